@@ -49,6 +49,19 @@ QScrollBar* CreateSkinBar(QWidget* parent) {
   return bar;
 }
 
+bool FitSkinBar(QScrollBar& bar, int contentHeight, int pageHeight, int step) {
+  // A content one pixel taller than the page shows no bar either.
+  const bool shown = contentHeight > pageHeight + 1;
+  if (shown) {
+    bar.setRange(0, contentHeight - pageHeight);
+    bar.setPageStep(pageHeight);
+    bar.setSingleStep(step);
+    bar.setGeometry(bar.parentWidget()->width() - kBarSize, 0, kBarSize, pageHeight);
+  }
+  bar.setVisible(shown);
+  return shown;
+}
+
 bool ForwardScrollCustomDraw(NMHDR* header, LRESULT* result) {
   if (!header || header->code != NM_COOLSB_CUSTOMDRAW) return false;
   const LRESULT answer = HandleCustomDraw(0, reinterpret_cast<NMCSBCUSTOMDRAW*>(header));

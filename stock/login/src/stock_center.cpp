@@ -12,6 +12,7 @@
 #include "interfaces/stock_reference.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "network/net_helper.h"
 #include "owner_sinks.h"
 #include "port/answer_as.h"
@@ -132,10 +133,7 @@ HRESULT CStockCenter::OnStart() {
 }
 
 HRESULT CStockCenter::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  return AnswerAs(static_cast<ICSReceiverSink*>(m_events.get()), reinterpret_cast<void**>(provider));
+  return ProvidePushSink(pointId, m_events.get(), provider, E_INVALIDARG);
 }
 
 HRESULT CStockCenter::Login(ISinkHelper* sink) {

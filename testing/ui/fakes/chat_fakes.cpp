@@ -12,7 +12,6 @@
 #include "interfaces/long_nick.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "interfaces/stock_reference.h"
 #include "interfaces/sundrix.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
@@ -47,14 +46,11 @@ ComPtr<IBaseArray> newArray() {
   return array;
 }
 
-const ChatFakeState::Stock* findStock(DWORD index) {
+const testing_stubs::StockTable& ChatStocks() { return ChatState().stocks; }
+
+const testing_stubs::TableStock* findStock(DWORD index) {
   const auto found = ChatState().stocks.find(index);
   return found == ChatState().stocks.end() ? nullptr : &found->second;
-}
-
-void writeKey(IBaseData* data, const ChatFakeState::Stock& stock) {
-  (void)data->SetDword(u"dwMarketType", stock.market);
-  (void)data->SetStr(u"strStockCode", BaseData::Wide(stock.code));
 }
 
 // Base of the stand-ins: a started component of the platform core.
@@ -83,49 +79,6 @@ class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockS
 
  private:
   ~FakeStockCodeSearcher() = default;
-};
-
-class FakeStockReference final : public Served<FakeStockReference, IStockReference> {
- public:
-  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
-    const ChatFakeState::Stock* stock = findStock(index);
-    if (!stock || !key) return E_FAIL;
-    writeKey(key, *stock);
-    return S_OK;
-  }
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    if (!key || !index) return E_FAIL;
-    DWORD market = 0;
-    BStr code;
-    (void)key->GetDword(u"dwMarketType", &market);
-    (void)key->GetStr(u"strStockCode", code.put());
-    for (const auto& [i, stock] : ChatState().stocks)
-      if (stock.market == market && stock.code == code.toQString()) {
-        *index = i;
-        return S_OK;
-      }
-    return E_FAIL;
-  }
-  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
-    const ChatFakeState::Stock* stock = findStock(index);
-    if (!stock || !record) return E_FAIL;
-    auto data = newData();
-    writeKey(data.get(), *stock);
-    (void)data->SetStr(u"strStockName", BaseData::Wide(stock->name));
-    *record = data.detach();
-    return S_OK;
-  }
-  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
-
- private:
-  ~FakeStockReference() = default;
 };
 
 class FakeStockMarket final : public Served<FakeStockMarket, testing_stubs::StockMarketStub> {
@@ -170,10 +123,10 @@ class FakeSameSelfStk final : public Served<FakeSameSelfStk, ISameSelfStk> {
     if (found == ChatState().sameStocks.end()) return kNotFound;
     auto list = newArray();
     for (DWORD index : found->second)
-      if (const ChatFakeState::Stock* stock = findStock(index)) {
+      if (const testing_stubs::TableStock* stock = findStock(index)) {
         ComPtr<IBaseData> key;
         (void)list->CreateData(key.put());
-        writeKey(key.get(), *stock);
+        testing_stubs::WriteStockKey(key.get(), *stock);
       }
     *keys = list.detach();
     return S_OK;
@@ -441,7 +394,7 @@ HRESULT ServeExitFlow(REFIID riid, void** object) { return ChatState().exitFlow-
 
 const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeStockCodeSearcher, u"FakeStockCodeSearcher", CreateServed<FakeStockCodeSearcher>},
-    {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<FakeStockReference>},
+    {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<testing_stubs::TableStockReference<ChatStocks>>},
     {&CLSID_FakeStockMarket, u"FakeStockMarket", CreateServed<FakeStockMarket>},
     {&CLSID_FakeSameSelfStk, u"FakeSameSelfStk", CreateServed<FakeSameSelfStk>},
     {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},

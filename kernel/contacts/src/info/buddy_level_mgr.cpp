@@ -1,5 +1,7 @@
 #include "buddy_level_mgr.h"
 
+#include <functional>
+
 #include "common/vec_sink.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/info_storage.h"
@@ -35,6 +37,21 @@ bool UpdateValue(IBaseData* from, IBaseData* to, const char16_t* name, BYTE type
   return BaseData::CopyValue(from, to, name, name);
 }
 
+// Hands each item of the reply's level list to `store`; false when the reply has no list or
+// `store` fails on an item (the later items are not handed).
+bool StoreLevelItems(IBaseData* reply, const std::function<bool(IBaseData* item)>& store) {
+  ComPtr<IBaseArray> items;
+  if (FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items) return false;
+  UINT count = 0;
+  (void)items->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    if (FAILED(items->GetData(i, item.put())) || !item) continue;
+    if (!store(item.get())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CBuddyLevelMgr::CBuddyLevelMgr()
@@ -52,11 +69,7 @@ CBuddyLevelMgr::~CBuddyLevelMgr() {
 HRESULT CBuddyLevelMgr::OnStart() { return LevelAspect() ? S_OK : E_FAIL; }
 
 HRESULT CBuddyLevelMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(m_pushSink.get()).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 ComPtr<IBaseData> CBuddyLevelMgr::LevelEntry(DWORD uin, LONG kind) {
@@ -125,25 +138,18 @@ HRESULT CBuddyLevelMgr::OnListReply(IBaseData* reply, IBaseData* request) {
     FinishAll(CallbackResult::ServerError, result.get(), kind);
     return S_OK;
   }
-  ComPtr<IBaseArray> items;
-  if (FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items) {
+  const bool stored = StoreLevelItems(reply, [this, kind](IBaseData* item) {
+    const DWORD uin = ReadDword(item, u"dwUin", 0);
+    const ComPtr<IBaseData> entry = LevelEntry(uin, kind);
+    if (!entry) return false;
+    const bool level = UpdateValue(item, entry.get(), u"wLevel", BVT_WORD);
+    const bool exp = UpdateValue(item, entry.get(), u"dwExp", BVT_DWORD);
+    if (level || exp) AnnounceLevel(kind, uin);
+    return true;
+  });
+  if (!stored) {
     FinishAll(CallbackResult::Failed, nullptr, kind);
     return E_FAIL;
-  }
-  UINT count = 0;
-  (void)items->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (FAILED(items->GetData(i, item.put())) || !item) continue;
-    const DWORD uin = ReadDword(item.get(), u"dwUin", 0);
-    const ComPtr<IBaseData> entry = LevelEntry(uin, kind);
-    if (!entry) {
-      FinishAll(CallbackResult::Failed, nullptr, kind);
-      return E_FAIL;
-    }
-    const bool level = UpdateValue(item.get(), entry.get(), u"wLevel", BVT_WORD);
-    const bool exp = UpdateValue(item.get(), entry.get(), u"dwExp", BVT_DWORD);
-    if (level || exp) AnnounceLevel(kind, uin);
   }
   if (m_pendingUins[kind].empty()) {
     FinishAll(CallbackResult::Success, nullptr, kind);
@@ -189,28 +195,21 @@ HRESULT CBuddyLevelMgr::OnOneReply(IBaseData* reply, IBaseData* request) {
     return S_OK;
   }
   SetLevelFlag(uin, ReadDword(reply, u"dwFlag", 0));
-  ComPtr<IBaseArray> items;
-  if (FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items) {
-    FinishOne(CallbackResult::Failed, nullptr, uin);
-    return E_FAIL;
-  }
-  UINT count = 0;
-  (void)items->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (FAILED(items->GetData(i, item.put())) || !item) continue;
-    if (ReadWord(item.get(), u"wType", 0) != kBuddyKind) {
+  const bool stored = StoreLevelItems(reply, [this, uin](IBaseData* item) {
+    if (ReadWord(item, u"wType", 0) != kBuddyKind) {
       InfoLog::Assert(u"Server返回的等级Type有误？！"_s);
-      continue;
+      return true;
     }
     const ComPtr<IBaseData> entry = LevelEntry(uin, kBuddyKind);
-    if (!entry) {
-      FinishOne(CallbackResult::Failed, nullptr, uin);
-      return E_FAIL;
-    }
-    (void)UpdateValue(item.get(), entry.get(), u"wLevel", BVT_WORD);
-    (void)UpdateValue(item.get(), entry.get(), u"dwExp", BVT_DWORD);
+    if (!entry) return false;
+    (void)UpdateValue(item, entry.get(), u"wLevel", BVT_WORD);
+    (void)UpdateValue(item, entry.get(), u"dwExp", BVT_DWORD);
     AnnounceLevel(kBuddyKind, uin);
+    return true;
+  });
+  if (!stored) {
+    FinishOne(CallbackResult::Failed, nullptr, uin);
+    return E_FAIL;
   }
   FinishOne(CallbackResult::Success, nullptr, uin);
   return S_OK;

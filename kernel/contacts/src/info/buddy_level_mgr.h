@@ -7,8 +7,8 @@
 
 #include "info_common.h"
 #include "interfaces/buddy_level.h"
-#include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;

@@ -86,11 +86,7 @@ HRESULT CContactInfoMgr::OnStop() {
 }
 
 HRESULT CContactInfoMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(m_pushSink.get()).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 // ---- the cache ----

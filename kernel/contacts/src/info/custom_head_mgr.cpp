@@ -95,11 +95,7 @@ HRESULT CCustomHeadEx::OnStop() {
 }
 
 HRESULT CCustomHeadEx::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(m_pushSink.get()).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 HRESULT CCustomHeadEx::GetCustomHeadInfo(DWORD uin, IBaseData** record) {

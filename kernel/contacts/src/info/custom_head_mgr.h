@@ -8,7 +8,7 @@
 #include "http_download_queue.h"
 #include "info_common.h"
 #include "interfaces/custom_head.h"
-#include "kernel/contacts/receiver_sink_adapter.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;

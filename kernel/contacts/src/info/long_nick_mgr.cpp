@@ -32,11 +32,7 @@ CLongNickName::~CLongNickName() {
 HRESULT CLongNickName::OnStart() { return RecordForWriting(ContactUtil::GetSelfUin()) ? S_OK : E_FAIL; }
 
 HRESULT CLongNickName::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(m_pushSink.get()).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 ComPtr<IBaseData> CLongNickName::RecordForWriting(DWORD uin) {

@@ -7,7 +7,7 @@
 #include "info_common.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/long_nick.h"
-#include "kernel/contacts/receiver_sink_adapter.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;

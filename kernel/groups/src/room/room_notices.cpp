@@ -106,6 +106,10 @@ std::optional<QString> MicQueuePrompt(IBaseData* notice) {
 }
 
 const std::vector<Kind>& Kinds() {
+  // A room's settings, as the notices of an added and of a modified room both carry them.
+  static const std::vector<const char16_t*> kRoomSettings = {
+      u"dwOperatorId",  u"dwRoomId",          u"strRoomName",   u"strRoomBoard",  u"strPassWord", u"btMicMode",
+      u"wMicOrderTime", u"wRoomMaxUserCount", u"wChatInterval", u"dwGroupMemUin", u"dwGroupId"};
   static const std::vector<Kind> kinds = {
       {GroupNotice::kLessonStarted,
        u"OnSysMsgGroupStartLessonMsg发起讲课的通知",
@@ -186,18 +190,8 @@ const std::vector<Kind>& Kinds() {
        {u"dwGroupMemUin", u"dwGroupId", u"dwRoomId", u"strRoomName"},
        Change::QuitLesson,
        None},
-      {GroupNotice::kRoomAdded,
-       u"OnSysMsgGroupAddRoomMsg增加群的通知",
-       {u"dwOperatorId", u"dwRoomId", u"strRoomName", u"strRoomBoard", u"strPassWord", u"btMicMode", u"wMicOrderTime",
-        u"wRoomMaxUserCount", u"wChatInterval", u"dwGroupMemUin", u"dwGroupId"},
-       Change::AddRoom,
-       None},
-      {GroupNotice::kRoomModified,
-       u"OnSysMsgGroupModifyRoomMsg修改群的通知",
-       {u"dwOperatorId", u"dwRoomId", u"strRoomName", u"strRoomBoard", u"strPassWord", u"btMicMode", u"wMicOrderTime",
-        u"wRoomMaxUserCount", u"wChatInterval", u"dwGroupMemUin", u"dwGroupId"},
-       Change::ModifyRoom,
-       None},
+      {GroupNotice::kRoomAdded, u"OnSysMsgGroupAddRoomMsg增加群的通知", kRoomSettings, Change::AddRoom, None},
+      {GroupNotice::kRoomModified, u"OnSysMsgGroupModifyRoomMsg修改群的通知", kRoomSettings, Change::ModifyRoom, None},
       {GroupNotice::kVideoSwitched,
        u"OnSysMsgGroupTurnOnOffVideo开始/结束视频通知",
        {u"dwOperatorId", u"dwGroupId", u"dwRoomId", u"strRoomName", u"btOnOffFlag", u"btVideoWindowType",

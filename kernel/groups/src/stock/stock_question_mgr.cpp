@@ -143,28 +143,14 @@ QString StockQuestionRetText(DWORD code) {
   return u"error code=0x%1"_s.arg(code, 0, 16);
 }
 
-// Hands the server's pushes to the manager while it lives.
-class CStockQuestionMgr::Receiver final : public ComObject<Receiver, SingleThreadCount, ICSReceiverSink> {
- public:
-  explicit Receiver(CStockQuestionMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnReceive(DWORD command, IBaseData* header, IBuffer* body) override {
-    return m_owner ? m_owner->OnPush(command, header, body) : S_OK;
-  }
-
- private:
-  CStockQuestionMgr* m_owner;
-  ~Receiver() = default;
-};
-
 CStockQuestionMgr::CStockQuestionMgr()
     : m_adapter(
           CSReplyAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnReply, &CStockQuestionMgr::OnTimeOut)),
-      m_receiver(Receiver::create(this)) {}
+      m_receiver(CCSReceiverSinkAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnPush)) {}
 
 CStockQuestionMgr::~CStockQuestionMgr() {
   m_adapter->Detach();
-  m_receiver->Detach();
+  m_receiver->Unbind();
 }
 
 HRESULT CStockQuestionMgr::QueryInterface(REFIID riid, void** object) {
@@ -184,12 +170,7 @@ HRESULT CStockQuestionMgr::OnStart() {
 HRESULT CStockQuestionMgr::OnStop() { return S_OK; }
 
 HRESULT CStockQuestionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_POINTER;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = static_cast<ICSReceiverSink*>(m_receiver.get());
-  (*provider)->AddRef();
-  return S_OK;
+  return ProvidePushSink(pointId, m_receiver.get(), provider, E_POINTER);
 }
 
 IIMInfoAspect* CStockQuestionMgr::store(BYTE identity) const {

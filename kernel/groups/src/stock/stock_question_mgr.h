@@ -9,6 +9,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/stock_question.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;
@@ -65,8 +66,6 @@ class CStockQuestionMgr final
   void onNewQuestion(IBaseData* notice);
   void onQuestionAnswered(IBaseData* notice);
 
-  class Receiver;
-
   ComPtr<IIMInfoAspect> m_userStore;
   ComPtr<IIMInfoAspect> m_adminStore;
   DWORD m_userTotal = 0;
@@ -83,7 +82,7 @@ class CStockQuestionMgr final
   std::map<DWORD, ComPtr<IBaseData>> m_pages[2];
   bool m_complete[2] = {false, false};
   ComPtr<CSReplyAdapter<CStockQuestionMgr>> m_adapter;
-  ComPtr<Receiver> m_receiver;
+  ComPtr<CCSReceiverSinkAdapter<CStockQuestionMgr>> m_receiver;
 };
 
 // The user's text for a stock-question return code: the configured text of its key, or

@@ -30,20 +30,6 @@ BSTR Copy(const QString& text) { return toBSTR(text); }
 
 }  // namespace
 
-// Hands the kick-off push to the centre.
-class CIMCenter::PushSink final : public ComObject<CIMCenter::PushSink, SingleThreadCount, ICSReceiverSink> {
- public:
-  explicit PushSink(CIMCenter* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override {
-    return m_owner ? m_owner->OnPush(subCommand, data, body) : E_FAIL;
-  }
-
- private:
-  CIMCenter* m_owner;
-  ~PushSink() = default;
-};
-
 // Stands in for a caller when a status change has to sign in again.
 class CIMCenter::StatusChangeSink final
     : public ComObject<CIMCenter::StatusChangeSink, SingleThreadCount, ISinkHelper> {
@@ -73,14 +59,14 @@ CIMCenter::CIMCenter()
     : m_replyAdapter(CSReplyAdapter<CIMCenter>::create(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
       m_statusChangeSink(StatusChangeSink::create()),
       m_keepAlive(std::make_unique<CKeepAlive>(this)),
-      m_pushSink(PushSink::create(this)),
+      m_pushSink(CCSReceiverSinkAdapter<CIMCenter>::create(this, &CIMCenter::OnPush)),
       m_postSink(PostSink::create(this)) {}
 
 ITimerSink* CIMCenter::PostTarget() const { return m_postSink.get(); }
 
 CIMCenter::~CIMCenter() {
   m_replyAdapter->Detach();
-  m_pushSink->Detach();
+  m_pushSink->Unbind();
   (void)Timer::CancelPostCall(m_postSink.get(), kHeldFailureCall);
   (void)Timer::CancelPostCall(m_postSink.get(), kSessionClosedCall);
   m_postSink->Detach();
@@ -111,12 +97,7 @@ HRESULT CIMCenter::OnStart() {
 HRESULT CIMCenter::OnStop() { return S_OK; }
 
 HRESULT CIMCenter::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = static_cast<ICSReceiverSink*>(m_pushSink.get());
-  (*provider)->AddRef();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 // ---- facts ----

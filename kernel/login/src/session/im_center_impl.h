@@ -14,6 +14,7 @@
 #include "interfaces/platform_core.h"
 #include "keep_alive.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "net_detector.h"
 #include "port/visibility.h"
@@ -71,7 +72,6 @@ class ZV_TEST_API CIMCenter final
   HWND EventWindow() const { return m_eventWindow; }
 
  private:
-  class PushSink;
   class StatusChangeSink;
   class PostSink;
   // A failure found while Login or Relogin is still running; it reaches the sinks after the
@@ -166,7 +166,7 @@ class ZV_TEST_API CIMCenter final
   ComPtr<ISinkHelper> m_statusChangeSink;
   CCallbackSinkList m_loginSinks;
   std::unique_ptr<CKeepAlive> m_keepAlive;
-  ComPtr<PushSink> m_pushSink;
+  ComPtr<CCSReceiverSinkAdapter<CIMCenter>> m_pushSink;
   CNetDetector m_detector;
   DWORD m_boundUin = 0;
   int m_callDepth = 0;

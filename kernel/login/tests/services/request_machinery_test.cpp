@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "services_core.h"
 #include "shared/base_data.h"
@@ -254,3 +255,37 @@ TEST(SinkLists, AWaiterThatAsksAgainFromItsCallBackWaitsForTheNextAnswer) {
 }
 
 }  // namespace
+
+// An owner of a push sink that records the pushes it hears.
+struct PushOwner {
+  HRESULT OnPush(DWORD subCommand, IBaseData*, IBuffer*) {
+    heard.push_back(subCommand);
+    return HResult(0x80040005);
+  }
+  std::vector<DWORD> heard;
+};
+
+TEST(PushSink, ForwardsToItsOwnerUntilUnbound) {
+  PushOwner owner;
+  const auto sink = CCSReceiverSinkAdapter<PushOwner>::create(&owner, &PushOwner::OnPush);
+  EXPECT_EQ(sink->OnReceive(7, nullptr, nullptr), HResult(0x80040005));
+  sink->Unbind();
+  EXPECT_EQ(sink->OnReceive(8, nullptr, nullptr), S_OK);
+  EXPECT_EQ(owner.heard, std::vector<DWORD>{7});
+}
+
+TEST(PushSink, IsProvidedOnlyAtTheReceiverPointWithOneMoreReference) {
+  PushOwner owner;
+  const auto sink = CCSReceiverSinkAdapter<PushOwner>::create(&owner, &PushOwner::OnPush);
+  EXPECT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), nullptr, E_POINTER), E_POINTER);
+  EXPECT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), nullptr, E_INVALIDARG), E_INVALIDARG);
+
+  ComPtr<IUnknown> provider;
+  EXPECT_EQ(ProvidePushSink(uuidof<ISinkHelper>(), sink.get(), provider.put(), E_POINTER), E_NOINTERFACE);
+  EXPECT_FALSE(provider);
+  EXPECT_EQ(sink->refCount(), 1u);
+
+  ASSERT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), provider.put(), E_POINTER), S_OK);
+  EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<ICSReceiverSink*>(sink.get())));
+  EXPECT_EQ(sink->refCount(), 2u);
+}

@@ -8,7 +8,7 @@
 #include "interfaces/cs_processor.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
-#include "kernel/contacts/receiver_sink_adapter.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "peer_conversation.h"
 #include "peer_lookups.h"
 

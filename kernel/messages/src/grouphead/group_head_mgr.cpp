@@ -13,6 +13,7 @@
 #include "interfaces/group_notices.h"
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -124,12 +125,7 @@ HRESULT CCustomGroupHeadEx::OnStop() {
 }
 
 HRESULT CCustomGroupHeadEx::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_POINTER;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = static_cast<ICSReceiverSink*>(this);
-  AddRef();
-  return S_OK;
+  return ProvidePushSink(pointId, static_cast<ICSReceiverSink*>(this), provider, E_POINTER);
 }
 
 HRESULT CCustomGroupHeadEx::GetHeadInfo(DWORD group, IBaseData** record) {

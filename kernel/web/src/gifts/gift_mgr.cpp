@@ -24,20 +24,6 @@ using contacts::ReadDword;
 using contacts::ReadStr;
 using contacts::ReadWord;
 
-// Hands the server's pushes to the manager while it lives.
-class CGiftMgr::Receiver final : public ComObject<Receiver, SingleThreadCount, ICSReceiverSink> {
- public:
-  explicit Receiver(CGiftMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnReceive(DWORD type, IBaseData* header, IBuffer* body) override {
-    return m_owner ? m_owner->OnSysDataCome(type, header, body) : S_OK;
-  }
-
- private:
-  CGiftMgr* m_owner;
-  ~Receiver() = default;
-};
-
 // Hears the detail page address asked for a present notice that had to wait for it.
 class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCount, IKeyedCallbackSink> {
  public:
@@ -55,7 +41,7 @@ class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCoun
 
 CGiftMgr::CGiftMgr()
     : m_adapter(CSReplyAdapter<CGiftMgr>::create(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
-      m_receiver(Receiver::create(this)),
+      m_receiver(CCSReceiverSinkAdapter<CGiftMgr>::create(this, &CGiftMgr::OnSysDataCome)),
       m_noticeSink(NoticeSink::create(this)),
       m_savedNotice(contacts::NewData()),
       m_downloads(std::make_unique<DownloadQueue>(this)),
@@ -64,7 +50,7 @@ CGiftMgr::CGiftMgr()
 
 CGiftMgr::~CGiftMgr() {
   m_adapter->Detach();
-  m_receiver->Detach();
+  m_receiver->Unbind();
   m_noticeSink->Detach();
   m_catalogueSink->Detach();
   m_pictureSink->Detach();
@@ -76,12 +62,7 @@ CGiftMgr::~CGiftMgr() {
 HRESULT CGiftMgr::OnStop() { return S_OK; }
 
 HRESULT CGiftMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_POINTER;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = static_cast<ICSReceiverSink*>(m_receiver.get());
-  (*provider)->AddRef();
-  return S_OK;
+  return ProvidePushSink(pointId, m_receiver.get(), provider, E_POINTER);
 }
 
 // ---- present and balance -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "interfaces/cs_receiver.h"
 #include "interfaces/gift_mgr.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/base_data.h"
@@ -52,7 +53,6 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   HRESULT OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body);
 
  private:
-  class Receiver;
   class NoticeSink;
   class DownloadQueue;
   class DownloadSink;
@@ -99,7 +99,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   CCallbackSinkList m_giftInfoWaiters;
   CKeyedSinkMap m_pageWaiters;
   ComPtr<CSReplyAdapter<CGiftMgr>> m_adapter;
-  ComPtr<Receiver> m_receiver;
+  ComPtr<CCSReceiverSinkAdapter<CGiftMgr>> m_receiver;
   ComPtr<NoticeSink> m_noticeSink;
   ComPtr<IBaseData> m_savedNotice;
   // Cached page addresses, index = page type - 1.

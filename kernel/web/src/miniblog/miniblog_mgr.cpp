@@ -60,24 +60,10 @@ class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCo
   ~TimerSink() = default;
 };
 
-// Receives the pushes routed to the manager; holds no reference to it.
-class CMiniBlogMgr::PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiverSink> {
- public:
-  explicit PushSink(CMiniBlogMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnReceive(DWORD command, IBaseData* header, IBuffer* body) override {
-    return m_owner ? m_owner->OnPush(command, header, body) : S_OK;
-  }
-
- private:
-  CMiniBlogMgr* m_owner;
-  ~PushSink() = default;
-};
-
 CMiniBlogMgr::CMiniBlogMgr()
     : m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
       m_timerSink(TimerSink::create(this)),
-      m_pushSink(PushSink::create(this)),
+      m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnPush)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
       m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博"),
       m_myFollow(kMyFollowPageCommand, u"MyFollow", u"更新关注人", u"update my follow"),
@@ -86,7 +72,7 @@ CMiniBlogMgr::CMiniBlogMgr()
 CMiniBlogMgr::~CMiniBlogMgr() {
   m_adapter->Detach();
   m_timerSink->Detach();
-  m_pushSink->Detach();
+  m_pushSink->Unbind();
   (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
   // No answer can arrive any more: every caller still waiting hears "cancelled".
   m_own.waits.Cancel();
@@ -118,11 +104,7 @@ HRESULT CMiniBlogMgr::OnStop() {
 }
 
 HRESULT CMiniBlogMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_POINTER;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = static_cast<ICSReceiverSink*>(ComPtr<PushSink>(m_pushSink).detach());
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_POINTER);
 }
 
 HRESULT CMiniBlogMgr::OnPush(DWORD command, IBaseData*, IBuffer* body) {

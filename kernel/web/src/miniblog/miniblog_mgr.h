@@ -11,6 +11,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "miniblog/fellow_store.h"
 #include "miniblog/miniblog_codecs.h"
@@ -115,11 +116,10 @@ class ZV_TEST_API CMiniBlogMgr final
   void startTimer();
 
   class TimerSink;
-  class PushSink;
 
   ComPtr<CSReplyAdapter<CMiniBlogMgr>> m_adapter;
   ComPtr<TimerSink> m_timerSink;
-  ComPtr<PushSink> m_pushSink;
+  ComPtr<CCSReceiverSinkAdapter<CMiniBlogMgr>> m_pushSink;
   std::unique_ptr<CMiniBlogStore> m_store;
   ListUpdate m_own;
   ListUpdate m_timeline;

@@ -1,6 +1,7 @@
 #include "notices/sys_notice_mgr.h"
 
 #include "common/vec_sink.h"
+#include "kernel/receiver_sink_adapter.h"
 #include "shared/base_data.h"
 
 namespace web_notices {
@@ -15,11 +16,7 @@ void CCSSysMsgCodec::DescribeReply(IBaseData*) {
 }
 
 HRESULT CIMSysMsgMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(this).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, this, provider, E_INVALIDARG);
 }
 
 HRESULT CIMSysMsgMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body) {

@@ -94,17 +94,8 @@ void CContactListCtrl::UpdateScrollRange() {
   }
   if (!m_bar) return;
   const QSignalBlocker block(m_bar);
-  // A content one pixel taller than the page shows no bar either.
-  const bool shown = m_contentHeight > client + 1;
-  if (shown) {
-    m_bar->setRange(0, m_contentHeight - client);
-    m_bar->setPageStep(client);
-    m_bar->setSingleStep(m_rowHeight);
-    m_bar->setGeometry(widget()->width() - kScrollBarWidth, 0, kScrollBarWidth, client);
-  } else {
-    m_bar->setValue(0);
-  }
-  m_bar->setVisible(shown);
+  const bool shown = widgetry::FitSkinBar(*m_bar, m_contentHeight, client, m_rowHeight);
+  if (!shown) m_bar->setValue(0);
   m_scrollOffset = shown ? std::clamp(m_bar->value(), 0, m_contentHeight - client) : 0;
 }
 

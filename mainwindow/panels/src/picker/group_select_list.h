@@ -57,7 +57,6 @@ class ZV_TEST_API CGroupSelectList : public CWnd {
   static constexpr int kHeaderHeight = 27;
   static constexpr int kFirstRowTop = 2;
   static constexpr int kItemLeft = 16;
-  static constexpr int kScrollBarWidth = 14;
   static constexpr DWORD kMarkedUin = 0x7FFFFFFF;  // drawn in red
 
   explicit CGroupSelectList(std::shared_ptr<homedeck::picker::PickerServices> services);

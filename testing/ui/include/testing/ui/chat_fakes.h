@@ -15,6 +15,7 @@
 #include "port/com.h"
 #include "shared/base_data.h"
 #include "testing/stubs/fake_exit_flow.h"
+#include "testing/stubs/table_stock_reference.h"
 
 namespace testing_ui {
 
@@ -35,12 +36,7 @@ inline constexpr CLSID CLSID_FakeFileRoutes = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
   // answers the indexes whose code equals the text.
-  struct Stock {
-    DWORD market = 0;
-    QString code;
-    QString name;
-  };
-  std::map<DWORD, Stock> stocks;
+  testing_stubs::StockTable stocks;
   std::vector<QString> codeSearches;
 
   // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue", "dwStkTxtime"); none:

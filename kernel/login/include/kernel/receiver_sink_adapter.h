@@ -1,6 +1,6 @@
 // The push sink a Kernel manager hands out for ICSReceiverSink: it forwards each server push
 // to one member handler of its owner, holds no reference to the owner, and answers 0 once
-// the owner has unbound it.
+// the owner has unbound it. ProvidePushSink hands it out as the manager's extension.
 #pragma once
 
 #include "interfaces/cs_receiver.h"
@@ -33,3 +33,14 @@ class CCSReceiverSinkAdapter final
   Handler m_handler = nullptr;
   ~CCSReceiverSinkAdapter() = default;
 };
+
+// IIMComponent::GetExtension's answer of a manager whose one extension is its push sink:
+// `sink` with one more reference at the ICSReceiverSink point, null and E_NOINTERFACE at any
+// other; `noProvider` without `provider`.
+inline HRESULT ProvidePushSink(REFGUID pointId, ICSReceiverSink* sink, IUnknown** provider, HRESULT noProvider) {
+  if (!provider) return noProvider;
+  *provider = nullptr;
+  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
+  *provider = ComPtr<ICSReceiverSink>(sink).detach();
+  return S_OK;
+}
