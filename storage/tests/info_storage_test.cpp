@@ -155,3 +155,22 @@ TEST_F(InfoStorage, UnreadableIdsAreSkippedAndStockStorageIsSeeded) {
   aspect.reset();
   EXPECT_EQ(stock->OnStop(), S_OK);
 }
+
+// A user's file that is not a database gives no records and is left as it is.
+TEST_F(InfoStorage, AFileThatIsNotADatabaseGivesNoRecords) {
+  const QString folder = addView(u"UserDataRoot:"_s, u"user"_s);
+  const QByteArray junk(4096, 'x');
+  writeFile(folder + u"/private.db"_s, junk);
+  auto storage = CIMInfoStorage::create();
+  ASSERT_EQ(storage->Init(10001, 0), S_OK);
+  ComPtr<IIMInfoAspect> aspect;
+  ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
+  ComPtr<IBaseData> record;
+  EXPECT_EQ(aspect->GetData(5, record.put()), E_FAIL);
+  EXPECT_EQ(aspect->GetOrCreateData(5, record.put()), E_FAIL);
+  aspect.reset();
+  EXPECT_EQ(storage->OnStop(), S_OK);
+  QFile file(folder + u"/private.db"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), junk);
+}

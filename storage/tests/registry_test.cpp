@@ -128,3 +128,15 @@ TEST_F(Registry, NamesAreBoundAndLongNamesRefused) {
   EXPECT_EQ(longKey->GetDWord(b(u"dwX").get(), &value), E_BD_NOTFOUND);
   EXPECT_EQ(again->SaveAllDomains(), S_OK);
 }
+
+// A registry file that is not a database is refused and left as it is.
+TEST_F(Registry, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs) {
+  const QString path = m_dir.path() + u"/all/global.db"_s;
+  const QByteArray junk(4096, 'x');
+  writeFile(path, junk);
+  auto registry = CIMRegistry::create();
+  EXPECT_EQ(registry->SetAllUserPath(BStr(path).get()), E_FAIL);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), junk);
+}

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include <QTemporaryDir>
 
+#include "sqlite/caught_error.h"
 #include "storage/sqlite.h"
 
 namespace {
@@ -117,4 +120,20 @@ TEST(SqliteWrapper, NewDatabaseAndItsJournalAreReadableByTheOwnerOnly) {
     }
   }
   ::umask(oldMask);
+}
+
+// A storage routine logs SQLite's own message for a SQLite error and a fixed text for anything
+// else it catches.
+TEST(SqliteWrapper, CaughtErrorTextNamesSqliteErrorsOnly) {
+  const auto textOf = [](auto thrown) {
+    try {
+      throw thrown;
+    } catch (...) {
+      return sqlite_wrapper::CaughtErrorText();
+    }
+  };
+  EXPECT_EQ(textOf(CppSQLite3Exception(CPPSQLITE_ERROR, "no database open", false)),
+            QStringLiteral("CPPSQLITE_ERROR[1000]: no database open"));
+  EXPECT_EQ(textOf(std::runtime_error("disk gone")), QStringLiteral("unknown error"));
+  EXPECT_EQ(textOf(7), QStringLiteral("unknown error"));
 }

@@ -27,6 +27,29 @@ void CMyBaseDlg::SetBackground(int bitmapId) {
   }
 }
 
+void CMyBaseDlg::AddCaptionButtons() {
+  CRect client;
+  GetClientRect(&client);
+  m_close.Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(client.right - 25, 3, client.right - 4, 23), this,
+                 kCloseButton);
+  m_close.SetBitmaps(149, 151, 150);
+  m_minimise.Create(QString(), WS_CHILD, CRect(client.right - 44, 5, client.right - 27, 21), this, kMinimiseButton);
+  m_minimise.SetBitmaps(146, 147, 148);
+}
+
+BOOL CMyBaseDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(DWORD(wParam))) {
+    case kCloseButton:
+      OnCancel();
+      return TRUE;
+    case kMinimiseButton:
+      ShowWindow(SW_MINIMIZE);
+      return TRUE;
+    default:
+      return CDialog::OnCommand(wParam, lParam);
+  }
+}
+
 void CMyBaseDlg::paint(CDC* dc) {
   if (m_needRegion && !m_background.isNull()) {
     CRect window;

@@ -12,26 +12,6 @@
 
 namespace renewkit {
 
-class CMyBaseDlg : public CDialog {
- public:
-  static constexpr int kCaptionBand = 25;
-
-  explicit CMyBaseDlg(UINT templateId, CWnd* parent = nullptr);
-  // Loads the background, keeps it for painting and sizes the window to it at (0, 0).
-  void SetBackground(int bitmapId);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
-  // Drawing over the background (icons, texts of the dialog itself).
-  virtual void PaintOver(CDC* dc) {}
-
- private:
-  void paint(CDC* dc);
-  QImage m_background;
-  bool m_needRegion = true;
-};
-
 class CButtonEx : public CButton {
  public:
   enum Slot { kNormal, kHover, kPressed, kFocused, kPressedFocused, kSlots };
@@ -46,6 +26,35 @@ class CButtonEx : public CButton {
 
  private:
   std::array<QImage, kSlots> m_bitmaps;
+};
+
+class CMyBaseDlg : public CDialog {
+ public:
+  static constexpr int kCaptionBand = 25;
+
+  static constexpr UINT kCloseButton = 1020;
+  static constexpr UINT kMinimiseButton = 1021;
+
+  explicit CMyBaseDlg(UINT templateId, CWnd* parent = nullptr);
+  // Loads the background, keeps it for painting and sizes the window to it at (0, 0).
+  void SetBackground(int bitmapId);
+  // The caption's buttons: close cancels the dialog (OnCancel), minimise minimises it.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
+  // Drawing over the background (icons, texts of the dialog itself).
+  virtual void PaintOver(CDC* dc) {}
+  // Makes the close and minimise buttons at the right end of the caption band.
+  void AddCaptionButtons();
+
+ private:
+  void paint(CDC* dc);
+  QImage m_background;
+  bool m_needRegion = true;
+  CButtonEx m_close;
+  CButtonEx m_minimise;
 };
 
 // A button that clears its hover state when it loses the focus or the mouse capture.

@@ -9,8 +9,6 @@ namespace renewkit {
 
 namespace {
 
-constexpr UINT kClose = 1020;
-constexpr UINT kMinimise = 1021;
 constexpr UINT kMessage = 1022;
 constexpr UINT kAutoClose = 1013;
 constexpr UINT kRetry = 1014;
@@ -18,15 +16,6 @@ constexpr UINT kLater = 1015;
 constexpr int kBackground = 142;
 constexpr int kIcon = 129;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-
-void addCloseAndMinimise(CWnd* dialog, CButtonEx& close, CButtonEx& minimise) {
-  CRect client;
-  dialog->GetClientRect(&client);
-  close.Create(QString(), kChild, CRect(client.right - 25, 3, client.right - 4, 23), dialog, kClose);
-  SkinCloseButton(close);
-  minimise.Create(QString(), WS_CHILD, CRect(client.right - 44, 5, client.right - 27, 21), dialog, kMinimise);
-  SkinMinimiseButton(minimise);
-}
 
 void drawIcon(CDC* dc) {
   static const QImage icon = SkinBitmap(kIcon);
@@ -36,8 +25,6 @@ void drawIcon(CDC* dc) {
 }  // namespace
 
 void SkinPushButton(CButtonEx& button) { button.SetBitmaps(143, 144, 145); }
-void SkinCloseButton(CButtonEx& button) { button.SetBitmaps(149, 151, 150); }
-void SkinMinimiseButton(CButtonEx& button) { button.SetBitmaps(146, 147, 148); }
 
 CDlgMyMsgBoxNew::CDlgMyMsgBoxNew(const QString& text, int type, CWnd* parent)
     : CMyBaseDlg(kTemplate, parent), m_text(text), m_type(type) {
@@ -59,7 +46,7 @@ BOOL CDlgMyMsgBoxNew::OnInitDialog() {
   }
   SkinPushButton(m_yes);
   SkinPushButton(m_no);
-  addCloseAndMinimise(this, m_close, m_minimise);
+  AddCaptionButtons();
   SetDefID(IDYES);
   CenterWindow(m_pParentWnd);
   return TRUE;
@@ -83,11 +70,7 @@ BOOL CDlgMyMsgBoxNew::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnOK();
       return TRUE;
     case IDNO:
-    case kClose:
       OnCancel();
-      return TRUE;
-    case kMinimise:
-      ShowWindow(SW_MINIMIZE);
       return TRUE;
     default:
       return CMyBaseDlg::OnCommand(wParam, lParam);
@@ -116,7 +99,7 @@ BOOL CNoticeDlg::OnInitDialog() {
   m_later.Create(QStringLiteral("下次再安装"), WS_CHILD, CRect(133, 118, 204, 142), this, kLater);
   m_cancel.Create(QStringLiteral("取消"), kChild, CRect(246, 118, 317, 142), this, IDCANCEL);
   for (CButtonEx* button : {&m_autoClose, &m_retry, &m_later, &m_cancel}) SkinPushButton(*button);
-  addCloseAndMinimise(this, m_close, m_minimise);
+  AddCaptionButtons();
   CenterWindow(m_pParentWnd);
   return TRUE;
 }
@@ -159,12 +142,6 @@ BOOL CNoticeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       m_manager.CreatePendingMarker();
       m_nextTime = true;
       EndDialog(IDOK);
-      return TRUE;
-    case kClose:
-      OnCancel();
-      return TRUE;
-    case kMinimise:
-      ShowWindow(SW_MINIMIZE);
       return TRUE;
     default:
       return CMyBaseDlg::OnCommand(wParam, lParam);

@@ -13,10 +13,8 @@ class CModulesManage;
 
 inline constexpr char16_t kProgramTitle[] = u"Zorvik在线升级";
 
-// Puts the standard push button, close and minimise bitmaps on a dialog's buttons.
+// Puts the standard push button bitmaps on a dialog's button.
 void SkinPushButton(CButtonEx& button);
-void SkinCloseButton(CButtonEx& button);
-void SkinMinimiseButton(CButtonEx& button);
 
 class CDlgMyMsgBoxNew : public CMyBaseDlg {
  public:
@@ -38,8 +36,6 @@ class CDlgMyMsgBoxNew : public CMyBaseDlg {
   int m_result = 7;
   CButtonEx m_yes;
   CButtonEx m_no;
-  CButtonEx m_close;
-  CButtonEx m_minimise;
   CStatic m_message;
 };
 
@@ -72,8 +68,6 @@ class CNoticeDlg : public CMyBaseDlg {
   CButtonEx m_retry;
   CButtonEx m_later;
   CButtonEx m_cancel;
-  CButtonEx m_close;
-  CButtonEx m_minimise;
   CStatic m_message;
 };
 

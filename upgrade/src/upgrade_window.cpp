@@ -14,8 +14,6 @@ namespace renewkit {
 
 namespace {
 
-constexpr UINT kClose = 1020;
-constexpr UINT kMinimise = 1021;
 constexpr int kRestartLimit = 4;
 constexpr COLORREF kStatusColour = RGB(29, 116, 225);
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -82,10 +80,7 @@ BOOL CAutoCDDlg::OnInitDialog() {
   m_cancel.Create(QStringLiteral("取 消"), kChild, CRect(244, 122, 315, 146), this, IDCANCEL);
   SkinPushButton(m_start);
   SkinPushButton(m_cancel);
-  m_close.Create(QString(), kChild, CRect(client.right - 25, 3, client.right - 4, 23), this, kClose);
-  SkinCloseButton(m_close);
-  m_minimise.Create(QString(), WS_CHILD, CRect(client.right - 44, 5, client.right - 27, 21), this, kMinimise);
-  SkinMinimiseButton(m_minimise);
+  AddCaptionButtons();
   m_start.EnableWindow(m_line.autoStart ? FALSE : TRUE);
   m_progress.SetPos(0);
   CenterWindow();
@@ -161,12 +156,6 @@ BOOL CAutoCDDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kStartButton:
       Log(QStringLiteral("用户单击按钮尝试重试升级..."));
       Start();
-      return TRUE;
-    case kClose:
-      OnCancel();
-      return TRUE;
-    case kMinimise:
-      ShowWindow(SW_MINIMIZE);
       return TRUE;
     default:
       return CMyBaseDlg::OnCommand(wParam, lParam);

@@ -58,8 +58,6 @@ class CAutoCDDlg : public CMyBaseDlg {
   std::atomic<bool> m_workerDone{true};
   CButtonEx m_start;
   CButtonEx m_cancel;
-  CButtonEx m_close;
-  CButtonEx m_minimise;
   CStatic m_status;
   CBitmapProgress m_progress;
 };

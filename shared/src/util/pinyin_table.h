@@ -9,15 +9,19 @@ namespace StrUtil::pinyin {
 // Syllables are numbered 1 to kSyllableCount; 0 means "no reading".
 inline constexpr int kSyllableCount = 405;
 inline constexpr int kMaxSyllableLength = 6;  // zhuang, chuang, shuang
-// One row per GBK lead byte 0x81..0xFE, one column per trail byte 0x40..0xFE.
+// GBK lead bytes 0x81..0xFE, trail bytes 0x40..0xFE (one column each).
 inline constexpr int kFirstLead = 0x81;
 inline constexpr int kFirstTrail = 0x40;
-inline constexpr int kRows = 126;
+inline constexpr int kLeads = 126;
 inline constexpr int kColumns = 191;
+// kRowOfLead's mark for a lead byte none of whose codes has a reading: it has no row.
+inline constexpr std::uint8_t kUnusedRow = 0xFF;
 
 // Lower-case toneless syllables, ü written v; entry n - 1 holds syllable number n.
 extern const char kSyllables[kSyllableCount][kMaxSyllableLength + 1];
-// The syllable number of each GBK character, row by row.
-extern const std::uint16_t kReadings[kRows * kColumns];
+// The row of kReadings for each lead byte, or kUnusedRow.
+extern const std::uint8_t kRowOfLead[kLeads];
+// The syllable number of each GBK character, one row per lead byte that has any.
+extern const std::uint16_t kReadings[][kColumns];
 
 }  // namespace StrUtil::pinyin

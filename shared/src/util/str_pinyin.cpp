@@ -10,10 +10,11 @@ constexpr unsigned kFirstDoubleByte = 0x81;
 constexpr bool isSilentRow(unsigned lead) { return lead == 0xA2 || lead == 0xA3 || lead == 0xA6; }
 
 unsigned readingOf(unsigned lead, unsigned trail) {
-  const unsigned row = lead - pinyin::kFirstLead;
+  const unsigned leadIndex = lead - pinyin::kFirstLead;
   const unsigned column = trail - pinyin::kFirstTrail;
-  if (row >= unsigned(pinyin::kRows) || column >= unsigned(pinyin::kColumns)) return 0;
-  return pinyin::kReadings[row * pinyin::kColumns + column];
+  if (leadIndex >= unsigned(pinyin::kLeads) || column >= unsigned(pinyin::kColumns)) return 0;
+  const unsigned row = pinyin::kRowOfLead[leadIndex];
+  return row == pinyin::kUnusedRow ? 0 : pinyin::kReadings[row][column];
 }
 
 }  // namespace

@@ -87,6 +87,33 @@ TEST(GbkToPinyin, ReadingsAcrossTheTable) {
   }
 }
 
+// Lead bytes A1 to A8 have no reading at all, A9 has one, and the last lead byte FE only a few
+// at its start: codes on both sides of these rows and at the table's last row.
+TEST(GbkToPinyin, CodesAroundTheLeadBytesWithFewReadings) {
+  struct Case {
+    int lead;
+    int trail;
+    QByteArray whole;
+  };
+  const Case cases[] = {
+      {0x81, 0xFE, "dai"},   // the first row's last column
+      {0xA0, 0xFE, "bo"},    // the last code before the lead bytes without readings
+      {0xA1, 0x40, "?"},     // the first code of the first of them
+      {0xA8, 0xFE, "?"},     // the last code of the last of them
+      {0xA9, 0x95, "?"},     // the code before 〇
+      {0xA9, 0x96, "ling"},  // 〇, the one reading of lead byte A9
+      {0xAA, 0x40, "ku"},    // the first code after them
+      {0xFE, 0x40, "wu"},    // the last row's first column
+      {0xFE, 0x42, "?"},     // a gap between its readings
+      {0xFE, 0x49, "qiu"},   // its last reading
+      {0xFE, 0xFE, "?"},     // the table's last code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(code(c.lead, c.trail).toHex().toStdString());
+    EXPECT_EQ(StrUtil::GbkToPinyin(code(c.lead, c.trail), kWhole | kMark), c.whole);
+  }
+}
+
 // Every two-byte code gives nothing, one "?" or one lower-case syllable of at most six
 // letters whose first letter is what the first-letter mode writes.
 TEST(GbkToPinyin, EveryCodeGivesOneSyllableOrMark) {

@@ -6,6 +6,7 @@
 
 #include "log/storage_log.h"
 #include "shared/buffer.h"
+#include "sqlite/caught_error.h"
 #include "storage/file_view.h"
 #include "storage/sqlite.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr qint64 kSlowLoadMs = 2000;
 constexpr DWORD kNeverLoaded = 0xFFFFFFFF;
-
-void logSqlError(const CppSQLite3Exception& e) { StorageLog::Assert(QString::fromUtf8(e.errorMessage())); }
 
 // Opens the aspect's database and makes sure its table exists. Table names go into the
 // statements between brackets, so a name holding a bracket is refused.
@@ -35,10 +34,8 @@ bool checkTable(CppSQLite3DB& db, const QString& filePath, const QString& table)
       (void)db.execDML(("create table [" + name + "] (id int UNIQUE , value BLOB);").constData());
     if (db.tableExists(name.constData())) return true;
     StorageLog::Assert(u"create table failed?!"_s);
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return false;
 }
@@ -99,10 +96,8 @@ bool CIMInfoAspect::initFromDBFile() {
                             .arg(checkMs)
                             .arg(m_filePath, m_table));
     return true;
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return false;
 }
@@ -210,10 +205,8 @@ HRESULT CIMInfoAspect::Commit() {
     StorageLog::Write(StorageLog::kLevelInfo, u"InfoStorage",
                       u"commit [%1], %2 row(s)"_s.arg(m_table).arg(qulonglong(m_records.size())));
     return S_OK;
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return E_FAIL;
 }

@@ -3,6 +3,7 @@
 #include "log/storage_log.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "sqlite/caught_error.h"
 #include "storage/file_view.h"
 #include "storage/sqlite.h"
 
@@ -14,9 +15,21 @@ namespace {
 constexpr int kMaxNameBytes = 128;
 constexpr int kDeclaredNameLength = 136;
 
-void logSqlError(const CppSQLite3Exception& e) { StorageLog::Assert(QString::fromUtf8(e.errorMessage())); }
-
 QString osRootPath(const QString& path) { return QString::fromUtf16(PathAlias::OSRoot) + path; }
+
+// The domain's row id; empty, and logged, for an empty name.
+QByteArray rowId(const QString& name) {
+  const QByteArray id = name.toUtf8();
+  if (id.isEmpty()) StorageLog::Assert(u"PRE CHECK FAILED!"_s);
+  return id;
+}
+
+// Opens the registry table of the file; false, and logged, when it cannot.
+bool openTable(CppSQLite3DB& db, const QString& path) {
+  if (CheckDBFile(db, path, kTable)) return true;
+  StorageLog::Assert(u"CheckDBFile FAILED:%1"_s.arg(path));
+  return false;
+}
 
 }  // namespace
 
@@ -38,27 +51,19 @@ bool CheckDBFile(CppSQLite3DB& db, const QString& path, const char* table) {
     if (db.tableExists(table)) return true;
     StorageLog::Assert(u"create table failed?!"_s);
     return false;
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return false;
 }
 
 bool LoadDomain(const QString& path, const QString& name, IBaseData* data) {
   if (!StorageBase::File::IsFileExist(osRootPath(path))) return true;  // nothing stored yet
-  const QByteArray id = name.toUtf8();
-  if (id.isEmpty()) {
-    StorageLog::Assert(u"PRE CHECK FAILED!"_s);
-    return false;
-  }
+  const QByteArray id = rowId(name);
+  if (id.isEmpty()) return false;
   try {
     CppSQLite3DB db;
-    if (!CheckDBFile(db, path, kTable)) {
-      StorageLog::Assert(u"CheckDBFile FAILED:%1"_s.arg(path));
-      return false;
-    }
+    if (!openTable(db, path)) return false;
     CppSQLite3Statement select = db.compileStatement("select * from [registry] where id=?;");
     select.bind(1, id.constData());
     CppSQLite3Query query = select.execQuery();
@@ -73,10 +78,8 @@ bool LoadDomain(const QString& path, const QString& name, IBaseData* data) {
     }
     if (rows > 1) StorageLog::Assert(u"有多少行：%1？！"_s.arg(rows));
     return true;
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return false;
 }
@@ -89,21 +92,15 @@ bool SaveDomain(const QString& path, const QString& name, IBaseData* data) {
   if (FAILED(data->SaveToBuffer(packed.put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
       FAILED(packed->GetData(&bytes)) || !bytes)
     return false;
-  const QByteArray id = name.toUtf8();
-  if (id.isEmpty()) {
-    StorageLog::Assert(u"PRE CHECK FAILED!"_s);
-    return false;
-  }
+  const QByteArray id = rowId(name);
+  if (id.isEmpty()) return false;
   if (id.size() > kMaxNameBytes) {
     StorageLog::Assert(u"DOMAIN NAME:%1 TOO LONG!"_s.arg(name));
     return false;
   }
   try {
     CppSQLite3DB db;
-    if (!CheckDBFile(db, path, kTable)) {
-      StorageLog::Assert(u"CheckDBFile FAILED:%1"_s.arg(path));
-      return false;
-    }
+    if (!openTable(db, path)) return false;
     (void)db.BeginTrans();
     CppSQLite3Statement remove = db.compileStatement("delete from [registry] where id=?;");
     remove.bind(1, id.constData());
@@ -119,10 +116,8 @@ bool SaveDomain(const QString& path, const QString& name, IBaseData* data) {
       return false;
     }
     return true;
-  } catch (const CppSQLite3Exception& e) {
-    logSqlError(e);
   } catch (...) {
-    StorageLog::Assert(u"unknown error"_s);
+    StorageLog::Assert(sqlite_wrapper::CaughtErrorText());
   }
   return false;
 }

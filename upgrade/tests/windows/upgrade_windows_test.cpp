@@ -133,6 +133,28 @@ TEST_F(UpgradeWindow, CancellingStopsTheManager) {
   window.DestroyWindow();
 }
 
+// Each skinned dialog has the caption's buttons, and its minimise button minimises it.
+TEST_F(UpgradeWindow, EveryDialogsCaptionButtonsMinimiseIt) {
+  CDlgMyMsgBoxNew box(QStringLiteral("问题"), 4);
+  CNoticeDlg notice(m_manager, [](int) {});
+  CAutoCDDlg window(m_manager, CommandLine(), actions(), QString());
+  const struct {
+    CMyBaseDlg* dialog;
+    UINT templateId;
+  } cases[] = {{&box, CDlgMyMsgBoxNew::kTemplate}, {&notice, CNoticeDlg::kTemplate}, {&window, CAutoCDDlg::kTemplate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    ASSERT_TRUE(c.dialog->Create(c.templateId));
+    EXPECT_NE(c.dialog->GetDlgItem(CMyBaseDlg::kCloseButton), nullptr);
+    EXPECT_NE(c.dialog->GetDlgItem(CMyBaseDlg::kMinimiseButton), nullptr);
+    c.dialog->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(c.dialog->IsIconic());
+    c.dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CMyBaseDlg::kMinimiseButton, BN_CLICKED), 0);
+    EXPECT_TRUE(c.dialog->IsIconic());
+    c.dialog->DestroyWindow();
+  }
+}
+
 TEST_F(UpgradeWindow, AWindowThatGoesBeforeItsWorkerEndsEndsTheProgram) {
   // An old-form state file: the worker's first step converts it and then waits.
   ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folders.StateFile()).path()));

@@ -145,32 +145,14 @@ void CContactChatSession::RequestWindowClose() {
   if (ChatWindow()) ChatWindow()->RequestClose();
 }
 
-HRESULT CContactChatSession::OnWindowEvent(int event, IBaseData* data) {
-  const ComPtr<IChatSession> keepAlive(this);
-  switch (event) {
-    case kChatEventHeaderMouse: {
-      const BYTE mouse = ReadEventData(data).mouse;
-      if (mouse == 3) {
-        if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
-          (void)homedeck->ShowContactInfo(Key(), Kind() == kChatSessionBuddy ? 1 : 0);
-      } else if (mouse == 1) {
-        ShowHandCursor();
-      }
-      return S_OK;
-    }
-    case kChatEventToolButton: {
-      const EventData fields = ReadEventData(data);
-      return OnToolButton(fields.control, fields.dropDown);
-    }
-    case kChatEventControl: {
-      OnControlEvent(ReadEventData(data).control);
-      return S_OK;
-    }
-    case kChatEventCloseQuery:
-      return HandleCloseQuery(data);
-    default:
-      return S_OK;
+HRESULT CContactChatSession::OnHeaderMouse(BYTE mouse) {
+  if (mouse == 3) {
+    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
+      (void)homedeck->ShowContactInfo(Key(), Kind() == kChatSessionBuddy ? 1 : 0);
+  } else if (mouse == 1) {
+    ShowHandCursor();
   }
+  return S_OK;
 }
 
 HRESULT CContactChatSession::OnToolButton(UINT button, bool dropDown) {

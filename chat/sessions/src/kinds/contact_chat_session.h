@@ -16,7 +16,6 @@ class CContactChatSession : public CChatSessionKind {
   ~CContactChatSession() override;
 
   HRESULT Initialize(DWORD key, int type, IBaseData* context) override;
-  HRESULT OnWindowEvent(int event, IBaseData* data) override;
   HRESULT DoAction(int action, IBaseData* param) override;
 
   BOOL QueryClose() override { return AskSinksToClose(); }
@@ -43,8 +42,6 @@ class CContactChatSession : public CChatSessionKind {
   virtual void KeepContext(IBaseData*) {}
   // Whether the key's temporary session is gone (the check shows its message and closes).
   virtual bool SessionExpired() { return false; }
-  // Window event 1002.
-  virtual void OnControlEvent(DWORD) {}
 
   CDORToolBarCtrl* ToolBar() override { return m_toolBar.get(); }
   void RequestWindowClose() override;
@@ -56,7 +53,8 @@ class CContactChatSession : public CChatSessionKind {
   void SendFiles();
 
  private:
-  HRESULT OnToolButton(UINT button, bool dropDown);
+  HRESULT OnHeaderMouse(BYTE mouse) override;
+  HRESULT OnToolButton(UINT button, bool dropDown) override;
   HRESULT ShowSendFileMenu(UINT button);
 
   std::unique_ptr<CBuddyToolBar> m_toolBar;

@@ -148,25 +148,7 @@ void CDiscussChatSession::RenameAfterFirstMessage(IIMMsgPack* pack) {
   (void)discussion->Rename(text.get(), m_renameReply.get());
 }
 
-HRESULT CDiscussChatSession::OnWindowEvent(int event, IBaseData* data) {
-  const ComPtr<IChatSession> keepAlive(this);
-  switch (event) {
-    case kChatEventHeaderMouse: {
-      const BYTE mouse = ReadEventData(data).mouse;
-      return OnHeaderEvent(mouse);
-    }
-    case kChatEventToolButton: {
-      const EventData fields = ReadEventData(data);
-      return OnToolButton(fields.control, fields.dropDown);
-    }
-    case kChatEventCloseQuery:
-      return HandleCloseQuery(data);
-    default:
-      return S_OK;
-  }
-}
-
-HRESULT CDiscussChatSession::OnHeaderEvent(BYTE mouse) {
+HRESULT CDiscussChatSession::OnHeaderMouse(BYTE mouse) {
   CChatDlg* window = ChatWindow();
   CEdit* edit = window ? window->TopicEdit() : nullptr;
   if (mouse == 4) {

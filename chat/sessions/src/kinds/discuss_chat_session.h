@@ -27,7 +27,6 @@ class CDiscussChatSession : public ComObject<CDiscussChatSession, SingleThreadCo
   CDiscussChatSession();
 
   HRESULT Initialize(DWORD key, int type, IBaseData* context) override;
-  HRESULT OnWindowEvent(int event, IBaseData* data) override;
   HRESULT DoAction(int action, IBaseData* param) override;
 
   BOOL QueryClose() override { return TRUE; }
@@ -53,8 +52,8 @@ class CDiscussChatSession : public ComObject<CDiscussChatSession, SingleThreadCo
   CMemberList* MemberList();
   void ReadName();
   void SetTitle();
-  HRESULT OnHeaderEvent(BYTE mouse);
-  HRESULT OnToolButton(UINT button, bool dropDown);
+  HRESULT OnHeaderMouse(BYTE mouse) override;
+  HRESULT OnToolButton(UINT button, bool dropDown) override;
   HRESULT Invite();
   // 1 when the user was asked and confirmed (the event then ends at once), else 0.
   int Leave();

@@ -146,28 +146,13 @@ SendOutcome CGroupChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData
   return SendThrough(session.get(), pack, sendData);
 }
 
-HRESULT CGroupChatSession::OnWindowEvent(int event, IBaseData* data) {
-  const ComPtr<IChatSession> keepAlive(this);
-  switch (event) {
-    case kChatEventHeaderMouse: {
-      const BYTE mouse = ReadEventData(data).mouse;
-      if (mouse == 1 || mouse == 5) {
-        ShowHandCursor();
-      } else if (mouse == 3) {
-        if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
-          (void)homedeck->ShowGroupOption(0, Key(), 0, {}, {}, 0);
-      }
-      return S_OK;
-    }
-    case kChatEventToolButton: {
-      const EventData fields = ReadEventData(data);
-      return OnToolButton(fields.control, fields.dropDown);
-    }
-    case kChatEventCloseQuery:
-      return HandleCloseQuery(data);
-    default:
-      return S_OK;
+HRESULT CGroupChatSession::OnHeaderMouse(BYTE mouse) {
+  if (mouse == 1 || mouse == 5) {
+    ShowHandCursor();
+  } else if (mouse == 3) {
+    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->ShowGroupOption(0, Key(), 0, {}, {}, 0);
   }
+  return S_OK;
 }
 
 HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {

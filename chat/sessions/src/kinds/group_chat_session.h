@@ -27,7 +27,6 @@ class CGroupChatSession : public ComObject<CGroupChatSession, SingleThreadCount,
   CGroupChatSession();
 
   HRESULT Initialize(DWORD key, int type, IBaseData* context) override;
-  HRESULT OnWindowEvent(int event, IBaseData* data) override;
   HRESULT DoAction(int action, IBaseData* param) override;
   HRESULT OnNotify(IBaseData* data) override;
 
@@ -49,7 +48,8 @@ class CGroupChatSession : public ComObject<CGroupChatSession, SingleThreadCount,
  private:
   ComPtr<IGroup> Group() const;
   void ShowTitleAndNotice();
-  HRESULT OnToolButton(UINT button, bool dropDown);
+  HRESULT OnHeaderMouse(BYTE mouse) override;
+  HRESULT OnToolButton(UINT button, bool dropDown) override;
   HRESULT ShowGroupMenu();
   HRESULT ShowQuestionMenu();
   HRESULT RunMenuCommand(UINT command);

@@ -109,6 +109,25 @@ SendOutcome CChatSessionKind::ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendD
   return SendOutcome::kShownNotSent;
 }
 
+HRESULT CChatSessionKind::OnWindowEvent(int event, IBaseData* data) {
+  const ComPtr<IChatSession> keepAlive(this);
+  switch (event) {
+    case kChatEventHeaderMouse:
+      return OnHeaderMouse(ReadEventData(data).mouse);
+    case kChatEventToolButton: {
+      const EventData fields = ReadEventData(data);
+      return OnToolButton(fields.control, fields.dropDown);
+    }
+    case kChatEventControl:
+      OnControlEvent(ReadEventData(data).control);
+      return S_OK;
+    case kChatEventCloseQuery:
+      return HandleCloseQuery(data);
+    default:
+      return S_OK;
+  }
+}
+
 CChatSessionKind::EventData CChatSessionKind::ReadEventData(IBaseData* data) {
   EventData fields;
   BOOL dropDown = FALSE;

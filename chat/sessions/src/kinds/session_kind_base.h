@@ -56,6 +56,9 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   HRESULT SendInput() override;
   HRESULT OnNotify(IBaseData* data) override;
   HRESULT GetWindow(void** window) override;
+  // The window's events, each to the kind's routine below: the header's mouse, a toolbar
+  // button, a control and the close query; any other event is answered S_OK.
+  HRESULT OnWindowEvent(int event, IBaseData* data) override;
 
   // The reply of Kernel to a send (also called with -3 when the send could not start).
   HRESULT OnSendResult(LONG code, IIMMsgPack* pack, IBaseData* reply);
@@ -67,6 +70,12 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   virtual CDORToolBarCtrl* ToolBar() = 0;
   // The window's close request, which asks the close query first.
   virtual void RequestWindowClose() = 0;
+  // Window event 1000: the mouse on the header (`mouse` is the event's code).
+  virtual HRESULT OnHeaderMouse(BYTE mouse) = 0;
+  // Window event 1001: a toolbar button, or its drop-down arrow.
+  virtual HRESULT OnToolButton(UINT button, bool dropDown) = 0;
+  // Window event 1002: a control of the window.
+  virtual void OnControlEvent(DWORD) {}
 
   DWORD Key() const { return CChatSessionBase::GetKey(); }
   HWND WindowHandle() const { return CChatSessionBase::GetWindowHandle(); }
@@ -81,15 +90,6 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   SendOutcome ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendData);
   ISendResultSink* SendReplySink() const { return m_sendReply.get(); }
 
-  // The fields of a window event's data; 0 for those it does not hold.
-  struct EventData {
-    BYTE mouse = 0;
-    DWORD control = 0;
-    bool dropDown = false;
-  };
-  static EventData ReadEventData(IBaseData* data);
-  // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
-  HRESULT HandleCloseQuery(IBaseData* data);
   // QueryClose of the one-to-one kinds: asks every session-event sink in turn.
   BOOL AskSinksToClose();
 
@@ -120,6 +120,16 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   static ComPtr<IIMMsgPack> PackOf(IBaseData* data);
 
  private:
+  // The fields of a window event's data; 0 for those it does not hold.
+  struct EventData {
+    BYTE mouse = 0;
+    DWORD control = 0;
+    bool dropDown = false;
+  };
+  static EventData ReadEventData(IBaseData* data);
+  // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
+  HRESULT HandleCloseQuery(IBaseData* data);
+
   ForwarderSlot<CSendResultForwarder<CChatSessionKind>, ISendResultSink> m_sendReply;
 };
 

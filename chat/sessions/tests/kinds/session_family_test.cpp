@@ -80,6 +80,33 @@ TEST_F(SessionFamily, MakingAnUnknownTypeFails) {
   EXPECT_EQ(talkpane::CreateChatSession(-1, session.put()), E_FAIL);
 }
 
+// A right click on the header (code 3) opens the information of the session's key: the
+// contact's (a buddy's in mode 1) or the group's options.
+TEST_F(SessionFamily, HeaderRightClickOpensTheInformationOfTheKey) {
+  struct Case {
+    LONG kind;
+    QString call;
+    QStringList args;
+  };
+  const Case cases[] = {
+      {kChatSessionBuddy, QStringLiteral("ShowContactInfo"), {QStringLiteral("20001"), QStringLiteral("1")}},
+      {kChatSessionTemp, QStringLiteral("ShowContactInfo"), {QStringLiteral("20001"), QStringLiteral("0")}},
+      {kChatSessionGroup,
+       QStringLiteral("ShowGroupOption"),
+       {QStringLiteral("0"), QStringLiteral("50001"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KindName(c.kind));
+    State().homedeck->calls.clear();
+    State().chatSessions->open.clear();
+    const ComPtr<IChatSession> session = Open(c.kind, testing_ui::NewData().get());
+    ComPtr<IBaseData> data = testing_ui::NewData();
+    (void)data->SetByte(kChatMouseEventKey, 3);
+    EXPECT_EQ(session->OnWindowEvent(kChatEventHeaderMouse, data.get()), S_OK);
+    EXPECT_EQ(State().homedeck->argsOf(c.call), std::vector<QStringList>{c.args});
+  }
+}
+
 TEST_F(SessionFamily, CloseQueryAsksTheSinksOnlyForOneToOneKinds) {
   struct Case {
     LONG kind;

@@ -7,7 +7,7 @@
 
 #include "buddy/panel_parts.h"
 #include "port/visibility.h"
-#include "window/main_panels.h"
+#include "window/forwarding_panels.h"
 
 class CContactPage;
 
@@ -17,7 +17,7 @@ namespace panels {
 class PanelServices;
 }
 
-class ZV_TEST_API BuddyPanes final : public MainPanels {
+class ZV_TEST_API BuddyPanes final : public ForwardingPanels {
  public:
   BuddyPanes(std::unique_ptr<MainPanels> rest, std::shared_ptr<panels::PanelServices> services,
              panels::CardFactory cards);
@@ -27,31 +27,13 @@ class ZV_TEST_API BuddyPanes final : public MainPanels {
   bool BuddyPanelExists() const override;
   void LoadBuddyList() override;
   void ReloadRecentList() override;
-  void CreateGroupPanel(CWnd* parent) override;
   void Layout(const CRect& area) override;
   void Show(Pane pane, bool visible) override;
   void Focus(Pane pane) override;
   void HideAll() override;
-  void JoinHallGroup() override;
   // The buddy list selects the contact (the main window's search); the recent list has no
   // such selection.
   void SelectRow(Pane pane, DWORD key) override;
-  void CreateDiscussion(DWORD self) override;
-
-  bool OwnCardExists() const override;
-  void CreateOwnCard(DWORD uin) override;
-  bool OwnCardVisible() const override;
-  bool OwnCardHeld() const override;
-  CRect OwnCardRect() const override;
-  void ShowOwnCard(const CRect& place) override;
-  void HideOwnCard() override;
-
-  void EnsureStockPanel(CWnd* parent) override;
-  void LayoutStockPanel(const CRect& area, bool withSearch) override;
-  void ShowStockPanel(bool visible) override;
-  void HideStockDropDown() override;
-  void FocusStockSearch() override;
-  void DestroyStockPanel() override;
 
   // The buddy list's default folder expansion, repainted (buddy information has arrived).
   void ExpandDefaultFolders() override;
@@ -63,7 +45,6 @@ class ZV_TEST_API BuddyPanes final : public MainPanels {
   CWnd* mine(Pane pane) const;
   static bool isMine(Pane pane) { return pane == BuddyList || pane == RecentList; }
 
-  std::unique_ptr<MainPanels> m_rest;
   std::unique_ptr<CContactPage> m_page;
 };
 

@@ -9,20 +9,15 @@ namespace homedeck {
 
 MainPanelSet::MainPanelSet(std::unique_ptr<BuddyPanes> buddy, std::unique_ptr<GroupPanes> group,
                            std::unique_ptr<CMiniCard> ownCard)
-    : m_buddy(std::move(buddy)), m_group(std::move(group)), m_ownCard(std::move(ownCard)) {}
+    : ForwardingPanels(std::move(buddy)), m_group(std::move(group)), m_ownCard(std::move(ownCard)) {}
 
 MainPanelSet::~MainPanelSet() = default;
-
-void MainPanelSet::CreateBuddyPanel(CWnd* parent) { m_buddy->CreateBuddyPanel(parent); }
-bool MainPanelSet::BuddyPanelExists() const { return m_buddy->BuddyPanelExists(); }
-void MainPanelSet::LoadBuddyList() { m_buddy->LoadBuddyList(); }
-void MainPanelSet::ReloadRecentList() { m_buddy->ReloadRecentList(); }
 
 // The group page's lists only: the stand-in group lists below must never be made.
 void MainPanelSet::CreateGroupPanel(CWnd* parent) { m_group->CreateGroupPanel(parent); }
 
 void MainPanelSet::Layout(const CRect& area) {
-  m_buddy->Layout(area);
+  rest().Layout(area);
   m_group->Layout(area);
 }
 
@@ -30,18 +25,18 @@ void MainPanelSet::Show(Pane pane, bool visible) {
   if (isGroupPane(pane))
     m_group->Show(pane, visible);
   else
-    m_buddy->Show(pane, visible);
+    rest().Show(pane, visible);
 }
 
 void MainPanelSet::Focus(Pane pane) {
   if (isGroupPane(pane))
     m_group->Focus(pane);
   else
-    m_buddy->Focus(pane);
+    rest().Focus(pane);
 }
 
 void MainPanelSet::HideAll() {
-  m_buddy->HideAll();
+  rest().HideAll();
   m_group->HideAll();
 }
 
@@ -51,7 +46,7 @@ void MainPanelSet::SelectRow(Pane pane, DWORD key) {
   if (isGroupPane(pane))
     m_group->SelectRow(pane, key);
   else
-    m_buddy->SelectRow(pane, key);
+    rest().SelectRow(pane, key);
 }
 
 // The group page seeds the picker with the signed-in user's Uin, which is `self`.
@@ -85,16 +80,6 @@ void MainPanelSet::ShowOwnCard(const CRect& place) {
 }
 
 void MainPanelSet::HideOwnCard() { m_ownCard->HideCard(); }
-
-void MainPanelSet::EnsureStockPanel(CWnd* parent) { m_buddy->EnsureStockPanel(parent); }
-void MainPanelSet::LayoutStockPanel(const CRect& area, bool withSearch) { m_buddy->LayoutStockPanel(area, withSearch); }
-void MainPanelSet::ShowStockPanel(bool visible) { m_buddy->ShowStockPanel(visible); }
-void MainPanelSet::HideStockDropDown() { m_buddy->HideStockDropDown(); }
-void MainPanelSet::FocusStockSearch() { m_buddy->FocusStockSearch(); }
-void MainPanelSet::DestroyStockPanel() { m_buddy->DestroyStockPanel(); }
-
-void MainPanelSet::ExpandDefaultFolders() { m_buddy->ExpandDefaultFolders(); }
-void MainPanelSet::RepaintContactList() { m_buddy->RepaintContactList(); }
 
 std::unique_ptr<MainPanelSet> NewMainPanels() {
   auto buddy = NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels()), nullptr,

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "port/visibility.h"
-#include "window/main_panels.h"
+#include "window/forwarding_panels.h"
 
 class CMiniCard;
 
@@ -14,20 +14,14 @@ namespace homedeck {
 class BuddyPanes;
 class GroupPanes;
 
-class ZV_TEST_API MainPanelSet final : public MainPanels {
+class ZV_TEST_API MainPanelSet final : public ForwardingPanels {
  public:
-  // `buddy` serves the buddy and recent lists and the stock panel; `group` the group and
-  // discussion lists; `ownCard` is the user's own card.
+  // `buddy` serves the buddy and recent lists and the stock panel (the calls this set hands
+  // on); `group` the group and discussion lists; `ownCard` is the user's own card.
   MainPanelSet(std::unique_ptr<BuddyPanes> buddy, std::unique_ptr<GroupPanes> group,
                std::unique_ptr<CMiniCard> ownCard);
   ~MainPanelSet() override;
-  MainPanelSet(const MainPanelSet&) = delete;
-  MainPanelSet& operator=(const MainPanelSet&) = delete;
 
-  void CreateBuddyPanel(CWnd* parent) override;
-  bool BuddyPanelExists() const override;
-  void LoadBuddyList() override;
-  void ReloadRecentList() override;
   void CreateGroupPanel(CWnd* parent) override;
   void Layout(const CRect& area) override;
   void Show(Pane pane, bool visible) override;
@@ -45,22 +39,12 @@ class ZV_TEST_API MainPanelSet final : public MainPanels {
   void ShowOwnCard(const CRect& place) override;
   void HideOwnCard() override;
 
-  void EnsureStockPanel(CWnd* parent) override;
-  void LayoutStockPanel(const CRect& area, bool withSearch) override;
-  void ShowStockPanel(bool visible) override;
-  void HideStockDropDown() override;
-  void FocusStockSearch() override;
-  void DestroyStockPanel() override;
-
   // The main window's search picked a contact: the buddy list selects it.
   void SelectContact(DWORD uin) { SelectRow(BuddyList, uin); }
-  void ExpandDefaultFolders() override;
-  void RepaintContactList() override;
 
  private:
   static bool isGroupPane(Pane pane) { return pane == GroupList || pane == DiscussionList; }
 
-  std::unique_ptr<BuddyPanes> m_buddy;
   std::unique_ptr<GroupPanes> m_group;
   std::unique_ptr<CMiniCard> m_ownCard;
 };

@@ -6,24 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+#include "codec/codec_handles.h"
 
 namespace fauxcam {
 
 class H264Decoder {
  public:
-  H264Decoder() = default;
-  ~H264Decoder();
-  H264Decoder(const H264Decoder&) = delete;
-  H264Decoder& operator=(const H264Decoder&) = delete;
-
   // Opens a fresh decoder with no picture yet; false at the first step that fails.
   bool Open();
   void Close();
-  [[nodiscard]] bool IsOpen() const { return m_context != nullptr; }
+  [[nodiscard]] bool IsOpen() const { return m_codec.IsOpen(); }
 
   // Feeds one packet; the newest picture it completes replaces the kept one.
   void Decode(const std::uint8_t* data, std::size_t size);
@@ -33,10 +25,7 @@ class H264Decoder {
  private:
   void KeepPicture();
 
-  AVCodecContext* m_context = nullptr;
-  AVFrame* m_frame = nullptr;
-  AVPacket* m_packet = nullptr;
-  SwsContext* m_scaler = nullptr;
+  CodecHandles m_codec;
   std::vector<std::uint8_t> m_input;  // the packet with the padding the decoder may read past its end
   std::vector<std::uint8_t> m_picture;
 };

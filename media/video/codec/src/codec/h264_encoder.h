@@ -5,34 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+#include "codec/codec_handles.h"
 
 namespace fauxcam {
 
 class H264Encoder {
  public:
-  H264Encoder() = default;
-  ~H264Encoder();
-  H264Encoder(const H264Encoder&) = delete;
-  H264Encoder& operator=(const H264Encoder&) = delete;
-
   // Opens a fresh encoder; false at the first step that fails, leaving it closed.
   bool Open();
   void Close();
-  [[nodiscard]] bool IsOpen() const { return m_context != nullptr; }
+  [[nodiscard]] bool IsOpen() const { return m_codec.IsOpen(); }
 
   // Encodes one picture of kRgbPictureBytes into `out`; the length of the packet the encoder
   // gives back, 0 while it holds pictures back, on failure, or for a packet above `capacity`.
   std::size_t Encode(const std::uint8_t* rgb, std::uint8_t* out, std::size_t capacity);
 
  private:
-  AVCodecContext* m_context = nullptr;
-  AVFrame* m_yuv = nullptr;
-  AVPacket* m_packet = nullptr;
-  SwsContext* m_scaler = nullptr;
+  CodecHandles m_codec;  // its frame holds the picture in YUV
   std::int64_t m_nextPts = 0;
 };
 
