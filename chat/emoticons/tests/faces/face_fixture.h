@@ -20,6 +20,7 @@
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/ui/ui_state.h"
 
@@ -116,8 +117,8 @@ class FaceStoreTest : public ::testing::Test {
   void Start() {
     core = std::make_unique<testing_core::TestCore>(
         std::vector<testing_core::CoreComponent>{
-            {u"Store"_s, CLSID_CCustomFaceMgr, u"libTalkpane.so"_s, {uuidof<ICustomFaceMgr>()}},
-            {u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
+            {u"Store"_s, CLSID_CCustomFaceMgr, testing_core::kLinkedModule, {uuidof<ICustomFaceMgr>()}},
+            {u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}},
             {u"Homedeck"_s, testing_ui::CLSID_FakeHomedeck, u"libzv_ui_fakes.so"_s, {uuidof<IHomedeckMgr>()}}},
         std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
     ASSERT_TRUE(core->started());

@@ -16,6 +16,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 
@@ -32,9 +33,10 @@ class SecurityCenterTest : public ::testing::Test {
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     auto components = testing_core::StorageComponents();
-    components.push_back({u"CTalkpaneSetting"_s, kTalkpaneSetting, u"libTalkpane.so"_s, {uuidof<ITalkpaneSetting>()}});
     components.push_back(
-        {u"CFileTransferMgr"_s, CLSID_CFileTransferMgr, u"libTalkpane.so"_s, {uuidof<IFileTransferMgr>()}});
+        {u"CTalkpaneSetting"_s, kTalkpaneSetting, testing_core::kLinkedModule, {uuidof<ITalkpaneSetting>()}});
+    components.push_back(
+        {u"CFileTransferMgr"_s, CLSID_CFileTransferMgr, testing_core::kLinkedModule, {uuidof<IFileTransferMgr>()}});
     m_core = std::make_unique<testing_core::TestCore>(components);
     ASSERT_TRUE(m_core->started());
     const auto registry = m_core->service<IIMRegistry>();

@@ -31,6 +31,7 @@
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
 #include "teachbar/teach_bar_wnd.h"
+#include "testing/core/linked_module.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -102,7 +103,7 @@ class FakePanel final : public talkpane::IChannelPanel {
 // The window's fakes and the system faces the face picker draws.
 std::vector<testing_core::CoreComponent> componentsWithFaces() {
   auto all = ChannelFakeComponents();
-  all.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
+  all.push_back({u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}});
   return all;
 }
 

@@ -16,6 +16,7 @@
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/recording_window.h"
@@ -86,7 +87,7 @@ class ViewTest : public ::testing::Test {
  protected:
   ViewTest()
       : reset((testing_ui::ResetChatState(), 0)),
-        core({{u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
+        core({{u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}},
               {u"Store"_s, testing_ui::CLSID_FakeCustomFaces, u"libzv_ui_fakes.so"_s, {uuidof<ICustomFaceMgr>()}}},
              {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}),
         parent({}) {

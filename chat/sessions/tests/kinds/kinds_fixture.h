@@ -16,6 +16,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "testing/core/linked_module.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
@@ -67,7 +68,7 @@ inline testing_ui::UiCoreOptions KindsCoreOptions() {
   for (testing_core::CoreComponent& window : testing_ui::ChatWindowFakeComponents())
     options.extra.push_back(std::move(window));
   options.extra.push_back(
-      {QStringLiteral("Faces"), CLSID_CSysFaceDraw, QStringLiteral("libTalkpane.so"), {uuidof<ISysFaceDraw>()}});
+      {QStringLiteral("Faces"), CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}});
   options.objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, QStringLiteral("libCommon.so")}};
   return options;
 }

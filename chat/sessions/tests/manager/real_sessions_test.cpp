@@ -9,6 +9,7 @@
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
 #include "shared/cs_cmd.h"
+#include "testing/core/linked_module.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -27,7 +28,7 @@ testing_ui::UiCoreOptions RealManagerOptions() {
     options.extra.push_back(std::move(window));
   options.extra.push_back({QStringLiteral("ChatSessions"),
                            talkpane::CLSID_CChatSessionMgr,
-                           QStringLiteral("libTalkpane.so"),
+                           testing_core::kLinkedModule,
                            {uuidof<IChatSessionMgr>()}});
   options.extra.push_back(
       {QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, QStringLiteral("libKernel.so"), {uuidof<IIMMsgChainMgr>()}});

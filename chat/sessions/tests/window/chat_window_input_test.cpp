@@ -23,6 +23,7 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "testing/core/linked_module.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -69,7 +70,7 @@ std::vector<testing_core::CoreComponent> componentsWithHistoryAndFaces() {
   auto components = ChatWindowComponents();
   components.push_back(
       {u"History"_s, testing_login::CLSID_FakeMsgStorage, u"libzv_login_fakes.so"_s, {uuidof<IMsgStorage>()}});
-  components.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
+  components.push_back({u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}});
   return components;
 }
 

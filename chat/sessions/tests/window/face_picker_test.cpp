@@ -18,6 +18,7 @@
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "testing/core/linked_module.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 #include "window/chat_dlg.h"
@@ -47,8 +48,8 @@ struct FaceFolders {
 // The window's fakes with the system faces and the custom face store.
 std::vector<testing_core::CoreComponent> componentsWithFaces() {
   auto list = ChatWindowComponents();
-  list.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
-  list.push_back({u"Store"_s, CLSID_CCustomFaceMgr, u"libTalkpane.so"_s, {uuidof<ICustomFaceMgr>()}});
+  list.push_back({u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}});
+  list.push_back({u"Store"_s, CLSID_CCustomFaceMgr, testing_core::kLinkedModule, {uuidof<ICustomFaceMgr>()}});
   return list;
 }
 

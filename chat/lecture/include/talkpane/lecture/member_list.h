@@ -42,7 +42,7 @@ struct MemberItem {
   CRect rect;           // in content coordinates (before scrolling), laid out before painting
 };
 
-class ZV_API CMemberList : public CWnd {
+class ZV_TEST_API CMemberList : public CWnd {
  public:
   // The list asks its services of the platform core.
   CMemberList();

@@ -1,7 +1,7 @@
-// The recorder as the program serves it: made by the platform core from its module beside
-// Audio's and Fauxcam's real services, which it finds and tells the recording mode; Audio's
-// microphone (a recording device playing a tone on the test's clock) and Fauxcam's record
-// path hand it the lecture.
+// The recorder as the program serves it: made by the platform core through its module's entry
+// point beside Audio's and Fauxcam's real services, which it finds and tells the recording
+// mode; Audio's microphone (a recording device playing a tone on the test's clock) and
+// Fauxcam's record path hand it the lecture.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,6 +10,7 @@
 #include "interfaces/fauxcam.h"
 #include "port/sound_recorder.h"
 #include "recorder/clipvault_mgr.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/media/avi_contents.h"
@@ -32,10 +33,7 @@ class RecorderInTheCore : public testing::Test {
 
 TEST_F(RecorderInTheCore, TheMicrophonesSoundAndFauxcamsFramesReachTheFile) {
   const testing_core::TestCore core({
-      {QStringLiteral("CClipvaultMgr"),
-       CLSID_CClipvaultMgr,
-       QStringLiteral("libClipvault.so"),
-       {uuidof<IClipvaultMgr>()}},
+      {QStringLiteral("CClipvaultMgr"), CLSID_CClipvaultMgr, testing_core::kLinkedModule, {uuidof<IClipvaultMgr>()}},
       {QStringLiteral("CAudioDeviceMgr"),
        CLSID_CAudioDeviceMgr,
        QStringLiteral("libAudio.so"),

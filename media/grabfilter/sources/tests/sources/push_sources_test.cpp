@@ -9,8 +9,22 @@
 #include "sources/bmp_source.h"
 #include "sources/pcm_source.h"
 
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object);
+
 namespace grabfilter {
 namespace {
+
+// An instance of `clsid` as the module's entry point makes it, or null.
+template <typename I>
+ComPtr<I> MadeByTheModule(REFCLSID clsid) {
+  ComPtr<IClassFactory> factory;
+  ComPtr<I> made;
+  EXPECT_EQ(DllGetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  if (factory) {
+    EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<I>(), made.putVoid()), S_OK);
+  }
+  return made;
+}
 
 // A source's downstream as the tests watch it: every sample delivered, copied, in order.
 class CollectingSink final : public ISampleSink {
@@ -166,19 +180,15 @@ TEST(PushSources, SoundBlocksFillOneSampleEachAndAboveItsSizeLoseTheirRest) {
 }
 
 TEST(PushSources, TheModuleMakesBothFiltersByClassIdentifier) {
-  const auto module = port::Module::load(port::programFolder() + QStringLiteral("/libGrabfilter.so"));
-  ASSERT_TRUE(module);
   for (const CLSID& clsid : {CLSID_CPCMSource, CLSID_CBMPSource}) {
-    ComPtr<IPushSource> source;
-    ASSERT_EQ(module->createInstance(clsid, uuidof<IPushSource>(), source.putVoid()), S_OK);
+    const ComPtr<IPushSource> source = MadeByTheModule<IPushSource>(clsid);
+    ASSERT_TRUE(source);
     SourceMediaType type;
     EXPECT_EQ(source->GetMediaType(0, &type), S_OK);
     EXPECT_EQ(type.video, clsid == CLSID_CBMPSource);
   }
-  ComPtr<IPCMToAvi> pcm;
-  EXPECT_EQ(module->createInstance(CLSID_CPCMSource, uuidof<IPCMToAvi>(), pcm.putVoid()), S_OK);
-  ComPtr<IBMPToAvi> bmp;
-  EXPECT_EQ(module->createInstance(CLSID_CBMPSource, uuidof<IBMPToAvi>(), bmp.putVoid()), S_OK);
+  EXPECT_TRUE(MadeByTheModule<IPCMToAvi>(CLSID_CPCMSource));
+  EXPECT_TRUE(MadeByTheModule<IBMPToAvi>(CLSID_CBMPSource));
 }
 
 }  // namespace
