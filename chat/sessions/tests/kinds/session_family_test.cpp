@@ -82,7 +82,7 @@ TEST_F(SessionFamily, MakingAnUnknownTypeFails) {
 
 // A right click on the header (code 3) opens the information of the session's key: the
 // contact's (a buddy's in mode 1) or the group's options.
-TEST_F(SessionFamily, HeaderRightClickOpensTheInformationOfTheKey) {
+TEST_F(SessionFamily, PressingTheHeaderNameOpensTheInformationOfTheKey) {
   struct Case {
     LONG kind;
     QString call;
@@ -101,7 +101,7 @@ TEST_F(SessionFamily, HeaderRightClickOpensTheInformationOfTheKey) {
     State().chatSessions->open.clear();
     const ComPtr<IChatSession> session = Open(c.kind, testing_ui::NewData().get());
     ComPtr<IBaseData> data = testing_ui::NewData();
-    (void)data->SetByte(kChatMouseEventKey, 3);
+    (void)data->SetByte(kChatMouseEventKey, 3);  // pressed on the name
     EXPECT_EQ(session->OnWindowEvent(kChatEventHeaderMouse, data.get()), S_OK);
     EXPECT_EQ(State().homedeck->argsOf(c.call), std::vector<QStringList>{c.args});
   }
