@@ -18,6 +18,7 @@
 #include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/buffer.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/side_by_side.h"
 
@@ -221,7 +222,7 @@ double RawLike(const QString& path, const QString& aspect, const QString& word, 
 void BM_HistorySearchBesideRawLike(benchmark::State& state) {
   const int count = int(state.range(0));
   const QString aspect = QString::fromUtf16(state.range(1) ? MsgAspect::kBuddy : MsgAspect::kGroup);
-  testing_core::TestCore core({{u"History"_s, CLSID_CMsgStorage, u"libKernel.so"_s, {uuidof<IMsgStorage>()}}},
+  testing_core::TestCore core({{u"History"_s, CLSID_CMsgStorage, testing_core::kLinkedModule, {uuidof<IMsgStorage>()}}},
                               {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
   const ComPtr<IMsgStorage> storage = core.service<IMsgStorage>();
   QTemporaryDir dir;

@@ -1,7 +1,5 @@
 #include "testing/core/test_core.h"
 
-#include <dlfcn.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,36 +12,6 @@ using namespace Qt::StringLiterals;
 namespace testing_core {
 
 namespace {
-
-// The module file that hands the core the classes of modules linked into the test program
-// (testing/core/linked).
-constexpr char16_t kLinkedClassesFile[] = u"libzv_linked_classes.so";
-
-QString ModuleFile(const ClassModule& module) {
-  const auto* file = std::get_if<QString>(&module);
-  return file ? *file : QString::fromUtf16(kLinkedClassesFile);
-}
-
-// The start of the loaded object (the program or a shared library) that holds `code`.
-const void* ObjectHolding(const void* code) {
-  Dl_info info{};
-  return dladdr(code, &info) ? info.dli_fbase : nullptr;
-}
-
-// A linked module's entry point must be the test program's own code: one that resolved to a
-// shared library (a module or a fake exporting the same name) would make another module's
-// classes, or the module a second time.
-bool LinkedIntoProgram(DllGetClassObjectFn getter) {
-  const void* program = ObjectHolding(reinterpret_cast<const void*>(&LinkedIntoProgram));
-  return program && ObjectHolding(reinterpret_cast<const void*>(getter)) == program;
-}
-
-// The classes of `entries` that a linked module makes, with its entry point.
-template <typename Entry>
-void AddLinked(const std::vector<Entry>& entries, TestCore::LinkedClasses& linked) {
-  for (const Entry& entry : entries)
-    if (const auto* getter = std::get_if<DllGetClassObjectFn>(&entry.module)) linked.emplace_back(entry.clsid, *getter);
-}
 
 bool WriteFile(const QString& path, const QByteArray& content) {
   QFile file(path);
@@ -74,10 +42,10 @@ QString Configuration(const std::vector<CoreComponent>& components, const std::v
 }  // namespace
 
 TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
-  LinkedClasses linked;
-  AddLinked(components, linked);
-  AddLinked(objects, linked);
-  if (!linked.empty() && !linkClasses(linked)) return;
+  LinkedClasses::Entries linked;
+  LinkedClasses::Collect(components, linked);
+  LinkedClasses::Collect(objects, linked);
+  if (!linked.empty() && !m_linked.Link(linked)) return;
   if (!m_dir.isValid() || !WriteFile(m_dir.filePath(u"core.xml"_s), Configuration(components, objects).toUtf8()) ||
       !WriteFile(m_dir.filePath(u"ZV.xml"_s),
                  "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))
@@ -88,21 +56,7 @@ TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vect
   m_started = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
 }
 
-TestCore::~TestCore() {
-  exit();
-  for (const auto& linked : m_linkedClasses) m_link(linked.first, nullptr);
-}
-
-bool TestCore::linkClasses(const LinkedClasses& linked) {
-  for (const auto& [clsid, getter] : linked)
-    if (!getter || !LinkedIntoProgram(getter)) return false;
-  m_linked = port::Module::load(port::programFolder() + u'/' + QString::fromUtf16(kLinkedClassesFile));
-  m_link = m_linked ? reinterpret_cast<LinkClassFn>(m_linked->symbol("ZvLinkClass")) : nullptr;
-  if (!m_link) return false;
-  for (const auto& [clsid, getter] : linked) m_link(clsid, getter);
-  m_linkedClasses = linked;
-  return true;
-}
+TestCore::~TestCore() { exit(); }
 
 void TestCore::exit() {
   if (m_center) (void)m_center->Exit();

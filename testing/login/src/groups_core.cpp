@@ -18,6 +18,7 @@
 #include "storage/file_view.h"
 #include "testing/event_loop.h"
 #include "testing/login/contact_info_fakes.h"
+#include "testing/login/kernel_classes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +47,7 @@ GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
   (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
   if (!StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_dir.path() + u"/user"_s, u"UserDataRoot:"_s, 0, 0))
     return;
-  writeConfig(pushes);
+  if (!writeConfig(pushes)) return;
   m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
   if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
     return;
@@ -166,14 +167,14 @@ bool GroupsCore::startSender() {
          SUCCEEDED(m_processor->Start());
 }
 
-void GroupsCore::writeConfig(Pushes pushes) {
+bool GroupsCore::writeConfig(Pushes pushes) {
   struct Component {
     QString name;
     CLSID clsid;
-    QString module;
+    testing_core::ClassModule module;
     IID iid;  // null: a component that serves no service
   };
-  const QString kernel = u"libKernel.so"_s;
+  const testing_core::ClassModule kernel = KernelClasses();
   const QString folder = QFileInfo(port::programFolder()).fileName();
   std::vector<Component> entries = {
       {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, uuidof<IIMConnectionMgr>()},
@@ -201,17 +202,21 @@ void GroupsCore::writeConfig(Pushes pushes) {
     objects = u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libCommon.so\"/></objects>"_s.arg(
         folder, uuidof<IIMMsgPack>().toString(), CLSID_MsgPack.toString());
   }
+  testing_core::LinkedClasses::Entries linked;
+  testing_core::LinkedClasses::Collect(entries, linked);
+  if (!linked.empty() && !m_linked.Link(linked)) return false;
   QString components;
   QString services;
   for (const Component& e : entries) {
     components += u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(
-        e.name, e.clsid.toString(), e.module);
+        e.name, e.clsid.toString(), testing_core::ModuleFile(e.module));
     if (e.iid != GUID_NULL) services += u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(e.iid.toString(), e.name);
   }
   write(u"groups.xml"_s, u"<config><components path=\"%1\">%2</components><services>%3</services>%4%5</config>"_s
                              .arg(folder, components, services, extensions, objects)
                              .toUtf8());
   write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"groups.xml\"/></core-configs></tpc>");
+  return true;
 }
 
 void GroupsCore::write(const QString& name, const QByteArray& content) {

@@ -16,6 +16,7 @@
 #include "storage/file_view.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
+#include "testing/login/kernel_classes.h"
 #include "testing/login/login_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,7 @@ void UseBalanceServersOnLoopback(std::initializer_list<WORD> balancePorts) {
 }
 
 LoginCore::LoginCore(std::initializer_list<WORD> balancePorts, bool realUpgrade) {
-  const QString kernel = u"libKernel.so"_s;
+  const testing_core::ClassModule kernel = KernelClasses();
   const QString fakes = u"libzv_login_fakes.so"_s;
   std::vector<testing_core::CoreComponent> components = {
       {u"IMCenter"_s, CLSID_CIMCenter, kernel, {uuidof<IIMCenter>()}},

@@ -26,6 +26,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
@@ -121,7 +122,7 @@ class PresenceCore {
   }
 
   static std::vector<testing_core::CoreComponent> Components() {
-    const QString kernel = u"libKernel.so"_s;
+    const testing_core::ClassModule kernel = testing_core::kLinkedModule;
     std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
     for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
     const std::vector<testing_core::CoreComponent> presence = {

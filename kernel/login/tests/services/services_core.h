@@ -7,6 +7,7 @@
 #include "interfaces/msg_chain.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
@@ -16,7 +17,7 @@ namespace services_test {
 inline std::vector<testing_core::CoreComponent> ServicesComponents() {
   std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
   components.push_back(
-      {QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, QStringLiteral("libKernel.so"), {uuidof<IIMMsgChainMgr>()}});
+      {QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, testing_core::kLinkedModule, {uuidof<IIMMsgChainMgr>()}});
   for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
   return components;
 }

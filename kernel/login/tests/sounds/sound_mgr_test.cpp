@@ -10,6 +10,7 @@
 #include "port/sound_wav.h"
 #include "sounds/sound_mgr.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
@@ -212,10 +213,10 @@ TEST_F(SoundMgrTest, WithoutARegistryGettersKeepTheirOutputsAndPlayFails) {
 }
 
 TEST_F(SoundMgrTest, KernelServesTheClass) {
-  const auto kernelModule = port::Module::load(port::programFolder() + u"/libKernel.so"_s);
-  ASSERT_TRUE(kernelModule);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(testing_core::kLinkedModule(CLSID_CSoundMgr, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
   ComPtr<ISoundMgr> served;
-  ASSERT_EQ(kernelModule->createInstance(CLSID_CSoundMgr, uuidof<ISoundMgr>(), served.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<ISoundMgr>(), served.putVoid()), S_OK);
   ComPtr<IIMObject> object;
   ASSERT_EQ(served.as(object), S_OK);
   EXPECT_EQ(object->OnStart(), S_OK);

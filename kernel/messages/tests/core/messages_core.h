@@ -25,6 +25,7 @@
 #include "session/server_address_lists.h"
 #include "session/session_timings.h"
 #include "shared/base_data.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
@@ -59,7 +60,7 @@ inline void PrepareSignIn(const QString& folder) {
 struct ExtraService {
   QString name;
   CLSID clsid;
-  QString module;
+  testing_core::ClassModule module;
   IID iid;
 };
 
@@ -97,7 +98,7 @@ class MessagesCore {
 
  private:
   static std::vector<testing_core::CoreComponent> Components(const std::vector<ExtraService>& extra) {
-    const QString kernel = u"libKernel.so"_s;
+    const testing_core::ClassModule kernel = testing_core::kLinkedModule;
     const QString loginFakes = u"libzv_login_fakes.so"_s;
     std::vector<testing_core::CoreComponent> components = {
         {u"IMCenter"_s, CLSID_CIMCenter, kernel, {uuidof<IIMCenter>()}},

@@ -13,6 +13,7 @@
 #include "discuss/discuss_session.h"
 #include "interfaces/discuss.h"
 #include "kernel/messages/session_access.h"
+#include "testing/core/linked_module.h"
 #include "testing/login/reply_writer.h"
 
 namespace discuss_test {
@@ -93,8 +94,9 @@ class DiscussEvents final : public ComObject<DiscussEvents, SingleThreadCount, I
 class DiscussTest : public MessagesTest {
  protected:
   std::vector<ExtraService> extraServices() const override {
-    return {{u"Discussions"_s, CLSID_CDiscussMgr, u"libKernel.so"_s, uuidof<IDiscussMgr>()},
-            {u"DiscussSessions"_s, discuss::CLSID_CDiscussSessionMgr, u"libKernel.so"_s, uuidof<IDiscussSessionMgr>()}};
+    return {{u"Discussions"_s, CLSID_CDiscussMgr, testing_core::kLinkedModule, uuidof<IDiscussMgr>()},
+            {u"DiscussSessions"_s, discuss::CLSID_CDiscussSessionMgr, testing_core::kLinkedModule,
+             uuidof<IDiscussSessionMgr>()}};
   }
   void SetUp() override {
     MessagesTest::SetUp();

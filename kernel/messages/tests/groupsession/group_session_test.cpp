@@ -19,6 +19,7 @@
 #include "kernel/groups/group_events.h"
 #include "kernel/messages/session_access.h"
 #include "storage/file_util.h"
+#include "testing/core/linked_module.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
 class GroupSessionTest : public MessagesTest {
  protected:
   std::vector<ExtraService> extraServices() const override {
-    return {{u"GroupSessions"_s, groupsession::CLSID_CGroupSessionMgr, u"libKernel.so"_s, uuidof<IGroupSessionMgr>()}};
+    return {{u"GroupSessions"_s, groupsession::CLSID_CGroupSessionMgr, testing_core::kLinkedModule,
+             uuidof<IGroupSessionMgr>()}};
   }
   void SetUp() override {
     MessagesTest::SetUp();

@@ -18,6 +18,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/filesrv/filesrv_fakes.h"
 #include "testing/login/contact_info_fakes.h"
@@ -91,12 +92,15 @@ class PicturesCore {
          testing_filesrv::CLSID_FakeDiscussSessionMgr,
          fakes,
          {"{79080D20-202E-43AA-904F-12C848044613}"_guid}},
-        {u"PicCenter"_s, CLSID_CGroupPicTransferCenter, u"libKernel.so"_s, {uuidof<IGroupPicTransferCenter>()}},
+        {u"PicCenter"_s,
+         CLSID_CGroupPicTransferCenter,
+         testing_core::kLinkedModule,
+         {uuidof<IGroupPicTransferCenter>()}},
         {u"NetworkEnv"_s, CLSID_CNetworkEnv, u"libNetWork.so"_s, {uuidof<INetworkEnv>()}},
     };
     int n = 0;
     for (const auto& [clsid, iid] : kernelServices)
-      components.push_back({u"K%1"_s.arg(++n), clsid, u"libKernel.so"_s, {iid}});
+      components.push_back({u"K%1"_s.arg(++n), clsid, testing_core::kLinkedModule, {iid}});
     return components;
   }
 

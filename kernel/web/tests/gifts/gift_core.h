@@ -25,6 +25,7 @@
 #include "shared/buffer.h"
 #include "shared/str_util.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/network_components.h"
 #include "testing/event_loop.h"
 #include "testing/fake_http_server.h"
@@ -87,7 +88,7 @@ class GiftCore {
                           web_fakes::CLSID_FakeGiftSettings,
                           QString::fromUtf16(web_fakes::kModule),
                           {uuidof<IHomedeckSetting>()}});
-    components.push_back({u"Gifts"_s, CLSID_CGiftMgr, u"libKernel.so"_s, {uuidof<IGiftMgr>()}});
+    components.push_back({u"Gifts"_s, CLSID_CGiftMgr, testing_core::kLinkedModule, {uuidof<IGiftMgr>()}});
     m_core = std::make_unique<testing_core::TestCore>(components);
     const auto stock = m_core->service<IStkInfoStorage>();
     if (!m_core->started() || !stock || FAILED(stock->Init())) return;

@@ -16,6 +16,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "storage/file_view.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
@@ -45,7 +46,7 @@ class StoredCore {
       return;
     std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
     for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
-    components.push_back({u"MiniBlog"_s, CLSID_CMiniBlogMgr, u"libKernel.so"_s, {uuidof<IMiniBlogMgr>()}});
+    components.push_back({u"MiniBlog"_s, CLSID_CMiniBlogMgr, testing_core::kLinkedModule, {uuidof<IMiniBlogMgr>()}});
     m_core = std::make_unique<testing_core::TestCore>(components);
     if (!m_core->started()) return;
     const auto registry = m_core->service<IIMRegistry>();

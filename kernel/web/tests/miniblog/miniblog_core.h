@@ -8,6 +8,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/login/fake_scripted_service.h"
 #include "testing/net/fake_cs_server.h"
@@ -41,7 +42,7 @@ class MiniBlogCore {
   MiniBlogCore(const QString& name, const CLSID& clsid, const IID& service)
       : m_core({{u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, {uuidof<IIMConnectionMgr>()}},
                 {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, {uuidof<ICSSender>()}},
-                {name, clsid, u"libKernel.so"_s, {service}}}),
+                {name, clsid, testing_core::kLinkedModule, {service}}}),
         m_fake(m_server) {
     m_ready = m_core.started() && start();
   }

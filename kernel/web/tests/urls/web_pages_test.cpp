@@ -11,6 +11,7 @@
 #include "kernel/web/web_entry.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "testing/core/linked_module.h"
 #include "testing/core/test_core.h"
 #include "testing/login/contact_info_fakes.h"
 
@@ -35,7 +36,7 @@ class WebPagesTest : public ::testing::Test {
     testing_login::InfoWorld().center->uin = self;
     m_core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
         {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMCenter>()}},
-        {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}},
+        {u"WebEntry"_s, CLSID_CIWebEntryService, testing_core::kLinkedModule, {uuidof<IWebEntryService>()}},
         {u"StockReference"_s,
          web_fakes::CLSID_FakeStockReference,
          QString::fromUtf16(web_fakes::kModule),

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include <QString>
@@ -14,14 +12,9 @@
 #include "common/platform_core.h"
 #include "port/com.h"
 #include "port/module.h"
+#include "testing/core/linked_classes.h"
 
 namespace testing_core {
-
-// The module that makes a configured class: a file name in the program folder, or the
-// DllGetClassObject of a module linked into the test program itself (its static form; see
-// linked_module.h). The core makes a linked module's classes through that entry point as it
-// would through the loaded file's.
-using ClassModule = std::variant<QString, DllGetClassObjectFn>;
 
 // One configured component: its name in the configuration, the class and the module that make
 // it, and the service identifiers it is reached by.
@@ -42,8 +35,6 @@ struct CoreObject {
 
 class TestCore {
  public:
-  using LinkedClasses = std::vector<std::pair<CLSID, DllGetClassObjectFn>>;
-
   explicit TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects = {});
   ~TestCore();
   TestCore(const TestCore&) = delete;
@@ -70,17 +61,9 @@ class TestCore {
   void registerExtension(REFGUID pointId, IUnknown* provider, IBaseData* config = nullptr) const;
 
  private:
-  // Hands the core's linked-classes module the entry points of the linked classes; false when
-  // one is not the program's own code or the module file cannot be loaded.
-  bool linkClasses(const LinkedClasses& linked);
-
   QTemporaryDir m_dir;
   std::unique_ptr<port::Module> m_common;
-  // The module file through which the core reaches the linked classes, and those classes.
-  using LinkClassFn = void (*)(REFCLSID clsid, DllGetClassObjectFn getter);
-  std::unique_ptr<port::Module> m_linked;
-  LinkClassFn m_link = nullptr;
-  LinkedClasses m_linkedClasses;
+  LinkedClasses m_linked;
   ComPtr<IIMCoreCenter> m_center;
   bool m_started = false;
 };

@@ -24,6 +24,7 @@
 #include "interfaces/stock_question.h"
 #include "port/com.h"
 #include "shared/base_data.h"
+#include "testing/core/linked_classes.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_scripted_service.h"
 #include "testing/net/fake_cs_server.h"
@@ -181,13 +182,15 @@ class GroupsCore {
  private:
   HRESULT coreService(REFIID riid, void** out) const;
   bool startSender();
-  void writeConfig(Pushes pushes);
+  // Writes the core's configuration; false when Kernel's linked classes cannot be linked.
+  bool writeConfig(Pushes pushes);
   void write(const QString& name, const QByteArray& content);
 
   QTemporaryDir m_dir;
   testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
   FakeScriptedService m_fake;
   std::unique_ptr<port::Module> m_common;
+  testing_core::LinkedClasses m_linked;
   ComPtr<IIMCoreCenter> m_center;
   ComPtr<IIMCSProcessorForLogin> m_processor;
   ComPtr<Events> m_events;
