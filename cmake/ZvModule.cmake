@@ -11,19 +11,23 @@
 #     One test program per test folder; sources default to <DIR>/*_test.cpp. GUI programs
 #     get a main that makes a widget application. See zv_register_tests for EACH_CASE.
 #   zv_add_parted_module(NAME Kernel PREFIX kernel PARTS login ... DEPENDS ... [PRIVATE_DEPENDS ...]
-#                        [TEST_DEPENDS ...] [GUI_TESTS] [STATIC_TESTS [SHARED_TESTS <test> ...]])
+#                        [TEST_DEPENDS ...] [GUI_TESTS]
+#                        [STATIC_TESTS [SHARED_TESTS <test> ...] [TESTS_LOOK_INTO <module> ...]])
 #     One shared library built from one folder per part, each with include/, src/ and
 #     tests/<group>/ (one test program per group, <PREFIX>_<part>_<group>_tests). Sets
 #     <PREFIX>_private_includes for targets that test the parts' private code. STATIC_TESTS:
 #     the tests link the module's static form (zv_add_static_form), except the SHARED_TESTS,
-#     which load the module itself by name and so reach only what it exports.
-#   zv_add_static_form(<module>)
+#     which load the module itself by name and so reach only what it exports. TESTS_LOOK_INTO:
+#     modules this one links whose internals its tests reach too (see zv_add_static_form).
+#   zv_add_static_form(<module> [<linked module> ...])
 #     <module>_static: the module's compiled objects once more as an archive, for the programs
 #     that reach its internals (tests, fuzz programs, benchmarks). The module's internals
 #     (ZV_TEST_API) are then hidden in its shared library. A program that links the static form
 #     must get the shared library neither through what it links nor by loading it at run time
 #     (both checked at configure time, the latter by the file's name in the tests' sources): the
-#     module's code and static data would exist twice.
+#     module's code and static data would exist twice. The linked modules named after it (each
+#     with a static form of its own) are linked in their static form instead of their shared
+#     library, for tests that look into them as well.
 #   zv_add_benchmark(NAME ... [APP CORE|GUI] SOURCES ... DEPENDS ...)
 #     Links testing/side_by_side.h; APP gives a main that makes a (widget) application.
 #     Every benchmark joins the target zv_benchmarks, which builds them all.
@@ -195,6 +199,11 @@ function(zv_link_closure target out)
       if(item MATCHES "^\\$<TARGET_PROPERTY:([A-Za-z0-9_]+),LINK_LIBRARIES>$")
         get_target_property(items ${CMAKE_MATCH_1} LINK_LIBRARIES)
         list(APPEND queue ${items})
+      elseif(item MATCHES "^\\$<FILTER:\\$<TARGET_PROPERTY:([A-Za-z0-9_]+),LINK_LIBRARIES>,EXCLUDE,([^>]+)>$")
+        set(excluded "${CMAKE_MATCH_2}")
+        get_target_property(items ${CMAKE_MATCH_1} LINK_LIBRARIES)
+        list(FILTER items EXCLUDE REGEX "${excluded}")
+        list(APPEND queue ${items})
       elseif(item MATCHES "^\\$<LINK_ONLY:([A-Za-z0-9_:]+)>$" OR item MATCHES "^\\$<LINK_LIBRARY:[A-Za-z0-9_]+,([A-Za-z0-9_:]+)>$")
         list(APPEND queue ${CMAKE_MATCH_1})
       else()
@@ -240,7 +249,13 @@ function(zv_add_static_form module)
   add_library(${module}_static STATIC $<TARGET_OBJECTS:${module}>)
   set_target_properties(${module}_static PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${module}_static PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(${module}_static PUBLIC $<TARGET_PROPERTY:${module},LINK_LIBRARIES>)
+  set(links $<TARGET_PROPERTY:${module},LINK_LIBRARIES>)
+  if(ARGN)
+    list(JOIN ARGN "|" inner)
+    set(links "$<FILTER:${links},EXCLUDE,^(${inner})$>")
+    list(TRANSFORM ARGN APPEND _static)
+  endif()
+  target_link_libraries(${module}_static PUBLIC ${links} ${ARGN})
   # Compiled once, for both: its internals stay hidden in the shared library.
   target_compile_definitions(${module} PRIVATE ZV_HIDE_TEST_API)
   get_property(modules GLOBAL PROPERTY ZV_STATIC_FORMS)
@@ -277,7 +292,7 @@ function(zv_refuse_loading_by_name test dir module)
 endfunction()
 
 function(zv_add_parted_module)
-  cmake_parse_arguments(P "GUI_TESTS;STATIC_TESTS" "NAME;PREFIX" "PARTS;DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS;SHARED_TESTS" ${ARGN})
+  cmake_parse_arguments(P "GUI_TESTS;STATIC_TESTS" "NAME;PREFIX" "PARTS;DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS;SHARED_TESTS;TESTS_LOOK_INTO" ${ARGN})
   set(sources)
   set(public_includes)
   set(private_includes)
@@ -307,7 +322,7 @@ function(zv_add_parted_module)
   endif()
   set(tested ${P_NAME})
   if(P_STATIC_TESTS)
-    zv_add_static_form(${P_NAME})
+    zv_add_static_form(${P_NAME} ${P_TESTS_LOOK_INTO})
     set(tested ${P_NAME}_static)
   endif()
   foreach(part ${P_PARTS})

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "../sock/sock_test_support.h"
 #include "common/platform_core.h"
 #include "interfaces/net_env.h"
 #include "network/socket_factory.h"
 #include "port/module.h"
 #include "shared/base_data.h"
-#include "sock_test_support.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_http_proxy.h"
 
