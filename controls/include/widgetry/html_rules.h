@@ -10,7 +10,7 @@
 
 class QUrl;
 
-namespace widgetry ZV_API {
+namespace widgetry {
 
 inline constexpr long INET_E_INVALID_URL = long(0x800C0002);
 inline constexpr long INET_E_CANNOT_CONNECT = long(0x800C0004);
@@ -24,20 +24,20 @@ struct LoadFailure {
   long code = 0;  // the HTTP status, or the engine's own code
 };
 // The HTTP status, or the INET_E_* code of a failure below HTTP; the engine's code otherwise.
-long NavigateErrorStatus(const LoadFailure& failure);
+ZV_API long NavigateErrorStatus(const LoadFailure& failure);
 
 // The local error page's name under the skin folder, and its full path.
 QString ErrorPageName();
 QString ErrorPagePath();
 // Whether the address is the error page itself (either separator).
-bool IsErrorPageAddress(const QString& address);
+ZV_TEST_API bool IsErrorPageAddress(const QString& address);
 // A server status (100 to 505) or one of the four INET_E_* failures.
-bool ShowsErrorPage(long status);
+ZV_TEST_API bool ShowsErrorPage(long status);
 // The value of "jtype" of a "jump.php?" address; empty when the address is no jump.
-QString JumpType(const QString& address);
+ZV_TEST_API QString JumpType(const QString& address);
 // The error page's retry link: a jump address whose "jtype" is "404".
-bool IsRetryAddress(const QString& address);
+ZV_TEST_API bool IsRetryAddress(const QString& address);
 // A left click with Shift and no other key or button (key state 5).
-bool SwallowsLeftClick(WPARAM keys);
+ZV_TEST_API bool SwallowsLeftClick(WPARAM keys);
 
-}  // namespace ZV_API
+}  // namespace widgetry

@@ -15,7 +15,7 @@
 struct NMHDR;
 class CSearchHeaderCtrl;
 
-class ZV_API CSearchListCtrl : public CListCtrl {
+class ZV_TEST_API CSearchListCtrl : public CListCtrl {
  public:
   static constexpr int kRowHeight = 19;
 
@@ -50,10 +50,10 @@ class ZV_API CSearchListCtrl : public CListCtrl {
   std::vector<QString> m_words;
 };
 
-namespace widgetry ZV_API {
+namespace widgetry {
 
 // The piece of `text` that matches `pattern` when spaces of the text are skipped (spaces
 // inside the match included); empty when nothing matches or the pattern is empty.
-QString SpaceTolerantMatch(const QString& text, const QString& pattern);
+ZV_TEST_API QString SpaceTolerantMatch(const QString& text, const QString& pattern);
 
-}  // namespace ZV_API
+}  // namespace widgetry

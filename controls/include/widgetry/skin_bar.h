@@ -9,18 +9,18 @@ class QScrollBar;
 class QWidget;
 struct NMHDR;
 
-namespace widgetry ZV_API {
+namespace widgetry {
 
 // Loads "public\scrollbar\sbskin.bmp" of the skin folder the first time it is called.
 void EnsureScrollBarSkin();
-QScrollBar* CreateSkinBar(QWidget* parent);
+ZV_API QScrollBar* CreateSkinBar(QWidget* parent);
 // Fits a list's skinned bar to content `contentHeight` high seen through a page `pageHeight`
 // high, stepping `step` a line: shown along the right edge of its parent as high as the page
 // when the content is more than one pixel taller than the page, else hidden. The caller keeps
 // the bar's position (and blocks its signals where the fit must not scroll). True when shown.
-bool FitSkinBar(QScrollBar& bar, int contentHeight, int pageHeight, int step);
+ZV_API bool FitSkinBar(QScrollBar& bar, int contentHeight, int pageHeight, int step);
 // Answers a skinned bar's custom-draw notification (code -4095) with Lookkit's drawing;
 // false for any other notification.
-bool ForwardScrollCustomDraw(NMHDR* header, LRESULT* result);
+ZV_API bool ForwardScrollCustomDraw(NMHDR* header, LRESULT* result);
 
-}  // namespace ZV_API
+}  // namespace widgetry

@@ -24,7 +24,7 @@ struct MIXERCONTROL {
   DWORD lMaximum = 0;
 };
 
-class ZV_API CVoiceControl {
+class ZV_TEST_API CVoiceControl {
  public:
   CVoiceControl() = default;
   explicit CVoiceControl(int range) : m_range(range) {}

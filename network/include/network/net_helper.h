@@ -33,14 +33,14 @@ struct tagProxyInfo {
 
 namespace UtilNetWorkHelper {
 
-ZV_API BOOL SetWanIP(DWORD address);
+ZV_TEST_API BOOL SetWanIP(DWORD address);
 ZV_API DWORD GetWanIP();
 
 // Prepares the process for sockets; 1 on success.
 ZV_API int InitNetwork();
 
 // The system's message for an errno value; returns its length, 0 when there is none.
-ZV_API DWORD FormatNetworkError(int errorCode, QString& message);
+DWORD FormatNetworkError(int errorCode, QString& message);
 
 ZV_API void SetDefaultLocalIP(const QString& address);
 ZV_API QString GetDefaultLocalIP();
@@ -52,11 +52,11 @@ ZV_API DWORD StringToIP(const QString& text);
 
 // Splits a URL. scheme: ftp 1, gopher 2, http 3, https 4, file 5, news 6, mailto 7, else
 // 0xFFFFFFFF; port: the explicit one or the scheme's default. Returns 0 for no URL.
-ZV_API int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WORD& port);
+ZV_TEST_API int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WORD& port);
 
 // 1 when the machine sits behind a NAT as far as it can tell; 0 when one of its own
 // addresses is the WAN address.
-ZV_API int IsLocalInLan();
+ZV_TEST_API int IsLocalInLan();
 // The local address to use as text and, when `ip` is given, as a number. notWan = 0 prefers
 // the WAN address among the machine's own, notWan != 0 the first other one.
 ZV_API QString GetLocalIP(DWORD* ip, int notWan);
@@ -73,6 +73,6 @@ ZV_API int IsNetConnectionOK();
 // 1 when the next hop towards `destination` changed since the last query for it.
 ZV_API int IsRouteChanged(DWORD destination);
 
-ZV_API void SetProxyEnabled(bool enabled);
+void SetProxyEnabled(bool enabled);
 
 }  // namespace UtilNetWorkHelper

@@ -8,7 +8,7 @@
 #include "port/types.h"
 #include "port/visibility.h"
 
-class ZV_API IProxyCredentialPrompt {
+class ZV_TEST_API IProxyCredentialPrompt {
  public:
   // Called on the main thread, which waits for the answer. `userName` and `password` come in
   // holding the credentials the user gave last (UTF-8) and go out holding the new ones.
@@ -24,6 +24,6 @@ namespace Network {
 
 // Installs the prompt (null: the default, which cancels). The prompt must outlive its
 // installation.
-ZV_API void SetProxyCredentialPrompt(IProxyCredentialPrompt* prompt);
+ZV_TEST_API void SetProxyCredentialPrompt(IProxyCredentialPrompt* prompt);
 
 }  // namespace Network

@@ -16,7 +16,7 @@ namespace seqdetail {
 // Keys seen within the last N seconds, kept in N one-second buckets. Expiry happens only when
 // a key is checked, so no timer is needed.
 template <typename Key, unsigned N>
-class ZV_API ReceivedWindow {
+class ReceivedWindow {
  public:
   // True when `key` was recorded within the window; otherwise records it at `now` (ms tick).
   bool seenOrRecord(const Key& key, DWORD now) {

@@ -57,7 +57,7 @@ class ZV_API VRefObject {
   std::atomic<ULONG> m_refs{0};
 };
 
-class ZV_API VTCPSocketSink {
+class ZV_TEST_API VTCPSocketSink {
  public:
   virtual void OnSend(LPCWSTR error) = 0;
   // `data` is valid only during the call.
@@ -71,7 +71,7 @@ class ZV_API VTCPSocketSink {
 };
 
 // A connected TCP stream: a plain byte stream, or one cut into length-prefixed packets.
-class ZV_API VTCPSocket : public VRefObject {
+class ZV_TEST_API VTCPSocket : public VRefObject {
  public:
   // Bytes taken, or -1.
   virtual int Send(const BYTE* data, int length) = 0;
@@ -92,7 +92,7 @@ class ZV_API VTCPSocket : public VRefObject {
   virtual BOOL AttachToRecvThread(void* token) = 0;
 };
 
-class ZV_API VConnectTCPSink {
+class ZV_TEST_API VConnectTCPSink {
  public:
   // Exactly one of error and stream is null. A sink that keeps the stream adds a reference.
   virtual void OnConnect(LPCWSTR error, VTCPSocket* stream) = 0;
@@ -101,7 +101,7 @@ class ZV_API VConnectTCPSink {
   ~VConnectTCPSink() = default;
 };
 
-class ZV_API VListenTCPSink {
+class ZV_TEST_API VListenTCPSink {
  public:
   virtual void OnListen(LPCWSTR error, LPCWSTR address, UINT port) = 0;
   // The listener holds no reference during the call; a sink that keeps the stream adds one.
@@ -111,7 +111,7 @@ class ZV_API VListenTCPSink {
   ~VListenTCPSink() = default;
 };
 
-class ZV_API VUDPObjectSink {
+class ZV_TEST_API VUDPObjectSink {
  public:
   virtual void OnOpen(LPCWSTR error, LPCWSTR address, UINT port) = 0;
   virtual void OnRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled) = 0;
@@ -151,7 +151,7 @@ struct tagUDPOpenParam {
   WORD port = 0;
 };
 
-class ZV_API VConnectTCP : public VRefObject {
+class ZV_TEST_API VConnectTCP : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   // Non-zero when the attempt started; the outcome arrives through the sinks.
@@ -161,7 +161,7 @@ class ZV_API VConnectTCP : public VRefObject {
   virtual void RemoveSink(VConnectTCPSink* sink) = 0;
 };
 
-class ZV_API VListenTCP : public VRefObject {
+class ZV_TEST_API VListenTCP : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   virtual BOOL Open(const tagListenParam& param) = 0;
@@ -170,7 +170,7 @@ class ZV_API VListenTCP : public VRefObject {
   virtual void RemoveSink(VListenTCPSink* sink) = 0;
 };
 
-class ZV_API VUDPObject : public VRefObject {
+class ZV_TEST_API VUDPObject : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   virtual BOOL Open(const tagUDPOpenParam& param) = 0;

@@ -18,6 +18,6 @@ ZV_API int CreateListenTCP(int forceDirect, VListenTCP** listen);
 ZV_API int CreateUDP(int forceDirect, VUDPObject** udp);
 // For testing proxy settings: the object of the kind, without any settings applied.
 ZV_API int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect);
-ZV_API int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp);
+ZV_TEST_API int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp);
 
 }  // namespace Network

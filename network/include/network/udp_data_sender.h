@@ -26,7 +26,7 @@ inline constexpr BYTE kDefaultPacketPerTime = 1;
 inline constexpr BYTE kDefaultRetryLimit = 3;
 inline constexpr DWORD kDefaultRetryInterval = 5;  // seconds
 
-class ZV_API VUDPDataSenderTimeOutCallback {
+class ZV_TEST_API VUDPDataSenderTimeOutCallback {
  public:
   VUDPDataSenderTimeOutCallback() = default;
   VUDPDataSenderTimeOutCallback(const VUDPDataSenderTimeOutCallback&) = default;
@@ -134,7 +134,7 @@ class ZV_API CUDPDataSender : public CDataSenderBase {
   VUDPObject* m_socket = nullptr;
 };
 
-class ZV_API CTCPDataSender : public CDataSenderBase {
+class CTCPDataSender : public CDataSenderBase {
  public:
   CTCPDataSender();
   ~CTCPDataSender() override;

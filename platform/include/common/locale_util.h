@@ -10,13 +10,13 @@ namespace LocaleUtil {
 using LocaleId = DWORD;
 
 // Stores the identifier, also one that is not valid; true when it names a known locale.
-ZV_API bool SetAppLocale(LocaleId locale);
+ZV_TEST_API bool SetAppLocale(LocaleId locale);
 // The stored identifier; 0 when never set.
-ZV_API LocaleId GetAppLocale();
+ZV_TEST_API LocaleId GetAppLocale();
 
 // The calling thread's locale: the user's locale until the thread sets another.
-ZV_API LocaleId GetThreadLocaleId();
+ZV_TEST_API LocaleId GetThreadLocaleId();
 // Sets the calling thread's locale; false (and nothing changes) for an unknown identifier.
-ZV_API bool SetThreadLocaleId(LocaleId locale);
+ZV_TEST_API bool SetThreadLocaleId(LocaleId locale);
 
 }  // namespace LocaleUtil

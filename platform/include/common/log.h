@@ -43,16 +43,16 @@ ZV_API void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t*
 // Writes and frees every queued record.
 ZV_API void Flush();
 // Writes every queued record without freeing anything; safe to call while crashing.
-ZV_API void CrashFlush();
+void CrashFlush();
 // Flushes, then turns flushing at the buffer limit on or off; returns the flag as 0 or 1.
-ZV_API BOOL SetAutoFlush(BOOL flag);
-ZV_API DWORD GetRunId();
+BOOL SetAutoFlush(BOOL flag);
+DWORD GetRunId();
 // The tick count at which the process started.
-ZV_API DWORD GetProcessStartTick();
+DWORD GetProcessStartTick();
 // The raw records of `runId` in `path` whose tag contains `tagPattern` (every tag when
 // empty), at most the last `maxCount`, concatenated in file order.
-ZV_API void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern,
-                        DWORD maxCount);
+ZV_TEST_API void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern,
+                             DWORD maxCount);
 
 // Prepares the crash block and installs the fatal-signal handlers. `codeAddress` -1 marks
 // the caller as the program itself, 0 leaves the module fields empty. Returns a non-zero

@@ -16,17 +16,17 @@ inline constexpr LONG kComExitPriority = 100;
 // entries.
 ZV_API int RegisterExitCallback(LONG priority, ExitCallback callback);
 // RegisterExitCallback with priority 100.
-ZV_API int RegisterComExitCallback(ExitCallback callback);
+ZV_TEST_API int RegisterComExitCallback(ExitCallback callback);
 // Takes the priority-100 entries out of the list and runs them, the last registered first.
 ZV_API void ExitCom();
 // Runs every remaining entry from the end of the list to its start, then empties the list.
 ZV_API void ExitModule();
 
 // Kernel's hook after the first sign-in of the process; does nothing. 0.
-ZV_API LONG SetLoginUin(DWORD uin);
+LONG SetLoginUin(DWORD uin);
 
 // The procedure configured for `section` in "DataProcessFillters/config.ini" beside the
 // program, or null.
-ZV_API void* GetDataFilterProc(const char* section);
+ZV_TEST_API void* GetDataFilterProc(const char* section);
 
 }  // namespace ModuleUtil

@@ -20,7 +20,7 @@ ZV_API bool GetServerTime32(DWORD* seconds);
 // The server time as given at the last synchronisation (0 before the first).
 ZV_API DWORD GetServerSyncTime();
 // Whole seconds since the last synchronisation that set the elapsed base.
-ZV_API bool GetElapsedSeconds(DWORD* seconds);
+ZV_TEST_API bool GetElapsedSeconds(DWORD* seconds);
 
 // Date and time flags of the system's formatting.
 inline constexpr DWORD DATE_SHORTDATE = 0x1;
@@ -32,7 +32,7 @@ inline constexpr DWORD TIME_FORCE24HOURFORMAT = 0x8;
 
 // With a non-empty picture ("yyyy'-'MM'-'dd", "HH':'mm") the text follows it, otherwise
 // the flags choose the user's locale's form. False when nothing could be formatted.
-ZV_API bool FormatDate(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
-ZV_API bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
+bool FormatDate(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
+bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
 
 }  // namespace TimeUtil

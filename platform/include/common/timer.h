@@ -27,7 +27,7 @@ ZV_API BOOL KillTimer(ITimerSink* sink, UINT id);
 
 // Calls the sink once, at the next RunIdleHandlers.
 ZV_API BOOL AddIdleHandler(ITimerSink* sink, UINT id);
-ZV_API BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
+BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
 // Runs every idle call registered so far; returns the idle guard after the run (-1 when no
 // other run was in progress, so a nested run calls nothing and returns 0).
 ZV_API LONG RunIdleHandlers();
@@ -38,6 +38,6 @@ ZV_API BOOL CancelPostCall(ITimerSink* sink, UINT id);
 
 // Any thread: queues function(argument) for the main thread. 0 when the function is null or
 // the timer window does not exist yet; the caller then still owns the argument.
-ZV_API BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument);
+ZV_TEST_API BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument);
 
 }  // namespace Timer

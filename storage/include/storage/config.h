@@ -22,7 +22,7 @@ namespace Util::Config {
 // section. 1 when a data object was read and stored.
 ZV_API BOOL InitModuleConfig(const QString& section, const QString& path, int reserved);
 // The text under the key; empty when the section or key is missing or not a text.
-ZV_API QString LoadModuleString(const QString& section, const QString& key);
+ZV_TEST_API QString LoadModuleString(const QString& section, const QString& key);
 }  // namespace Util::Config
 
 namespace DOR {
@@ -31,18 +31,18 @@ ZV_API QString LoadStringW(const QString& key);
 namespace Config {
 // 1 when the section "platform" holds a value of that kind under the key.
 ZV_API BOOL GetWord(const QString& key, WORD& value);
-ZV_API BOOL GetBool(const QString& key, BOOL& value);
+ZV_TEST_API BOOL GetBool(const QString& key, BOOL& value);
 }  // namespace Config
 }  // namespace DOR
 
 namespace Util::FileHelper {
 // A text file by its byte-order mark (UTF-8, UTF-16LE), as UTF-8 when it is valid UTF-8,
 // else as code page 936. Plain paths are read under "OSRoot:". 0 for 2 bytes or fewer.
-ZV_API BOOL LoadTextFormFile(const QString& path, QString& text);
+ZV_TEST_API BOOL LoadTextFormFile(const QString& path, QString& text);
 }  // namespace Util::FileHelper
 
 namespace BaseDataUtil {
 // A new data object parsed from the text form in a file or in memory.
-ZV_API HRESULT TextToBaseData(const QString& path, IBaseData** data);
+HRESULT TextToBaseData(const QString& path, IBaseData** data);
 ZV_API HRESULT TextStrToBaseData(const QString& text, IBaseData** data);
 }  // namespace BaseDataUtil

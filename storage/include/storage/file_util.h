@@ -24,15 +24,15 @@ ZV_API BOOL FindFullNameInDirectory(const QString& name, const QString& folder, 
 // Free bytes of the volume that holds the path; all bits set on failure.
 ZV_API UINT64 GetDiskFreeSpaceForFile(const QString& path);
 // '*' any run, '?' one character; letters compare without regard to ASCII case.
-ZV_API BOOL MatchWildcard(const QString& text, const QString& pattern);
-ZV_API BOOL MatchWildcard(const char* text, const char* pattern);
+ZV_TEST_API BOOL MatchWildcard(const QString& text, const QString& pattern);
+ZV_TEST_API BOOL MatchWildcard(const char* text, const char* pattern);
 
 }  // namespace Util::FileView
 
 namespace PathUtil {
 // The folder and the name joined with one separator unless the folder ends in one; the
 // name alone for an empty folder.
-ZV_API QString JoinPath(const QString& folder, const QString& name);
+ZV_TEST_API QString JoinPath(const QString& folder, const QString& name);
 // A new file name in the temporary folder: a GUID in hexadecimal, "." and the extension
 // (".tmp" without one). A file of that name is deleted first.
 ZV_API QString MakeTempFileName(const QString& extension);

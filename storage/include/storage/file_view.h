@@ -53,7 +53,7 @@ ZV_API BOOL CreateFileView(FILESYSTEM_TYPE type, const QString& folder, const QS
 ZV_API BOOL DeleteFileView(const QString& name);
 ZV_API BOOL IsFileViewExist(const QString& name);
 // FILESYSTEM_NONE when the path does not split or names no view.
-ZV_API FILESYSTEM_TYPE GetFileViewType(const QString& path);
+ZV_TEST_API FILESYSTEM_TYPE GetFileViewType(const QString& path);
 // 1 when the path's alias names a registered view (the file need not exist).
 ZV_API BOOL IsFileViewFile(const QString& path);
 }  // namespace FileView
@@ -62,18 +62,18 @@ namespace Misc {
 // The alias (with its colon) and the checked rest of an aliased path.
 ZV_API BOOL SplitQNC(const QString& path, QString& alias, QString& rest);
 // The view's folder with a trailing separator.
-ZV_API BOOL GetFileViewDirectory(const QString& name, QString& folder);
+ZV_TEST_API BOOL GetFileViewDirectory(const QString& name, QString& folder);
 }  // namespace Misc
 
 namespace Dir {
-ZV_API BOOL GetFSDir(const QString& name, QString& folder);
+BOOL GetFSDir(const QString& name, QString& folder);
 ZV_API BOOL CreateDir(const QString& path);
-ZV_API BOOL DeleteDir(const QString& path);
-ZV_API BOOL RenameDir(const QString& source, const QString& target);
-ZV_API BOOL CopyDir(const QString& source, const QString& target);
+ZV_TEST_API BOOL DeleteDir(const QString& path);
+ZV_TEST_API BOOL RenameDir(const QString& source, const QString& target);
+ZV_TEST_API BOOL CopyDir(const QString& source, const QString& target);
 ZV_API BOOL IsDirExist(const QString& path);
 // The caller releases the enumerator.
-ZV_API BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator);
+ZV_TEST_API BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator);
 }  // namespace Dir
 
 // A target path without alias names a path in the source's view (relative to its folder)
@@ -84,7 +84,7 @@ ZV_API QString ConvertToPureFile(const QString& path);
 ZV_API BOOL DeleteFileW(const QString& path);
 ZV_API BOOL RenameFile(const QString& source, const QString& target);
 ZV_API BOOL CopyFileW(const QString& source, const QString& target, int failIfExists);
-ZV_API BOOL MoveFileW(const QString& source, const QString& target, int failIfExists);
+ZV_TEST_API BOOL MoveFileW(const QString& source, const QString& target, int failIfExists);
 // Leaves the status untouched on failure.
 ZV_API BOOL GetStatus(const QString& path, tagFileStatus* status);
 ZV_API BOOL IsFileExist(const QString& path);

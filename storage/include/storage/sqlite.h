@@ -72,7 +72,7 @@ class ZV_API CppSQLite3Query {
   mutable bool m_ownsStatement = false;
 };
 
-class ZV_API CppSQLite3Table {
+class ZV_TEST_API CppSQLite3Table {
  public:
   CppSQLite3Table();
   CppSQLite3Table(char** results, int columns, int rows);

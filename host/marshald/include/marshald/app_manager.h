@@ -7,21 +7,21 @@
 #include "interfaces/app_manager.h"
 #include "port/visibility.h"
 
-namespace marshald ZV_API {
+namespace marshald {
 
 // The default caller key shared by the host and its clients; both read the setting
 // ZV_HOST_CALLER_KEY (environment) first, so an installation can choose its own.
 inline constexpr char16_t kDefaultCallerKey[] = u"7C1E5B3A-2F4D-4E8B-9A6C-0D5E3F1B2A47";
-QString callerKey();
+ZV_API QString callerKey();
 
 // The socket and lock names of the host inside the private runtime folder.
-QString hostSocketPath();
-QString hostLockPath();
+ZV_API QString hostSocketPath();
+ZV_API QString hostLockPath();
 
 // Creates the host's class as a local server, as CoCreateInstance with CLSCTX_LOCAL_SERVER
 // does: connects to the running host or, when none runs, starts the program registered for
 // the class with "-Embedding" and waits for it. REGDB_E_CLASSNOTREG when the class is not
 // registered; CO_E_SERVER_EXEC_FAILURE when the host cannot be reached.
-[[nodiscard]] HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object);
+[[nodiscard]] ZV_API HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object);
 
-}  // namespace ZV_API
+}  // namespace marshald

@@ -8,14 +8,14 @@
 #include "port/guid.h"
 #include "port/visibility.h"
 
-namespace marshald ZV_API {
+namespace marshald {
 
 // Writes the class {359DF5E3-...} with its ProgIDs and LocalServer32 = programPath, the
 // AppID and the type library. True when every entry was written.
-[[nodiscard]] bool RegisterHostServer(const QString& programPath);
+[[nodiscard]] ZV_API bool RegisterHostServer(const QString& programPath);
 // Removes what RegisterHostServer wrote; true also when nothing was there.
-bool UnregisterHostServer();
+ZV_API bool UnregisterHostServer();
 // The LocalServer32 program of a class; empty when the class is not registered.
-QString RegisteredLocalServer(REFCLSID clsid);
+ZV_TEST_API QString RegisteredLocalServer(REFCLSID clsid);
 
-}  // namespace ZV_API
+}  // namespace marshald

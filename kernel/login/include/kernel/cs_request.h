@@ -13,11 +13,11 @@
 
 struct IBaseData;
 
-namespace CSRequest ZV_API {
+namespace CSRequest {
 
 // A new request holding "wCsCmdNo:", "wSubCmdNo:" and "dwToUin"; 1 on success, 0 when `request`
 // is null or no object could be made.
-[[nodiscard]] BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request);
+[[nodiscard]] ZV_API BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request);
 
 // The signed-in session's sender (the platform core's ICSSender service); FALSE without one.
 [[nodiscard]] BOOL GetSender(ICSSender** sender);
@@ -34,7 +34,7 @@ template <typename Codec, typename... CodecArgs>
   return sender->SendCommand(request, codec.get(), sink, 1);
 }
 
-}  // namespace ZV_API
+}  // namespace CSRequest
 
 // SendVia through the session's sender.
 template <typename Codec, typename... CodecArgs>
@@ -75,7 +75,7 @@ class CSReplyAdapter final : public ComObject<CSReplyAdapter<Owner>, SingleThrea
   ~CSReplyAdapter() = default;
 };
 
-namespace CSReply ZV_API {
+namespace CSReply {
 
 // One line under `tag`: the action followed by "成功。" (level 3) for -2, "超时。" (level 2)
 // for -5, else "失败：code=0x%x,msg=%s" from the data's "@CallbackResult_dwRetCode" and
@@ -85,4 +85,4 @@ void LogCallbackResult(LONG code, const char16_t* tag, const QString& action, IB
 // The line LogCallbackResult writes, and its level.
 QString CallbackResultText(LONG code, const QString& action, IBaseData* data, LONG* level = nullptr);
 
-}  // namespace ZV_API
+}  // namespace CSReply

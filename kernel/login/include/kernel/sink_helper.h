@@ -45,21 +45,21 @@ struct SinkHelperResultInfo {
 };
 
 // One step: sends its request with the lane's call-back object as the request's sink.
-class ZV_API SinkHelperStep {
+class ZV_TEST_API SinkHelperStep {
  public:
   virtual ~SinkHelperStep();
   virtual HRESULT Start(CSinkHelperImpl* lane) = 0;
 };
 
 // Judges a step after its start (phase 1) and after its answer (phase 0).
-class ZV_API SinkHelperHandler {
+class ZV_TEST_API SinkHelperHandler {
  public:
   virtual ~SinkHelperHandler();
   virtual void Handle(SinkHelperOutcome& outcome, bool started, const SinkHelperStartInfo& start,
                       const SinkHelperResultInfo& result) = 0;
 };
 
-class ZV_API SinkHelperObserver {
+class ZV_TEST_API SinkHelperObserver {
  public:
   // Every answer (final false, the answer's own code, key and data) before its handler runs,
   // and the overall result once at the end (final true, key 0).
@@ -68,7 +68,7 @@ class ZV_API SinkHelperObserver {
 };
 
 // A step made from a function.
-class ZV_API SinkHelperFunctionStep final : public SinkHelperStep {
+class ZV_TEST_API SinkHelperFunctionStep final : public SinkHelperStep {
  public:
   explicit SinkHelperFunctionStep(std::function<HRESULT(CSinkHelperImpl*)> start);
   ~SinkHelperFunctionStep() override;
@@ -78,7 +78,7 @@ class ZV_API SinkHelperFunctionStep final : public SinkHelperStep {
   std::function<HRESULT(CSinkHelperImpl*)> m_start;
 };
 
-class ZV_API SinkHelper {
+class ZV_TEST_API SinkHelper {
  public:
   static constexpr int kAnyLane = -1;
 
@@ -151,8 +151,9 @@ class ZV_API SinkHelper {
 
 // The call-back object of one lane. Answers that reach it after its sink helper let it go are
 // ignored.
-class ZV_API CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper,
-                                                      IKeyedCallbackSink, IKeyedCallbackSink2, IKeyedCallbackSink3> {
+class ZV_TEST_API CSinkHelperImpl final
+    : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink, IKeyedCallbackSink2,
+                       IKeyedCallbackSink3> {
  public:
   static ComPtr<CSinkHelperImpl> create(SinkHelper* helper = nullptr, int lane = -1);
 

@@ -67,7 +67,7 @@ struct tagListFolder {
   bool hostsWindow() const { return firstWindow() != nullptr; }
 };
 
-class ZV_API CContactListCtrl : public CWnd {
+class ZV_TEST_API CContactListCtrl : public CWnd {
  public:
   // List modes.
   static constexpr int kContactMode = 0;

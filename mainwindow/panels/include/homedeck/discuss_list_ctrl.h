@@ -11,7 +11,7 @@ class CGroupPanel;
 namespace homedeck {
 
 // What the discussion list hands to the main window.
-class ZV_API DiscussActions {
+class ZV_TEST_API DiscussActions {
  public:
   virtual ~DiscussActions() = default;
   // The contact picker with the own Uin as the first member.
@@ -24,7 +24,7 @@ class ZV_API DiscussActions {
 
 }  // namespace homedeck
 
-class ZV_API CDiscussListCtrl : public CContactListCtrl {
+class ZV_TEST_API CDiscussListCtrl : public CContactListCtrl {
  public:
   static constexpr UINT_PTR kDiscussBlinkTimer = 1001;
   static constexpr UINT kDiscussBlinkPeriod = 500;

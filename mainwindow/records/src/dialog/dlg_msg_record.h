@@ -36,7 +36,7 @@ inline constexpr int kIdPageLabel = 6078;
 inline constexpr int kIdManagerLink = 6251;
 }  // namespace homedeck::records
 
-class ZV_API CDlgMsgRecord : public CDialog {
+class ZV_TEST_API CDlgMsgRecord : public CDialog {
  public:
   explicit CDlgMsgRecord(CWnd* parent = nullptr);
   ~CDlgMsgRecord() override;

@@ -26,7 +26,7 @@ class MiniCardViews {
 
 using MiniCardViewsFactory = std::function<std::unique_ptr<MiniCardViews>()>;
 // The factory each new card asks for its views; without one a card shows only its head.
-ZV_API void SetMiniCardViewsFactory(MiniCardViewsFactory factory);
+ZV_TEST_API void SetMiniCardViewsFactory(MiniCardViewsFactory factory);
 ZV_TEST_API std::unique_ptr<MiniCardViews> MakeMiniCardViews();
 
 }  // namespace homedeck::stock

@@ -15,7 +15,7 @@ class VConnectTCP;
 struct IBaseData;
 struct ISinkHelper;
 
-class ZV_API CProxyValidator {
+class ZV_TEST_API CProxyValidator {
  public:
   CProxyValidator();
   // Detaches from the connection; callers still waiting hear -6.

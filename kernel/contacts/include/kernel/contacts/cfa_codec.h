@@ -8,7 +8,7 @@
 inline constexpr WORD kCfaCommand = 0x5001;
 inline constexpr WORD kCfaSubCommand = 1;
 
-class ZV_API CCFAInfoCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCFAInfoCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

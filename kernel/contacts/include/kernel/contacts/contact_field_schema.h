@@ -24,7 +24,7 @@ inline constexpr BYTE kNone = 255;
 }  // namespace ContactFieldType
 
 // The one table per process, filled before first use and read-only afterwards.
-class ZV_API ContactFieldSchema {
+class ZV_TEST_API ContactFieldSchema {
  public:
   // 0 for a name outside the table.
   static WORD GetFieldId(const QString& name);
@@ -38,15 +38,15 @@ class ZV_API ContactFieldSchema {
 
 // Codes the value held under `name`; `*buffer` is created when null. With `checkUpload` the
 // fields that may not be uploaded are refused.
-[[nodiscard]] ZV_API bool EncodeContactField(IBaseData* data, const QString& name, WORD* id, BYTE* type,
-                                             IBuffer** buffer, bool checkUpload);
+[[nodiscard]] ZV_TEST_API bool EncodeContactField(IBaseData* data, const QString& name, WORD* id, BYTE* type,
+                                                  IBuffer** buffer, bool checkUpload);
 // Stores a received field under its key name, by the type code that came with it.
-[[nodiscard]] ZV_API bool DecodeContactField(IBaseData* data, WORD id, BYTE type, IBuffer* buffer);
+[[nodiscard]] ZV_TEST_API bool DecodeContactField(IBaseData* data, WORD id, BYTE type, IBuffer* buffer);
 // Birth date and gender of the user-interface form into their wire form, in place.
-ZV_API bool ContactFieldsToWire(IBaseData* data);
+ZV_TEST_API bool ContactFieldsToWire(IBaseData* data);
 // Birth date, gender and face of the wire form into the user-interface form, in place.
-ZV_API bool ContactFieldsFromWire(IBaseData* data);
+ZV_TEST_API bool ContactFieldsFromWire(IBaseData* data);
 // Seconds from 1970-01-01 to the start of the day (negative before 1970).
-ZV_API INT64 BirthDateToSeconds(int year, int month, int day);
+ZV_TEST_API INT64 BirthDateToSeconds(int year, int month, int day);
 // The stored information record of a Uin from the contact information service.
-ZV_API HRESULT GetStoredContactInfo(DWORD uin, IBaseData** record);
+HRESULT GetStoredContactInfo(DWORD uin, IBaseData** record);

@@ -7,9 +7,9 @@
 #include "port/types.h"
 #include "port/visibility.h"
 
-namespace ContactUtil ZV_API {
+namespace ContactUtil {
 
 // A strict weak ordering over (name, Uin) pairs.
-bool NameLess(const QString& nameA, DWORD uinA, const QString& nameB, DWORD uinB);
+ZV_API bool NameLess(const QString& nameA, DWORD uinA, const QString& nameB, DWORD uinB);
 
-}  // namespace ZV_API
+}  // namespace ContactUtil

@@ -12,32 +12,32 @@
 struct IBaseArray;
 struct IBaseData;
 
-namespace ContactUtil ZV_API {
+namespace ContactUtil {
 
 // The signed-in user's Uin; 0 when nobody is signed in.
-DWORD GetSelfUin();
+ZV_API DWORD GetSelfUin();
 // The relation type the relation service keeps (0 none, 1 buddy, 2 met in a chat, 3 self).
-DWORD GetRelationType(DWORD uin);
-bool IsBuddy(DWORD uin);
+ZV_API DWORD GetRelationType(DWORD uin);
+ZV_API bool IsBuddy(DWORD uin);
 // Empties `uins`, then fills it with the buddies' Uins; E_FAIL without the relation service.
-[[nodiscard]] HRESULT GetBuddyList(std::set<DWORD>& uins);
+[[nodiscard]] ZV_API HRESULT GetBuddyList(std::set<DWORD>& uins);
 // 255 for Uin 0 or when nothing is known; false only for Uin 0.
-bool GetContactStatus(DWORD uin, WORD& status);
-bool IsContactOnline(DWORD uin);
+ZV_API bool GetContactStatus(DWORD uin, WORD& status);
+ZV_API bool IsContactOnline(DWORD uin);
 // A new array of the distinct Uins of `uins` that are not buddies, ascending, without the
 // signed-in user when `dropSelf` is set. E_INVALIDARG for a null or empty list or a null
 // out pointer; 0x80070490 and no array when no Uin is left.
 [[nodiscard]] HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out);
 // True when the low four bits of the contact's cached "dwFlags" hold 1.
-bool IsCFA(DWORD uin);
+ZV_TEST_API bool IsCFA(DWORD uin);
 
-}  // namespace ZV_API
+}  // namespace ContactUtil
 
 namespace Util::Web {
 // The address of a user's custom head: the resource text "GetCustomHeadUrl" with the Uin put
 // in for its number conversion; empty while nobody is signed in. `kind` is not used.
-ZV_API void GetCustomHeadUrl(QString& url, int kind, DWORD uin);
+ZV_TEST_API void GetCustomHeadUrl(QString& url, int kind, DWORD uin);
 }  // namespace Util::Web
 
 // True when the file at the (aliased or plain) path decodes as a picture.
-ZV_API bool IsLoadableImageFile(const QString& path);
+bool IsLoadableImageFile(const QString& path);

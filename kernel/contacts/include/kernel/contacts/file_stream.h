@@ -10,7 +10,7 @@
 
 struct IFile;
 
-class ZV_API CFileStream {
+class ZV_TEST_API CFileStream {
  public:
   // Opens a non-empty path with Storage's open flags (storage/file.h); an empty path or a
   // failed open leaves the stream closed.

@@ -4,8 +4,8 @@
 #include "interfaces/group.h"
 #include "port/visibility.h"
 
-namespace GroupObject ZV_API {
+namespace GroupObject {
 // A new group object bound to `number` (its managers made), with one reference; null when
 // it could not be made. The group list manager stops it (IIMObject::OnStop) before letting go.
-ComPtr<IGroup> Create(DWORD number);
-}  // namespace ZV_API
+ZV_API ComPtr<IGroup> Create(DWORD number);
+}  // namespace GroupObject

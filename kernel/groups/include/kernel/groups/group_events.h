@@ -8,10 +8,10 @@
 
 struct IBaseData;
 
-namespace GroupEvent ZV_API {
+namespace GroupEvent {
 
 // Calls OnGroupEvent / OnGroupSysMsgEvent of every sink registered now; results are ignored.
-void Fire(LONG event, DWORD group, std::uintptr_t extra = 0);
-void FireSysMsg(LONG kind, DWORD group, IBaseData* notice);
+ZV_API void Fire(LONG event, DWORD group, std::uintptr_t extra = 0);
+ZV_API void FireSysMsg(LONG kind, DWORD group, IBaseData* notice);
 
-}  // namespace ZV_API
+}  // namespace GroupEvent

@@ -64,14 +64,14 @@ enum class GroupPacket {
   QuestionType,
 };
 
-namespace GroupPackets ZV_API {
+namespace GroupPackets {
 
 // A new packet object with one reference: S_OK, or E_FAIL when none could be made.
-[[nodiscard]] HRESULT Create(GroupPacket kind, IProtocolParseBase** packet);
+[[nodiscard]] ZV_API HRESULT Create(GroupPacket kind, IProtocolParseBase** packet);
 
 // The decoder of a pushed notice body by its command (0xFF06 to 0xFF48, 0xFF28, 0xFF44,
 // 0xFF45, 0xFF49, 0xFF4A): S_OK; E_INVALIDARG for a command that has no notice list; E_FAIL
 // when none could be made.
-[[nodiscard]] HRESULT CreateNoticeDecoder(WORD command, IProtocolParseBase** packet);
+[[nodiscard]] ZV_API HRESULT CreateNoticeDecoder(WORD command, IProtocolParseBase** packet);
 
-}  // namespace ZV_API
+}  // namespace GroupPackets

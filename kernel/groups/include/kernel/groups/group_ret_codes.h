@@ -8,7 +8,7 @@
 
 // The configured text of the code's key ("platform" section); "error code=0x<hex>" for an
 // unknown code or an empty text. Never empty.
-ZV_API QString GetGroupRetCodeText(DWORD code);
+ZV_TEST_API QString GetGroupRetCodeText(DWORD code);
 
 namespace GroupRetCode {
 inline constexpr DWORD kRightError = 0x10004;  // RET_RIGHT_ERR

@@ -6,8 +6,8 @@
 
 struct IBaseData;
 
-namespace RoomEvents ZV_API {
+namespace RoomEvents {
 // Calls every registered sink, in registration order, with the same arguments. Nothing
 // happens when no sink is registered.
 void Raise(DWORD eventId, DWORD group, IBaseData* data);
-}  // namespace ZV_API
+}  // namespace RoomEvents

@@ -91,7 +91,7 @@ constexpr CHARFORMAT2W DefaultChatCharFormat() {
 // The key of a text part's link attribute; its record holds "strLinkHttp".
 inline constexpr GUID kLinkAttribute = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;
 
-namespace MsgUtil ZV_API {
+namespace MsgUtil {
 
 // Flags of CloneMsgPack and SplitTextLinks.
 inline constexpr DWORD kKeepLinksWhole = 0x1;  // a link part is not merged with text
@@ -104,17 +104,17 @@ inline constexpr DWORD kMaxBodySize = 1048576;
 
 // --- message body ----------------------------------------------------------------------
 // 1 on success, 0 on failure; the body buffer is emptied first.
-BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body);
+ZV_TEST_API BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body);
 // The form with picture descriptors (group and discussion messages).
-BOOL EncodeMsgBodyEx(IIMMsgPack* pack, CBuffer& body, IBaseArray* descriptors);
-BOOL DecodeMsgBody(const CBuffer& body, IIMMsgPack* pack);
+ZV_TEST_API BOOL EncodeMsgBodyEx(IIMMsgPack* pack, CBuffer& body, IBaseArray* descriptors);
+ZV_API BOOL DecodeMsgBody(const CBuffer& body, IIMMsgPack* pack);
 // The buffer carries a 10-byte prefix before the body; one descriptor per picture is
 // appended to `descriptors`.
-BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descriptors);
+ZV_API BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descriptors);
 // Pieces of at most `limit` bytes of elements each; a body within the limit is its own only
 // piece.
-BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces);
-BOOL SplitMsgBodyShort(const CBuffer& body, std::vector<CBuffer>& pieces);
+ZV_API BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces);
+ZV_API BOOL SplitMsgBodyShort(const CBuffer& body, std::vector<CBuffer>& pieces);
 // Whether PrepareImageFile also takes pictures other than BMP, JPG and GIF files.
 enum class OtherPictureFiles { kRefused, kCopied };
 // Copies (or converts) the picture into "UserDataImage:" under its content name. With
@@ -126,35 +126,36 @@ using TextSegmentHook = void (*)(IIMMsgPack* pack, const char16_t* text, qsizety
 TextSegmentHook SetTextSegmentHook(TextSegmentHook hook);
 // The length of the link at the start of `text` (0 when there is none); `terminator`
 // (0 for none) ends the text.
-qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator);
+ZV_TEST_API qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator);
 // Appends the text to the pack as text parts and link parts.
-void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags);
+ZV_TEST_API void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags);
 
 // --- fonts, times, packs ---------------------------------------------------------------
-BOOL FontToData(const CHARFORMATW& font, IBaseData** data);
-BOOL DataToFont(IBaseData* data, CHARFORMATW& font);
-void SetMsgTime(IIMMsgPack* pack, INT64 time);
-INT64 GetMsgTime(IIMMsgPack* pack);
-DWORD GetMsgRandom(IIMMsgPack* pack);
-bool IsOldMsg(IIMMsgPack* pack);
-bool CreateMsgPack(IIMMsgPack** pack);
+ZV_API BOOL FontToData(const CHARFORMATW& font, IBaseData** data);
+ZV_API BOOL DataToFont(IBaseData* data, CHARFORMATW& font);
+ZV_API void SetMsgTime(IIMMsgPack* pack, INT64 time);
+ZV_API INT64 GetMsgTime(IIMMsgPack* pack);
+ZV_TEST_API DWORD GetMsgRandom(IIMMsgPack* pack);
+ZV_API bool IsOldMsg(IIMMsgPack* pack);
+ZV_API bool CreateMsgPack(IIMMsgPack** pack);
 // Replaces *target (which may hold the source) by a copy rebuilt part by part.
-void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags);
+ZV_API void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags);
 // Text parts as they are, faces as "[n]", pictures as "[img]".
-void MsgPackToText(QString& text, IIMMsgPack* pack);
+ZV_API void MsgPackToText(QString& text, IIMMsgPack* pack);
 
 // --- history ---------------------------------------------------------------------------
 // Writes the six record attributes; the caller's reference to `data` is consumed.
-HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const QString& senderName,
-                          const QString& receiverName, BOOL selfMsg, BOOL offlineMsg);
+ZV_API HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const QString& senderName,
+                                 const QString& receiverName, BOOL selfMsg, BOOL offlineMsg);
 // 1 when stored, 0 otherwise.
-BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData* attributes, LONG* id = nullptr);
+ZV_API BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData* attributes,
+                          LONG* id = nullptr);
 BOOL SaveMsgRecordFor(const QString& aspect, DWORD receiver, DWORD sender, DWORD key, IIMMsgPack* pack,
                       IBaseData* attributes, LONG* id = nullptr);
-BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver, const QString& sender,
-                               const QString& key, IIMMsgPack* pack, IBaseData* attributes);
+ZV_API BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver, const QString& sender,
+                                      const QString& key, IIMMsgPack* pack, IBaseData* attributes);
 HRESULT CloseMsgRecords(const QString& aspect, DWORD key);
 // An older body form with a trailer, cut into pieces of at most 1400 text bytes.
 BOOL SplitPrefixedBody(const CBuffer& buffer, std::vector<CBuffer>& pieces, bool flag);
 
-}  // namespace ZV_API
+}  // namespace MsgUtil

@@ -9,14 +9,14 @@
 
 #include "port/visibility.h"
 
-namespace PictureName ZV_API {
+namespace PictureName {
 
 // The 16 digest bytes and the extension of a received name; false for anything else
 // (folders, other characters, other extensions).
-[[nodiscard]] bool ParseReceivedName(const QString& name, QByteArray& digest, QString& extension);
+[[nodiscard]] ZV_TEST_API bool ParseReceivedName(const QString& name, QByteArray& digest, QString& extension);
 
 // Checks the file (aliased or plain path) against the digest; a file whose bytes do not match
 // is deleted. True when it matches.
-[[nodiscard]] bool VerifyReceivedFile(const QString& path, const QByteArray& digest);
+[[nodiscard]] ZV_TEST_API bool VerifyReceivedFile(const QString& path, const QByteArray& digest);
 
-}  // namespace ZV_API
+}  // namespace PictureName

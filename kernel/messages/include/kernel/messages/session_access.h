@@ -9,7 +9,7 @@
 
 struct IBaseData;
 
-namespace sessionaccess ZV_API {
+namespace sessionaccess {
 
 struct ZV_INTERFACE IDiscussMsgReceiver : IUnknown {
   static constexpr IID iid = "{6472213C-AA68-4F74-9B17-871B436B4297}"_guid;
@@ -26,4 +26,4 @@ ComPtr<ISession> FindSession(BYTE kind, DWORD number);
 // Stops and drops a discussion's session; false when there was none.
 bool RemoveDiscussSession(DWORD discussion);
 
-}  // namespace ZV_API
+}  // namespace sessionaccess

@@ -13,38 +13,38 @@
 struct IBaseArray;
 struct ISinkHelper;
 
-namespace ContactUtil ZV_API {
+namespace ContactUtil {
 
-BYTE GetSelfNetType();  // 0 when nobody is signed in
+ZV_TEST_API BYTE GetSelfNetType();  // 0 when nobody is signed in
 // Blocked and not a buddy; a contact that is both is logged and counts as not blocked.
-BOOL IsBlocked(DWORD uin);
+ZV_API BOOL IsBlocked(DWORD uin);
 BYTE GetContactInfoByte(DWORD uin, LPCWSTR key);  // 255 when unknown
-BYTE GetContactGender(DWORD uin);                 // 255 when unknown
-BOOL HasContactFlag(DWORD uin, DWORD mask);
-BOOL InternalIsCFAFlag(DWORD flags);
-WORD GetContactIMProtocol(DWORD uin);  // 0 for the own Uin or when unknown
-[[nodiscard]] HRESULT MarkContactTempOnline(DWORD uin);
+ZV_TEST_API BYTE GetContactGender(DWORD uin);     // 255 when unknown
+ZV_TEST_API BOOL HasContactFlag(DWORD uin, DWORD mask);
+ZV_TEST_API BOOL InternalIsCFAFlag(DWORD flags);
+ZV_TEST_API WORD GetContactIMProtocol(DWORD uin);  // 0 for the own Uin or when unknown
+[[nodiscard]] ZV_TEST_API HRESULT MarkContactTempOnline(DWORD uin);
 // The contact's name; for an unknown contact the account (own Uin) or the Uin as text, and
 // the contact's record is requested so that a later call finds it.
-QString GetContactName(DWORD uin);
-QString GetContactNameEx(DWORD uin);
+ZV_API QString GetContactName(DWORD uin);
+ZV_API QString GetContactNameEx(DWORD uin);
 // The remark, else the name, else the same fall-back as GetContactName (no request is made).
-QString GetRemarkName(DWORD uin);
+ZV_TEST_API QString GetRemarkName(DWORD uin);
 // The distinct Uins of `uins` that are not buddies, ascending, as a new array (see
 // FilterNonBuddies).
-[[nodiscard]] HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out);
+[[nodiscard]] ZV_TEST_API HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out);
 
-QString GetDiscussName(DWORD discussId);       // "普通讨论组" when unknown or unnamed
-BOOL IsDiscussNameEmpty(DWORD discussId);      // FALSE when unknown
-DWORD GetDiscussMsgRecvType(DWORD discussId);  // 0 when unknown
+ZV_API QString GetDiscussName(DWORD discussId);       // "普通讨论组" when unknown or unnamed
+ZV_API BOOL IsDiscussNameEmpty(DWORD discussId);      // FALSE when unknown
+ZV_API DWORD GetDiscussMsgRecvType(DWORD discussId);  // 0 when unknown
 // Empties `ids` and fills it with the discussions `uin` is a member of; TRUE when not empty.
-BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids);
-QString GetDiscussMemberName(DWORD discussId, DWORD uin);
-QString GetDiscussMemberShowName(DWORD discussId, DWORD uin);
-WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin);
-WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin);
+ZV_TEST_API BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids);
+ZV_TEST_API QString GetDiscussMemberName(DWORD discussId, DWORD uin);
+ZV_TEST_API QString GetDiscussMemberShowName(DWORD discussId, DWORD uin);
+ZV_TEST_API WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin);
+ZV_TEST_API WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin);
 // Asks for an unnamed discussion of `members`; the outcome reaches `sink`. E_INVALIDARG
 // without members; 0 otherwise, also without a discussion service.
-[[nodiscard]] HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink);
+[[nodiscard]] ZV_TEST_API HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink);
 
-}  // namespace ZV_API
+}  // namespace ContactUtil

@@ -8,38 +8,38 @@
 #include "port/types.h"
 #include "port/visibility.h"
 
-namespace MiscUtilKernel ZV_API {
-QString GetGenderHeadFile2(int headIndex);
-QString GetBlueBarFile(WORD index);
+namespace MiscUtilKernel {
+ZV_API QString GetGenderHeadFile2(int headIndex);
+ZV_TEST_API QString GetBlueBarFile(WORD index);
 QString GetDefaultBlueBarFile();
 QString GetCloseButtonFile();
 QString GetEmptyText();
 QString GetEmptyString();
-QString GetEmptyTextChecked();  // logs that an empty text was not expected
-}  // namespace ZV_API
+ZV_TEST_API QString GetEmptyTextChecked();  // logs that an empty text was not expected
+}  // namespace MiscUtilKernel
 
-namespace ContactUtil ZV_API {
+namespace ContactUtil {
 // The custom head of the Uin, else the system head of `headIndex`.
-QString GetHeadFile2(DWORD uin, int headIndex);
+ZV_API QString GetHeadFile2(DWORD uin, int headIndex);
 // The group's custom head as a plain path, else the skin's group picture.
-QString GetGroupHeadFile(DWORD groupId);
-QString GetDefaultHeadFile(DWORD uin, int sizeCode);
-QString GetTraditionalHeadFile(BYTE gender);
+ZV_API QString GetGroupHeadFile(DWORD groupId);
+ZV_TEST_API QString GetDefaultHeadFile(DWORD uin, int sizeCode);
+ZV_TEST_API QString GetTraditionalHeadFile(BYTE gender);
 QString GetTraditionalGroupHeadFile();
 QString GetDiscussIconFile();
 QString GetGroupIconFile();
 QString GetGroupMainIconFile();
 QString GetGroupAdminIconFile();
-QString GetStatusMiniIconFile(WORD status);
-QString GetStatusTagFile(WORD status);
-QString GetRightTagFile(BOOL blacklisted, BOOL prevented, BOOL visible);
-QString GetContactPropFile(BOOL mobile, BOOL email);
-}  // namespace ZV_API
+ZV_TEST_API QString GetStatusMiniIconFile(WORD status);
+ZV_TEST_API QString GetStatusTagFile(WORD status);
+ZV_TEST_API QString GetRightTagFile(BOOL blacklisted, BOOL prevented, BOOL visible);
+ZV_TEST_API QString GetContactPropFile(BOOL mobile, BOOL email);
+}  // namespace ContactUtil
 
-namespace GroupUtil ZV_API {
-QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
-QString GetGroupVipIconFile(DWORD groupId);
-QString GetGroupPreventMsgIconFile(DWORD groupId);
+namespace GroupUtil {
+ZV_TEST_API QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
+ZV_TEST_API QString GetGroupVipIconFile(DWORD groupId);
+ZV_TEST_API QString GetGroupPreventMsgIconFile(DWORD groupId);
 // The level's name path ("a", "a-b" or "a-b-c") from "GlobalDataMisc:group-level.xml".
-QString GetGroupLevelName(int level);
-}  // namespace ZV_API
+ZV_TEST_API QString GetGroupLevelName(int level);
+}  // namespace GroupUtil

@@ -27,7 +27,7 @@ struct GroupPicDownload {
   GUID pictureId{};
 };
 
-namespace GroupUtil ZV_API {
+namespace GroupUtil {
 
 // Picture limits of a group message.
 inline constexpr qint64 kMaxGroupPictureBytes = 102400;  // a picture must be smaller
@@ -36,20 +36,20 @@ inline constexpr int kMaxGroupPictureHeight = 768;
 
 // Converts bitmap pictures of the pack to JPEG and checks every picture; `error` ends as the
 // text of the last limit broken. FALSE also for elements a group message may not carry.
-BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error);
+ZV_TEST_API BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error);
 // Fills `record` from a picture notice, choosing the first server of the own network type or
 // of type 0. FALSE when either argument is missing.
-BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record);
+ZV_TEST_API BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record);
 
-}  // namespace ZV_API
+}  // namespace GroupUtil
 
-namespace MiscUtilKernel ZV_API {
+namespace MiscUtilKernel {
 
 // Writes the BMP at `source` as "UserDataImage:<name>.jpg"; `target` receives that path.
 BOOL ConvertBmpToJpg(const QString& source, QString& target);
 // "bmp", "gif" or "jpg" by content, else the path's extension.
-QString GetImageTypeExt(const QString& path);
+ZV_TEST_API QString GetImageTypeExt(const QString& path);
 // ".bmp", ".gif", ".jpg", ".png" or ".ico" by content; FALSE (and an empty text) otherwise.
-BOOL GetImageExtWithDot(const QString& path, QString& ext);
+ZV_TEST_API BOOL GetImageExtWithDot(const QString& path, QString& ext);
 
-}  // namespace ZV_API
+}  // namespace MiscUtilKernel

@@ -13,35 +13,35 @@
 
 struct IBaseData;
 
-namespace GroupUtil ZV_API {
+namespace GroupUtil {
 
 // The category text of a group category code 1..16; empty for any other code.
-QString GetGroupType(DWORD code);
+ZV_API QString GetGroupType(DWORD code);
 
-QString GetGroupName(DWORD groupId);        // the id as text when unknown; empty for 0
-QString GetGroupNameWithId(DWORD groupId);  // "name(id)"; empty for 0
+ZV_API QString GetGroupName(DWORD groupId);             // the id as text when unknown; empty for 0
+ZV_TEST_API QString GetGroupNameWithId(DWORD groupId);  // "name(id)"; empty for 0
 // The group's information record into *info (left untouched when there is none).
-void GetGroupInfo(DWORD groupId, IBaseData** info);
-BYTE GetGroupRecvMsgType(DWORD groupId);       // 0 when unknown
-BYTE GetGroupPriorRecvMsgType(DWORD groupId);  // 255 when unknown
-BYTE GetCommonPriorRecvMsgType();              // 5 when the groups disagree or nothing is known
-BOOL GetGroupMemberFlg(DWORD groupId);
-DWORD GetGroupAdminUin(DWORD groupId);
+ZV_API void GetGroupInfo(DWORD groupId, IBaseData** info);
+ZV_API BYTE GetGroupRecvMsgType(DWORD groupId);       // 0 when unknown
+ZV_API BYTE GetGroupPriorRecvMsgType(DWORD groupId);  // 255 when unknown
+ZV_API BYTE GetCommonPriorRecvMsgType();              // 5 when the groups disagree or nothing is known
+ZV_API BOOL GetGroupMemberFlg(DWORD groupId);
+ZV_TEST_API DWORD GetGroupAdminUin(DWORD groupId);
 // Empties `groups` and fills it with the groups `uin` is a member of; TRUE when not empty.
-BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& groups);
-QString GetGroupMemberName(DWORD groupId, DWORD uin);
-WORD GetGroupMemberStatus(DWORD groupId, DWORD uin);
-WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin);
+ZV_TEST_API BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& groups);
+ZV_TEST_API QString GetGroupMemberName(DWORD groupId, DWORD uin);
+ZV_TEST_API WORD GetGroupMemberStatus(DWORD groupId, DWORD uin);
+ZV_TEST_API WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin);
 
 // The receive mode from a group's priority setting and receive setting.
-BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive);
+ZV_TEST_API BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive);
 // The priority setting shared by all groups, in list order: nullopt stands for a group
 // without an information record. 5 when any two differ or a record is missing.
-BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities);
+ZV_TEST_API BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities);
 
-}  // namespace ZV_API
+}  // namespace GroupUtil
 
-namespace ContactUtil ZV_API {
-DWORD GetUserRoomId(DWORD uin, DWORD groupId);     // 0 when unknown
-QString GetRoomName(DWORD roomId, DWORD groupId);  // empty when unknown
-}  // namespace ZV_API
+namespace ContactUtil {
+ZV_TEST_API DWORD GetUserRoomId(DWORD uin, DWORD groupId);     // 0 when unknown
+ZV_TEST_API QString GetRoomName(DWORD roomId, DWORD groupId);  // empty when unknown
+}  // namespace ContactUtil

@@ -9,20 +9,20 @@
 
 struct IIMRegistryKey;
 
-namespace MiscUtilKernel ZV_API {
+namespace MiscUtilKernel {
 
 // 0 a valid user number (1 to 4294967295), 1 a non-digit, 2 empty or longer than 11
 // characters, 3 all digits but out of range; white space around the text is ignored.
-int CheckNumericAccount(const QString& text);
+ZV_TEST_API int CheckNumericAccount(const QString& text);
 // At least 5 characters, all decimal digits, after trimming white space.
-BOOL IsDigitString(const QString& text);
-BOOL IsEmailAddress(const QString& text);
+ZV_TEST_API BOOL IsDigitString(const QString& text);
+ZV_API BOOL IsEmailAddress(const QString& text);
 // A valid user number or an e-mail address.
-BOOL IsValidAccount(const QString& text);
+ZV_TEST_API BOOL IsValidAccount(const QString& text);
 // Removes the control characters 7 to 13 and U+00B4.
-void StripControlChars(QString& text);
+ZV_TEST_API void StripControlChars(QString& text);
 // The sub-key `key` of the registry domain `domain`, created when missing.
-BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey** out);
+ZV_API BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey** out);
 // A named login value as upper-case hexadecimal text; the IM centre keeps no such values,
 // so the text is empty.
 QString GetLoginBufferHex(const QString& name);
@@ -30,14 +30,14 @@ QString GetValueAddedSignature();
 
 // Plays a wave file as the system's sound call does: flag 0x8 loops, an empty path stops the
 // sound that plays; TRUE when the file plays (or the sound was stopped).
-BOOL PlaySoundFile(const QString& path, UINT flags);
+ZV_TEST_API BOOL PlaySoundFile(const QString& path, UINT flags);
 
 // The "name" of the gift's stored record (else of its spare record); empty when the gift
 // manager has neither.
-QString GetGiftName(DWORD giftId);
+ZV_API QString GetGiftName(DWORD giftId);
 // The plain path of the gift's stored picture; when that file is missing the gift manager is
 // asked to refresh its gifts at once. Without a picture: "<id>.jpg" in "Skin/GiftPic/" of
 // the folder above the program's folder.
-QString GetGiftPicFilePath(DWORD giftId);
+ZV_API QString GetGiftPicFilePath(DWORD giftId);
 
-}  // namespace ZV_API
+}  // namespace MiscUtilKernel

@@ -8,7 +8,7 @@
 #include "port/visibility.h"
 
 // Encodes and decodes texts for web addresses; "%XX" escapes with upper-case digits.
-class ZV_API CURLEncode {
+class ZV_TEST_API CURLEncode {
  public:
   CURLEncode() = default;
 

@@ -22,42 +22,42 @@ ZV_API HRESULT GotoUrl(const QString& url);
 // Opens the community start page, the "WebEntryDefault" setting; E_FAIL when it is empty.
 ZV_API HRESULT GotoWebEntryDefault();
 
-ZV_API HRESULT GotoEntryHome();
-ZV_API HRESULT GotoEntryOfUin(DWORD uin);
+HRESULT GotoEntryHome();
+HRESULT GotoEntryOfUin(DWORD uin);
 ZV_API HRESULT GotoEntry3();
-ZV_API HRESULT GotoEntry102001();
+HRESULT GotoEntry102001();
 ZV_API HRESULT GotoSelfPage();
-ZV_API HRESULT GotoEntry103001(DWORD uin);
+HRESULT GotoEntry103001(DWORD uin);
 ZV_API HRESULT GotoUserPage(DWORD uin);
 ZV_API HRESULT GotoEntry6();
 ZV_API HRESULT GotoVorlGroup();
 ZV_API HRESULT GotoEntry104003();
 ZV_API HRESULT GotoEntry104002(DWORD id);
 ZV_API HRESULT GotoEntry105002(DWORD uin);
-ZV_API HRESULT GotoEntry105005(DWORD uin);
+HRESULT GotoEntry105005(DWORD uin);
 ZV_API HRESULT GotoEntry105006(DWORD uin);
-ZV_API HRESULT GotoBrowerFromStkTeacher(DWORD uin, const QString& type);
-ZV_API HRESULT GotoSNSInviteFromKMW(const QString& partParam);
+HRESULT GotoBrowerFromStkTeacher(DWORD uin, const QString& type);
+HRESULT GotoSNSInviteFromKMW(const QString& partParam);
 ZV_API HRESULT GotoModifyPassword_HG(const QString& account);
 ZV_API HRESULT GotoGroupHeadEdit(DWORD groupId);
 ZV_API HRESULT GotoMiniBlog(DWORD uin);
-ZV_API HRESULT GotoMiniBlog_Stk(DWORD number);
+ZV_TEST_API HRESULT GotoMiniBlog_Stk(DWORD number);
 // The page of a stock ("SH" or "SZ" and its code); E_FAIL when the stock has no code.
 ZV_API HRESULT GotoStockPage(DWORD stockKey);
-ZV_API HRESULT GotoWEBStkMatch();
-ZV_API HRESULT GotoTraderRace(DWORD uin);
-ZV_API HRESULT GotoTraderHitParadeMore();
-ZV_API HRESULT GotoStkHitParadeMore();
-ZV_API HRESULT GotoStkMatchPrizeSetting();
-ZV_API HRESULT GotoStkMatchRule();
-ZV_API HRESULT GotoTheUrl(const QString& url, BOOL bcode);
+HRESULT GotoWEBStkMatch();
+HRESULT GotoTraderRace(DWORD uin);
+HRESULT GotoTraderHitParadeMore();
+HRESULT GotoStkHitParadeMore();
+HRESULT GotoStkMatchPrizeSetting();
+HRESULT GotoStkMatchRule();
+ZV_TEST_API HRESULT GotoTheUrl(const QString& url, BOOL bcode);
 
-ZV_API QString GetEntryUrl105003(DWORD uin);
-ZV_API QString GetEntryUrl105004(DWORD uin);
-ZV_API QString GetEmbed_StkMatchUrl(DWORD number);
+ZV_TEST_API QString GetEntryUrl105003(DWORD uin);
+ZV_TEST_API QString GetEntryUrl105004(DWORD uin);
+QString GetEmbed_StkMatchUrl(DWORD number);
 
-ZV_API QString GetStkTeacherPanelUrl();
-ZV_API QString GetCustomGroupHeadUrl(DWORD groupId);
+QString GetStkTeacherPanelUrl();
+QString GetCustomGroupHeadUrl(DWORD groupId);
 ZV_API QString GetSafeLink(const QString& url);
 
 }  // namespace Util::Web
