@@ -38,6 +38,7 @@ LinkedClasses::~LinkedClasses() {
 }
 
 bool LinkedClasses::Link(const Entries& entries) {
+  if (entries.empty()) return true;
   for (const auto& [clsid, getter] : entries)
     if (!getter || !LinkedIntoProgram(getter)) return false;
   m_file = port::Module::load(port::programFolder() + u'/' + QString::fromUtf16(kLinkedClassesFile));

@@ -45,7 +45,7 @@ TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vect
   LinkedClasses::Entries linked;
   LinkedClasses::Collect(components, linked);
   LinkedClasses::Collect(objects, linked);
-  if (!linked.empty() && !m_linked.Link(linked)) return;
+  if (!m_linked.Link(linked)) return;
   if (!m_dir.isValid() || !WriteFile(m_dir.filePath(u"core.xml"_s), Configuration(components, objects).toUtf8()) ||
       !WriteFile(m_dir.filePath(u"ZV.xml"_s),
                  "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))

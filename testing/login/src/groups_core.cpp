@@ -204,7 +204,7 @@ bool GroupsCore::writeConfig(Pushes pushes) {
   }
   testing_core::LinkedClasses::Entries linked;
   testing_core::LinkedClasses::Collect(entries, linked);
-  if (!linked.empty() && !m_linked.Link(linked)) return false;
+  if (!m_linked.Link(linked)) return false;
   QString components;
   QString services;
   for (const Component& e : entries) {

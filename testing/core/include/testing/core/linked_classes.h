@@ -40,8 +40,8 @@ class LinkedClasses {
         linked.emplace_back(entry.clsid, *getter);
   }
 
-  // Links `entries`; false when an entry point is not the program's own code or the module
-  // file cannot be loaded.
+  // Links `entries` (nothing to load when there are none); false when an entry point is not the
+  // program's own code or the module file cannot be loaded.
   bool Link(const Entries& entries);
 
  private:
