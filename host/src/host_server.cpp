@@ -27,6 +27,16 @@ void replyLong(Connection& c, quint32 callId, HRESULT hr, bool wanted, LONG valu
   c.send(reply);
 }
 
+// The three questions asked with a key, a record, an option and an optional out value.
+HRESULT AskByRecord(CIMAppManager& object, w::Method method, BSTR key, REGINFO* record, DWORD option, LONG* out) {
+  if (method == w::Method::IsExistApp) return object.IsExistApp(key, record, option, out);
+  if (method == w::Method::GetAppNumber) return object.GetAppNumber(key, record, option, out);
+  DWORD snapshot = 0;
+  const HRESULT hr = object.CreateAppSnapshot(key, record, option, out ? &snapshot : nullptr);
+  if (out) *out = LONG(snapshot);
+  return hr;
+}
+
 }  // namespace
 
 HostServer::HostServer(ServerModule& module, QString callerKey, unsigned allowedUser)
@@ -172,21 +182,7 @@ void HostServer::invoke(Connection& c, CIMAppManager& object, IncomingCall& call
       return;
     }
     case w::Method::IsExistApp:
-    case w::Method::GetAppNumber: {
-      const auto key = in.text();
-      const auto info = in.regInfo();
-      const auto option = in.u32();
-      const auto wanted = in.u8();
-      if (!key || !info || !option || !wanted) return malformed();
-      BStr bsKey(*key);
-      w::RegInfoHolder record(*info);
-      LONG value = 0;
-      LONG* out = *wanted ? &value : nullptr;
-      const HRESULT hr = call.method == w::Method::IsExistApp
-                             ? object.IsExistApp(bsKey.get(), record.get(), *option, out)
-                             : object.GetAppNumber(bsKey.get(), record.get(), *option, out);
-      return replyLong(c, callId, hr, *wanted, value);
-    }
+    case w::Method::GetAppNumber:
     case w::Method::CreateAppSnapshot: {
       const auto key = in.text();
       const auto info = in.regInfo();
@@ -195,9 +191,10 @@ void HostServer::invoke(Connection& c, CIMAppManager& object, IncomingCall& call
       if (!key || !info || !option || !wanted) return malformed();
       BStr bsKey(*key);
       w::RegInfoHolder record(*info);
-      DWORD value = 0;
-      const HRESULT hr = object.CreateAppSnapshot(bsKey.get(), record.get(), *option, *wanted ? &value : nullptr);
-      return replyLong(c, callId, hr, *wanted, LONG(value));
+      LONG value = 0;
+      const HRESULT hr =
+          AskByRecord(object, call.method, bsKey.get(), record.get(), *option, *wanted ? &value : nullptr);
+      return replyLong(c, callId, hr, *wanted, value);
     }
     case w::Method::EnumAppNext:
     case w::Method::EnumApp: {

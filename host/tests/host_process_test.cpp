@@ -114,6 +114,17 @@ TEST_F(HostEnvironment, StartsOnDemandServesTwoClientsAndEndsAfterTheLast) {
   EXPECT_EQ(second->EnumApp(key.get(), found.get(), after.put()), E_FAIL);
   found.reset();
 
+  // A snapshot taken through the host lists the first client's application, then ends.
+  DWORD snapshot = 0;
+  ASSERT_EQ(second->CreateAppSnapshot(key.get(), &category, kAppOptCategory, &snapshot), S_OK);
+  ComPtr<IIMStdApp> listed;
+  ASSERT_EQ(second->EnumAppNext(snapshot, listed.put()), S_OK);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->CheckValid(), S_OK);
+  EXPECT_EQ(app->checks, 3);
+  EXPECT_EQ(second->EnumAppNext(snapshot, after.put()), E_OUTOFMEMORY);
+  listed.reset();
+
   // A wrong or null key is refused, and the out value is left alone.
   BStr wrong(u"00000000-0000-0000-0000-000000000000"_s);
   exists = 5;
