@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 #include <QTemporaryDir>
 
@@ -103,6 +106,32 @@ TEST(SqliteWrapper, KeyedDatabaseNeedsItsKey) {
   EXPECT_EQ(db.execScalar("select count(*) from t;"), 1);
   db.open(path.c_str(), false, nullptr, "secret key");  // reopening closes first
   EXPECT_EQ(db.execScalar("select count(*) from t;"), 1);
+}
+
+// Every way a call can fail lets go of the database lock: another thread's database under the
+// same lock name gets through afterwards.
+TEST(SqliteWrapper, FailedCallsReleaseTheSharedLock) {
+  using namespace std::chrono_literals;
+  QTemporaryDir dir;
+  const std::string path = pathIn(dir, "shared.db");
+  const char* const lockName = "failed calls";
+  CppSQLite3DB db;
+  EXPECT_THROW(db.open(pathIn(dir, "missing/folder.db").c_str(), false, lockName), CppSQLite3Exception);
+  db.open(path.c_str(), false, lockName);
+  EXPECT_THROW(db.execDML("not a statement;"), CppSQLite3Exception);
+  EXPECT_THROW(db.getTable("select * from missing;"), CppSQLite3Exception);
+
+  std::promise<int> rows;
+  std::future<int> answer = rows.get_future();
+  // Detached: were the lock kept, the thread would wait for it for ever.
+  std::thread([path, lockName, rows = std::move(rows)]() mutable {
+    CppSQLite3DB other;
+    other.open(path.c_str(), false, lockName);
+    (void)other.execDML("create table t (v int); insert into t values(1);");
+    rows.set_value(other.getTable("select v from t;").numRows());
+  }).detach();
+  ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 1);
 }
 
 TEST(SqliteWrapper, NewDatabaseAndItsJournalAreReadableByTheOwnerOnly) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -38,6 +39,19 @@ void createPrivately(const std::string& path) {
   if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
   (void)port::CreatePrivateFile(path);
 }
+
+// Runs `release` when the scope ends, by return or by a throw.
+template <typename Release>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(Release release) : m_release(std::move(release)) {}
+  ~AtScopeEnd() { m_release(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  Release m_release;
+};
 
 }  // namespace
 
@@ -97,10 +111,7 @@ bool CppSQLite3DB::ExitInitLock() {
 void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexName, const char* key) {
   if (m_open) close();
   m_locks->enterAll();
-  struct Leave {
-    Locks& locks;
-    ~Leave() { locks.leaveAll(); }
-  } leave{*m_locks};
+  const AtScopeEnd leave{[this] { m_locks->leaveAll(); }};
 
   const std::string name = mutexNameFrom(mutexName);
   if (!name.empty()) {
@@ -113,10 +124,7 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
   }
 
   (void)Lock();
-  struct Unlock {
-    CppSQLite3DB& db;
-    ~Unlock() { (void)db.UnLock(); }
-  } unlock{*this};
+  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
 
   const std::string path = utf8FileName(fileName ? fileName : "", ansiPath);
   createPrivately(path);
@@ -158,10 +166,7 @@ int CppSQLite3DB::execDML(const char* sql, bool wantChanges) {
   std::lock_guard section(m_locks->sections[1]);
   checkDB();
   (void)Lock();
-  struct Unlock {
-    CppSQLite3DB& db;
-    ~Unlock() { (void)db.UnLock(); }
-  } unlock{*this};
+  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
   char* error = nullptr;
   const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, error, true);
@@ -196,10 +201,7 @@ CppSQLite3Table CppSQLite3DB::getTable(const char* sql) {
   std::lock_guard section(m_locks->sections[2]);
   checkDB();
   (void)Lock();
-  struct Unlock {
-    CppSQLite3DB& db;
-    ~Unlock() { (void)db.UnLock(); }
-  } unlock{*this};
+  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
   char** results = nullptr;
   int rows = 0;
   int columns = 0;
