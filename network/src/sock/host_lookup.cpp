@@ -38,23 +38,22 @@ ComPtr<IHostResolver> GetHostResolver() {
   return resolver;
 }
 
-LookupResult LookUpHost(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady) {
-  if (host.isEmpty() && emptyIsReady) return LookupResult::Ready;
-  if (port::ParseIpv4(host)) return LookupResult::Ready;
+BOOL StartOnceResolved(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady,
+                       const std::function<BOOL()>& start) {
+  if ((host.isEmpty() && emptyIsReady) || port::ParseIpv4(host)) return start();
   const ComPtr<IHostResolver> resolver = GetHostResolver();
-  if (!resolver) return LookupResult::Failed;
+  if (!resolver) return FALSE;
   const ComPtr<IBuffer> hostBuffer = bufferOf(host.utf16(), DWORD(host.size() * 2));
-  if (!hostBuffer) return LookupResult::Failed;
+  if (!hostBuffer) return FALSE;
   ComPtr<IBuffer> cached;
   if (SUCCEEDED(resolver->GetCachedAddress(hostBuffer.get(), cached.put())) && cached) {
     host = textOf(cached.get());
-    return LookupResult::Ready;
+    return start();
   }
   const QByteArray service = QByteArray::number(WORD(port));
   const ComPtr<IBuffer> serviceBuffer = bufferOf(service.constData(), DWORD(service.size()));
-  if (!serviceBuffer || FAILED(resolver->Resolve(hostBuffer.get(), serviceBuffer.get(), sink, &cookie)))
-    return LookupResult::Failed;
-  return LookupResult::Pending;
+  if (!serviceBuffer || FAILED(resolver->Resolve(hostBuffer.get(), serviceBuffer.get(), sink, &cookie))) return FALSE;
+  return TRUE;
 }
 
 }  // namespace netsock

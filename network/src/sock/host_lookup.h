@@ -28,13 +28,15 @@ class ResolveSinkAdapter : public ComObject<ResolveSinkAdapter, AtomicCount, IHo
   ~ResolveSinkAdapter() = default;
 };
 
-enum class LookupResult { Ready, Pending, Failed };
-
 // The resolver service of the platform core (null when there is none).
 ComPtr<IHostResolver> GetHostResolver();
 
-// Ready: `host` holds an address text. Pending: `cookie` names the request whose result
-// reaches `sink`. `emptyIsReady` lets a missing host through (a UDP socket without peer).
-LookupResult LookUpHost(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady);
+// Starts a socket towards `host`. When `host` is an address text, or becomes one from the
+// resolver's cache, runs `start` at once and answers what it answers. Otherwise asks the
+// resolver and answers TRUE: `cookie` names the request, whose result reaches `sink`. FALSE
+// when the resolver cannot be asked. `emptyIsReady` lets a missing host through (a UDP socket
+// without peer).
+BOOL StartOnceResolved(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady,
+                       const std::function<BOOL()>& start);
 
 }  // namespace netsock

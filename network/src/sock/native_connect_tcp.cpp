@@ -21,15 +21,8 @@ CNativeConnectTcp::~CNativeConnectTcp() {
 BOOL CNativeConnectTcp::Connect(const tagConnectParam& param) {
   m_param = param;
   NetLog(u"NativeDNS", 2, u"需要解析的域名:"_s + m_param.host + u"\n"_s);
-  switch (LookUpHost(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, false)) {
-    case LookupResult::Failed:
-      return FALSE;
-    case LookupResult::Pending:
-      return TRUE;
-    case LookupResult::Ready:
-      break;
-  }
-  return connectNow();
+  return StartOnceResolved(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, false,
+                           [this] { return connectNow(); });
 }
 
 void CNativeConnectTcp::Close() {

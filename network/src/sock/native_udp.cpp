@@ -37,15 +37,7 @@ CNativeUDP::~CNativeUDP() {
 BOOL CNativeUDP::Open(const tagUDPOpenParam& param) {
   if (m_open) return FALSE;
   m_param = param;
-  switch (LookUpHost(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, true)) {
-    case LookupResult::Failed:
-      return FALSE;
-    case LookupResult::Pending:
-      return TRUE;
-    case LookupResult::Ready:
-      break;
-  }
-  return bind();
+  return StartOnceResolved(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, true, [this] { return bind(); });
 }
 
 BOOL CNativeUDP::bind() {

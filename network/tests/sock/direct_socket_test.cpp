@@ -7,9 +7,12 @@
 
 #include <cerrno>
 
+#include "interfaces/host_resolver.h"
 #include "network/net_helper.h"
 #include "network/socket_factory.h"
 #include "sock_test_support.h"
+#include "testing/core/linked_module.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
@@ -321,6 +324,44 @@ TEST_F(DirectSockets, UdpPortRangeTakesTheFirstFreePortElseTheSystemsChoice) {
   ASSERT_TRUE(other->Open(param));
   EXPECT_NE(otherSink.port, 0u);
   EXPECT_TRUE(otherSink.port < base || otherSink.port > UINT(base + 2));
+}
+
+// A host name is refused while no resolver can be had; with the core's resolver the connection
+// and the UDP object start, and go on once the name is found.
+TEST_F(DirectSockets, HostNamesWaitForTheCoresResolver) {
+  listen(0);
+  tagConnectParam connectParam;
+  connectParam.host = u"localhost"_s;
+  connectParam.port = listenSink.port;
+  tagUDPOpenParam openParam;
+  openParam.host = u"localhost"_s;
+  openParam.port = listenSink.port;
+  {
+    Held<VConnectTCP> refused;
+    ASSERT_EQ(Network::CreateConnectTCP(1, refused.out()), 1);
+    EXPECT_FALSE(refused->Connect(connectParam));
+    Held<VUDPObject> unopened;
+    ASSERT_EQ(Network::CreateUDP(1, unopened.out()), 1);
+    EXPECT_FALSE(unopened->Open(openParam));
+  }
+
+  testing_core::TestCore core(
+      {{u"Resolver"_s, CLSID_CHostResolver, testing_core::kLinkedModule, {uuidof<IHostResolver>()}}});
+  ASSERT_TRUE(core.started());
+  ASSERT_EQ(Network::CreateConnectTCP(1, connector.out()), 1);
+  connector->AddSink(&connectSink);
+  ASSERT_TRUE(connector->Connect(connectParam));
+  ASSERT_TRUE(runUntil([&] { return connectSink.calls > 0; }));
+  EXPECT_TRUE(connectSink.error.isNull()) << connectSink.error.toStdString();
+  EXPECT_NE(connectSink.stream, nullptr);
+
+  Held<VUDPObject> udp;
+  UdpSink udpSink;
+  ASSERT_EQ(Network::CreateUDP(1, udp.out()), 1);
+  udp->AddSink(&udpSink);
+  ASSERT_TRUE(udp->Open(openParam));
+  ASSERT_TRUE(runUntil([&] { return udpSink.opens > 0; }));
+  EXPECT_TRUE(udpSink.openError.isNull()) << udpSink.openError.toStdString();
 }
 
 TEST_F(DirectSockets, FactoriesRefuseAMissingOutputAndUnknownKinds) {
