@@ -7,11 +7,7 @@
 #include <vector>
 
 #include "graph/packet_sink.h"
-
-struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
+#include "shared/libav_types.h"
 
 namespace clipvault {
 

@@ -6,9 +6,7 @@
 #include <mutex>
 #include <string>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVPacket;
+#include "shared/libav_types.h"
 
 namespace clipvault {
 

@@ -5,12 +5,7 @@
 #include <cstdint>
 
 #include "graph/packet_sink.h"
-
-struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+#include "shared/libav_types.h"
 
 namespace clipvault {
 

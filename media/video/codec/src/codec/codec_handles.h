@@ -2,11 +2,7 @@
 // context, a frame, a packet and a scaler, freed together.
 #pragma once
 
-struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+#include "shared/libav_types.h"
 
 namespace fauxcam {
 
