@@ -1,5 +1,6 @@
 #include "testing/core/test_core.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,7 +19,8 @@ bool WriteFile(const QString& path, const QByteArray& content) {
   return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-QString Configuration(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
+QString Configuration(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects,
+                      const QString& extensions) {
   // Modules are named relative to the program folder's parent.
   const QString modules = QFileInfo(port::programFolder()).fileName();
   QString componentList;
@@ -35,21 +37,26 @@ QString Configuration(const std::vector<CoreComponent>& components, const std::v
                                                                            ModuleFile(o.module));
   const QString objectSection =
       objects.empty() ? QString() : u"<objects path=\"%1\">%2</objects>"_s.arg(modules, objectList);
-  return u"<config><components path=\"%1\">%2</components><services>%3</services>%4</config>"_s.arg(
-      modules, componentList, serviceList, objectSection);
+  return u"<config><components path=\"%1\">%2</components><services>%3</services>%4%5</config>"_s.arg(
+      modules, componentList, serviceList, extensions, objectSection);
 }
 
 }  // namespace
+
+bool WriteCoreConfig(const QString& folder, const std::vector<CoreComponent>& components,
+                     const std::vector<CoreObject>& objects, const QString& extensions) {
+  const QDir dir(folder);
+  return WriteFile(dir.filePath(u"core.xml"_s), Configuration(components, objects, extensions).toUtf8()) &&
+         WriteFile(dir.filePath(u"ZV.xml"_s),
+                   "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>");
+}
 
 TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
   LinkedClasses::Entries linked;
   LinkedClasses::Collect(components, linked);
   LinkedClasses::Collect(objects, linked);
   if (!m_linked.Link(linked)) return;
-  if (!m_dir.isValid() || !WriteFile(m_dir.filePath(u"core.xml"_s), Configuration(components, objects).toUtf8()) ||
-      !WriteFile(m_dir.filePath(u"ZV.xml"_s),
-                 "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))
-    return;
+  if (!m_dir.isValid() || !WriteCoreConfig(m_dir.path(), components, objects)) return;
   m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
   if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
     return;

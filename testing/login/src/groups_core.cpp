@@ -1,8 +1,5 @@
 #include "testing/login/groups_core.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "common/platform_core.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_relation.h"
@@ -16,6 +13,7 @@
 #include "port/module.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/kernel_classes.h"
@@ -168,60 +166,35 @@ bool GroupsCore::startSender() {
 }
 
 bool GroupsCore::writeConfig(Pushes pushes) {
-  struct Component {
-    QString name;
-    CLSID clsid;
-    testing_core::ClassModule module;
-    IID iid;  // null: a component that serves no service
-  };
   const testing_core::ClassModule kernel = KernelClasses();
-  const QString folder = QFileInfo(port::programFolder()).fileName();
-  std::vector<Component> entries = {
-      {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, uuidof<IIMConnectionMgr>()},
-      {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, uuidof<ICSSender>()},
-      {u"Registry"_s, kRegistryClass, u"libStorage.so"_s, uuidof<IIMRegistry>()},
-      {u"InfoStorage"_s, kInfoStorageClass, u"libStorage.so"_s, uuidof<IIMInfoStorage>()},
-      {u"ImCenter"_s, CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, kImCenter},
-      {u"Relations"_s, CLSID_FakeInfoRelations, u"libzv_contact_info_fakes.so"_s, uuidof<IIMContactRelationMgr>()},
-      {u"Info"_s, CLSID_CContactInfoMgr, kernel, uuidof<IContactInfoCore>()},
-      {u"Groups"_s, CLSID_CGroupMgr, kernel, uuidof<IGroupMgr>()},
-      {u"Questions"_s, CLSID_CStockQuestionMgr, kernel, uuidof<IStockQuestionMgr>()},
-      {u"Experts"_s, CLSID_CStkExpertMgr, kernel, uuidof<IStkExpertMgr>()},
+  std::vector<testing_core::CoreComponent> components = {
+      {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, {uuidof<IIMConnectionMgr>()}},
+      {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, {uuidof<ICSSender>()}},
+      {u"Registry"_s, kRegistryClass, u"libStorage.so"_s, {uuidof<IIMRegistry>()}},
+      {u"InfoStorage"_s, kInfoStorageClass, u"libStorage.so"_s, {uuidof<IIMInfoStorage>()}},
+      {u"ImCenter"_s, CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {kImCenter}},
+      {u"Relations"_s, CLSID_FakeInfoRelations, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMContactRelationMgr>()}},
+      {u"Info"_s, CLSID_CContactInfoMgr, kernel, {uuidof<IContactInfoCore>()}},
+      {u"Groups"_s, CLSID_CGroupMgr, kernel, {uuidof<IGroupMgr>()}},
+      {u"Questions"_s, CLSID_CStockQuestionMgr, kernel, {uuidof<IStockQuestionMgr>()}},
+      {u"Experts"_s, CLSID_CStkExpertMgr, kernel, {uuidof<IStkExpertMgr>()}},
   };
+  std::vector<testing_core::CoreObject> objects;
   QString extensions;
-  QString objects;
   if (pushes == Pushes::Received) {
-    entries.push_back({u"Receiver"_s, CLSID_CCSReceiver, kernel, uuidof<ICSReceiver>()});
-    entries.push_back({u"GroupRouter"_s, kGroupRouterClass, kernel, GUID_NULL});
+    components.push_back({u"Receiver"_s, CLSID_CCSReceiver, kernel, {uuidof<ICSReceiver>()}});
+    components.push_back({u"GroupRouter"_s, kGroupRouterClass, kernel, {}});
+    objects.push_back({uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s});
     QString commands;
     for (const char16_t* command : kGroupNoticePushes)
       commands += u"<info cmd=\"%1\"/>"_s.arg(QString::fromUtf16(command));
     extensions =
         u"<extensions><extension point-id=\"%1\" provider=\"GroupRouter\"><config candelay=\"false\">%2"
         u"</config></extension></extensions>"_s.arg(uuidof<ICSReceiverSink>().toString(), commands);
-    objects = u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libCommon.so\"/></objects>"_s.arg(
-        folder, uuidof<IIMMsgPack>().toString(), CLSID_MsgPack.toString());
   }
   testing_core::LinkedClasses::Entries linked;
-  testing_core::LinkedClasses::Collect(entries, linked);
-  if (!m_linked.Link(linked)) return false;
-  QString components;
-  QString services;
-  for (const Component& e : entries) {
-    components += u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(
-        e.name, e.clsid.toString(), testing_core::ModuleFile(e.module));
-    if (e.iid != GUID_NULL) services += u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(e.iid.toString(), e.name);
-  }
-  write(u"groups.xml"_s, u"<config><components path=\"%1\">%2</components><services>%3</services>%4%5</config>"_s
-                             .arg(folder, components, services, extensions, objects)
-                             .toUtf8());
-  write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"groups.xml\"/></core-configs></tpc>");
-  return true;
-}
-
-void GroupsCore::write(const QString& name, const QByteArray& content) {
-  QFile file(m_dir.filePath(name));
-  if (file.open(QIODevice::WriteOnly)) file.write(content);
+  testing_core::LinkedClasses::Collect(components, linked);
+  return m_linked.Link(linked) && testing_core::WriteCoreConfig(m_dir.path(), components, objects, extensions);
 }
 
 }  // namespace testing_login::groups

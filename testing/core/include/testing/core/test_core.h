@@ -33,6 +33,12 @@ struct CoreObject {
   ClassModule module;
 };
 
+// Writes a core configuration into `folder`: ZV.xml, which names core.xml, and core.xml with the
+// components, the services they serve, `extensions` (an <extensions> section, or nothing) and
+// the object classes. False when a file cannot be written.
+bool WriteCoreConfig(const QString& folder, const std::vector<CoreComponent>& components,
+                     const std::vector<CoreObject>& objects, const QString& extensions = {});
+
 class TestCore {
  public:
   explicit TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects = {});

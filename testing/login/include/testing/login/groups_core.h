@@ -182,9 +182,9 @@ class GroupsCore {
  private:
   HRESULT coreService(REFIID riid, void** out) const;
   bool startSender();
-  // Writes the core's configuration; false when Kernel's linked classes cannot be linked.
+  // Writes the core's configuration; false when Kernel's linked classes cannot be linked or a
+  // file cannot be written.
   bool writeConfig(Pushes pushes);
-  void write(const QString& name, const QByteArray& content);
 
   QTemporaryDir m_dir;
   testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
