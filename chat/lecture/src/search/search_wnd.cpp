@@ -103,7 +103,7 @@ BOOL CSearchWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
       (void)m_edit.SetFocus();
       return TRUE;
     case kSearchEnterId:
-      if (HWND list = m_edit.ListWnd()) (void)::SendMessage(list, widgetry::kMsgSearchKey, VK_RETURN, 0);
+      if (HWND list = m_edit.NotifyWnd()) (void)::SendMessage(list, widgetry::kMsgSearchKey, VK_RETURN, 0);
       return TRUE;
     case kSearchMagnifierId:
       (void)Report(0, kSearchMagnifier);
@@ -167,7 +167,7 @@ bool CreateMemberSearch(CWnd* panel, const RECT& rect, CSearchWnd& box, CSearchL
   box.Edit().SetWindowText(CSearchWnd::kPlaceholder);
   if (list.CreateEx(0, u"CSearchList"_s, QString(), kListStyle, CRect(), &box, 0)) {
     list.SetMsgWnd(panel ? panel->m_hWnd : nullptr);
-    box.Edit().SetListWnd(list.m_hWnd);
+    box.Edit().SetNotifyWnd(list.m_hWnd);
     (void)list.ModifyStyleEx(kAppWindow, WS_EX_TOOLWINDOW);
   }
   return true;
