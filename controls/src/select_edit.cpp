@@ -34,48 +34,20 @@ void CSelectEdit::onKillFocus() {
   if (GetWindowText().isEmpty()) SetWindowText(PromptOf(m_mode));
 }
 
-BOOL CSelectEdit::PreTranslateMessage(MSG* msg) {
-  if (msg && m_keys.PreTranslate(*msg, m_hWnd)) return TRUE;
-  return CEdit::PreTranslateMessage(msg);
-}
-
 LRESULT CSelectEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      const LRESULT created = CEdit::WindowProc(message, wParam, lParam);
+      const LRESULT created = SelectEditBase::WindowProc(message, wParam, lParam);
       (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\selectedit.bmp"_s));
       return created;
     }
-    case WM_KEYDOWN:
-      if (m_keys.OnKeyDown(*this, UINT(wParam))) return 0;
-      return CEdit::WindowProc(message, wParam, lParam);
-    case WM_CHAR: {
-      if (m_keys.OnChar(UINT(wParam))) return 0;
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      Invalidate();
-      return done;
-    }
     case WM_SETFOCUS: {
       onSetFocus();
-      return CEdit::WindowProc(message, wParam, lParam);
+      return SelectEditBase::WindowProc(message, wParam, lParam);
     }
     case WM_KILLFOCUS: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      const LRESULT done = SelectEditBase::WindowProc(message, wParam, lParam);
       onKillFocus();
-      return done;
-    }
-    case WM_LBUTTONUP: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (GetWindowText().endsWith(u';')) SetSel(0, -1);
-      return done;
-    }
-    case WM_MOUSEWHEEL:
-      return m_keys.OnWheel(wParam) ? TRUE : FALSE;
-    case WM_SETTEXT: {
-      // Text set by the program is a change like typed text.
-      const QString before = GetWindowText();
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (GetWindowText() != before) NotifyParent(EN_CHANGE);
       return done;
     }
     case WM_ERASEBKGND: {
@@ -90,6 +62,6 @@ LRESULT CSelectEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     default:
-      return CEdit::WindowProc(message, wParam, lParam);
+      return SelectEditBase::WindowProc(message, wParam, lParam);
   }
 }

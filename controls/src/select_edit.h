@@ -3,23 +3,19 @@
 // select edits' key handling.
 #pragma once
 
-#include "port/ui/edit.h"
 #include "port/ui/gdi.h"
 #include "port/visibility.h"
-#include "widgetry/select_edit_keys.h"
+#include "widgetry/select_edit_base.h"
 
-class ZV_TEST_API CSelectEdit : public CEdit {
+class ZV_TEST_API CSelectEdit : public widgetry::SelectEditBase {
  public:
   enum Mode { Contacts = 0, Groups = 1, Discussions = 2 };
 
-  void SetMsgWnd(HWND window) { m_keys.SetNotifyWnd(window); }
-  HWND msgWnd() const { return m_keys.notifyWnd(); }
   void SetLastText(const QString& text) { m_lastText = text; }
   int mode() const { return m_mode; }
   const QString& lastText() const { return m_lastText; }
   const CBitmap& background() const { return m_background; }
 
-  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The prompt texts of the three modes.
@@ -29,7 +25,6 @@ class ZV_TEST_API CSelectEdit : public CEdit {
   void onSetFocus();
   void onKillFocus();
 
-  widgetry::SelectEditKeys m_keys;
   CBitmap m_background;
   int m_mode = Contacts;
   QString m_lastText;

@@ -41,7 +41,7 @@ BOOL CSelectWnd::Create(CWnd* parent, CRect rect, UINT id, WndType kind) {
   return CreateEx(0, u"CSelectWnd"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
 }
 
-void CSelectWnd::SetMsgWnd(HWND window) { m_edit->SetMsgWnd(window); }
+void CSelectWnd::SetMsgWnd(HWND window) { m_edit->SetNotifyWnd(window); }
 
 void CSelectWnd::SetWindowTextW(const QString& text) { m_edit->SetWindowText(text); }
 
@@ -150,7 +150,7 @@ BOOL CSelectWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (id == kReturnButtonId && code == BN_CLICKED) {
-    if (HWND target = m_edit->msgWnd()) ::SendMessage(target, kMsgSearchKey, VK_RETURN, 0);
+    if (HWND target = m_edit->NotifyWnd()) ::SendMessage(target, kMsgSearchKey, VK_RETURN, 0);
     return TRUE;
   }
   if (id == kSearchButtonId && code == BN_CLICKED) return TRUE;

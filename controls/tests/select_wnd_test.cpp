@@ -59,6 +59,22 @@ TEST_F(SelectWndTest, APickedNameStartsNoSearchAndBackspaceEmptiesIt) {
   EXPECT_EQ(parent.messages[0].lParam, 2);
 }
 
+// A click selects a picked name whole, and only a picked name.
+TEST_F(SelectWndTest, AClickSelectsAPickedNameWhole) {
+  const struct {
+    QString text;
+    QString selected;
+  } cases[] = {{u"老王;"_s, u"老王;"_s}, {u"老王"_s, QString()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    edit().SetWindowText(c.text);
+    edit().SetSel(0, 0);
+    edit().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    edit().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(edit().lineEdit()->selectedText(), c.selected);
+  }
+}
+
 TEST_F(SelectWndTest, SemicolonTypesNothing) {
   edit().SetWindowText(u"ab"_s);
   parent.messages.clear();

@@ -6,6 +6,8 @@
 
 #include "controls_support.h"
 #include "lookkit/drawing.h"
+#include "lookkit/menu_xp.h"
+#include "lookkit/module_skin.h"
 #include "lookkit/scroll_skin.h"
 #include "lookkit/skin_scroll_bar.h"
 #include "testing/event_loop.h"
@@ -146,6 +148,22 @@ TEST(SkinScrollBarLook, TheThumbIsAPlainBarWithHoverAndPressedLooks) {
   EXPECT_NE(shown().pixel(onThumb), hot);
   EXPECT_NE(shown().pixel(onThumb), normal);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, onThumb);
+  InitSkin(QString());
+}
+
+// A module's share of the skin: the skin's own scroll-bar bitmap and the menu frame, the frame
+// going again when the module stops.
+TEST(ModuleSkin, StartingLoadsTheScrollBarSkinAndInstallsTheMenuFrameUntilStopped) {
+  InitSkin(QString());
+  CMenuWndHook::UnInstallHook();
+  ASSERT_TRUE(lookkit::ScrollBarSkin().isNull());
+  lookkit::StartModuleSkin();
+  const QImage shipped(lookkit::SkinPath(QStringLiteral("public\\scrollbar\\sbskin.bmp")));
+  ASSERT_FALSE(shipped.isNull());
+  EXPECT_EQ(lookkit::ScrollBarSkin().size(), shipped.size());
+  EXPECT_TRUE(CMenuWndHook::IsInstalled());
+  lookkit::StopModuleSkin();
+  EXPECT_FALSE(CMenuWndHook::IsInstalled());
   InitSkin(QString());
 }
 

@@ -15,8 +15,6 @@ namespace {
 constexpr UINT kDtEditControl = 0x2000;  // DT_EDITCONTROL: break lines as an edit does
 constexpr DWORD kWsExControlParent = 0x00010000;
 
-QString Skin(const QString& name) { return lookkit::SkinPath(name); }
-
 ComPtr<IGroup> GroupOf(DWORD number) {
   const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
   ComPtr<IGroup> group;
@@ -74,9 +72,9 @@ bool CChannelRightMsgInfoDlg::SelfManagesGroup() const {
 
 LRESULT CChannelRightMsgInfoDlg::OnCreate() {
   (void)m_editButton.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 26, 24), this, kAnnounceEditButtonId);
-  const QString normal = Skin(u"Chat\\LessonMsg_n.bmp"_s);
-  m_editButton.SetBitmaps(normal, Skin(u"Chat\\LessonMsg_h.bmp"_s), Skin(u"Chat\\LessonMsg_d.bmp"_s), QString(),
-                          normal);
+  const QString normal = lookkit::SkinPath(u"Chat\\LessonMsg_n.bmp"_s);
+  m_editButton.SetBitmaps(normal, lookkit::SkinPath(u"Chat\\LessonMsg_h.bmp"_s),
+                          lookkit::SkinPath(u"Chat\\LessonMsg_d.bmp"_s), QString(), normal);
   m_editButton.SetToolTip(u"点击进行编辑"_s);
   m_editButton.SetHasHand(FALSE);
   m_editButton.SetDrawStyle(true);
@@ -85,7 +83,7 @@ LRESULT CChannelRightMsgInfoDlg::OnCreate() {
   m_editor.SetFont(&m_font, TRUE);
   m_editor.SetLimitText(kAnnounceLimit);
   if (SelfManagesGroup()) (void)m_editButton.EnableWindow(TRUE);
-  (void)m_background.LoadFromFile(Skin(u"chat\\StaticBK.bmp"_s), std::nullopt);
+  (void)m_background.LoadFromFile(lookkit::SkinPath(u"chat\\StaticBK.bmp"_s), std::nullopt);
   Layout();
   return 0;
 }

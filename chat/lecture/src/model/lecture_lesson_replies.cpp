@@ -40,7 +40,14 @@ void LectureModel::SendMicTurn(size_t waiting) {
            .get());
 }
 
-void LectureModel::ReleaseHeldMic(DWORD stopped) {
+void LectureModel::ReleaseHeldMic() {
+  auto& users = m_lesson.arrayRoomUserList;
+  DWORD stopped = 0;
+  if (const auto speaker = std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
+      speaker != users.end()) {
+    speaker->dwRoomUserStatus = kListening;
+    stopped = speaker->dwGroupMemUin;
+  }
   const auto& order = m_lesson.arrayMicOrderUserList;
   if (m_dwHeldSpeakerUin == 0 && !order.empty()) {
     SendMicTurn(order.size());
@@ -50,6 +57,13 @@ void LectureModel::ReleaseHeldMic(DWORD stopped) {
   if (stopped == m_links.selfUin) CloseCapture();
   if (m_dwHeldSpeakerUin == m_links.selfUin && m_bMicEnabled) OpenCapture();
   m_dwHeldSpeakerUin = 0;
+}
+
+void LectureModel::SendMicControl(BYTE type, IBaseData* source) {
+  Send(kMicControl,
+       MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
+                                      {u"wCurrentUserSpeakerTime", ReadWord(source, u"wCurrentUserSpeakerTime")}})
+           .get());
 }
 
 void LectureModel::LeaveMicOrder() {

@@ -167,24 +167,15 @@ void LectureModel::MicControlled(IBaseData* data) {
           operatorEntry->dwRoomUserStatus = kSpeaking;
         if (m_dwHeldSpeakerUin == m_links.selfUin) CloseCapture();
         break;
-      case RoomState::kReleaseMic: {
+      case RoomState::kReleaseMic:
         m_lesson.btMicStatus &= BYTE(~kMicControlled);
-        DWORD previous = 0;
-        if (speaker != users.end()) {
-          speaker->dwRoomUserStatus = kListening;
-          previous = speaker->dwGroupMemUin;
-        }
-        ReleaseHeldMic(previous);
+        ReleaseHeldMic();
         break;
-      }
       default:
         break;
     }
   }
-  Send(kMicControl,
-       MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
-                                      {u"wCurrentUserSpeakerTime", ReadWord(data, u"wCurrentUserSpeakerTime")}})
-           .get());
+  SendMicControl(type, data);
 }
 
 // Only the current room's order is kept here: a notice about another room changes nothing.

@@ -20,7 +20,6 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
   if (result != GroupResult::Success) return S_OK;
   const BYTE type = ReadByte(reply, u"btCtlMicOperType");
   auto& users = m_lesson.arrayRoomUserList;
-  const auto firstSpeaker = [&users] { return std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus); };
   if (IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
     switch (type) {
       case RoomState::kForbidGrabbing:
@@ -33,7 +32,8 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
         break;
       case RoomState::kHoldMic: {
         m_lesson.btMicStatus |= kMicControlled;
-        if (auto speaker = firstSpeaker(); speaker != users.end()) {
+        if (const auto speaker = std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
+            speaker != users.end()) {
           m_dwHeldSpeakerUin = speaker->dwGroupMemUin;
           speaker->dwRoomUserStatus = kListening;
         }
@@ -43,24 +43,15 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
         if (m_bMicEnabled) OpenCapture();
         break;
       }
-      case RoomState::kReleaseMic: {
+      case RoomState::kReleaseMic:
         m_lesson.btMicStatus &= kGrabbingForbidden;
-        DWORD stopped = 0;
-        if (auto speaker = firstSpeaker(); speaker != users.end()) {
-          stopped = speaker->dwGroupMemUin;
-          speaker->dwRoomUserStatus = kListening;
-        }
-        ReleaseHeldMic(stopped);
+        ReleaseHeldMic();
         break;
-      }
       default:
         break;
     }
   }
-  Send(kMicControl,
-       MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
-                                      {u"wCurrentUserSpeakerTime", ReadWord(reply, u"wCurrentUserSpeakerTime")}})
-           .get());
+  SendMicControl(type, reply);
   return S_OK;
 }
 

@@ -148,9 +148,11 @@ class ZV_TEST_API LectureModel {
   void SetAllStatuses(DWORD status);
   void RecomputeStatuses();
   void SendMicTurn(size_t waiting);
-  // A held microphone is released: the speaker held before it, or else the first in the order,
-  // speaks again; `stopped` was speaking until now.
-  void ReleaseHeldMic(DWORD stopped);
+  // A held microphone is released: its speaker goes back to listening, and the speaker held
+  // before it, or else the first in the order, speaks again.
+  void ReleaseHeldMic();
+  // The mic-control event of operation `type` with the speaking time that `source` gives.
+  void SendMicControl(BYTE type, IBaseData* source);
   // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
   void LeaveMicOrder();
   void QuestionAsked(IBaseData* data);

@@ -44,10 +44,9 @@ constexpr COLORREF kTabLineColour = 0xB39763;
 constexpr int kAnnounceHeight = 115;
 constexpr UINT kSideBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
 
-QString Skin(const QString& name) { return lookkit::SkinPath(name); }
-
 void SetSkin(CButtonEx& button, const QString& stem) {
-  (void)button.SetBitmaps(Skin(stem + u"_n.bmp"_s), Skin(stem + u"_h.bmp"_s), Skin(stem + u"_d.bmp"_s));
+  (void)button.SetBitmaps(lookkit::SkinPath(stem + u"_n.bmp"_s), lookkit::SkinPath(stem + u"_h.bmp"_s),
+                          lookkit::SkinPath(stem + u"_d.bmp"_s));
 }
 
 }  // namespace
@@ -62,8 +61,8 @@ CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType)
                },
                [this] { return isManager(); }}) {
   (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-  (void)m_stripBackground.LoadFromFile(Skin(u"Main\\button_bk.bmp"_s), std::nullopt);
-  (void)m_tabBackground.LoadFromFile(Skin(u"chat\\grouptabbk.bmp"_s), std::nullopt);
+  (void)m_stripBackground.LoadFromFile(lookkit::SkinPath(u"Main\\button_bk.bmp"_s), std::nullopt);
+  (void)m_tabBackground.LoadFromFile(lookkit::SkinPath(u"chat\\grouptabbk.bmp"_s), std::nullopt);
 }
 
 CChannelRightDlg::~CChannelRightDlg() {
@@ -154,10 +153,11 @@ void CChannelRightDlg::createButtons() {
 
 void CChannelRightDlg::createTabs() {
   (void)m_tabs.Create(this, CRect(), kRoomTabsId);
-  (void)m_tabs.SetBitmap(Skin(u"chat\\tabRightgroup-n.bmp"_s), Skin(u"chat\\tabRightgroup-n.bmp"_s),
-                         Skin(u"chat\\tabRightgroup-d.bmp"_s), Skin(u"chat\\tabRightgroup-n.bmp"_s));
-  (void)m_tabs.SetImageList(Skin(u"Chat\\tabRight_main.bmp"_s), 53, 25, 0xFF00FF);
-  m_tabs.SetBkBmp(Skin(u"chat\\tabRightgroup-bk.bmp"_s));
+  (void)m_tabs.SetBitmap(
+      lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s), lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s),
+      lookkit::SkinPath(u"chat\\tabRightgroup-d.bmp"_s), lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s));
+  (void)m_tabs.SetImageList(lookkit::SkinPath(u"Chat\\tabRight_main.bmp"_s), 53, 25, 0xFF00FF);
+  m_tabs.SetBkBmp(lookkit::SkinPath(u"chat\\tabRightgroup-bk.bmp"_s));
   m_tabs.SetButtonWidth(53);
   const SToolTipInfo hall{u"大厅"_s, 0, 1000};
   const SToolTipInfo queue{u"麦序"_s, 0, 1000};
@@ -169,10 +169,11 @@ void CChannelRightDlg::createTabs() {
 void CChannelRightDlg::createGiftTabs() {
   (void)m_giftTabs.Create(this, CRect(), kGiftTabsId);
   m_giftTabs.ShowWindow(SW_HIDE);
-  (void)m_giftTabs.SetBitmap(Skin(u"chat\\tabGiftgroup-n.bmp"_s), Skin(u"chat\\tabGiftgroup-n.bmp"_s),
-                             Skin(u"chat\\tabGiftgroup-d.bmp"_s), Skin(u"chat\\tabGiftgroup-n.bmp"_s));
-  (void)m_giftTabs.SetImageList(Skin(u"Chat\\tabGiftgroup_main.bmp"_s), 53, 23, 0xFF00FF);
-  m_giftTabs.SetBkBmp(Skin(u"chat\\tabGiftgroup-bk.bmp"_s));
+  (void)m_giftTabs.SetBitmap(
+      lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s), lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s),
+      lookkit::SkinPath(u"chat\\tabGiftgroup-d.bmp"_s), lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s));
+  (void)m_giftTabs.SetImageList(lookkit::SkinPath(u"Chat\\tabGiftgroup_main.bmp"_s), 53, 23, 0xFF00FF);
+  m_giftTabs.SetBkBmp(lookkit::SkinPath(u"chat\\tabGiftgroup-bk.bmp"_s));
   m_giftTabs.SetButtonWidth(53);
   const SToolTipInfo hot{u"热门"_s, 0, 1000};
   (void)m_giftTabs.AddItem(kHotGiftsTab, QString(), 0, &hot);

@@ -15,8 +15,6 @@ constexpr COLORREF kEditText = 0x777778;
 constexpr COLORREF kEditBackground = 0x7A6864;
 constexpr int kTextLimit = 255;
 
-QString Skin(const QString& name) { return lookkit::SkinPath(name); }
-
 }  // namespace
 
 CSearchWnd::CSearchWnd() : m_editBrush(kEditBackground) {
@@ -39,15 +37,17 @@ LRESULT CSearchWnd::OnCreate() {
   m_edit.SetFont(&m_font);
   m_edit.SetLimitText(kTextLimit);
   (void)m_clear.Create(QString(), WS_CHILD, CRect(), this, kSearchClearId);
-  m_clear.SetBitmaps(Skin(u"chat\\clear-n.bmp"_s), Skin(u"chat\\clear-h.bmp"_s), Skin(u"chat\\clear-d.bmp"_s));
+  m_clear.SetBitmaps(lookkit::SkinPath(u"chat\\clear-n.bmp"_s), lookkit::SkinPath(u"chat\\clear-h.bmp"_s),
+                     lookkit::SkinPath(u"chat\\clear-d.bmp"_s));
   (void)m_enter.Create(QString(), WS_CHILD, CRect(), this, kSearchEnterId);
-  m_enter.SetBitmaps(Skin(u"chat\\enter-n.bmp"_s), Skin(u"chat\\enter-h.bmp"_s), Skin(u"chat\\enter-d.bmp"_s));
+  m_enter.SetBitmaps(lookkit::SkinPath(u"chat\\enter-n.bmp"_s), lookkit::SkinPath(u"chat\\enter-h.bmp"_s),
+                     lookkit::SkinPath(u"chat\\enter-d.bmp"_s));
   (void)m_magnifier.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 16), this, kSearchMagnifierId);
   m_magnifier.SetHasHand(FALSE);
-  m_magnifier.SetBitmaps(Skin(u"Main\\lsearch-n.bmp"_s), Skin(u"Main\\lsearch-h.bmp"_s),
-                         Skin(u"Main\\lsearch-d.bmp"_s));
+  m_magnifier.SetBitmaps(lookkit::SkinPath(u"Main\\lsearch-n.bmp"_s), lookkit::SkinPath(u"Main\\lsearch-h.bmp"_s),
+                         lookkit::SkinPath(u"Main\\lsearch-d.bmp"_s));
   m_magnifier.MoveWindow(0, 0, 16, 16);
-  (void)m_background.LoadFromFile(Skin(u"Chat\\Search.bmp"_s), std::nullopt);
+  (void)m_background.LoadFromFile(lookkit::SkinPath(u"Chat\\Search.bmp"_s), std::nullopt);
   Layout();
   (void)m_tip.AddTip(m_hWnd, nullptr, DOR::LoadStringW(u"MainSearchTip"_s), m_hWnd, 0);
   return 0;
@@ -103,7 +103,7 @@ BOOL CSearchWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
       (void)m_edit.SetFocus();
       return TRUE;
     case kSearchEnterId:
-      if (HWND list = m_edit.ListWnd()) (void)::SendMessage(list, widgetry::kMsgSearchKey, VK_RETURN, 0);
+      if (HWND list = m_edit.NotifyWnd()) (void)::SendMessage(list, widgetry::kMsgSearchKey, VK_RETURN, 0);
       return TRUE;
     case kSearchMagnifierId:
       (void)Report(0, kSearchMagnifier);
@@ -167,7 +167,7 @@ bool CreateMemberSearch(CWnd* panel, const RECT& rect, CSearchWnd& box, CSearchL
   box.Edit().SetWindowText(CSearchWnd::kPlaceholder);
   if (list.CreateEx(0, u"CSearchList"_s, QString(), kListStyle, CRect(), &box, 0)) {
     list.SetMsgWnd(panel ? panel->m_hWnd : nullptr);
-    box.Edit().SetListWnd(list.m_hWnd);
+    box.Edit().SetNotifyWnd(list.m_hWnd);
     (void)list.ModifyStyleEx(kAppWindow, WS_EX_TOOLWINDOW);
   }
   return true;

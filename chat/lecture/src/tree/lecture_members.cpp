@@ -1,9 +1,9 @@
 #include "tree/lecture_members.h"
 
-#include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
+#include "links/link_actions.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
@@ -27,20 +27,7 @@ QString MemberHeadPicture(DWORD uin) {
 }
 
 void OpenMemberChat(DWORD uin, BYTE sessionType, DWORD root) {
-  if (uin == 0 || uin == ContactUtil::GetSelfUin()) return;
-  const auto sessions = CsCmd::Service<IChatSessionMgr>();
-  if (!sessions) return;
-  ComPtr<IChatSession> session;
-  if (ContactUtil::IsBuddy(uin)) {
-    (void)sessions->OpenSession(uin, kChatSessionBuddy, nullptr, session.put());
-    return;
-  }
-  ComPtr<IBaseData> context;
-  if (!BaseData::CreateData(context.put()) || !context) return;
-  (void)context->SetDword(u"dwToUin", uin);
-  (void)context->SetByte(u"cSessionType", sessionType);
-  (void)context->SetDword(u"dwRootUin", root);
-  (void)sessions->OpenSession(uin, kChatSessionTemp, context.get(), session.put());
+  if (uin != 0) ::OpenMemberChat(uin, TempChatRoot{sessionType, root});
 }
 
 }  // namespace lecture

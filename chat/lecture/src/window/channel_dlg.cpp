@@ -10,10 +10,6 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/room_events.h"
-#include "interfaces/talkpane_setting.h"
-#include "kernel/contacts/contact_util.h"
-#include "kernel/messages/char_format.h"
-#include "kernel/messages/msg_util.h"
 #include "kernel/web/group_util.h"
 #include "lookkit/dialog_frame.h"
 #include "lookkit/drawing.h"
@@ -27,6 +23,7 @@
 #include "window/channel_dlg_parts.h"
 #include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
+#include "window/chat_window_look.h"
 #include "window/dock_frames.h"
 #include "window/send_mode.h"
 #include "window/shared_commands.h"
@@ -72,23 +69,10 @@ BOOL CChannelDlg::OnInitDialog() {
   (void)p.infoTip.Create(this);
   createControls();
   talkpane::ShowSendTip(p.send);
-  if (const auto settings = Service<ITalkpaneSetting>()) {
-    CHARFORMAT2W format = DefaultChatCharFormat();
-    if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)))
-      p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
-  }
-  // Each quickbar piece loads only after the one before it.
-  for (auto [bitmap, file] :
-       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
-        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
-    SetImage(*bitmap, lookkit::SkinPath(file));
-    if (bitmap->IsNull()) break;
-  }
+  talkpane::ApplyOwnCharFormat(p.input.get());
+  talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
   p.keyWatch = std::make_unique<talkpane::KeyModifierWatch>(widget());
-  p.topicLabel.SetStyle(0xC8C8C8, 0xC8C8C8, FALSE, FALSE);
-  p.topicLabel.SetDrawTextFormat(DT_END_ELLIPSIS);
-  p.topicLabel.SetDefaultBrush(0x021B57);
-  p.topicLabel.ShowWindow(SW_HIDE);
+  talkpane::StyleTopicLabel(p.topicLabel);
   (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
   p.toolTip.Activate(TRUE);
   const RECT none{};

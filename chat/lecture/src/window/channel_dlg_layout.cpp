@@ -12,6 +12,7 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
+#include "window/chat_window_look.h"
 #include "window/dock_frames.h"
 #include "window/header_text.h"
 #include "window/shared_commands.h"
@@ -111,10 +112,7 @@ void CChannelDlg::drawWindow(CDC* dc) {
   GetClientRect(&client);
   DrawBackImage(dc, client);
   drawHeader(dc);
-  const Parts& p = *m_parts;
-  const CRect row = FrameRect(p.quickbarRow);
-  if (!p.quickbarMiddle.IsNull() && row.Width() > 0)
-    dc->DrawBitmap(RECT{row.left, row.top, row.right, row.top + p.quickbarMiddle.Height()}, p.quickbarMiddle);
+  talkpane::DrawQuickbarRow(*dc, FrameRect(m_parts->quickbarRow), m_parts->quickbarMiddle);
 }
 
 void CChannelDlg::drawHeader(CDC* dc) {

@@ -26,7 +26,7 @@ class SearchBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box.Create(&panel, CRect(0, 0, 180, 46)));
-    box.Edit().SetListWnd(list.m_hWnd);
+    box.Edit().SetNotifyWnd(list.m_hWnd);
     edit().SetWindowText(CSearchWnd::kPlaceholder);
     panel.messages.clear();
   }
@@ -149,7 +149,7 @@ TEST(MemberSearch, TheRightPanelsBoxStartsHiddenWithItsList) {
   EXPECT_FALSE(box.IsWindowVisible());
   EXPECT_EQ(box.Edit().GetWindowText(), CSearchWnd::kPlaceholder);
   ASSERT_TRUE(list.GetSafeHwnd());
-  EXPECT_EQ(box.Edit().ListWnd(), list.m_hWnd);
+  EXPECT_EQ(box.Edit().NotifyWnd(), list.m_hWnd);
   EXPECT_TRUE(list.GetExStyle() & WS_EX_TOOLWINDOW);
   EXPECT_FALSE(list.IsWindowVisible());
   for (const auto& m : panel.messages) EXPECT_NE(m.lParam, kSearchText) << "the placeholder searches nothing";

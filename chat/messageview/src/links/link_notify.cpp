@@ -38,7 +38,7 @@ const tagRichLink* firstMatch(const std::vector<tagRichLink>& links, const CHARR
 
 }  // namespace
 
-void OpenMemberChat(DWORD uin) {
+void OpenMemberChat(DWORD uin, std::optional<TempChatRoot> root) {
   if (uin == ContactUtil::GetSelfUin()) return;
   const ComPtr<IChatSessionMgr> sessions = CsCmd::Service<IChatSessionMgr>();
   if (!sessions) return;
@@ -50,6 +50,10 @@ void OpenMemberChat(DWORD uin) {
   ComPtr<IBaseData> context;
   if (!BaseData::CreateData(context.put()) || !context) return;
   (void)context->SetDword(u"dwToUin", uin);
+  if (root) {
+    (void)context->SetByte(u"cSessionType", root->sessionType);
+    (void)context->SetDword(u"dwRootUin", root->root);
+  }
   (void)sessions->OpenSession(uin, kChatSessionTemp, context.get(), session.put());
 }
 

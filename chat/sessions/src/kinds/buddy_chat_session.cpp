@@ -12,11 +12,7 @@
 namespace talkpane {
 
 SendOutcome CBuddyChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
-  if (!pack) return SendOutcome::kNotSent;
-  const auto sessions = CsCmd::Service<IBuddySessionMgr>();
-  ComPtr<ISession> session;
-  if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
-  return SendThrough(session.get(), pack, sendData);
+  return SendThroughSessionOf<IBuddySessionMgr>(pack, sendData);
 }
 
 HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* data) {

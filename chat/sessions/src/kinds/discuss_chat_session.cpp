@@ -131,11 +131,7 @@ CMemberList* CDiscussChatSession::MemberList() {
 }
 
 SendOutcome CDiscussChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
-  if (!pack) return SendOutcome::kNotSent;
-  const auto sessions = CsCmd::Service<IDiscussSessionMgr>();
-  ComPtr<ISession> session;
-  if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
-  const SendOutcome outcome = SendThrough(session.get(), pack, sendData);
+  const SendOutcome outcome = SendThroughSessionOf<IDiscussSessionMgr>(pack, sendData);
   if (outcome == SendOutcome::kSent && ContactUtil::IsDiscussNameEmpty(Key())) RenameAfterFirstMessage(pack);
   return outcome;
 }

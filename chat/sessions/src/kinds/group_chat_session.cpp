@@ -139,11 +139,7 @@ HRESULT CGroupChatSession::OnGroupEvent(LONG event, DWORD group, std::uintptr_t 
 }
 
 SendOutcome CGroupChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
-  if (!pack) return SendOutcome::kNotSent;
-  const auto sessions = CsCmd::Service<IGroupSessionMgr>();
-  ComPtr<ISession> session;
-  if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
-  return SendThrough(session.get(), pack, sendData);
+  return SendThroughSessionOf<IGroupSessionMgr>(pack, sendData);
 }
 
 HRESULT CGroupChatSession::OnHeaderMouse(BYTE mouse) {

@@ -9,13 +9,14 @@
 #include "interfaces/abuse_report.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
+#include "interfaces/sessions.h"
 #include "kinds/forwarders.h"
+#include "shared/cs_cmd.h"
 
 class CChatRichEdit;
 class CDORToolBarCtrl;
 class CMenu;
 class CWnd;
-struct ISession;
 
 namespace talkpane {
 
@@ -83,9 +84,17 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   CWnd* HostWindow() const;
   CChatRichEdit* MessageView() const;
 
-  // Sends through a Kernel session with the reply forwarder: a send that cannot start shows the
+  // Sends through the Kernel session that `SessionMgr` keeps for the key, with the reply
+  // forwarder: without a pack or a session nothing is sent; a send that cannot start shows the
   // message with its failure line.
-  SendOutcome SendThrough(ISession* session, IIMMsgPack* pack, IBaseData* sendData);
+  template <class SessionMgr>
+  SendOutcome SendThroughSessionOf(IIMMsgPack* pack, IBaseData* sendData) {
+    if (!pack) return SendOutcome::kNotSent;
+    const auto sessions = CsCmd::Service<SessionMgr>();
+    ComPtr<ISession> session;
+    if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
+    return SendThrough(session.get(), pack, sendData);
+  }
   // The common ending of a send operation that was refused at once.
   SendOutcome ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendData);
   ISendResultSink* SendReplySink() const { return m_sendReply.get(); }
@@ -127,6 +136,7 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
     bool dropDown = false;
   };
   static EventData ReadEventData(IBaseData* data);
+  SendOutcome SendThrough(ISession* session, IIMMsgPack* pack, IBaseData* sendData);
   // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
   HRESULT HandleCloseQuery(IBaseData* data);
 

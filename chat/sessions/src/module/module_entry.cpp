@@ -1,13 +1,9 @@
 // Talkpane as a component server: the class objects of every area's component classes and
 // their self-registration. The first class-object request starts the module's share of the
 // skin (the scroll-bar skin and the frame of pop-up menus); unloading ends the menu frame.
-#include "lookkit/menu_xp.h"
-#include "lookkit/scroll_skin.h"
+#include "lookkit/module_skin.h"
 #include "module/talkpane_classes.h"
-#include "shared/path_util.h"
 #include "shared/tabled_component_server.h"
-
-using namespace Qt::StringLiterals;
 
 namespace talkpane {
 
@@ -30,14 +26,12 @@ bool g_started = false;
 void startModule() {
   if (g_started) return;
   g_started = true;
-  InitSkin(PathUtil::GetSkinDir() + u"public/scrollbar/sbskin.bmp"_s);
-  CoolSB_InitializeApp();
-  CMenuWndHook::InstallHook(nullptr);
+  lookkit::StartModuleSkin();
 }
 
 // The menu frame ends with the module.
 [[gnu::destructor]] void stopModule() {
-  if (g_started) CMenuWndHook::UnInstallHook();
+  if (g_started) lookkit::StopModuleSkin();
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/custom_face.h"
-#include "interfaces/talkpane_setting.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/messages/char_format.h"
-#include "kernel/messages/msg_util.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/dialog_frame.h"
 #include "lookkit/drawing.h"
@@ -20,6 +17,7 @@
 #include "toolbars/buddy_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg_parts.h"
+#include "window/chat_window_look.h"
 #include "window/send_mode.h"
 #include "window/shared_commands.h"
 #include "window/window_sinks.h"
@@ -53,21 +51,9 @@ BOOL CChatDlg::OnInitDialog() {
   createControls();
   installDropTarget();
   talkpane::ShowSendTip(m_parts->send);
-  if (const auto settings = Service<ITalkpaneSetting>()) {
-    CHARFORMAT2W format = DefaultChatCharFormat();
-    if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)) && p.input)
-      p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
-  }
-  for (auto [bitmap, file] :
-       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
-        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
-    SetImage(*bitmap, lookkit::SkinPath(file));
-    if (bitmap->IsNull()) break;
-  }
-  p.topicLabel.SetStyle(0xC8C8C8, 0xC8C8C8, FALSE, FALSE);
-  p.topicLabel.SetDrawTextFormat(DT_END_ELLIPSIS);
-  p.topicLabel.SetDefaultBrush(0x021B57);
-  p.topicLabel.ShowWindow(SW_HIDE);
+  talkpane::ApplyOwnCharFormat(p.input.get());
+  talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
+  talkpane::StyleTopicLabel(p.topicLabel);
   (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
   p.toolTip.Activate(TRUE);
   return TRUE;

@@ -13,6 +13,7 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/chat_window_look.h"
 #include "window/dock_frames.h"
 
 using namespace Qt::StringLiterals;
@@ -289,10 +290,7 @@ void CChatDlg::drawWindow(CDC* dc) {
   GetClientRect(&client);
   DrawBackImage(dc, client);
   drawHeader(dc);
-  const Parts& p = *m_parts;
-  const CRect row = talkpane::FrameRect(p.quickbarRow);
-  if (!p.quickbarMiddle.IsNull() && row.Width() > 0)
-    dc->DrawBitmap(RECT{row.left, row.top, row.right, row.top + p.quickbarMiddle.Height()}, p.quickbarMiddle);
+  talkpane::DrawQuickbarRow(*dc, talkpane::FrameRect(m_parts->quickbarRow), m_parts->quickbarMiddle);
 }
 
 bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {

@@ -341,6 +341,21 @@ TEST_F(ChatWindowTest, TheDiscussionHeadPictureShowsNoKeyColour) {
   EXPECT_EQ(testing_ui::KeyColourPixels(header), 0);
 }
 
+// The quickbar's three pieces load with the window and the middle one lies along the top of the
+// quickbar row, between the quickbar and its buttons; the topic label waits hidden until a topic is edited.
+TEST_F(ChatWindowTest, TheQuickbarRowShowsItsMiddlePieceAndTheTopicLabelWaitsHidden) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  auto& p = dlg.parts();
+  for (const CBitmap* piece : {&p.quickbarLeft, &p.quickbarMiddle, &p.quickbarRight}) EXPECT_FALSE(piece->IsNull());
+  EXPECT_FALSE(p.topicLabel.IsWindowVisible());
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
+  const QImage shown = dlg.widget()->grab().toImage();
+  const QImage& middle = p.quickbarMiddle.image();
+  const int x = int(row.left + row.Width() / 2);
+  for (int y = 0; y < middle.height(); ++y)
+    ASSERT_EQ(shown.pixelColor(x, int(row.top) + y), middle.pixelColor(0, y)) << "row " << y;
+}
+
 // The header's two lines keep their letters above the session tool bars (from y 42, made by the
 // sessions and absent here) and apart from each other, with fonts taller than the skin's.
 TEST_F(ChatWindowTest, TheHeaderLinesEndAboveTheToolBarsAndApart) {

@@ -3,13 +3,9 @@
 // skin (the scroll-bar skin and the frame of pop-up menus); unloading ends the menu frame.
 #include "interfaces/homedeck.h"
 #include "links/stock_links.h"
-#include "lookkit/menu_xp.h"
-#include "lookkit/scroll_skin.h"
+#include "lookkit/module_skin.h"
 #include "manager/homedeck_classes.h"
-#include "shared/path_util.h"
 #include "shared/tabled_component_server.h"
-
-using namespace Qt::StringLiterals;
 
 namespace homedeck {
 
@@ -32,15 +28,13 @@ bool g_started = false;
 void startModule() {
   if (g_started) return;
   g_started = true;
-  InitSkin(PathUtil::GetSkinDir() + u"public/scrollbar/sbskin.bmp"_s);
-  CoolSB_InitializeApp();
-  CMenuWndHook::InstallHook(nullptr);
+  lookkit::StartModuleSkin();
   homedeck::stock::LinkStockParts();
 }
 
 // The menu frame ends with the module.
 [[gnu::destructor]] void stopModule() {
-  if (g_started) CMenuWndHook::UnInstallHook();
+  if (g_started) lookkit::StopModuleSkin();
 }
 
 }  // namespace

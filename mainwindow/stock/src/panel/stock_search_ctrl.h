@@ -11,24 +11,19 @@
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
-#include "widgetry/select_edit_keys.h"
+#include "widgetry/select_edit_base.h"
 
 // To the box's parent: wParam the edit's text (UTF-16, valid during the call) or 0;
 // lParam 0 focus lost, 1 text, 2 emptied, 3 search button.
 inline constexpr UINT UM_STOCK_SEARCH_NOTIFY = 2227;
 
-class ZV_TEST_API CSearchEdit : public CEdit {
+class ZV_TEST_API CSearchEdit : public widgetry::SelectEditBase {
  public:
   // The text put back when the edit loses the focus empty.
   QString m_restoreText;
-  // Where Enter, Up, Down and the wheel go; none unless set.
-  void SetNotifyWnd(HWND window) { m_keys.SetNotifyWnd(window); }
-
-  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  widgetry::SelectEditKeys m_keys;
   CBitmap m_background;
 };
 
