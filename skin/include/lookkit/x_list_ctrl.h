@@ -23,8 +23,8 @@ class ListTipWindow;
 }
 
 // Registered window messages of the cell list (numbers from RegisterWindowMessage).
-ZV_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
-ZV_API UINT XListComboSelectionMessage();   // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
+ZV_TEST_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
+UINT XListComboSelectionMessage();               // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
 
 class ZV_API CXHeaderCtrl : public CHeaderCtrl {
  public:
