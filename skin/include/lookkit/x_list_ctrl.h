@@ -26,7 +26,7 @@ class ListTipWindow;
 ZV_TEST_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
 UINT XListComboSelectionMessage();               // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
 
-class ZV_API CXHeaderCtrl : public CHeaderCtrl {
+class ZV_TEST_API CXHeaderCtrl : public CHeaderCtrl {
  public:
   CXHeaderCtrl();
   ~CXHeaderCtrl() override;
@@ -58,7 +58,7 @@ class ZV_API CXHeaderCtrl : public CHeaderCtrl {
   COLORREF m_crBtnText = 0;
 };
 
-class ZV_API CXListCtrl : public CListCtrl {
+class ZV_TEST_API CXListCtrl : public CListCtrl {
  public:
   CXListCtrl();
   ~CXListCtrl() override;
