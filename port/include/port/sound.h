@@ -147,7 +147,7 @@ class ZV_API SoundDevice {
 };
 
 // True when the layout holds whole frames of the format and at least two periods.
-ZV_API bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
+bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
 
 // The ALSA devices. `defaultPcm` ("default" usually; "null", "file:FILE=...,FORMAT=raw" or a
 // PCM of the ALSA configuration) is what players and the default name open; other names are

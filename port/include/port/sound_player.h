@@ -19,7 +19,7 @@
 namespace port {
 
 // play and stop are called from one thread (the owner's); the playing happens on another.
-class ZV_API ClipPlayer {
+class ClipPlayer {
  public:
   ClipPlayer() = default;
   ~ClipPlayer();

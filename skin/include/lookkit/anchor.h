@@ -38,7 +38,7 @@ struct CRectEx {
 };
 
 // Gives the size of the rectangle being placed; a fixed extent is passed, -1 for an open one.
-class ZV_API VCalcSizeSupporter {
+class ZV_TEST_API VCalcSizeSupporter {
  public:
   virtual SIZE CalcSize(LONG fixedWidth, LONG fixedHeight) = 0;
 
@@ -46,7 +46,7 @@ class ZV_API VCalcSizeSupporter {
   ~VCalcSizeSupporter() = default;
 };
 
-class ZV_API CAnchor {
+class ZV_TEST_API CAnchor {
  public:
   // Attaches `elementPoint` of the rectangle being placed to `referencePoint` of `reference`
   // moved by `offset`; coordinates already set keep their value.
@@ -65,7 +65,7 @@ class ZV_API CAnchor {
 
 // Up to four anchor codes, one per byte from the lowest, read from and printed as names
 // ("TOPLEFT", "RIGHTCENTER", …) separated by commas.
-class ZV_API CFrameAnchorHelper {
+class ZV_TEST_API CFrameAnchorHelper {
  public:
   HRESULT SetAnchor(LPCWSTR text);
   // A new string (the caller frees it with SysFreeString) of the names, each followed by a

@@ -24,7 +24,7 @@
 inline constexpr UINT WM_BASEDLG_MAXIMIZED = 0x10E5;
 
 // A caption button with its own corner cuts.
-class ZV_API CCornerButton : public CButtonEx {
+class CCornerButton : public CButtonEx {
  public:
   ~CCornerButton() override;
   tagCornerShape m_cornerShape;

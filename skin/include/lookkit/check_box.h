@@ -12,7 +12,7 @@
 #include "port/ui/tooltip.h"
 #include "port/visibility.h"
 
-class ZV_API CCheckSK : public CButton {
+class ZV_TEST_API CCheckSK : public CButton {
  public:
   CCheckSK();
   ~CCheckSK() override;
@@ -55,7 +55,7 @@ class ZV_API CCheckSK : public CButton {
   int m_buttonId = 0;
 };
 
-class ZV_API CCheckButton : public CButton {
+class ZV_TEST_API CCheckButton : public CButton {
  public:
   CCheckButton();
   ~CCheckButton() override;

@@ -21,7 +21,7 @@ class CBitmap;
 class CDC;
 class QIODevice;
 
-class ZV_API CDib {
+class ZV_TEST_API CDib {
  public:
   CDib() = default;
 

@@ -17,7 +17,7 @@
 namespace lookkit {
 
 // A palette entry in file order.
-struct ZV_API RgbQuad {
+struct ZV_TEST_API RgbQuad {
   BYTE blue = 0;
   BYTE green = 0;
   BYTE red = 0;
@@ -25,7 +25,7 @@ struct ZV_API RgbQuad {
   bool operator==(const RgbQuad&) const = default;
 };
 
-struct ZV_API DibInfo {
+struct ZV_TEST_API DibInfo {
   LONG width = 0;
   LONG height = 0;  // positive: rows stored bottom-up
   WORD bitCount = 0;
@@ -51,14 +51,14 @@ inline constexpr int kMaxDibSide = 32768;
 
 // Reads a whole BMP file; nullopt for anything malformed or not supported (compressed or
 // bit-field rows, sizes beyond the data, sides beyond kMaxDibSide).
-ZV_API std::optional<DibImage> ParseDib(QByteArrayView file);
+ZV_TEST_API std::optional<DibImage> ParseDib(QByteArrayView file);
 // The file's bytes: file header, 40-byte info header, palette, rows.
-ZV_API QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette, const QByteArray& bits);
+ZV_TEST_API QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette, const QByteArray& bits);
 
 // The palette index or 16/24/32-bit value of the pixel in column x, row y counted from the
 // top; 0 outside the image.
-ZV_API DWORD DibPixel(const DibInfo& info, const QByteArray& bits, int x, int y);
+DWORD DibPixel(const DibInfo& info, const QByteArray& bits, int x, int y);
 // Writes a palette index (palette images) or a 24-bit BGR value at (x, y from the top).
-ZV_API void SetDibPixel(const DibInfo& info, QByteArray& bits, int x, int y, DWORD value);
+ZV_TEST_API void SetDibPixel(const DibInfo& info, QByteArray& bits, int x, int y, DWORD value);
 
 }  // namespace lookkit

@@ -144,7 +144,7 @@ struct tagButtonPaintInfo {
 };
 
 // A rectangle that fills itself with a window's client area.
-class ZV_API CClientRect : public CRect {
+class CClientRect : public CRect {
  public:
   explicit CClientRect(HWND window);
   explicit CClientRect(const CWnd* window);

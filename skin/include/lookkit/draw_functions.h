@@ -26,7 +26,7 @@ ZV_API void DrawGrid(COLORREF top, COLORREF bottom, CDC* dc, int x, int y, int w
 // The whole picture stretched to the box.
 ZV_API void DrawZoomPicture(const QString& path, CDC* dc, int x, int y, int width, int height);
 // The picture in grey at its own size with its top-left at (x, y); `unused` is not read.
-ZV_API void DrawPictureEx(const QString& path, CDC* dc, int x, int y, COLORREF unused);
+ZV_TEST_API void DrawPictureEx(const QString& path, CDC* dc, int x, int y, COLORREF unused);
 // The whole picture in grey, stretched to the box.
 ZV_API void DrawGlowPictureEx(const QString& path, CDC* dc, int x, int y, int width, int height);
 // A BMP file with RGB(255, 0, 228) left out; -1 for the width or height means the bitmap's.
@@ -36,15 +36,15 @@ ZV_API void DrawTransparentBmp(const QString& path, CDC* dc, int x, int y, int w
 ZV_API CBitmap* loadPicture(const QString& path);
 
 // Sets one pixel.
-ZV_API void DrawDot(CDC* dc, int x, int y, COLORREF colour);
+void DrawDot(CDC* dc, int x, int y, COLORREF colour);
 // A 2 × 2 rounded corner: 1 top-left, 2 bottom-right, 4 top-right, 8 bottom-left.
-ZV_API void DrawSmallCorner(CDC* dc, int x, int y, int corner, COLORREF edge, COLORREF inner, COLORREF outer);
+ZV_TEST_API void DrawSmallCorner(CDC* dc, int x, int y, int corner, COLORREF edge, COLORREF inner, COLORREF outer);
 // A larger rounded corner of `size`: 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right.
-ZV_API void DrawCorner(CDC* dc, int x, int y, COLORREF edge, int corner, COLORREF inner, COLORREF outer, int size);
+ZV_TEST_API void DrawCorner(CDC* dc, int x, int y, COLORREF edge, int corner, COLORREF inner, COLORREF outer, int size);
 // A frame of the sides (1 top, 2 left, 4 right, 8 bottom) and rounded corners (1 top-left,
 // 2 top-right, 4 bottom-left, 8 bottom-right) of the low bytes of the masks.
-ZV_API void DrawRoundDC(CDC* dc, const CRect& rect, COLORREF edge, COLORREF inner, COLORREF outer, int sides,
-                        int corners, BOOL fill);
+void DrawRoundDC(CDC* dc, const CRect& rect, COLORREF edge, COLORREF inner, COLORREF outer, int sides, int corners,
+                 BOOL fill);
 
 namespace Util::GUI {
 

@@ -19,14 +19,14 @@ ZV_API void DrawPicture(const QString& path, CDC* dc, int x, int y, int width, i
 ZV_API void DrawResPictrue(const QString& path, CDC* dc, int x, int y, int width, int height);
 
 // A font made once and shared: escapement 0, GB2312 character set, requested by face name.
-class ZV_API CGlobalFont {
+class CGlobalFont {
  public:
   CGlobalFont(int height, int orientation, int weight, BOOL italic, BOOL underline, const QString& face);
   ~CGlobalFont();
   CGlobalFont(const CGlobalFont&) = delete;
   CGlobalFont& operator=(const CGlobalFont&) = delete;
   // The font object, made on first use.
-  CFont* GetFont();
+  ZV_API CFont* GetFont();
 
  private:
   int m_height;

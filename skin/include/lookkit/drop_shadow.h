@@ -5,9 +5,8 @@
 #include <memory>
 
 #include "port/ui/wnd.h"
-#include "port/visibility.h"
 
-class ZV_API CDropShadow {
+class CDropShadow {
  public:
   enum Status : BYTE { kEnabled = 1, kVisible = 2, kParentVisible = 4, kDisabledByComposition = 8 };
 

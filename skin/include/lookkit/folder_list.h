@@ -24,7 +24,7 @@ struct tagItem {
   RECT rect{};
 };
 
-struct ZV_API tagFolder {
+struct tagFolder {
   FOLDER_STATE state = 1;
   BYTE reserved = 0;
   QString strName = QStringLiteral("title");

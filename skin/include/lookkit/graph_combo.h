@@ -17,7 +17,7 @@ inline constexpr COLORREF kGraphKeyColour = RGB(255, 0, 228);
 // Sent to the parent by OnCloseup.
 inline constexpr UINT WM_GRAPHCOMBO_CLOSEUP = 1329;
 
-class ZV_API CGraphButtonEx : public CButton {
+class ZV_TEST_API CGraphButtonEx : public CButton {
  public:
   enum Image { Normal = 0, Down = 1, Hover = 2, Disabled = 3 };
 

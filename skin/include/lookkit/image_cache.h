@@ -15,7 +15,7 @@
 #include "port/visibility.h"
 
 // A decoded image with its cache key and the number of textures holding it.
-class ZV_API CCachedImage {
+class CCachedImage {
  public:
   explicit CCachedImage(QString key);
   virtual ~CCachedImage();
@@ -39,7 +39,7 @@ class ZV_API CCachedImage {
 
 namespace lookkit {
 
-class ZV_API ImageCache {
+class ImageCache {
  public:
   static constexpr std::size_t kMaxIdle = 101;
 
@@ -68,9 +68,9 @@ class ZV_API ImageCache {
 };
 
 // The library's cache.
-ZV_API ImageCache& imageCache();
+ZV_TEST_API ImageCache& imageCache();
 // Drops the holder's reference through the library's cache, or only clears the holder once
 // the cache is gone (a texture outliving the library's unload).
-ZV_API void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder);
+void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder);
 
 }  // namespace lookkit

@@ -14,12 +14,12 @@
 struct IBaseData;
 struct tagBaseArg;
 
-class ZV_API CIFrame {
+class CIFrame {
  public:
-  CIFrame();
-  CIFrame(const CIFrame& other);
+  ZV_API CIFrame();
+  ZV_API CIFrame(const CIFrame& other);
   CIFrame& operator=(const CIFrame& other);
-  ~CIFrame();
+  ZV_API ~CIFrame();
 
   void put_rect(const CRect& rect) { m_rect = rect; }
   void get_rect(CRect& rect) const { rect = m_rect; }
@@ -45,14 +45,14 @@ class ZV_API CIFrame {
   void SetAnchorRect(const CRect& rect);
   const CRect& anchorRect() const { return m_anchorRect; }
   // Appends a copy.
-  void AddElement(CIFrame element);
+  ZV_API void AddElement(CIFrame element);
   // Removes the first child placing `window`.
-  void DelElement(HWND window);
+  ZV_API void DelElement(HWND window);
   // Shows or hides the window of child `index` (negative: every child); hidden flags stay.
   void ShowElement(int index);
   void HideElement(int index);
   // Places the child windows inside rect by their points, margins, sizes and stretch flags.
-  void LayoutElement();
+  ZV_TEST_API void LayoutElement();
 
   const std::vector<CIFrame>& children() const { return m_children; }
   IBaseData* data() const { return m_data.get(); }
@@ -168,7 +168,7 @@ enum EStackOrientation : INT {
   StackHorizontalWrap = 3,
 };
 
-class ZV_API CStackPanel : public CLayoutPanel {
+class ZV_TEST_API CStackPanel : public CLayoutPanel {
  public:
   CStackPanel() = default;
   CStackPanel(const CStackPanel&) = default;

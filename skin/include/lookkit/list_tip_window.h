@@ -11,7 +11,7 @@
 
 namespace lookkit {
 
-class ZV_API ListTipWindow : public CWnd {
+class ZV_TEST_API ListTipWindow : public CWnd {
  public:
   static constexpr UINT_PTR kShowTimer = 1;
   static constexpr UINT_PTR kPopTimer = 2;

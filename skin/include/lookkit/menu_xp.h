@@ -39,17 +39,17 @@ class ZV_API CMenuXPText : public CMenuXPItem {
   CMenuXPText(DWORD id, const QString& text, HICON icon = nullptr);
 };
 
-class ZV_API CMenuXPSeparator : public CMenuXPItem {
+class CMenuXPSeparator : public CMenuXPItem {
  public:
   CMenuXPSeparator();
 };
 
-class ZV_API CMenuXPSideBar : public CMenuXPItem {
+class CMenuXPSideBar : public CMenuXPItem {
  public:
   explicit CMenuXPSideBar(int width = 32, const QString& title = {}, HICON icon = nullptr, DWORD id = 0);
 };
 
-class ZV_API CMenuXPButton : public CMenuXPItem {
+class CMenuXPButton : public CMenuXPItem {
  public:
   CMenuXPButton(DWORD id, HICON icon);
 };
@@ -128,7 +128,7 @@ class ZV_API CMenuXP : public CMenu {
 
 // Gradient bitmap of `steps` colours (at most 256) from colour1 to colour2: direction 0 by
 // rows from the bottom, 2 by columns, 1 and 3 diagonal.
-ZV_API CBitmap CreateGradientBMP(COLORREF colour1, COLORREF colour2, int width, int height, int direction, int steps);
+CBitmap CreateGradientBMP(COLORREF colour1, COLORREF colour2, int width, int height, int direction, int steps);
 
 // Gives every pop-up menu shown on the thread the library's frame while installed.
 class ZV_API CMenuWndHook {

@@ -15,6 +15,6 @@ namespace lookkit {
 ZV_API void InstallSkinMessageBoxes();
 // Draws the icon of a box kind (MB_ICONERROR, MB_ICONQUESTION, MB_ICONWARNING,
 // MB_ICONINFORMATION) into the square; nothing for other kinds.
-ZV_API void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind);
+void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind);
 
 }  // namespace lookkit

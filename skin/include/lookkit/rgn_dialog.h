@@ -16,11 +16,11 @@ namespace Util::GUI {
 
 // The shape of a nine-part texture (draw mode 1 or 2) laid out at `size`: corners keep the
 // shape of their opaque pixels; null for a null texture or another draw mode.
-ZV_API std::unique_ptr<CRgn> GetTextureRgn(CTexture* texture, SIZE size, bool solidEdges);
+ZV_TEST_API std::unique_ptr<CRgn> GetTextureRgn(CTexture* texture, SIZE size, bool solidEdges);
 
 }  // namespace Util::GUI
 
-class ZV_API CRgnDialog : public CDialog {
+class ZV_TEST_API CRgnDialog : public CDialog {
  public:
   CRgnDialog();
   explicit CRgnDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);

@@ -55,8 +55,8 @@ struct SkinPiece {
 
 // The pieces that paint one part of a bar in `rect` (bar SB_HORZ, SB_VERT or SB_BOTH for the
 // size box), in drawing order; empty for an unknown bar.
-ZV_API std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect);
+ZV_TEST_API std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect);
 // The skin bitmap InitSkin loaded (null before).
-ZV_API const QImage& ScrollBarSkin();
+const QImage& ScrollBarSkin();
 
 }  // namespace lookkit

@@ -30,6 +30,6 @@ class ZV_API SkinScrollBar : public QScrollBar {
 };
 
 // Gives the area skinned horizontal and vertical bars.
-ZV_API void InstallSkinScrollBars(QAbstractScrollArea* area);
+ZV_TEST_API void InstallSkinScrollBars(QAbstractScrollArea* area);
 
 }  // namespace lookkit

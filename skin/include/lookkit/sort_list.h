@@ -11,7 +11,7 @@
 #include "port/ui/list_ctrl.h"
 #include "port/visibility.h"
 
-class ZV_API CSortHeaderCtrl : public CHeaderCtrl {
+class CSortHeaderCtrl : public CHeaderCtrl {
  public:
   // Stores both; repaints unless the column is -1.
   void SetSortArrow(int column, BOOL ascending);

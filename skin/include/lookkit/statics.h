@@ -18,30 +18,30 @@
 class QObject;
 struct IBuffer;
 
-class ZV_API CHyperLink {
+class CHyperLink {
  public:
   static constexpr int kMaxText = 1024;
 
-  CHyperLink();
-  ~CHyperLink();
+  ZV_API CHyperLink();
+  ZV_API ~CHyperLink();
   CHyperLink(const CHyperLink&) = delete;
   CHyperLink& operator=(const CHyperLink&) = delete;
 
   // Takes over the window's painting and mouse input. Underline mode 1: always underlined;
   // -1: while the mouse is over it; other values: never. FALSE for a null or unknown window
   // or when a window is already attached.
-  BOOL Attach(HWND window, int underline);
+  ZV_API BOOL Attach(HWND window, int underline);
   // Gives the window back; null when nothing was attached.
-  HWND Detach();
-  void SetCorlor(COLORREF normal, COLORREF hover, COLORREF background);
+  ZV_API HWND Detach();
+  ZV_API void SetCorlor(COLORREF normal, COLORREF hover, COLORREF background);
   // A background picture stretched over the control; a file that does not load keeps the old.
-  void SetBkBmp(const QString& path);
+  ZV_API void SetBkBmp(const QString& path);
   // The link font becomes 12 pixels of "宋体".
   void SetFont();
   // With notify on, a click sends `message` to the parent instead of opening the address.
-  void SetNotify(int notify, UINT message, UINT wParam);
+  ZV_API void SetNotify(int notify, UINT message, UINT wParam);
   // FALSE (nothing changed) when either text has kMaxText or more characters.
-  BOOL SetLink(const QString& text, const QString& url, int redraw);
+  ZV_API BOOL SetLink(const QString& text, const QString& url, int redraw);
   HWND GetHwnd() const { return m_hWnd; }
   bool isHovering() const { return m_hovering; }
   // The font the link paints with now.

@@ -14,7 +14,7 @@
 #include "port/visibility.h"
 
 // The base of every drawable: a flag kept in the drawable, a reload request and a draw.
-class ZV_API CGFDraw {
+class ZV_TEST_API CGFDraw {
  public:
   virtual ~CGFDraw() = default;
   virtual HRESULT put_shown(BOOL shown) {
@@ -49,7 +49,7 @@ struct IBuffer;
 // An image file of the skin (or an image made from bytes) drawn into a rectangle: a part of
 // it, stretched, tiled or as a nine-grid, optionally colour-keyed or grey. Decoded images
 // are shared through the library's image cache.
-class ZV_API CTexture : public CGFDraw {
+class ZV_TEST_API CTexture : public CGFDraw {
  public:
   CTexture();
   ~CTexture() override;
@@ -125,7 +125,7 @@ class ZV_API CTexture : public CGFDraw {
   std::shared_ptr<CCachedImage> m_image;
 };
 
-class ZV_API CGFTextDraw : public CGFDraw {
+class ZV_TEST_API CGFTextDraw : public CGFDraw {
  public:
   CGFTextDraw();
   HRESULT put_text(const QString& text);
@@ -145,7 +145,7 @@ class ZV_API CGFTextDraw : public CGFDraw {
   CFont* m_font;
 };
 
-class ZV_API CFiniteStateMachine {
+class ZV_TEST_API CFiniteStateMachine {
  public:
   void AddState(BYTE state) { m_states.insert(state); }
   // A key already present keeps its first target.

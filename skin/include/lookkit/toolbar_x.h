@@ -42,7 +42,7 @@ struct NM_TB_X {
   int nPart = 0;
 };
 
-class ZV_API CToolBarX : public CWnd {
+class ZV_TEST_API CToolBarX : public CWnd {
  public:
   CToolBarX();
   ~CToolBarX() override;

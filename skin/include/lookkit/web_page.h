@@ -53,7 +53,7 @@ ZV_API std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent);
 // The program's page: local files and HTML in the text browser; http and https addresses in
 // Qt WebEngine, from the library libzv_webengine.so beside the program, loaded the first time
 // a remote page is shown (without it they show nothing).
-ZV_API std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent);
+std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent);
 // The factory web views use (the program's page unless replaced); returns the previous.
 ZV_API WebPageFactory SetWebPageFactory(WebPageFactory factory);
 ZV_API std::unique_ptr<WebPage> CreateWebPage(QWidget* parent);

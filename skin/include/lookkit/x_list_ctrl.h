@@ -23,10 +23,10 @@ class ListTipWindow;
 }
 
 // Registered window messages of the cell list (numbers from RegisterWindowMessage).
-ZV_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
-ZV_API UINT XListComboSelectionMessage();   // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
+ZV_TEST_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
+UINT XListComboSelectionMessage();               // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
 
-class ZV_API CXHeaderCtrl : public CHeaderCtrl {
+class ZV_TEST_API CXHeaderCtrl : public CHeaderCtrl {
  public:
   CXHeaderCtrl();
   ~CXHeaderCtrl() override;
@@ -58,7 +58,7 @@ class ZV_API CXHeaderCtrl : public CHeaderCtrl {
   COLORREF m_crBtnText = 0;
 };
 
-class ZV_API CXListCtrl : public CListCtrl {
+class ZV_TEST_API CXListCtrl : public CListCtrl {
  public:
   CXListCtrl();
   ~CXListCtrl() override;

@@ -16,10 +16,10 @@ namespace port::ui {
 ZV_API QString simplifiedChineseFamily();
 // Maps the Chinese face names to that family and adds it as the first fallback of the
 // application's default face. Runs once; fonts made by CFont run it themselves.
-ZV_API void installChineseFonts();
+void installChineseFonts();
 // Makes that family the first fallback of `family` for the characters it lacks (CFont does
 // this for every face it is asked for), so Chinese text in a Latin face takes the Simplified
 // forms too.
-ZV_API void addChineseFallback(const QString& family);
+void addChineseFallback(const QString& family);
 
 }  // namespace port::ui

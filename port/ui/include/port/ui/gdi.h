@@ -40,7 +40,7 @@ ZV_API QImage loadImage(const QString& path, std::optional<COLORREF> key = kKeyC
 // Antialiased edges drawn over the key (pixels next to it that are a blend of the key and
 // the picture's colour) get the matching alpha, so no tint of the key remains.
 ZV_API void applyKeyColour(QImage& image, COLORREF key);
-ZV_API void clearImageCache();
+void clearImageCache();
 // A transparent ARGB32_Premultiplied picture of the widget's size at its device pixel ratio:
 // drawing on it uses the widget's coordinates and stays sharp on scaled screens.
 ZV_API QImage paintBuffer(const QWidget* widget);

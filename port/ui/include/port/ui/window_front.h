@@ -10,12 +10,12 @@ namespace port::ui {
 
 // A top-level window opened while a modal dialog runs belongs to that dialog: it stacks above
 // the dialog and takes input, which the dialog would otherwise hold back from it.
-ZV_API void BelongToRunningModal(QWidget* window);
+void BelongToRunningModal(QWidget* window);
 
 // Raises a shown top-level window and gives it the keyboard. A window that would open behind a
 // window kept on top of the others (the main window set "always on top") becomes that window's
 // own, so it stays above it.
-ZV_API void BringToFront(QWidget* window);
+void BringToFront(QWidget* window);
 ZV_API void BringToFront(CWnd& window);
 
 }  // namespace port::ui
