@@ -115,6 +115,16 @@ TEST_F(LinkTest, ClickOnAMemberOpensTheRightKindOfChat) {
   EXPECT_EQ(State().chatSessions->opened[0].second, kChatSessionBuddy);
   EXPECT_EQ(State().chatSessions->opened[1].first, kStranger);
   EXPECT_EQ(State().chatSessions->opened[1].second, kChatSessionTemp);
+  // A view's temporary chat names the member only: no group or discussion it came from.
+  EXPECT_FALSE(State().chatSessions->openContexts[0]);
+  IBaseData* context = State().chatSessions->openContexts[1].get();
+  ASSERT_TRUE(context);
+  DWORD to = 0, root = 0;
+  BYTE kind = 0;
+  EXPECT_EQ(context->GetDword(u"dwToUin", &to), S_OK);
+  EXPECT_EQ(to, kStranger);
+  EXPECT_NE(context->GetByte(u"cSessionType", &kind), S_OK);
+  EXPECT_NE(context->GetDword(u"dwRootUin", &root), S_OK);
 }
 
 TEST_F(LinkTest, ClickWithTheMouseFindsTheLinkUnderIt) {

@@ -68,9 +68,10 @@ class FakeChatSessions final
   using Key = std::pair<DWORD, LONG>;  // key and session kind
 
   std::map<Key, ComPtr<IChatSession>> open;
-  std::vector<Key> opened;   // every OpenSession, in order
-  std::vector<Key> found;    // every FindSession
-  std::vector<Key> removed;  // every RemoveSession
+  std::vector<Key> opened;                      // every OpenSession, in order
+  std::vector<ComPtr<IBaseData>> openContexts;  // the context of every OpenSession, in order
+  std::vector<Key> found;                       // every FindSession
+  std::vector<Key> removed;                     // every RemoveSession
   HRESULT openAnswer = S_OK;
   bool opensMissing = true;
   std::function<void(DWORD, LONG)> onOpen;  // runs after OpenSession is recorded
@@ -92,8 +93,9 @@ class FakeChatSessions final
     return entry == open.end() ? nullptr : dynamic_cast<FakeChatSession*>(entry->second.get());
   }
 
-  HRESULT OpenSession(DWORD key, LONG kind, IBaseData*, IChatSession** session) override {
+  HRESULT OpenSession(DWORD key, LONG kind, IBaseData* context, IChatSession** session) override {
     opened.emplace_back(key, kind);
+    openContexts.emplace_back(context);
     if (onOpen) onOpen(key, kind);
     if (!session) return E_POINTER;
     *session = nullptr;
