@@ -121,26 +121,27 @@ TEST(SpeexCodec, AHundredAndThreeHundredBytesMakeTwoFrames) {
 }
 
 TEST(SpeexCodec, ALongSilenceIsSentFor699FramesUntilVoiceReturns) {
-  CodecOutputRecorder sink;
-  audio::CSpeexCodec codec(&sink, 0);
-  ASSERT_TRUE(codec.GetSilenceSuppress());
-  addInBlocks(codec, std::vector<BYTE>(700 * kFrameBytes, 0));
-  codec.StartEncodeThread();
-  ASSERT_TRUE(runUntil([&] { return codec.EncodeQueueCount() == 0; }, 60000));
-  ASSERT_TRUE(runUntil([&] { return sink.encodedCount() == 699; }, 60000));
+  // Everything is queued before the encoder starts and counted once it has stopped, so each
+  // count is final: 700 silent frames, then `voiceFrames` of a tone, then `silenceAfter`.
+  const auto sentOf = [](int voiceFrames, int silenceAfter) {
+    CodecOutputRecorder sink;
+    audio::CSpeexCodec codec(&sink, 0);
+    EXPECT_TRUE(codec.GetSilenceSuppress());
+    addInBlocks(codec, std::vector<BYTE>(700 * kFrameBytes, 0));
+    if (voiceFrames > 0) addInBlocks(codec, soundOf(port::toneSource(440.0, 12000), voiceFrames));
+    addInBlocks(codec, std::vector<BYTE>(std::size_t(silenceAfter) * kFrameBytes, 0));
+    codec.StartEncodeThread();
+    finishEncoding(codec);
+    return sink.encodedCount();
+  };
+  EXPECT_EQ(sentOf(0, 0), 699u);
 
-  // Voice is sent again once the preprocessor hears it, and the count starts over.
-  const auto tone = port::toneSource(440.0, 12000);
-  for (int i = 0; i < 100 && sink.encodedCount() == 699; ++i) {
-    const std::vector<BYTE> voice = soundOf(tone, 1);
-    codec.AddEncodeData(voice.data(), kFrameBytes);
-    ASSERT_TRUE(runUntil([&] { return codec.EncodeQueueCount() == 0; }));
-  }
-  const std::size_t afterVoice = sink.encodedCount();
-  ASSERT_GT(afterVoice, 699u);
-  addInBlocks(codec, std::vector<BYTE>(10 * kFrameBytes, 0));
-  finishEncoding(codec);
-  EXPECT_EQ(sink.encodedCount(), afterVoice + 10);
+  // Voice is sent again once the preprocessor hears it, and the count of silent frames starts
+  // over: a hundred silent frames after the same voice, longer than the preprocessor takes to
+  // hear the silence again, are all sent.
+  const std::size_t withVoice = sentOf(50, 0);
+  ASSERT_GT(withVoice, 699u);
+  EXPECT_EQ(sentOf(50, 100), withVoice + 100);
 
   // Without suppression, silence is always sent.
   CodecOutputRecorder all;
