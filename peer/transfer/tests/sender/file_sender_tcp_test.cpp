@@ -8,18 +8,29 @@ using namespace Qt::StringLiterals;
 namespace sender_test {
 namespace {
 
+// A sender, its connection, receiver and call-back of their own, for each case of a table.
+struct OwnSender {
+  ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+  ScriptedReceiver receiver{*channel};
+  ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
+  ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+
+  [[nodiscard]] bool Send(const QString& path) const {
+    DWORD reason = 0xFF;
+    return fileSender->SetLongConnection(channel.get()) == S_OK && fileSender->Advise(watcher.get()) == S_OK &&
+           fileSender->SendFile(BStr(path).get(), &reason) == S_OK;
+  }
+};
+
 TEST_F(SenderTest, TcpSendsEveryByteInOrder) {
   for (const qsizetype size : {qsizetype(1), qsizetype(9999), qsizetype(10000), qsizetype(10001), qsizetype(1) << 20}) {
     SCOPED_TRACE(size);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
-    ScriptedReceiver receiver(*channel);
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
-    ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
-    ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
+    OwnSender own;
+    const ComPtr<FakeLongConnection>& channel = own.channel;
+    ScriptedReceiver& receiver = own.receiver;
+    const ComPtr<RecordingFileSink>& watcher = own.watcher;
     const QString path = MakeFile(u"f%1.bin"_s.arg(size), size);
-    DWORD reason = 0xFF;
-    ASSERT_EQ(fileSender->SendFile(BStr(path).get(), &reason), S_OK);
+    ASSERT_TRUE(own.Send(path));
     receiver.Process();
     for (int i = 0; i < 1000 && watcher->results.empty(); ++i) {
       channel->Notify(LongCnnEvent::kSendReady);
@@ -178,15 +189,12 @@ TEST_F(SenderTest, RefusedChunkGoesOutWholeAtTheNextReadyEvent) {
 TEST_F(SenderTest, RefusedTailGoesOutAtTheNextReadyEvent) {
   for (const qsizetype size : {qsizetype(4000), qsizetype(42000)}) {
     SCOPED_TRACE(size);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
-    ScriptedReceiver receiver(*channel);
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
-    ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
-    ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
+    OwnSender own;
+    const ComPtr<FakeLongConnection>& channel = own.channel;
+    ScriptedReceiver& receiver = own.receiver;
+    const ComPtr<RecordingFileSink>& watcher = own.watcher;
     const QString path = MakeFile(u"tail%1.bin"_s.arg(size), size);
-    DWORD reason = 0xFF;
-    ASSERT_EQ(fileSender->SendFile(BStr(path).get(), &reason), S_OK);
+    ASSERT_TRUE(own.Send(path));
     const auto chunks = std::size_t(size / kLargeChunkSize);
     channel->sendResult = chunks == 0 ? E_PENDING : S_OK;
     receiver.Process();
