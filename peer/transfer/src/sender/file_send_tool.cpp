@@ -35,7 +35,9 @@ bool CFileSendToolBase::OnRecv(const FileMessage& message) {
       onSizeConfirmReply(message);
       break;
     case PT_RE_SHAKE:
-      onOfferReply(message);
+      // A repeated answer (the receiver answers each offer it hears again) starts nothing
+      // again, not even while a refused tail keeps the answer awaited.
+      if (!m_handShaken) onOfferReply(message);
       break;
     case PT_RE_DATA:
       onChunkAck(message);
@@ -123,10 +125,15 @@ bool CFileSendToolBase::sendOver(bool reliable) {
     onReadFailure();
     return false;
   }
+  const BYTE before = m_awaited;
   m_awaited = PT_RE_OVER;
   // The carriage of the UDP sender's tail is the reliable one.
-  return send(PT_OVER, EncodeTail(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length),
-              reliable ? FileEnd::kUdpSender : FileEnd::kTcpSender);
+  if (send(PT_OVER, EncodeTail(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length),
+           reliable ? FileEnd::kUdpSender : FileEnd::kTcpSender))
+    return true;
+  // A tail the connection did not take is not awaited: the tool sends it again.
+  m_awaited = before;
+  return false;
 }
 
 void CFileSendToolBase::count(DWORD amount, bool asBase) {

@@ -8,18 +8,29 @@ using namespace Qt::StringLiterals;
 namespace sender_test {
 namespace {
 
+// A sender, its connection, receiver and call-back of their own, for each case of a table.
+struct OwnSender {
+  ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+  ScriptedReceiver receiver{*channel};
+  ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
+  ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+
+  [[nodiscard]] bool Send(const QString& path) const {
+    DWORD reason = 0xFF;
+    return fileSender->SetLongConnection(channel.get()) == S_OK && fileSender->Advise(watcher.get()) == S_OK &&
+           fileSender->SendFile(BStr(path).get(), &reason) == S_OK;
+  }
+};
+
 TEST_F(SenderTest, TcpSendsEveryByteInOrder) {
   for (const qsizetype size : {qsizetype(1), qsizetype(9999), qsizetype(10000), qsizetype(10001), qsizetype(1) << 20}) {
     SCOPED_TRACE(size);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
-    ScriptedReceiver receiver(*channel);
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
-    ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
-    ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
+    OwnSender own;
+    const ComPtr<FakeLongConnection>& channel = own.channel;
+    ScriptedReceiver& receiver = own.receiver;
+    const ComPtr<RecordingFileSink>& watcher = own.watcher;
     const QString path = MakeFile(u"f%1.bin"_s.arg(size), size);
-    DWORD reason = 0xFF;
-    ASSERT_EQ(fileSender->SendFile(BStr(path).get(), &reason), S_OK);
+    ASSERT_TRUE(own.Send(path));
     receiver.Process();
     for (int i = 0; i < 1000 && watcher->results.empty(); ++i) {
       channel->Notify(LongCnnEvent::kSendReady);
@@ -170,6 +181,42 @@ TEST_F(SenderTest, RefusedChunkGoesOutWholeAtTheNextReadyEvent) {
   ASSERT_EQ(sink->results, std::vector<DWORD>{FileTransferResult::kSuccess});
   EXPECT_EQ(peer.chunks, (std::vector<DWORD>{0, 1, 2, 3}));
   EXPECT_EQ(peer.file, Contents(path));
+}
+
+// The tail the connection did not take goes out at the next ready event, whether it follows
+// the last chunk or, for a file of less than a chunk, the offer's answer; a late second
+// answer to the offer changes nothing.
+TEST_F(SenderTest, RefusedTailGoesOutAtTheNextReadyEvent) {
+  for (const qsizetype size : {qsizetype(4000), qsizetype(42000)}) {
+    SCOPED_TRACE(size);
+    OwnSender own;
+    const ComPtr<FakeLongConnection>& channel = own.channel;
+    ScriptedReceiver& receiver = own.receiver;
+    const ComPtr<RecordingFileSink>& watcher = own.watcher;
+    const QString path = MakeFile(u"tail%1.bin"_s.arg(size), size);
+    ASSERT_TRUE(own.Send(path));
+    const auto chunks = std::size_t(size / kLargeChunkSize);
+    channel->sendResult = chunks == 0 ? E_PENDING : S_OK;
+    receiver.Process();
+    for (int i = 0; i < 100 && receiver.chunks.size() < chunks; ++i) {
+      channel->Notify(LongCnnEvent::kSendReady);
+      receiver.Process();
+    }
+    ASSERT_EQ(receiver.chunks.size(), chunks);
+    channel->sendResult = E_PENDING;
+    channel->Notify(LongCnnEvent::kSendReady);
+    channel->sendResult = S_OK;
+    EXPECT_FALSE(receiver.tailCame);
+    // The receiver answers a repeated offer again: that answer starts nothing anew.
+    channel->Deliver(EncodeOfferReply(receiver.cookie, {kLargeChunkSize, 0}), CMD_LT_RAW_MSG);
+    for (int i = 0; i < 10 && watcher->results.empty(); ++i) {
+      channel->Notify(LongCnnEvent::kSendReady);
+      receiver.Process();
+    }
+    ASSERT_EQ(watcher->results, std::vector<DWORD>{FileTransferResult::kSuccess});
+    EXPECT_EQ(watcher->starts, 1);
+    EXPECT_EQ(receiver.file, Contents(path));
+  }
 }
 
 TEST_F(SenderTest, SwitchedChannelOffersAgainAndGoesOnWhereTheReceiverIs) {

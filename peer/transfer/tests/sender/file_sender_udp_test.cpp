@@ -192,6 +192,19 @@ TEST_F(UdpSenderTest, ResumedTransferWithEveryChunkPresentSendsTheTailAtOnce) {
   EXPECT_EQ(sink->results, std::vector<DWORD>{FileTransferResult::kSuccess});
 }
 
+// A file of less than a chunk whose tail the connection refused: the receiver's second
+// answer to the offer starts nothing again.
+TEST_F(UdpSenderTest, RepeatedOfferAnswerAfterARefusedTailStartsNothing) {
+  Bind(ChannelPath::kUdp);
+  ASSERT_EQ(Send(MakeFile(u"small.bin"_s, 500)), FileSendReason::kSuccess);
+  connection->sendResult = E_PENDING;
+  peer.Process();
+  connection->sendResult = S_OK;
+  ASSERT_EQ(sink->starts, 1);
+  connection->Deliver(EncodeOfferReply(peer.cookie, {kSmallChunkSize, 0}), CMD_LT_RAW_MSG);
+  EXPECT_EQ(sink->starts, 1);
+}
+
 // The caller lets go of the sender when it completes, while the window is inside its send.
 TEST_F(UdpSenderTest, ConnectionBreakingInsideAWindowSendEndsTheTransferOnce) {
   for (const bool fromTimer : {false, true}) {
