@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <utility>
 
+#include <QScopeGuard>
 #include <sqlcipher/sqlite3.h>
 
 #include "port/codepage.h"
@@ -39,19 +39,6 @@ void createPrivately(const std::string& path) {
   if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
   (void)port::CreatePrivateFile(path);
 }
-
-// Runs `release` when the scope ends, by return or by a throw.
-template <typename Release>
-class AtScopeEnd {
- public:
-  explicit AtScopeEnd(Release release) : m_release(std::move(release)) {}
-  ~AtScopeEnd() { m_release(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
- private:
-  Release m_release;
-};
 
 }  // namespace
 
@@ -111,7 +98,7 @@ bool CppSQLite3DB::ExitInitLock() {
 void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexName, const char* key) {
   if (m_open) close();
   m_locks->enterAll();
-  const AtScopeEnd leave{[this] { m_locks->leaveAll(); }};
+  const auto leave = qScopeGuard([this] { m_locks->leaveAll(); });
 
   const std::string name = mutexNameFrom(mutexName);
   if (!name.empty()) {
@@ -124,7 +111,7 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
   }
 
   (void)Lock();
-  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
+  const auto unlock = qScopeGuard([this] { (void)UnLock(); });
 
   const std::string path = utf8FileName(fileName ? fileName : "", ansiPath);
   createPrivately(path);
@@ -166,7 +153,7 @@ int CppSQLite3DB::execDML(const char* sql, bool wantChanges) {
   std::lock_guard section(m_locks->sections[1]);
   checkDB();
   (void)Lock();
-  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
+  const auto unlock = qScopeGuard([this] { (void)UnLock(); });
   char* error = nullptr;
   const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, error, true);
@@ -201,7 +188,7 @@ CppSQLite3Table CppSQLite3DB::getTable(const char* sql) {
   std::lock_guard section(m_locks->sections[2]);
   checkDB();
   (void)Lock();
-  const AtScopeEnd unlock{[this] { (void)UnLock(); }};
+  const auto unlock = qScopeGuard([this] { (void)UnLock(); });
   char** results = nullptr;
   int rows = 0;
   int columns = 0;
