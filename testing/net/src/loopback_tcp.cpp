@@ -14,6 +14,44 @@
 
 namespace testing_net {
 
+sockaddr_in LoopbackAddress(WORD port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int ListenOnLoopback(WORD& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a = LoopbackAddress(0);
+  socklen_t len = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  qsizetype sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 class LoopbackTcp::Impl {
  public:
   struct Connection {
@@ -29,16 +67,8 @@ class LoopbackTcp::Impl {
   }
 
   bool listen() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    fd = ListenOnLoopback(boundPort);
     if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::listen(fd, 8) != 0)
-      return false;
-    boundPort = ntohs(a.sin_port);
     listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(listenNotifier.get(), &QSocketNotifier::activated, [this] { acceptAll(); });
     return true;
@@ -73,18 +103,7 @@ class LoopbackTcp::Impl {
   void write(int index, const QByteArray& bytes) {
     if (index < 0 || size_t(index) >= connections.size()) return;
     Connection& c = *connections[size_t(index)];
-    qsizetype sent = 0;
-    while (c.fd >= 0 && sent < bytes.size()) {
-      const ssize_t n = ::send(c.fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-      if (n > 0) {
-        sent += n;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{c.fd, POLLOUT, 0};
-        ::poll(&p, 1, 1000);
-      } else {
-        return;
-      }
-    }
+    if (c.fd >= 0) (void)WriteAll(c.fd, bytes);
   }
 
   void closeOne(Connection& c) {

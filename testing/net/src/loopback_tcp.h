@@ -3,6 +3,8 @@
 // writes answers. Connections are numbered from 0 in the order they arrive.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,15 @@
 #include "port/types.h"
 
 namespace testing_net {
+
+// The address of `port` on 127.0.0.1.
+sockaddr_in LoopbackAddress(WORD port);
+// A non-blocking TCP socket listening on 127.0.0.1 at a port the system chose, which goes to
+// `port`; -1 when none can be made.
+int ListenOnLoopback(WORD& port);
+// Writes all of `bytes` to a non-blocking socket, waiting briefly while it is full; false when
+// the peer is gone.
+bool WriteAll(int fd, const QByteArray& bytes);
 
 class LoopbackTcp {
  public:
