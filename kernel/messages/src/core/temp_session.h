@@ -11,6 +11,7 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "peer_conversation.h"
 #include "peer_lookups.h"
+#include "sign_in_watch.h"
 
 struct IIMInfoAspect;
 
@@ -55,6 +56,8 @@ class CTempSession final
   HRESULT HandlePush(IBaseData* push);
   HRESULT OnImageStatus(DWORD peer, IBaseArray* entries);
   void DetachManager() { m_manager = nullptr; }
+  // After a sign-in: the messages whose reply did not come go again.
+  void ResendUnanswered() { m_conversation.ResendUnanswered(static_cast<ICSReplySink*>(this)); }
 
  private:
   ~CTempSession() override;
@@ -123,6 +126,7 @@ class CTempSessionMgr final
   ComPtr<IIMInfoAspect> m_store;
   ComPtr<CCSReceiverSinkAdapter<CTempSessionMgr>> m_pushSink;
   ComPtr<CTempGroupEvents> m_events;
+  SignInWatch m_signIns;
 };
 
 }  // namespace sessions
