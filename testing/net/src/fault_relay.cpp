@@ -55,36 +55,27 @@ class FaultRelay::Impl {
       closeEnd(link->client);
       closeEnd(link->server);
     }
-    listenNotifier.reset();
-    if (fd >= 0) ::close(fd);
   }
 
   bool listen() {
-    fd = ListenOnLoopback(boundPort);
-    if (fd < 0) return false;
-    listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(listenNotifier.get(), &QSocketNotifier::activated, [this] { accept(); });
-    return true;
+    return acceptor.listen([this](int client) { join(client); });
   }
 
-  void accept() {
-    for (;;) {
-      const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (client < 0) return;
-      const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const sockaddr_in to = LoopbackAddress(target);
-      if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        if (server >= 0) ::close(server);
-        ::close(client);
-        continue;
-      }
-      (void)::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
-      Link* link = links.emplace_back(std::make_unique<Link>()).get();
-      link->client.fd = client;
-      link->server.fd = server;
-      watch(*link, link->client, link->server, true);
-      watch(*link, link->server, link->client, false);
+  // Joins a new connection of a client to one of its own to the target.
+  void join(int client) {
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in to = LoopbackAddress(target);
+    if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+      if (server >= 0) ::close(server);
+      ::close(client);
+      return;
     }
+    (void)::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
+    Link* link = links.emplace_back(std::make_unique<Link>()).get();
+    link->client.fd = client;
+    link->server.fd = server;
+    watch(*link, link->client, link->server, true);
+    watch(*link, link->server, link->client, false);
   }
 
   // Reads what comes at `from` for `to`.
@@ -187,9 +178,7 @@ class FaultRelay::Impl {
   }
 
   WORD target;
-  int fd = -1;
-  WORD boundPort = 0;
-  std::unique_ptr<QSocketNotifier> listenNotifier;
+  LoopbackAcceptor acceptor;
   std::vector<std::unique_ptr<Link>> links;
   std::chrono::milliseconds delay{0};
   QTimer flushTimer;
@@ -198,7 +187,7 @@ class FaultRelay::Impl {
 FaultRelay::FaultRelay(WORD targetPort) : m_impl(std::make_unique<Impl>(targetPort)) {}
 FaultRelay::~FaultRelay() = default;
 bool FaultRelay::listen() { return m_impl->listen(); }
-WORD FaultRelay::port() const { return m_impl->boundPort; }
+WORD FaultRelay::port() const { return m_impl->acceptor.port(); }
 int FaultRelay::reset(DWORD uin) { return m_impl->breakLinks(uin, true); }
 int FaultRelay::blackHole(DWORD uin) { return m_impl->breakLinks(uin, false); }
 void FaultRelay::setDelay(std::chrono::milliseconds delay) { m_impl->delay = delay; }
