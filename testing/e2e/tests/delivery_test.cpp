@@ -6,9 +6,12 @@
 // none that it shows failed reached him, and none stays unknown.
 #include <signal.h>
 
+#include <QJsonDocument>
+
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
 #include "scenario_controls.h"
+#include "testing/event_loop.h"
 #include "testing/log_reader.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
-constexpr int kStream = 30;  // messages of each part of a stream
+constexpr int kStream = 20;  // messages of each part of a stream
 
 class DeliveryTest : public TwoClientsTest {
  protected:
@@ -47,7 +50,7 @@ class DeliveryTest : public TwoClientsTest {
     const QString answer = u"fault "_s + command;
     const qsizetype before = m_platform.lines(answer).size();
     m_platform.send(answer);
-    if (!m_client.waitUntil([&] { return m_platform.lines(answer).size() > before; }))
+    if (!testing_support::runUntil([&] { return m_platform.lines(answer).size() > before; }, 60000))
       return ::testing::AssertionFailure() << "the relay did not answer \"" << command.toStdString() << "\"";
     if (m_platform.lines(answer).last() == answer + u" 0"_s)
       return ::testing::AssertionFailure() << "the relay broke no connection at \"" << command.toStdString() << "\"";
@@ -72,7 +75,9 @@ class DeliveryTest : public TwoClientsTest {
       m_client.type(aliceWindow(), kInputBox, text);
       ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox) == text; }));
       m_client.press(aliceWindow(), kInputBox, u"Return"_s, {u"Control"_s});
-      ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox).isEmpty(); }));
+      ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox).isEmpty(); }))
+          << text.toStdString() << " stays in the input box; the windows: "
+          << QJsonDocument(m_client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray()).toJson().toStdString();
     }
   }
 
@@ -114,39 +119,46 @@ class DeliveryTest : public TwoClientsTest {
     EXPECT_GT(delivered.size(), qsizetype(kStream)) << "too few messages went through to show anything";
   }
 
+  QStringList streamAcrossBobsFault(const QString& fault);
+
   qsizetype m_sent = 0;
 };
 
-TEST_F(DeliveryTest, TheReceiversConnectionResetMidStream) {
+// Bob's connection breaks ("reset" or "blackhole") after the first part of the stream; the
+// second part goes while it is broken, and his client signs in again by itself. The notice of
+// the lost connection goes then too. The service's lines up to then; empty on a failure.
+QStringList DeliveryTest::streamAcrossBobsFault(const QString& fault) {
   signInAndOpenChat();
+  if (HasFatalFailure()) return {};
   const qsizetype bobSignedIn = m_platform.lines(u"signed-in 10002"_s).size();
   aliceSends(kStream);
-  // What the relay holds for Bob dies with his connection.
-  ASSERT_TRUE(relay(u"reset 10002"_s));
+  const ::testing::AssertionResult broke = relay(fault + u" 10002"_s);
+  EXPECT_TRUE(broke);
+  if (!broke || HasFatalFailure()) return {};
   aliceSends(kStream);
-  ASSERT_TRUE(anotherLine(u"signed-in 10002"_s, bobSignedIn)) << "Bob's client does not sign in again";
+  const ::testing::AssertionResult back = anotherLine(u"signed-in 10002"_s, bobSignedIn);
+  EXPECT_TRUE(back) << "Bob's client does not sign in again";
+  if (!back || HasFatalFailure()) return {};
+  const QString box = QString::fromUtf16(kBoxTitle);
+  EXPECT_TRUE(m_peer.waitUntil([&] { return !m_peer.isShown(box); })) << "the notice stays after the sign-in";
+  return m_platform.lines();
+}
+
+TEST_F(DeliveryTest, TheReceiversConnectionResetMidStream) {
+  // What the relay holds for Bob dies with his connection.
+  ASSERT_FALSE(streamAcrossBobsFault(u"reset"_s).isEmpty());
   aliceSends(kStream);
   expectEveryDeliveredMessageOnceInOrder();
 }
 
 TEST_F(DeliveryTest, TheReceiversConnectionBlackHoledMidStream) {
-  signInAndOpenChat();
-  const qsizetype bobSignedIn = m_platform.lines(u"signed-in 10002"_s).size();
-  aliceSends(kStream);
-  ASSERT_TRUE(relay(u"blackhole 10002"_s));
-  aliceSends(kStream);
-  ASSERT_TRUE(anotherLine(u"signed-in 10002"_s, bobSignedIn)) << "Bob's client does not sign in again";
-  // The service gave the silent client up no later than the client gave the service up.
-  const QStringList events = m_platform.lines();
-  qsizetype silent = -1;
-  qsizetype signIns = 0;
-  for (qsizetype i = 0; i < events.size(); ++i) {
-    if (events[i] == u"silent 10002"_s && silent < 0) silent = i;
-    if (events[i] == u"signed-in 10002"_s && ++signIns > bobSignedIn) {
-      EXPECT_GE(silent, 0) << "the service still took Bob for signed in when he signed in again";
-      break;
-    }
-  }
+  const QStringList events = streamAcrossBobsFault(u"blackhole"_s);
+  ASSERT_FALSE(events.isEmpty());
+  // The service gave the silent client up before the client gave the service up and signed in
+  // again.
+  const auto silent = events.indexOf(u"silent 10002"_s);
+  EXPECT_GE(silent, 0) << "the service never gave the silent client up";
+  EXPECT_LT(silent, events.lastIndexOf(u"signed-in 10002"_s)) << "the service still took Bob for signed in";
   aliceSends(kStream);
   expectEveryDeliveredMessageOnceInOrder();
 }

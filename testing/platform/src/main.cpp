@@ -17,7 +17,7 @@
 // gift page>" and with the relay "fault-relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in,
 // refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture room request, media
 // server login, gift sent, stock question asked and processed, "relay-room <room> <applicant> <opener>" for a relay
-// room both peers joined, "silent <uin>" for a session ended because its client sent no keep-alive for 75 seconds).
+// room both peers joined, "silent <uin>" for a session ended because its client sent no keep-alive for 78 seconds).
 // Reads commands from standard input, one a line:
 //   "drop"                       closes every connection;
 //   "hold", "release"            leave new connections waiting, then take them again;

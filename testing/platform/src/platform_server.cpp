@@ -13,8 +13,9 @@ namespace {
 constexpr WORD kEchoSubCommand = 1;  // the network detection's echo of command 1
 constexpr WORD kKickOffPush = 0xFF03;
 // A client sends a keep-alive every minute and gives the service up 20 seconds after one that
-// got no answer; a client silent for longer than this has been given up by now, or cannot hear.
-constexpr std::chrono::seconds kSilenceLimit{75};
+// got no answer: a client silent for this long since its last one has given the service up by
+// now, or cannot hear it (less two seconds for the way a packet takes).
+constexpr std::chrono::seconds kSilenceLimit{78};
 constexpr std::chrono::milliseconds kSilenceCheck{1000};
 
 QByteArray decipher(const QByteArray& raw, const QByteArray& key) {
@@ -104,6 +105,10 @@ void PlatformServer::onSession(const testing_net::CsRequest& raw) {
   report(u"request %1 %2"_s.arg(session.uin).arg(commandText(raw.header)));
   // Before the sign-in only the sign-in itself is answered.
   if (!session.signedIn() && raw.header.cmd != kPreLogin && raw.header.cmd != kLogin) return;
+  if (session.signedIn() && !session.requestedSinceSignIn) {
+    session.requestedSinceSignIn = true;
+    session.keepAliveAt = std::chrono::steady_clock::now();
+  }
   if (raw.header.cmd == kKeepAlive) noteKeepAlive(session, raw.header.seq);
   dispatch(session, request);
 }
@@ -181,6 +186,7 @@ void PlatformServer::signIn(Session& session, DWORD uin, BYTE status) {
   session.status = status;
   session.keepAliveSeq.reset();
   session.keepAliveAt = std::chrono::steady_clock::now();
+  session.requestedSinceSignIn = false;
   report(u"signed-in %1"_s.arg(uin));
   for (const KeptPushes::Push& kept : m_kept.of(uin)) push(session, kept.code, kept.from, kept.body);
   for (const auto& area : m_areas) area->signedIn(*this, session);

@@ -36,10 +36,12 @@ struct Session {
   QByteArray key;          // the session key once signed in
   QByteArray dynamicCode;  // of the last pre-login
   QByteArray ticket;       // the sign-in ticket, which the media server checks
-  // The latest keep-alive: its sequence (its copies sent again share it), when it came and the
-  // id of the first kept push made after it was answered.
+  // The latest keep-alive: its sequence (its copies sent again share it), when it came (before
+  // the first: when the client's first request after its sign-in came, which its keep-alives
+  // follow a minute apart) and the id of the first kept push made after it was answered.
   std::optional<WORD> keepAliveSeq;
   std::chrono::steady_clock::time_point keepAliveAt;
+  bool requestedSinceSignIn = false;
   std::uint64_t answeredBefore = 0;
   bool signedIn() const { return uin != 0; }
 };
