@@ -189,13 +189,18 @@ TEST_F(SessionTest, SuspendWhileSigningInCancelsAndTheResumeSignsInAfresh) {
   EXPECT_EQ(m_service.count(1), 3);
 }
 
-TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
-  testing_support::ScopedManualClock clock;
+// The message cache's stop and fire times (seconds) as the configuration gives them.
+void SetMessageCache(WORD stop, WORD fire) {
   ComPtr<IBaseData> platform;
   ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.put()), S_OK);
-  platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", 2);
-  platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", 1);
+  platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", stop);
+  platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", fire);
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+}
+
+TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
+  testing_support::ScopedManualClock clock;
+  SetMessageCache(2, 1);
   auto held = PushSink::create();
   auto immediate = PushSink::create();
   const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"26"});
@@ -235,11 +240,7 @@ TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleas
 // order they came: the held ones go first.
 TEST_F(SessionTest, PushesAfterTheCacheEndedComeAfterTheHeldOnes) {
   testing_support::ScopedManualClock clock;
-  ComPtr<IBaseData> platform;
-  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.put()), S_OK);
-  platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", 1);
-  platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", 3);
-  ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+  SetMessageCache(1, 3);
   auto held = PushSink::create();
   const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"9"});
   m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(held.get()), heldConfig.get());
