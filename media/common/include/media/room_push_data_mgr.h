@@ -17,9 +17,9 @@
 namespace media {
 
 template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service)>
-class CRoomPushDataMgr final : public ComObject<CRoomPushDataMgr<Manager, Center, platformService>, AtomicCount,
-                                                DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
-                               public IPushSinkOwner {
+class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService>, AtomicCount,
+                                          DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
+                         public IPushSinkOwner {
  public:
   CRoomPushDataMgr() : CRoomPushDataMgr(platformService) {}
   explicit CRoomPushDataMgr(ServiceSource services)
@@ -58,9 +58,10 @@ class CRoomPushDataMgr final : public ComObject<CRoomPushDataMgr<Manager, Center
     return S_OK;
   }
 
- private:
+ protected:
   ~CRoomPushDataMgr() override { m_sink->Detach(); }
 
+ private:
   ServiceSource m_services;
   ComPtr<CMediaPushSink> m_sink;
 };
