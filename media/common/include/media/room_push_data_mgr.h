@@ -1,9 +1,10 @@
 // The push data manager of a room's media client, voice or video alike: the event sink the
 // client's data processor reports to. Pushes of the media command go to the client's
 // OnRecvPacket and a broken connection to its RaiseNetbroken, each through a fresh look-up of
-// the client (interface `Center`), since the manager outlives clients. Main thread only, as
-// the processor reports there. `Manager` is the module's interface with AttachProcessor;
-// `platformService` where the module's classes find the platform core's services.
+// the client (`findCenter`, which names the client's interface `Center`), since the manager
+// outlives clients. Main thread only, as the processor reports there. `Manager` is the
+// module's interface with AttachProcessor; `platformService` where the module's classes find
+// the platform core's services.
 #pragma once
 
 #include <utility>
@@ -16,8 +17,9 @@
 
 namespace media {
 
-template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service)>
-class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService>, AtomicCount,
+template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service),
+          ComPtr<Center> (*findCenter)(const ServiceSource& services)>
+class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService, findCenter>, AtomicCount,
                                           DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
                          public IPushSinkOwner {
  public:
@@ -46,13 +48,13 @@ class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, plat
   // The sink's handlers: S_OK, or 1 when there is no client.
   HRESULT OnPushPacket(WORD command, IBaseData* push) override {
     if (command != MediaProtocol::kMediaCommand) return S_OK;
-    const ComPtr<Center> center = FindService<Center>(m_services);
+    const ComPtr<Center> center = findCenter(m_services);
     if (!center) return 1;
     (void)center->OnRecvPacket(command, push, 0, 0);
     return S_OK;
   }
   HRESULT OnNetBroken(LONG error) override {
-    const ComPtr<Center> center = FindService<Center>(m_services);
+    const ComPtr<Center> center = findCenter(m_services);
     if (!center) return 1;
     (void)center->RaiseNetbroken(error);
     return S_OK;

@@ -20,6 +20,11 @@ struct ZV_INTERFACE IAudioPushDataMgr : IDispatch {
 
 inline constexpr CLSID CLSID_CAudioPushDataMgr = "{837AB3AB-0DC4-44BC-A216-9E7DBC534A18}"_guid;
 
-using CAudioPushDataMgr = media::CRoomPushDataMgr<IAudioPushDataMgr, IAudioCenter, PlatformService>;
+// The audio client, looked up anew for each push or break.
+inline ComPtr<IAudioCenter> FindAudioCenter(const ServiceSource& services) {
+  return FindService<IAudioCenter>(services);
+}
+
+using CAudioPushDataMgr = media::CRoomPushDataMgr<IAudioPushDataMgr, IAudioCenter, PlatformService, FindAudioCenter>;
 
 }  // namespace audio

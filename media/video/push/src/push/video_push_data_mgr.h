@@ -20,6 +20,11 @@ struct ZV_INTERFACE IVideoPushDataMgr : IDispatch {
 
 inline constexpr CLSID CLSID_CVideoPushDataMgr = "{EFA80DF6-3210-4931-B8E1-AD202654C606}"_guid;
 
-using CVideoPushDataMgr = media::CRoomPushDataMgr<IVideoPushDataMgr, IVideoCenter, PlatformService>;
+// The video client, looked up anew for each push or break.
+inline ComPtr<IVideoCenter> FindVideoCenter(const ServiceSource& services) {
+  return FindService<IVideoCenter>(services);
+}
+
+using CVideoPushDataMgr = media::CRoomPushDataMgr<IVideoPushDataMgr, IVideoCenter, PlatformService, FindVideoCenter>;
 
 }  // namespace fauxcam
