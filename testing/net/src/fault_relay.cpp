@@ -104,7 +104,7 @@ class FaultRelay::Impl {
   // The first sender Uin in the client's packets names the user.
   static void learnUin(Link& link, const QByteArray& bytes) {
     link.clientHead += bytes;
-    while (link.clientHead.size() >= qsizetype(CsPacket::kFromUinOffset + 4)) {
+    while (link.clientHead.size() >= qsizetype(CsPacket::kFromUinOffset) + 4) {
       const auto* p = reinterpret_cast<const BYTE*>(link.clientHead.constData());
       const DWORD length = CsPacket::ReadDwordBE(p + CsPacket::kLengthOffset);
       if (length < CsPacket::kOverhead) {  // not this protocol: nobody's
