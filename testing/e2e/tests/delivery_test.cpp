@@ -20,6 +20,8 @@ namespace e2e {
 namespace {
 
 constexpr int kStream = 20;  // messages of each part of a stream
+// What the chat window shows instead of sending while its user is offline.
+constexpr char16_t kOfflineRefusal[] = u"您当前处于离线状态，不能发送消息。";
 
 class DeliveryTest : public TwoClientsTest {
  protected:
@@ -67,17 +69,35 @@ class DeliveryTest : public TwoClientsTest {
     ASSERT_TRUE(openChat(m_client, kBob.uin, aliceWindow()));
   }
 
-  // Alice types the stream's next `count` messages into her chat window, each sent with
-  // Ctrl+Return once the input box holds it; the window empties the box as it takes a message.
+  // Alice types `text` into her chat window's input box.
+  void aliceTypes(const QString& text) {
+    m_client.type(aliceWindow(), kInputBox, text);
+    ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox) == text; }));
+  }
+
+  // Ctrl+Return in Alice's input box: true when the window took the message (it empties the
+  // box), false when it told her that she is offline and kept the text.
+  bool alicePressesSend() {
+    const auto refusals = [&] {
+      return m_client.richText(aliceWindow(), kMessageView).count(QString::fromUtf16(kOfflineRefusal));
+    };
+    const auto taken = [&] { return m_client.richText(aliceWindow(), kInputBox).isEmpty(); };
+    const qsizetype before = refusals();
+    m_client.press(aliceWindow(), kInputBox, u"Return"_s, {u"Control"_s});
+    EXPECT_TRUE(m_client.waitUntil([&] { return taken() || refusals() > before; }))
+        << m_client.richText(aliceWindow(), kInputBox).toStdString() << " stays in the input box; the windows: "
+        << QJsonDocument(m_client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray()).toJson().toStdString();
+    return taken();
+  }
+
+  // The stream's next message.
+  QString nextMessage() { return u"m-%1"_s.arg(++m_sent, 3, 10, QChar(u'0')); }
+
+  // Alice sends the stream's next `count` messages through her chat window.
   void aliceSends(int count) {
     for (int i = 0; i < count; ++i) {
-      const QString text = u"m-%1"_s.arg(++m_sent, 3, 10, QChar(u'0'));
-      m_client.type(aliceWindow(), kInputBox, text);
-      ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox) == text; }));
-      m_client.press(aliceWindow(), kInputBox, u"Return"_s, {u"Control"_s});
-      ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow(), kInputBox).isEmpty(); }))
-          << text.toStdString() << " stays in the input box; the windows: "
-          << QJsonDocument(m_client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray()).toJson().toStdString();
+      ASSERT_NO_FATAL_FAILURE(aliceTypes(nextMessage()));
+      ASSERT_TRUE(alicePressesSend()) << "the window refused to send";
     }
   }
 
@@ -187,12 +207,19 @@ TEST_F(DeliveryTest, TheSendersConnectionResetMidStream) {
   // The replies the relay holds for Alice die with her connection: those messages may have
   // reached Bob.
   ASSERT_TRUE(relay(u"reset 10001"_s));
-  // She is told, and goes on typing meanwhile; what she sends while offline fails at once.
+  // She is told, and goes on typing meanwhile. The window sends nothing while she is offline
+  // and keeps the text, which goes once she has signed in again (the notice goes then too).
   const QString box = QString::fromUtf16(kBoxTitle);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(box); })) << "the lost connection is not told";
-  aliceSends(kStream / 3);
+  const QString typed = nextMessage();
+  ASSERT_NO_FATAL_FAILURE(aliceTypes(typed));
+  const bool taken = alicePressesSend();
   ASSERT_TRUE(anotherLine(u"signed-in 10001"_s, aliceSignedIn)) << "Alice's client does not sign in again";
   EXPECT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(box); })) << "the notice stays after the sign-in";
+  if (!taken) {
+    ASSERT_EQ(m_client.richText(aliceWindow(), kInputBox), typed);
+    ASSERT_TRUE(alicePressesSend()) << "the window still refuses to send after the sign-in";
+  }
   aliceSends(kStream);
   expectEveryDeliveredMessageOnceInOrder();
 }
