@@ -46,4 +46,36 @@ QImage XScreen::Grab(const QRect& area) {
   return image;
 }
 
+QStringList XScreen::ShownTitles() {
+  if (!m_ok) return {};
+  const auto atom = [this](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+  };
+  const xcb_atom_t title = atom("_NET_WM_NAME");
+  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  QStringList titles;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+  if (!tree) return {};
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    if (!shown) continue;
+    xcb_get_property_reply_t* name = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, children[i], title, utf8, 0, 1024), nullptr);
+    if (name && xcb_get_property_value_length(name) > 0)
+      titles << QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
+                                  xcb_get_property_value_length(name));
+    free(name);
+  }
+  free(tree);
+  return titles;
+}
+
 }  // namespace e2e

@@ -1,9 +1,11 @@
 // What the X server shows: the screen's pixels as a user sees them, whichever window drew them
-// and whatever stacks above it, where the probe's pictures are each window's own painting.
+// and whatever stacks above it, where the probe's pictures are each window's own painting; and
+// the titles of the windows it shows.
 #pragma once
 
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 
 struct xcb_connection_t;
 
@@ -22,6 +24,8 @@ class XScreen {
   QRect Area() const { return m_area; }
   // The pixels of `area` (screen coordinates) as shown now; null when the server refused.
   QImage Grab(const QRect& area);
+  // The titles of the shown top-level windows that no window manager has taken in (none runs).
+  QStringList ShownTitles();
 
  private:
   xcb_connection_t* m_connection = nullptr;
