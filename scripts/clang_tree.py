@@ -1,7 +1,8 @@
 """The clang-configured tree that scripts/clang-check reads: configured (benchmarks included)
 without building anything but the sources the build generates, and its compilation database
 with each command made to read no precompiled header (the header it is made of is included as
-text instead). scripts/lint reads the test build's database the same way."""
+text instead). scripts/lint and scripts/check-alone read the test build's database the same way,
+for the files a change touches."""
 import json
 import os
 import re
@@ -11,6 +12,22 @@ import subprocess
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("ZV_CLANG_CHECK_DIR", os.path.join(ROOT, "build", "clang-check"))
 WERROR = os.environ.get("ZV_WERROR", "0") not in ("", "0", "OFF", "off")
+
+
+def changed_files(base=None):
+    """The files changed since `base` (default: where HEAD left main), committed, staged, unstaged
+    or new; in a shallow clone that lacks `base`, those of the newest commit."""
+    def git(*args):
+        return subprocess.run(["git", *args], cwd=ROOT, check=True, capture_output=True,
+                              text=True).stdout.split()
+    base = base or git("merge-base", "main", "HEAD")[0]
+    known = subprocess.run(["git", "cat-file", "-e", base + "^{commit}"], cwd=ROOT,
+                           capture_output=True).returncode == 0
+    if not known:  # a shallow clone: the newest commit's own changes are all it can tell
+        print(f"{base} is not in this clone's history; checking the files of the newest commit only")
+        return sorted(git("diff-tree", "--no-commit-id", "--name-only", "-r", "--diff-filter=d", "--root", "HEAD"))
+    return sorted(set(git("diff", "--name-only", "--diff-filter=d", base)) |
+                  set(git("ls-files", "--others", "--exclude-standard")))
 
 
 def configure():

@@ -10,6 +10,7 @@
 #include "port/memory.h"
 #include "port/module.h"
 #include "port/sound.h"
+#include "qt_messages.h"
 #include "shared/text_log.h"
 #include "startup_services.h"
 #include "storage/config.h"
@@ -42,10 +43,16 @@ void writeLog(const QString& tag, const QString& text) {
 
 StartupServices RealServices() {
   StartupServices s;
-  s.logBegin = [] { Log::Begin(); };
+  s.logBegin = [] {
+    Log::Begin();
+    RouteQtMessagesToLog();
+  };
   s.log = writeLog;
   s.logFlush = [] { Log::Flush(); };
-  s.logEnd = [] { Log::End(); };
+  s.logEnd = [] {
+    RestoreQtMessages();
+    Log::End();
+  };
   s.loadVersionFile = [] { return Version::LoadVersionFile(); };
   s.installCrashHandler = [](const QString& reporter) {
     return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0,

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QByteArray>
+
 #include "manager/connector_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

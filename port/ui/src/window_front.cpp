@@ -10,19 +10,32 @@ namespace port::ui {
 
 namespace {
 
+// The window `window` belongs to: its parent's window, or the one it was given.
+QWidget* ownerOf(const QWidget* window) {
+  if (QWidget* parent = window->parentWidget()) return parent->window();
+  const QWindow* handle = window->windowHandle();
+  const QWindow* owner = handle ? handle->transientParent() : nullptr;
+  if (!owner) return nullptr;
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other->windowHandle() == owner) return other;
+  return nullptr;
+}
+
 // Makes `owner` the transient parent of `window`: the window manager keeps it above the
 // owner, and a modal owner lets input through to it.
 void setOwner(QWidget* window, QWidget* owner) {
-  QWindow* ownerHandle = owner->windowHandle();
-  if (!ownerHandle) return;
+  if (!owner->windowHandle()) return;
   (void)window->winId();  // the native window that carries the owner
   QWindow* handle = window->windowHandle();
-  if (!handle || handle->transientParent() == ownerHandle) return;
+  if (!handle || handle->transientParent() == owner->windowHandle()) return;
   const bool shown = window->isVisible();
+  const bool active = window->isActiveWindow();
   // The desktop reads the owner when the window is mapped.
   if (shown) window->hide();
-  handle->setTransientParent(ownerHandle);
-  if (shown) window->show();
+  handle->setTransientParent(owner->windowHandle());
+  if (!shown) return;
+  window->show();
+  if (active) window->activateWindow();
 }
 
 bool keptOnTop(const QWidget* window) {
@@ -44,19 +57,36 @@ QWidget* windowKeptOnTop(const QWidget* window) {
 
 }  // namespace
 
-void BelongToRunningModal(QWidget* window) {
-  if (!window || !window->isWindow() || window->parentWidget()) return;
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != window) setOwner(window, modal);
+void KeepAboveOwner(QWidget* window) {
+  if (!window || !window->isWindow()) return;
+  QWidget* owner = ownerOf(window);
+  if (!owner) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window) return;
+    owner = modal;
+  }
+  if (!owner->isVisible()) return;
+  // Window managers keep a window above the window it is transient for only when it is of a
+  // kind that belongs to another (a dialog, a tool window): Qt names the owner to the desktop
+  // for those alone.
+  if ((window->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
+    window->setWindowFlags(window->windowFlags() | Qt::Dialog);
+  setOwner(window, owner);
+}
+
+void KeepActiveWindowAbove(QWidget* keptOnTop) {
+  QWidget* active = QApplication::activeWindow();
+  if (!active || active == keptOnTop || !keptOnTop->isVisible() || ownerOf(active) ||
+      active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    return;
+  setOwner(active, keptOnTop);
 }
 
 void BringToFront(QWidget* window) {
   if (!window) return;
   window = window->window();
   if (window->isMinimized()) window->showNormal();
-  const QWindow* handle = window->windowHandle();
-  if (!window->parentWidget() && !(handle && handle->transientParent()) &&
-      !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+  if (!ownerOf(window) && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     if (QWidget* onTop = windowKeptOnTop(window)) setOwner(window, onTop);
   window->raise();
   window->activateWindow();

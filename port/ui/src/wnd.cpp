@@ -219,7 +219,6 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   if (exStyle & WS_EX_TRANSPARENT) m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!child) m_widget->setWindowTitle(text);
   m_widget->setGeometry(toQRect(rect));
-  if (!child && !parentWidget) port::ui::BelongToRunningModal(m_widget);
 
   m_hWnd = CreateMessageWindow(reinterpret_cast<const char16_t*>(m_className.utf16()), &CWnd::windowProc, this);
   windows()[m_hWnd] = this;
@@ -503,6 +502,7 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         const bool visible = m_widget->isVisible();
         m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
         if (visible) m_widget->show();
+        if (visible && insertAfter == HWND_TOPMOST) port::ui::KeepActiveWindowAbove(m_widget);
       }
       m_exStyle = insertAfter == HWND_TOPMOST ? (m_exStyle | WS_EX_TOPMOST) : (m_exStyle & ~WS_EX_TOPMOST);
     } else if (insertAfter == HWND_BOTTOM) {

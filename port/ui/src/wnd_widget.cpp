@@ -12,6 +12,7 @@
 #include "drawn_text_recording.h"
 #include "port/main_thread.h"
 #include "port/ui/gdi.h"
+#include "port/ui/window_front.h"
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
 
@@ -59,6 +60,11 @@ WndWidget::~WndWidget() {
 WndWidget* WndWidget::of(const QObject* object) {
   const auto found = liveWidgets().find(object);
   return found == liveWidgets().end() ? nullptr : static_cast<WndWidget*>(const_cast<QObject*>(*found));
+}
+
+void WndWidget::setVisible(bool visible) {
+  if (visible && isWindow() && isHidden()) KeepAboveOwner(this);
+  QWidget::setVisible(visible);
 }
 
 bool WndWidget::event(QEvent* e) {

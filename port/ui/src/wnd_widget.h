@@ -30,6 +30,8 @@ class WndWidget : public QWidget {
   // and casting one of those crashes.
   static WndWidget* of(const QObject* object);
 
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;

@@ -3,6 +3,8 @@
 // and news items (Rebuild).
 #pragma once
 
+#include <QtGlobal>
+
 #include "stock_packets.h"
 
 namespace stock {

@@ -9,14 +9,13 @@
 
 #include <QString>
 
+#include "interfaces/info_storage.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/self_stock.h"
 #include "kernel/sink_lists.h"
 #include "own_stock_requests.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-
-struct IIMInfoAspect;
 
 namespace stock {
 

@@ -186,6 +186,8 @@ QJsonObject controls(const QJsonObject& request) {
                       {u"text"_s, control->GetWindowText()},
                       {u"visible"_s, child->isVisibleTo(window)},
                       {u"enabled"_s, child->isEnabled()}};
+    const QPoint screen = child->mapToGlobal(QPoint(0, 0));
+    entry[u"screen"_s] = QJsonArray{screen.x(), screen.y(), child->width(), child->height()};
     if (auto* line = qobject_cast<QLineEdit*>(keyTarget(child))) entry[u"edit"_s] = line->text();
     // A combo box control holds its box.
     if (auto* box = child->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
@@ -427,13 +429,14 @@ QJsonObject followLink(QWidget* control, const QUrl& url, std::function<void()>&
       *view, [url](QWidget* w) { (void)w->setProperty("url", url); }, input);
 }
 
-// What a window shows, as it paints itself, in PNG.
-QJsonObject pixels(const QString& title) {
-  QWidget* window = findWindow(title);
-  if (!window) return failure(u"no window"_s);
+// What a window (or its control "id") shows, as it paints itself, in PNG.
+QJsonObject pixels(const QJsonObject& request) {
+  QString error;
+  QWidget* painter = request.contains(u"id"_s) ? findControl(request, error) : requestedWindow(request);
+  if (!painter) return failure(error.isEmpty() ? u"no window"_s : error);
   QByteArray png;
   QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !window->grab().save(&buffer, "PNG")) return failure(u"no picture"_s);
+  if (!buffer.open(QIODevice::WriteOnly) || !painter->grab().save(&buffer, "PNG")) return failure(u"no picture"_s);
   return {{u"ok"_s, true}, {u"png"_s, QString::fromLatin1(png.toBase64())}};
 }
 
@@ -468,7 +471,7 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
   if (op == u"file-dialog") return answerNextFileDialog(request.value(u"path"_s).toString());
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
-  if (op == u"pixels") return pixels(request.value(u"window"_s).toString());
+  if (op == u"pixels") return pixels(request);
   if (op == u"drawn-texts") return drawnTexts(request);
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);

@@ -22,7 +22,8 @@ constexpr int kAnswerMs = 30000;
 bool RunClientToEnd(const TestHome& home, const QStringList& arguments) {
   QProcess zv;
   zv.setProcessEnvironment(home.environment());
-  zv.setProcessChannelMode(QProcess::ForwardedChannels);
+  zv.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  zv.setStandardErrorFile(home.terminalFile(), QIODevice::Append);
   zv.setStandardInputFile(QProcess::nullDevice());
   zv.start(QStringLiteral(ZV_BIN_DIR "/zv"), arguments);
   if (testing_support::runUntil([&] { return zv.state() == QProcess::NotRunning; }, 60000)) return true;
@@ -43,7 +44,9 @@ bool ClientProcess::launch(const TestHome& home, const QString& program) {
   env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zvprobe"));
   env.insert(QStringLiteral("ZV_PROBE_SOCKET"), socket);
   m_process.setProcessEnvironment(env);
-  m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+  m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  // A file, not a pipe: the programs the client starts (an upgrade's restart) keep writing there.
+  m_process.setStandardErrorFile(home.terminalFile(), QIODevice::Append);
   m_process.setStandardInputFile(QProcess::nullDevice());
   // Unbuffered log: the test reads it while the client runs, and after killing it.
   m_process.start(program.isEmpty() ? QStringLiteral(ZV_BIN_DIR "/zv") : program, {QStringLiteral("/logbuf:1")});
@@ -209,9 +212,10 @@ QJsonObject ClientProcess::control(const QString& window, int id, int nth) {
   return {};
 }
 
-QImage ClientProcess::pixels(const QString& window) {
-  const QJsonObject answer =
-      ask({{QStringLiteral("op"), QStringLiteral("pixels")}, {QStringLiteral("window"), window}});
+QImage ClientProcess::pixels(const QString& window, int id) {
+  QJsonObject request{{QStringLiteral("op"), QStringLiteral("pixels")}, {QStringLiteral("window"), window}};
+  if (id != 0) request.insert(QStringLiteral("id"), id);
+  const QJsonObject answer = ask(request);
   return QImage::fromData(QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1()), "PNG");
 }
 

@@ -63,8 +63,9 @@ class ClientProcess {
   std::optional<QString> shownWindowWithText(const QString& text);
   // A control of the window; `nth` picks among the shown windows of one title (0: the first).
   QJsonObject control(const QString& window, int id, int nth = 0);
-  // What the window shows, painted by itself (stacking and screen aside); null when not shown.
-  QImage pixels(const QString& window);
+  // What the window (or its control `id`, when not 0) shows, painted by itself (stacking and
+  // screen aside); null when not shown.
+  QImage pixels(const QString& window, int id = 0);
   // The texts the window (or its control `id`, when not 0) and the shown windows inside it
   // drew in their last paints, each with "text", "rect" ([x, y, width, height] in the window
   // or control) and the "id" of the window that drew it.

@@ -84,6 +84,12 @@ void XPointer::Press(int button) { Fake(XCB_BUTTON_PRESS, quint8(button), {}); }
 
 void XPointer::Release(int button) { Fake(XCB_BUTTON_RELEASE, quint8(button), {}); }
 
+void XPointer::Click(QPoint screen) {
+  MoveTo(screen);
+  Press(1);
+  Release(1);
+}
+
 void XPointer::DragHeld(QPoint from, QPoint to, int steps) {
   MoveTo(from);
   Press(1);

@@ -29,6 +29,8 @@ class XPointer {
   void MoveTo(QPoint screen);
   void Press(int button);
   void Release(int button);
+  // Moves to `screen` and clicks the left button there.
+  void Click(QPoint screen);
   // Moves from `from` to `to` in `steps` moves with the left button held, as a hand drags;
   // the button stays down.
   void DragHeld(QPoint from, QPoint to, int steps);

@@ -5,16 +5,13 @@
 #include <QJsonObject>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
 
-constexpr int kFindButton = 6034;
-constexpr int kFindTabs = 6018;
-constexpr int kContactTab = 6001;
-constexpr int kExactFind = 3628;
 constexpr int kAccountEdit = 3779;
 constexpr int kFind = 3623;
 constexpr int kResultList = 3774;

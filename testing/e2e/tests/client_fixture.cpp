@@ -141,6 +141,7 @@ void ClientTest::TearDown() {
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
   m_platform.stop();
   checkLog(m_home, "client");
+  checkTerminal(m_home, "client");
 }
 
 void ClientTest::checkLog(const TestHome& home, const char* who) {
@@ -157,6 +158,12 @@ void ClientTest::checkLog(const TestHome& home, const char* who) {
   const QStringList failed = testing_config::UnexpectedLookUps(testing_log::failedLookUps(log));
   EXPECT_TRUE(failed.isEmpty()) << "the " << who
                                 << " looked up without configuration: " << failed.join(u"; ").toStdString();
+}
+
+void ClientTest::checkTerminal(const TestHome& home, const char* who) {
+  QFile terminal(home.terminalFile());
+  const QByteArray written = terminal.open(QIODevice::ReadOnly) ? terminal.readAll() : QByteArray();
+  EXPECT_TRUE(written.isEmpty()) << "the " << who << " wrote on its terminal:\n" << written.toStdString();
 }
 
 void ClientTest::checkKeyColour(ClientProcess& client, const char* who) {
@@ -231,6 +238,7 @@ void TwoClientsTest::TearDown() {
   m_peer.stop();
   ClientTest::TearDown();
   checkLog(m_peerHome, "second client");
+  checkTerminal(m_peerHome, "second client");
 }
 
 void TwoClientsTest::signInBoth(const DemoUser& first, const DemoUser& second) {

@@ -91,6 +91,9 @@ class ClientTest : public ::testing::Test {
   // Fails the test on look-ups the shipped configuration does not declare in a client's log;
   // shows the log's end when the test failed.
   void checkLog(const TestHome& home, const char* who);
+  // Fails the test when a client wrote on its terminal: libraries' messages belong in its log,
+  // and a session tells the user nothing there.
+  void checkTerminal(const TestHome& home, const char* who);
   // Fails the test when a window of the client showed the skin's key colour (magenta) at any
   // time the windows were listed, or shows it now.
   void checkKeyColour(ClientProcess& client, const char* who);

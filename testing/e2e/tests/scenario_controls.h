@@ -15,5 +15,15 @@ constexpr int kTabGroups = 103;
 constexpr int kOwnStockSheet = 26113;
 // The question centre's list of questions.
 constexpr int kQuestionList = 9005;
+// The main window's buttons of the settings and find windows.
+constexpr int kSettingsButton = 6074;
+constexpr int kFindButton = 6034;
+// The settings window's buttons.
+constexpr int kOkButton = 3674;
+constexpr int kApplyButton = 3693;
+// The find window's tab row, its tab of contacts and that tab's exact find.
+constexpr int kFindTabs = 6018;
+constexpr int kContactTab = 6001;
+constexpr int kExactFind = 3628;
 
 }  // namespace e2e

@@ -2,8 +2,9 @@
 // her chat window with Bob, drags out a region of the screen with the X server's pointer (as
 // her mouse would), copies it through the capture's menu, and sends what her input box then
 // holds; Bob's window shows the picture. While she drags, the region is tinted and its size
-// shows; once she lets go, the tool bar shows. The screen grab needs an X server: the run
-// under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run skips it.
+// shows; once she lets go, the tool bar shows: read from the X server's screen, as she sees it
+// above the full-screen capture window kept on top. The screen grab needs an X server: the run
+// under Xvfb and a window manager (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run skips it.
 #include <cstdlib>
 
 #include <QColor>
@@ -13,8 +14,10 @@
 #include <QJsonArray>
 
 #include "client_fixture.h"
+#include "on_screen.h"
 #include "scenario_controls.h"
 #include "support/x_pointer.h"
+#include "support/x_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,34 +72,35 @@ TEST_F(ScreenshotTest, ASelectedRegionReachesTheBuddy) {
   ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
   ASSERT_TRUE(openChat(m_client, kBob.uin, aliceWindow));
 
-  m_client.clickButton(aliceWindow, kQuickBar, kQuickCapture);
-  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(kCaptureWindow); }));
   XPointer pointer;
-  ASSERT_TRUE(pointer.ok()) << "no X server with the XTEST extension";
+  XScreen screen;
+  ASSERT_TRUE(pointer.ok() && screen.ok()) << "no X server with the XTEST extension";
   // Away from the top corners, where the information window sits.
   const QPoint from(300, 250), to(500, 400), inside(400, 325);
-  const QRgb clean = m_client.pixels(kCaptureWindow).pixel(inside);
+  const auto shownAt = [&](QPoint at) { return screen.Grab(QRect(at, QSize(1, 1))).pixel(0, 0); };
+  const QRgb clean = shownAt(inside);
+  m_client.clickButton(aliceWindow, kQuickBar, kQuickCapture);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(kCaptureWindow); }));
   pointer.MoveTo(from);
   ASSERT_TRUE(m_client.waitUntil([&] { return pointer.WindowUnderPointer() == pointer.Screen(); }))
       << "the capture does not cover the screen";
   pointer.DragHeld(from, to, 10);
   EXPECT_TRUE(m_client.waitUntil([&] {
-    const QJsonObject label = m_client.control(kCaptureWindow, kSizeLabel);
-    return label[u"visible"_s].toBool() && label[u"text"_s].toString() == u"200 × 150"_s;
-  })) << "no size label while the button is held";
+    return m_client.control(kCaptureWindow, kSizeLabel)[u"text"_s].toString() == u"200 × 150"_s;
+  })) << "the size label does not tell the size while the button is held";
+  EXPECT_TRUE(shownOnScreen(m_client, screen, kCaptureWindow, kSizeLabel)) << "no size label in sight";
   // The tint worker may finish after the last move: a move a pixel further and back shows it.
   QColor dragged;
   EXPECT_TRUE(m_client.waitUntil([&] {
     pointer.MoveTo(to + QPoint(1, 1));
     pointer.MoveTo(to);
-    dragged = m_client.pixels(kCaptureWindow).pixelColor(inside);
+    dragged = QColor(shownAt(inside));
     return NearlyEqual(dragged.rgb(), Tinted(clean));
   })) << dragged.name().toStdString()
-      << " where the tint gives " << QColor(Tinted(clean)).name().toStdString();
+      << " on the screen where the tint gives " << QColor(Tinted(clean)).name().toStdString();
   EXPECT_FALSE(m_client.control(kCaptureWindow, kCaptureToolBar)[u"visible"_s].toBool());
   pointer.Release(1);
-  EXPECT_TRUE(
-      m_client.waitUntil([&] { return m_client.control(kCaptureWindow, kCaptureToolBar)[u"visible"_s].toBool(); }));
+  EXPECT_TRUE(shownOnScreen(m_client, screen, kCaptureWindow, kCaptureToolBar)) << "no tool bar in sight";
   EXPECT_FALSE(m_client.control(kCaptureWindow, kSizeLabel)[u"visible"_s].toBool());
   pointer.MoveTo(inside);
   pointer.Press(3);

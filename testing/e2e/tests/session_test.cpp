@@ -3,6 +3,7 @@
 // second start with a join link hands the group on to the running main window.
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,9 +124,6 @@ TEST_F(ClientTest, EntriesAreDoubleClickedWhereShownTheirFolderUnfoldedFirst) {
 // The main window's find button opens the find window; on its find-by-city page a search goes
 // to the service, and the results window shows what it found.
 TEST_F(ClientTest, TheFindButtonOpensTheFindWindow) {
-  constexpr int kFindButton = 6034;
-  constexpr int kFindTabs = 6018;
-  constexpr int kContactTab = 6001;
   constexpr int kByCity = 3633;
   constexpr int kProvinceList = 3724;
   constexpr int kFind = 3623;

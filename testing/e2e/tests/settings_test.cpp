@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
 
-constexpr int kSettingsButton = 6074;
-constexpr int kOkButton = 3674;
-constexpr int kApplyButton = 3693;
 // The page list's place in the window and the height of its rows, the first row at its top.
 constexpr QPoint kPageListTop{3, 36};
 constexpr int kPageRowHeight = 30;

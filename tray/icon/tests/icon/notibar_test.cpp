@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 
-#include "common/log.h"
 #include "fake_tray_shell.h"
 #include "icon/notibar.h"
 #include "port/messages.h"
+#include "testing/captured_log.h"
 #include "testing/core/test_core.h"
-#include "testing/log_reader.h"
 #include "testing/manual_clock.h"
 
 using namespace notibar;
@@ -132,52 +128,19 @@ TEST_F(IconFixture, TheRefreshAddsAnIconTheTrayDidNotTake) {
   EXPECT_EQ(shell.state->shows, shows + 1);  // shown now: only modified
 }
 
-// The process log, written into a folder of the test's own while it lives.
-class ScopedLog {
- public:
-  ScopedLog() : m_savedHome(qgetenv("XDG_DATA_HOME")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
-    Log::Begin();
-  }
-  ~ScopedLog() {
-    end();
-    if (m_savedHome.isNull())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", m_savedHome);
-  }
-  ScopedLog(const ScopedLog&) = delete;
-  ScopedLog& operator=(const ScopedLog&) = delete;
-
-  // Ends the log and gives the start of each line tagged `tag`, up to the window handle.
-  QStringList lines(const QString& tag) {
-    end();
-    const QDir logs(m_home.filePath(u"ZV/Logs"_s));
-    const QStringList files = logs.entryList({u"*.KVQ"_s});
-    QStringList found;
-    if (files.size() != 1) return {u"log files: "_s + QString::number(files.size())};
-    for (const auto& entry : testing_log::readLogFile(logs.filePath(files.first())))
-      if (entry.tag == tag) found << entry.text.left(entry.text.indexOf(u" Hwnd"_s));
-    return found;
-  }
-
- private:
-  void end() {
-    if (m_ended) return;
-    m_ended = true;
-    Log::End();
-  }
-
-  QTemporaryDir m_home;
-  QByteArray m_savedHome;
-  bool m_ended = false;
-};
+// The start of each line of the log tagged `tag`, up to the window handle.
+QStringList linesTagged(testing_log::CapturedLog& log, const QString& tag) {
+  QStringList found;
+  for (const auto& entry : log.entries())
+    if (entry.tag == tag) found << entry.text.left(entry.text.indexOf(u" Hwnd"_s));
+  return found;
+}
 
 // With no notification area every blink frame and refresh adds the icon again, and keeps doing
 // so; the log tells of a failed add once, until an add succeeds.
 TEST_F(IconFixture, AFailedAddIsLoggedOnceUntilAnAddSucceeds) {
   icon->RemoveIcon();
-  ScopedLog log;
+  testing_log::CapturedLog log;
   shell.state->trayPresent = false;
   ComPtr<CNotibar> lonely = CNotibar::create();
   lonely->Create(NoSink::create().get());
@@ -199,7 +162,7 @@ TEST_F(IconFixture, AFailedAddIsLoggedOnceUntilAnAddSucceeds) {
 
   const QString failed = u"托盘创建情况: CNotibar::AddIconDirect (b:0"_s;
   const QString added = u"托盘创建情况: CNotibar::AddIconDirect (b:1"_s;
-  EXPECT_EQ(log.lines(u"Tray"_s), (QStringList{failed, added, failed}));
+  EXPECT_EQ(linesTagged(log, u"Tray"_s), (QStringList{failed, added, failed}));
 }
 
 TEST_F(IconFixture, RemoveIconHidesAndStopsTheRefresh) {

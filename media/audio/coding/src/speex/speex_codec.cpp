@@ -5,10 +5,14 @@
 #include <cstring>
 #include <limits>
 
+#include <QByteArray>
+#include <QString>
 #include <speex/speex.h>
 #include <speex/speex_preprocess.h>
 
+#include "port/standard_error.h"
 #include "shared/module_log.h"
+#include "shared/text_log.h"
 #include "speex/speech_rate.h"
 #include "speex/speex_codec_sink.h"
 
@@ -54,7 +58,11 @@ struct CSpeexCodec::Coder {
     speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_AGC, &on);
     float level = kAgcLevel;
     speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
-    speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_VAD, &on);
+    // The library prints a notice of its own on standard error when voice detection goes on:
+    // the log keeps it, the user's terminal need not show it.
+    const QByteArray notice =
+        port::CaptureStandardError([&] { speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_VAD, &on); });
+    if (!notice.isEmpty()) TextLog::Write(TextLog::kDetail, u"AUDIOLog", QString::fromLocal8Bit(notice).trimmed());
     int start = kSpeechStartPercent;
     speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_PROB_START, &start);
     int cont = kSpeechContinuePercent;

@@ -11,6 +11,7 @@ extern "C" {
 #include "graph/clipvault_log.h"
 #include "graph/graph_errors.h"
 #include "graph/video_encoder.h"
+#include "shared/libav_log.h"
 
 namespace clipvault {
 
@@ -67,6 +68,7 @@ bool CRecordGraph::BuildSteps() {
   if (FAILED(hr) || !m_pcmSource) return Fail(kErrCreatePcmSource, FAILED(hr) ? hr : E_FAIL);
   hr = m_filters.createSource(CLSID_CBMPSource, m_bmpSource.put());
   if (FAILED(hr) || !m_bmpSource) return Fail(kErrCreateBmpSource, FAILED(hr) ? hr : E_FAIL);
+  LibavLog::RouteToModuleLog();
   // The multiplexer and the file writer are one: the file comes with SetOutputFile.
   m_writer = std::make_unique<AviWriter>();
   if (!m_writer->Create()) return Fail(kErrCreateAviMux, E_FAIL);

@@ -7,11 +7,13 @@ extern "C" {
 }
 
 #include "codec/picture_size.h"
+#include "shared/libav_log.h"
 
 namespace fauxcam {
 
 bool CodecHandles::Open(const AVCodec* codec, int picturesPerSecond) {
   Free();
+  LibavLog::RouteToModuleLog();
   if (!codec) return false;
   context = avcodec_alloc_context3(codec);
   if (!context) return false;

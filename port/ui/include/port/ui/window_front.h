@@ -8,9 +8,16 @@ class CWnd;
 
 namespace port::ui {
 
-// A top-level window opened while a modal dialog runs belongs to that dialog: it stacks above
-// the dialog and takes input, which the dialog would otherwise hold back from it.
-void BelongToRunningModal(QWidget* window);
+// Before a top-level window of the layer shows. One opened while a modal dialog runs belongs
+// to that dialog: it takes input, which the dialog would otherwise hold back from it. One that
+// belongs to a shown window (the window it was made for, or the one it was given) stays above
+// that owner under any window manager: it becomes a window of the kind the desktop keeps above
+// the window it is transient for (a dialog of it).
+void KeepAboveOwner(QWidget* window);
+
+// A shown window just made to stay on top of the others takes the window the user works in
+// (the active one) as its own, so that it does not cover it.
+void KeepActiveWindowAbove(QWidget* keptOnTop);
 
 // Raises a shown top-level window and gives it the keyboard. A window that would open behind a
 // window kept on top of the others (the main window set "always on top") becomes that window's

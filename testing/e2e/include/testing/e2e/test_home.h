@@ -18,6 +18,8 @@ class TestHome {
   // The user's own settings file the client reads its servers from.
   QString settingsFile() const { return path(QStringLiteral("config/zv/netcfg.tdc")); }
   QString logFile() const { return path(QStringLiteral("data/ZV/Logs/zv.KVQ")); }
+  // What the clients started in this home wrote on their terminal (standard error).
+  QString terminalFile() const { return path(QStringLiteral("terminal.txt")); }
   // The history database of a user.
   QString historyFile(unsigned uin) const;
 
