@@ -1,12 +1,17 @@
 // The chat window's message view showing received messages (header line with the sender and
 // the time, the text in the message's font, a line end, scrolled to the end) beside a plain
-// QTextEdit appending the same lines; and a group's member list made and painted beside a
-// sorted QStandardItemModel in a QListView. Both at several sizes: the time per message and
-// per member must not grow with the count.
+// QTextEdit appending the same lines; ten animated faces in a view of 5,000 messages beside a
+// QTextEdit of the same text where a timer repaints ten rectangles of a face's size; and a
+// group's member list made and painted beside a sorted QStandardItemModel in a QListView. The
+// lists at several sizes: the time per message and per member must not grow with the count.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "common/received_display.h"
 #include "common/time_util.h"
@@ -16,6 +21,8 @@
 #include "shared/base_data.h"
 #include "sidebar/side_member_list.h"
 #include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_objects.h"
+#include "testing/core/linked_module.h"
 #include "testing/plain_list_view.h"
 #include "testing/side_by_side.h"
 #include "testing/ui/ui_core.h"
@@ -51,12 +58,15 @@ QString TextOf(int index) {
   return text;
 }
 
-ComPtr<IBaseData> ReceivedItem(int index, INT64 time) {
+// A received message of TextOf(index), followed by the system face when one is given.
+ComPtr<IBaseData> ReceivedItem(int index, INT64 time, int face = -1) {
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> item;
   if (!MsgUtil::CreateMsgPack(pack.put()) || !BaseData::CreateData(item.put())) return nullptr;
   ComPtr<IIMMsgText> part;
   if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part) (void)part->SetText(BaseData::Wide(TextOf(index)));
+  if (ComPtr<IIMMsgSysFace> smiley; face >= 0 && SUCCEEDED(pack->AddElem(MSG_ELEM_SYSFACE, smiley.put())) && smiley)
+    (void)smiley->SetIndex(BYTE(face));
   MsgUtil::SetMsgTime(pack.get(), time);
   (void)item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
   return item;
@@ -65,6 +75,8 @@ ComPtr<IBaseData> ReceivedItem(int index, INT64 time) {
 testing_ui::UiCoreOptions WithMessagePacks() {
   testing_ui::UiCoreOptions options;
   options.objects.push_back({uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s});
+  // The system faces of the skin, drawn by the view's own face service.
+  options.extra.push_back({u"Faces"_s, CLSID_CSysFaceDraw, testing_core::kLinkedModule, {uuidof<ISysFaceDraw>()}});
   return options;
 }
 
@@ -83,6 +95,19 @@ struct ChatView {
   CWnd host;
   CChatRichEdit view;
 };
+
+// The items shown as a buddy's messages in the chat window's view.
+void ShowItems(ChatView& chat, DWORD buddy, const std::vector<ComPtr<IBaseData>>& items) {
+  talkpane::ReceivedItemTarget target;
+  target.sessionType = kChatSessionBuddy;
+  target.sessionKey = buddy;
+  target.view = &chat.view;
+  target.appendText = [&](const QString& text, const CHARFORMATW& format) {
+    talkpane::AppendTextWithStockLinks(chat.view, text, format);
+  };
+  target.window = chat.host.widget();
+  for (const ComPtr<IBaseData>& item : items) talkpane::ShowReceivedItem(target, item.get());
+}
 
 // The anchor: the same header lines and texts appended to a read-only QTextEdit, scrolled to
 // the end after each message.
@@ -117,17 +142,7 @@ void BM_ChatViewAppendBesideTextEdit(benchmark::State& state) {
   std::vector<double> mine, theirs;
   for ([[maybe_unused]] auto _ : state) {
     ChatView chat;
-    talkpane::ReceivedItemTarget target;
-    target.sessionType = kChatSessionBuddy;
-    target.sessionKey = kBuddy;
-    target.view = &chat.view;
-    target.appendText = [&](const QString& text, const CHARFORMATW& format) {
-      talkpane::AppendTextWithStockLinks(chat.view, text, format);
-    };
-    target.window = chat.host.widget();
-    const double own = bench::Seconds([&] {
-      for (const ComPtr<IBaseData>& item : items) talkpane::ShowReceivedItem(target, item.get());
-    });
+    const double own = bench::Seconds([&] { ShowItems(chat, kBuddy, items); });
     mine.push_back(own);
     state.SetIterationTime(own);
     theirs.push_back(PlainTextEdit(plain));
@@ -138,6 +153,83 @@ BENCHMARK(BM_ChatViewAppendBesideTextEdit)
     ->Arg(1000)
     ->Arg(2500)
     ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The share of one core the main thread takes while its event loop runs for `ms`.
+double CoreShareWhileRunning(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  const double before = ThreadSeconds();
+  const double wall = bench::Seconds([&] { loop.exec(); });
+  return (ThreadSeconds() - before) / wall;
+}
+
+constexpr int kFaceMessages = 5000;
+constexpr int kAnimatedFaces = 10;
+constexpr int kFaceSide = 24;
+constexpr int kAnimationMs = 2000;
+
+// Ten animated system faces in a chat view of 5,000 received messages, the view scrolled to
+// its end: the main thread's share of one core while they animate. Argument 1 puts the faces
+// in the last ten messages (all on screen), 0 spreads them over the history (none on screen).
+// The anchor: a QTextEdit with the same text at the end, where a timer repaints ten rectangles
+// of a face's size every 100 ms, as often as a face may change its frame.
+void BM_AnimatedFacesBesideRectangleRepaints(benchmark::State& state) {
+  const bool onScreen = state.range(0) != 0;
+  testing_ui::UiCore core{kSelf, WithMessagePacks()};
+  constexpr DWORD kBuddy = kFirstMember;
+  testing_ui::State().contacts[kBuddy].name = NameOf(kBuddy);
+  const INT64 now = TimeUtil::GetServerTime();
+  const int spacing = onScreen ? 1 : kFaceMessages / kAnimatedFaces;
+  const int firstFace = onScreen ? kFaceMessages - kAnimatedFaces : 0;
+  std::vector<ComPtr<IBaseData>> items;
+  for (int i = 0; i < kFaceMessages; ++i) {
+    const bool face = i >= firstFace && (i - firstFace) % spacing == 0 && (i - firstFace) / spacing < kAnimatedFaces;
+    items.push_back(ReceivedItem(i, now - kFaceMessages + i, face ? 1 + i % 2 * 2 : -1));  // faces 1 and 3 animate
+  }
+  if (!items.back()) return state.SkipWithError("no message packs");
+  std::vector<double> mine, theirs;
+  for ([[maybe_unused]] auto _ : state) {
+    {
+      ChatView chat;
+      ShowItems(chat, kBuddy, items);
+      if (chat.view.ObjectPositions().size() != std::size_t(kAnimatedFaces))
+        return state.SkipWithError("the view does not hold the ten faces");
+      (void)CoreShareWhileRunning(300);  // the layout and the first paints settle
+      mine.push_back(CoreShareWhileRunning(kAnimationMs));
+    }
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    edit.resize(470, 300);
+    for (int i = 0; i < kFaceMessages; ++i) edit.append(TextOf(i));
+    edit.show();
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &edit, [&edit] {
+      for (int i = 0; i < kAnimatedFaces; ++i)
+        edit.viewport()->update(QRect(8 + i * (kFaceSide + 4), 200, kFaceSide, kFaceSide));
+    });
+    repaint.start(100);
+    (void)CoreShareWhileRunning(300);
+    theirs.push_back(CoreShareWhileRunning(kAnimationMs));
+    state.SetIterationTime(mine.back() * kAnimationMs / 1000.0);  // the project's processor seconds
+  }
+  state.counters["project_core_percent"] = bench::Median(mine) * 100;
+  state.counters["anchor_core_percent"] = bench::Median(theirs) * 100;
+  state.counters["ratio"] = bench::Median(theirs) > 0 ? bench::Median(mine) / bench::Median(theirs) : 0;
+}
+BENCHMARK(BM_AnimatedFacesBesideRectangleRepaints)
+    ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "port/visibility.h"
 
 class QIODevice;
+class QSize;
 class QString;
 struct IBuffer;
 
@@ -34,6 +35,11 @@ ZV_API DWORD DetectImageType(const BYTE* data, std::size_t size);
 ZV_API bool GetImageExtByType(DWORD type, QString& ext);
 // The extension of the picture in the buffer (null or empty: no picture), as above.
 ZV_API bool GetImageExtByData(IBuffer* buffer, QString& ext);
+
+// The size a GIF's frames are decoded on: its logical screen, made wider or higher by any
+// frame that reaches past it (a screen of 0 by 0 takes its frames' extent). An invalid size
+// for data that is no GIF.
+ZV_API QSize GifCanvasSize(const BYTE* data, std::size_t size);
 
 // Probes an open, readable file from its current position, which it leaves unchanged.
 // `count`, when given, receives the number of frames of a GIF or of images in an icon

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <QIODevice>
+#include <QSize>
 #include <QString>
 
 #include "common/image_util.h"
@@ -14,11 +15,17 @@ bool startsWith(const BYTE* data, std::size_t size, const char* signature, std::
   return size >= length && std::memcmp(data, signature, length) == 0;
 }
 
-// Reads a GIF's blocks and counts its image descriptors; a damaged or cut stream ends the
-// count at the last complete descriptor.
+WORD littleEndian16(const BYTE* at) { return WORD(at[0] | at[1] << 8); }
+
+// Reads a GIF's blocks, counts its image descriptors and notes how far its frames reach; a
+// damaged or cut stream ends the walk at the last complete descriptor.
 class GifWalker {
  public:
   GifWalker(const BYTE* data, std::size_t size) : m_data(data), m_size(size) {}
+
+  // The right and bottom edges of the frames walked.
+  int right() const { return m_right; }
+  int bottom() const { return m_bottom; }
 
   DWORD countFrames() {
     constexpr std::size_t kHeaderAndScreen = 6 + 7;
@@ -29,6 +36,10 @@ class GifWalker {
     while (m_pos < m_size) {
       const BYTE block = m_data[m_pos++];
       if (block == 0x2C) {  // image descriptor: position, size, flags
+        if (m_size - m_pos < 8) break;
+        const BYTE* place = m_data + m_pos;
+        m_right = std::max(m_right, littleEndian16(place) + littleEndian16(place + 4));
+        m_bottom = std::max(m_bottom, littleEndian16(place + 2) + littleEndian16(place + 6));
         if (!skip(8) || m_pos >= m_size) break;
         const BYTE flags = m_data[m_pos++];
         ++frames;
@@ -61,6 +72,8 @@ class GifWalker {
   const BYTE* m_data;
   std::size_t m_size;
   std::size_t m_pos = 0;
+  int m_right = 0;
+  int m_bottom = 0;
 };
 
 }  // namespace
@@ -93,6 +106,14 @@ bool GetImageExtByData(IBuffer* buffer, QString& ext) {
   DWORD size = 0;
   if (buffer && (FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data)) size = 0;
   return GetImageExtByType(DetectImageType(size ? data : nullptr, size), ext);
+}
+
+QSize GifCanvasSize(const BYTE* data, std::size_t size) {
+  if (DetectImageType(data, size) != IMAGE_TYPE_GIF) return {};
+  GifWalker walker(data, size);
+  (void)walker.countFrames();
+  return {std::max<int>(littleEndian16(data + 6), walker.right()),
+          std::max<int>(littleEndian16(data + 8), walker.bottom())};
 }
 
 DWORD GetPictureType(QIODevice* file, DWORD* count) {

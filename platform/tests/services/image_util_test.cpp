@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include "common/image_util.h"
@@ -145,6 +146,26 @@ TEST(PictureProbe, TypeAndCountsLeaveThePositionAlone) {
     EXPECT_EQ(GetPictureType(&file), c.type) << c.name;
   }
   EXPECT_EQ(GetPictureType(nullptr), IMAGE_TYPE_UNKNOWN);
+}
+
+TEST(PictureProbe, AGifDecodesOnItsScreenOrAsFarAsItsFramesReach) {
+  // gif(): a 2 × 2 screen, frames of 2 × 2 at (0, 0). Bytes 6-9 are the screen, 28-31 the
+  // first frame's place.
+  const QByteArray twoByTwo = gif(2);
+  const auto canvas = [](QByteArray bytes, QByteArray screen, QByteArray place = {}) {
+    bytes.replace(6, 4, screen);
+    if (!place.isEmpty()) bytes.replace(28, 4, place);
+    return GifCanvasSize(reinterpret_cast<const BYTE*>(bytes.constData()), std::size_t(bytes.size()));
+  };
+  EXPECT_EQ(canvas(twoByTwo, QByteArray("\xD0\x07\xD0\x07", 4)), QSize(2000, 2000));
+  EXPECT_EQ(canvas(twoByTwo, QByteArray(4, '\0')), QSize(2, 2));
+  EXPECT_EQ(canvas(twoByTwo, QByteArray("\x02\x00\x02\x00", 4), QByteArray("\xFE\xFF\x10\x00", 4)),
+            QSize(0xFFFE + 2, 0x10 + 2));
+  // A frame cut short still counts as far as its descriptor reaches; bytes that are no GIF
+  // have no size.
+  EXPECT_EQ(canvas(twoByTwo.left(13 + 6 + 8 + 10), QByteArray(4, '\0')), QSize(2, 2));
+  const QByteArray bitmap = padded("BM");
+  EXPECT_FALSE(GifCanvasSize(reinterpret_cast<const BYTE*>(bitmap.constData()), std::size_t(bitmap.size())).isValid());
 }
 
 }  // namespace

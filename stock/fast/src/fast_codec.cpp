@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "fast_tag.h"
 
@@ -137,15 +138,18 @@ struct FastCodec {
     return Fail("parse_bytes", 0, kErrSize, "parse buffer overflow size=%d", most);
   }
 
+  // Assembled in the unsigned form of T: bits shifted out of the width are lost, for signed
+  // values too.
   template <typename T>
   int ReadInteger(bool isSigned, T* value) {
+    using Bits = std::make_unsigned_t<T>;
     constexpr int most = sizeof(T) == 4 ? 5 : 10;
     uint8_t bytes[most];
     const int n = ReadStopBitBytes(bytes, most);
     if (n < 0) return -1;
-    T v = isSigned && (bytes[0] & 0x40) ? T(~T(0)) : T(0);
-    for (int i = 0; i < n; ++i) v = T(v << 7) | T(bytes[i] & 0x7F);
-    *value = v;
+    Bits v = isSigned && (bytes[0] & 0x40) ? Bits(~Bits(0)) : Bits(0);
+    for (int i = 0; i < n; ++i) v = Bits(v << 7) | Bits(bytes[i] & 0x7F);
+    *value = T(v);
     return 0;
   }
 
@@ -194,6 +198,13 @@ int CheckTag(FastCodec* codec, const char* op, uint32_t tag, uint32_t expected) 
   return codec->Fail(op, tag, kErrBadType, "type=%s (%s expected)", TypeName(TagType(tag), a), TypeName(expected, b));
 }
 
+// a + b in the width of Wide, wrapping as the integer encoding does, never overflowing.
+template <typename Wide>
+Wide WrappingSum(Wide a, Wide b) {
+  using Bits = std::make_unsigned_t<Wide>;
+  return Wide(Bits(Bits(a) + Bits(b)));
+}
+
 // The integer operators; Wide is the 32- or 64-bit value, Delta its signed form.
 template <typename Wide, typename Delta>
 int DecodeInteger(FastCodec* codec, const char* op, uint32_t tag, uint32_t type, bool isSigned, Wide* out,
@@ -213,7 +224,7 @@ int DecodeInteger(FastCodec* codec, const char* op, uint32_t tag, uint32_t type,
       if (present) {
         if (codec->ReadInteger(isSigned, &value) != 0) return -1;
       } else if (assigned) {
-        value = entry->*kept + (TagOp(tag) == kIncr ? Wide(1) : Wide(0));
+        value = WrappingSum(entry->*kept, TagOp(tag) == kIncr ? Wide(1) : Wide(0));
       } else if (isSigned && TagOp(tag) == kCopy) {
         value = 0;
       } else {
@@ -224,7 +235,7 @@ int DecodeInteger(FastCodec* codec, const char* op, uint32_t tag, uint32_t type,
       if (assigned) {
         Delta delta = 0;
         if (present && codec->ReadInteger(true, &delta) != 0) return -1;
-        value = Wide(entry->*kept + Wide(delta));
+        value = WrappingSum(entry->*kept, Wide(delta));
       } else {
         if (!present) return codec->Fail(op, tag, kErrMissing, "missing value");
         if (codec->ReadInteger(isSigned, &value) != 0) return -1;

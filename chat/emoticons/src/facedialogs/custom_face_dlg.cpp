@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QImageReader>
 #include <QWidget>
 
 #include "facedialogs/add_face_dlg.h"
@@ -10,6 +9,7 @@
 #include "facestore/face_list.h"
 #include "interfaces/custom_face.h"
 #include "lookkit/menu_xp.h"
+#include "objects/picture_frames.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -50,11 +50,6 @@ void frame(CDC* dc, const RECT& rect, COLORREF colour) {
   dc->FillSolidRect(rect.left, rect.bottom - 1, rect.right - rect.left, 1, colour);
   dc->FillSolidRect(rect.left, rect.top, 1, rect.bottom - rect.top, colour);
   dc->FillSolidRect(rect.right - 1, rect.top, 1, rect.bottom - rect.top, colour);
-}
-
-QImage firstFrame(const QString& path) {
-  QImageReader reader(path);
-  return reader.read();
 }
 
 }  // namespace
@@ -169,10 +164,10 @@ void CCustomFaceDlg::ReloadFaces() {
       m_faceIds.push_back(id);
       if (list == system.get()) {
         ++m_systemCount;
-        m_images.push_back(
-            firstFrame(PathUtil::GetSkinDir() + u"Face/"_s + id + facestore::FaceText(face.get(), u"strExtendName")));
+        m_images.push_back(pictures::DecodeFirstFrame(PathUtil::GetSkinDir() + u"Face/"_s + id +
+                                                      facestore::FaceText(face.get(), u"strExtendName")));
       } else {
-        m_images.push_back(firstFrame(StorageBase::File::ConvertToPureFile(
+        m_images.push_back(pictures::DecodeFirstFrame(StorageBase::File::ConvertToPureFile(
             QString::fromUtf16(facestore::kCustomFaceFolder) + id + u"fix.bmp"_s)));
       }
     }

@@ -3,11 +3,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryFile>
 
 #include "facestore/store_file.h"
+#include "objects/picture_frames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +22,7 @@ QSize ThumbnailSize(QSize picture) {
 }
 
 bool MakeThumbnail(const QString& source, const QString& target) {
-  QImageReader reader(source);
-  const QImage picture = reader.read();
+  const QImage picture = pictures::DecodeFirstFrame(source);
   if (picture.isNull()) return false;
   const QSize size = ThumbnailSize(picture.size());
   QImage thumbnail(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
@@ -39,7 +38,7 @@ bool MakeThumbnail(const QString& source, const QString& target) {
 }
 
 QString BmpToTemporaryJpeg(const QString& source) {
-  QImage picture(source, "BMP");
+  QImage picture = pictures::DecodeFirstFrame(source);
   if (picture.isNull()) return {};
   if (!picture.isGrayscale()) picture = picture.convertToFormat(QImage::Format_RGB888);
   QTemporaryFile file(QDir::tempPath() + u"/~_~XXXXXX.tmp"_s);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(226, 229, 234);
 
-POINT pointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT pointOfMessage(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 bool AskMainWindow(CWnd* parent) {
   const auto main = CsCmd::Service<IHomedeckMgr>();
@@ -36,7 +36,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
       const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
       if (QWidget* w = widget()) {
-        if (CRect(kLinkArea).PtInRect(pointOf(lParam)))
+        if (CRect(kLinkArea).PtInRect(pointOfMessage(lParam)))
           w->setCursor(Qt::PointingHandCursor);
         else
           w->unsetCursor();
@@ -45,7 +45,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN: {
       const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
-      onLButtonDown(pointOf(lParam));
+      onLButtonDown(pointOfMessage(lParam));
       return result;
     }
     default:

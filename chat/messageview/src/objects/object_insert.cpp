@@ -12,6 +12,8 @@ namespace {
 int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
   if (!control.textEdit()) return 0;
   const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  // Given the view's site first, the picture loads within the view's budget.
+  (void)picture->SetClientSite(control.ObjectSite());
   const BStr file(path);
   if (FAILED(picture->LoadPicture(file.get(), fit ? TRUE : FALSE))) return 0;
   (void)control.InsertObject(picture.get(), kRichObjectKindPicture, -1, path);
@@ -36,6 +38,7 @@ namespace richedit {
 IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path) {
   if (!control.textEdit()) return nullptr;
   const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  (void)picture->SetClientSite(control.ObjectSite());
   const BStr file(path);
   (void)picture->LoadPicture(file.get(), FALSE);
   if (!control.InsertObject(picture.get(), kRichObjectKindPicture, -1, path)) return nullptr;

@@ -21,7 +21,7 @@ HRESULT CRichOleObjBase::GetExtent(SIZE* size) {
 }
 
 HRESULT CRichOleObjBase::Update() {
-  if (m_site) m_site->OnObjectChanged();
+  if (m_site) m_site->OnObjectChanged(this);
   return S_OK;
 }
 

@@ -21,6 +21,9 @@ class CRichOleObjBase : public IRichOleObject {
   CRichOleObjBase() = default;
   virtual ~CRichOleObjBase() = default;
 
+  // Whether the view holding the object shows it now.
+  bool IsShown() const { return m_site && m_site->IsObjectShown(this); }
+
   LONG m_width = 80;
   LONG m_height = 20;
   IRichObjectSite* m_site = nullptr;

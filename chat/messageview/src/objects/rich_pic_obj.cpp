@@ -1,13 +1,18 @@
 #include "objects/rich_pic_obj.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
-#include <QImageReader>
+#include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 
+#include "objects/picture_budget.h"
 #include "port/messages.h"
 #include "richedit/rich_text.h"
 #include "shared/module_log.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,13 +23,35 @@ constexpr int kMinPictureFrameDelayMs = 100;
 
 CRichPicObj::CRichPicObj() : m_timer([this] { tick(); }) {}
 
-CRichPicObj::~CRichPicObj() { m_timer.Stop(); }
+CRichPicObj::~CRichPicObj() {
+  m_timer.Stop();
+  giveBack();
+}
+
+HRESULT CRichPicObj::SetClientSite(IRichObjectSite* site) {
+  if (site != m_site) rest();
+  return CRichOleObjBase::SetClientSite(site);
+}
 
 HRESULT CRichPicObj::Draw(QPainter* painter, const RECT* bounds) {
-  if (!painter || !bounds) return E_UNEXPECTED;
-  if (m_frames.empty()) return E_UNEXPECTED;
+  if (!painter || !bounds || m_frames.FrameCount() == 0) return E_UNEXPECTED;
+  if (m_frames.Released()) {
+    // Shown again: decoded anew from the first frame, as far as the view's budget allows.
+    if (!reserve()) return S_OK;
+    if (!m_frames.Restore()) {
+      giveBack();
+      return S_OK;
+    }
+    m_lastChange = GetTickCount();
+  } else if (const std::shared_ptr<pictures::PictureBudget> budget = m_budget.lock()) {
+    budget->Touch(this);
+  }
+  if (m_frames.FrameCount() > 1 && !m_timer.Running()) {
+    m_lastChange = GetTickCount();
+    m_timer.Start(kPictureTimerMs);
+  }
   const QRect target(bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top);
-  painter->drawImage(target, m_frames[std::size_t(m_current) % m_frames.size()]);
+  painter->drawImage(target, m_frames.Frame());
   return S_OK;
 }
 
@@ -35,45 +62,68 @@ HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
   const QString given = toQString(path);
   const QString file = richedit::PlainPath(given);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return E_FAIL;
-  QImageReader reader(file);
-  reader.setDecideFormatFromContent(true);
-  if (reader.format().isEmpty()) return E_UNEXPECTED;
+  const pictures::PictureFrames::Opened opened = m_frames.Open(file);
+  if (opened == pictures::PictureFrames::Opened::kNotAPicture) return E_UNEXPECTED;
   m_timer.Stop();
-  m_frames.clear();
-  m_delays.clear();
-  m_current = 0;
-  const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
-  do {
-    QImage frame = reader.read();
-    if (frame.isNull()) break;
-    m_frames.push_back(std::move(frame));
-    m_delays.push_back(reader.nextImageDelay());
-  } while (animated && reader.canRead());
-  if (m_frames.empty()) {
-    // An undecodable picture is logged; the caller shows nothing of it.
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CxImage", u"error:%s",
-                     reinterpret_cast<const char16_t*>(reader.errorString().utf16()));
-    return E_FAIL;
-  }
-  QSize size = m_frames.front().size();
+  giveBack();
+  if (opened != pictures::PictureFrames::Opened::kLoaded) return refuse(m_frames.ErrorText());
+  if (!reserve()) return refuse(u"the view's pictures hold all of its budget of decoded bytes"_s);
+  QSize size = m_frames.Size();
   if (fit) size = FitInto96(size);
   m_width = size.width();
   m_height = size.height();
   m_lastChange = GetTickCount();
-  if (m_frames.size() > 1) m_timer.Start(kPictureTimerMs);
+  if (m_frames.FrameCount() > 1) m_timer.Start(kPictureTimerMs);
   (void)Update();
   m_path = given;
   return S_OK;
 }
 
+// A picture that cannot be decoded, or would take more than its budget, is logged and shows
+// nothing; the caller shows the failure picture in its place.
+HRESULT CRichPicObj::refuse(const QString& error) {
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CxImage", u"error:%s", reinterpret_cast<const char16_t*>(error.utf16()));
+  m_frames.Close();
+  return E_FAIL;
+}
+
 void CRichPicObj::tick() {
-  if (m_frames.size() < 2) return;
-  const int delay = std::max(m_delays[std::size_t(m_current)], kMinPictureFrameDelayMs);
-  const DWORD now = GetTickCount();
-  if (now - m_lastChange < DWORD(delay)) return;
-  m_current = LONG((std::size_t(m_current) + 1) % m_frames.size());
-  m_lastChange = now;
+  if (m_frames.FrameCount() < 2 || m_frames.Released()) return;
+  if (!IsShown()) return rest();
+  const int delay = std::max(m_frames.DelayMs(), kMinPictureFrameDelayMs);
+  if (GetTickCount() - m_lastChange < DWORD(delay)) return;
+  StepFrame();
+}
+
+void CRichPicObj::StepFrame() {
+  if (m_frames.FrameCount() < 2) return;
+  if (!m_frames.Step()) return rest();
+  m_lastChange = GetTickCount();
   (void)Update();
+}
+
+bool CRichPicObj::reserve() {
+  const std::shared_ptr<pictures::PictureBudget> budget = m_site ? m_site->PictureMemory() : nullptr;
+  if (!budget) return true;  // outside a view only the picture's own budget holds
+  const bool reserved = budget->Reserve(this, m_frames.Cost(),
+                                        {[this] { return IsShown(); },
+                                         [this] {
+                                           m_budget.reset();
+                                           rest();
+                                         }});
+  if (reserved) m_budget = budget;
+  return reserved;
+}
+
+void CRichPicObj::giveBack() {
+  if (const std::shared_ptr<pictures::PictureBudget> budget = m_budget.lock()) budget->Release(this);
+  m_budget.reset();
+}
+
+void CRichPicObj::rest() {
+  m_timer.Stop();
+  m_frames.Release();
+  giveBack();
 }
 
 HRESULT CRichPicObj::GetFilePath(BSTR* path) {
@@ -88,20 +138,22 @@ HRESULT CRichPicObj::SavePicture(const QImage* image, BSTR path, LONG format) {
   if (image) {
     if (image->isNull()) return E_FAIL;
     m_timer.Stop();
-    m_frames.assign(1, *image);
-    m_delays.assign(1, 0);
-    m_current = 0;
+    giveBack();
+    m_frames.Assign(*image);
   }
-  if (m_frames.empty()) return E_FAIL;
+  if (m_frames.FrameCount() == 0) return E_FAIL;
+  const QImage first = m_frames.Index() == 0 && !m_frames.Released()
+                           ? m_frames.Frame()
+                           : pictures::DecodeFirstFrame(richedit::PlainPath(m_path));
+  if (first.isNull()) return E_FAIL;
   static constexpr const char* kFormats[] = {"BMP", "GIF", "JPG"};
   QImageWriter writer(richedit::PlainPath(toQString(path)), kFormats[format - 1]);
-  return writer.write(m_frames.front()) ? S_OK : E_FAIL;
+  return writer.write(first) ? S_OK : E_FAIL;
 }
 
 HRESULT CRichPicObj::UnloadPicture() {
   m_timer.Stop();
-  m_frames.clear();
-  m_delays.clear();
-  m_current = 0;
+  giveBack();
+  m_frames.Close();
   return S_OK;
 }

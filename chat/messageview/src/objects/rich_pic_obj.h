@@ -1,17 +1,23 @@
-// A picture in a view, animated when it is a GIF with several frames.
+// A picture in a view, animated when it is a GIF with several frames. Its decoded bytes count
+// in the view's picture budget; an animated picture decodes each frame as it shows it, and
+// while it is off screen it stops and lets its frames go.
 #pragma once
 
-#include <vector>
+#include <memory>
 
-#include <QImage>
 #include <QString>
 
+#include "objects/picture_frames.h"
 #include "objects/rich_object_base.h"
+
+class QImage;
 
 class ZV_TEST_API CRichPicObj final : public ComObject<CRichPicObj, SingleThreadCount, CRichOleObjBase, IRichPicObj> {
  public:
   CRichPicObj();
 
+  // A picture leaving a view gives its bytes back to that view's budget.
+  HRESULT SetClientSite(IRichObjectSite* site) override;
   HRESULT Draw(QPainter* painter, const RECT* bounds) override;
   HRESULT DoVerb(LONG verb) override;
 
@@ -20,15 +26,21 @@ class ZV_TEST_API CRichPicObj final : public ComObject<CRichPicObj, SingleThread
   HRESULT SavePicture(const QImage* image, BSTR path, LONG format) override;
   HRESULT UnloadPicture() override;
 
-  LONG CurrentFrame() const { return m_current; }
+  LONG CurrentFrame() const { return m_frames.Index(); }
+  // Shows the next frame now (the animation's step once the current frame's delay passed).
+  void StepFrame();
 
  private:
   ~CRichPicObj() override;
   void tick();
+  [[nodiscard]] bool reserve();
+  void giveBack();
+  // Off screen: the animation stops and the frames go, until the picture is drawn again.
+  void rest();
+  HRESULT refuse(const QString& error);
 
-  std::vector<QImage> m_frames;
-  std::vector<int> m_delays;  // milliseconds per frame
-  LONG m_current = 0;
+  pictures::PictureFrames m_frames;
+  std::weak_ptr<pictures::PictureBudget> m_budget;  // where the frames' bytes are reserved
   DWORD m_lastChange = 0;
   QString m_path;
   ObjectTimer m_timer;

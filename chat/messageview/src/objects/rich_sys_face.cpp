@@ -30,6 +30,11 @@ HRESULT CRichSysFace::Draw(QPainter* painter, const RECT* bounds) {
   if (m_frameCount == 0 || !bounds) return E_UNEXPECTED;
   const ComPtr<ISysFaceDraw> faces = CsCmd::Service<ISysFaceDraw>();
   if (!faces) return E_NOINTERFACE;
+  // Shown again after a rest off screen: the animation goes on.
+  if (m_frameCount > 1 && !m_timer.Running()) {
+    m_lastChange = GetTickCount();
+    m_timer.Start(kFaceTimerMs);
+  }
   return faces->DrawFace(m_index, m_current, painter, bounds);
 }
 
@@ -62,6 +67,8 @@ HRESULT CRichSysFace::setFace(LONG index, bool fit) {
 
 void CRichSysFace::tick() {
   if (m_frameCount < 2 || m_index < 0) return;
+  // Off screen, scrolled away or deleted, the face waits until it is drawn again.
+  if (!IsShown()) return m_timer.Stop();
   const LONG delay = std::max(m_delays[std::size_t(m_current)], kMinFaceFrameDelayMs);
   const DWORD now = GetTickCount();
   if (now - m_lastChange < DWORD(delay)) return;

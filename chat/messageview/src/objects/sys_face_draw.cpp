@@ -1,9 +1,9 @@
 #include "objects/sys_face_draw.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
+#include "objects/picture_frames.h"
 #include "richedit/rich_text.h"
 #include "shared/path_util.h"
 
@@ -21,14 +21,13 @@ const CSysFaceDraw::Face& CSysFaceDraw::face(LONG index) {
   std::optional<Face>& slot = m_faces[std::size_t(index)];
   if (slot) return *slot;
   slot.emplace();
-  QImageReader reader(PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(index));
-  do {
-    QImage frame = reader.read();
-    if (frame.isNull()) break;
-    slot->frames.push_back(std::move(frame));
-    slot->delays.push_back(LONG(reader.nextImageDelay()));
-  } while (reader.supportsAnimation() && reader.canRead());
-  // A missing or unreadable face is one empty frame that draws nothing.
+  for (pictures::DecodedFrame& frame :
+       pictures::DecodeAllFrames(PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(index))) {
+    slot->frames.push_back(std::move(frame.image));
+    slot->delays.push_back(LONG(frame.delayMs));
+  }
+  // A missing or unreadable face, or one beyond a picture's budget, is one empty frame that
+  // draws nothing.
   if (slot->frames.empty()) {
     slot->frames.emplace_back();
     slot->delays.push_back(0);

@@ -2,18 +2,14 @@
 
 #include <cstring>
 
-#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTextObjectInterface>
 #include <QWheelEvent>
 
 #include "clipboard/rich_mime.h"
@@ -90,37 +86,6 @@ class CLinkRichEdit::InputFilter final : public QObject {
   CLinkRichEdit* m_owner;
 };
 
-// Sizes and draws the view's object characters.
-class CLinkRichEdit::ObjectHandler final : public QObject, public QTextObjectInterface {
- public:
-  explicit ObjectHandler(CLinkRichEdit* owner) : m_owner(owner) {}
-
-  // The handler is found by interface identifier, without a meta-object of its own.
-  void* qt_metacast(const char* name) override {
-    if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
-      return static_cast<QTextObjectInterface*>(this);
-    return QObject::qt_metacast(name);
-  }
-
-  QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
-    IRichOleObject* object = m_owner->objectOfKey(format.property(kRichObjectIdProperty).toLongLong());
-    SIZE size{0, 0};
-    if (object) (void)object->GetExtent(&size);
-    return QSizeF(size.cx, size.cy);
-  }
-
-  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
-    IRichOleObject* object = m_owner->objectOfKey(format.property(kRichObjectIdProperty).toLongLong());
-    if (!object) return;
-    const QRect r = rect.toRect();
-    const RECT bounds{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    (void)object->Draw(painter, &bounds);
-  }
-
- private:
-  CLinkRichEdit* m_owner;
-};
-
 ComPtr<IBaseData> tagRichLink::NewLinkData() {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) data.reset();
@@ -133,7 +98,6 @@ CLinkRichEdit::~CLinkRichEdit() {
   if (m_hWnd) DestroyWindow();
   releaseObjects();
   delete m_filter;
-  delete m_handler;
 }
 
 BOOL CLinkRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -149,11 +113,10 @@ void CLinkRichEdit::createArea() {
   // The thumb scrolls the view only when it is released.
   m_area->verticalScrollBar()->setTracking(false);
   if (!m_filter) m_filter = new InputFilter(this);
-  if (!m_handler) m_handler = new ObjectHandler(this);
   m_area->viewport()->installEventFilter(m_filter);
   m_area->viewport()->setMouseTracking(true);
   m_area->installEventFilter(m_filter);
-  m_area->document()->documentLayout()->registerHandler(kRichObjectFormatType, m_handler);
+  watchObjects();
   widget()->setFocusProxy(m_area);
   m_area->setGeometry(0, 0, widget()->width(), widget()->height());
   // Text typed behind an object takes the text format, not the object's.
@@ -171,11 +134,6 @@ void CLinkRichEdit::createArea() {
     NotifyParent(EN_CHANGE);
   });
   m_area->show();
-}
-
-void CLinkRichEdit::releaseObjects() {
-  for (auto& [key, object] : m_objects) (void)object->SetClientSite(nullptr);
-  m_objects.clear();
 }
 
 void CLinkRichEdit::SetOwnerWindow(HWND owner) { m_owner = owner; }
@@ -253,63 +211,6 @@ QTextCursor CLinkRichEdit::Cursor() const { return m_area ? m_area->textCursor()
 
 void CLinkRichEdit::SetCursor(const QTextCursor& cursor) {
   if (m_area) m_area->setTextCursor(cursor);
-}
-
-BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, const QString& path) {
-  if (!m_area || !object) return FALSE;
-  const qint64 key = m_nextObjectKey++;
-  m_objects.emplace(key, ComPtr<IRichOleObject>(object));
-  (void)object->SetClientSite(this);
-  QTextCursor cursor = m_area->textCursor();
-  QTextCharFormat format = richedit::TextFormatOf(cursor.charFormat());
-  format.setObjectType(kRichObjectFormatType);
-  format.setProperty(kRichObjectIdProperty, key);
-  format.setProperty(kRichObjectKindProperty, kind);
-  if (kind == kRichObjectKindFace) format.setProperty(kRichObjectFaceProperty, int(face));
-  if (!path.isEmpty()) format.setProperty(kRichObjectPathProperty, path);
-  format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-  cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
-  m_area->setTextCursor(cursor);
-  m_area->setCurrentCharFormat(richedit::TextFormatOf(format));
-  return TRUE;
-}
-
-IRichOleObject* CLinkRichEdit::objectOfKey(qint64 key) const {
-  const auto it = m_objects.find(key);
-  return it == m_objects.end() ? nullptr : it->second.get();
-}
-
-IRichOleObject* CLinkRichEdit::ObjectAt(LONG position) const {
-  if (!m_area || position < 0 || position >= GetTextLength()) return nullptr;
-  QTextCursor cursor(m_area->document());
-  cursor.setPosition(position);
-  cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-  if (cursor.selectedText() != QString(QChar::ObjectReplacementCharacter)) return nullptr;
-  const QTextCharFormat format = cursor.charFormat();
-  if (format.objectType() != kRichObjectFormatType) return nullptr;
-  return objectOfKey(format.property(kRichObjectIdProperty).toLongLong());
-}
-
-std::vector<LONG> CLinkRichEdit::ObjectPositions() const {
-  std::vector<LONG> positions;
-  if (!m_area) return positions;
-  for (QTextBlock block = m_area->document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().objectType() != kRichObjectFormatType) continue;
-      const QString text = fragment.text();
-      for (int i = 0; i < text.size(); ++i)
-        if (text[i] == QChar::ObjectReplacementCharacter) positions.push_back(LONG(fragment.position() + i));
-    }
-  }
-  return positions;
-}
-
-void CLinkRichEdit::OnObjectChanged() {
-  if (!m_area) return;
-  // A size change needs a new layout of the object's line; a new frame only a repaint.
-  m_area->document()->markContentsDirty(0, m_area->document()->characterCount());
-  m_area->viewport()->update();
 }
 
 void CLinkRichEdit::contextMenuAt(const QPoint& point) {

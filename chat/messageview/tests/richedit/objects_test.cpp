@@ -17,10 +17,12 @@ SIZE ExtentAt(CLinkRichEdit& view, LONG position) {
   return size;
 }
 
-// A site that counts the changes its objects report.
+// A site that counts the changes its objects report and never shows them.
 struct CountingSite final : IRichObjectSite {
   int changes = 0;
-  void OnObjectChanged() override { ++changes; }
+  void OnObjectChanged(IRichOleObject*) override { ++changes; }
+  bool IsObjectShown(const IRichOleObject*) override { return false; }
+  std::shared_ptr<pictures::PictureBudget> PictureMemory() override { return nullptr; }
 };
 
 TEST_F(ViewTest, ANewSystemFaceIsBoundToTheGivenSite) {
@@ -87,6 +89,7 @@ TEST_F(ViewTest, GifFramesChangeNoFasterThanEvery100Milliseconds) {
   file.close();
   testing_support::ScopedManualClock clock;
   ASSERT_EQ(RichEditInsertPicture(view, path), 1);
+  ShowAndPaint(view);
   auto* picture = dynamic_cast<CRichPicObj*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichPicObj>().get());
   ASSERT_TRUE(picture);
   struct Step {
@@ -138,6 +141,7 @@ TEST_F(ViewTest, FaceServiceRefusesBadRequests) {
 TEST_F(ViewTest, FacesAnimateByTheirFrameDelays) {
   testing_support::ScopedManualClock clock;
   ASSERT_EQ(RichEditInsertSysFace(view, 1), S_OK);  // frames of 200, 0 and 50 ms
+  ShowAndPaint(view);
   auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichSysFace>().get());
   ASSERT_TRUE(face);
   struct Step {

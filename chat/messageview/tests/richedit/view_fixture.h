@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -60,9 +64,15 @@ inline std::vector<Part> PartsOf(IIMMsgPack* pack) {
   return parts;
 }
 
-// A 1 × 1 GIF whose frames have the delays (hundredths of a second).
-inline QByteArray Gif(std::initializer_list<int> delays) {
-  QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+// A GIF whose frames of one pixel have the delays (hundredths of a second), on a screen of
+// the size (1 × 1 unless given).
+inline QByteArray Gif(const std::vector<int>& delays, QSize screen = {1, 1}) {
+  QByteArray gif("GIF89a", 6);
+  for (const int side : {screen.width(), screen.height()}) {
+    gif += char(side & 0xFF);
+    gif += char(side >> 8);
+  }
+  gif += QByteArray("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
   gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
   for (const int delay : delays) {
     gif += QByteArray("\x21\xF9\x04\x00", 4);
@@ -102,6 +112,25 @@ class ViewTest : public ::testing::Test {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(image.save(path, "PNG"));
     return path;
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  // The parent window on screen and the control painted, as a shown window's paint does.
+  void ShowAndPaint(CLinkRichEdit& control) {
+    parent.ShowWindow(SW_SHOW);
+    Paint(control);
+  }
+  // What a shown window's event loop does first (layout, scroll bars) done, then painted.
+  static void Paint(CLinkRichEdit& control) {
+    QCoreApplication::processEvents();
+    (void)control.textEdit()->viewport()->grab();
   }
 
   void Type(CLinkRichEdit& control, const QString& text) { control.ReplaceSel(text); }

@@ -1,6 +1,7 @@
 // The decoder's primitives against the FAST 1.1 encoding examples, its operators and errors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -213,6 +214,40 @@ TEST_F(FastCodecTest, IntegerOperatorsUseTheTemplatesDictionary) {
   int32_t s = 4;
   EXPECT_EQ(fast_decode_i32(codec(), Tag(kI32, 1, kCopy), &s), 0);
   EXPECT_EQ(s, 0);
+}
+
+TEST_F(FastCodecTest, IncrementAndDeltaWrapAtTheLimitsOfTheWidth) {
+  // The largest value, kept; then one more by INCR (field absent) or by a DELTA of 1. The sum
+  // wraps to the smallest value, as bits beyond the width are lost in every integer read.
+  const std::vector<uint8_t> max32{0x07, 0x7F, 0x7F, 0x7F, 0xFF};
+  const std::vector<uint8_t> max64{0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0xFF};
+  struct Case {
+    uint32_t type;
+    Op op;
+    std::vector<uint8_t> max;
+    int64_t wrapped;
+  };
+  for (const Case& c : {Case{kI32, kIncr, max32, INT32_MIN}, Case{kI32, kDelta, max32, INT32_MIN},
+                        Case{kI64, kIncr, max64, INT64_MIN}, Case{kI64, kDelta, max64, INT64_MIN}}) {
+    std::vector<uint8_t> input{0xA0};  // field 1 present
+    input.insert(input.end(), c.max.begin(), c.max.end());
+    input.push_back(c.op == kDelta ? 0xA0 : 0x80);  // DELTA: present again, INCR: absent
+    if (c.op == kDelta) input.push_back(0x81);      // a difference of 1
+    Attach(input);
+    const uint32_t tag = Tag(c.type, 1, c.op);
+    int64_t value = 0;
+    for (int message = 0; message < 2; ++message) {
+      ASSERT_EQ(fast_decode_new_msg(codec()), 1);
+      if (c.type == kI32) {
+        int32_t v32 = 0;
+        ASSERT_EQ(fast_decode_i32(codec(), tag, &v32), 0) << Error();
+        value = v32;
+      } else {
+        ASSERT_EQ(fast_decode_i64(codec(), tag, &value), 0) << Error();
+      }
+    }
+    EXPECT_EQ(value, c.wrapped) << c.type << " " << c.op;
+  }
 }
 
 TEST_F(FastCodecTest, TextDeltaReplacesTheTailOfAFixedLengthValue) {

@@ -9,8 +9,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include "port/com.h"
@@ -101,6 +106,9 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   IRichOleObject* ObjectAt(LONG position) const;
   // Positions of the view's objects in document order.
   std::vector<LONG> ObjectPositions() const;
+  // The site the view gives its objects; an object gets it before it loads, as its insertion
+  // does.
+  IRichObjectSite* ObjectSite() { return this; }
 
   // --- Links ------------------------------------------------------------------------------
   std::vector<tagRichLink>& Links() { return m_links; }
@@ -124,24 +132,43 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   friend class InputFilter;
   friend class ObjectHandler;
 
-  void OnObjectChanged() override;
+  // The object's character and where the layout last put it.
+  struct ObjectEntry {
+    ComPtr<IRichOleObject> object;
+    LONG position = -1;  // where the layout or a paint last met its character
+    QSizeF laidOut;      // the size the layout gave it; invalid before its first layout
+    QRectF drawn;        // where it was drawn last, in document coordinates
+  };
+
+  void OnObjectChanged(IRichOleObject* object) override;
+  bool IsObjectShown(const IRichOleObject* object) override;
+  std::shared_ptr<pictures::PictureBudget> PictureMemory() override;
   void createArea();
+  void watchObjects();
   void releaseObjects();
   IRichOleObject* objectOfKey(qint64 key) const;
+  // The key of the view's object whose character is at the position, 0 for none.
+  qint64 keyAt(LONG position) const;
+  ObjectEntry* entryOf(const IRichOleObject* object, qint64* key = nullptr);
+  // The layout changed within the rectangle: what was drawn there is drawn again before it
+  // counts as shown.
+  void forgetDrawn(const QRectF& rect);
   void mouseOverLinks(const QPoint& point);
   bool linkEvent(UINT message, const QPoint& point);
   void contextMenuAt(const QPoint& point);
 
   TextArea* m_area = nullptr;
   InputFilter* m_filter = nullptr;
-  ObjectHandler* m_handler = nullptr;
   HWND m_owner = nullptr;
   std::vector<tagRichLink> m_links;
   LONG m_hoverKey = 0;
   LONG m_hoverOrdinal = -1;
   CHARRANGE m_savedSel;
   std::vector<UINT> m_contextCommands;
-  std::map<qint64, ComPtr<IRichOleObject>> m_objects;
+  std::map<qint64, ObjectEntry> m_objects;
+  std::unordered_map<const IRichOleObject*, qint64> m_objectKeys;
+  std::set<qint64> m_drawnKeys;  // objects drawn since the layout last changed where they were
+  std::shared_ptr<pictures::PictureBudget> m_pictures;
   qint64 m_nextObjectKey = 1;
   bool m_settingText = false;
 };

@@ -3,6 +3,8 @@
 // character format carries the object (property numbers below).
 #pragma once
 
+#include <memory>
+
 #include "port/bstr.h"
 #include "port/com.h"
 
@@ -29,11 +31,21 @@ inline constexpr CLSID CLSID_CRichFileLink = "{ADA31567-E205-4959-A5DD-FEB4DFC9B
 // The verb that opens an object (a double click on it).
 inline constexpr LONG kRichVerbOpen = -2;
 
+struct IRichOleObject;
+namespace pictures {
+class PictureBudget;
+}
+
 // What an object asks of the view that holds it.
 class IRichObjectSite {
  public:
-  // The object's look or size changed.
-  virtual void OnObjectChanged() = 0;
+  // The object's look changed: the view redraws the object's place, or lays its line out again
+  // when its size changed.
+  virtual void OnObjectChanged(IRichOleObject* object) = 0;
+  // Whether the object is in the view's text and on screen; an animation waits while it is not.
+  virtual bool IsObjectShown(const IRichOleObject* object) = 0;
+  // The budget of decoded bytes the view's pictures share.
+  virtual std::shared_ptr<pictures::PictureBudget> PictureMemory() = 0;
 
  protected:
   ~IRichObjectSite() = default;
