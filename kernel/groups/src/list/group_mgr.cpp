@@ -55,11 +55,12 @@ class CGroupMgr::FetchSink final : public ComObject<FetchSink, SingleThreadCount
   ~FetchSink() = default;
 };
 
-CGroupMgr::CGroupMgr()
-    : m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
+CGroupMgr::CGroupMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
       m_singleFetchSink(FetchSink::create(this, false)),
       m_batchSink(FetchSink::create(this, true)),
-      m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this)) {}
+      m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this, m_services)) {}
 
 CGroupMgr::~CGroupMgr() {
   m_adapter->Detach();
@@ -83,7 +84,7 @@ HRESULT CGroupMgr::GetClassInfo(ITypeInfo** info) {
 // ---- start and stop -----------------------------------------------------------------------
 
 HRESULT CGroupMgr::OnStart() {
-  m_basicStore = OpenAspect(u"Group"_s, u"Basic"_s);
+  m_basicStore = OpenAspect(m_services, u"Group"_s, u"Basic"_s);
   if (!m_basicStore) return E_FAIL;
   ComPtr<IBaseArray> ids;
   std::vector<DWORD> numbers;
@@ -101,7 +102,7 @@ HRESULT CGroupMgr::OnStart() {
     if (info && m_basicStore->GetData(number, record.put()) == S_OK && record) (void)info->SetInfo(record.get());
     if (const auto members = MembersOf(group.get())) (void)members->CheckSelfIdentity();
   }
-  m_channelStore = OpenAspect(u"Group"_s, u"Channel"_s);
+  m_channelStore = OpenAspect(m_services, u"Group"_s, u"Channel"_s);
   return m_channelStore ? S_OK : E_FAIL;
 }
 
@@ -281,7 +282,7 @@ HRESULT CGroupMgr::dropGroup(DWORD number, bool keepForChannels, bool save) {
     StopGroup(group.get());
     m_groups.erase(number);
   }
-  const ComPtr<IIMInfoAspect> members = OpenAspect(u"User"_s, u"Group"_s + QString::number(number));
+  const ComPtr<IIMInfoAspect> members = OpenAspect(m_services, u"User"_s, u"Group"_s + QString::number(number));
   if (!members) return E_FAIL;
   (void)members->RemoveAll();
   (void)members->SetModified();
