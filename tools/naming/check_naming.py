@@ -25,11 +25,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import is_source, report, tree_files  # noqa: E402
+from source_tree import blank, line_of, product_sources, report  # noqa: E402
 
 BASELINE = "tools/naming/mixed_methods.txt"
-NOT_PRODUCT_TOP = {"build", "cmake", "docs", "scripts", "testing", "tools"}
-NOT_PRODUCT_PART = {"tests", "fuzz", "bench", "testing"}
 HEADERS = (".h", ".hpp")
 
 # Names another library's protocol gives: the standard containers, locks and smart pointers,
@@ -48,23 +46,6 @@ CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*
 ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
                     r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
 MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)")
-CODE_TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|'
-                         r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.S | re.M)
-
-
-def blank(text):
-    """The text with comments, literals and preprocessor lines blanked out, lines kept in place."""
-    return CODE_TOKENS.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
-
-
-def product_sources(root):
-    return (rel for rel in tree_files(root, NOT_PRODUCT_TOP, NOT_PRODUCT_PART) if is_source(rel))
-
-
-def line_of(text, offset):
-    return text.count("\n", 0, offset) + 1
-
-
 def matching_brace(text, start):
     """The offset just past the brace that closes the one at `start`."""
     depth = 0

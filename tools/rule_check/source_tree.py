@@ -2,9 +2,15 @@
 reports its findings."""
 
 import os
+import re
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+# Product code is every source outside these top folders and outside these folders at any depth.
+NOT_PRODUCT_TOP = {"build", "cmake", "docs", "scripts", "testing", "tools"}
+NOT_PRODUCT_PART = {"tests", "fuzz", "bench", "testing"}
+CODE_TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|'
+                         r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.S | re.M)
 
 
 def tree_files(root, skipped_top, skipped_part=()):
@@ -24,6 +30,19 @@ def tree_files(root, skipped_top, skipped_part=()):
 
 def is_source(rel):
     return rel.endswith(SOURCE_SUFFIXES)
+
+
+def product_sources(root):
+    return (rel for rel in tree_files(root, NOT_PRODUCT_TOP, NOT_PRODUCT_PART) if is_source(rel))
+
+
+def blank(text):
+    """The text with comments, literals and preprocessor lines blanked out, lines kept in place."""
+    return CODE_TOKENS.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
 
 
 def report(problems, summary):
