@@ -70,7 +70,7 @@ HRESULT CContactInfoMgr::OnStart() {
   if (!m_aspect) return E_FAIL;
   if (!m_core) {
     if (m_coreRetired) return E_FAIL;
-    m_core.reset(new (std::nothrow) CContactInfoCore(this));
+    m_core.reset(new (std::nothrow) CContactInfoCore(this, m_services));
     if (!m_core) {
       m_coreRetired = true;
       return E_FAIL;
