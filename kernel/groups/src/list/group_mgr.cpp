@@ -14,7 +14,6 @@
 #include "port/answer_as.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;
@@ -107,8 +106,7 @@ HRESULT CGroupMgr::OnStart() {
 }
 
 HRESULT CGroupMgr::OnStop() {
-  ComPtr<ICSSender> sender;
-  if (CsCmd::GetCsSender(sender.put()) && sender) (void)sender->CancelBySink(m_adapter.get());
+  if (const auto sender = FindService<ICSSender>(m_services)) (void)sender->CancelBySink(m_adapter.get());
   for (auto& [number, group] : m_groups) StopGroup(group.get());
   m_groups.clear();
   // The dropped requests never answer: their callers hear "cancelled" now.
