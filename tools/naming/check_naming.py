@@ -25,7 +25,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import blank, line_of, product_sources, report  # noqa: E402
+from source_tree import blank, line_of, listed_paths, product_sources, report  # noqa: E402
 
 BASELINE = "tools/naming/mixed_methods.txt"
 HEADERS = (".h", ".hpp")
@@ -122,22 +122,9 @@ def mixed_classes(text):
     return found
 
 
-def read_baseline(root):
-    path = os.path.join(root, BASELINE)
-    if not os.path.isfile(path):
-        return {}
-    listed = {}
-    with open(path, encoding="utf-8") as lines:
-        for number, line in enumerate(lines, 1):
-            entry = line.split("#", 1)[0].strip()
-            if entry:
-                listed[entry] = number
-    return listed
-
-
 def check(root):
     problems = []
-    listed = read_baseline(root)
+    listed = listed_paths(root, BASELINE)
     mixing = set()
     for rel in product_sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:

@@ -45,6 +45,21 @@ def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
+def listed_paths(root, rel):
+    """The paths listed one a line in the file `rel` below `root` (text after `#` left out), each
+    with its line number; none when the file is missing."""
+    path = os.path.join(root, rel)
+    if not os.path.isfile(path):
+        return {}
+    listed = {}
+    with open(path, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            entry = line.split("#", 1)[0].strip()
+            if entry:
+                listed[entry] = number
+    return listed
+
+
 def report(problems, summary):
     """Prints each finding on a line of its own and the summary after them; the exit status."""
     for problem in problems:

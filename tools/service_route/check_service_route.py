@@ -23,7 +23,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import blank, line_of, product_sources, report  # noqa: E402
+from source_tree import blank, line_of, listed_paths, product_sources, report  # noqa: E402
 
 BASELINE = "tools/service_route/unmoved_callers.txt"
 
@@ -54,22 +54,9 @@ def allowed(rel):
     return rel in ALLOWED_FILES or rel.startswith(ALLOWED_FOLDERS)
 
 
-def read_baseline(root):
-    path = os.path.join(root, BASELINE)
-    if not os.path.isfile(path):
-        return {}
-    listed = {}
-    with open(path, encoding="utf-8") as lines:
-        for number, line in enumerate(lines, 1):
-            entry = line.split("#", 1)[0].strip()
-            if entry:
-                listed[entry] = number
-    return listed
-
-
 def check(root):
     problems = []
-    listed = read_baseline(root)
+    listed = listed_paths(root, BASELINE)
     using = set()
     for rel in product_sources(root):
         if allowed(rel):
