@@ -25,7 +25,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import blank, line_of, listed_paths, product_sources, report  # noqa: E402
+from source_tree import blank, line_of, listed_paths, main_of, product_sources, stale_entries  # noqa: E402
 
 BASELINE = "tools/naming/mixed_methods.txt"
 HEADERS = (".h", ".hpp")
@@ -142,19 +142,8 @@ def check(root):
         for line, name, pascal, camel in classes:
             problems.append(f"{rel}:{line}: class {name} mixes PascalCase ({', '.join(pascal[:3])}) and "
                             f"camelCase ({', '.join(camel[:3])}) methods")
-    for rel, number in sorted(listed.items()):
-        if rel not in mixing:
-            problems.append(f"{BASELINE}:{number}: {rel} no longer mixes method styles (or is gone); "
-                            "remove its line")
-    return problems
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return report(check(argv[1]), "naming finding(s): see docs/naming.md")
+    return problems + stale_entries(listed, mixing, BASELINE, "no longer mixes method styles")
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main_of(sys.argv, __doc__, check, "naming finding(s): see docs/naming.md"))

@@ -60,6 +60,20 @@ def listed_paths(root, rel):
     return listed
 
 
+def stale_entries(listed, still, list_file, no_longer):
+    """A finding for each listed path that is not in `still`: the list only shrinks."""
+    return [f"{list_file}:{number}: {rel} {no_longer} (or is gone); remove its line"
+            for rel, number in sorted(listed.items()) if rel not in still]
+
+
+def main_of(argv, doc, check, summary):
+    """The command line of a check over one source root: its exit status."""
+    if len(argv) != 2:
+        print(doc, file=sys.stderr)
+        return 2
+    return report(check(argv[1]), summary)
+
+
 def report(problems, summary):
     """Prints each finding on a line of its own and the summary after them; the exit status."""
     for problem in problems:

@@ -23,7 +23,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import blank, line_of, listed_paths, product_sources, report  # noqa: E402
+from source_tree import blank, line_of, listed_paths, main_of, product_sources, stale_entries  # noqa: E402
 
 BASELINE = "tools/service_route/unmoved_callers.txt"
 
@@ -71,19 +71,8 @@ def check(root):
         for match in matches:
             problems.append(f"{rel}:{line_of(text, match.start())}: `{match.group(0)}` takes the global route; "
                             "take the look-up or the service through the constructor")
-    for rel, number in sorted(listed.items()):
-        if rel not in using:
-            problems.append(f"{BASELINE}:{number}: {rel} no longer takes the global route (or is gone); "
-                            "remove its line")
-    return problems
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return report(check(argv[1]), "service look-up(s) through the global route: see docs/architecture.md")
+    return problems + stale_entries(listed, using, BASELINE, "no longer takes the global route")
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main_of(sys.argv, __doc__, check, "service look-up(s) through the global route: see docs/architecture.md"))
