@@ -37,6 +37,7 @@ ALLOWED_FILES = {
     "shared/include/shared/cs_cmd.h",
     "shared/src/util/cs_cmd.cpp",
     "media/audio/push/src/push/audio_service.cpp",
+    "media/camera/component/src/component/camera_service.cpp",
     "media/clipvault/recorder/src/recorder/clipvault_service.cpp",
     "media/tonejack/component/src/component/portion_sender.cpp",
     "media/video/push/src/push/video_service.cpp",
