@@ -39,6 +39,10 @@ class ReceivedWindow {
   }
 
   std::size_t size() const { return m_received.size(); }
+  void clear() {
+    m_received.clear();
+    for (auto& bucket : m_buckets) bucket.clear();
+  }
 
  private:
   std::map<Key, DWORD> m_received;
@@ -82,6 +86,7 @@ class ZV_API CCsSeqManager {
     WORD cmd;
     WORD subCmd;
     WORD seq;
+    DWORD sender = 0;
     auto operator<=>(const RecvKey&) const = default;
   };
   static constexpr unsigned kWindowSeconds = 30;
@@ -96,7 +101,12 @@ class ZV_API CCsSeqManager {
   int IsCmdSeqRecved(WORD cmd, WORD subCmd, WORD seq);
   // Same as the three-argument form with sub command 0.
   int IsCmdSeqRecved(WORD cmd, WORD seq);
-  int IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now);
+  // A packet of `sender`: a server that numbers its pushes by their sender's own count may
+  // give two senders' pushes the same number, and only one sender's repeat is a repeat.
+  int IsCmdSeqRecvedFrom(DWORD sender, WORD cmd, WORD subCmd, WORD seq);
+  int IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now, DWORD sender = 0);
+  // Forgets every packet received: a new connection's numbers may start again.
+  void ForgetReceived() { m_received.clear(); }
 
  private:
   std::map<WORD, WORD> m_sent;

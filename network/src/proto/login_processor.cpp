@@ -206,6 +206,7 @@ HRESULT CIMCSProcessorForLogin::Start() {
   }
   m_channel = channel;
   m_started = true;
+  m_seq.ForgetReceived();
   return S_OK;
 }
 
@@ -238,6 +239,8 @@ HRESULT CIMCSProcessorForLogin::AttachChannel(IIMChannel* channel) {
   m_channel = held;
   m_channel->AddSink(m_channelSink.get());
   m_started = true;
+  // Repeats come over one connection; the numbers on a new one may start again.
+  m_seq.ForgetReceived();
   return S_OK;
 }
 
@@ -303,7 +306,7 @@ HRESULT CIMCSProcessorForLogin::OnChannelRecv(LPCWSTR error, LONG length, const 
   DWORD fromUin = 0;
   DWORD toUin = 0;
   if (!m_codec->DecodePacket(data, DWORD(length), cmd, subCmd, seq, fromUin, toUin)) return S_OK;
-  if (m_seq.IsCmdSeqRecved(cmd, subCmd, seq)) {
+  if (m_seq.IsCmdSeqRecvedFrom(fromUin, cmd, subCmd, seq)) {
     ProtoLog::Cs(__LINE__, ProtoLog::kDetail, u"CS 数据包已经收到过了！cmd:0x%x-0x%x,seq:%d", cmd, subCmd, seq);
     return S_OK;
   }

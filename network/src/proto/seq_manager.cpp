@@ -38,6 +38,10 @@ int CCsSeqManager::IsCmdSeqRecved(WORD cmd, WORD subCmd, WORD seq) {
 
 int CCsSeqManager::IsCmdSeqRecved(WORD cmd, WORD seq) { return IsCmdSeqRecved(cmd, 0, seq); }
 
-int CCsSeqManager::IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now) {
-  return m_received.seenOrRecord(RecvKey{cmd, subCmd, seq}, now) ? 1 : 0;
+int CCsSeqManager::IsCmdSeqRecvedFrom(DWORD sender, WORD cmd, WORD subCmd, WORD seq) {
+  return IsCmdSeqRecvedAt(cmd, subCmd, seq, GetTickCount(), sender);
+}
+
+int CCsSeqManager::IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now, DWORD sender) {
+  return m_received.seenOrRecord(RecvKey{cmd, subCmd, seq, sender}, now) ? 1 : 0;
 }

@@ -352,6 +352,58 @@ TEST_P(ProcessorTest, ChannelMovesToTheServiceProcessorAfterLogin) {
   (void)serviceProcessor->Stop();
 }
 
+// Servers number pushes differently: by their sender's own count (two senders' pushes share
+// numbers), or afresh on every connection. So a push is a repeat only when the same sender's
+// number came before over the same connection; the session processor gets a new connection at
+// every sign-in.
+TEST_P(ProcessorTest, APushRepeatsOnlyItsSendersNumberOnOneConnection) {
+  const auto service = core.service<ICSSender>();
+  ASSERT_TRUE(service);
+  const auto serviceProcessor = service.as<IIMCSProcessorForLogin>();
+  ASSERT_TRUE(serviceProcessor);
+  (void)serviceProcessor->SetEventSink(events.get());
+  const auto signIn = [&](ComPtr<IIMCSProcessorForLogin> login) {
+    ComPtr<IIMChannel> channel;
+    ASSERT_EQ(login->DetachChannel(channel.put()), S_OK);
+    ASSERT_EQ(serviceProcessor->AttachChannel(channel.get()), S_OK);
+    setSession(serviceProcessor.get());
+    const std::size_t seen = server.requests().size();
+    ASSERT_EQ(service->SendCommand(MakeRequest(1, 1, "here").get(), coder.get(), nullptr, 0), S_OK);
+    ASSERT_TRUE(serverGot(seen + 1));  // the server learns where the client is
+  };
+  const auto pushFrom = [&](DWORD sender, WORD seq, const QByteArray& body) {
+    CsPacket::Header header;
+    header.cmd = FakeCsServer::kPushCommand;
+    header.subCmd = 9;
+    header.seq = seq;
+    header.fromUin = sender;
+    header.toUin = kOwnUin;
+    server.sendPacket(server.requests().back().client, header, body, true);
+  };
+  const auto bodies = [&] {
+    std::vector<QByteArray> out;
+    for (const auto& push : events->pushes) out.push_back(GetMem(push.get(), u"bufBodyBuf"));
+    return out;
+  };
+
+  signIn(processor);
+  pushFrom(20002, 5, "alice's fifth message");
+  pushFrom(20003, 5, "carol's fifth message");
+  pushFrom(20002, 5, "alice's fifth message");  // a repeat
+  pushFrom(20002, 6, "alice's sixth message");
+  ASSERT_TRUE(runUntil([&] { return events->pushes.size() >= 3; }));
+
+  const auto login = newProcessor();
+  ASSERT_EQ(login->Start(), S_OK);
+  ASSERT_TRUE(runUntil([&] { return events->connects.size() == 2; }));
+  signIn(login);
+  pushFrom(20002, 5, "numbered afresh after the sign-in");
+  ASSERT_TRUE(runUntil([&] { return events->pushes.size() >= 4; }));
+  EXPECT_EQ(bodies(), (std::vector<QByteArray>{"alice's fifth message", "carol's fifth message",
+                                               "alice's sixth message", "numbered afresh after the sign-in"}));
+  (void)serviceProcessor->Stop();
+}
+
 // A reply sink whose first time-out lets go of the processor, as an owner that closes on a
 // failed request does.
 class ReleasingReplySink final : public ComObject<ReleasingReplySink, SingleThreadCount, ICSReplySink> {

@@ -35,8 +35,9 @@ class ZV_TEST_API CCreateTunnelPacket final : public CStockPacket {
   void DescribeSuccess() override;
 };
 
-// SKT_HEARTBEAT: empty both ways.
-class ZV_TEST_API CHeartbeatPacket final : public CStockPacket {};
+// SKT_HEARTBEAT: empty both ways; its reply carries no return code, so any body decodes to an
+// empty object.
+class ZV_TEST_API CHeartbeatPacket final : public CPacketFieldCoder {};
 
 // The IM server's own-stock push: any body decodes to an empty object; never sent.
 class ZV_TEST_API CSelfStockChangedPacket final : public CPacketFieldCoder {

@@ -21,9 +21,6 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
-constexpr int kGroupMessageView = 659;
-constexpr int kGroupInputBox = 661;
-
 // The message view and input box of a kind of window.
 struct Boxes {
   int view;

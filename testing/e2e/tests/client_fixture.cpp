@@ -1,6 +1,7 @@
 #include "client_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "interfaces/msg_storage.h"
+#include "shared/base_data.h"
 #include "storage/sqlite.h"
 #include "testing/log_reader.h"
 #include "testing/unserved_services.h"
@@ -75,31 +78,60 @@ QStringList drawnLine(ClientProcess& client, const QString& window, int id, cons
   return out;
 }
 
-QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key,
-                           unsigned sender) {
+namespace {
+
+// Each row of the user's history that a message of `aspect` in the record list `key` from
+// `sender` holds, with its text and attributes, in the order stored; false when the file cannot
+// be read (not written yet).
+bool forEachStored(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key, unsigned sender,
+                   const std::function<void(const QString& text, const QByteArray& attributes)>& take) {
   const QString path = home.historyFile(owner);
-  if (!QFile::exists(path)) return {};
-  QStringList texts;
+  if (!QFile::exists(path)) return false;
   try {
     CppSQLite3DB db;
     db.open(path.toUtf8().constData(), false, nullptr, historyKey(owner).toUtf8().constData());
     CppSQLite3Statement select = db.compileStatement(
-        "select f_MsgText from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ? and f_SenderUin = ? "
-        "order by f_ID;");
+        "select f_MsgText, f_Extrainfo from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ? and "
+        "f_SenderUin = ? order by f_ID;");
     select.bind(1, QString::fromUtf16(aspect).toUtf8().constData());
     select.bind(2, int(key));
     select.bind(3, int(sender));
     for (CppSQLite3Query query = select.execQuery(); !query.eof(); query.nextRow())
-      texts.append(QString::fromUtf8(query.fieldValue(0)));
+      take(QString::fromUtf8(query.fieldValue(0)), QByteArray::fromHex(query.fieldValue(1)));
   } catch (const CppSQLite3Exception&) {
-    return {};  // not written yet
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key,
+                           unsigned sender) {
+  QStringList texts;
+  if (!forEachStored(home, owner, aspect, key, sender, [&](const QString& text, const QByteArray&) { texts << text; }))
+    return {};
   return texts;
+}
+
+std::vector<std::pair<QString, int>> storedSends(const TestHome& home, unsigned owner, unsigned buddy) {
+  std::vector<std::pair<QString, int>> sends;
+  const bool read =
+      forEachStored(home, owner, MsgAspect::kBuddy, buddy, owner, [&](const QString& text, const QByteArray& packed) {
+        ComPtr<IBaseData> attributes;
+        BYTE state = 0;
+        if (BaseData::CreateData(attributes.put()) &&
+            SUCCEEDED(
+                attributes->LoadFromBytes(DWORD(packed.size()), reinterpret_cast<const BYTE*>(packed.constData()))))
+          (void)attributes->GetByte(u"cSendState", &state);
+        sends.emplace_back(text, int(state));
+      });
+  return read ? sends : std::vector<std::pair<QString, int>>{};
 }
 
 void ClientTest::SetUp() {
   ASSERT_TRUE(m_home.ok());
-  ASSERT_TRUE(m_platform.start(m_home));
+  ASSERT_TRUE(m_platform.start(m_home, {}, serviceOptions()));
 }
 
 void ClientTest::TearDown() {

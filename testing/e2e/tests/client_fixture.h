@@ -34,6 +34,9 @@ inline constexpr char16_t kBoxTitle[] = u"提示";
 // The texts of the messages a user's history keeps under `aspect` (MsgAspect) in the record
 // list `key` (the buddy, group or discussion) from `sender`; empty until the file is written.
 QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key, unsigned sender);
+// The messages a user sent to a buddy as the user's history keeps them: each text with its
+// delivery state (MsgSendState), in the order sent; empty until the file is written.
+std::vector<std::pair<QString, int>> storedSends(const TestHome& home, unsigned owner, unsigned buddy);
 
 // The texts drawn on one line with `first` in the window `window`'s control `id` (or the
 // shown windows inside it): what the window that drew `first` drew at the same top, left to
@@ -52,6 +55,9 @@ class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Further options of the service the test starts (docs/servers.md).
+  virtual QStringList serviceOptions() const { return {}; }
 
   QString loginWindow() const { return QString::fromUtf16(kLoginWindow); }
   QString mainWindow() const { return QString::fromUtf16(kMainWindow); }

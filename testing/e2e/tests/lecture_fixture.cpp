@@ -124,7 +124,7 @@ void LectureTest::aliceTeachesAndBobJoins() {
   ASSERT_TRUE(m_platform.waitForLine(lecture(u"join", kBob.uin)));
   ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
   EXPECT_TRUE(m_peer.waitUntil([&] { return viewShows(m_peer, u"加入听课成功"_s); }))
-      << m_peer.richText(groupWindow(), kMessageView).toStdString();
+      << m_peer.richText(groupWindow(), kGroupMessageView).toStdString();
 }
 
 // --- Sound of other shapes ---------------------------------------------------------------------

@@ -11,10 +11,10 @@
 #include <QString>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 namespace e2e {
 
-inline constexpr int kTabGroups = 103;
 inline constexpr unsigned kLectureRoom = 1;
 inline constexpr int kGroupToolBar = 59412;
 inline constexpr int kStartLessonButton = 120010;
@@ -22,7 +22,6 @@ inline constexpr int kInputBoxEdit = 6304;
 inline constexpr int kJoinLink = 9008;
 inline constexpr int kAskButton = 9009;
 inline constexpr int kExitButton = 9005;
-inline constexpr int kMessageView = 659;
 inline constexpr unsigned kMainRoom = 0;
 inline constexpr char16_t kGroupWindow[] = u"Morning Market(50001)";
 inline constexpr char16_t kStartQuestion[] = u"您确定发起讲课吗";
@@ -58,7 +57,7 @@ class LectureTest : public TwoClientsTest {
 
   // Whether the group window's message view shows `text`.
   bool viewShows(ClientProcess& client, const QString& text) {
-    return client.richText(groupWindow(), kMessageView).contains(text);
+    return client.richText(groupWindow(), kGroupMessageView).contains(text);
   }
 
   // The service's line of a lecture request of `uin` in the lecture room.

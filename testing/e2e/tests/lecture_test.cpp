@@ -30,7 +30,7 @@ TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
   m_peer.click(groupWindow(), kAskButton);
   ASSERT_TRUE(m_platform.waitForLine(lecture(u"question", kBob.uin)));
   EXPECT_TRUE(m_client.waitUntil([&] { return viewShows(m_client, u"Bob Li（10002）举手提问"_s); }))
-      << m_client.richText(groupWindow(), kMessageView).toStdString();
+      << m_client.richText(groupWindow(), kGroupMessageView).toStdString();
   ASSERT_TRUE(m_peer.waitUntil([&] { return showsControl(m_peer, groupWindow(), kExitButton); }));
   m_peer.click(groupWindow(), kExitButton);
   ASSERT_TRUE(m_platform.waitForLine(lecture(u"quit", kBob.uin)));
@@ -70,8 +70,8 @@ TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
   ASSERT_TRUE(useFileDevice(m_peerHome, {}));
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
   EXPECT_TRUE(m_client.waitUntil([&] { return viewShows(m_client, told); }))
-      << m_client.richText(groupWindow(), kMessageView).toStdString();
-  EXPECT_EQ(m_client.richText(groupWindow(), kMessageView).count(told), 1);
+      << m_client.richText(groupWindow(), kGroupMessageView).toStdString();
+  EXPECT_EQ(m_client.richText(groupWindow(), kGroupMessageView).count(told), 1);
   EXPECT_FALSE(viewShows(m_peer, told));
 
   const auto enabled = [this](ClientProcess& client, int id) {

@@ -44,12 +44,21 @@ TEST_F(ClientTest, GroupAndDiscussionMessagesFlashTheirRows) {
   }
 }
 
-TEST_F(ClientTest, ServerClosingTheConnectionIsTold) {
+// The notice holds back no window and goes by itself once the client has signed in again.
+TEST_F(ClientTest, ServerClosingTheConnectionIsToldUntilTheClientSignsInAgain) {
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  const qsizetype signIns = m_platform.lines(u"signed-in 10001"_s).size();
   m_platform.send(u"drop"_s);
-  EXPECT_TRUE(boxSays(u"连接"_s));
+  const QString box = QString::fromUtf16(kBoxTitle);
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return m_client.isShown(box) && m_client.control(box, kBoxText)[u"text"_s].toString().contains(u"连接"_s);
+  })) << "the lost connection is not told";
+  EXPECT_FALSE(shownWindow(m_client, mainWindow())[u"blocked"_s].toBool()) << "the notice holds the main window back";
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_platform.lines(u"signed-in 10001"_s).size() > signIns; }, 90000))
+      << "the client does not sign in again";
+  EXPECT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(box); })) << "the notice stays after the sign-in";
 }
 
 // The second launcher finds the running main window and ends; Alice is a member of the group

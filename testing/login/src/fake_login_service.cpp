@@ -164,9 +164,9 @@ QByteArray FakeLoginService::sessionBody(const testing_net::CsRequest& request) 
   return request.header.crypt == 1 ? Decipher(request.rawBody, m_sessionKey) : request.rawBody;
 }
 
-void FakeLoginService::push(WORD subCommand, WORD seq, const QByteArray& body) {
+void FakeLoginService::push(WORD subCommand, WORD seq, const QByteArray& body, DWORD from) {
   m_server.setKey(m_sessionKey);
-  m_server.push(subCommand, seq, body, true);
+  m_server.push(subCommand, seq, body, true, from);
 }
 
 QByteArray KickOffBody(const QString& prompt) {

@@ -37,7 +37,10 @@ void FakeMessageService::handle(const testing_net::CsRequest& request) {
     m_login.server().reply(request, *body, true);
     return;
   }
-  if (command != 9 && command != 10) return;
+  if (command != 9 && command != 10) {
+    m_login.handle(request);
+    return;
+  }
   m_requests.push_back(request);
   m_client = request.client;
   const Answer& answer = m_answers[command];

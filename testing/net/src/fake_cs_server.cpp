@@ -10,6 +10,7 @@
 
 #include <QSocketNotifier>
 
+#include "loopback_tcp.h"
 #include "network/xxtea.h"
 
 namespace testing_net {
@@ -18,14 +19,6 @@ namespace {
 constexpr std::size_t kMaxPacket = 102400;
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-sockaddr_in loopback(WORD port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
 
 }  // namespace
 
@@ -56,7 +49,7 @@ class FakeCsServer::Impl {
       (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
       (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     }
-    sockaddr_in a = loopback(port);
+    sockaddr_in a = LoopbackAddress(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
     socklen_t len = sizeof a;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
@@ -220,6 +213,9 @@ bool FakeCsServer::clientAddress(int client, DWORD& ip, WORD& port) const {
 int FakeCsServer::badPackets() const { return m_impl->bad; }
 int FakeCsServer::connections() const { return m_impl->accepted; }
 void FakeCsServer::dropConnections() { m_impl->dropConnections(); }
+void FakeCsServer::dropConnection(int client) {
+  if (client >= 0 && std::size_t(client) < m_impl->tcp.size()) m_impl->closeConnection(client);
+}
 
 void FakeCsServer::setAccepting(bool on) {
   if (m_impl->listenNotifier) m_impl->listenNotifier->setEnabled(on);
@@ -234,11 +230,12 @@ void FakeCsServer::reply(const CsRequest& request, const QByteArray& body, bool 
   sendPacket(request.client, h, body, encrypt);
 }
 
-void FakeCsServer::push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt) {
+void FakeCsServer::push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt, DWORD fromUin) {
   CsPacket::Header h;
   h.cmd = kPushCommand;
   h.subCmd = pushCode;
   h.seq = seq;
+  h.fromUin = fromUin;
   sendPacket(m_impl->lastClient, h, body, encrypt);
 }
 
@@ -251,7 +248,7 @@ void FakeCsServer::sendPacketFromElsewhere(int client, CsPacket::Header header, 
   if (m_impl->transport != Transport::Udp || client < 0 || std::size_t(client) >= m_impl->udpPeers.size()) return;
   const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (other < 0) return;
-  sockaddr_in local = loopback(0);
+  sockaddr_in local = LoopbackAddress(0);
   if (::bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) {
     const QByteArray packet = buildPacket(header, body, {});
     const sockaddr_in to = m_impl->udpPeers[std::size_t(client)];

@@ -14,6 +14,53 @@
 
 namespace testing_net {
 
+sockaddr_in LoopbackAddress(WORD port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+LoopbackAcceptor::~LoopbackAcceptor() {
+  m_notifier.reset();
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool LoopbackAcceptor::listen(std::function<void(int)> accepted) {
+  m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_fd < 0) return false;
+  sockaddr_in a = LoopbackAddress(0);
+  socklen_t len = sizeof a;
+  if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::listen(m_fd, 16) != 0)
+    return false;
+  m_port = ntohs(a.sin_port);
+  m_accepted = std::move(accepted);
+  m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+  QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+    for (int connection; (connection = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+      m_accepted(connection);
+  });
+  return true;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  qsizetype sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 class LoopbackTcp::Impl {
  public:
   struct Connection {
@@ -24,37 +71,17 @@ class LoopbackTcp::Impl {
 
   ~Impl() {
     for (auto& c : connections) closeOne(*c);
-    listenNotifier.reset();
-    if (fd >= 0) ::close(fd);
   }
 
   bool listen() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::listen(fd, 8) != 0)
-      return false;
-    boundPort = ntohs(a.sin_port);
-    listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(listenNotifier.get(), &QSocketNotifier::activated, [this] { acceptAll(); });
-    return true;
-  }
-
-  void acceptAll() {
-    for (;;) {
-      const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (client < 0) return;
+    return acceptor.listen([this](int client) {
       auto connection = std::make_unique<Connection>();
       connection->fd = client;
       const int index = int(connections.size());
       connection->notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
       QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, [this, index] { read(index); });
       connections.push_back(std::move(connection));
-    }
+    });
   }
 
   void read(int index) {
@@ -73,18 +100,7 @@ class LoopbackTcp::Impl {
   void write(int index, const QByteArray& bytes) {
     if (index < 0 || size_t(index) >= connections.size()) return;
     Connection& c = *connections[size_t(index)];
-    qsizetype sent = 0;
-    while (c.fd >= 0 && sent < bytes.size()) {
-      const ssize_t n = ::send(c.fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-      if (n > 0) {
-        sent += n;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{c.fd, POLLOUT, 0};
-        ::poll(&p, 1, 1000);
-      } else {
-        return;
-      }
-    }
+    if (c.fd >= 0) (void)WriteAll(c.fd, bytes);
   }
 
   void closeOne(Connection& c) {
@@ -97,9 +113,7 @@ class LoopbackTcp::Impl {
     c.fd = -1;
   }
 
-  int fd = -1;
-  WORD boundPort = 0;
-  std::unique_ptr<QSocketNotifier> listenNotifier;
+  LoopbackAcceptor acceptor;
   std::vector<std::unique_ptr<Connection>> connections;
   DataHandler handler;
 };
@@ -107,7 +121,7 @@ class LoopbackTcp::Impl {
 LoopbackTcp::LoopbackTcp() : m_impl(std::make_unique<Impl>()) {}
 LoopbackTcp::~LoopbackTcp() = default;
 bool LoopbackTcp::listen() { return m_impl->listen(); }
-WORD LoopbackTcp::port() const { return m_impl->boundPort; }
+WORD LoopbackTcp::port() const { return m_impl->acceptor.port(); }
 void LoopbackTcp::setHandler(DataHandler handler) { m_impl->handler = std::move(handler); }
 void LoopbackTcp::write(int connection, const QByteArray& bytes) { m_impl->write(connection, bytes); }
 void LoopbackTcp::close(int connection) {

@@ -13,12 +13,11 @@ namespace platform_service {
 
 namespace {
 
-constexpr WORD kKeepAlive = 5;
 constexpr WORD kTicket = 20;
 constexpr WORD kServerList = 21;  // the other servers of the platform: none here
 constexpr DWORD kTicketInterval = 3600;
-constexpr DWORD kLoopback = 0x0100007F;      // 127.0.0.1 as the address lies in memory
-constexpr DWORD kLoopbackSeen = 0x0100007F;  // sent big-endian, read back lowest byte first
+constexpr DWORD kListedLoopback = 0x0100007F;  // 127.0.0.1 as the address lies in memory
+constexpr DWORD kLoopbackSeen = 0x0100007F;    // sent big-endian, read back lowest byte first
 
 // The refusals of command 3 and their server codes.
 constexpr DWORD kNoSuchAccount = 0x80001;
@@ -39,8 +38,8 @@ DWORD now() { return DWORD(QDateTime::currentSecsSinceEpoch()); }
 bool LoginArea::handle(PlatformServer& server, Session& session, const Request& request) {
   switch (request.header.cmd) {
     case kSelectServer:
-      server.replyPlain(request,
-                        testing_login::SelectServerReply(0, {}, 0, {}, {{kLoopback, server.sessionPort(), 1}}));
+      server.replyPlain(request, testing_login::SelectServerReply(
+                                     0, {}, 0, {}, {{kListedLoopback, server.announcedSessionPort(), 1}}));
       return true;
     case kPreLogin: {
       session.dynamicCode = freshCode().toLatin1();

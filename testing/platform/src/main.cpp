@@ -2,19 +2,23 @@
 // demo platform of a data file on 127.0.0.1 and prints where:
 //
 //   zv_platform --data FILE [--settings FILE] [--write-settings FILE] [--upgrade VERSION] [--move-quotes SECONDS]
+//               [--fault-relay]
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections and its stock servers too; --upgrade announces version VERSION at every sign-in, to be downloaded in
 // the background from the service's https server (whose certificate authority the written settings name), and
 // prints "upgrade <version list address>"; --move-quotes moves every demo stock's last price by a small random step
-// every SECONDS seconds, for someone trying the client (tests leave it off and push the quotes they expect). Prints
+// every SECONDS seconds, for someone trying the client (tests leave it off and push the quotes they expect);
+// --fault-relay has the balance server name a relay in front of the session server, which the "fault" commands
+// break (testing/net/fault_relay.h). Prints
 // "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>", "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port>
-// 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>" (the lessons' voice and video server) and "gifts <address of the
-// gift page>", then "ready", then a line per event (request, sign-in, refusal, message, handshake step, people search,
-// buddy add and answer, own-stock list, lecture room request, media server login, gift sent, stock question asked and
-// processed, "relay-room <room> <applicant> <opener>" for a relay room both peers joined). Reads commands from standard
-// input, one a line:
+// 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>" (the lessons' voice and video server), "gifts <address of the
+// gift page>" and with the relay "fault-relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in,
+// refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture room request, media
+// server login, gift sent, stock question asked and processed, "relay-room <room> <applicant> <opener>" for a relay
+// room both peers joined, "silent <uin>" for a session ended because its client sent no keep-alive for 78 seconds).
+// Reads commands from standard input, one a line:
 //   "drop"                       closes every connection;
 //   "hold", "release"            leave new connections waiting, then take them again;
 //   "direct off", "direct on"    turn the listen addresses that peer connection set-ups carry to a port that takes
@@ -23,10 +27,15 @@
 //   "message <from> <to> <text>", "group <from> <group> <text>", "discussion <from> <discussion> <text>"
 //                                send a text message as user <from> would;
 //   "quote <stock index> <price>"  pushes a new last price (thousandths) of that stock from the Market server;
+//   "fault reset <uin>", "fault blackhole <uin>"
+//                                break the user's connections through the relay; echoed with the number broken;
+//   "fault delay <ms>"           holds everything passing the relay that long; echoed;
 //   "quit"                       ends the service.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,6 +65,7 @@
 #include "testing/login/fake_message_service.h"
 #include "testing/media/fake_media_server.h"
 #include "testing/net/fake_relay_server.h"
+#include "testing/net/fault_relay.h"
 #include "upgrade_offer.h"
 
 using namespace Qt::StringLiterals;
@@ -82,7 +92,28 @@ struct Commanded {
   testing_stock::FakeStockServer& stockServers;
   DirectBlocker& firewall;
   testing_net::FakeRelayServer& relay;
+  testing_net::FaultRelay* faults;  // null without --fault-relay
 };
+
+// "fault reset|blackhole <uin>", "fault delay <ms>".
+void breakConnections(testing_net::FaultRelay& faults, const QByteArray& command) {
+  const QList<QByteArray> words = command.split(' ');
+  if (words.size() != 3) {
+    say(u"unknown "_s + QString::fromUtf8(command));
+    return;
+  }
+  const DWORD value = words[2].toUInt();
+  if (words[1] == "reset")
+    say(u"fault reset %1 %2"_s.arg(value).arg(faults.reset(value)));
+  else if (words[1] == "blackhole")
+    say(u"fault blackhole %1 %2"_s.arg(value).arg(faults.blackHole(value)));
+  else if (words[1] == "delay") {
+    faults.setDelay(std::chrono::milliseconds(value));
+    say(u"fault delay %1"_s.arg(value));
+  } else {
+    say(u"unknown "_s + QString::fromUtf8(command));
+  }
+}
 
 // The commands on standard input, one a line; `pending` keeps a line not yet ended.
 void readCommands(const Commanded& served, QSocketNotifier& notifier, QByteArray& pending) {
@@ -107,6 +138,11 @@ void readCommands(const Commanded& served, QSocketNotifier& notifier, QByteArray
     } else if (command.startsWith("relayed ")) {
       const DWORD room = command.mid(8).toUInt();
       say(u"relayed %1 %2"_s.arg(room).arg(served.relay.relayedBytes(room)));
+    } else if (command.startsWith("fault ")) {
+      if (served.faults)
+        breakConnections(*served.faults, command);
+      else
+        say(u"no fault relay"_s);
     } else if (command == "quit") {
       QCoreApplication::quit();
     } else if (command.startsWith("quote ")) {
@@ -146,7 +182,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption upgrade(u"upgrade"_s, u"Announce this version at sign-in."_s, u"version"_s);
   const QCommandLineOption moveQuotes(u"move-quotes"_s, u"Move the demo stocks' quotes every few seconds."_s,
                                       u"seconds"_s);
-  parser.addOptions({data, settings, write, upgrade, moveQuotes});
+  const QCommandLineOption faultRelay(u"fault-relay"_s, u"Serve sessions through a relay that tests break."_s);
+  parser.addOptions({data, settings, write, upgrade, moveQuotes, faultRelay});
   parser.process(app);
   if (!parser.isSet(data)) return fail(u"--data is needed"_s);
   bool secondsRead = false;
@@ -200,6 +237,13 @@ int main(int argc, char** argv) {
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
   where.balancePort = server.balancePort();
   where.sessionPort = server.sessionPort();
+  std::unique_ptr<testing_net::FaultRelay> faults;
+  if (parser.isSet(faultRelay)) {
+    faults = std::make_unique<testing_net::FaultRelay>(server.sessionPort());
+    if (!faults->listen()) return fail(u"cannot listen on 127.0.0.1 for the fault relay"_s);
+    server.announceSessionPort(faults->port());
+    where.sessionPort = faults->port();
+  }
   testing_net::FakeRelayServer relay;
   if (!relay.listen()) return fail(u"cannot listen on 127.0.0.1 for the relay server"_s);
   where.relayPort = relay.port();
@@ -224,7 +268,8 @@ int main(int argc, char** argv) {
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
-  say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
+  say(u"session 127.0.0.1:%1"_s.arg(server.sessionPort()));
+  if (faults) say(u"fault-relay 127.0.0.1:%1"_s.arg(faults->port()));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
   say(u"stock 127.0.0.1:%1 127.0.0.1:%2"_s.arg(where.stockMarketPort).arg(where.stockRebuildPort));
   say(u"media 127.0.0.1:%1"_s.arg(media.port()));
@@ -234,7 +279,7 @@ int main(int argc, char** argv) {
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
   QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-    readCommands({server, messagesArea, stockServers, firewall, relay}, commands, pending);
+    readCommands({server, messagesArea, stockServers, firewall, relay, faults.get()}, commands, pending);
   });
   return app.exec();
 }

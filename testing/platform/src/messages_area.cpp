@@ -62,10 +62,7 @@ bool MessagesArea::handle(PlatformServer& server, Session& session, const Reques
 void MessagesArea::deliver(PlatformServer& server, DWORD from, DWORD to, const QByteArray& message) {
   if (!server.data().byUin(to)) return;
   server.report(u"message %1 %2"_s.arg(from).arg(to));
-  if (Session* receiver = server.sessionOf(to))
-    server.push(*receiver, kBuddyMessagePush, from, testing_login::FakeMessageService::BuddyMessagePush(message));
-  else
-    m_waiting[to].push_back({from, message});
+  server.keep(to, kBuddyMessagePush, from, testing_login::FakeMessageService::BuddyMessagePush(message));
 }
 
 void MessagesArea::deliverToMembers(PlatformServer& server, Conversation kind, DWORD id, DWORD from,
@@ -92,15 +89,6 @@ QByteArray MessagesArea::SinglePiece(const QByteArray& message, WORD messageId) 
   piece[4] = char(messageId >> 8);
   piece[5] = char(messageId & 0xFF);
   return piece + message;
-}
-
-void MessagesArea::signedIn(PlatformServer& server, Session& session) {
-  const auto it = m_waiting.find(session.uin);
-  if (it == m_waiting.end()) return;
-  const std::vector<Waiting> waiting = std::move(it->second);
-  m_waiting.erase(it);
-  for (const Waiting& w : waiting)
-    server.push(session, kBuddyMessagePush, w.from, testing_login::FakeMessageService::BuddyMessagePush(w.message));
 }
 
 }  // namespace platform_service

@@ -1,10 +1,8 @@
 // Messages. One-to-one (command 9): the sender is answered at once, the receiver gets the
-// message as push 9 now, or when it next signs in. Group (18/6) and discussion (19/5)
-// messages: the sender is answered, every other member signed in gets push 0xFF06.
+// message as push 9, kept until the receiver's client shows it has it (PlatformServer::keep).
+// Group (18/6) and discussion (19/5) messages: the sender is answered, every other member
+// signed in gets push 0xFF06.
 #pragma once
-
-#include <map>
-#include <vector>
 
 #include "platform_server.h"
 
@@ -13,8 +11,7 @@ namespace platform_service {
 class MessagesArea final : public Area {
  public:
   bool handle(PlatformServer& server, Session& session, const Request& request) override;
-  void signedIn(PlatformServer& server, Session& session) override;
-  // Delivers a message from one user to another, now or at the receiver's next sign-in.
+  // Delivers a message from one user to another.
   void deliver(PlatformServer& server, DWORD from, DWORD to, const QByteArray& message);
   // Hands a group's or discussion's message piece, as a member sent it, to the other members.
   enum class Conversation : BYTE { Group = 1, Discussion = 2 };
@@ -23,11 +20,6 @@ class MessagesArea final : public Area {
   static QByteArray SinglePiece(const QByteArray& message, WORD messageId);
 
  private:
-  struct Waiting {
-    DWORD from = 0;
-    QByteArray message;
-  };
-  std::map<DWORD, std::vector<Waiting>> m_waiting;  // by receiver
   DWORD m_conversationSeq = 0;
 };
 

@@ -12,6 +12,11 @@ namespace {
 
 constexpr WORD kEchoSubCommand = 1;  // the network detection's echo of command 1
 constexpr WORD kKickOffPush = 0xFF03;
+// A client sends a keep-alive every minute and gives the service up 20 seconds after one that
+// got no answer: a client silent for this long since its last one has given the service up by
+// now, or cannot hear it (less two seconds for the way a packet takes).
+constexpr std::chrono::seconds kSilenceLimit{78};
+constexpr std::chrono::milliseconds kSilenceCheck{1000};
 
 QByteArray decipher(const QByteArray& raw, const QByteArray& key) {
   if (key.size() != qsizetype(Xxtea::kKeySize)) return raw;
@@ -36,12 +41,16 @@ PlatformServer::PlatformServer(PlatformData data, QByteArray keyText)
   m_balance.setHandler([this](const testing_net::CsRequest& r) { onBalance(r); });
   m_session.setHandler([this](const testing_net::CsRequest& r) { onSession(r); });
   m_session.setCloseHandler([this](int client) { onClosed(client); });
+  m_silenceWatch.setInterval(kSilenceCheck);
+  QObject::connect(&m_silenceWatch, &QTimer::timeout, [this] { dropSilentSessions(); });
 }
 
 PlatformServer::~PlatformServer() = default;
 
 bool PlatformServer::listen(WORD balancePort, WORD sessionPort) {
-  return m_balance.listen(balancePort) && m_session.listen(sessionPort);
+  if (!m_balance.listen(balancePort) || !m_session.listen(sessionPort)) return false;
+  m_silenceWatch.start();
+  return true;
 }
 
 void PlatformServer::addArea(std::unique_ptr<Area> area) { m_areas.push_back(std::move(area)); }
@@ -96,7 +105,33 @@ void PlatformServer::onSession(const testing_net::CsRequest& raw) {
   report(u"request %1 %2"_s.arg(session.uin).arg(commandText(raw.header)));
   // Before the sign-in only the sign-in itself is answered.
   if (!session.signedIn() && raw.header.cmd != kPreLogin && raw.header.cmd != kLogin) return;
+  if (session.signedIn() && !session.requestedSinceSignIn) {
+    session.requestedSinceSignIn = true;
+    session.keepAliveAt = std::chrono::steady_clock::now();
+  }
+  if (raw.header.cmd == kKeepAlive) noteKeepAlive(session, raw.header.seq);
   dispatch(session, request);
+}
+
+void PlatformServer::noteKeepAlive(Session& session, WORD seq) {
+  if (session.keepAliveSeq == seq) return;  // a copy sent again
+  // The client sends a keep-alive only once the previous one was answered, and it handles what
+  // came in the order it came: it has read every push written before that answer.
+  if (session.keepAliveSeq) m_kept.confirm(session.uin, session.answeredBefore);
+  session.keepAliveSeq = seq;
+  session.keepAliveAt = std::chrono::steady_clock::now();
+  session.answeredBefore = m_kept.nextId(session.uin);  // answered right after this
+}
+
+void PlatformServer::dropSilentSessions() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::pair<int, DWORD>> silent;
+  for (const auto& [client, session] : m_sessions)
+    if (session.signedIn() && now - session.keepAliveAt > kSilenceLimit) silent.emplace_back(client, session.uin);
+  for (const auto& [client, uin] : silent) {
+    report(u"silent %1"_s.arg(uin));
+    m_session.dropConnection(client);
+  }
 }
 
 void PlatformServer::dispatch(Session& session, const Request& request) {
@@ -130,6 +165,11 @@ void PlatformServer::push(Session& to, WORD pushCode, DWORD fromUin, const QByte
   push(to, header, body);
 }
 
+void PlatformServer::keep(DWORD to, WORD pushCode, DWORD fromUin, const QByteArray& body) {
+  const KeptPushes::Push& kept = m_kept.keep(to, pushCode, fromUin, body);
+  if (Session* receiver = sessionOf(to)) push(*receiver, kept.code, kept.from, kept.body);
+}
+
 void PlatformServer::push(Session& to, CsPacket::Header header, const QByteArray& body) {
   header.seq = ++m_pushSeqs[to.uin];
   header.toUin = to.uin;
@@ -144,7 +184,11 @@ void PlatformServer::signIn(Session& session, DWORD uin, BYTE status) {
   }
   session.uin = uin;
   session.status = status;
+  session.keepAliveSeq.reset();
+  session.keepAliveAt = std::chrono::steady_clock::now();
+  session.requestedSinceSignIn = false;
   report(u"signed-in %1"_s.arg(uin));
+  for (const KeptPushes::Push& kept : m_kept.of(uin)) push(session, kept.code, kept.from, kept.body);
   for (const auto& area : m_areas) area->signedIn(*this, session);
 }
 

@@ -5,14 +5,18 @@
 // it, through that thread's event loop.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
+#include "kept_pushes.h"
 #include "platform_data.h"
 #include "testing/net/fake_cs_server.h"
 
@@ -32,6 +36,13 @@ struct Session {
   QByteArray key;          // the session key once signed in
   QByteArray dynamicCode;  // of the last pre-login
   QByteArray ticket;       // the sign-in ticket, which the media server checks
+  // The latest keep-alive: its sequence (its copies sent again share it), when it came (before
+  // the first: when the client's first request after its sign-in came, which its keep-alives
+  // follow a minute apart) and the id of the first kept push made after it was answered.
+  std::optional<WORD> keepAliveSeq;
+  std::chrono::steady_clock::time_point keepAliveAt;
+  bool requestedSinceSignIn = false;
+  std::uint64_t answeredBefore = 0;
   bool signedIn() const { return uin != 0; }
 };
 
@@ -83,6 +94,12 @@ class PlatformServer {
   void reply(const Session& session, const Request& request, const QByteArray& body, const QByteArray& key = {});
   // A push (command 7, the push code as sub-command) from `fromUin` to a signed-in session.
   void push(Session& to, WORD pushCode, DWORD fromUin, const QByteArray& body);
+  // A push to a user that is kept until the user's client shows it has it (KeptPushes): written
+  // now when the user is signed in, and again at every later sign-in until then.
+  void keep(DWORD to, WORD pushCode, DWORD fromUin, const QByteArray& body);
+  // The session server that the balance server names: the service's own, or one in front of it.
+  WORD announcedSessionPort() const { return m_announcedSessionPort ? m_announcedSessionPort : sessionPort(); }
+  void announceSessionPort(WORD port) { m_announcedSessionPort = port; }
   // A push under a header of the caller's (its sequence number and receiver set here).
   void push(Session& to, CsPacket::Header header, const QByteArray& body);
   // Marks a session signed in (its key already set and told to the client) and tells the
@@ -100,6 +117,10 @@ class PlatformServer {
   void onClosed(int client);
   void signOut(Session& session);
   void dispatch(Session& session, const Request& request);
+  // A keep-alive came: the pushes written before the previous one was answered have been read.
+  void noteKeepAlive(Session& session, WORD seq);
+  // Ends the sessions whose client has sent no keep-alive for too long.
+  void dropSilentSessions();
 
   PlatformData m_data;
   QByteArray m_keyText;
@@ -108,9 +129,11 @@ class PlatformServer {
   testing_net::FakeCsServer m_balance;
   testing_net::FakeCsServer m_session;
   std::map<int, Session> m_sessions;
-  // The last push sequence by receiver, kept across sessions: a client drops a push whose
-  // sequence it saw from the same sender within a minute, as after a sign-in again.
+  // The last push sequence by receiver, kept across sessions.
   std::map<DWORD, WORD> m_pushSeqs;
+  KeptPushes m_kept;
+  WORD m_announcedSessionPort = 0;
+  QTimer m_silenceWatch;
   std::vector<std::unique_ptr<Area>> m_areas;
   std::function<void(const QString&)> m_report;
 };

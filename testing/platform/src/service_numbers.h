@@ -8,6 +8,7 @@ namespace platform_service {
 inline constexpr WORD kSelectServer = 1;
 inline constexpr WORD kPreLogin = 2;
 inline constexpr WORD kLogin = 3;
+inline constexpr WORD kKeepAlive = 5;
 inline constexpr WORD kInfoCommand = 17;
 inline constexpr WORD kGroupCommand = 18;
 

@@ -132,35 +132,53 @@ TEST_F(RelayTest, BuddyMessagesGoBothWaysAndWaitForAReceiverNotSignedIn) {
   EXPECT_EQ(carol.pushes(kBuddyMessage)[0].body, testing_login::FakeMessageService::BuddyMessagePush(hello));
 }
 
-// A client drops a push whose sequence it saw from the same sender a minute before: the
-// pushes after Bob signs in again, the messages kept for him among them, go on numbering.
-TEST_F(RelayTest, PushesAfterASignInAgainNeverRepeatASequenceOfTheConnectionBefore) {
-  constexpr std::size_t kEach = 3;
+// A message push is kept until the receiver's keep-alive shows that his client read past it:
+// pushes written before the answer to one keep-alive count as had when the next one comes. What
+// is still kept when his connection breaks comes again, in order, when he signs in again, and
+// the push numbers go on from those of the connection before.
+TEST_F(RelayTest, BuddyMessagesAreKeptUntilTheReceiversNextKeepAlive) {
   ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
   ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
-  const auto sendToBob = [&](int first) {
-    for (int i = first; i < first + int(kEach); ++i) {
-      m_alice.send(kBuddyMessage, 0, kBob,
-                   buddyRequest(testing_login::FakeMessageService::TextMessage(u"msg-%1"_s.arg(i), 1700000000, i)));
+  const auto message = [](int i) {
+    return testing_login::FakeMessageService::TextMessage(u"msg-%1"_s.arg(i), 1700000000, DWORD(i));
+  };
+  const auto sendToBob = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      m_alice.send(kBuddyMessage, 0, kBob, buddyRequest(message(i)));
       ASSERT_TRUE(m_alice.answer(kBuddyMessage));
     }
   };
-  ASSERT_NO_FATAL_FAILURE(sendToBob(1));
-  ASSERT_TRUE(testing_support::runUntil([&] { return m_bob.pushes(kBuddyMessage).size() == kEach; }));
-  std::vector<CsPacket::Header> seen = m_bob.pushHeaders();
+  const auto bodies = [](RawClient& client) {
+    std::vector<QByteArray> out;
+    for (const Packet& push : client.pushes(kBuddyMessage)) out.push_back(push.body);
+    return out;
+  };
+  const auto pushed = [&](int first, int last) {
+    std::vector<QByteArray> out;
+    for (int i = first; i <= last; ++i) out.push_back(testing_login::FakeMessageService::BuddyMessagePush(message(i)));
+    return out;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(sendToBob(1, 3));
+  ASSERT_TRUE(testing_support::runUntil([&] { return bodies(m_bob).size() == 3; }));
+  ASSERT_TRUE(m_bob.catchUp());  // answered after 1 to 3
+  ASSERT_NO_FATAL_FAILURE(sendToBob(4, 6));
+  ASSERT_TRUE(testing_support::runUntil([&] { return bodies(m_bob).size() == 6; }));
+  ASSERT_TRUE(m_bob.catchUp());  // so he has read 1 to 3; 4 to 6 may have gone with a broken connection
+  const std::vector<CsPacket::Header> seen = m_bob.pushHeaders();
 
   m_bob.reset();
   ASSERT_TRUE(testing_support::runUntil([&] { return m_server->sessionOf(kBob) == nullptr; }));
-  ASSERT_NO_FATAL_FAILURE(sendToBob(1 + int(kEach)));  // kept for him
+  ASSERT_NO_FATAL_FAILURE(sendToBob(7, 8));  // while he is away
   RawClient again;
   ASSERT_TRUE(again.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
-  ASSERT_TRUE(testing_support::runUntil([&] { return again.pushes(kBuddyMessage).size() == kEach; }));
-  ASSERT_NO_FATAL_FAILURE(sendToBob(1 + 2 * int(kEach)));  // after the sign-in
-  ASSERT_TRUE(testing_support::runUntil([&] { return again.pushes(kBuddyMessage).size() == 2 * kEach; }));
+  ASSERT_NO_FATAL_FAILURE(sendToBob(9, 9));  // after the sign-in
+  ASSERT_TRUE(testing_support::runUntil([&] { return bodies(again).size() >= 6; }));
+  ASSERT_TRUE(again.catchUp());
+  EXPECT_EQ(bodies(again), pushed(4, 9));
 
-  const std::vector<CsPacket::Header> later = again.pushHeaders();
   for (const CsPacket::Header& before : seen)
-    for (const CsPacket::Header& after : later)
+    for (const CsPacket::Header& after : again.pushHeaders())
       EXPECT_NE(before.seq, after.seq) << "push " << before.subCmd << " and push " << after.subCmd;
 }
 

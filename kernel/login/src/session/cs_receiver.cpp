@@ -5,7 +5,7 @@
 #include "cs_receiver_impl.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
-#include "keep_alive.h"
+#include "session_connection.h"
 #include "session_log.h"
 #include "session_timings.h"
 #include "shared/base_data.h"
@@ -147,9 +147,7 @@ HRESULT CCSReceiver::OnStart() {
 
 HRESULT CCSReceiver::OnStop() {
   if (m_firing) (void)Timer::KillTimer(m_timerSink.get(), kReleaseTimer);
-  auto held = std::move(m_cache);
-  m_cache.clear();
-  for (const Held& push : held) (void)Dispatch(push.subCommand, push.data.get(), push.body.get(), Mode::Release);
+  ReleaseHeld();
   m_firing = false;
   return S_OK;
 }
@@ -163,6 +161,11 @@ HRESULT CCSReceiver::StartMsgCache(DWORD stopTimeMs, DWORD fireTimeMs) {
 
 HRESULT CCSReceiver::StopMsgCache() {
   m_caching = false;
+  return S_OK;
+}
+
+HRESULT CCSReceiver::OnNewConnection() {
+  m_repeats.clear();
   return S_OK;
 }
 
@@ -246,7 +249,19 @@ void CCSReceiver::OnPacket(WORD command, IBaseData* packet, IBaseData** outData,
   if (!BaseData::CreateData(data.put()) || !data) return;
   working->CopyTo(data.get());
   data->SetDword(u"dwMsgFromUin", sender);
+  // Once caching has ended, the pushes still held go out before this one, so that every
+  // component gets one sender's pushes in the order they came.
+  if (!m_caching) ReleaseHeld();
   if (Dispatch(key, data.get(), bodyBuffer.get(), Mode::Arrival)) m_cache.push_back({key, data, bodyBuffer});
+}
+
+void CCSReceiver::ReleaseHeld() {
+  // One at a time: a component that takes a push may make a newer one arrive meanwhile.
+  while (!m_cache.empty()) {
+    const Held push = std::move(m_cache.front());
+    m_cache.pop_front();
+    (void)Dispatch(push.subCommand, push.data.get(), push.body.get(), Mode::Release);
+  }
 }
 
 bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) {

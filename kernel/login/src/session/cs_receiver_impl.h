@@ -9,6 +9,7 @@
 #include "interfaces/platform_core.h"
 #include "port/com.h"
 #include "port/visibility.h"
+#include "session_connection.h"
 
 struct IBaseData;
 struct IBuffer;
@@ -33,7 +34,7 @@ class ZV_TEST_API CNetReceiverExtensionAgentMatch final
 };
 
 class ZV_TEST_API CCSReceiver final
-    : public ComObject<CCSReceiver, SingleThreadCount, ICSReceiver, DispatchStub<IIMObject>> {
+    : public ComObject<CCSReceiver, SingleThreadCount, ICSReceiver, ISessionPushConnection, DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kStopTimer = 1;
   static constexpr UINT kFireTimer = 2;
@@ -45,6 +46,8 @@ class ZV_TEST_API CCSReceiver final
   HRESULT StartMsgCache(DWORD stopTimeMs, DWORD fireTimeMs) override;
   HRESULT StopMsgCache() override;
   HRESULT FireMsgCache() override;
+  // The repeat check starts afresh.
+  HRESULT OnNewConnection() override;
   // Binds to the session processor; E_FAIL without it.
   HRESULT OnStart() override;
   // Releases every held push.
@@ -76,6 +79,8 @@ class ZV_TEST_API CCSReceiver final
 
   ~CCSReceiver() override;
   bool IsRepeat(WORD command, WORD subCommand, DWORD sender, WORD sequence);
+  // Hands every held push, oldest first, to the components it was held from.
+  void ReleaseHeld();
   // True when some component was held back.
   bool Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode);
   void OnTimer(UINT id);

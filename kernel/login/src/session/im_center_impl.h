@@ -19,6 +19,7 @@
 #include "net_detector.h"
 #include "port/visibility.h"
 #include "server_address_lists.h"
+#include "session_connection.h"
 #include "shared/buffer.h"
 
 class ZV_TEST_API CIMCenter final

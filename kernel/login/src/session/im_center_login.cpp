@@ -425,6 +425,10 @@ void CIMCenter::OnLoginReply(IBaseData* reply) {
       options->SetMem(u"buf16SessionKey", m_spEncSig.GetBuffer());
       (void)sessionProcessor->SetOption(options.get());
     }
+    ComPtr<ICSReceiver> receiver;
+    ComPtr<ISessionPushConnection> pushes;
+    if (CsCmd::GetService(receiver.put()) && receiver && SUCCEEDED(receiver.as(pushes)) && pushes)
+      (void)pushes->OnNewConnection();
   }
   (void)m_sessionServers.OnSessionSucc(m_strSessionSvrIP, m_wSessionSvrPort);
   Succeed();

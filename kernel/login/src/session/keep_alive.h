@@ -20,16 +20,6 @@ class INetStateSink {
   ~INetStateSink() = default;
 };
 
-// Told by the push receiver when the session's connection has closed: nothing more can come
-// over it, so the loss is checked at once instead of at the next keep-alive.
-struct ZV_INTERFACE ISessionConnectionSink : IUnknown {
-  static constexpr IID iid = "{A72E8A9F-E8F3-4CDF-8435-3A0A2623E6F4}"_guid;
-  virtual HRESULT OnSessionClosed() = 0;
-
- protected:
-  ~ISessionConnectionSink() = default;
-};
-
 class CKeepAlive {
  public:
   static constexpr UINT kKeepAliveTimer = 8465;

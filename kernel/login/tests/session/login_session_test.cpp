@@ -297,6 +297,31 @@ TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
   EXPECT_EQ(groups->received.size(), 1u);
 }
 
+// A push repeats only when its sender's number came before over the same connection: a server
+// may number pushes by their sender's own count, or each connection's afresh.
+TEST_F(SessionTest, APushRepeatsOnlyItsSendersNumberOverOneConnection) {
+  auto messages = PushSink::create();
+  const ComPtr<IBaseData> config = PushConfig(u"false", {u"9"});
+  m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(messages.get()), config.get());
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  m_service.push(9, 5, "bob's fifth", 10002);
+  m_service.push(9, 5, "carol's fifth", 10003);
+  m_service.push(9, 5, "bob's fifth", 10002);
+  m_service.push(9, 6, "bob's sixth", 10002);
+  ASSERT_TRUE(testing_support::runUntil([&] { return messages->bodies.size() >= 3; }));
+
+  m_service.server().dropConnections();
+  ASSERT_TRUE(testing_support::runUntil([&] { return centre().KeepAlive().IsLost(); }));
+  auto again = ResultSink::create();
+  ASSERT_EQ(m_center->Relogin(again.get()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !again->codes.empty(); }));
+  ASSERT_EQ(again->codes, std::vector<LONG>{CallbackResult::Success});
+  m_service.push(9, 5, "numbered afresh on the new connection", 10002);
+  ASSERT_TRUE(testing_support::runUntil([&] { return messages->bodies.size() >= 4; }));
+  EXPECT_EQ(messages->bodies, (std::vector<QByteArray>{"bob's fifth", "carol's fifth", "bob's sixth",
+                                                       "numbered afresh on the new connection"}));
+}
+
 // ---- pure parts ----
 
 TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {

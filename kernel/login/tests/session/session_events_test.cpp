@@ -189,13 +189,18 @@ TEST_F(SessionTest, SuspendWhileSigningInCancelsAndTheResumeSignsInAfresh) {
   EXPECT_EQ(m_service.count(1), 3);
 }
 
-TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
-  testing_support::ScopedManualClock clock;
+// The message cache's stop and fire times (seconds) as the configuration gives them.
+void SetMessageCache(WORD stop, WORD fire) {
   ComPtr<IBaseData> platform;
   ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.put()), S_OK);
-  platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", 2);
-  platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", 1);
+  platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", stop);
+  platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", fire);
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+}
+
+TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
+  testing_support::ScopedManualClock clock;
+  SetMessageCache(2, 1);
   auto held = PushSink::create();
   auto immediate = PushSink::create();
   const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"26"});
@@ -229,6 +234,28 @@ TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleas
   m_service.push(26, 6, "second");
   ASSERT_TRUE(testing_support::runUntil([&] { return held->received.size() == 2 && immediate->received.size() == 2; }));
   EXPECT_EQ(cache.CachedCount(), 0u);
+}
+
+// Pushes held by the cache and pushes arriving once it has ended reach a component in the
+// order they came: the held ones go first.
+TEST_F(SessionTest, PushesAfterTheCacheEndedComeAfterTheHeldOnes) {
+  testing_support::ScopedManualClock clock;
+  SetMessageCache(1, 3);
+  auto held = PushSink::create();
+  const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"9"});
+  m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(held.get()), heldConfig.get());
+  const auto receiver = m_core->service<ICSReceiver>();
+  auto& cache = *static_cast<CCSReceiver*>(receiver.get());
+
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  m_service.push(9, 5, "first", 10002);
+  m_service.push(9, 6, "second", 10002);
+  ASSERT_TRUE(testing_support::runUntil([&] { return cache.CachedCount() == 2; }));
+  clock->advance(1000);
+  ASSERT_FALSE(cache.IsCaching());
+  m_service.push(9, 7, "third", 10002);
+  ASSERT_TRUE(testing_support::runUntil([&] { return held->bodies.size() == 3; }));
+  EXPECT_EQ(held->bodies, (std::vector<QByteArray>{"first", "second", "third"}));
 }
 
 TEST_F(SessionTest, DetectionPicksTheAnsweringServerAndTriesItsNetworkFirst) {

@@ -80,9 +80,11 @@ class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiver
     CBuffer bytes;
     bytes = body;
     lastBody = bytes.ToByteArray();
+    bodies.push_back(lastBody);
     return S_OK;
   }
   std::vector<DWORD> received;
+  std::vector<QByteArray> bodies;
   DWORD lastFrom = 1;
   QByteArray lastBody;
 

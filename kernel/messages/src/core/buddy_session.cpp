@@ -67,10 +67,8 @@ HRESULT CBuddySession::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-HRESULT CBuddySession::OnTimeOut(IBaseData* request) {
-  m_conversation.TimeOut(request);
-  return S_OK;
-}
+// The reply may have been lost with the connection: the send waits for the next sign-in.
+HRESULT CBuddySession::OnTimeOut(IBaseData*) { return S_OK; }
 
 void CBuddySession::deliver(IIMMsgPack* pack, DWORD time) {
   for (IBuddyMsgExtension* handler : CVecSink<IBuddyMsgExtension>()) (void)handler->OnBuddyMsg(m_peer, time, pack);
@@ -80,7 +78,7 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
   const ComPtr<IIMMsgPack> pack = m_conversation.Unpack(push);
   if (!pack) return E_FAIL;
   if (peer_lookups::IsBlocked(m_peer)) return S_OK;
-  if (m_conversation.SeenBefore(pack.get())) return S_OK;
+  if (m_conversation.SeenBefore(m_peer, pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
   if (peer_lookups::RelationType(m_peer) == 0) peer_lookups::SetRelationType(m_peer, 2);
 
@@ -105,7 +103,10 @@ HRESULT CBuddySession::OnImageStatus(DWORD peer, IBaseArray* entries) {
 }
 
 CBuddySessionMgr::CBuddySessionMgr()
-    : m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::create(this, &CBuddySessionMgr::OnServerPush)) {}
+    : m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::create(this, &CBuddySessionMgr::OnServerPush)),
+      m_signIns([this] {
+        for (auto& [peer, session] : m_sessions) session->ResendUnanswered();
+      }) {}
 
 CBuddySessionMgr::~CBuddySessionMgr() { m_pushSink->Unbind(); }
 

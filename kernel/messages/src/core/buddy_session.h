@@ -9,6 +9,7 @@
 #include "interfaces/sessions.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "peer_conversation.h"
+#include "sign_in_watch.h"
 
 namespace sessions {
 
@@ -36,6 +37,8 @@ class CBuddySession final
   void SetPeer(DWORD uin) { m_peer = uin; }
   // A decoded message push from the peer.
   HRESULT HandlePush(IBaseData* push);
+  // After a sign-in: the messages whose reply did not come go again.
+  void ResendUnanswered() { m_conversation.ResendUnanswered(static_cast<ICSReplySink*>(this)); }
   HRESULT OnImageStatus(DWORD peer, IBaseArray* entries);
 
  private:
@@ -69,6 +72,7 @@ class CBuddySessionMgr final
 
   std::map<DWORD, ComPtr<CBuddySession>> m_sessions;
   ComPtr<CCSReceiverSinkAdapter<CBuddySessionMgr>> m_pushSink;
+  SignInWatch m_signIns;
 };
 
 }  // namespace sessions

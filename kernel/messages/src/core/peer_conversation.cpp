@@ -65,7 +65,7 @@ HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* si
     return E_FAIL;
   }
 
-  (void)m_seen.SeenBefore(pack);  // an echo of this message is not stored again
+  (void)m_seen.SeenBefore(peer, pack);  // an echo of this message is not stored again
   StoredMessage stored = StoreMessage(peer, pack, true);
   peer_lookups::AddRecent(peer, DWORD(MsgUtil::GetMsgTime(pack)));
   const LONG sequence = ++m_sendCounter;
@@ -75,7 +75,8 @@ HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* si
     SetSendState(stored, MsgSendState::kFailed);
     return E_FAIL;
   }
-  m_sends.Add(pack, sink, sequence, std::move(stored));
+  m_sends.Add({ComPtr<IIMMsgPack>(pack), ComPtr<ISendResultSink>(sink), sequence, std::move(stored), request,
+               peer_lookups::SelfUin()});
   return S_OK;
 }
 
@@ -83,6 +84,11 @@ void PeerConversation::Finish(IBaseData* request, LONG result, IBaseData* data) 
   DWORD sequence = 0;
   if (request && SUCCEEDED(request->GetDword(m_kind.sequenceKey, &sequence)))
     m_sends.Finish(LONG(sequence), result, data);
+}
+
+void PeerConversation::ResendUnanswered(ICSReplySink* replies) {
+  // One that cannot be sent now waits for the next sign-in.
+  m_sends.Resend(peer_lookups::SelfUin(), [&](IBaseData* request) { (void)m_kind.send(request, replies); });
 }
 
 ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {

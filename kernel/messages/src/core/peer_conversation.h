@@ -55,15 +55,17 @@ class PeerConversation {
   // the request is refused or cannot be sent (the stored message then shows it failed).
   HRESULT Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* sink, ICSReplySink* replies,
                const RequestMaker& makeRequest);
-  // Ends the send of the request with that outcome.
+  // Ends the send of the request with that outcome. A request without reply (time-out) is not
+  // ended: it waits for the next sign-in (PendingSends).
   void Finish(IBaseData* request, LONG result, IBaseData* data);
-  void TimeOut(IBaseData* request) { Finish(request, CallbackResult::TimeOut, nullptr); }
+  // After a sign-in: sends again each message whose reply did not come, in the order sent.
+  void ResendUnanswered(ICSReplySink* replies);
   void RemoveSendSink(ISendResultSink* sink, bool firstOnly) { m_sends.RemoveSink(sink, firstOnly); }
 
   // The message of a push as a pack of its own; null when the push holds no body that decodes.
   ComPtr<IIMMsgPack> Unpack(IBaseData* push) const;
-  // True when the message was received (or sent) before; remembers it otherwise.
-  bool SeenBefore(IIMMsgPack* pack) { return m_seen.SeenBefore(pack); }
+  // True when the message was received from (or sent to) `peer` before; remembers it otherwise.
+  bool SeenBefore(DWORD peer, IIMMsgPack* pack) { return m_seen.SeenBefore(peer, pack); }
   // Asks for a received message's pictures. kHidden when it is nothing but pictures the
   // privacy setting refuses; kAwaitingPictures when some are on their way: the message (with
   // `push`) is kept for ApplyPictureStatus.

@@ -1,9 +1,12 @@
 #include "session_support.h"
 
+#include <optional>
+
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "peer_lookups.h"
+#include "port/bstr.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -40,9 +43,7 @@ void SetSendState(const StoredMessage& stored, BYTE state) {
     (void)internal->SetRecordAttributes(stored.id, stored.attributes.get());
 }
 
-void PendingSends::Add(IIMMsgPack* pack, ISendResultSink* sink, LONG sequence, StoredMessage stored) {
-  m_sends.push_back({ComPtr<IIMMsgPack>(pack), ComPtr<ISendResultSink>(sink), sequence, std::move(stored)});
-}
+void PendingSends::Add(Send send) { m_sends.push_back(std::move(send)); }
 
 void PendingSends::Finish(LONG sequence, LONG result, IBaseData* data) {
   const auto it = std::find_if(m_sends.begin(), m_sends.end(), [&](const Send& s) { return s.sequence == sequence; });
@@ -51,6 +52,21 @@ void PendingSends::Finish(LONG sequence, LONG result, IBaseData* data) {
   m_sends.erase(it);
   SetSendState(send.stored, result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
   if (send.sink) (void)send.sink->OnSendResult(result, send.pack.get(), data);
+}
+
+void PendingSends::Resend(DWORD account, const std::function<void(IBaseData*)>& resend) {
+  std::vector<Send> ended;
+  for (auto it = m_sends.begin(); it != m_sends.end();) {
+    if (it->account == account) {
+      resend(it->request.get());
+      ++it;
+      continue;
+    }
+    ended.push_back(std::move(*it));
+    it = m_sends.erase(it);
+  }
+  for (const Send& send : ended)
+    if (send.sink) (void)send.sink->OnSendResult(CallbackResult::TimeOut, send.pack.get(), nullptr);
 }
 
 void PendingSends::RemoveSink(ISendResultSink* sink, bool firstOnly) {
@@ -108,20 +124,53 @@ void PendingPictures::Apply(IBaseArray* statuses, const std::function<void(const
   }
 }
 
-bool SeenMessages::SeenBefore(IIMMsgPack* pack) {
+namespace {
+
+std::optional<std::pair<DWORD, DWORD>> stampOf(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
   DWORD time = 0, random = 0;
   if (!pack || FAILED(pack->GetFont(header.put())) || !header || FAILED(header->GetDword(u"dwTime", &time)) ||
       FAILED(header->GetDword(u"dwRandom", &random)))
-    return false;
-  const std::pair<DWORD, DWORD> stamp{time, random};
-  if (!m_stamps.insert(stamp).second) return true;
+    return std::nullopt;
+  return std::pair{time, random};
+}
+
+}  // namespace
+
+bool SeenMessages::SeenBefore(DWORD peer, IIMMsgPack* pack) {
+  if (!m_storedTaken) takeStoredStamps(peer);
+  const auto stamp = stampOf(pack);
+  return stamp && !remember(*stamp);
+}
+
+void SeenMessages::takeStoredStamps(DWORD peer) {
+  m_storedTaken = true;
+  ComPtr<IMsgStorage> storage;
+  ComPtr<IMsgAspect> aspect;
+  ComPtr<IMsgRecordList> records;
+  ComPtr<IBaseArray> ids;
+  UINT count = 0;
+  if (!CsCmd::GetService(storage.put()) || !storage ||
+      storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
+      aspect->OpenRecordList(LONG(peer), records.put()) != S_OK || FAILED(records->GetRecordIds(ids.put())) || !ids ||
+      FAILED(ids->GetCount(&count)))
+    return;
+  for (UINT i = count > kRemembered ? UINT(count - kRemembered) : 0; i < count; ++i) {
+    DWORD id = 0;
+    ComPtr<IIMMsgPack> stored;
+    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), stored.put(), nullptr) != S_OK) continue;
+    if (const auto stamp = stampOf(stored.get())) (void)remember(*stamp);
+  }
+}
+
+bool SeenMessages::remember(const Stamp& stamp) {
+  if (!m_stamps.insert(stamp).second) return false;
   m_order.push_back(stamp);
   if (m_order.size() > kRemembered) {
     m_stamps.erase(m_order.front());
     m_order.pop_front();
   }
-  return false;
+  return true;
 }
 
 std::vector<GUID> GuidsOf(IBaseArray* guids) {

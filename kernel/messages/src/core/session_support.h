@@ -28,23 +28,33 @@ StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent);
 // Records the outcome of a sent message in its history row.
 void SetSendState(const StoredMessage& stored, BYTE state);
 
-// The sends of one session waiting for their outcome.
+// The sends of one session waiting for their outcome. A send whose reply does not come may
+// still have reached the server (the reply lost with the connection), so it is not told
+// failed: it waits, shown as still sending, and goes again with the same content after the
+// next sign-in, where the receiver knows it by its time and random number.
 class PendingSends {
  public:
-  void Add(IIMMsgPack* pack, ISendResultSink* sink, LONG sequence, StoredMessage stored);
-  // Ends the send of that number: updates its history row and tells its sink, once.
-  void Finish(LONG sequence, LONG result, IBaseData* data);
-  // The first (or every) send of the sink reports to nobody from now on.
-  void RemoveSink(ISendResultSink* sink, bool firstOnly);
-  void Clear() { m_sends.clear(); }
-
- private:
   struct Send {
     ComPtr<IIMMsgPack> pack;
     ComPtr<ISendResultSink> sink;
     LONG sequence = 0;
     StoredMessage stored;
+    ComPtr<IBaseData> request;
+    DWORD account = 0;  // the signed-in user who sent it
   };
+  void Add(Send send);
+  // Ends the send of that number: updates its history row and tells its sink, once.
+  void Finish(LONG sequence, LONG result, IBaseData* data);
+  // After a sign-in of `account`, when no reply of an earlier connection can come any more:
+  // each send of that account, oldest first, goes to `resend` and waits for its reply again.
+  // Another account's ends timed out; its history, which is not the open one, keeps the row as
+  // it is.
+  void Resend(DWORD account, const std::function<void(IBaseData* request)>& resend);
+  // The first (or every) send of the sink reports to nobody from now on.
+  void RemoveSink(ISendResultSink* sink, bool firstOnly);
+  void Clear() { m_sends.clear(); }
+
+ private:
   std::vector<Send> m_sends;
 };
 
@@ -69,15 +79,25 @@ class PendingPictures {
 
 // Remembers the (time, random number) stamps of the latest messages of a conversation, so
 // that a message the server delivers again, or echoes back, is neither stored nor shown twice.
+// A server sends again what a lost connection may have lost, also after the client was
+// restarted, so the first look also takes the stamps of the conversation's latest records.
 class SeenMessages {
  public:
-  // True when the pack's stamp was seen before; remembers it otherwise.
-  bool SeenBefore(IIMMsgPack* pack);
+  static constexpr std::size_t kRemembered = 256;
+
+  // True when the pack's stamp was seen before in the conversation with `peer`; remembers it
+  // otherwise.
+  bool SeenBefore(DWORD peer, IIMMsgPack* pack);
 
  private:
-  static constexpr std::size_t kRemembered = 256;
-  std::deque<std::pair<DWORD, DWORD>> m_order;
-  std::set<std::pair<DWORD, DWORD>> m_stamps;
+  using Stamp = std::pair<DWORD, DWORD>;
+  void takeStoredStamps(DWORD peer);
+  // False when the stamp was remembered already.
+  bool remember(const Stamp& stamp);
+
+  bool m_storedTaken = false;
+  std::deque<Stamp> m_order;
+  std::set<Stamp> m_stamps;
 };
 
 // The GUIDs of an array of GUID values.

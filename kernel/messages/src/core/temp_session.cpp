@@ -147,10 +147,8 @@ HRESULT CTempSession::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-HRESULT CTempSession::OnTimeOut(IBaseData* request) {
-  m_conversation.TimeOut(request);
-  return S_OK;
-}
+// The reply may have been lost with the connection: the send waits for the next sign-in.
+HRESULT CTempSession::OnTimeOut(IBaseData*) { return S_OK; }
 
 HRESULT CTempSession::HandlePush(IBaseData* push) {
   const ComPtr<IIMMsgPack> pack = m_conversation.Unpack(push);
@@ -160,7 +158,7 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   if (peer_lookups::IsBlocked(peer)) return S_OK;
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
-  if (m_conversation.SeenBefore(pack.get())) return S_OK;
+  if (m_conversation.SeenBefore(peer, pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
   peer_lookups::AddRecent(peer, time);
   (void)StoreMessage(peer, pack.get(), false);

@@ -12,6 +12,7 @@
 #include "peer_conversation.h"
 #include "peer_lookups.h"
 #include "services/service_source.h"
+#include "sign_in_watch.h"
 
 struct IIMInfoAspect;
 
@@ -56,6 +57,8 @@ class CTempSession final
   HRESULT HandlePush(IBaseData* push);
   HRESULT OnImageStatus(DWORD peer, IBaseArray* entries);
   void DetachManager() { m_manager = nullptr; }
+  // After a sign-in: the messages whose reply did not come go again.
+  void ResendUnanswered() { m_conversation.ResendUnanswered(static_cast<ICSReplySink*>(this)); }
 
  private:
   ~CTempSession() override;
@@ -125,6 +128,7 @@ class CTempSessionMgr final
   ServiceSource m_services;
   ComPtr<CCSReceiverSinkAdapter<CTempSessionMgr>> m_pushSink;
   ComPtr<CTempGroupEvents> m_events;
+  SignInWatch m_signIns;
 };
 
 }  // namespace sessions

@@ -35,7 +35,11 @@ HRESULT CTempGroupEvents::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*
 CTempSessionMgr::CTempSessionMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::create(this, &CTempSessionMgr::OnServerPush)),
-      m_events(CTempGroupEvents::create(this)) {}
+      m_events(CTempGroupEvents::create(this)),
+      m_signIns([this] {
+        const std::vector<ComPtr<CTempSession>> sessions = m_sessions;  // a sink may open another
+        for (const ComPtr<CTempSession>& session : sessions) session->ResendUnanswered();
+      }) {}
 
 CTempSessionMgr::~CTempSessionMgr() {
   m_pushSink->Unbind();

@@ -12,6 +12,9 @@ class SessionsTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
+    signInWithHandlers();
+  }
+  void signInWithHandlers() {
     ASSERT_TRUE(signIn(u"alice"_s));
     m_messages.attach();
     m_handlers = MessageHandlers::create();
@@ -20,6 +23,14 @@ class SessionsTest : public MessagesTest {
     m_buddies = m_core->service<IBuddySessionMgr>();
     ASSERT_TRUE(m_buddies);
     registerPushSink(m_buddies.get(), u"9");
+  }
+  // The program ends and starts again: a new core on the same folders.
+  void restart() {
+    m_buddies.reset();
+    m_core.reset();
+    m_core = std::make_unique<MessagesCore>(m_service.port(), m_dirs.path(), extraServices());
+    ASSERT_TRUE(m_core->ready());
+    signInWithHandlers();
   }
   void TearDown() override {
     m_buddies.reset();
@@ -37,6 +48,12 @@ class SessionsTest : public MessagesTest {
   // The records of the peer's conversation: text and delivery state.
   std::vector<std::pair<QString, BYTE>> history(DWORD peer) {
     return StoredMessages(m_core->service<IMsgStorage>().get(), MsgAspect::kBuddy, peer);
+  }
+
+  // The centre signed out (a lost connection does it) and set the own status to offline.
+  static bool signedOut() {
+    const auto& state = testing_login::StatusState();
+    return state.status && state.status->selfStatus == 0;
   }
 
   QByteArray bodyOf(const QString& text, DWORD time = 1700000500) {
@@ -117,7 +134,9 @@ TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
   EXPECT_EQ(BaseData::ReadStr(attributes.get(), u"strSenderShowName"), u"alice"_s);
 }
 
-TEST_F(SessionsTest, SendsWithoutReplyTimeOutAndRemovedSinksHearNothing) {
+// A send whose reply does not come may still have reached the server, the reply lost with the
+// connection: it is not told failed but goes again, the same message, after the next sign-in.
+TEST_F(SessionsTest, SendsWhoseReplyIsLostGoAgainAfterTheNextSignIn) {
   m_messages.setAnswer(9, {0, {}, true});
   ComPtr<ISession> session;
   ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
@@ -132,17 +151,46 @@ TEST_F(SessionsTest, SendsWithoutReplyTimeOutAndRemovedSinksHearNothing) {
   ASSERT_EQ(session->RemoveSendSink(removed.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_messages.requests().size() == 2; }));
 
-  // Stopping the session's processor times out every waiting request.
-  ComPtr<IIMCSProcessorForLogin> processor;
-  ASSERT_EQ(m_core->service<ICSSender>().as(processor), S_OK);
-  (void)processor->Stop();
-  ASSERT_TRUE(testing_support::runUntil([&] { return !waiting->results.empty(); }));
-  EXPECT_EQ(waiting->results, std::vector<LONG>{CallbackResult::TimeOut});
-  EXPECT_TRUE(removed->results.empty());
-  const auto rows = history(kPeer);
+  // The keep-alive finds the connection gone with both replies: the sign-out drops the requests.
+  ASSERT_EQ(m_core->service<IIMCenter>()->Logout(ImLogoutReason::kNetLost), S_OK);
+  EXPECT_TRUE(waiting->results.empty());
+  std::vector<std::pair<QString, BYTE>> rows = history(kPeer);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].second, MsgSendState::kFailed);
-  EXPECT_EQ(rows[1].second, MsgSendState::kFailed);
+  EXPECT_EQ(rows[0].second, MsgSendState::kSending);
+  EXPECT_EQ(rows[1].second, MsgSendState::kSending);
+
+  m_messages.setAnswer(9, {0, {}, false});
+  ASSERT_TRUE(signIn(u"alice"_s));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !waiting->results.empty() && history(kPeer)[1].second != 1; }));
+  EXPECT_EQ(waiting->results, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_TRUE(removed->results.empty());
+  const auto& requests = m_messages.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(m_service.sessionBody(requests[2]), m_service.sessionBody(requests[0]));
+  EXPECT_EQ(m_service.sessionBody(requests[3]), m_service.sessionBody(requests[1]));
+  rows = history(kPeer);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].second, MsgSendState::kSent);
+  EXPECT_EQ(rows[1].second, MsgSendState::kSent);
+}
+
+// Another account signing in does not send the first one's messages; they end timed out.
+TEST_F(SessionsTest, AnotherAccountDoesNotSendTheUnansweredMessages) {
+  m_messages.setAnswer(9, {0, {}, true});
+  ComPtr<ISession> session;
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  auto pack = NewPack();
+  AddText(pack.get(), u"alice's"_s);
+  auto sink = SendSink::create();
+  ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_messages.requests().size() == 1; }));
+  // The server closes the connection: its requests end without their reply.
+  m_service.server().dropConnections();
+  ASSERT_TRUE(testing_support::runUntil([&] { return signedOut(); }));
+
+  ASSERT_TRUE(signIn(u"bob"_s));
+  EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::TimeOut});
+  EXPECT_EQ(m_messages.requests().size(), 1u);
 }
 
 TEST_F(SessionsTest, RefusedSendsStoreNothing) {
@@ -183,6 +231,21 @@ TEST_F(SessionsTest, ReceivedMessagesAreStoredOnceAndDelivered) {
   m_messages.pushBuddyMessage(kPeer, 105, bodyOf(u"third"_s, 1700000700));
   ASSERT_TRUE(testing_support::runUntil([&] { return m_handlers->buddy.size() == 3; }));
   EXPECT_EQ(history(kPeer).size(), 3u);
+}
+
+// A server sends again what a lost connection may have lost, also to a client started anew,
+// and not always under the number it had: a message that the history kept from an earlier run
+// is neither stored nor shown again.
+TEST_F(SessionsTest, AMessageKeptInAnEarlierRunIsNotStoredAgain) {
+  const QByteArray hello = bodyOf(u"hello"_s);
+  m_messages.pushBuddyMessage(kPeer, 101, hello);
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_handlers->buddy.size() == 1; }));
+  restart();
+  m_messages.pushBuddyMessage(kPeer, 1, hello);
+  m_messages.pushBuddyMessage(kPeer, 2, bodyOf(u"new"_s, 1700000600));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !m_handlers->buddy.empty(); }));
+  EXPECT_EQ(m_handlers->buddy, (std::vector<std::pair<DWORD, QString>>{{kPeer, u"new"_s}}));
+  EXPECT_EQ(history(kPeer).size(), 2u);
 }
 
 TEST_F(SessionsTest, EchoOfASentMessageIsNotStoredTwice) {

@@ -30,26 +30,31 @@ CMainCommands::CMainCommands(std::unique_ptr<EventCore> core, MainWindowOps& win
   m_statusSink = CreateMemberSink<CContactStatusSink<CMainCommands>>(this);
   m_questionSink = CreateMemberSink<CQuestionCountSink<CMainCommands>>(this);
   m_markReadSink = CreateMemberSink<CRequestSink<CMainCommands>>(this);
+  m_signInSink = CreateMemberSink<CSignInSink<CMainCommands>>(this);
   m_reloginSink->m_callback1 = &CMainCommands::OnReloginResult;
   m_kickOffSink->m_callback1 = &CMainCommands::OnKickedOff;
   m_kickOffSink->m_callback2 = &CMainCommands::OnNetLost;
   m_statusSink->m_callback1 = &CMainCommands::OnOwnStatusEvent;
   m_questionSink->m_callback1 = &CMainCommands::OnQuestionCounts;
   m_markReadSink->m_callback1 = &CMainCommands::OnMarkReadResult;
+  m_signInSink->m_callback1 = &CMainCommands::OnSignedIn;
   (void)m_core->RegisterExtension(uuidof<IIMNetEventSink>(), nullptr, m_kickOffSink.get());
   (void)m_core->RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr, m_statusSink.get());
   (void)m_core->RegisterExtension(uuidof<IStockQuestionEventSink>(), nullptr, m_questionSink.get());
+  (void)m_core->RegisterExtension(uuidof<IIMLoginEventSink>(), nullptr, m_signInSink.get());
 }
 
 CMainCommands::~CMainCommands() {
   (void)m_core->UnregisterExtension(uuidof<IIMNetEventSink>(), m_kickOffSink.get());
   (void)m_core->UnregisterExtension(uuidof<IContactIMStatusEvt>(), m_statusSink.get());
   (void)m_core->UnregisterExtension(uuidof<IStockQuestionEventSink>(), m_questionSink.get());
+  (void)m_core->UnregisterExtension(uuidof<IIMLoginEventSink>(), m_signInSink.get());
   ReleaseCallbackSink(m_reloginSink);
   ReleaseCallbackSink(m_kickOffSink);
   ReleaseCallbackSink(m_statusSink);
   ReleaseCallbackSink(m_questionSink);
   ReleaseCallbackSink(m_markReadSink);
+  ReleaseCallbackSink(m_signInSink);
 }
 
 BOOL CMainCommands::OnCommand(UINT id) {
@@ -170,7 +175,12 @@ HRESULT CMainCommands::OnKickedOff(BSTR) {
 }
 
 HRESULT CMainCommands::OnNetLost(LONG*) {
-  showBox(u"与服务器的连接已断开，您已离线。"_s);
+  m_window.ShowOfflineNotice(u"与服务器的连接已断开，您已离线。"_s);
+  return S_OK;
+}
+
+HRESULT CMainCommands::OnSignedIn(LONG, LONG) {
+  m_window.HideOfflineNotice();
   return S_OK;
 }
 

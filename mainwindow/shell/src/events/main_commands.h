@@ -84,11 +84,15 @@ class MainWindowOps {
   // manager selects the conversation of `key` unless the key is empty or `kind` is -1.
   virtual void OpenOwnProfile() = 0;
   virtual void OpenMessageManager(const QString& key, LONG kind) = 0;
+  // The notice that the session was lost: a box that holds back no window's input, shown (or
+  // shown again) with `text`, and put away once the client has signed in again.
+  virtual void ShowOfflineNotice(const QString& text) = 0;
+  virtual void HideOfflineNotice() = 0;
 };
 
 class ZV_TEST_API CMainCommands {
  public:
-  // Registers the kick-off, own-status and question-count sinks, in this order.
+  // Registers the kick-off, own-status, question-count and sign-in sinks, in this order.
   CMainCommands(std::unique_ptr<EventCore> core, MainWindowOps& window);
   ~CMainCommands();
   CMainCommands(const CMainCommands&) = delete;
@@ -111,9 +115,11 @@ class ZV_TEST_API CMainCommands {
 
   // Call-backs of the sinks.
   HRESULT OnKickedOff(BSTR prompt);
-  // The session ended without the user: the server or the network went. The user is told;
-  // signing in again is the user's (the status menu).
+  // The session ended without the user: the server or the network went. The user is told
+  // until the client has signed in again; signing in again is the tray's or the user's (the
+  // status menu).
   HRESULT OnNetLost(LONG* relogin);
+  HRESULT OnSignedIn(LONG offlineUse, LONG successCount);
   HRESULT OnOwnStatusEvent(LONG event, DWORD uin, IBaseData* record);
   HRESULT OnQuestionCounts(DWORD answers, IBaseArray* answerGroups, DWORD questions, IBaseArray* questionGroups);
   HRESULT OnReloginResult(LONG code, IBaseData* result);
@@ -133,6 +139,7 @@ class ZV_TEST_API CMainCommands {
   ComPtr<CContactStatusSink<CMainCommands>> m_statusSink;
   ComPtr<CQuestionCountSink<CMainCommands>> m_questionSink;
   ComPtr<CRequestSink<CMainCommands>> m_markReadSink;
+  ComPtr<CSignInSink<CMainCommands>> m_signInSink;
 };
 
 }  // namespace homedeck::events

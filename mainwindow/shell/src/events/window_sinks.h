@@ -1,5 +1,5 @@
-// Sinks of the main window itself: the account signed in elsewhere, and the stock-question
-// counts.
+// Sinks of the main window itself: the account signed in elsewhere, the session lost, a
+// sign-in, and the stock-question counts.
 #pragma once
 
 #include "events/member_sink.h"
@@ -20,6 +20,21 @@ class CKickOffSink final : public CMemberSink<CKickOffSink<Owner>, IIMNetEventSi
 
  private:
   ~CKickOffSink() = default;
+};
+
+// Only a sign-in that succeeded is handled.
+template <typename Owner>
+class CSignInSink final
+    : public CMemberSink<CSignInSink<Owner>, IIMLoginEventSink, Owner, MemberCall<Owner, LONG, LONG>> {
+ public:
+  HRESULT OnLoginStart() override { return S_OK; }
+  HRESULT OnLoginEnd() override { return S_OK; }
+  HRESULT OnLoginSucc(LONG offlineUse, LONG successCount) override {
+    return this->Forward(this->m_callback1, offlineUse, successCount);
+  }
+
+ private:
+  ~CSignInSink() = default;
 };
 
 // Only the first operation (the question counts) is handled.

@@ -1,5 +1,5 @@
 // The main window's menus, search hand-over, tab tips, top-edge strip, question box and
-// modeless dialogs, and the close-choice question of its commands.
+// modeless dialogs, and the close-choice question and offline notice of its commands.
 #include <QWidget>
 
 #include "dialogs/about_dlg.h"
@@ -7,6 +7,7 @@
 #include "events/main_command_rules.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
+#include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "port/messages.h"
 #include "widgetry/search_list.h"
@@ -39,6 +40,20 @@ INT_PTR CHomedeckDlg::Ops::RunCloseChoice(int* choice, bool* remember) {
     *remember = dialog.m_nRemember != 0;
   }
   return result;
+}
+
+void CHomedeckDlg::Ops::ShowOfflineNotice(const QString& text) {
+  if (!m_offlineNotice) {
+    auto notice = std::make_unique<CMessageDlg>();
+    notice->SetContent(u"提示"_s, text, dialogs::kKindOk, 0);
+    if (!notice->Create(templates::kMessageBox, nullptr)) return;
+    m_offlineNotice = std::move(notice);
+  }
+  m_offlineNotice->ShowWindow(SW_SHOW);
+}
+
+void CHomedeckDlg::Ops::HideOfflineNotice() {
+  if (m_offlineNotice) m_offlineNotice->ShowWindow(SW_HIDE);
 }
 
 // --- Menus ---------------------------------------------------------------------------------

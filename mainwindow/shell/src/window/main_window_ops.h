@@ -1,6 +1,9 @@
 // What the main window's commands ask of the window, answered by the window itself.
 #pragma once
 
+#include <memory>
+
+#include "dialogs/message_dlg.h"
 #include "events/main_commands.h"
 #include "port/ui/desktop.h"
 #include "port/visibility.h"
@@ -28,7 +31,10 @@ class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {
   void LogPerf(const QString& line) override { m_window.m_services->logPerf(line); }
   void OpenOwnProfile() override { m_window.OpenOwnProfile(); }
   void OpenMessageManager(const QString& key, LONG kind) override { m_window.OpenMessageManager(key, kind); }
+  void ShowOfflineNotice(const QString& text) override;
+  void HideOfflineNotice() override;
 
  private:
   CHomedeckDlg& m_window;
+  std::unique_ptr<CMessageDlg> m_offlineNotice;
 };

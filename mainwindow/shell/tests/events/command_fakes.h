@@ -151,6 +151,8 @@ class FakeWindow final : public MainWindowOps {
   void OpenMessageManager(const QString& key, LONG kind) override {
     m_journal->push_back(u"message manager '%1' %2"_s.arg(key, QString::number(kind)));
   }
+  void ShowOfflineNotice(const QString& text) override { m_journal->push_back(u"offline notice "_s + text); }
+  void HideOfflineNotice() override { m_journal->push_back(u"offline notice away"_s); }
 
  private:
   Journal* m_journal;

@@ -55,8 +55,8 @@ Journal Then(Journal first, const Journal& rest) {
 
 TEST_F(MainCommandsTest, RegistersItsWindowSinksAndLateEventsAfterTeardownAnswerZero) {
   const std::vector<GUID> order = {uuidof<IIMNetEventSink>(), uuidof<IContactIMStatusEvt>(),
-                                   uuidof<IStockQuestionEventSink>()};
-  ASSERT_EQ(state->registered.size(), 3u);
+                                   uuidof<IStockQuestionEventSink>(), uuidof<IIMLoginEventSink>()};
+  ASSERT_EQ(state->registered.size(), 4u);
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(state->registered[i].point, order[i]);
 
   ComPtr<IIMNetEventSink> kick;
@@ -78,19 +78,25 @@ TEST_F(MainCommandsTest, SignedInElsewhereAndLostSessionsAreTold) {
   ComPtr<IIMNetEventSink> kick;
   ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.put()), S_OK);
   EXPECT_EQ(kick->OnKicked(BStr(u"x").get()), S_OK);
+  ASSERT_EQ(manager->boxes.size(), 1u);
+  EXPECT_EQ(manager->boxes[0].text, u"您的帐号已经从别处登录！"_s);
+  EXPECT_EQ(manager->boxes[0].caption, u"提示"_s);
+  EXPECT_EQ(manager->boxes[0].kind, homedeck::kBoxOk);
+  EXPECT_EQ(manager->boxes[0].parent, nullptr);
+
+  // A lost session is told by a notice that holds back no window, and that goes once the
+  // client has signed in again by itself.
   LONG relogin = 0;
   EXPECT_EQ(kick->OnNetLost(&relogin), S_OK);
-  EXPECT_EQ(relogin, 0);  // signing in again is the user's choice
+  EXPECT_EQ(relogin, 0);  // signing in again is the tray's or the user's
   LONG restored = 0;
   EXPECT_EQ(kick->OnNetRestored(&restored), S_OK);
-  ASSERT_EQ(manager->boxes.size(), 2u);
-  EXPECT_EQ(manager->boxes[0].text, u"您的帐号已经从别处登录！"_s);
-  EXPECT_EQ(manager->boxes[1].text, u"与服务器的连接已断开，您已离线。"_s);
-  for (const auto& box : manager->boxes) {
-    EXPECT_EQ(box.caption, u"提示"_s);
-    EXPECT_EQ(box.kind, homedeck::kBoxOk);
-    EXPECT_EQ(box.parent, nullptr);
-  }
+  ComPtr<IIMLoginEventSink> signIns;
+  ASSERT_EQ(state->registered[3].sink->QueryInterface(signIns.put()), S_OK);
+  EXPECT_EQ(signIns->OnLoginSucc(0, 2), S_OK);
+  EXPECT_EQ(manager->boxes.size(), 1u);
+  EXPECT_EQ(journal, (Journal{u"box 您的帐号已经从别处登录！"_s, u"offline notice 与服务器的连接已断开，您已离线。"_s,
+                              u"offline notice away"_s}));
 }
 
 TEST_F(MainCommandsTest, StatusCommandsChangeTheOwnStatus) {

@@ -102,6 +102,13 @@ TEST(StockPackets, TunnelRepliesFollowTheReplyConvention) {
   }
 }
 
+TEST(StockPackets, TheHeartbeatReplyIsEmpty) {
+  ComPtr<IProtocolParseBase> packet = Make<CHeartbeatPacket>();
+  ComPtr<IBaseData> reply = Decode(packet.get(), QByteArray());
+  ASSERT_NE(reply, nullptr) << "the stock servers answer a heartbeat with an empty body";
+  EXPECT_EQ(FieldCount(reply.get()), 0);
+}
+
 TEST(StockPackets, TheOwnStockPushDecodesAnyBodyAndIsNeverSent) {
   ComPtr<IProtocolParseBase> packet = Make<CSelfStockChangedPacket>();
   for (const QByteArray& body : {QByteArray(), QByteArray("\x01\x02\x03", 3)}) {

@@ -85,14 +85,17 @@ class FakeLoginService {
 
   // Pushes under the session key to the signed-in client.
   void pushKickOff(const QString& prompt, WORD seq);
-  void push(WORD subCommand, WORD seq, const QByteArray& body);
+  void push(WORD subCommand, WORD seq, const QByteArray& body, DWORD from = 0);
 
   // The body key a client drew, rebuilt from the offsets word of the header and the key
   // text both ends hold.
   static QByteArray BodyKey(DWORD offsets, const QByteArray& keyText = MiscUtil::DefaultKeyText());
 
- private:
+  // Answers a request as the service does (what the server hands it before another fake takes
+  // the requests over).
   void handle(const testing_net::CsRequest& request);
+
+ private:
   void answer(const testing_net::CsRequest& request, const QByteArray& body, const QByteArray& key);
 
   testing_net::FakeCsServer m_server;

@@ -1,7 +1,7 @@
 // The message commands of the fake login service: answers one-to-one (9) and temporary (10)
 // message requests with a chosen return code, or not at all, and pushes messages to the
 // signed-in client as a peer would send them. Takes over the server's requests once the
-// sign-in is done.
+// sign-in is done, and leaves the others (a sign-in again, the keep-alive) to the login service.
 #pragma once
 
 #include <functional>

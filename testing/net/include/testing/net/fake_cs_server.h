@@ -54,14 +54,17 @@ class FakeCsServer {
 
   // Answers `request` with its command, sub command and sequence.
   void reply(const CsRequest& request, const QByteArray& body, bool encrypt = true);
-  // Sends a push (command 7, the push code as sub command) to the client that sent last.
-  void push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt = true);
+  // Sends a push (command 7, the push code as sub command) from `fromUin` to the client that
+  // sent last.
+  void push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt = true, DWORD fromUin = 0);
   // Sends a packet with the given header fields (length and markers are filled in) to a client.
   void sendPacket(int client, CsPacket::Header header, const QByteArray& body, bool encrypt);
   // UDP: the same from a socket of another port, as a stranger on the path would send it.
   void sendPacketFromElsewhere(int client, CsPacket::Header header, const QByteArray& body);
   // TCP: closes every accepted connection.
   void dropConnections();
+  // TCP: closes one client's connection.
+  void dropConnection(int client);
   // Whether new connections (TCP) or packets (UDP) are taken; while not, they wait in the
   // system's queue.
   void setAccepting(bool on);
