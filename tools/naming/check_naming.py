@@ -25,11 +25,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import is_source, report, tree_files  # noqa: E402
+from source_tree import blank, line_of, listed_paths, main_of, product_sources, stale_entries  # noqa: E402
 
 BASELINE = "tools/naming/mixed_methods.txt"
-NOT_PRODUCT_TOP = {"build", "cmake", "docs", "scripts", "testing", "tools"}
-NOT_PRODUCT_PART = {"tests", "fuzz", "bench", "testing"}
 HEADERS = (".h", ".hpp")
 
 # Names another library's protocol gives: the standard containers, locks and smart pointers,
@@ -48,23 +46,6 @@ CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*
 ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
                     r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
 MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)")
-CODE_TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|'
-                         r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.S | re.M)
-
-
-def blank(text):
-    """The text with comments, literals and preprocessor lines blanked out, lines kept in place."""
-    return CODE_TOKENS.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
-
-
-def product_sources(root):
-    return (rel for rel in tree_files(root, NOT_PRODUCT_TOP, NOT_PRODUCT_PART) if is_source(rel))
-
-
-def line_of(text, offset):
-    return text.count("\n", 0, offset) + 1
-
-
 def matching_brace(text, start):
     """The offset just past the brace that closes the one at `start`."""
     depth = 0
@@ -141,22 +122,9 @@ def mixed_classes(text):
     return found
 
 
-def read_baseline(root):
-    path = os.path.join(root, BASELINE)
-    if not os.path.isfile(path):
-        return {}
-    listed = {}
-    with open(path, encoding="utf-8") as lines:
-        for number, line in enumerate(lines, 1):
-            entry = line.split("#", 1)[0].strip()
-            if entry:
-                listed[entry] = number
-    return listed
-
-
 def check(root):
     problems = []
-    listed = read_baseline(root)
+    listed = listed_paths(root, BASELINE)
     mixing = set()
     for rel in product_sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
@@ -174,19 +142,8 @@ def check(root):
         for line, name, pascal, camel in classes:
             problems.append(f"{rel}:{line}: class {name} mixes PascalCase ({', '.join(pascal[:3])}) and "
                             f"camelCase ({', '.join(camel[:3])}) methods")
-    for rel, number in sorted(listed.items()):
-        if rel not in mixing:
-            problems.append(f"{BASELINE}:{number}: {rel} no longer mixes method styles (or is gone); "
-                            "remove its line")
-    return problems
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    return report(check(argv[1]), "naming finding(s): see docs/naming.md")
+    return problems + stale_entries(listed, mixing, BASELINE, "no longer mixes method styles")
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main_of(sys.argv, __doc__, check, "naming finding(s): see docs/naming.md"))

@@ -144,8 +144,8 @@ class ZV_TEST_API CStockCenter
   Server m_rebuild{u"Rebuild"};
   QList<CStockSvrIPMgr::Address> m_preMarket;
   QList<CStockSvrIPMgr::Address> m_preRebuild;
-  CStockSvrIPMgr m_marketCache{QStringLiteral("StockMarket")};
-  CStockSvrIPMgr m_rebuildCache{QStringLiteral("StockRebuild")};
+  CStockSvrIPMgr m_marketCache{QStringLiteral("StockMarket"), m_services};
+  CStockSvrIPMgr m_rebuildCache{QStringLiteral("StockRebuild"), m_services};
   std::unique_ptr<CAutoRelogin> m_autoRelogin;
   std::unique_ptr<CAutoUpdateReference> m_autoReference;
   ComPtr<SinkHelperAdapter<CStockCenter>> m_preLoginSink;

@@ -5,7 +5,6 @@
 #include "interfaces/storage_registry.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "storage/config.h"
 
@@ -15,17 +14,18 @@ namespace {
 
 constexpr char16_t kDomain[] = u"StockSvrIPMgr";
 
-ComPtr<IIMRegistryKey> OpenDomain() {
-  ComPtr<IIMRegistry> registry;
+ComPtr<IIMRegistryKey> OpenDomain(const ServiceSource& services) {
+  const auto registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> domain;
-  if (!CsCmd::GetService(registry.put()) || !registry) return nullptr;
+  if (!registry) return nullptr;
   if (FAILED(registry->RegisterDomain(BStr(kDomain).get(), 0, 0, domain.put()))) return nullptr;
   return domain;
 }
 
 }  // namespace
 
-CStockSvrIPMgr::CStockSvrIPMgr(QString name) : m_name(std::move(name)) {}
+CStockSvrIPMgr::CStockSvrIPMgr(QString name, ServiceSource services)
+    : m_name(std::move(name)), m_services(std::move(services)) {}
 
 void CStockSvrIPMgr::Reset() {
   m_picks = 0;
@@ -55,7 +55,7 @@ BOOL CStockSvrIPMgr::MarkGood(const QString& ip, WORD port) {
 
 void CStockSvrIPMgr::LoadCache() {
   m_addresses.clear();
-  const ComPtr<IIMRegistryKey> domain = OpenDomain();
+  const ComPtr<IIMRegistryKey> domain = OpenDomain(m_services);
   ComPtr<IBaseArray> list;
   if (!domain || FAILED(domain->OpenArrayData(BStr(m_name).get(), list.put())) || !list) return;
   const UINT count = BaseData::CountOf(list.get());
@@ -80,7 +80,7 @@ void CStockSvrIPMgr::LoadPackaged() {
 }
 
 void CStockSvrIPMgr::SaveCache() {
-  const ComPtr<IIMRegistryKey> domain = OpenDomain();
+  const ComPtr<IIMRegistryKey> domain = OpenDomain(m_services);
   if (!domain) return;
   const BStr name(m_name);
   ComPtr<IBaseArray> list;

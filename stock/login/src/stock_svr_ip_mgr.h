@@ -8,6 +8,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "stock_services.h"
 
 namespace stock {
 
@@ -15,7 +16,7 @@ class ZV_TEST_API CStockSvrIPMgr {
  public:
   static constexpr int kMostPicks = 4;
 
-  explicit CStockSvrIPMgr(QString name);
+  explicit CStockSvrIPMgr(QString name, ServiceSource services = PlatformService);
 
   // Starts a login attempt: reloads the cache, or stores the packaged address when it is empty.
   void Reset();
@@ -37,6 +38,7 @@ class ZV_TEST_API CStockSvrIPMgr {
 
  private:
   QString m_name;
+  ServiceSource m_services;
   QList<Address> m_addresses;
   int m_picks = 0;
 };

@@ -22,7 +22,7 @@ constexpr LONG kFlagKind = -1;
 constexpr const char16_t kLevelLogTag[] = u"LevelLog";
 constexpr const char16_t kPageKey[] = u"@__DORDataSendCount__";
 
-ComPtr<IIMInfoAspect> LevelAspect() { return OpenContactAspect(u"LevelInfo"); }
+ComPtr<IIMInfoAspect> LevelAspect(const ServiceSource& services) { return OpenContactAspect(services, u"LevelInfo"); }
 
 QString KindName(LONG kind) { return QString::number(kind); }
 
@@ -54,8 +54,9 @@ bool StoreLevelItems(IBaseData* reply, const std::function<bool(IBaseData* item)
 
 }  // namespace
 
-CBuddyLevelMgr::CBuddyLevelMgr()
-    : m_adapter(CSReplyAdapter<CBuddyLevelMgr>::create(this, &CBuddyLevelMgr::OnReply, &CBuddyLevelMgr::OnTimeOut)),
+CBuddyLevelMgr::CBuddyLevelMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CBuddyLevelMgr>::create(this, &CBuddyLevelMgr::OnReply, &CBuddyLevelMgr::OnTimeOut)),
       m_pushSink(CCSReceiverSinkAdapter<CBuddyLevelMgr>::create(this, &CBuddyLevelMgr::OnLevelPush)) {}
 
 CBuddyLevelMgr::~CBuddyLevelMgr() {
@@ -66,14 +67,14 @@ CBuddyLevelMgr::~CBuddyLevelMgr() {
   m_oneWaiters.Clear();
 }
 
-HRESULT CBuddyLevelMgr::OnStart() { return LevelAspect() ? S_OK : E_FAIL; }
+HRESULT CBuddyLevelMgr::OnStart() { return LevelAspect(m_services) ? S_OK : E_FAIL; }
 
 HRESULT CBuddyLevelMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 ComPtr<IBaseData> CBuddyLevelMgr::LevelEntry(DWORD uin, LONG kind) {
-  const ComPtr<IIMInfoAspect> aspect = LevelAspect();
+  const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   const ComPtr<IBaseData> record = RecordForWriting(aspect.get(), uin);
   if (!record) return {};
   const QString name = KindName(kind);
@@ -222,7 +223,7 @@ HRESULT CBuddyLevelMgr::GetBuddyLevel(DWORD uin, LONG kind, IBaseData** data) {
   ComPtr<IBaseData> copy = NewData();
   if (!copy) return E_OUTOFMEMORY;
   *data = ComPtr<IBaseData>(copy).detach();
-  const ComPtr<IIMInfoAspect> aspect = LevelAspect();
+  const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> record, entry;
   if (!aspect || aspect->GetData(uin, record.put()) != S_OK || !record ||
       FAILED(record->GetData(BaseData::Wide(KindName(kind)), entry.put())) || !entry)
@@ -260,7 +261,7 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
     return S_OK;
   }
   ComPtr<IBaseArray> items, table;
-  const ComPtr<IIMInfoAspect> aspect = LevelAspect();
+  const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> reserved;
   if (kind != kBuddyKind || FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items ||
       !BaseData::CreateArray(table.put()) || !aspect || FAILED(aspect->GetReservedData(reserved.put())) || !reserved) {
@@ -293,7 +294,7 @@ void CBuddyLevelMgr::FinishTable(LONG code, IBaseData* data, LONG kind) {
 HRESULT CBuddyLevelMgr::GetLevelTable(LONG kind, IBaseArray** table) {
   if (!table) return E_INVALIDARG;
   *table = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = LevelAspect();
+  const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> reserved;
   if (!aspect || FAILED(aspect->GetReservedData(reserved.put())) || !reserved) return E_FAIL;
   return reserved->GetArray(BaseData::Wide(KindName(kind)), table);

@@ -10,6 +10,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -19,7 +20,7 @@ class CBuddyLevelMgr final : public CComponentObject<CBuddyLevelMgr, IBuddyLevel
  public:
   static constexpr std::size_t kUinsPerPage = 100;
 
-  CBuddyLevelMgr();
+  explicit CBuddyLevelMgr(ServiceSource services = kernel::PlatformService);
 
   // IBuddyLevelMgr
   HRESULT RequestAllBuddyLevels(LONG kind, IKeyedSinkBase* sink) override;
@@ -49,6 +50,7 @@ class CBuddyLevelMgr final : public CComponentObject<CBuddyLevelMgr, IBuddyLevel
   void FinishTable(LONG code, IBaseData* data, LONG kind);
   HRESULT OnLevelPush(DWORD subCommand, IBaseData* data, IBuffer* body);
 
+  ServiceSource m_services;
   ComPtr<CSReplyAdapter<CBuddyLevelMgr>> m_adapter;
   ComPtr<CCSReceiverSinkAdapter<CBuddyLevelMgr>> m_pushSink;
   std::map<LONG, std::set<DWORD>> m_pendingUins;

@@ -15,7 +15,9 @@ constexpr const char16_t kCfaInfoLogTag[] = u"CFAInfo";
 constexpr const char16_t kKeyName[] = u"__c_dwKey";
 }  // namespace
 
-CCFAInfo::CCFAInfo() : m_adapter(CSReplyAdapter<CCFAInfo>::create(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
+CCFAInfo::CCFAInfo(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CCFAInfo>::create(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
 
 CCFAInfo::~CCFAInfo() {
   m_adapter->Detach();
@@ -23,7 +25,7 @@ CCFAInfo::~CCFAInfo() {
 }
 
 HRESULT CCFAInfo::OnStart() {
-  m_aspect = OpenContactAspect(u"CFAInfo");
+  m_aspect = OpenContactAspect(m_services, u"CFAInfo");
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "interfaces/cfa_info.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -12,7 +13,7 @@ namespace contacts {
 
 class CCFAInfo final : public ComObject<CCFAInfo, SingleThreadCount, ICFAInfo, DispatchStub<IIMObject>> {
  public:
-  CCFAInfo();
+  explicit CCFAInfo(ServiceSource services = kernel::PlatformService);
 
   // ICFAInfo
   HRESULT GetCFAInfo(DWORD uin, IBaseData** record) override;
@@ -28,6 +29,7 @@ class CCFAInfo final : public ComObject<CCFAInfo, SingleThreadCount, ICFAInfo, D
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
 
+  ServiceSource m_services;
   ComPtr<IIMInfoAspect> m_aspect;
   CKeyedSinkMap m_requests;
   ComPtr<CSReplyAdapter<CCFAInfo>> m_adapter;

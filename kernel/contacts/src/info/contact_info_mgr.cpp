@@ -22,37 +22,39 @@ constexpr const char16_t* kBasicFields[] = {u"strName", u"cGender", u"wHeadIndex
 constexpr const char16_t kTimeStampDomain[] = u"AllBuddyInfo";
 constexpr const char16_t kTimeStampName[] = u"Local_TimeStamp";
 
-ComPtr<IIMRegistryKey> TimeStampDomain() {
-  ComPtr<IIMRegistry> registry;
+ComPtr<IIMRegistryKey> TimeStampDomain(const ServiceSource& services) {
+  const auto registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> key;
-  if (!CsCmd::GetService(registry.put()) || !registry) return {};
+  if (!registry) return {};
   if (FAILED(
           registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())))
     return {};
   return key;
 }
 
-DWORD StoredTimeStamp() {
+DWORD StoredTimeStamp(const ServiceSource& services) {
   DWORD stamp = 0;
-  const ComPtr<IIMRegistryKey> key = TimeStampDomain();
+  const ComPtr<IIMRegistryKey> key = TimeStampDomain(services);
   if (!key || FAILED(key->GetDWord(BStr(kTimeStampName).get(), &stamp))) return 0;
   return stamp;
 }
 
-void StoreTimeStamp(DWORD stamp) {
-  if (const ComPtr<IIMRegistryKey> key = TimeStampDomain()) (void)key->SetDWord(BStr(kTimeStampName).get(), stamp);
+void StoreTimeStamp(const ServiceSource& services, DWORD stamp) {
+  if (const ComPtr<IIMRegistryKey> key = TimeStampDomain(services))
+    (void)key->SetDWord(BStr(kTimeStampName).get(), stamp);
 }
 
-ComPtr<ICustomHeadEx> CustomHeads() {
-  ComPtr<ICustomHeadMgr> heads;
+ComPtr<ICustomHeadEx> CustomHeads(const ServiceSource& services) {
+  const auto heads = FindService<ICustomHeadMgr>(services);
   ComPtr<ICustomHeadEx> ex;
-  if (!CsCmd::GetService(heads.put()) || !heads || FAILED(heads.as(ex))) return {};
+  if (!heads || FAILED(heads.as(ex))) return {};
   return ex;
 }
 
 }  // namespace
 
-CContactInfoMgr::CContactInfoMgr() : m_pushSink(CCSReceiverSinkAdapter<CContactInfoMgr>::create()) {}
+CContactInfoMgr::CContactInfoMgr(ServiceSource services)
+    : m_services(std::move(services)), m_pushSink(CCSReceiverSinkAdapter<CContactInfoMgr>::create()) {}
 
 CContactInfoMgr::~CContactInfoMgr() {
   m_pushSink->Unbind();
@@ -64,11 +66,11 @@ CContactInfoMgr::~CContactInfoMgr() {
 // ---- IIMComponent ----
 
 HRESULT CContactInfoMgr::OnStart() {
-  m_aspect = OpenContactAspect(u"IMInfo");
+  m_aspect = OpenContactAspect(m_services, u"IMInfo");
   if (!m_aspect) return E_FAIL;
   if (!m_core) {
     if (m_coreRetired) return E_FAIL;
-    m_core.reset(new (std::nothrow) CContactInfoCore(this));
+    m_core.reset(new (std::nothrow) CContactInfoCore(this, m_services));
     if (!m_core) {
       m_coreRetired = true;
       return E_FAIL;
@@ -160,7 +162,8 @@ void CContactInfoMgr::MergeListRecord(IBaseData* element) {
   const DWORD face = ReadDword(element, u"dwFace", 0);
   info->SetWord(u"wHeadIndex", face <= kMaxSystemFace ? WORD(face) : WORD(0));
   (void)SetBasicInfo(uin, info.get());
-  if (const ComPtr<ICustomHeadEx> heads = CustomHeads()) (void)heads->OnContactFaceInfo(uin, info.get(), TRUE);
+  if (const ComPtr<ICustomHeadEx> heads = CustomHeads(m_services))
+    (void)heads->OnContactFaceInfo(uin, info.get(), TRUE);
 }
 
 HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
@@ -190,11 +193,11 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
     AnnounceContactEvent(ContactIMInfoEvent::Info, uin);
   }
   if (face) {
-    if (const ComPtr<ICustomHeadEx> heads = CustomHeads()) (void)heads->OnContactFaceInfo(uin, face.get(), FALSE);
+    if (const ComPtr<ICustomHeadEx> heads = CustomHeads(m_services))
+      (void)heads->OnContactFaceInfo(uin, face.get(), FALSE);
   }
   if (ContactUtil::IsCFA(uin)) {
-    ComPtr<ICFAInfo> cfa;
-    if (CsCmd::GetService(cfa.put()) && cfa) (void)cfa->UpdateCFACode(uin, nullptr);
+    if (const auto cfa = FindService<ICFAInfo>(m_services)) (void)cfa->UpdateCFACode(uin, nullptr);
   }
   return S_OK;
 }
@@ -280,7 +283,7 @@ HRESULT CContactInfoMgr::CancelAllBuddyInfoRequest(ISinkHelper*) {
 HRESULT CContactInfoMgr::SendAllBuddyPage(IBuffer* cookie) {
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kInfoCommand, kAllBuddyInfoSub, request.put()) || !request) return E_FAIL;
-  request->SetDword(u"dwLocal_timestamp", StoredTimeStamp());
+  request->SetDword(u"dwLocal_timestamp", StoredTimeStamp(m_services));
   request->SetWord(u"wNumber", 0);
   request->SetMem(u"strCookie", cookie);
   const HRESULT hr = SendData<CCSAllBuddyInfoCodec>(request.get(), this);
@@ -339,7 +342,7 @@ HRESULT CContactInfoMgr::OnAllBuddyReply(IBaseData* reply, IBaseData* request) {
 void CContactInfoMgr::FinishAllBuddy(LONG code, IBaseData* data) {
   // The time stamp moves only when every page has arrived, so that a failed page is asked
   // for again by the next download.
-  if (code == CallbackResult::Success && m_chainTimeStamp) StoreTimeStamp(*m_chainTimeStamp);
+  if (code == CallbackResult::Success && m_chainTimeStamp) StoreTimeStamp(m_services, *m_chainTimeStamp);
   m_chainTimeStamp.reset();
   m_allBuddyWaiters.Complete(code, data);
 }

@@ -11,6 +11,7 @@
 #include "interfaces/cs_processor.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -21,7 +22,7 @@ class CContactInfoCore;
 class CContactInfoMgr final : public CComponentObject<CContactInfoMgr, IContactInfoMgr, IContactInfoCore, ICSReplySink,
                                                       DispatchStub<IIMComponent>> {
  public:
-  CContactInfoMgr();
+  explicit CContactInfoMgr(ServiceSource services = kernel::PlatformService);
 
   // IContactInfoMgr
   HRESULT SetBasicInfo(DWORD uin, IBaseData* data) override;
@@ -65,6 +66,7 @@ class CContactInfoMgr final : public CComponentObject<CContactInfoMgr, IContactI
   void FinishAllBuddy(LONG code, IBaseData* data);
   HRESULT OnInfoPush(DWORD subCommand, IBaseData* data, IBuffer* body);
 
+  ServiceSource m_services;
   ComPtr<IIMInfoAspect> m_aspect;
   CCallbackSinkList m_allBuddyWaiters;
   CKeyedSinkMap m_basicWaiters;

@@ -10,7 +10,6 @@
 #include "profile_codecs.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/str_util.h"
 #include "storage/file_util.h"
 #include "storage/file_view.h"
@@ -28,7 +27,7 @@ constexpr const char16_t kHeadFile[] = u"strCustomHeadFile";
 constexpr const char16_t kHeadHash[] = u"strCustomHeadFileHash";
 constexpr DWORD kListKey = 0;
 
-ComPtr<IIMInfoAspect> HeadAspect() { return OpenContactAspect(u"CustomHead"); }
+ComPtr<IIMInfoAspect> HeadAspect(const ServiceSource& services) { return OpenContactAspect(services, u"CustomHead"); }
 
 // The record of a Uin for writing, with both ids dwords; null for Uin 0.
 ComPtr<IBaseData> HeadRecord(IIMInfoAspect* aspect, DWORD uin) {
@@ -66,8 +65,9 @@ QString CHeadDownloader::GetDownloadUrl(DWORD uin, DWORD, IUnknown*) {
   return url;
 }
 
-CCustomHeadEx::CCustomHeadEx()
-    : m_pushSink(CCSReceiverSinkAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnHeadPush)),
+CCustomHeadEx::CCustomHeadEx(ServiceSource services)
+    : m_services(std::move(services)),
+      m_pushSink(CCSReceiverSinkAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnHeadPush)),
       m_singleAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnSingleDone)),
       m_relayAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnRelayDone)),
       m_listAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnListDone)) {}
@@ -84,7 +84,7 @@ CCustomHeadEx::~CCustomHeadEx() {
 }
 
 HRESULT CCustomHeadEx::OnStart() {
-  if (!HeadAspect()) return E_FAIL;
+  if (!HeadAspect(m_services)) return E_FAIL;
   if (!m_downloader) m_downloader = std::make_unique<CHeadDownloader>();
   return S_FALSE;
 }
@@ -101,13 +101,13 @@ HRESULT CCustomHeadEx::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnkno
 HRESULT CCustomHeadEx::GetCustomHeadInfo(DWORD uin, IBaseData** record) {
   if (!record) return E_FAIL;
   *record = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = HeadAspect();
+  const ComPtr<IIMInfoAspect> aspect = HeadAspect(m_services);
   if (!aspect || aspect->GetData(uin, record) != S_OK || !*record) return E_FAIL;
   return S_OK;
 }
 
 bool CCustomHeadEx::NeedsFetch(DWORD uin, bool& urgent, bool& noCustomHead) {
-  const ComPtr<IIMInfoAspect> aspect = HeadAspect();
+  const ComPtr<IIMInfoAspect> aspect = HeadAspect(m_services);
   const ComPtr<IBaseData> record = HeadRecord(aspect.get(), uin);
   if (!record) return false;
   const DWORD local = ReadDword(record.get(), kLocalId, 0);
@@ -130,13 +130,13 @@ bool CCustomHeadEx::NeedsFetch(DWORD uin, bool& urgent, bool& noCustomHead) {
 
 HRESULT CCustomHeadEx::OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatch) {
   if (!info) return E_FAIL;
-  ComPtr<IContactInfoCore> core;
+  const auto core = FindService<IContactInfoCore>(m_services);
   ComPtr<IContactInfoMgr> contacts;
-  if (!CsCmd::GetService(core.put()) || !core || FAILED(ComPtr<IContactInfoCore>(core).as(contacts))) return E_FAIL;
+  if (!core || FAILED(core.as(contacts))) return E_FAIL;
   const DWORD face = ReadDword(info, u"@dwFaceId", 0);
   const DWORD customId = face > kMaxSystemFace ? face : 0;
   (void)contacts->SetHeadIndex(uin, face > kMaxSystemFace ? WORD(0) : WORD(face));
-  const ComPtr<IIMInfoAspect> aspect = HeadAspect();
+  const ComPtr<IIMInfoAspect> aspect = HeadAspect(m_services);
   const ComPtr<IBaseData> record = HeadRecord(aspect.get(), uin);
   if (!record) return E_FAIL;
   SetDword(record.get(), kServerId, customId);
@@ -224,7 +224,7 @@ bool CCustomHeadEx::StorePicture(DWORD uin, IBaseData* result) {
   }
   (void)StorageBase::File::DeleteFileW(path);
   if (headFile.isEmpty()) return false;
-  const ComPtr<IIMInfoAspect> aspect = HeadAspect();
+  const ComPtr<IIMInfoAspect> aspect = HeadAspect(m_services);
   const ComPtr<IBaseData> record = HeadRecord(aspect.get(), uin);
   if (!record) return false;
   (void)record->Remove(kHeadFile, 0);
@@ -239,10 +239,9 @@ bool CCustomHeadEx::StorePicture(DWORD uin, IBaseData* result) {
 
 HRESULT CCustomHeadEx::UpdateAllHeads(ISinkHelper* sink) {
   if (m_relayWaiters.Join(sink)) return S_OK;
-  ComPtr<IIMContactRelationMgr> relations;
+  const auto relations = FindService<IIMContactRelationMgr>(m_services);
   ComPtr<IBaseArray> buddies;
-  if (!CsCmd::GetService(relations.put()) || !relations ||
-      FAILED(relations->GetContactsByRelation(RelationType::kBuddy, buddies.put())) || !buddies)
+  if (!relations || FAILED(relations->GetContactsByRelation(RelationType::kBuddy, buddies.put())) || !buddies)
     return E_FAIL;
   m_urgent.clear();
   UINT count = 0;

@@ -10,6 +10,7 @@
 #include "interfaces/custom_head.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -44,7 +45,7 @@ class CCustomHeadEx final
   // A relay over all buddies stops after this many failed downloads.
   static constexpr DWORD kMaxRelayFailures = 6;
 
-  CCustomHeadEx();
+  explicit CCustomHeadEx(ServiceSource services = kernel::PlatformService);
 
   // ICustomHeadEx
   HRESULT OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatch) override;
@@ -77,6 +78,7 @@ class CCustomHeadEx final
   void FinishList(LONG code);
   HRESULT OnHeadPush(DWORD subCommand, IBaseData* data, IBuffer* body);
 
+  ServiceSource m_services;
   ComPtr<CCSReceiverSinkAdapter<CCustomHeadEx>> m_pushSink;
   CKeyedSinkMap m_singleWaiters;
   CKeyedSinkMap m_listWaiters;

@@ -4,14 +4,13 @@
 #include "interfaces/contact_info.h"
 #include "interfaces/info_storage.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 namespace contacts {
 
-ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect) {
-  ComPtr<IIMInfoStorage> storage;
+ComPtr<IIMInfoAspect> OpenContactAspect(const ServiceSource& services, const char16_t* aspect) {
+  const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> result;
-  if (!CsCmd::GetService(storage.put()) || !storage) return {};
+  if (!storage) return {};
   BStr domain(u"Contact");
   BStr name(aspect);
   if (FAILED(storage->GetAspect(domain.get(), name.get(), result.put()))) return {};

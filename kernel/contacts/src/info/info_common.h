@@ -6,6 +6,7 @@
 
 #include "port/com.h"
 #include "presence/presence_util.h"
+#include "shared/service_source.h"
 #include "shared/text_log.h"
 
 struct IBaseData;
@@ -25,7 +26,7 @@ using presence::ReadWord;
 
 // The aspect of the per-user info storage's "Contact" domain; null without the service or
 // the aspect.
-ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect);
+ComPtr<IIMInfoAspect> OpenContactAspect(const ServiceSource& services, const char16_t* aspect);
 // The record of `uin` in `aspect`, created when missing, with "dwUin" set when it is missing
 // or not a dword; null when none can be had.
 ComPtr<IBaseData> RecordForWriting(IIMInfoAspect* aspect, DWORD uin);

@@ -20,8 +20,9 @@ constexpr const char16_t kText[] = u"strLongNickname";
 constexpr const char16_t kVersion[] = u"dwLongNicknameVersion";
 }  // namespace
 
-CLongNickName::CLongNickName()
-    : m_pushSink(CCSReceiverSinkAdapter<CLongNickName>::create(this, &CLongNickName::OnNickPush)) {}
+CLongNickName::CLongNickName(ServiceSource services)
+    : m_services(std::move(services)),
+      m_pushSink(CCSReceiverSinkAdapter<CLongNickName>::create(this, &CLongNickName::OnNickPush)) {}
 
 CLongNickName::~CLongNickName() {
   m_pushSink->Unbind();
@@ -36,7 +37,7 @@ HRESULT CLongNickName::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnkno
 }
 
 ComPtr<IBaseData> CLongNickName::RecordForWriting(DWORD uin) {
-  if (!m_aspect) m_aspect = OpenContactAspect(u"LongNickName");
+  if (!m_aspect) m_aspect = OpenContactAspect(m_services, u"LongNickName");
   return contacts::RecordForWriting(m_aspect.get(), uin);
 }
 

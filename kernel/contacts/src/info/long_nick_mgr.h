@@ -9,6 +9,7 @@
 #include "interfaces/long_nick.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -17,7 +18,7 @@ namespace contacts {
 class CLongNickName final
     : public CComponentObject<CLongNickName, ILongNickName, DispatchStub<IIMComponent>, ICSReplySink> {
  public:
-  CLongNickName();
+  explicit CLongNickName(ServiceSource services = kernel::PlatformService);
 
   // ILongNickName
   HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) override;
@@ -43,6 +44,7 @@ class CLongNickName final
   void FinishFetch(LONG code, DWORD key, IBaseData* data);
   HRESULT OnNickPush(DWORD subCommand, IBaseData* data, IBuffer* body);
 
+  ServiceSource m_services;
   ComPtr<IIMInfoAspect> m_aspect;
   ComPtr<CCSReceiverSinkAdapter<CLongNickName>> m_pushSink;
   CKeyedSinkMap m_fetchWaiters;

@@ -22,10 +22,10 @@ constexpr const char16_t kPageKey[] = u"@__DORDataSendCount__";
 constexpr const char16_t kTimeStamp[] = u"RemakTimeStamp";
 constexpr const char16_t kRemark[] = u"strRemark";
 
-ComPtr<IIMInfoAspect> RemarkAspect() { return OpenContactAspect(u"Remark"); }
+ComPtr<IIMInfoAspect> RemarkAspect(const ServiceSource& services) { return OpenContactAspect(services, u"Remark"); }
 
-DWORD StoredTimeStamp() {
-  const ComPtr<IIMInfoAspect> aspect = RemarkAspect();
+DWORD StoredTimeStamp(const ServiceSource& services) {
+  const ComPtr<IIMInfoAspect> aspect = RemarkAspect(services);
   ComPtr<IBaseData> reserved;
   if (!aspect || FAILED(aspect->GetReservedData(reserved.put()))) return 0;
   return ReadDword(reserved.get(), kTimeStamp, 0);
@@ -39,8 +39,9 @@ ComPtr<IBaseData> TextHolder(const QString& text) {
 
 }  // namespace
 
-CContactRemarkMgr::CContactRemarkMgr()
-    : m_adapter(CSReplyAdapter<CContactRemarkMgr>::create(this, &CContactRemarkMgr::OnReply,
+CContactRemarkMgr::CContactRemarkMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CContactRemarkMgr>::create(this, &CContactRemarkMgr::OnReply,
                                                           &CContactRemarkMgr::OnTimeOut)) {}
 
 CContactRemarkMgr::~CContactRemarkMgr() {
@@ -49,7 +50,7 @@ CContactRemarkMgr::~CContactRemarkMgr() {
   m_uploadWaiters.Clear();
 }
 
-HRESULT CContactRemarkMgr::OnStart() { return RemarkAspect() ? S_OK : E_FAIL; }
+HRESULT CContactRemarkMgr::OnStart() { return RemarkAspect(m_services) ? S_OK : E_FAIL; }
 
 HRESULT CContactRemarkMgr::GetRemarkInfo(DWORD uin, IBaseData** record) {
   if (!record) return E_INVALIDARG;
@@ -57,13 +58,13 @@ HRESULT CContactRemarkMgr::GetRemarkInfo(DWORD uin, IBaseData** record) {
   // A contact that is not a buddy (perhaps not yet: the relations may still be loading) gets
   // no remark, but its stored remark stays: a read never deletes.
   if (!ContactUtil::IsBuddy(uin)) return E_FAIL;
-  const ComPtr<IIMInfoAspect> aspect = RemarkAspect();
+  const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
   if (!aspect || aspect->GetData(uin, record) != S_OK || !*record) return E_FAIL;
   return S_OK;
 }
 
 void CContactRemarkMgr::ApplyRemarks(IBaseArray* remarks) {
-  const ComPtr<IIMInfoAspect> aspect = RemarkAspect();
+  const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
   ComPtr<IBaseArray> changes;
   if (!aspect || !remarks || !BaseData::CreateArray(changes.put())) return;
   QCollator collator;
@@ -123,7 +124,7 @@ HRESULT CContactRemarkMgr::SendPage(DWORD count, IBuffer* cookie) {
   if (!CsCmd::MakeCmdData(kInfoCommand, kRemarkPageSub, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetDword(kPageKey, count);
   request->SetWord(u"CS_PageSize", 0);
-  request->SetDword(u"CS_dwTimeStamp", StoredTimeStamp());
+  request->SetDword(u"CS_dwTimeStamp", StoredTimeStamp(m_services));
   request->SetMem(u"CS_bufCookie", cookie);
   return SendData<CCSRemarkCodec>(request.get(), m_adapter.get());
 }
@@ -166,7 +167,7 @@ void CContactRemarkMgr::FinishDownload(LONG code, IBaseData* result) {
   const DWORD count = ReadDword(result, kPageKey, 0);
   if (code == CallbackResult::Success) {
     const DWORD stamp = ReadDword(result, u"CS_dwTimeStamp", 0);
-    const ComPtr<IIMInfoAspect> aspect = RemarkAspect();
+    const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
     ComPtr<IBaseData> reserved;
     if (aspect && SUCCEEDED(aspect->GetReservedData(reserved.put())) && reserved) {
       (void)reserved->Remove(kTimeStamp, 0);

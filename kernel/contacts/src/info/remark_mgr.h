@@ -6,6 +6,7 @@
 #include "interfaces/contact_remark.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 struct IBaseArray;
@@ -18,7 +19,7 @@ class CContactRemarkMgr final
   // Page requests of one download are numbered 0 to this.
   static constexpr DWORD c_dwMaxUpdateCount = 20;
 
-  CContactRemarkMgr();
+  explicit CContactRemarkMgr(ServiceSource services = kernel::PlatformService);
 
   // IContactRemarkMgr
   HRESULT GetRemarkInfo(DWORD uin, IBaseData** record) override;
@@ -43,6 +44,7 @@ class CContactRemarkMgr final
   void FinishDownload(LONG code, IBaseData* result);
   void FinishUpload(LONG code, IBaseData* result);
 
+  ServiceSource m_services;
   CCallbackSinkList m_downloadWaiters;
   CKeyedSinkMap m_uploadWaiters;
   ComPtr<CSReplyAdapter<CContactRemarkMgr>> m_adapter;

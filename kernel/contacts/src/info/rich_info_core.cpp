@@ -37,11 +37,11 @@ bool HasWholeBirthday(IBaseData* data) {
 
 // The fields of `data` that differ from the user's own cached record; the birthday always
 // travels whole. A birthday the caller gave only in part is dropped from `data`.
-HRESULT ChangedFields(IBaseData* data, ComPtr<IBaseData>& changes) {
+HRESULT ChangedFields(const ServiceSource& services, IBaseData* data, ComPtr<IBaseData>& changes) {
   const DWORD self = ContactUtil::GetSelfUin();
   if (self == 0) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (FAILED(GetStoredContactInfo(self, record.put())) || !record) return E_FAIL;
+  if (FAILED(GetStoredContactInfo(services, self, record.put())) || !record) return E_FAIL;
   if (!HasWholeBirthday(data))
     for (const char16_t* name : kBirthday) (void)data->Remove(name, 0);
   changes = NewData();
@@ -80,10 +80,11 @@ bool AppendWireRecord(IBaseData* data, const QString& name, bool upload, IBaseAr
 
 }  // namespace
 
-CContactInfoCore::CContactInfoCore(CContactInfoMgr* owner)
+CContactInfoCore::CContactInfoCore(CContactInfoMgr* owner, ServiceSource services)
     : m_adapter(
           CSReplyAdapter<CContactInfoCore>::create(this, &CContactInfoCore::OnReply, &CContactInfoCore::OnTimeOut)),
-      m_owner(owner) {}
+      m_owner(owner),
+      m_services(std::move(services)) {}
 
 CContactInfoCore::~CContactInfoCore() {
   m_adapter->Detach();
@@ -212,7 +213,7 @@ HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink)
   if (!data) return E_INVALIDARG;
   if (m_uploadWaiters.Join(sink)) return S_FALSE;
   ComPtr<IBaseData> changes;
-  const HRESULT hr = ChangedFields(data, changes);
+  const HRESULT hr = ChangedFields(m_services, data, changes);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) return S_FALSE;
   (void)ContactFieldsToWire(changes.get());

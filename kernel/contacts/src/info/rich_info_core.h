@@ -7,6 +7,7 @@
 
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -21,7 +22,7 @@ class CContactInfoCore {
   // At most this many follow-up packets per fetch (so eight packets in all).
   static constexpr DWORD c_dwMaxUpdateCount = 7;
 
-  explicit CContactInfoCore(CContactInfoMgr* owner);
+  CContactInfoCore(CContactInfoMgr* owner, ServiceSource services);
   ~CContactInfoCore();
   CContactInfoCore(const CContactInfoCore&) = delete;
   CContactInfoCore& operator=(const CContactInfoCore&) = delete;
@@ -48,6 +49,7 @@ class CContactInfoCore {
   CKeyedSinkMap m_fetchWaiters;
   CCallbackSinkList m_uploadWaiters;
   CContactInfoMgr* m_owner;
+  ServiceSource m_services;
 };
 
 }  // namespace contacts

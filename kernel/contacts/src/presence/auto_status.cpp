@@ -36,11 +36,11 @@ void CContactStatusMgr::LoadAutoConfig() {
   m_fullScreenSeconds = 0;
   m_lockSeconds = 0;
   m_fullScreenWindow = 0;
-  if (!Service<IIMRegistry>()) {
+  if (!FindService<IIMRegistry>(m_services)) {
     Assert(u"pRegistry"_s);
     return;
   }
-  const ComPtr<IIMRegistryKey> domain = RegistryDomain(kDomain);
+  const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   if (!domain) {
     Assert(u"pAutoChangeStatusConfig"_s);
     return;
@@ -62,14 +62,14 @@ void CContactStatusMgr::LoadAutoConfig() {
 }
 
 bool CContactStatusMgr::SaveAutoConfig() {
-  const ComPtr<IIMRegistryKey> domain = RegistryDomain(kDomain);
+  const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseData> stored;
   if (!domain || FAILED(domain->OpenKeyData(BStr(kKey).get(), stored.put())) || !stored) {
     Assert(QString());
     return false;
   }
   WriteConfig(stored.get(), m_config);
-  return SaveRegistryDomain(kDomain);
+  return SaveRegistryDomain(m_services, kDomain);
 }
 
 HRESULT CContactStatusMgr::SetAutoChangeConfig(IBaseData* config) {

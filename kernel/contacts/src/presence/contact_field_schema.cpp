@@ -304,9 +304,9 @@ INT64 BirthDateToSeconds(int year, int month, int day) {
   return INT64(QDate(1970, 1, 1).daysTo(date)) * 86400;
 }
 
-HRESULT GetStoredContactInfo(DWORD uin, IBaseData** record) {
+HRESULT GetStoredContactInfo(const ServiceSource& services, DWORD uin, IBaseData** record) {
   if (uin == 0 && !record) return S_FALSE;
-  const ComPtr<IContactInfoCore> core = presence::Service<IContactInfoCore>();
+  const ComPtr<IContactInfoCore> core = FindService<IContactInfoCore>(services);
   ComPtr<IContactInfoMgr> manager;
   if (!core || FAILED(core.as(manager)) || !manager) return E_FAIL;
   return manager->GetOrCreateInfo(uin, record);

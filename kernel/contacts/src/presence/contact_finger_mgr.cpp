@@ -46,14 +46,14 @@ void AddGender(IBaseData* conditions, IBaseData* values, IBaseArray* out) {
 }
 
 // Fills `target` from one found-user record; Uins whose head picture is due join `heads`.
-bool ConvertFoundUser(IBaseData* record, IBaseData* target, IBaseArray* heads) {
+bool ConvertFoundUser(const ServiceSource& services, IBaseData* record, IBaseData* target, IBaseArray* heads) {
   if (!HasType(record, u"uin", BVT_DWORD) || !target) return false;
   const DWORD uin = ReadDword(record, u"uin");
   if (HasType(record, u"status", BVT_BYTE)) target->SetWord(u"wStatus", ReadByte(record, u"status"));
   const DWORD face = ReadDword(record, u"face");
   target->SetDword(u"dwHeadIndex", face <= kLargestHeadIndex ? face : 0);
   if (HasType(record, u"face", BVT_DWORD)) {
-    const ComPtr<ICustomHeadMgr> headService = Service<ICustomHeadMgr>();
+    const ComPtr<ICustomHeadMgr> headService = FindService<ICustomHeadMgr>(services);
     const ComPtr<ICustomHeadEx> heads2 = headService ? headService.as<ICustomHeadEx>() : ComPtr<ICustomHeadEx>();
     const ComPtr<IBaseData> faceData = NewData();
     if (heads2 && faceData) {
@@ -75,15 +75,16 @@ bool ConvertFoundUser(IBaseData* record, IBaseData* target, IBaseArray* heads) {
   return true;
 }
 
-void FetchHeads(IBaseArray* heads) {
-  if (const ComPtr<ICustomHeadMgr> service = Service<ICustomHeadMgr>())
+void FetchHeads(const ServiceSource& services, IBaseArray* heads) {
+  if (const ComPtr<ICustomHeadMgr> service = FindService<ICustomHeadMgr>(services))
     (void)service->UpdateHeadsOfList(heads, nullptr);
 }
 
 }  // namespace
 
-CContactFingerMgr::CContactFingerMgr()
-    : m_adapter(CSReplyAdapter<CContactFingerMgr>::create(this, &CContactFingerMgr::OnReply,
+CContactFingerMgr::CContactFingerMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CContactFingerMgr>::create(this, &CContactFingerMgr::OnReply,
                                                           &CContactFingerMgr::OnTimeOut)) {}
 
 CContactFingerMgr::~CContactFingerMgr() {
@@ -296,13 +297,13 @@ void CContactFingerMgr::OnAccountReply(IBaseData* reply, IBaseData* request) {
   result->SetBool(u"bIsFind", found == 1 ? 1 : 0);
   if (found != 1) return FinishAccount(key, CallbackResult::Failed, result.get());
   const ComPtr<IBaseArray> heads = NewArray();
-  if (!ConvertFoundUser(reply, result.get(), heads.get())) {
+  if (!ConvertFoundUser(m_services, reply, result.get(), heads.get())) {
     Log(kTag, u"精确查找出现未知错误：%1！"_s.arg(account));
     return FinishAccount(key, CallbackResult::Failed, nullptr);
   }
   result->SetStr(u"strAccount", BaseData::Wide(account));
   FinishAccount(key, CallbackResult::Success, result.get());
-  if (CountOf(heads.get()) > 0) FetchHeads(heads.get());
+  if (CountOf(heads.get()) > 0) FetchHeads(m_services, heads.get());
 }
 
 void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
@@ -322,10 +323,10 @@ void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
   for (UINT i = 0; i < count && results; ++i) {
     ComPtr<IBaseData> hit;
     if (SUCCEEDED(results->CreateData(hit.put())))
-      (void)ConvertFoundUser(ArrayItem(found.get(), i).get(), hit.get(), heads.get());
+      (void)ConvertFoundUser(m_services, ArrayItem(found.get(), i).get(), hit.get(), heads.get());
   }
   m_foundWaiters.Complete(CallbackResult::Success, result.get());
-  FetchHeads(heads.get());
+  FetchHeads(m_services, heads.get());
 }
 
 void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
@@ -336,7 +337,7 @@ void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
     m_strangerWaiters.CompleteKey(CallbackResult::ServerError, key, FailPrompt(reply).get());
     return;
   }
-  const ComPtr<IContactInfoCore> core = Service<IContactInfoCore>();
+  const ComPtr<IContactInfoCore> core = FindService<IContactInfoCore>(m_services);
   const ComPtr<IContactInfoMgr> info = core ? core.as<IContactInfoMgr>() : ComPtr<IContactInfoMgr>();
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
   const UINT count = CountOf(found.get());

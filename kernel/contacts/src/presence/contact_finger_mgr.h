@@ -10,6 +10,7 @@
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 namespace presence {
 
@@ -18,7 +19,7 @@ class ZV_TEST_API CContactFingerMgr final
  public:
   static constexpr UINT kMaxUinsPerRequest = 255;
 
-  CContactFingerMgr();
+  explicit CContactFingerMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT FindByAccount(BSTR account, IKeyedSinkBase* sink) override;
   HRESULT SearchByConditions(IBaseData* conditions, ISinkHelper* sink) override;
@@ -38,6 +39,8 @@ class ZV_TEST_API CContactFingerMgr final
 
  private:
   ~CContactFingerMgr() override;
+
+  ServiceSource m_services;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);

@@ -33,8 +33,9 @@ bool NameFits(const QString& name) { return port::toCp936(name).size() <= CConta
 
 }  // namespace
 
-CContactFolderMgr::CContactFolderMgr()
-    : m_adapter(CSReplyAdapter<CContactFolderMgr>::create(this, &CContactFolderMgr::OnReply,
+CContactFolderMgr::CContactFolderMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CContactFolderMgr>::create(this, &CContactFolderMgr::OnReply,
                                                           &CContactFolderMgr::OnTimeOut)) {}
 
 CContactFolderMgr::~CContactFolderMgr() { m_adapter->Detach(); }
@@ -65,7 +66,7 @@ void CContactFolderMgr::StoreName(DWORD folder, const QString& name) {
 }
 
 void CContactFolderMgr::TellPresentation() {
-  const ComPtr<IIMContactPresentationMgr> presentation = Service<IIMContactPresentationMgr>();
+  const ComPtr<IIMContactPresentationMgr> presentation = FindService<IIMContactPresentationMgr>(m_services);
   const ComPtr<IIMContactPresentationCtrl> control =
       presentation ? presentation.as<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
   const std::set<DWORD> stored = StoredFolders();
@@ -285,7 +286,7 @@ void CContactFolderMgr::OnListReply(IBaseData* reply) {
       (void)m_store->RemoveData(folder);
       TellChanged(folder);
     }
-    if (const ComPtr<IIMRegistryKey> key = RegistryDomain(u"ContactFolder"))
+    if (const ComPtr<IIMRegistryKey> key = RegistryDomain(m_services, u"ContactFolder"))
       (void)key->SetDWord(BStr(u"Local_TimeStamp").get(), ReadDword(reply, u"dwServer_timestamp"));
     if (m_store) (void)m_store->SetModified();
   }
@@ -322,7 +323,7 @@ HRESULT CContactFolderMgr::OnTimeOut(IBaseData* request) {
 // --- lifecycle ------------------------------------------------------------------------------
 
 HRESULT CContactFolderMgr::OnStart() {
-  m_store = InfoAspect(u"Contact", u"ContactFolder");
+  m_store = InfoAspect(m_services, u"Contact", u"ContactFolder");
   if (!m_store) return E_FAIL;
   const auto ensure = [this](DWORD folder, const QString& key) {
     ComPtr<IBaseData> record;

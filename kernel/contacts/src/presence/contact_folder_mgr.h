@@ -9,6 +9,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -20,7 +21,7 @@ class CContactFolderMgr final
   static constexpr WORD kDefaultFolderLimit = 30;
   static constexpr int kMaxNameBytes = 48;
 
-  CContactFolderMgr();
+  explicit CContactFolderMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT GetFolder(DWORD folder, IBaseData** record) override;
   HRESULT RefreshFolders(ISinkHelper* sink) override;
@@ -42,6 +43,8 @@ class CContactFolderMgr final
 
  private:
   ~CContactFolderMgr() override;
+
+  ServiceSource m_services;
 
   HRESULT SendList(IBaseData* cookieSource);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

@@ -37,8 +37,9 @@ DWORD PlaceableFolder(IContactFolderMgr* folders, bool loaded, DWORD folder) {
 
 }  // namespace
 
-CIMContactPresentationMgr::CIMContactPresentationMgr()
-    : m_adapter(CSReplyAdapter<CIMContactPresentationMgr>::create(this, &CIMContactPresentationMgr::OnReply,
+CIMContactPresentationMgr::CIMContactPresentationMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CIMContactPresentationMgr>::create(this, &CIMContactPresentationMgr::OnReply,
                                                                   &CIMContactPresentationMgr::OnTimeOut)) {}
 
 CIMContactPresentationMgr::~CIMContactPresentationMgr() { m_adapter->Detach(); }
@@ -89,7 +90,7 @@ HRESULT CIMContactPresentationMgr::MoveContact(DWORD uin, DWORD folder, ISinkHel
   // One move at a time: another caller's move is refused, not merged into this one.
   if (m_moveWaiters.IsBusy()) return E_PENDING;
   if (!Record(uin, false)) return E_INVALIDARG;
-  const ComPtr<IIMContactRelationMgr> relations = Service<IIMContactRelationMgr>();
+  const ComPtr<IIMContactRelationMgr> relations = FindService<IIMContactRelationMgr>(m_services);
   if (!relations) return E_FAIL;
   DWORD type = 0;
   if (FAILED(relations->GetRelationType(uin, &type)) || type != RelationType::kBuddy) return E_INVALIDARG;
@@ -153,7 +154,7 @@ HRESULT CIMContactPresentationMgr::RemoveContact(DWORD uin) {
 }
 
 HRESULT CIMContactPresentationMgr::PlaceContact(DWORD uin, IBaseData* choice) {
-  const ComPtr<IContactFolderMgr> folders = Service<IContactFolderMgr>();
+  const ComPtr<IContactFolderMgr> folders = FindService<IContactFolderMgr>(m_services);
   SetFolder(uin, PlaceableFolder(folders.get(), FolderListLoaded(folders.get()),
                                  ReadDword(choice, u"cTargetFolderID", ContactFolder::kDefault)));
   if (m_store) (void)m_store->SetModified();
@@ -163,7 +164,7 @@ HRESULT CIMContactPresentationMgr::PlaceContact(DWORD uin, IBaseData* choice) {
 HRESULT CIMContactPresentationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   if (kind != AccountListKind::kBuddies) return 1;
   if (!list) return E_INVALIDARG;
-  const ComPtr<IContactFolderMgr> folders = Service<IContactFolderMgr>();
+  const ComPtr<IContactFolderMgr> folders = FindService<IContactFolderMgr>(m_services);
   if (!folders) return E_FAIL;
   const bool loaded = FolderListLoaded(folders.get());
   const UINT count = CountOf(list);
@@ -177,7 +178,7 @@ HRESULT CIMContactPresentationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
 }
 
 HRESULT CIMContactPresentationMgr::OnStart() {
-  m_store = InfoAspect(u"Contact", u"IMContactPresentation");
+  m_store = InfoAspect(m_services, u"Contact", u"IMContactPresentation");
   return m_store ? S_OK : E_FAIL;
 }
 

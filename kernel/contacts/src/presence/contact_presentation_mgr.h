@@ -6,6 +6,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -15,7 +16,7 @@ class CIMContactPresentationMgr final
     : public CComponentObject<CIMContactPresentationMgr, DispatchStub<IIMContactPresentationMgr>, IIMListUpdateSink,
                               IIMContactPresentationCtrl> {
  public:
-  CIMContactPresentationMgr();
+  explicit CIMContactPresentationMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT GetPresentation(DWORD uin, IBaseData** record) override;
   HRESULT GetContactsInFolder(DWORD folder, IBaseArray** uins) override;
@@ -34,6 +35,8 @@ class CIMContactPresentationMgr final
 
  private:
   ~CIMContactPresentationMgr() override;
+
+  ServiceSource m_services;
 
   // The contact's record, normalised ("dwFolderID" a dword); null when there is none.
   ComPtr<IBaseData> Record(DWORD uin, bool create);

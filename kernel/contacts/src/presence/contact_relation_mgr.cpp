@@ -20,16 +20,17 @@ namespace {
 constexpr WORD kRelationCommand = 11;
 constexpr const char16_t* kTypeKey = u"dwRelationType";
 
-ComPtr<IIMContactPresentationCtrl> Presentation() {
-  const ComPtr<IIMContactPresentationMgr> manager = Service<IIMContactPresentationMgr>();
+ComPtr<IIMContactPresentationCtrl> Presentation(const ServiceSource& services) {
+  const ComPtr<IIMContactPresentationMgr> manager = FindService<IIMContactPresentationMgr>(services);
   return manager ? manager.as<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
 }
 
 // Asks for the information and status of a contact who just became a buddy. The basic
 // request leaves buddies out, so his own record is fetched, never the whole buddy list's.
-void RefreshContact(DWORD uin, bool wholeBuddyList) {
-  if (const ComPtr<IContactInfoCore> info = Service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
-  if (const ComPtr<IContactStatusMgr> statuses = Service<IContactStatusMgr>()) {
+void RefreshContact(const ServiceSource& services, DWORD uin, bool wholeBuddyList) {
+  if (const ComPtr<IContactInfoCore> info = FindService<IContactInfoCore>(services))
+    (void)info->UpdateRichInfo(uin, nullptr);
+  if (const ComPtr<IContactStatusMgr> statuses = FindService<IContactStatusMgr>(services)) {
     if (wholeBuddyList)
       (void)statuses->UpdateBuddyStatus(nullptr);
     else
@@ -37,8 +38,8 @@ void RefreshContact(DWORD uin, bool wholeBuddyList) {
   }
 }
 
-bool IsBlockedStranger(DWORD uin, DWORD relation) {
-  const ComPtr<IRightInfoMgr> rights = Service<IRightInfoMgr>();
+bool IsBlockedStranger(const ServiceSource& services, DWORD uin, DWORD relation) {
+  const ComPtr<IRightInfoMgr> rights = FindService<IRightInfoMgr>(services);
   BOOL blocked = 0;
   return rights && SUCCEEDED(rights->IsInBlackList(uin, &blocked, nullptr)) && blocked &&
          relation != RelationType::kBuddy;
@@ -69,8 +70,9 @@ class CIMContactRelationMgr::Forwarder final : public ComObject<Forwarder, Singl
   ~Forwarder() = default;
 };
 
-CIMContactRelationMgr::CIMContactRelationMgr()
-    : m_adapter(CSReplyAdapter<CIMContactRelationMgr>::create(this, &CIMContactRelationMgr::OnReply,
+CIMContactRelationMgr::CIMContactRelationMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CIMContactRelationMgr>::create(this, &CIMContactRelationMgr::OnReply,
                                                               &CIMContactRelationMgr::OnTimeOut)),
       m_addForwarder(Forwarder::create(this, &CIMContactRelationMgr::OnAddResult)),
       m_deleteForwarder(Forwarder::create(this, &CIMContactRelationMgr::OnDeleteResult)) {}
@@ -128,16 +130,16 @@ HRESULT CIMContactRelationMgr::SetRelationType(DWORD uin, DWORD type) {
   if (current == type) return E_INVALIDARG;
   if (current == RelationType::kBuddy) {
     (void)SetRelation(uin, RelationType::kNone, TRUE);
-    if (const auto presentation = Presentation()) (void)presentation->RemoveContact(uin);
+    if (const auto presentation = Presentation(m_services)) (void)presentation->RemoveContact(uin);
     return S_OK;
   }
   if (type == RelationType::kBuddy) {
     (void)SetRelation(uin, RelationType::kBuddy, TRUE);
-    if (const auto presentation = Presentation()) {
+    if (const auto presentation = Presentation(m_services)) {
       const ComPtr<IBaseData> choice = NewData();
       (void)presentation->PlaceContact(uin, choice.get());
     }
-    RefreshContact(uin, false);
+    RefreshContact(m_services, uin, false);
     return S_OK;
   }
   return FAILED(SetRelation(uin, type, TRUE)) ? E_FAIL : S_OK;
@@ -172,7 +174,7 @@ HRESULT CIMContactRelationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
     gone.erase(uin);
     (void)SetRelation(uin, RelationType::kBuddy, FALSE);
   }
-  const auto presentation = Presentation();
+  const auto presentation = Presentation(m_services);
   for (DWORD uin : gone) {
     (void)SetRelation(uin, RelationType::kNone, FALSE);
     if (presentation) (void)presentation->RemoveContact(uin);
@@ -309,7 +311,7 @@ void CIMContactRelationMgr::OnDeleteResult(LONG code, DWORD uin, IBaseData* data
 void CIMContactRelationMgr::RemoveBuddy(DWORD uin) {
   (void)SetRelation(uin, RelationType::kNone, TRUE);
   m_deleteRequests.CompleteKey(CallbackResult::Success, uin, nullptr);
-  if (const auto presentation = Presentation()) (void)presentation->RemoveContact(uin);
+  if (const auto presentation = Presentation(m_services)) (void)presentation->RemoveContact(uin);
 }
 
 void CIMContactRelationMgr::BuddyAdded(DWORD uin, IBaseData* notice) {
@@ -317,8 +319,8 @@ void CIMContactRelationMgr::BuddyAdded(DWORD uin, IBaseData* notice) {
   const auto pending = m_choices.find(uin);
   if (choice && pending != m_choices.end() && pending->second) (void)pending->second->CopyTo(choice.get());
   if (choice && notice) (void)BaseData::CopyValue(notice, choice.get(), u"cTargetFolderID", u"cTargetFolderID");
-  if (const auto presentation = Presentation()) (void)presentation->PlaceContact(uin, choice.get());
-  RefreshContact(uin, true);
+  if (const auto presentation = Presentation(m_services)) (void)presentation->PlaceContact(uin, choice.get());
+  RefreshContact(m_services, uin, true);
 }
 
 // --- pushes ---------------------------------------------------------------------------------
@@ -339,7 +341,7 @@ HRESULT CIMContactRelationMgr::OnBuddyNotice(IBaseData* header, IBuffer* body) {
   if (!push) push = DecodeBody(plain.get(), body);
   if (!push) return E_FAIL;
   const DWORD from = ReadDword(header, u"dwMsgFromUin");
-  if (IsBlockedStranger(from, StoredType(from))) {
+  if (IsBlockedStranger(m_services, from, StoredType(from))) {
     Log(u"BRLog", u"收到加好友请求，但给屏蔽掉了，来自：%1。"_s.arg(from));
     return S_FALSE;
   }
@@ -406,7 +408,7 @@ HRESULT CIMContactRelationMgr::OnRelationNotice(IBuffer* body) {
 // --- lifecycle ------------------------------------------------------------------------------
 
 HRESULT CIMContactRelationMgr::OnStart() {
-  const ComPtr<IIMInfoAspect> choices = InfoAspect(u"AddBuddy", u"AddBuddyConfig");
+  const ComPtr<IIMInfoAspect> choices = InfoAspect(m_services, u"AddBuddy", u"AddBuddyConfig");
   if (!choices) return E_FAIL;
   ComPtr<IBaseArray> ids;
   if (SUCCEEDED(choices->GetIdList(ids.put()))) {
@@ -421,7 +423,7 @@ HRESULT CIMContactRelationMgr::OnStart() {
   }
   (void)choices->RemoveAll();
   (void)choices->SetModified();
-  m_store = InfoAspect(u"Contact", u"IMContactRelation");
+  m_store = InfoAspect(m_services, u"Contact", u"IMContactRelation");
   if (!m_store) return E_FAIL;
   const DWORD self = ContactUtil::GetSelfUin();
   HRESULT stored = S_OK;
@@ -432,7 +434,7 @@ HRESULT CIMContactRelationMgr::OnStart() {
 
 HRESULT CIMContactRelationMgr::OnStop() {
   if (!m_choices.empty()) {
-    if (const ComPtr<IIMInfoAspect> choices = InfoAspect(u"AddBuddy", u"AddBuddyConfig")) {
+    if (const ComPtr<IIMInfoAspect> choices = InfoAspect(m_services, u"AddBuddy", u"AddBuddyConfig")) {
       for (const auto& [uin, choice] : m_choices) (void)choices->SetData(uin, choice.get());
       (void)choices->SetModified();
     }

@@ -11,6 +11,7 @@
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -20,7 +21,7 @@ class ZV_TEST_API CIMContactRelationMgr final
     : public CComponentObject<CIMContactRelationMgr, IIMContactRelationMgr, IIMContactRelationStore, IIMListUpdateSink,
                               ICSReceiverSink> {
  public:
-  CIMContactRelationMgr();
+  explicit CIMContactRelationMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT GetRelationType(DWORD uin, DWORD* type) override;
   HRESULT SetRelationType(DWORD uin, DWORD type) override;
@@ -47,6 +48,8 @@ class ZV_TEST_API CIMContactRelationMgr final
  private:
   class Forwarder;
   ~CIMContactRelationMgr() override;
+
+  ServiceSource m_services;
 
   DWORD StoredType(DWORD uin, HRESULT* result = nullptr);
   HRESULT SendAnswer(DWORD uin, bool accept, IBaseData* answer, IKeyedSinkBase* sink);

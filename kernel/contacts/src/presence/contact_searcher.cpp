@@ -20,13 +20,13 @@ constexpr int kDiscussionHit = 0;
 
 bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
-QString InfoText(DWORD uin, const char16_t* key, bool remark) {
+QString InfoText(const ServiceSource& services, DWORD uin, const char16_t* key, bool remark) {
   ComPtr<IBaseData> record;
   if (remark) {
-    const ComPtr<IContactRemarkMgr> remarks = Service<IContactRemarkMgr>();
+    const ComPtr<IContactRemarkMgr> remarks = FindService<IContactRemarkMgr>(services);
     if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
   } else {
-    const ComPtr<IContactInfoCore> info = Service<IContactInfoCore>();
+    const ComPtr<IContactInfoCore> info = FindService<IContactInfoCore>(services);
     if (!info || FAILED(info->GetContactInfo(uin, 3, record.put()))) return {};
   }
   return ReadStr(record.get(), key);
@@ -95,22 +95,22 @@ std::vector<DWORD> MemberUins(IBaseArray* members, const char16_t* key) {
   return uins;
 }
 
-std::optional<std::vector<DWORD>> GroupNumbers() {
-  const ComPtr<IGroupMgr> manager = Service<IGroupMgr>();
+std::optional<std::vector<DWORD>> GroupNumbers(const ServiceSource& services) {
+  const ComPtr<IGroupMgr> manager = FindService<IGroupMgr>(services);
   ComPtr<IBaseArray> list;
   if (!manager || FAILED(manager->GetGroupList(list.put()))) return std::nullopt;
   return DwordsOf(list.get());
 }
 
-ComPtr<IGroup> GroupObject(DWORD group) {
-  const ComPtr<IGroupMgr> manager = Service<IGroupMgr>();
+ComPtr<IGroup> GroupObject(const ServiceSource& services, DWORD group) {
+  const ComPtr<IGroupMgr> manager = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   if (!manager || FAILED(manager->GetGroup(group, object.put()))) return {};
   return object;
 }
 
-ComPtr<IDiscuss> DiscussObject(DWORD discussion) {
-  const ComPtr<IDiscussMgr> manager = Service<IDiscussMgr>();
+ComPtr<IDiscuss> DiscussObject(const ServiceSource& services, DWORD discussion) {
+  const ComPtr<IDiscussMgr> manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   if (!manager || FAILED(manager->GetDiscuss(discussion, object.put()))) return {};
   return object;
@@ -118,7 +118,7 @@ ComPtr<IDiscuss> DiscussObject(DWORD discussion) {
 
 }  // namespace
 
-SearchSources ServiceSearchSources() {
+SearchSources ServiceSearchSources(const ServiceSource& services) {
   SearchSources sources;
   sources.buddies = [] {
     std::set<DWORD> buddies;
@@ -126,35 +126,35 @@ SearchSources ServiceSearchSources() {
     return std::vector<DWORD>(buddies.begin(), buddies.end());
   };
   sources.isBuddy = [](DWORD uin) { return ContactUtil::IsBuddy(uin); };
-  sources.name = [](DWORD uin) { return InfoText(uin, u"strName", false); };
-  sources.remark = [](DWORD uin) { return InfoText(uin, u"strRemark", true); };
-  sources.groups = [] { return GroupNumbers(); };
-  sources.groupName = [](DWORD group) {
-    const ComPtr<IGroup> object = GroupObject(group);
+  sources.name = [services](DWORD uin) { return InfoText(services, uin, u"strName", false); };
+  sources.remark = [services](DWORD uin) { return InfoText(services, uin, u"strRemark", true); };
+  sources.groups = [services] { return GroupNumbers(services); };
+  sources.groupName = [services](DWORD group) {
+    const ComPtr<IGroup> object = GroupObject(services, group);
     ComPtr<IBaseData> info;
     if (!object || FAILED(object->GetInfo(info.put()))) return QString();
     return ReadStr(info.get(), u"strGroupName");
   };
-  sources.groupMembers = [](DWORD group) -> std::optional<std::vector<DWORD>> {
-    const ComPtr<IGroup> object = GroupObject(group);
+  sources.groupMembers = [services](DWORD group) -> std::optional<std::vector<DWORD>> {
+    const ComPtr<IGroup> object = GroupObject(services, group);
     ComPtr<IBaseArray> members;
     if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwUin");
   };
-  sources.discussions = []() -> std::optional<std::vector<DWORD>> {
-    const ComPtr<IDiscussMgr> manager = Service<IDiscussMgr>();
+  sources.discussions = [services]() -> std::optional<std::vector<DWORD>> {
+    const ComPtr<IDiscussMgr> manager = FindService<IDiscussMgr>(services);
     ComPtr<IBaseArray> list;
     if (!manager || FAILED(manager->GetDiscussList(list.put()))) return std::nullopt;
     return DwordsOf(list.get());
   };
-  sources.discussName = [](DWORD discussion) {
-    const ComPtr<IDiscuss> object = DiscussObject(discussion);
+  sources.discussName = [services](DWORD discussion) {
+    const ComPtr<IDiscuss> object = DiscussObject(services, discussion);
     ComPtr<IBaseData> data;
     if (!object || FAILED(object->GetData(data.put()))) return QString();
     return ReadStr(data.get(), u"strDiscussName");
   };
-  sources.discussMembers = [](DWORD discussion) -> std::optional<std::vector<DWORD>> {
-    const ComPtr<IDiscuss> object = DiscussObject(discussion);
+  sources.discussMembers = [services](DWORD discussion) -> std::optional<std::vector<DWORD>> {
+    const ComPtr<IDiscuss> object = DiscussObject(services, discussion);
     ComPtr<IBaseArray> members;
     if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwMemUin");
@@ -215,7 +215,7 @@ TextMatch MatchText(const QString& text, const QString& pattern, bool pinyin, co
   return match;
 }
 
-CContactSearcher::CContactSearcher() : m_sources(ServiceSearchSources()) {}
+CContactSearcher::CContactSearcher(ServiceSource services) : m_sources(ServiceSearchSources(services)) {}
 
 CContactSearcher::Query CContactSearcher::Prepare(BSTR text) const {
   Query query;

@@ -13,6 +13,7 @@
 #include "interfaces/contact_searcher.h"
 #include "interfaces/platform_core.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 
 namespace presence {
@@ -34,7 +35,7 @@ struct SearchSources {
 };
 
 // The sources of the running system: the relation, contact information and remark services.
-SearchSources ServiceSearchSources();
+SearchSources ServiceSearchSources(const ServiceSource& services);
 
 // Query class bits.
 namespace QueryClass {
@@ -59,7 +60,7 @@ QString PinyinOf(const QString& text);
 class ZV_TEST_API CContactSearcher final
     : public ComObject<CContactSearcher, SingleThreadCount, DispatchStub<IContactSearcher>, DispatchStub<IIMObject>> {
  public:
-  CContactSearcher();
+  explicit CContactSearcher(ServiceSource services = kernel::PlatformService);
 
   HRESULT SearchContacts(BSTR query, IBaseArray** hits) override;
   HRESULT SearchGroups(BSTR query, IBaseArray** hits) override;

@@ -28,8 +28,9 @@ ComPtr<IBaseData> Decode(IProtocolParseBase* codec, IBuffer* body) {
 
 }  // namespace
 
-CContactStatusMgr::CContactStatusMgr()
-    : m_adapter(
+CContactStatusMgr::CContactStatusMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(
           CSReplyAdapter<CContactStatusMgr>::create(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
       m_timers(CTimerForwarder<CContactStatusMgr>::create(this)) {}
 

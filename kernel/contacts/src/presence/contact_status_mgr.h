@@ -13,6 +13,7 @@
 #include "port/desktop_activity.h"
 #include "port/visibility.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 namespace presence {
 
@@ -42,7 +43,7 @@ class ZV_TEST_API CContactStatusMgr final
   // beyond them ends the update as a failure.
   static constexpr DWORD kMaxBuddyPages = 100;
 
-  CContactStatusMgr();
+  explicit CContactStatusMgr(ServiceSource services = kernel::PlatformService);
 
   // IContactStatusMgr
   HRESULT GetStatus(DWORD uin, WORD* status) override;
@@ -91,6 +92,8 @@ class ZV_TEST_API CContactStatusMgr final
 
  private:
   ~CContactStatusMgr() override;
+
+  ServiceSource m_services;
 
   IBaseData* Record(DWORD uin);
   HRESULT SetStatus(DWORD uin, WORD status, bool force);

@@ -8,25 +8,27 @@
 namespace presence {
 namespace {
 
-HRESULT RemoveRecent(DWORD key, BYTE kind) {
-  const ComPtr<IRecentCommMgr> recent = Service<IRecentCommMgr>();
+HRESULT RemoveRecent(const ServiceSource& services, DWORD key, BYTE kind) {
+  const ComPtr<IRecentCommMgr> recent = FindService<IRecentCommMgr>(services);
   return recent ? recent->RemoveRecent(key, kind) : E_FAIL;
 }
 
 }  // namespace
 
 HRESULT CCrossModuleLogic::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
-  return event == peer_lookups::kDiscussEventRemoved ? RemoveRecent(discussion, RecentKind::kDiscussion) : S_FALSE;
+  return event == peer_lookups::kDiscussEventRemoved ? RemoveRecent(m_services, discussion, RecentKind::kDiscussion)
+                                                     : S_FALSE;
 }
 
 HRESULT CCrossModuleLogic::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
-  return event == peer_lookups::kGroupEventGone ? RemoveRecent(group, RecentKind::kGroup) : S_FALSE;
+  return event == peer_lookups::kGroupEventGone ? RemoveRecent(m_services, group, RecentKind::kGroup) : S_FALSE;
 }
 
 HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) {
-  if (const ComPtr<IContactSearcher> searcher = Service<IContactSearcher>()) (void)searcher->ClearSearchCache();
+  if (const ComPtr<IContactSearcher> searcher = FindService<IContactSearcher>(m_services))
+    (void)searcher->ClearSearchCache();
   if (uin != ContactUtil::GetSelfUin() && oldType == RelationType::kBuddy && newType != RelationType::kBuddy)
-    (void)RemoveRecent(uin, RecentKind::kContact);
+    (void)RemoveRecent(m_services, uin, RecentKind::kContact);
   return S_OK;
 }
 

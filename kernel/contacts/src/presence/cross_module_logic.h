@@ -7,6 +7,7 @@
 #include "interfaces/cross_module.h"
 #include "interfaces/im_center.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 namespace presence {
 
@@ -14,6 +15,8 @@ class CCrossModuleLogic final
     : public CComponentObject<CCrossModuleLogic, DispatchStub<ICrossModuleLogic>, IDiscussEventSink, IGroupEventSink,
                               IIMLoginEventSink, IContactRelationEvt> {
  public:
+  explicit CCrossModuleLogic(ServiceSource services = kernel::PlatformService) : m_services(std::move(services)) {}
+
   HRESULT Reserved() override { return E_NOTIMPL; }
 
   HRESULT OnDiscussEvent(LONG event, DWORD discussion, IUnknown* data) override;
@@ -33,6 +36,8 @@ class CCrossModuleLogic final
 
  private:
   ~CCrossModuleLogic() override = default;
+
+  ServiceSource m_services;
 };
 
 }  // namespace presence

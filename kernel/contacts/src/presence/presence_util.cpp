@@ -50,15 +50,15 @@ std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf) {
   return {kept.begin(), kept.end()};
 }
 
-ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect) {
-  const ComPtr<IIMInfoStorage> storage = Service<IIMInfoStorage>();
+ComPtr<IIMInfoAspect> InfoAspect(const ServiceSource& services, const char16_t* domain, const char16_t* aspect) {
+  const ComPtr<IIMInfoStorage> storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> result;
   if (!storage || FAILED(storage->GetAspect(BStr(domain).get(), BStr(aspect).get(), result.put()))) return {};
   return result;
 }
 
-ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name) {
-  const ComPtr<IIMRegistry> registry = Service<IIMRegistry>();
+ComPtr<IIMRegistryKey> RegistryDomain(const ServiceSource& services, const char16_t* name) {
+  const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> key;
   if (!registry) return {};
   if (SUCCEEDED(registry->OpenDomain(BStr(name).get(), key.put())) && key) return key;
@@ -66,8 +66,8 @@ ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name) {
   return key;
 }
 
-bool SaveRegistryDomain(const char16_t* name) {
-  const ComPtr<IIMRegistry> registry = Service<IIMRegistry>();
+bool SaveRegistryDomain(const ServiceSource& services, const char16_t* name) {
+  const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
   return registry && SUCCEEDED(registry->CloseDomain(BStr(name).get()));
 }
 

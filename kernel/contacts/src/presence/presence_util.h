@@ -11,6 +11,7 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
+#include "shared/service_source.h"
 #include "shared/text_log.h"
 
 struct IIMInfoAspect;
@@ -47,11 +48,9 @@ ComPtr<IBaseData> FailPrompt(IBaseData* reply);
 // the own Uin).
 std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf);
 // The per-user info aspect; null when the storage or the aspect is missing.
-ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect);
+ComPtr<IIMInfoAspect> InfoAspect(const ServiceSource& services, const char16_t* domain, const char16_t* aspect);
 // The local registry's domain of that name (registered for the current user).
-ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name);
-bool SaveRegistryDomain(const char16_t* name);
-
-using CsCmd::Service;
+ComPtr<IIMRegistryKey> RegistryDomain(const ServiceSource& services, const char16_t* name);
+bool SaveRegistryDomain(const ServiceSource& services, const char16_t* name);
 
 }  // namespace presence

@@ -46,10 +46,10 @@ ComPtr<IBaseArray> CRecentCommMgr::List(IIMInfoAspect* aspect, BYTE kind, bool c
   return ReadArray(record.get(), kList);
 }
 
-HRESULT CRecentCommMgr::OnStart() { return InfoAspect(kDomain, kAspect) ? S_OK : E_FAIL; }
+HRESULT CRecentCommMgr::OnStart() { return InfoAspect(m_services, kDomain, kAspect) ? S_OK : E_FAIL; }
 
 HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
-  const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
+  const ComPtr<IIMInfoAspect> aspect = InfoAspect(m_services, kDomain, kAspect);
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, true);
   if (!list) return E_FAIL;
   const UINT index = FindKey(list.get(), key);
@@ -97,7 +97,7 @@ HRESULT CRecentCommMgr::GetRecentKeys(BYTE kind, IBaseArray** keys) {
     Assert(u"arg"_s);
     return E_FAIL;
   }
-  const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
+  const ComPtr<IIMInfoAspect> aspect = InfoAspect(m_services, kDomain, kAspect);
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, true);
   ComPtr<IBaseArray> result = NewArray();
   if (!list || !result) return E_FAIL;
@@ -110,7 +110,7 @@ HRESULT CRecentCommMgr::GetRecentKeys(BYTE kind, IBaseArray** keys) {
 
 HRESULT CRecentCommMgr::GetRecentTime(DWORD key, BYTE kind, DWORD* time) {
   if (!time) return E_INVALIDARG;
-  const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
+  const ComPtr<IIMInfoAspect> aspect = InfoAspect(m_services, kDomain, kAspect);
   if (!aspect) return E_FAIL;
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, false);
   const UINT index = FindKey(list.get(), key);
@@ -120,7 +120,7 @@ HRESULT CRecentCommMgr::GetRecentTime(DWORD key, BYTE kind, DWORD* time) {
 }
 
 HRESULT CRecentCommMgr::RemoveRecent(DWORD key, BYTE kind) {
-  const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
+  const ComPtr<IIMInfoAspect> aspect = InfoAspect(m_services, kDomain, kAspect);
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, false);
   const UINT index = FindKey(list.get(), key);
   if (index >= CountOf(list.get())) return E_NOTFOUND;
@@ -131,7 +131,7 @@ HRESULT CRecentCommMgr::RemoveRecent(DWORD key, BYTE kind) {
 }
 
 HRESULT CRecentCommMgr::ClearRecent() {
-  const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
+  const ComPtr<IIMInfoAspect> aspect = InfoAspect(m_services, kDomain, kAspect);
   if (!aspect) return E_FAIL;
   (void)aspect->RemoveAll();
   (void)aspect->SetModified();

@@ -3,6 +3,7 @@
 
 #include "interfaces/recent_contacts.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 struct IBaseData;
@@ -12,6 +13,8 @@ namespace presence {
 class CRecentCommMgr final : public CComponentObject<CRecentCommMgr, IRecentCommMgr> {
  public:
   static constexpr DWORD kMaxEntries = 200;
+
+  explicit CRecentCommMgr(ServiceSource services = kernel::PlatformService) : m_services(std::move(services)) {}
 
   HRESULT AddRecent(DWORD key, BYTE kind, DWORD time) override;
   HRESULT GetRecentKeys(BYTE kind, IBaseArray** keys) override;
@@ -25,6 +28,8 @@ class CRecentCommMgr final : public CComponentObject<CRecentCommMgr, IRecentComm
 
  private:
   ~CRecentCommMgr() override = default;
+
+  ServiceSource m_services;
 
   // The kind's list; with `create` the record and list are made when missing.
   ComPtr<IBaseArray> List(IIMInfoAspect* aspect, BYTE kind, bool create);

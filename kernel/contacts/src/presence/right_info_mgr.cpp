@@ -31,8 +31,9 @@ std::set<DWORD> NonZero(IBaseArray* array) {
 
 }  // namespace
 
-CRightInfoMgr::CRightInfoMgr()
-    : m_adapter(CSReplyAdapter<CRightInfoMgr>::create(this, &CRightInfoMgr::OnReply, &CRightInfoMgr::OnTimeOut)) {}
+CRightInfoMgr::CRightInfoMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CRightInfoMgr>::create(this, &CRightInfoMgr::OnReply, &CRightInfoMgr::OnTimeOut)) {}
 
 CRightInfoMgr::~CRightInfoMgr() {
   m_adapter->Detach();
@@ -42,7 +43,7 @@ CRightInfoMgr::~CRightInfoMgr() {
 // --- the stored list ------------------------------------------------------------------------
 
 ComPtr<IBaseArray> CRightInfoMgr::StoredArray() {
-  const ComPtr<IIMRegistryKey> domain = RegistryDomain(kDomain);
+  const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseArray> array;
   if (!domain) return {};
   if (SUCCEEDED(domain->OpenArrayData(BStr(kArray).get(), array.put())) && array) return array;
@@ -143,9 +144,9 @@ void CRightInfoMgr::FinishDownload(LONG code, IBaseData* data, const DWORD* time
   if (code == CallbackResult::Success) {
     Commit(m_working);
     if (timeStamp)
-      if (const ComPtr<IIMRegistryKey> domain = RegistryDomain(kDomain))
+      if (const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain))
         (void)domain->SetDWord(BStr(kTimeStamp).get(), *timeStamp);
-    (void)SaveRegistryDomain(kDomain);
+    (void)SaveRegistryDomain(m_services, kDomain);
     for (IIMBlackListEvent* sink : CVecSink<IIMBlackListEvent>()) (void)sink->OnBlackListChanged(0);
   } else {
     Log(u"RILog", u"拉屏蔽列表失败！"_s);
@@ -200,7 +201,7 @@ void CRightInfoMgr::OnUpdateReply(IBaseData* reply, IBaseData* request) {
     if (list) result->SetArray(u"__NewBlackList", list.get());
   }
   Commit(NonZero(list.get()));
-  const ComPtr<IIMRegistryKey> domain = RegistryDomain(kDomain);
+  const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   DWORD stored = 0;
   if (!domain || FAILED(domain->GetDWord(BStr(kTimeStamp).get(), &stored)) || stored != timeStamp)
     (void)SyncBlackList(nullptr);
@@ -323,7 +324,7 @@ HRESULT CRightInfoMgr::OnListUpdate(LONG kind, IBaseArray*) {
 HRESULT CRightInfoMgr::OnStart() { return StoredArray() ? S_OK : E_FAIL; }
 
 HRESULT CRightInfoMgr::OnStop() {
-  (void)SaveRegistryDomain(kDomain);
+  (void)SaveRegistryDomain(m_services, kDomain);
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"
+#include "services/service_source.h"
 
 namespace presence {
 
@@ -16,7 +17,7 @@ class CRightInfoMgr final : public CComponentObject<CRightInfoMgr, DispatchStub<
  public:
   static constexpr WORD kPageSize = 250;
 
-  CRightInfoMgr();
+  explicit CRightInfoMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryAddBuddyAuth(DWORD uin, IKeyedSinkBase* sink) override;
   HRESULT CancelQueryAddBuddyAuth(IKeyedSinkBase* sink) override;
@@ -38,6 +39,8 @@ class CRightInfoMgr final : public CComponentObject<CRightInfoMgr, DispatchStub<
 
  private:
   ~CRightInfoMgr() override;
+
+  ServiceSource m_services;
 
   ComPtr<IBaseArray> StoredArray();
   bool ReadStored(std::set<DWORD>* uins);

@@ -71,8 +71,9 @@ constexpr BYTE kDeleteMembers = 2;
 
 }  // namespace
 
-CGroupAdmMgr::CGroupAdmMgr()
-    : m_adapter(
+CGroupAdmMgr::CGroupAdmMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(
           CSReplyAdapter<CGroupAdmMgr>::create(this, &CGroupAdmMgr::DispatchReply, &CGroupAdmMgr::DispatchTimeOut)) {}
 
 CGroupAdmMgr::~CGroupAdmMgr() {
@@ -124,7 +125,7 @@ void CGroupAdmMgr::EndSlot(AdmSlot slot, LONG code, IBaseData* data) {
 
 void CGroupAdmMgr::timeOutSlot(AdmSlot slot) { EndSlot(slot, GroupResult::TimeOut, nullptr); }
 
-void CGroupAdmMgr::removeGroup(DWORD group) { (void)RemoveGroupFromList(group); }
+void CGroupAdmMgr::removeGroup(DWORD group) { (void)RemoveGroupFromList(m_services, group); }
 
 HRESULT CGroupAdmMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
   if (!request) {
@@ -362,7 +363,7 @@ HRESULT CGroupAdmMgr::AdmStartLesson(DWORD room, LPCWSTR board, IGroupRequestCal
   if (request) {
     (void)request->SetStr(u"strRoomBoard", board ? board : u"");
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
-    (void)request->SetByte(u"btClientNetType", SelfNetType());
+    (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
   }
   const HRESULT hr = sendSingle(AdmSlot::AdmStartLesson, GroupCmd::kAdmStartLesson, request.get(),
                                 GroupPacket::AdmStartLesson, callback);
@@ -393,7 +394,7 @@ HRESULT CGroupAdmMgr::JoinLesson(DWORD room, IGroupRequestCallback* callback) {
   const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
   if (request) {
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
-    (void)request->SetByte(u"btClientNetType", SelfNetType());
+    (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
   }
   return sendSingle(AdmSlot::JoinLesson, GroupCmd::kJoinLesson, request.get(), GroupPacket::JoinLesson, callback);
 }

@@ -13,6 +13,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_packets.h"
+#include "services/service_source.h"
 
 namespace groups {
 
@@ -50,7 +51,7 @@ enum class AdmSlot : int {
 class CGroupAdmMgr final
     : public ComObject<CGroupAdmMgr, SingleThreadCount, IGroupAdmMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
-  CGroupAdmMgr();
+  explicit CGroupAdmMgr(ServiceSource services = kernel::PlatformService);
 
   // Binds the manager to its group (replacing a group held before).
   void Init(DWORD number, IGroup* owner);
@@ -138,6 +139,7 @@ class CGroupAdmMgr final
   // Asks the group list manager to drop the group and save its list.
   void removeGroup(DWORD group);
 
+  ServiceSource m_services;
   DWORD m_number = 0;
   ComPtr<IGroup> m_owner;
   ComPtr<CSReplyAdapter<CGroupAdmMgr>> m_adapter;

@@ -4,7 +4,6 @@
 #include "interfaces/group_mgr.h"
 #include "interfaces/im_center.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/text_log.h"
 
 namespace groups {
@@ -47,26 +46,26 @@ LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt) {
   return GroupResult::Failed;
 }
 
-BYTE SelfNetType() {
-  ComPtr<IIMCenter> center;
+BYTE SelfNetType(const ServiceSource& services) {
+  const auto center = FindService<IIMCenter>(services);
   BYTE type = 0;
-  if (!CsCmd::GetService(center.put()) || !center || FAILED(center->GetNetType(&type))) return 0;
+  if (!center || FAILED(center->GetNetType(&type))) return 0;
   return type;
 }
 
 void Log(LONG level, const char16_t* tag, const QString& text) { TextLog::Write(level, tag, text); }
 
-ComPtr<IGroupMgrInternal> GroupListManager() {
-  ComPtr<IGroupMgr> manager;
+ComPtr<IGroupMgrInternal> GroupListManager(const ServiceSource& services) {
+  const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroupMgrInternal> internal;
-  if (!CsCmd::GetService(manager.put()) || !manager ||
+  if (!manager ||
       FAILED(manager->QueryInterface(uuidof<IGroupMgrInternal>(), reinterpret_cast<void**>(internal.put()))))
     return {};
   return internal;
 }
 
-bool RemoveGroupFromList(DWORD group) {
-  const ComPtr<IGroupMgrInternal> manager = GroupListManager();
+bool RemoveGroupFromList(const ServiceSource& services, DWORD group) {
+  const ComPtr<IGroupMgrInternal> manager = GroupListManager(services);
   if (!manager) return false;
   (void)manager->RemoveGroup(group, TRUE);
   return true;

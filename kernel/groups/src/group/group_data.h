@@ -8,6 +8,7 @@
 
 #include "port/com.h"
 #include "presence/presence_util.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -43,14 +44,14 @@ inline void CopyKeys(IBaseData* source, IBaseData* target, std::initializer_list
 LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt);
 
 // The network type byte of the signed-in user (0 without the IM centre).
-BYTE SelfNetType();
+BYTE SelfNetType(const ServiceSource& services);
 
 // One log line at `level` under `tag`.
 void Log(LONG level, const char16_t* tag, const QString& text);
 
 // The group list manager's Kernel-internal interface; null without the service.
-ComPtr<IGroupMgrInternal> GroupListManager();
+ComPtr<IGroupMgrInternal> GroupListManager(const ServiceSource& services);
 // Asks the group list manager to drop the group and save its list; false without one.
-bool RemoveGroupFromList(DWORD group);
+bool RemoveGroupFromList(const ServiceSource& services, DWORD group);
 
 }  // namespace groups

@@ -24,8 +24,9 @@ void TellWaiters(std::vector<ComPtr<IGroupRequestCallback>> waiters, LONG code, 
   for (const ComPtr<IGroupRequestCallback>& waiter : waiters) (void)waiter->OnResult(code, group, data);
 }
 
-CGroupInfoMgr::CGroupInfoMgr()
-    : m_adapter(CSReplyAdapter<CGroupInfoMgr>::create(this, &CGroupInfoMgr::DispatchReply,
+CGroupInfoMgr::CGroupInfoMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CGroupInfoMgr>::create(this, &CGroupInfoMgr::DispatchReply,
                                                       &CGroupInfoMgr::DispatchTimeOut)) {}
 
 CGroupInfoMgr::~CGroupInfoMgr() {
@@ -152,7 +153,7 @@ void CGroupInfoMgr::onGroupInfoSeqReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   TellWaiters(m_seqWaiters.Take(), code, m_number, result.get());
-  if (retCode == 2) (void)RemoveGroupFromList(group);
+  if (retCode == 2) (void)RemoveGroupFromList(m_services, group);
 }
 
 void CGroupInfoMgr::onGroupInfoReply(IBaseData* reply, IBaseData* request) {
@@ -192,7 +193,7 @@ void CGroupInfoMgr::onGroupInfoReply(IBaseData* reply, IBaseData* request) {
   }
   if (retCode == GroupRetCode::kRightError || retCode == GroupRetCode::kNotExist) {
     std::vector<ComPtr<IGroupRequestCallback>> waiters = m_infoWaiters.Take();
-    (void)RemoveGroupFromList(requestGroup);
+    (void)RemoveGroupFromList(m_services, requestGroup);
     TellWaiters(std::move(waiters), code, requestGroup, result.get());
     GroupEvent::Fire(GroupEvent::kLeftList, requestGroup);
     return;
@@ -293,7 +294,7 @@ void CGroupInfoMgr::ResetLoginFlags() {
 }
 
 HRESULT CGroupInfoMgr::SaveToGroupList() {
-  const ComPtr<IGroupMgrInternal> manager = GroupListManager();
+  const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   ComPtr<IIMInfoAspect> store;
   if (!manager || FAILED(manager->GetBasicInfoStore(store.put())) || !store || !m_record) return E_FAIL;
   // The store keeps its own copy, so that later changes here reach it only through a save.
@@ -320,7 +321,7 @@ HRESULT CGroupInfoMgr::NeedUpdate(BOOL* needed) {
 
 HRESULT CGroupInfoMgr::SetMemberFlag(BYTE flag) {
   if (m_record) (void)m_record->SetByte(u"btGroupMemberFlg", flag);
-  const ComPtr<IGroupMgrInternal> manager = GroupListManager();
+  const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   if (flag == 1 && manager) {
     ComPtr<IGroup> group;
     if (SUCCEEDED(manager->GetGroup(m_number, group.put())) && group) (void)group->FetchRoomList(nullptr);
@@ -331,7 +332,7 @@ HRESULT CGroupInfoMgr::SetMemberFlag(BYTE flag) {
 }
 
 void CGroupInfoMgr::updateChannelPriority(BYTE flag) {
-  const ComPtr<IGroupMgrInternal> manager = GroupListManager();
+  const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   ComPtr<IBaseArray> channels;
   if (!manager || !m_record || FAILED(manager->GetChannelList(channels.put())) || !channels) return;
   DWORD channel = 0;

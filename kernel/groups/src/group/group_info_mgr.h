@@ -8,13 +8,14 @@
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
+#include "services/service_source.h"
 
 namespace groups {
 
 class CGroupInfoMgr final
     : public ComObject<CGroupInfoMgr, SingleThreadCount, IGroupInfoMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
-  CGroupInfoMgr();
+  explicit CGroupInfoMgr(ServiceSource services = kernel::PlatformService);
 
   void Init(DWORD number, IGroup* owner);
   void ResetLoginFlags();
@@ -56,6 +57,7 @@ class CGroupInfoMgr final
   // Removes the first type-2 channel's priority entry (flag 0) or adds it (flag non-zero).
   void updateChannelPriority(BYTE flag);
 
+  ServiceSource m_services;
   DWORD m_number = 0;
   bool m_fetched = false;  // set once a GetGroupInfo reply has been applied since sign-in
   ComPtr<IBaseData> m_record;

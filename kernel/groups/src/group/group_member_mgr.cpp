@@ -20,17 +20,18 @@ constexpr DWORD kAdminBit = 1;
 constexpr DWORD kOwnerBit = 2;
 constexpr DWORD kRelationBuddy = 1;
 
-ComPtr<IBaseData> ContactInfoOf(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+ComPtr<IBaseData> ContactInfoOf(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
-  if (!CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
   return record;
 }
 
 }  // namespace
 
-CGroupMemberMgr::CGroupMemberMgr()
-    : m_pollSink(TimerSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusPollTimer)),
+CGroupMemberMgr::CGroupMemberMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_pollSink(TimerSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusPollTimer)),
       m_statusSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusReply)),
       m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::create(this)),
       m_infoSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnMembersInfoResult)) {
@@ -44,8 +45,8 @@ CGroupMemberMgr::~CGroupMemberMgr() {
   if (m_statusEventsRegistered)
     (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(),
                                      static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
-  ComPtr<IContactInfoCore> info;
-  if (CsCmd::GetService(info.put()) && info) (void)info->CancelBasicInfoRequests(m_infoSink.get());
+  if (const auto info = FindService<IContactInfoCore>(m_services))
+    (void)info->CancelBasicInfoRequests(m_infoSink.get());
   m_pollSink->Detach();
   m_statusSink->Detach();
   m_statusEvents->Detach();
@@ -61,7 +62,7 @@ void CGroupMemberMgr::TellWaitersCancelled() {
 void CGroupMemberMgr::Init(DWORD number, IGroup* owner) {
   m_owner = ComPtr<IGroup>(owner);
   m_number = number;
-  m_store = OpenAspect(QStringLiteral("User"), QStringLiteral("Group%1").arg(number));
+  m_store = OpenAspect(m_services, QStringLiteral("User"), QStringLiteral("Group%1").arg(number));
 }
 
 HRESULT CGroupMemberMgr::OnStop() {
@@ -204,7 +205,7 @@ HRESULT CGroupMemberMgr::SetOwnerUin(DWORD uin) {
 HRESULT CGroupMemberMgr::GetMemberName(DWORD uin, BSTR* name) {
   if (!name) return E_INVALIDARG;
   if (!storedRecord(uin)) return E_FAIL;
-  QString text = ReadStr(ContactInfoOf(uin).get(), u"strName");
+  QString text = ReadStr(ContactInfoOf(m_services, uin).get(), u"strName");
   if (text.isEmpty()) text = QString::number(uin);
   *name = BStr(text).detach();
   return S_OK;
@@ -227,8 +228,8 @@ HRESULT CGroupMemberMgr::GetMemberStatus(DWORD uin, WORD* status) {
 
 HRESULT CGroupMemberMgr::GetMemberInfo(DWORD uin, IBaseData** info) {
   if (!info) return E_POINTER;
-  ComPtr<IContactInfoCore> core;
-  if (!CsCmd::GetService(core.put()) || !core) return E_FAIL;
+  const auto core = FindService<IContactInfoCore>(m_services);
+  if (!core) return E_FAIL;
   ComPtr<IBaseData> out = NewData();
   if (!out) return E_OUTOFMEMORY;
   ComPtr<IBaseData> contact;
@@ -240,7 +241,7 @@ HRESULT CGroupMemberMgr::GetMemberInfo(DWORD uin, IBaseData** info) {
 
 HRESULT CGroupMemberMgr::GetMemberHeadIndex(DWORD uin, WORD* index) {
   if (!index) return E_INVALIDARG;
-  const ComPtr<IBaseData> contact = ContactInfoOf(uin);
+  const ComPtr<IBaseData> contact = ContactInfoOf(m_services, uin);
   if (!contact) return E_FAIL;
   *index = ReadWord(contact.get(), u"wHeadIndex");
   return S_OK;
@@ -248,7 +249,7 @@ HRESULT CGroupMemberMgr::GetMemberHeadIndex(DWORD uin, WORD* index) {
 
 HRESULT CGroupMemberMgr::GetMemberGender(DWORD uin, BYTE* gender) {
   if (!gender) return E_INVALIDARG;
-  const ComPtr<IBaseData> contact = ContactInfoOf(uin);
+  const ComPtr<IBaseData> contact = ContactInfoOf(m_services, uin);
   if (!storedRecord(uin) || !contact) return E_FAIL;
   *gender = ReadByte(contact.get(), u"cGender") == 2 ? 2 : 1;
   return S_OK;
@@ -277,8 +278,7 @@ HRESULT CGroupMemberMgr::GetMemberList(IBaseArray** members) {
 }
 
 HRESULT CGroupMemberMgr::CheckSelfIdentity() {
-  ComPtr<IIMInfoStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage) return E_POINTER;
+  if (!FindService<IIMInfoStorage>(m_services)) return E_POINTER;
   if (!m_store) return S_OK;
   ComPtr<IBaseData> record;
   (void)m_store->GetOrCreateData(ContactUtil::GetSelfUin(), record.put());
@@ -311,8 +311,8 @@ HRESULT CGroupMemberMgr::SetMemberLessonStatus(DWORD uin, DWORD status) {
 
 HRESULT CGroupMemberMgr::FetchMembersInfo(IBaseArray* uins, IGroupRequestCallback* callback) {
   if (!uins) return E_POINTER;
-  ComPtr<IContactInfoCore> core;
-  if (!CsCmd::GetService(core.put()) || !core) return E_FAIL;
+  const auto core = FindService<IContactInfoCore>(m_services);
+  if (!core) return E_FAIL;
   DWORD cookie = 0;
   const HRESULT hr = core->RequestBasicInfo(uins, m_infoSink.get(), &cookie);
   if (FAILED(hr)) {
@@ -368,8 +368,7 @@ HRESULT CGroupMemberMgr::StartStatusPolling() {
 HRESULT CGroupMemberMgr::StopStatusPolling() {
   (void)Timer::KillTimer(m_pollSink.get(), 0);
   m_polling = false;
-  ComPtr<IContactStatusMgr> statuses;
-  if (CsCmd::GetService(statuses.put()) && statuses) {
+  if (const auto statuses = FindService<IContactStatusMgr>(m_services)) {
     (void)statuses->CancelGroupStatusRequest(m_number);
     (void)statuses->CancelGroupStatusSink(m_number, m_statusSink.get());
   }
@@ -377,8 +376,9 @@ HRESULT CGroupMemberMgr::StopStatusPolling() {
 }
 
 bool CGroupMemberMgr::sendNextBatch() {
-  ComPtr<IContactStatusMgr> statuses;
-  if (!m_pollList || !CsCmd::GetService(statuses.put()) || !statuses) return false;
+  if (!m_pollList) return false;
+  const auto statuses = FindService<IContactStatusMgr>(m_services);
+  if (!statuses) return false;
   UINT count = 0;
   (void)m_pollList->GetCount(&count);
   const UINT take = std::min(count, kBatchSize);
@@ -399,8 +399,7 @@ bool CGroupMemberMgr::StartStatusSweep() {
   if (m_pollList) (void)m_pollList->GetCount(&count);
   m_sweepSize = count;
   if (count == 0) return false;
-  ComPtr<IContactStatusMgr> statuses;
-  if (!CsCmd::GetService(statuses.put()) || !statuses) return false;
+  if (!FindService<IContactStatusMgr>(m_services)) return false;
   m_sweepStart = GetTickCount();
   return sendNextBatch();
 }
@@ -409,8 +408,7 @@ void CGroupMemberMgr::OnStatusPollTimer() {
   if (!m_polling) return;
   UINT left = 0;
   if (m_pollList) (void)m_pollList->GetCount(&left);
-  ComPtr<IContactStatusMgr> statuses;
-  if (left == 0 || !CsCmd::GetService(statuses.put()) || !statuses) {
+  if (left == 0 || !FindService<IContactStatusMgr>(m_services)) {
     (void)StartStatusSweep();
     return;
   }

@@ -10,6 +10,7 @@
 #include "interfaces/group_managers.h"
 #include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -22,7 +23,7 @@ class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCoun
   static constexpr DWORD kPollTimerMs = 30000;
   static constexpr DWORD kMinPollIntervalMs = 300000;
 
-  CGroupMemberMgr();
+  explicit CGroupMemberMgr(ServiceSource services = kernel::PlatformService);
 
   void Init(DWORD number, IGroup* owner);
   // Starts a sweep over every stored member: false when there is nothing to ask or no service.
@@ -75,6 +76,7 @@ class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCoun
   bool sendNextBatch();
   void restartPollTimer(DWORD intervalMs);
 
+  ServiceSource m_services;
   DWORD m_number = 0;
   DWORD m_ownerUin = 0;
   bool m_polling = false;

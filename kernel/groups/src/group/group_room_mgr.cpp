@@ -22,8 +22,9 @@ constexpr std::initializer_list<const char16_t*> kSettingKeys = {
 
 }  // namespace
 
-CGroupRoomMgr::CGroupRoomMgr()
-    : m_adapter(CSReplyAdapter<CGroupRoomMgr>::create(this, &CGroupRoomMgr::DispatchReply,
+CGroupRoomMgr::CGroupRoomMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CGroupRoomMgr>::create(this, &CGroupRoomMgr::DispatchReply,
                                                       &CGroupRoomMgr::DispatchTimeOut)) {}
 
 CGroupRoomMgr::~CGroupRoomMgr() {
@@ -34,7 +35,7 @@ CGroupRoomMgr::~CGroupRoomMgr() {
 void CGroupRoomMgr::Init(DWORD number, IGroup* owner) {
   m_owner = ComPtr<IGroup>(owner);
   m_number = number;
-  m_store = OpenAspect(QStringLiteral("User"), QStringLiteral("GroupRoom%1").arg(number));
+  m_store = OpenAspect(m_services, QStringLiteral("User"), QStringLiteral("GroupRoom%1").arg(number));
 }
 
 HRESULT CGroupRoomMgr::OnStop() {

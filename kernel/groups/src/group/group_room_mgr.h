@@ -8,6 +8,7 @@
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -16,7 +17,7 @@ namespace groups {
 class CGroupRoomMgr final
     : public ComObject<CGroupRoomMgr, SingleThreadCount, IGroupRoomMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
-  CGroupRoomMgr();
+  explicit CGroupRoomMgr(ServiceSource services = kernel::PlatformService);
 
   void Init(DWORD number, IGroup* owner);
   [[nodiscard]] bool SendGetRoomList();
@@ -44,6 +45,7 @@ class CGroupRoomMgr final
   void onRoomListReply(IBaseData* reply);
   ComPtr<IBaseData> storedRecord(DWORD room) const;
 
+  ServiceSource m_services;
   DWORD m_number = 0;
   ComPtr<CSReplyAdapter<CGroupRoomMgr>> m_adapter;
   ComPtr<IGroup> m_owner;

@@ -2,14 +2,13 @@
 
 #include "interfaces/info_storage.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 
 namespace groups {
 
-ComPtr<IIMInfoAspect> OpenAspect(const QString& domain, const QString& aspect) {
-  ComPtr<IIMInfoStorage> storage;
+ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services, const QString& domain, const QString& aspect) {
+  const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> opened;
-  if (!CsCmd::GetService(storage.put()) || !storage) return {};
+  if (!storage) return {};
   const BStr domainName(domain);
   const BStr aspectName(aspect);
   if (FAILED(storage->GetAspect(domainName.get(), aspectName.get(), opened.put()))) return {};

@@ -14,7 +14,6 @@
 #include "port/answer_as.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;
@@ -55,11 +54,12 @@ class CGroupMgr::FetchSink final : public ComObject<FetchSink, SingleThreadCount
   ~FetchSink() = default;
 };
 
-CGroupMgr::CGroupMgr()
-    : m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
+CGroupMgr::CGroupMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
       m_singleFetchSink(FetchSink::create(this, false)),
       m_batchSink(FetchSink::create(this, true)),
-      m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this)) {}
+      m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this, m_services)) {}
 
 CGroupMgr::~CGroupMgr() {
   m_adapter->Detach();
@@ -83,7 +83,7 @@ HRESULT CGroupMgr::GetClassInfo(ITypeInfo** info) {
 // ---- start and stop -----------------------------------------------------------------------
 
 HRESULT CGroupMgr::OnStart() {
-  m_basicStore = OpenAspect(u"Group"_s, u"Basic"_s);
+  m_basicStore = OpenAspect(m_services, u"Group"_s, u"Basic"_s);
   if (!m_basicStore) return E_FAIL;
   ComPtr<IBaseArray> ids;
   std::vector<DWORD> numbers;
@@ -101,13 +101,12 @@ HRESULT CGroupMgr::OnStart() {
     if (info && m_basicStore->GetData(number, record.put()) == S_OK && record) (void)info->SetInfo(record.get());
     if (const auto members = MembersOf(group.get())) (void)members->CheckSelfIdentity();
   }
-  m_channelStore = OpenAspect(u"Group"_s, u"Channel"_s);
+  m_channelStore = OpenAspect(m_services, u"Group"_s, u"Channel"_s);
   return m_channelStore ? S_OK : E_FAIL;
 }
 
 HRESULT CGroupMgr::OnStop() {
-  ComPtr<ICSSender> sender;
-  if (CsCmd::GetCsSender(sender.put()) && sender) (void)sender->CancelBySink(m_adapter.get());
+  if (const auto sender = FindService<ICSSender>(m_services)) (void)sender->CancelBySink(m_adapter.get());
   for (auto& [number, group] : m_groups) StopGroup(group.get());
   m_groups.clear();
   // The dropped requests never answer: their callers hear "cancelled" now.
@@ -281,7 +280,7 @@ HRESULT CGroupMgr::dropGroup(DWORD number, bool keepForChannels, bool save) {
     StopGroup(group.get());
     m_groups.erase(number);
   }
-  const ComPtr<IIMInfoAspect> members = OpenAspect(u"User"_s, u"Group"_s + QString::number(number));
+  const ComPtr<IIMInfoAspect> members = OpenAspect(m_services, u"User"_s, u"Group"_s + QString::number(number));
   if (!members) return E_FAIL;
   (void)members->RemoveAll();
   (void)members->SetModified();

@@ -15,6 +15,7 @@
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -31,7 +32,7 @@ class CGroupMgr final
   // long (milliseconds).
   static constexpr DWORD kFailedFetchPause = 300000;
 
-  CGroupMgr();
+  explicit CGroupMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -113,6 +114,7 @@ class CGroupMgr final
     WaiterList<ISinkHelper> waiters;
   };
 
+  ServiceSource m_services;
   std::map<DWORD, ComPtr<IGroup>> m_groups;
   ComPtr<IIMInfoAspect> m_basicStore;
   ComPtr<IIMInfoAspect> m_channelStore;

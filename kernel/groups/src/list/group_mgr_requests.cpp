@@ -178,10 +178,10 @@ void CGroupMgr::onSummaryReply(IBaseData* reply, IBaseData* request) {
     CallAll(waiters->Take(), code, data.get());
   }
   if (code != GroupResult::Success) return;
-  ComPtr<ICustomGroupHeadEx> heads;
+  const auto heads = FindService<ICustomGroupHeadEx>(m_services);
   BOOL mustFetch = FALSE;
-  if (CsCmd::GetService(heads.put()) && heads &&
-      SUCCEEDED(heads->SetServerHeadId(group, ReadDword(reply, u"dwGroupFaceCust"), &mustFetch)) && mustFetch) {
+  if (heads && SUCCEEDED(heads->SetServerHeadId(group, ReadDword(reply, u"dwGroupFaceCust"), &mustFetch)) &&
+      mustFetch) {
     const ComPtr<IBaseArray> groups = NewArray();
     if (groups && SUCCEEDED(groups->AddDword(group))) (void)heads->FetchMany(groups.get(), nullptr, nullptr);
   }

@@ -18,7 +18,6 @@
 #include "list/group_mgr.h"
 #include "room/room_notices.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;
@@ -97,7 +96,8 @@ class CGroupSysMsgHandler::NameSink final : public ComObject<NameSink, SingleThr
   ~NameSink() = default;
 };
 
-CGroupSysMsgHandler::CGroupSysMsgHandler(CGroupMgr& owner) : m_owner(owner), m_nameSink(NameSink::create(this)) {}
+CGroupSysMsgHandler::CGroupSysMsgHandler(CGroupMgr& owner, ServiceSource services)
+    : m_owner(owner), m_services(std::move(services)), m_nameSink(NameSink::create(this)) {}
 
 CGroupSysMsgHandler::~CGroupSysMsgHandler() { m_nameSink->Detach(); }
 
@@ -155,9 +155,9 @@ bool CGroupSysMsgHandler::resolveName(LONG kind, DWORD uin, DWORD group, IBaseDa
     waiting->second.push_back(std::move(record));
     return true;
   }
-  ComPtr<IContactInfoCore> info;
+  const auto info = FindService<IContactInfoCore>(m_services);
   ComPtr<IBaseArray> uins = NewArray();
-  if (!CsCmd::GetService(info.put()) || !info || !uins) return false;
+  if (!info || !uins) return false;
   (void)uins->AddDword(uin);
   DWORD requestId = 0;
   if (FAILED(info->RequestBasicInfo(uins.get(), m_nameSink.get(), &requestId))) {
@@ -360,8 +360,7 @@ HRESULT CGroupSysMsgHandler::adminChanged(IBaseData* notice) {
     if (members) (void)members->SetMemberIdentity(admin, operation == 1 ? 1 : 0);
     const bool aboutSelf = admin != 0 && admin == self;
     if (aboutSelf) {
-      ComPtr<IStockQuestionMgr> questions;
-      if (CsCmd::GetService(questions.put()) && questions) {
+      if (const auto questions = FindService<IStockQuestionMgr>(m_services)) {
         (void)questions->UpdateAllStockQuestion(nullptr);
         (void)questions->UpdateQuestionCount(nullptr);
       }

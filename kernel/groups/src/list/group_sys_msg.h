@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IGroup;
@@ -21,7 +22,7 @@ class CGroupMgr;
 
 class CGroupSysMsgHandler {
  public:
-  explicit CGroupSysMsgHandler(CGroupMgr& owner);
+  CGroupSysMsgHandler(CGroupMgr& owner, ServiceSource services);
   ~CGroupSysMsgHandler();
   CGroupSysMsgHandler(const CGroupSysMsgHandler&) = delete;
   CGroupSysMsgHandler& operator=(const CGroupSysMsgHandler&) = delete;
@@ -55,6 +56,7 @@ class CGroupSysMsgHandler {
   class NameSink;
 
   CGroupMgr& m_owner;
+  ServiceSource m_services;
   ComPtr<NameSink> m_nameSink;
   std::map<DWORD, std::vector<Deferred>> m_deferred;
   std::map<DWORD, QString> m_nameCache;

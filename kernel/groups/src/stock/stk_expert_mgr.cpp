@@ -27,9 +27,9 @@ namespace {
 
 constexpr const char16_t* kExpertLogTag = u"StkExpert";
 
-ComPtr<IIMInfoAspect> OpenExpertStore() { return OpenAspect(u"StkExpert"_s, u"StkExpertList"_s); }
-
-using CsCmd::Service;
+ComPtr<IIMInfoAspect> OpenExpertStore(const ServiceSource& services) {
+  return OpenAspect(services, u"StkExpert"_s, u"StkExpertList"_s);
+}
 
 }  // namespace
 
@@ -51,8 +51,9 @@ class CStkExpertMgr::Forwarder final : public ComObject<Forwarder, SingleThreadC
   ~Forwarder() = default;
 };
 
-CStkExpertMgr::CStkExpertMgr()
-    : m_adapter(CSReplyAdapter<CStkExpertMgr>::create(this, &CStkExpertMgr::OnReply, &CStkExpertMgr::OnTimeOut)),
+CStkExpertMgr::CStkExpertMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CStkExpertMgr>::create(this, &CStkExpertMgr::OnReply, &CStkExpertMgr::OnTimeOut)),
       m_forwarder(Forwarder::create(this)) {}
 
 CStkExpertMgr::~CStkExpertMgr() {
@@ -74,7 +75,7 @@ HRESULT CStkExpertMgr::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** pro
 
 HRESULT CStkExpertMgr::GetStkExpertList(IBaseArray** list) {
   if (!list || *list) return E_INVALIDARG;
-  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore(m_services);
   if (!store) return E_FAIL;
   if (FAILED(store->GetIdList(list)) || !*list) return E_NOTFOUND;
   return S_OK;
@@ -82,7 +83,7 @@ HRESULT CStkExpertMgr::GetStkExpertList(IBaseArray** list) {
 
 HRESULT CStkExpertMgr::GetStkExpertInfo(DWORD uin, IBaseData** record) {
   if (!record || *record) return E_INVALIDARG;
-  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore(m_services);
   if (!store) return E_FAIL;
   return store->GetData(uin, record);
 }
@@ -131,7 +132,7 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
     endFetch(CallbackResult::ServerError, result.get());
     return S_OK;
   }
-  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore(m_services);
   if (!store) {
     // The list cannot be kept; the fetch still ends so that the next one can start.
     (void)request->CopyTo(result.get());
@@ -173,18 +174,19 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
 void CStkExpertMgr::fetchProfiles() {
   ComPtr<IBaseArray> uins;
   if (FAILED(GetStkExpertList(uins.put())) || !uins) return;
-  if (const auto info = Service<IContactInfoCore>()) {
+  if (const auto info = FindService<IContactInfoCore>(m_services)) {
     DWORD cookie = 0;
     if (SUCCEEDED(info->RequestBasicInfo(uins.get(), static_cast<IKeyedCallbackSink*>(m_forwarder.get()), &cookie)))
       m_profileRequests[cookie] = uins;
   }
-  if (const auto blogs = Service<IMiniBlog2Mgr>()) (void)blogs->FetchCurrentMB(uins.get(), nullptr);
+  if (const auto blogs = FindService<IMiniBlog2Mgr>(m_services)) (void)blogs->FetchCurrentMB(uins.get(), nullptr);
 }
 
 HRESULT CStkExpertMgr::OnProfilesFetched(DWORD cookie) {
   const auto it = m_profileRequests.find(cookie);
   if (it == m_profileRequests.end()) return E_FAIL;
-  if (const auto heads = Service<ICustomHeadMgr>()) (void)heads->UpdateHeadsOfList(it->second.get(), nullptr);
+  if (const auto heads = FindService<ICustomHeadMgr>(m_services))
+    (void)heads->UpdateHeadsOfList(it->second.get(), nullptr);
   return S_OK;
 }
 

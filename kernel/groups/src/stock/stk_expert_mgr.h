@@ -10,6 +10,7 @@
 #include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IKeyedSinkBase;
 
@@ -20,7 +21,7 @@ class CStkExpertMgr final
  public:
   static constexpr UINT kNextFetchTimer = 4;
 
-  CStkExpertMgr();
+  explicit CStkExpertMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -51,6 +52,7 @@ class CStkExpertMgr final
 
   class Forwarder;
 
+  ServiceSource m_services;
   CCallbackSinkList m_waiters;
   ComPtr<CSReplyAdapter<CStkExpertMgr>> m_adapter;
   ComPtr<Forwarder> m_forwarder;  // the timer sink and the contact-information call-back

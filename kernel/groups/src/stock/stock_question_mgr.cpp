@@ -17,7 +17,6 @@
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_coder.h"
 #include "storage/config.h"
 
@@ -80,11 +79,12 @@ void FinishUnanswered(CCallbackSinkList& waiters, IBaseData* request, const char
 }
 
 // Hands a system message for the message agent to the data route centre's "system" route.
-void RouteSystemMessage(const char16_t* key, const char16_t* subtype, IBaseData* notice) {
-  ComPtr<IIMDataRouteCenter> routes;
+void RouteSystemMessage(const ServiceSource& services, const char16_t* key, const char16_t* subtype,
+                        IBaseData* notice) {
+  const auto routes = FindService<IIMDataRouteCenter>(services);
   const ComPtr<IBaseData> message = NewData();
   const ComPtr<IBaseData> behaviour = NewData();
-  if (!CsCmd::GetService(routes.put()) || !routes || !message || !behaviour) return;
+  if (!routes || !message || !behaviour) return;
   message->SetStr(u"key", key);
   message->SetStr(u"maintype", u"system");
   message->SetStr(u"subtype", subtype);
@@ -143,8 +143,9 @@ QString StockQuestionRetText(DWORD code) {
   return u"error code=0x%1"_s.arg(code, 0, 16);
 }
 
-CStockQuestionMgr::CStockQuestionMgr()
-    : m_adapter(
+CStockQuestionMgr::CStockQuestionMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(
           CSReplyAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnReply, &CStockQuestionMgr::OnTimeOut)),
       m_receiver(CCSReceiverSinkAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnPush)) {}
 
@@ -161,9 +162,9 @@ HRESULT CStockQuestionMgr::QueryInterface(REFIID riid, void** object) {
 
 HRESULT CStockQuestionMgr::OnStart() {
   const QString self = QString::number(ContactUtil::GetSelfUin());
-  m_userStore = OpenAspect(u"User"_s, u"UserStockQuestion"_s + self);
+  m_userStore = OpenAspect(m_services, u"User"_s, u"UserStockQuestion"_s + self);
   if (!m_userStore) return S_FALSE;
-  m_adminStore = OpenAspect(u"User"_s, u"AdmStockQuestion"_s + self);
+  m_adminStore = OpenAspect(m_services, u"User"_s, u"AdmStockQuestion"_s + self);
   return m_adminStore ? S_OK : S_FALSE;
 }
 
@@ -484,8 +485,8 @@ void CStockQuestionMgr::endRefresh(LONG code, IBaseData* result) {
 }
 
 void CStockQuestionMgr::fetchUnknownUsers() {
-  ComPtr<IContactInfoCore> info;
-  if (!CsCmd::GetService(info.put()) || !info) return;
+  const auto info = FindService<IContactInfoCore>(m_services);
+  if (!info) return;
   const DWORD self = ContactUtil::GetSelfUin();
   std::set<DWORD> unknown;
   for (BYTE identity : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
@@ -568,7 +569,7 @@ void CStockQuestionMgr::onNewQuestion(IBaseData* notice) {
   (void)groupnames::ContactName(ReadDword(notice, u"dwAskerUin"));
   (void)groupnames::ContactName(ReadDword(notice, u"dwAppointAdmUin"));
   LogFields(kRoomLogTag, u"OnSysMsgGroupStockAskQuestion问股通知"_s, notice);
-  RouteSystemMessage(u"0", u"AskMsg", notice);
+  RouteSystemMessage(m_services, u"0", u"AskMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnNewStockQuestion(index, notice); });
   (void)UpdateQuestionCount(nullptr);
 }
@@ -589,7 +590,7 @@ void CStockQuestionMgr::onQuestionAnswered(IBaseData* notice) {
   (void)groupnames::ContactName(ReadDword(notice, u"dwProcessUin"));
   LogFields(kRoomLogTag, u"OnSysMsgGroupStockAnswerQuestion答股通知"_s, notice);
   const DWORD self = ContactUtil::GetSelfUin();
-  if (self != 0 && ReadDword(notice, u"dwAskerUin") == self) RouteSystemMessage(u"1", u"AnswerMsg", notice);
+  if (self != 0 && ReadDword(notice, u"dwAskerUin") == self) RouteSystemMessage(m_services, u"1", u"AnswerMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnStockQuestionAnswered(index, notice); });
   (void)UpdateQuestionCount(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -19,7 +20,7 @@ namespace stock {
 class CStockQuestionMgr final
     : public ComObject<CStockQuestionMgr, SingleThreadCount, IStockQuestionMgr, DispatchStub<IIMComponent>> {
  public:
-  CStockQuestionMgr();
+  explicit CStockQuestionMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -66,6 +67,7 @@ class CStockQuestionMgr final
   void onNewQuestion(IBaseData* notice);
   void onQuestionAnswered(IBaseData* notice);
 
+  ServiceSource m_services;
   ComPtr<IIMInfoAspect> m_userStore;
   ComPtr<IIMInfoAspect> m_adminStore;
   DWORD m_userTotal = 0;

@@ -11,6 +11,7 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "peer_conversation.h"
 #include "peer_lookups.h"
+#include "services/service_source.h"
 #include "sign_in_watch.h"
 
 struct IIMInfoAspect;
@@ -93,7 +94,7 @@ class CTempGroupEvents final
 class CTempSessionMgr final
     : public ComObject<CTempSessionMgr, SingleThreadCount, DispatchStub<IIMComponent>, ITempSessionMgr> {
  public:
-  CTempSessionMgr();
+  explicit CTempSessionMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -124,6 +125,7 @@ class CTempSessionMgr final
   std::vector<ComPtr<CTempSession>> m_sessions;
   DWORD m_refuse = 0;
   ComPtr<IIMInfoAspect> m_store;
+  ServiceSource m_services;
   ComPtr<CCSReceiverSinkAdapter<CTempSessionMgr>> m_pushSink;
   ComPtr<CTempGroupEvents> m_events;
   SignInWatch m_signIns;

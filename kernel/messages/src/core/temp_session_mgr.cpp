@@ -32,8 +32,9 @@ HRESULT CTempGroupEvents::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*
   return S_OK;
 }
 
-CTempSessionMgr::CTempSessionMgr()
-    : m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::create(this, &CTempSessionMgr::OnServerPush)),
+CTempSessionMgr::CTempSessionMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::create(this, &CTempSessionMgr::OnServerPush)),
       m_events(CTempGroupEvents::create(this)),
       m_signIns([this] {
         const std::vector<ComPtr<CTempSession>> sessions = m_sessions;  // a sink may open another
@@ -52,7 +53,7 @@ HRESULT CTempSessionMgr::QueryInterface(REFIID riid, void** object) {
 }
 
 bool CTempSessionMgr::openStore() {
-  m_store = presence::InfoAspect(kStoreDomain, kStoreAspect);
+  m_store = presence::InfoAspect(m_services, kStoreDomain, kStoreAspect);
   return bool(m_store);
 }
 
@@ -71,7 +72,7 @@ HRESULT CTempSessionMgr::OnStart() {
       const ComPtr<CTempSession> session = CTempSession::create(this);
       if (session->TakeInfo(record.get())) m_sessions.push_back(session);
     }
-  if (const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(kRegistryKey))
+  if (const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(m_services, kRegistryKey))
     if (FAILED(key->GetDWord(BStr(kRefuseValue).get(), &m_refuse))) m_refuse = 0;
   return S_OK;
 }
@@ -115,9 +116,9 @@ HRESULT CTempSessionMgr::GetSession(IBaseData* info, ITempSession** session) {
 }
 
 HRESULT CTempSessionMgr::SetRefuseMsg(DWORD refuse) {
-  const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(kRegistryKey);
+  const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(m_services, kRegistryKey);
   if (!key || FAILED(key->SetDWord(BStr(kRefuseValue).get(), refuse))) return E_FAIL;
-  (void)presence::SaveRegistryDomain(kRegistryKey);
+  (void)presence::SaveRegistryDomain(m_services, kRegistryKey);
   m_refuse = refuse;
   return S_OK;
 }

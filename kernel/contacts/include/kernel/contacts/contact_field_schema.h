@@ -7,6 +7,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IBaseArray;
@@ -49,4 +50,4 @@ ZV_TEST_API bool ContactFieldsFromWire(IBaseData* data);
 // Seconds from 1970-01-01 to the start of the day (negative before 1970).
 ZV_TEST_API INT64 BirthDateToSeconds(int year, int month, int day);
 // The stored information record of a Uin from the contact information service.
-HRESULT GetStoredContactInfo(DWORD uin, IBaseData** record);
+HRESULT GetStoredContactInfo(const ServiceSource& services, DWORD uin, IBaseData** record);

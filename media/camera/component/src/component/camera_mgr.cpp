@@ -19,7 +19,8 @@ HRESULT CCameraRouteReceiver::OnRouteData(LPCWSTR route, IBaseData* data, IUnkno
   return m_owner ? m_owner->OnRouteData(route, data, extra) : 0;
 }
 
-CCameraMgr::CCameraMgr() : m_receiver(CCameraRouteReceiver::create(this)) {}
+CCameraMgr::CCameraMgr(ServiceSource services)
+    : m_receiver(CCameraRouteReceiver::create(this)), m_services(std::move(services)) {}
 
 CCameraMgr::~CCameraMgr() {
   m_receiver->Detach();
@@ -57,8 +58,7 @@ HRESULT CCameraMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown*
 // The requester is answered before the capture shows; the sinks hear of the capture after
 // it closed, with 0 only when the picture is on the clipboard.
 HRESULT CCameraMgr::OnRouteData(LPCWSTR route, IBaseData* data, IUnknown* extra) {
-  const ComPtr<IIMDataRouteCenter> centre =
-      m_lookUp ? FindService<IIMDataRouteCenter>(m_lookUp) : CsCmd::Service<IIMDataRouteCenter>();
+  const ComPtr<IIMDataRouteCenter> centre = FindService<IIMDataRouteCenter>(m_services);
   if (!centre) return 0;
   const ComPtr<CCameraMgr> keepAlive(this);
   (void)centre->Cancel(route, data, extra);

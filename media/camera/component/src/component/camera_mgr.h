@@ -4,10 +4,10 @@
 // capture sinks hear when the capture is over.
 #pragma once
 
+#include "component/camera_service.h"
 #include "interfaces/camera.h"
 #include "interfaces/platform_core.h"
 #include "port/com.h"
-#include "shared/service_source.h"
 
 namespace camera {
 
@@ -17,9 +17,6 @@ inline constexpr CLSID CLSID_CCameraMgr = "{7BC1A4FF-A467-4F22-B833-5DC9D0E753F0
 
 class ZV_TEST_API CCameraMgr : public ComObject<CCameraMgr, SingleThreadCount, ICameraMgr, DispatchStub<IIMComponent>> {
  public:
-  // Where the route centre is found (tests); the platform core's when none is set.
-  void SetServiceSource(ServiceSource source) { m_lookUp = std::move(source); }
-
   HRESULT QueryInterface(REFIID riid, void** object) override;
   // ICameraMgr: 1 when the selection went to the clipboard; 0 when the capture closed any
   // other way or the screen gave no picture; -1 when another capture runs (in any process of
@@ -34,7 +31,7 @@ class ZV_TEST_API CCameraMgr : public ComObject<CCameraMgr, SingleThreadCount, I
   HRESULT OnRouteData(LPCWSTR route, IBaseData* data, IUnknown* extra);
 
  protected:
-  CCameraMgr();
+  explicit CCameraMgr(ServiceSource services = PlatformService);
   ~CCameraMgr() override;
 
  private:
@@ -42,7 +39,7 @@ class ZV_TEST_API CCameraMgr : public ComObject<CCameraMgr, SingleThreadCount, I
   void TellSinks(LONG flag);
 
   ComPtr<CCameraRouteReceiver> m_receiver;
-  ServiceSource m_lookUp;
+  ServiceSource m_services;  // where the route centre is found
 };
 
 }  // namespace camera

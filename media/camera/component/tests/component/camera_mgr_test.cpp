@@ -80,10 +80,6 @@ class CameraMgrTest : public ::testing::Test {
     ASSERT_TRUE(runtime.isValid());
     qputenv("ZV_RUNTIME_DIR", runtime.path().toUtf8());
     QGuiApplication::clipboard()->clear();
-    mgr->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
-      if (riid != uuidof<IIMDataRouteCenter>() || !routeCenter) return E_NOINTERFACE;
-      return routeCenter->QueryInterface(riid, out);
-    });
     core.registerExtension(uuidof<ICameraSink>(), static_cast<ICameraSink*>(sink.get()));
   }
   void TearDown() override { qunsetenv("ZV_RUNTIME_DIR"); }
@@ -100,7 +96,10 @@ class CameraMgrTest : public ::testing::Test {
   QTemporaryDir runtime;
   FakeDesktop desktop;
   testing_core::TestCore core{{}};
-  ComPtr<CCameraMgr> mgr = CCameraMgr::create();
+  ComPtr<CCameraMgr> mgr = CCameraMgr::create([this](REFIID riid, void** out) -> HRESULT {
+    if (riid != uuidof<IIMDataRouteCenter>() || !routeCenter) return E_NOINTERFACE;
+    return routeCenter->QueryInterface(riid, out);
+  });
   ComPtr<testing_stubs::FakeRouteCenter> routeCenter = testing_stubs::FakeRouteCenter::create();
   ComPtr<RecordingCameraSink> sink = RecordingCameraSink::create();
 };
