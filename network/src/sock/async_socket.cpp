@@ -15,16 +15,6 @@ namespace errors = port::socket_error;
 
 namespace {
 thread_local int t_lastError = 0;
-
-// Deletes a notifier on its own thread.
-void disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
-  if (!notifier) return;
-  if (notifier->thread() == QThread::currentThread()) {
-    notifier.reset();
-  } else {
-    notifier.release()->deleteLater();
-  }
-}
 }  // namespace
 
 int NetLastError() { return t_lastError; }
@@ -402,7 +392,13 @@ void CIMAsyncSocket::updateNotifiers() {
     if (!ownerThread) return;
     if (!notifier) {
       notifier = std::make_unique<QSocketNotifier>(m_socket.Handle(), type);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { (this->*handler)(); });
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler, active = notifier.get()] {
+        // The handler may destroy this socket: nothing of it is touched afterwards then.
+        const std::weak_ptr<void> alive = m_alive.weak();
+        QSocketNotifier* outer = std::exchange(m_activeNotifier, active);
+        (this->*handler)();
+        if (!alive.expired()) m_activeNotifier = outer;
+      });
     }
     notifier->setEnabled(true);
   };
@@ -415,34 +411,64 @@ void CIMAsyncSocket::dropNotifiers() {
   disposeNotifier(m_writeNotifier);
 }
 
-void CIMAsyncSocket::postNotice(long event, int error) {
-  PostMessage(CIMSocketRegistry::Instance().Window(), WM_SOCKET_NOTIFY, WPARAM(m_socket.Handle()),
-              LPARAM(MAKELONG(WORD(event), WORD(error))));
+// Deletes a notifier on its own thread; while an activation of this socket's notifiers runs
+// (a handler closed the socket), after it.
+void CIMAsyncSocket::disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
+  if (!notifier) return;
+  const bool ownThread = notifier->thread() == QThread::currentThread();
+  if (ownThread && !m_activeNotifier) {
+    notifier.reset();
+    return;
+  }
+  if (ownThread) notifier->setEnabled(false);
+  notifier.release()->deleteLater();
+}
+
+// The notifiers stay as they are while a notice handled at once runs, so that one re-armed
+// by the handler (the usual case) is never switched off and on again; each switch wakes the
+// loop. A notice that has to queue switches them first, so no readiness repeats meanwhile.
+void CIMAsyncSocket::notify(long event, int error) {
+  const LPARAM notice = LPARAM(MAKELONG(WORD(event), WORD(error)));
+  auto& registry = CIMSocketRegistry::Instance();
+  const int handle = m_socket.Handle();
+  if (!registry.CanHandleNow()) {
+    updateNotifiers();
+    (void)registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
+    return;
+  }
+  const std::weak_ptr<void> alive = m_alive.weak();
+  registry.HandleNow(handle, notice);
+  if (!alive.expired()) updateNotifiers();
 }
 
 void CIMAsyncSocket::onReadReady() {
-  // One notice per readiness: Receive, ReceiveFrom and Accept arm the next one.
-  m_readArmed = false;
-  updateNotifiers();
-  if (m_listening) {
-    if (m_events & FD_ACCEPT) postNotice(FD_ACCEPT, 0);
+  // One notice per readiness: Receive, ReceiveFrom and Accept arm the next one. A notifier
+  // that fires again before that (its handler runs a nested loop first) only goes off.
+  if (!m_readArmed) {
+    updateNotifiers();
     return;
   }
+  m_readArmed = false;
+  if (m_listening) {
+    if (m_events & FD_ACCEPT) return notify(FD_ACCEPT, 0);
+    return updateNotifiers();
+  }
   if (!IsStream()) {
-    if (m_events & FD_READ) postNotice(FD_READ, 0);
-    return;
+    if (m_events & FD_READ) return notify(FD_READ, 0);
+    return updateNotifiers();
   }
   char byte = 0;
   const port::IoResult peeked = m_socket.Receive(&byte, 1, port::ReceiveMode::kPeek);
   if (peeked.error == 0 && peeked.bytes > 0) {
-    if (m_events & FD_READ) postNotice(FD_READ, 0);
+    if (m_events & FD_READ) return notify(FD_READ, 0);
   } else if (peeked.error == 0) {
-    if (m_events & FD_CLOSE) postNotice(FD_CLOSE, 0);
+    if (m_events & FD_CLOSE) return notify(FD_CLOSE, 0);
   } else if (IsWouldBlock(peeked.error)) {
-    RearmRead();
+    return RearmRead();
   } else if (m_events & FD_CLOSE) {
-    postNotice(FD_CLOSE, peeked.error);
+    return notify(FD_CLOSE, peeked.error);
   }
+  updateNotifiers();
 }
 
 void CIMAsyncSocket::onWriteReady() {
@@ -453,13 +479,14 @@ void CIMAsyncSocket::onWriteReady() {
       m_readArmed = false;  // a failed connect produces no read or close notices
       m_writeArmed = false;
     }
-    updateNotifiers();
-    postNotice(FD_CONNECT, error);
-    return;
+    return notify(FD_CONNECT, error);
+  }
+  if (!m_writeArmed || !(m_events & FD_WRITE)) {
+    m_writeArmed = false;
+    return updateNotifiers();
   }
   m_writeArmed = false;
-  updateNotifiers();
-  if (m_events & FD_WRITE) postNotice(FD_WRITE, 0);
+  notify(FD_WRITE, 0);
 }
 
 }  // namespace netsock

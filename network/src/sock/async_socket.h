@@ -6,6 +6,10 @@
 // Receive re-arms them), a write notice comes once when the socket becomes writable after
 // AsyncSelect or after a send that would block, connect and accept notices once per event,
 // and the close notice when the peer ended the stream.
+//
+// A notice is handled in the loop pass that saw the socket ready unless a message to the
+// notification window is still on its way (then it queues behind it), and a notifier stays
+// on while its notices keep being re-armed: a busy socket costs no wake-ups of the loop.
 #pragma once
 
 #include <atomic>
@@ -115,8 +119,9 @@ class ZV_TEST_API CIMAsyncSocket {
   void updateNotifiers();
   void onReadReady();
   void onWriteReady();
-  void postNotice(long event, int error);
+  void notify(long event, int error);
   void dropNotifiers();
+  void disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier);
 
   ListenerList<int> m_lists[6];
   port::Socket m_socket;
@@ -130,6 +135,8 @@ class ZV_TEST_API CIMAsyncSocket {
   bool m_readArmed = true;
   std::unique_ptr<QSocketNotifier> m_readNotifier;
   std::unique_ptr<QSocketNotifier> m_writeNotifier;
+  QSocketNotifier* m_activeNotifier = nullptr;  // set while an activation of a notifier runs
+  AliveToken m_alive;
 };
 
 // The address of a dotted text or of a host name resolved at once; a null host is the
