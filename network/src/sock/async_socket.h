@@ -25,6 +25,7 @@
 #include "port/visibility.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace netsock {
 
@@ -117,11 +118,13 @@ class ZV_TEST_API CIMAsyncSocket {
 
  private:
   void updateNotifiers();
+  void activate(void (CIMAsyncSocket::*handler)());
   void onReadReady();
   void onWriteReady();
   void notify(long event, int error);
   void dropNotifiers();
-  void disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier);
+  template <typename Source>
+  void disposeNotifier(std::unique_ptr<Source>& source);
 
   ListenerList<int> m_lists[6];
   port::Socket m_socket;
@@ -133,9 +136,14 @@ class ZV_TEST_API CIMAsyncSocket {
   bool m_connecting = false;
   bool m_writeArmed = false;
   bool m_readArmed = true;
+  bool m_lastSendWhole = false;  // the last send took every byte
   std::unique_ptr<QSocketNotifier> m_readNotifier;
   std::unique_ptr<QSocketNotifier> m_writeNotifier;
-  QSocketNotifier* m_activeNotifier = nullptr;  // set while an activation of a notifier runs
+  std::unique_ptr<QTimer> m_writeSoon;  // the write notice of a stream that can take more
+  int m_activations = 0;                // readiness handlers of this socket running
+  // The waiting bytes counted for the read notice being handled, until the next receive; -1
+  // when none are known.
+  int m_knownPending = -1;
   AliveToken m_alive;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <memory>
 
@@ -11,6 +12,7 @@
 
 #include "port/ipv4_endpoint.h"
 #include "port/socket.h"
+#include "network/socket_base.h"
 #include "sock/async_socket.h"
 
 namespace {
@@ -97,6 +99,29 @@ TEST(SocketNotices, AHandlerMayDestroyItsSocket) {
   for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(pair.receiver, nullptr);
+}
+
+// A stream whose send took every byte gets the write notice its send selected in the next pass,
+// once, as one that has to wait for room gets it from the system.
+TEST(SocketNotices, AWholeSendIsFollowedByOneWriteNotice) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
+  const port::Socket peer(ends[1]);
+  CIMAsyncSocket socket;
+  ASSERT_TRUE(socket.Attach(port::Socket(ends[0])));
+  AliveToken alive;
+  int notices = 0;
+  socket.AddListener(CIMAsyncSocket::SendList, &notices, alive.weak(), [&](int) { ++notices; });
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  ASSERT_EQ(notices, 1);  // writable after the selection
+  for (int round = 2; round <= 3; ++round) {
+    ASSERT_EQ(socket.Send("x", 1), 1);
+    ASSERT_TRUE(socket.AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, round);
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    EXPECT_EQ(notices, round);
+  }
 }
 
 }  // namespace
