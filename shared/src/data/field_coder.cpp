@@ -1,11 +1,13 @@
 #include "shared/field_coder.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include "data/base_data_object.h"
 #include "data/value.h"
@@ -146,23 +148,15 @@ std::optional<UINT64> GetScalarBits(Source* source, Key key, BYTE type) {
   return std::nullopt;
 }
 
-// Writes a text's wire bytes. Text of units 1 to 127 only (most protocol text) is the same
-// in UTF-8 and code page 936 and is written unit by unit; other text is converted first.
+// Writes a text's wire bytes. Text of units 1 to 127 only (most protocol text) is the same in
+// UTF-8 and code page 936 and is only narrowed; other text is converted.
 bool WriteWireText(CByteStream& out, const char16_t* text, UINT length, bool utf8) {
-  char chunk[256];
-  UINT filled = 0;
-  for (UINT i = 0; i < length; ++i) {
-    if (text[i] == 0 || text[i] > 0x7F) {
-      const QByteArray bytes = BaseData::TextBytes(QString::fromUtf16(text, qsizetype(length)), utf8);
-      return out.WriteBytes(bytes.constData(), DWORD(bytes.size()));
-    }
-    chunk[filled++] = char(text[i]);
-    if (filled == sizeof chunk) {
-      if (!out.WriteBytes(chunk, filled)) return false;
-      filled = 0;
-    }
-  }
-  return out.WriteBytes(chunk, filled);
+  const QStringView view(text, qsizetype(length));
+  char16_t units = 0;
+  for (UINT i = 0; i < length; ++i) units |= text[i];
+  const QByteArray bytes =
+      units < 0x80 && !view.contains(u'\0') ? view.toLatin1() : BaseData::TextBytes(view.toString(), utf8);
+  return out.WriteBytes(bytes.constData(), DWORD(bytes.size()));
 }
 
 template <typename Source, typename Key>
@@ -268,10 +262,10 @@ std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requ
   }
 }
 
+// The text ends at its first U+0000, which only a zero byte decodes to in either encoding.
 QString DecodeText(const Decoded& v, bool utf8) {
-  QString text = BaseData::BufferToText(v.data, v.size, utf8);
-  if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0) text.truncate(zero);
-  return text;
+  const auto* zero = v.size ? static_cast<const BYTE*>(std::memchr(v.data, 0, v.size)) : nullptr;
+  return BaseData::BufferToText(v.data, zero ? DWORD(zero - v.data) : v.size, utf8);
 }
 
 bool IsTextKind(int kind) { return kind == kTextZ || kind == kTextFixed; }
@@ -372,6 +366,8 @@ DWORD MinimumElementBytes(const std::vector<Descriptor>& members) {
   return total;
 }
 
+constexpr std::size_t kUsualReplyFields = 8;
+
 // Arrays whose elements may take no bytes at all are still bounded.
 constexpr UINT64 kMaxEmptyElements = 0xFFFF;
 
@@ -461,6 +457,8 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   s.reset();
   ComPtr<BaseData::detail::CBaseData> result = BaseData::detail::NewData();
   if (!result) return E_OUTOFMEMORY;
+  // Most replies carry a handful of fields: room for them at once spares the list's growing.
+  result->reserveFields(kUsualReplyFields);
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return E_FAIL;
