@@ -139,9 +139,7 @@ void ClientTest::startClient(ClientProcess& client, const TestHome& home) {
 }
 
 void ClientTest::signIn(ClientProcess& client, const QString& account, const QString& password) {
-  client.type(loginWindow(), kAccountBox, account);
-  client.type(loginWindow(), kPasswordBox, password);
-  client.press(loginWindow(), kPasswordBox, u"Return"_s);
+  TypeSignIn(client, account, password);
 }
 
 ::testing::AssertionResult ClientTest::mainWindowLists(ClientProcess& client, const std::vector<unsigned>& ids) {
@@ -224,12 +222,9 @@ void TwoClientsTest::signInBoth(const DemoUser& first, const DemoUser& second) {
 }
 
 ::testing::AssertionResult ClientTest::openChat(ClientProcess& client, unsigned id, const QString& window) {
-  client.selectTab(mainWindow(), kMainTabs, kTabContacts);
-  if (!client.waitUntil([&] { return client.activateListItem(id); }))
-    return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
-  if (!client.waitUntil([&] { return client.isShown(window); }))
-    return ::testing::AssertionFailure() << "no window \"" << window.toStdString() << "\" opens";
-  return ::testing::AssertionSuccess();
+  if (OpenChat(client, id, window)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked, or no window \""
+                                       << window.toStdString() << "\" opens";
 }
 
 }  // namespace e2e
