@@ -17,7 +17,7 @@
 #include <QFileInfo>
 
 #include "support/client_process.h"
-#include "support/client_steps.h"
+#include "support/sign_in.h"
 #include "testing/e2e/platform_process.h"
 #include "testing/e2e/test_home.h"
 #include "testing/side_by_side.h"
@@ -91,8 +91,8 @@ class TwoClients {
     const QString login = QString::fromUtf16(e2e::kLoginWindow);
     for (auto [client, home] : {std::pair{&m_alice, &m_aliceHome}, std::pair{&m_bob, &m_bobHome}})
       if (!client->start(*home) || !client->waitUntil([&] { return client->isShown(login); })) return false;
-    e2e::TypeSignIn(m_alice, e2e::kAlice);
-    e2e::TypeSignIn(m_bob, e2e::kBob);
+    e2e::SignIn(m_alice, e2e::kAlice);
+    e2e::SignIn(m_bob, e2e::kBob);
     const QString main = QString::fromUtf16(e2e::kMainWindow);
     return m_alice.waitUntil([&] { return m_alice.isShown(main); }) &&
            m_bob.waitUntil([&] { return m_bob.isShown(main); }) &&

@@ -9,11 +9,25 @@
 #include <QJsonObject>
 
 #include "support/client_process.h"
-#include "support/client_steps.h"
+#include "support/sign_in.h"
 #include "testing/e2e/platform_process.h"
 #include "testing/e2e/test_home.h"
 
 namespace e2e {
+
+// Control ids of the windows the tests drive (the sign-in boxes: support/sign_in.h).
+inline constexpr int kLoginButton = 6004;
+inline constexpr int kPromptLine = 6279;
+inline constexpr int kRememberPassword = 6007;
+inline constexpr int kAutoLogin = 6008;
+inline constexpr int kSigningInAnimation = 7310;
+inline constexpr int kBoxText = 6093;
+inline constexpr int kBoxOk = 1;
+inline constexpr int kMainMenuButton = 6073;
+inline constexpr int kMainMenuExit = 151;
+inline constexpr int kMainSubTabs = 60199;
+inline constexpr int kSubTabDiscussions = 202;
+inline constexpr char16_t kBoxTitle[] = u"提示";
 
 // The texts of the messages a user's history keeps under `aspect` (MsgAspect) in the record
 // list `key` (the buddy, group or discussion) from `sender`; empty until the file is written.
