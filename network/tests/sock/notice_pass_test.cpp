@@ -10,9 +10,9 @@
 
 #include <QCoreApplication>
 
+#include "network/socket_base.h"
 #include "port/ipv4_endpoint.h"
 #include "port/socket.h"
-#include "network/socket_base.h"
 #include "sock/async_socket.h"
 
 namespace {

@@ -113,12 +113,10 @@ class TwoClients {
     QString temporary;
     const auto opened = SecondsUntil(m_bob, since, [&] { return !(temporary = Find(m_bobHome, partial)).isEmpty(); });
     const QString whole = QFileInfo(temporary).dir().filePath(name);
-    const auto flowing = opened ? SecondsUntil(m_bob, since,
-                                               [&] {
-                                                 return QFileInfo(temporary).size() > 0 ||
-                                                        QFileInfo(whole).size() == kFileBytes;
-                                               })
-                                : std::nullopt;
+    const auto flowing =
+        opened ? SecondsUntil(m_bob, since,
+                              [&] { return QFileInfo(temporary).size() > 0 || QFileInfo(whole).size() == kFileBytes; })
+               : std::nullopt;
     const auto landed =
         flowing ? SecondsUntil(m_bob, since, [&] { return QFileInfo(whole).size() == kFileBytes; }) : std::nullopt;
     if (!landed) return std::nullopt;
