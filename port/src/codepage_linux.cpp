@@ -65,16 +65,17 @@ Converter& decoder() {
   return c;
 }
 
+// Whole-text loops without an early exit, which the compiler turns into vector code.
 bool IsAscii(QStringView text) {
-  for (const QChar c : text)
-    if (c.unicode() >= 0x80) return false;
-  return true;
+  char16_t units = 0;
+  for (const QChar c : text) units |= c.unicode();
+  return units < 0x80;
 }
 
 bool IsAscii(const char* bytes, qsizetype size) {
-  for (qsizetype i = 0; i < size; ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  return true;
+  unsigned char units = 0;
+  for (qsizetype i = 0; i < size; ++i) units |= static_cast<unsigned char>(bytes[i]);
+  return units < 0x80;
 }
 
 }  // namespace

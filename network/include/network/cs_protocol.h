@@ -51,6 +51,8 @@ class ZV_API CIMCSProtocol {
   int DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
 
  private:
+  void clearReceivedBody();
+
   CBuffer m_pendingBody;
   CBuffer m_packet;
   CBuffer m_receivedBody;
@@ -59,4 +61,6 @@ class ZV_API CIMCSProtocol {
   BYTE m_sourceType = 1;
   BYTE m_mainVer = 1;
   BYTE m_subVer = 0;
+  // EncodePacket framed the pending body where it lay: its bytes are the packet's body.
+  bool m_bodyInPacket = false;
 };

@@ -37,6 +37,25 @@ void cipherInPlace(CBuffer& bytes, const BYTE* key, bool encrypt) {
     Xxtea::DecryptBytes(bytes.GetData(), bytes.GetSize(), key);
 }
 
+// Whether the caller's reference is the only one (the count after one more is then 2).
+bool SolelyHeld(IBuffer* buffer) {
+  const ULONG count = buffer->AddRef();
+  buffer->Release();
+  return count == 2;
+}
+
+// The coder's body: its block when no one else holds the buffer (the coder may keep it),
+// else a copy of its bytes.
+void TakeBody(IBuffer* coded, CBuffer& body) {
+  DWORD size = 0;
+  BYTE* block = nullptr;
+  IBuffer* holder = nullptr;
+  if (SolelyHeld(coded) && SUCCEEDED(coded->GetSize(&size)) && size > 0 && (holder = body.GetBuffer()) &&
+      SUCCEEDED(coded->Detach(&block)) && block && SUCCEEDED(holder->Attach(block, size)))
+    return;
+  body = coded;
+}
+
 void transform(const CBuffer& source, const BYTE* key, CBuffer& destination, bool encrypt) {
   CBuffer scratch(source);
   cipherInPlace(scratch, key, encrypt);
@@ -71,6 +90,7 @@ int CIMCSProtocol::GetPacketBuffer(CBuffer& buffer) {
   buffer = std::move(m_packet);
   m_packet.Release();
   m_pendingBody.Release();
+  m_bodyInPacket = false;
   return 1;
 }
 
@@ -84,20 +104,31 @@ int CIMCSProtocol::EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* p
   ComPtr<IBuffer> coded;
   if (FAILED(parse->Encode(data, coded.put())) || !coded) return 0;
   CBuffer body;
-  body = coded.get();  // a copy: the coder may keep its buffer
+  TakeBody(coded.get(), body);
   if (key) cipherInPlace(body, key->data(), true);
   if (body.IsEmpty())
     m_pendingBody.Release();
   else
     m_pendingBody = std::move(body);
+  m_bodyInPacket = false;
   return 1;
 }
 
 int CIMCSProtocol::EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, DWORD dwToUin) {
-  const DWORD bodySize = m_pendingBody.GetSize();
-  CBuffer packet(DWORD(bodySize + CsPacket::kOverhead));
-  BYTE* p = packet.GetData();
-  if (!p) return 0;  // out of memory
+  // The packet is framed around the pending body where it lies, which then stays pending
+  // inside it until GetPacketBuffer; a second EncodePacket only writes the header again.
+  if (!m_bodyInPacket) {
+    const DWORD pendingSize = m_pendingBody.GetSize();
+    IBuffer* frame = m_pendingBody.GetBuffer();
+    BYTE* bytes = nullptr;
+    if (!frame || FAILED(frame->SetSize(DWORD(pendingSize + CsPacket::kOverhead), &bytes))) return 0;  // out of memory
+    std::memmove(bytes + CsPacket::kHeaderSize, bytes, pendingSize);
+    m_packet = std::move(m_pendingBody);
+    m_pendingBody.Release();
+    m_bodyInPacket = true;
+  }
+  BYTE* p = m_packet.GetData();
+  const DWORD bodySize = m_packet.GetSize() - DWORD(CsPacket::kOverhead);
   CsPacket::Header header;
   header.mainVer = m_mainVer;
   header.subVer = m_subVer;
@@ -110,9 +141,7 @@ int CIMCSProtocol::EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, 
   header.crypt = BYTE(bCrypt & 0xFF);
   header.sourceType = m_sourceType;
   CsPacket::WriteHeader(header, p);
-  if (bodySize > 0) std::memcpy(p + CsPacket::kHeaderSize, m_pendingBody.GetData(), bodySize);
   p[CsPacket::kHeaderSize + bodySize] = CsPacket::kEndMarker;
-  m_packet = std::move(packet);
   return 1;
 }
 
@@ -128,10 +157,7 @@ int CIMCSProtocol::DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WOR
   toUin = CsPacket::ReadDwordBE(packet + CsPacket::kToUinOffset);
   if (length < CsPacket::kOverhead) return 0;
   const DWORD bodySize = length - DWORD(CsPacket::kOverhead);
-  if (bodySize == 0)
-    m_receivedBody.Release();
-  else
-    m_receivedBody.SetData(packet + CsPacket::kHeaderSize, bodySize);
+  if (!m_receivedBody.SetData(packet + CsPacket::kHeaderSize, bodySize)) m_receivedBody.Release();
   return 1;
 }
 
@@ -156,11 +182,10 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
     }
   }
   // The body is deciphered where it lies; a failed decoding puts it back as it came.
-  CBuffer body = std::move(m_receivedBody);
+  CBuffer& body = m_receivedBody;
   if (key) cipherInPlace(body, key->data(), false);
   const auto keepBody = [&] {
     if (key) cipherInPlace(body, key->data(), true);
-    m_receivedBody = std::move(body);
     return 0;
   };
 
@@ -175,8 +200,18 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
     decoded->SetMem(u"bufBodyBuf", body.GetBuffer());
   }
   if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());
+  clearReceivedBody();
   *result = decoded.detach();
   return 1;
+}
+
+// The buffer object stays for the next packet's body unless the coder kept it.
+void CIMCSProtocol::clearReceivedBody() {
+  IBuffer* held = m_receivedBody.PeekBuffer();
+  if (held && SolelyHeld(held))
+    (void)held->Clear();
+  else
+    m_receivedBody.Release();
 }
 
 void CIMCSProtocol::EncryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination) {

@@ -1,8 +1,11 @@
 #include "async_socket.h"
 
+#include <type_traits>
+
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include "port/messages.h"
 #include "port/resolve_host.h"
@@ -15,16 +18,8 @@ namespace errors = port::socket_error;
 
 namespace {
 thread_local int t_lastError = 0;
-
-// Deletes a notifier on its own thread.
-void disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
-  if (!notifier) return;
-  if (notifier->thread() == QThread::currentThread()) {
-    notifier.reset();
-  } else {
-    notifier.release()->deleteLater();
-  }
-}
+// Write notices handed on one after the other in one loop pass.
+constexpr int kWriteNoticesInARow = 8;
 }  // namespace
 
 int NetLastError() { return t_lastError; }
@@ -82,6 +77,10 @@ void CIMAsyncSocket::OnClose(int error) {
 }
 
 BOOL CIMAsyncSocket::PendingBytes(int& count) {
+  if (m_knownPending >= 0) {
+    count = m_knownPending;
+    return TRUE;
+  }
   if (const int error = m_socket.PendingBytes(count)) {
     SetNetLastError(error);
     return FALSE;
@@ -120,6 +119,7 @@ void CIMAsyncSocket::AdoptAcceptedHandle(int handle) {
 }
 
 int CIMAsyncSocket::Receive(void* buffer, int size, port::ReceiveMode mode) {
+  m_knownPending = -1;
   const port::IoResult received = m_socket.Receive(buffer, std::size_t(size), mode);
   RearmRead();
   if (received.error != 0) {
@@ -131,6 +131,7 @@ int CIMAsyncSocket::Receive(void* buffer, int size, port::ReceiveMode mode) {
 
 int CIMAsyncSocket::Send(const void* data, int length) {
   const port::IoResult sent = m_socket.Send(data, std::size_t(length));
+  m_lastSendWhole = sent.error == 0 && sent.bytes == std::size_t(length);
   if (sent.error != 0) {
     if (IsWouldBlock(sent.error)) {
       m_writeArmed = true;
@@ -143,6 +144,7 @@ int CIMAsyncSocket::Send(const void* data, int length) {
 }
 
 void CIMAsyncSocket::Close() {
+  m_knownPending = -1;
   if (!m_socket.IsOpen()) return;
   const int handle = m_socket.Handle();
   if (m_recvToken.exchange(nullptr)) CNetSocketRecvThread::Instance().DelSocket(handle, this);
@@ -166,6 +168,7 @@ BOOL CIMAsyncSocket::Connect(const port::Ipv4Endpoint& peer) {
 }
 
 int CIMAsyncSocket::ReceiveFrom(void* buffer, int size, port::Ipv4Endpoint& from) {
+  m_knownPending = -1;
   // A datagram longer than the buffer counts as a failure.
   const port::IoResult received = m_socket.ReceiveFrom(buffer, std::size_t(size), from);
   RearmRead();
@@ -388,8 +391,11 @@ void CIMAsyncSocket::updateNotifiers() {
     return;
   }
   const bool wantRead = m_readArmed && !m_connecting && (m_events & (FD_READ | FD_ACCEPT | FD_CLOSE | FD_OOB));
-  const bool wantWrite =
-      (m_connecting && (m_events & FD_CONNECT)) || (!m_connecting && m_writeArmed && (m_events & FD_WRITE));
+  const bool writeArmed = !m_connecting && m_writeArmed && (m_events & FD_WRITE);
+  // A stream whose last send took every byte can take more: its write notice comes with the
+  // next loop pass, without watching the socket (switching a notifier wakes the loop each time).
+  const bool writeSoon = writeArmed && m_lastSendWhole && IsStream();
+  const bool wantWrite = (m_connecting && (m_events & FD_CONNECT)) || (writeArmed && !writeSoon);
   // Notifiers belong to a thread with an event loop; other threads leave them as they are.
   const bool ownerThread = QAbstractEventDispatcher::instance() != nullptr;
   auto apply = [&](std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type, bool want,
@@ -402,47 +408,114 @@ void CIMAsyncSocket::updateNotifiers() {
     if (!ownerThread) return;
     if (!notifier) {
       notifier = std::make_unique<QSocketNotifier>(m_socket.Handle(), type);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { (this->*handler)(); });
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { activate(handler); });
     }
     notifier->setEnabled(true);
   };
   apply(m_readNotifier, QSocketNotifier::Read, wantRead, &CIMAsyncSocket::onReadReady);
   apply(m_writeNotifier, QSocketNotifier::Write, wantWrite, &CIMAsyncSocket::onWriteReady);
+  if (m_writeSoon && m_writeSoon->thread() != QThread::currentThread()) return;
+  if (!writeSoon) {
+    if (m_writeSoon) m_writeSoon->stop();
+    return;
+  }
+  if (!ownerThread) return;
+  if (!m_writeSoon) {
+    m_writeSoon = std::make_unique<QTimer>();
+    m_writeSoon->setSingleShot(true);
+    QObject::connect(m_writeSoon.get(), &QTimer::timeout, [this] { activate(&CIMAsyncSocket::onWriteReady); });
+  }
+  if (!m_writeSoon->isActive()) m_writeSoon->start(0);
+}
+
+// Runs a readiness handler. It may destroy this socket: nothing of it is touched afterwards then.
+void CIMAsyncSocket::activate(void (CIMAsyncSocket::*handler)()) {
+  const std::weak_ptr<void> alive = m_alive.weak();
+  ++m_activations;
+  (this->*handler)();
+  if (!alive.expired()) --m_activations;
 }
 
 void CIMAsyncSocket::dropNotifiers() {
   disposeNotifier(m_readNotifier);
   disposeNotifier(m_writeNotifier);
+  disposeNotifier(m_writeSoon);
 }
 
-void CIMAsyncSocket::postNotice(long event, int error) {
-  PostMessage(CIMSocketRegistry::Instance().Window(), WM_SOCKET_NOTIFY, WPARAM(m_socket.Handle()),
-              LPARAM(MAKELONG(WORD(event), WORD(error))));
+// Deletes a notifier (or the timer) on its own thread; while a handler of this socket runs (it
+// closed the socket), after it.
+template <typename Source>
+void CIMAsyncSocket::disposeNotifier(std::unique_ptr<Source>& source) {
+  if (!source) return;
+  const bool ownThread = source->thread() == QThread::currentThread();
+  if (ownThread && m_activations == 0) {
+    source.reset();
+    return;
+  }
+  if constexpr (std::is_same_v<Source, QTimer>) {
+    if (ownThread) source->stop();
+  } else {
+    if (ownThread) source->setEnabled(false);
+  }
+  source.release()->deleteLater();
+}
+
+// The notifiers stay as they are while a notice handled at once runs, so that one re-armed
+// by the handler (the usual case) is never switched off and on again; each switch wakes the
+// loop. A notice that has to queue switches them first, so no readiness repeats meanwhile.
+void CIMAsyncSocket::notify(long event, int error) {
+  const LPARAM notice = LPARAM(MAKELONG(WORD(event), WORD(error)));
+  auto& registry = CIMSocketRegistry::Instance();
+  const int handle = m_socket.Handle();
+  if (!registry.CanHandleNow()) {
+    m_knownPending = -1;  // the count is old by the time the notice is handled
+    updateNotifiers();
+    (void)registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
+    return;
+  }
+  const std::weak_ptr<void> alive = m_alive.weak();
+  registry.HandleNow(handle, notice);
+  if (alive.expired()) return;
+  m_knownPending = -1;
+  updateNotifiers();
 }
 
 void CIMAsyncSocket::onReadReady() {
-  // One notice per readiness: Receive, ReceiveFrom and Accept arm the next one.
-  m_readArmed = false;
-  updateNotifiers();
-  if (m_listening) {
-    if (m_events & FD_ACCEPT) postNotice(FD_ACCEPT, 0);
+  // One notice per readiness: Receive, ReceiveFrom and Accept arm the next one. A notifier
+  // that fires again before that (its handler runs a nested loop first) only goes off.
+  if (!m_readArmed) {
+    updateNotifiers();
     return;
+  }
+  m_readArmed = false;
+  if (m_listening) {
+    if (m_events & FD_ACCEPT) return notify(FD_ACCEPT, 0);
+    return updateNotifiers();
   }
   if (!IsStream()) {
-    if (m_events & FD_READ) postNotice(FD_READ, 0);
-    return;
+    if (m_events & FD_READ) return notify(FD_READ, 0);
+    return updateNotifiers();
   }
+  // The count read here serves the notice's handlers too, which ask for it before reading.
+  int waiting = 0;
+  if (m_socket.PendingBytes(waiting) == 0 && waiting > 0) {
+    if (!(m_events & FD_READ)) return updateNotifiers();
+    m_knownPending = waiting;
+    return notify(FD_READ, 0);
+  }
+  // Nothing counted: the peer closed the stream, an error waits, or the readiness was spurious.
   char byte = 0;
   const port::IoResult peeked = m_socket.Receive(&byte, 1, port::ReceiveMode::kPeek);
   if (peeked.error == 0 && peeked.bytes > 0) {
-    if (m_events & FD_READ) postNotice(FD_READ, 0);
+    if (m_events & FD_READ) return notify(FD_READ, 0);
   } else if (peeked.error == 0) {
-    if (m_events & FD_CLOSE) postNotice(FD_CLOSE, 0);
+    if (m_events & FD_CLOSE) return notify(FD_CLOSE, 0);
   } else if (IsWouldBlock(peeked.error)) {
-    RearmRead();
+    return RearmRead();
   } else if (m_events & FD_CLOSE) {
-    postNotice(FD_CLOSE, peeked.error);
+    return notify(FD_CLOSE, peeked.error);
   }
+  updateNotifiers();
 }
 
 void CIMAsyncSocket::onWriteReady() {
@@ -453,13 +526,23 @@ void CIMAsyncSocket::onWriteReady() {
       m_readArmed = false;  // a failed connect produces no read or close notices
       m_writeArmed = false;
     }
-    updateNotifiers();
-    postNotice(FD_CONNECT, error);
-    return;
+    return notify(FD_CONNECT, error);
   }
-  m_writeArmed = false;
-  updateNotifiers();
-  if (m_events & FD_WRITE) postNotice(FD_WRITE, 0);
+  if (!m_writeArmed || !(m_events & FD_WRITE)) {
+    m_writeArmed = false;
+    return updateNotifiers();
+  }
+  // A handler that sent again, every byte taken, selected the next write notice: it follows at
+  // once, as a message queue hands on the next message, a few in a row before the loop's other
+  // work (a bulk sender writes a packet a notice).
+  const std::weak_ptr<void> alive = m_alive.weak();
+  for (int notices = 1;; ++notices) {
+    m_writeArmed = false;
+    notify(FD_WRITE, 0);
+    if (alive.expired() || notices == kWriteNoticesInARow || !m_writeArmed || !m_lastSendWhole || !IsStream() ||
+        !(m_events & FD_WRITE) || !CIMSocketRegistry::Instance().CanHandleNow())
+      return;
+  }
 }
 
 }  // namespace netsock

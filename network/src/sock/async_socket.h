@@ -6,6 +6,10 @@
 // Receive re-arms them), a write notice comes once when the socket becomes writable after
 // AsyncSelect or after a send that would block, connect and accept notices once per event,
 // and the close notice when the peer ended the stream.
+//
+// A notice is handled in the loop pass that saw the socket ready unless a message to the
+// notification window is still on its way (then it queues behind it), and a notifier stays
+// on while its notices keep being re-armed: a busy socket costs no wake-ups of the loop.
 #pragma once
 
 #include <atomic>
@@ -21,6 +25,7 @@
 #include "port/visibility.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace netsock {
 
@@ -113,10 +118,13 @@ class ZV_TEST_API CIMAsyncSocket {
 
  private:
   void updateNotifiers();
+  void activate(void (CIMAsyncSocket::*handler)());
   void onReadReady();
   void onWriteReady();
-  void postNotice(long event, int error);
+  void notify(long event, int error);
   void dropNotifiers();
+  template <typename Source>
+  void disposeNotifier(std::unique_ptr<Source>& source);
 
   ListenerList<int> m_lists[6];
   port::Socket m_socket;
@@ -128,8 +136,15 @@ class ZV_TEST_API CIMAsyncSocket {
   bool m_connecting = false;
   bool m_writeArmed = false;
   bool m_readArmed = true;
+  bool m_lastSendWhole = false;  // the last send took every byte
   std::unique_ptr<QSocketNotifier> m_readNotifier;
   std::unique_ptr<QSocketNotifier> m_writeNotifier;
+  std::unique_ptr<QTimer> m_writeSoon;  // the write notice of a stream that can take more
+  int m_activations = 0;                // readiness handlers of this socket running
+  // The waiting bytes counted for the read notice being handled, until the next receive; -1
+  // when none are known.
+  int m_knownPending = -1;
+  AliveToken m_alive;
 };
 
 // The address of a dotted text or of a host name resolved at once; a null host is the

@@ -100,9 +100,10 @@ int CNetSocketRecvThread::UsedCount() {
 
 void CNetSocketRecvThread::confirm(Entry& entry) {
   if (!entry.dropped || entry.handle == 0) return;
-  if (HWND window = CIMSocketRegistry::Instance().Window()) {
+  auto& registry = CIMSocketRegistry::Instance();
+  if (registry.Window()) {
     NetLog(kTag, 2, u"Confirm Deleted Socket[%1]"_s.arg(entry.handle));
-    if (!PostMessage(window, WM_RECVTHREAD_DROPPED, WPARAM(entry.socket), LPARAM(entry.handle)))
+    if (!registry.Post(WM_RECVTHREAD_DROPPED, WPARAM(entry.socket), LPARAM(entry.handle)))
       NetLog(kTag, 2, u"Error: PostMessage failed"_s);
   }
   entry.socket = nullptr;
@@ -112,9 +113,10 @@ void CNetSocketRecvThread::confirm(Entry& entry) {
 void CNetSocketRecvThread::notifyClose(Entry& entry) {
   const int handle = entry.handle;
   entry.dropped = true;  // the next pass confirms it
-  if (HWND window = CIMSocketRegistry::Instance().Window()) {
+  auto& registry = CIMSocketRegistry::Instance();
+  if (registry.Window()) {
     NetLog(kTag, 2, u"NotifyTcpClose Socket[%1]"_s.arg(handle));
-    if (!PostMessage(window, WM_SOCKET_NOTIFY, WPARAM(handle), LPARAM(FD_CLOSE)))
+    if (!registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), LPARAM(FD_CLOSE)))
       NetLog(kTag, 2, u"Error: PostMessage failed"_s);
   }
 }

@@ -1,6 +1,7 @@
 #include "socket_registry.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "async_socket.h"
 #include "net_log.h"
@@ -39,8 +40,31 @@ void CIMSocketRegistry::shutdown() {
 
 HWND CIMSocketRegistry::Window(bool create) {
   std::lock_guard lock(m_lock);
-  if (!m_window && create) m_window = CreateMessageWindow(u"CIMSocketWnd", &CIMSocketRegistry::WindowProc);
+  if (!m_window && create) {
+    m_window = CreateMessageWindow(u"CIMSocketWnd", &CIMSocketRegistry::WindowProc);
+    m_windowThread = QThread::currentThread();
+  }
   return m_window;
+}
+
+BOOL CIMSocketRegistry::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = Window();
+  if (!window) return FALSE;
+  ++m_inFlight;
+  if (PostMessage(window, message, wParam, lParam)) return TRUE;
+  --m_inFlight;
+  return FALSE;
+}
+
+bool CIMSocketRegistry::CanHandleNow() {
+  if (m_inFlight.load() != 0) return false;
+  std::lock_guard lock(m_lock);
+  return m_window && m_windowThread == QThread::currentThread();
+}
+
+void CIMSocketRegistry::HandleNow(int handle, LPARAM notice) {
+  m_notices.push_back({WM_SOCKET_NOTIFY, WPARAM(handle), notice});
+  drain();
 }
 
 BOOL CIMSocketRegistry::RegisterSocket(int handle, CIMAsyncSocket* socket, bool dead) {
@@ -65,7 +89,7 @@ void CIMSocketRegistry::UnregisterSocket(int handle, CIMAsyncSocket* socket) {
   }
   if (!window) return;
   RegisterSocket(handle, socket, true);
-  PostMessage(window, WM_SOCKET_DEAD, WPARAM(handle), 0);
+  (void)Post(WM_SOCKET_DEAD, WPARAM(handle), 0);
 }
 
 CIMAsyncSocket* CIMSocketRegistry::LookupSocket(int handle) {
@@ -103,6 +127,7 @@ int CIMSocketRegistry::DeadCount(int handle) {
 LRESULT CIMSocketRegistry::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_SOCKET_NOTIFY && message != WM_SOCKET_DEAD && message != WM_RECVTHREAD_DROPPED) return 0;
   auto& registry = Instance();
+  --registry.m_inFlight;
   registry.m_notices.push_back({message, wParam, lParam});
   registry.drain();
   return 1;

@@ -3,6 +3,7 @@
 // receive-thread drop confirmations (1024) into calls on the socket objects.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "port/types.h"
 #include "port/visibility.h"
 
+class QThread;
 class VRefObject;
 
 namespace netsock {
@@ -35,6 +37,13 @@ class ZV_TEST_API CIMSocketRegistry {
 
   // The notification window; created when `create` is set and none exists.
   HWND Window(bool create = false);
+  // Posts a message to the notification window, counted until its procedure takes it.
+  BOOL Post(UINT message, WPARAM wParam, LPARAM lParam);
+  // Whether a socket notice may be handled at once instead of posted: on the window's thread
+  // and with no message to the window still on its way, which it would overtake.
+  bool CanHandleNow();
+  // Handles a socket notice as the window's procedure would (after CanHandleNow).
+  void HandleNow(int handle, LPARAM notice);
 
   // The owner stays referenced until the receive thread confirms the drop (message 1024).
   void AddRecvThreadEntry(CIMAsyncSocket* socket, VRefObject* owner);
@@ -66,6 +75,8 @@ class ZV_TEST_API CIMSocketRegistry {
   std::vector<RecvEntry> m_recvEntries;
   std::deque<Notice> m_notices;  // main thread only
   HWND m_window = nullptr;
+  QThread* m_windowThread = nullptr;
+  std::atomic<int> m_inFlight{0};  // posted messages its procedure has not taken yet
 };
 
 }  // namespace netsock

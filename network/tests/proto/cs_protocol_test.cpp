@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "network/cs_packet_header.h"
 #include "network/cs_protocol.h"
 #include "network/xxtea.h"
@@ -163,6 +165,96 @@ TEST(CsProtocol, GetPacketBufferHandsOutEachPacketOnce) {
   ASSERT_EQ(codec.EncodePacket(0, 1, 1, 1, 0), 1);
   ASSERT_EQ(codec.GetPacketBuffer(second), 1);
   EXPECT_EQ(second.GetSize(), 30u);
+}
+
+// The steps between a body and the packet handed out, in the orders callers may take them.
+TEST(CsProtocol, APacketFramesThePendingBodyOfItsTime) {
+  struct Step {
+    char kind;  // 'b' EncodeBody of `body`, 'p' EncodePacket with sequence `seq`
+    QByteArray body;
+    WORD seq = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QByteArray body;  // of the packet handed out
+    WORD seq;
+  };
+  const Case cases[] = {
+      {"framed twice", {{'b', "first body"}, {'p', {}, 1}, {'p', {}, 2}}, "first body", 2},
+      {"a new body after the packet", {{'b', "first body"}, {'p', {}, 1}, {'b', "second"}}, "first body", 1},
+      {"framed again with a new body", {{'b', "first body"}, {'p', {}, 1}, {'b', "second"}, {'p', {}, 3}}, "second", 3},
+      {"framed again with no body", {{'b', "first body"}, {'p', {}, 1}, {'b', {}}, {'p', {}, 4}}, {}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CIMCSProtocol codec;
+    const auto coder = MakeCoder();
+    for (const Step& step : c.steps) {
+      if (step.kind == 'b') {
+        ASSERT_EQ(codec.EncodeBody(0, MakeRequest(1, 1, step.body).get(), coder.get()), 1);
+      } else {
+        ASSERT_EQ(codec.EncodePacket(0, 1, 1, step.seq, 0), 1);
+      }
+    }
+    CBuffer packet;
+    ASSERT_EQ(codec.GetPacketBuffer(packet), 1);
+    const QByteArray bytes = packet.ToByteArray();
+    ASSERT_EQ(bytes.size(), 30 + c.body.size());
+    EXPECT_EQ(CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(bytes.constData()) + CsPacket::kLengthOffset),
+              DWORD(bytes.size()));
+    EXPECT_EQ(CsPacket::ReadWordBE(reinterpret_cast<const BYTE*>(bytes.constData()) + 13), c.seq);
+    EXPECT_EQ(bytes.mid(29, c.body.size()), c.body);
+    EXPECT_EQ(bytes.back(), char(0x56));
+  }
+}
+
+// A coder that hands out the same body buffer every time and keeps it, and keeps every reply
+// body it was given.
+class KeepingCoder final : public ComObject<KeepingCoder, SingleThreadCount, IProtocolParseBase> {
+ public:
+  explicit KeepingCoder(const QByteArray& body) : m_body(body.constData(), DWORD(body.size())) {}
+  HRESULT Encode(IBaseData*, IBuffer** body) override {
+    *body = ComPtr<IBuffer>(m_body.GetBuffer()).detach();
+    return S_OK;
+  }
+  HRESULT Decode(IBuffer* body, IBaseData** reply, IBaseData*) override {
+    kept.emplace_back(body);
+    return BaseData::CreateData(reply) ? S_OK : E_FAIL;
+  }
+  QByteArray body() const { return m_body.ToByteArray(); }
+  std::vector<ComPtr<IBuffer>> kept;
+
+ private:
+  ~KeepingCoder() = default;
+  CBuffer m_body;
+};
+
+TEST(CsProtocol, BuffersACoderKeepsAreNotChangedUnderIt) {
+  const QByteArray body = "a body the coder keeps for itself";
+  CIMCSProtocol codec;
+  setSession(codec, Key('s'), 1);
+  const auto coder = KeepingCoder::create(body);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(codec.EncodeBody(1, MakeRequest(1, 1).get(), coder.get()), 1);
+    ASSERT_EQ(codec.EncodePacket(1, 1, 1, 1, 0), 1);
+    CBuffer packet;
+    ASSERT_EQ(codec.GetPacketBuffer(packet), 1);
+    EXPECT_EQ(packet.ToByteArray().mid(29, body.size()), enciphered(body, Key('s')));
+    EXPECT_EQ(coder->body(), body);
+  }
+  const QByteArray replies[] = {"the first reply body", "the second, longer reply body"};
+  for (const QByteArray& reply : replies) {
+    ASSERT_EQ(decodePacket(codec, testingPacket(reply)).result, 1);
+    ComPtr<IBaseData> decoded;
+    ASSERT_EQ(codec.DecodeBody(0, coder.get(), nullptr, nullptr, decoded.put()), 1);
+  }
+  ASSERT_EQ(coder->kept.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    CBuffer kept;
+    kept = coder->kept[i].get();
+    EXPECT_EQ(kept.ToByteArray(), replies[i]);
+  }
 }
 
 TEST(CsProtocol, DecodePacketRefusesBrokenFrames) {

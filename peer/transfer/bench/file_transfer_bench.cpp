@@ -30,7 +30,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
-#include "testing/event_loop.h"
+#include "testing/event_wait.h"
 #include "testing/loopback_listener.h"
 #include "testing/side_by_side.h"
 
@@ -49,6 +49,7 @@ constexpr int kTcpConnectionType = 2;
 constexpr int kLanNetType = 0;
 // A transfer that does not end within this is reported as an error, not waited for.
 constexpr int kTransferLimitMs = 600000;
+constexpr int kSetUpLimitMs = 30000;
 
 // The options a channel's socket carries, as the system reports them.
 struct SocketOptions {
@@ -224,15 +225,16 @@ class ChannelPair {
     connect.host = u"127.0.0.1"_s;
     connect.port = m_accepted.port;
     if (!m_connector->Connect(Framed(connect))) return false;
-    const bool connected = testing_support::runUntil([&] { return m_connected.stream && m_accepted.stream; });
+    const bool connected = bench::WaitUntil([&] { return m_connected.stream && m_accepted.stream; }, kSetUpLimitMs);
     m_connector->RemoveSink(&m_connected);
     m_listener->RemoveSink(&m_accepted);
     m_listener->Close();
     if (!connected || !sender.Start(m_connected.stream.get(), kReceiverUin, true, false) ||
         !receiver.Start(m_accepted.stream.get(), kSenderUin, false, true) || FAILED(sender.channel->Hire()))
       return false;
-    return testing_support::runUntil(
-        [&] { return sender.State() == ChannelState::kHired && receiver.State() == ChannelState::kHired; });
+    return bench::WaitUntil(
+        [&] { return sender.State() == ChannelState::kHired && receiver.State() == ChannelState::kHired; },
+        kSetUpLimitMs);
   }
   ~ChannelPair() {
     sender.Stop();
@@ -311,7 +313,7 @@ bool ChannelCopy(ChannelPair& pair, const QString& source) {
   DWORD reason = 0;
   if (FAILED(sender->SendFile(BStr(source).get(), &reason))) return false;
   bool accepted = false;
-  const bool ended = testing_support::runUntil(
+  const bool ended = bench::WaitUntil(
       [&] {
         if (received->offered && !accepted) {
           accepted = true;

@@ -1,11 +1,15 @@
 #include "shared/field_coder.h"
 
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
+#include "data/base_data_object.h"
 #include "data/value.h"
 #include "data/wire_text.h"
 #include "shared/base_data.h"
@@ -144,11 +148,22 @@ std::optional<UINT64> GetScalarBits(Source* source, Key key, BYTE type) {
   return std::nullopt;
 }
 
+// Writes a text's wire bytes. Text of units 1 to 127 only (most protocol text) is the same in
+// UTF-8 and code page 936 and is only narrowed; other text is converted.
+bool WriteWireText(CByteStream& out, const char16_t* text, UINT length, bool utf8) {
+  const QStringView view(text, qsizetype(length));
+  char16_t units = 0;
+  for (UINT i = 0; i < length; ++i) units |= text[i];
+  const QByteArray bytes =
+      units < 0x80 && !view.contains(u'\0') ? view.toLatin1() : BaseData::TextBytes(view.toString(), utf8);
+  return out.WriteBytes(bytes.constData(), DWORD(bytes.size()));
+}
+
 template <typename Source, typename Key>
-std::optional<QString> GetText(Source* source, Key key) {
+bool EncodeText(CByteStream& out, Source* source, Key key, bool utf8, BYTE terminator) {
   BStr text;
-  if (FAILED(source->GetStr(key, text.put()))) return std::nullopt;
-  return text.toQString();
+  if (FAILED(source->GetStr(key, text.put()))) return false;
+  return WriteWireText(out, text.get(), text.length(), utf8) && out.WriteU8(terminator);
 }
 
 template <typename Source, typename Key>
@@ -170,10 +185,8 @@ bool EncodeValue(CByteStream& out, Source* source, Key key, const Descriptor& d)
       const std::optional<UINT64> bits = GetScalarBits(source, key, BYTE(d.param));
       return bits && WriteUnsigned(out, *bits, ScalarWidth(d), d.bigEndian);
     }
-    case kTextZ: {
-      const std::optional<QString> text = GetText(source, key);
-      return text && out.WriteText(BaseData::TextBytes(*text, d.utf8), BYTE(d.param));
-    }
+    case kTextZ:
+      return EncodeText(out, source, key, d.utf8, BYTE(d.param));
     case kBytesZ: {
       const std::optional<QByteArray> bytes = GetBytes(source, key);
       return bytes && WriteRaw(out, *bytes) && out.WriteU8(BYTE(d.param));
@@ -192,16 +205,19 @@ bool EncodeValue(CByteStream& out, Source* source, Key key, const Descriptor& d)
   }
 }
 
-// One value read from the body: scalar bits, or bytes (texts still undecoded).
+// One value read from the body: scalar bits, or bytes (texts still undecoded) where they lie
+// in the body, which the decoding borrows.
 struct Decoded {
   UINT64 bits = 0;
-  QByteArray bytes;
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  QByteArray bytes() const { return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)); }
 };
 
-std::optional<QByteArray> ReadRun(CByteStream& in, DWORD count) {
-  QByteArray bytes(qsizetype(count), Qt::Uninitialized);
-  if (!in.ReadBytes(bytes.data(), int(count))) return std::nullopt;
-  return bytes;
+bool ReadRun(CByteStream& in, DWORD count, Decoded& out) {
+  if (count > DWORD(std::numeric_limits<int>::max()) || !in.ReadInPlace(&out.data, int(count))) return false;
+  out.size = count;
+  return true;
 }
 
 std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requireTerminator) {
@@ -222,29 +238,23 @@ std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requ
       if (found < 0) return std::nullopt;  // nothing left
       const bool terminated = DWORD(found) < in.Remaining();
       if (!terminated && requireTerminator) return std::nullopt;
-      std::optional<QByteArray> bytes = ReadRun(in, DWORD(found));
-      if (!bytes) return std::nullopt;
+      if (!ReadRun(in, DWORD(found), out)) return std::nullopt;
       BYTE terminator;
       if (terminated) (void)in.ReadU8(&terminator);
-      out.bytes = std::move(*bytes);
       return out;
     }
     case kTextFixed:
     case kBytesFixed: {
       if (d.param < -1) return std::nullopt;
       const DWORD width = d.param == -1 ? in.Remaining() : DWORD(d.param);
-      std::optional<QByteArray> bytes = ReadRun(in, width);
-      if (!bytes) return std::nullopt;
-      out.bytes = std::move(*bytes);
+      if (!ReadRun(in, width, out)) return std::nullopt;
       return out;
     }
     case kBytesCounted: {
       if (!IsCountWidth(d.param)) return std::nullopt;
       const std::optional<UINT64> count = ReadUnsigned(in, d.param, d.bigEndian);
       if (!count || *count > in.Remaining()) return std::nullopt;
-      std::optional<QByteArray> bytes = ReadRun(in, DWORD(*count));
-      if (!bytes) return std::nullopt;
-      out.bytes = std::move(*bytes);
+      if (!ReadRun(in, DWORD(*count), out)) return std::nullopt;
       return out;
     }
     default:
@@ -252,38 +262,53 @@ std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requ
   }
 }
 
-QString DecodeText(const QByteArray& bytes, bool utf8) {
-  QString text = BaseData::BufferToText(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()), utf8);
-  if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0) text.truncate(zero);
-  return text;
+// The text ends at its first U+0000, which only a zero byte decodes to in either encoding.
+QString DecodeText(const Decoded& v, bool utf8) {
+  const auto* zero = v.size ? static_cast<const BYTE*>(std::memchr(v.data, 0, v.size)) : nullptr;
+  return BaseData::BufferToText(v.data, zero ? DWORD(zero - v.data) : v.size, utf8);
 }
 
 bool IsTextKind(int kind) { return kind == kTextZ || kind == kTextFixed; }
 
+// Texts and bytes go into the reply object, which is the library's own, without a copy more.
+HRESULT StoreText(BaseData::detail::CBaseData& data, LPCWSTR name, QString text) {
+  if (text.isNull()) text = QStringLiteral("");  // as a text set through the interface
+  return data.set(name, BVT_STR, std::move(text));
+}
+HRESULT StoreBytes(BaseData::detail::CBaseData& data, LPCWSTR name, QByteArray bytes) {
+  return data.set(name, BVT_MEM, std::move(bytes));
+}
+// The elements of arrays of objects are reached through the interface.
+HRESULT StoreText(IBaseData& data, LPCWSTR name, const QString& text) {
+  return data.SetStr(name, BaseData::Wide(text));
+}
+HRESULT StoreBytes(IBaseData& data, LPCWSTR name, const QByteArray& bytes) {
+  CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
+  return data.SetMem(name, buffer.GetBuffer());
+}
+
 // Stores a decoded value into a data object field.
-HRESULT StoreField(IBaseData* data, LPCWSTR name, const Descriptor& d, const Decoded& v) {
-  if (IsTextKind(d.kind)) return data->SetStr(name, BaseData::Wide(DecodeText(v.bytes, d.utf8)));
-  if (d.kind != kScalar) {
-    CBuffer bytes(v.bytes.constData(), DWORD(v.bytes.size()));
-    return data->SetMem(name, bytes.GetBuffer());
-  }
+template <typename Data>
+HRESULT StoreField(Data& data, LPCWSTR name, const Descriptor& d, const Decoded& v) {
+  if (IsTextKind(d.kind)) return StoreText(data, name, DecodeText(v, d.utf8));
+  if (d.kind != kScalar) return StoreBytes(data, name, v.bytes());
   switch (d.param) {
     case BVT_BOOL:
-      return data->SetBool(name, v.bits ? 1 : 0);
+      return data.SetBool(name, v.bits ? 1 : 0);
     case BVT_BYTE:
-      return data->SetByte(name, BYTE(v.bits));
+      return data.SetByte(name, BYTE(v.bits));
     case BVT_CHAR:
-      return data->SetChar(name, CHAR(v.bits));
+      return data.SetChar(name, CHAR(v.bits));
     case BVT_WORD:
-      return data->SetWord(name, WORD(v.bits));
+      return data.SetWord(name, WORD(v.bits));
     case BVT_SHORT:
-      return data->SetShort(name, SHORT(v.bits));
+      return data.SetShort(name, SHORT(v.bits));
     case BVT_DWORD:
-      return data->SetDword(name, DWORD(v.bits));
+      return data.SetDword(name, DWORD(v.bits));
     case BVT_INT:
-      return data->SetInt(name, INT(v.bits));
+      return data.SetInt(name, INT(v.bits));
     case BVT_INT64:
-      return data->SetInt64(name, INT64(v.bits));
+      return data.SetInt64(name, INT64(v.bits));
     default:
       return E_FAIL;
   }
@@ -291,9 +316,9 @@ HRESULT StoreField(IBaseData* data, LPCWSTR name, const Descriptor& d, const Dec
 
 // Appends a decoded value to an array.
 HRESULT StoreElement(IBaseArray* array, const Descriptor& d, const Decoded& v) {
-  if (IsTextKind(d.kind)) return array->AddStr(BaseData::Wide(DecodeText(v.bytes, d.utf8)));
+  if (IsTextKind(d.kind)) return array->AddStr(BaseData::Wide(DecodeText(v, d.utf8)));
   if (d.kind != kScalar) {
-    CBuffer bytes(v.bytes.constData(), DWORD(v.bytes.size()));
+    CBuffer bytes(v.data, v.size);
     return array->AddMem(bytes.GetBuffer());
   }
   switch (d.param) {
@@ -341,6 +366,8 @@ DWORD MinimumElementBytes(const std::vector<Descriptor>& members) {
   return total;
 }
 
+constexpr std::size_t kUsualReplyFields = 8;
+
 // Arrays whose elements may take no bytes at all are still bounded.
 constexpr UINT64 kMaxEmptyElements = 0xFFFF;
 
@@ -359,7 +386,7 @@ struct CPacketFieldCoder::State {
 
   IBaseData* request = nullptr;  // during Encode
   CByteStream* writer = nullptr;
-  ComPtr<IBaseData> reply;  // during Decode
+  ComPtr<BaseData::detail::CBaseData> reply;  // during Decode
   CByteStream* reader = nullptr;
   bool failed = false;
 
@@ -428,8 +455,10 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   if (!body || !reply) return E_INVALIDARG;
   State& s = *m_state;
   s.reset();
-  ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  ComPtr<BaseData::detail::CBaseData> result = BaseData::detail::NewData();
+  if (!result) return E_OUTOFMEMORY;
+  // Most replies carry a handful of fields: room for them at once spares the list's growing.
+  result->reserveFields(kUsualReplyFields);
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return E_FAIL;
@@ -441,7 +470,7 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   const bool ok = !s.failed;
   s.reset();
   if (!ok) return E_FAIL;
-  *reply = result.detach();
+  *reply = static_cast<IBaseData*>(result.detach());
   return S_OK;
 }
 
@@ -579,7 +608,7 @@ bool DecodeBodyField(State& s, LPCWSTR name, const Descriptor& d) {
   if (!s.decoding()) return false;
   if (!name) return s.fail();
   const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
-  if (!value || FAILED(StoreField(s.reply.get(), name, d, *value))) return s.fail();
+  if (!value || FAILED(StoreField(*s.reply, name, d, *value))) return s.fail();
   return true;
 }
 }  // namespace
@@ -672,7 +701,7 @@ bool CPacketFieldCoder::DecodeEndArray() {
       if (FAILED(array->CreateData(element.put()))) return s.fail();
       for (const Descriptor& d : s.members) {
         const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
-        if (!value || FAILED(StoreField(element.get(), BaseData::Wide(d.member), d, *value))) return s.fail();
+        if (!value || FAILED(StoreField(*element, BaseData::Wide(d.member), d, *value))) return s.fail();
       }
     } else {
       for (const Descriptor& d : s.members) {

@@ -27,4 +27,10 @@ bool WaitUntilMainWindowLists(ClientProcess& client, const std::vector<unsigned>
   });
 }
 
+bool OpenChat(ClientProcess& client, unsigned id, const QString& window) {
+  client.selectTab(QString::fromUtf16(kMainWindow), kMainTabs, kTabContacts);
+  return client.waitUntil([&] { return client.activateListItem(id); }) &&
+         client.waitUntil([&] { return client.isShown(window); });
+}
+
 }  // namespace e2e

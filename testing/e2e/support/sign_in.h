@@ -1,5 +1,5 @@
 // Signing a demo user in through the real client's sign-in dialog, and the main window that
-// follows: what the end-to-end scenarios and the start-up benchmark share.
+// follows: what the end-to-end scenarios and the benchmarks share.
 #pragma once
 
 #include <vector>
@@ -11,10 +11,12 @@
 
 namespace e2e {
 
-// The sign-in dialog's account and password boxes, and the main window's title.
+// The sign-in dialog's account and password boxes, the main window's title and its tabs.
 inline constexpr int kAccountBox = 6001;
 inline constexpr int kPasswordBox = 4658;
 inline constexpr char16_t kMainWindow[] = u"Zorvik2012";
+inline constexpr int kMainTabs = 6014;
+inline constexpr int kTabContacts = 101;
 
 // The demo platform's users.
 struct DemoUser {
@@ -33,9 +35,16 @@ inline constexpr unsigned kDemoDiscussion = 70001;
 
 // Types the account and password into the sign-in dialog and presses Enter in the password box.
 void SignIn(ClientProcess& client, const QString& account, const QString& password);
+inline void SignIn(ClientProcess& client, const DemoUser& user) {
+  SignIn(client, QString::fromUtf16(user.account), QString::fromUtf16(user.password));
+}
 
 // Waits until the main window lists these users and groups, each with its text; `items` holds
 // the list as last read.
 [[nodiscard]] bool WaitUntilMainWindowLists(ClientProcess& client, const std::vector<unsigned>& ids, QJsonArray& items);
+
+// Double-clicks the contact in the main window's contact list and waits for its chat window;
+// false when the entry is not shown or no such window opens.
+[[nodiscard]] bool OpenChat(ClientProcess& client, unsigned id, const QString& window);
 
 }  // namespace e2e

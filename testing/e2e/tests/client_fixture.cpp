@@ -251,12 +251,9 @@ void TwoClientsTest::signInBoth(const DemoUser& first, const DemoUser& second) {
 }
 
 ::testing::AssertionResult ClientTest::openChat(ClientProcess& client, unsigned id, const QString& window) {
-  client.selectTab(mainWindow(), kMainTabs, kTabContacts);
-  if (!client.waitUntil([&] { return client.activateListItem(id); }))
-    return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
-  if (!client.waitUntil([&] { return client.isShown(window); }))
-    return ::testing::AssertionFailure() << "no window \"" << window.toStdString() << "\" opens";
-  return ::testing::AssertionSuccess();
+  if (OpenChat(client, id, window)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked, or no window \""
+                                       << window.toStdString() << "\" opens";
 }
 
 }  // namespace e2e

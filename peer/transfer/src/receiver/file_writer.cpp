@@ -25,13 +25,13 @@ bool CFileWriter::Open(const QString& path) {
     m_file.reset();
     return false;
   }
+  m_length = end;
   return true;
 }
 
 bool CFileWriter::SetFileInfo(DWORD fileSize, DWORD chunkSize, DWORD chunkCount) {
   if (!m_file || chunkSize == 0 || UINT64(chunkSize) * chunkCount > fileSize) return false;
-  DWORD length = 0;
-  if (FAILED(m_file->GetLength(&length))) return false;
+  DWORD length = m_length;
   if (length >= fileSize) {
     ModuleLog::Write(u"-", 0, u"--", 2, kFileWriterTag, u"SetFileInfo Warnning nCurFileLen[%d] >= dwFileSize[%d]",
                      length, fileSize);
@@ -40,6 +40,7 @@ bool CFileWriter::SetFileInfo(DWORD fileSize, DWORD chunkSize, DWORD chunkCount)
   const DWORD whole = length / chunkSize;
   DWORD end = 0;
   if (FAILED(m_file->SetLength(whole * chunkSize)) || FAILED(m_file->SeekToEnd(&end))) return false;
+  m_length = end;
   m_fileSize = fileSize;
   m_chunkSize = chunkSize;
   m_chunkCount = chunkCount;
@@ -51,9 +52,8 @@ bool CFileWriter::SetFileInfo(DWORD fileSize, DWORD chunkSize, DWORD chunkCount)
 }
 
 DWORD CFileWriter::WholeChunks() const {
-  DWORD length = 0;
-  if (!m_file || m_chunkSize == 0 || FAILED(m_file->GetLength(&length))) return 0;
-  return length / m_chunkSize;
+  if (!m_file || m_chunkSize == 0) return 0;
+  return m_length / m_chunkSize;
 }
 
 CFileWriter::Take CFileWriter::AddData(DWORD index, const BYTE* bytes, DWORD length) {
@@ -97,8 +97,7 @@ CFileWriter::Take CFileWriter::AddOver(DWORD index, const BYTE* bytes, DWORD len
 }
 
 std::optional<DWORD> CFileWriter::ReceivedCount() const {
-  DWORD length = 0;
-  if (m_file) return SUCCEEDED(m_file->GetLength(&length)) ? std::optional<DWORD>(length) : std::nullopt;
+  if (m_file) return m_length;
   if (m_chunkSize > 0 && m_received.AllSet()) return m_fileSize;
   return std::nullopt;
 }
@@ -124,7 +123,9 @@ bool CFileWriter::Finish(const QString& finalName, QString& finalPath) {
 }
 
 bool CFileWriter::write(const BYTE* bytes, DWORD length) {
-  return m_block.SetData(bytes, length) && SUCCEEDED(m_file->Write(m_block.PeekBuffer()));
+  if (!m_block.SetData(bytes, length) || FAILED(m_file->Write(m_block.PeekBuffer()))) return false;
+  m_length += length;
+  return true;
 }
 
 void CFileWriter::Close() {

@@ -64,6 +64,9 @@ class ZV_TEST_API CFileWriter {
 
   QString m_path;
   ComPtr<IFile> m_file;
+  // The open file's length, kept as it is written: the file is this writer's alone, and asking
+  // the file system for it after every chunk costs a system call each.
+  DWORD m_length = 0;
   DWORD m_fileSize = 0;
   DWORD m_chunkSize = 0;
   DWORD m_chunkCount = 0;
