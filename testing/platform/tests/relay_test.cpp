@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include <QDate>
+
 #include "contacts_area.h"
 #include "demo_service.h"
 #include "direct_blocker.h"
@@ -611,6 +613,30 @@ TEST_F(RelayTest, TheVerificationKindSetByAUserIsToldToOthers) {
   EXPECT_FALSE(set(4));
   EXPECT_EQ(kindOf(kAlice), 2);
   EXPECT_EQ(kindOf(kCarol), 1);
+}
+
+// An exact search answers with the found user's profile as the service holds it: Alice is a
+// woman born on 1990-03-25 in city 330100, with no stock year known.
+TEST_F(RelayTest, AnExactSearchAnswersWithTheProfile) {
+  RawClient dave;
+  ASSERT_TRUE(dave.signIn(m_server->sessionPort(), u"dave"_s, u"dave123"_s));
+  QByteArray key;
+  testing_login::PutText(key, u"10001"_s);
+  dave.send(kRelationCommand, kExactSearchSub, 0, key);
+  const std::optional<QByteArray> reply = dave.answer(kRelationCommand);
+  ASSERT_TRUE(reply);
+  QByteArray profile;
+  testing_login::PutDword(profile, kAlice);
+  testing_login::PutText(profile, u"Alice Wang"_s);
+  profile += char(2);
+  const qint64 birth = qint64(QDate(1970, 1, 1).daysTo(QDate(1990, 3, 25))) * 86400;
+  testing_login::PutDword(profile, DWORD(quint64(birth) >> 32));
+  testing_login::PutDword(profile, DWORD(birth));
+  testing_login::PutDword(profile, 330100);  // area
+  testing_login::PutDword(profile, 0);       // face
+  testing_login::PutDword(profile, 0);       // stock year
+  constexpr qsizetype kProfileAt = 4 + 1 + 1 + 1;  // code, empty message, found, status
+  EXPECT_EQ(reply->mid(kProfileAt, profile.size()).toHex(), profile.toHex());
 }
 
 }  // namespace
