@@ -1,6 +1,7 @@
 // Messages. One-to-one (command 9): the sender is answered at once, the receiver gets the
 // message as push 9 now, or when it next signs in. Group (18/6) and discussion (19/5)
-// messages: the sender is answered, every other member signed in gets push 0xFF06.
+// messages: the sender is answered, every other member signed in gets push 0xFF06; a group's
+// message belongs to the room its sender is in and goes to the members in that room.
 #pragma once
 
 #include <map>
@@ -10,8 +11,11 @@
 
 namespace platform_service {
 
+class LectureArea;
+
 class MessagesArea final : public Area {
  public:
+  explicit MessagesArea(const LectureArea& lectures) : m_lectures(lectures) {}
   bool handle(PlatformServer& server, Session& session, const Request& request) override;
   void signedIn(PlatformServer& server, Session& session) override;
   // Delivers a message from one user to another, now or at the receiver's next sign-in.
@@ -27,6 +31,7 @@ class MessagesArea final : public Area {
     DWORD from = 0;
     QByteArray message;
   };
+  const LectureArea& m_lectures;
   std::map<DWORD, std::vector<Waiting>> m_waiting;  // by receiver
   DWORD m_conversationSeq = 0;
 };
