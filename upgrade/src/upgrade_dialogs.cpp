@@ -35,8 +35,8 @@ BOOL CDlgMyMsgBoxNew::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   m_message.Create(m_text, WS_CHILD | WS_VISIBLE, CRect(64, 48, client.right - 20, 100), this, kMessage);
-  m_yes.Create(m_type == 0 ? QStringLiteral("确定") : QStringLiteral("是"), kChildButton, CRect(90, 118, 161, 142), this,
-               IDYES);
+  m_yes.Create(m_type == 0 ? QStringLiteral("确定") : QStringLiteral("是"), kChildButton, CRect(90, 118, 161, 142),
+               this, IDYES);
   m_no.Create(QStringLiteral("否"), kChildButton, CRect(176, 118, 247, 142), this, IDNO);
   if (m_type == 0) {
     const int left = (client.Width() - 71) / 2;

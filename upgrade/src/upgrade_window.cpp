@@ -74,8 +74,8 @@ BOOL CAutoCDDlg::OnInitDialog() {
   GetClientRect(&client);
   m_status.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(25, 50, client.right - 25, 80), this, kStatusStatic);
   m_progress.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(25, 88, 312, 106), this, kProgressBar);
-  m_start.Create(m_line.autoStart ? QStringLiteral("重试") : QStringLiteral("开始"), kChildButton, CRect(160, 122, 231, 146),
-                 this, kStartButton);
+  m_start.Create(m_line.autoStart ? QStringLiteral("重试") : QStringLiteral("开始"), kChildButton,
+                 CRect(160, 122, 231, 146), this, kStartButton);
   m_cancel.Create(QStringLiteral("取 消"), kChildButton, CRect(244, 122, 315, 146), this, IDCANCEL);
   SkinPushButton(m_start);
   SkinPushButton(m_cancel);

@@ -1,6 +1,7 @@
 // Installing one module over the file that is there: the new file takes the old one's place
 // whole, or the old one stays as it was.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>

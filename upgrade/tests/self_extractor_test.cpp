@@ -79,7 +79,8 @@ TEST_F(SelfExtractor, DamagedStreamFailsAndLeavesWhatWasThere) {
   old.close();
   EXPECT_EQ(m_extractor.ExtractAll(target(), path), CSelfExtractor::kEntryFailed);
   EXPECT_EQ(read(broken), QByteArray("old version"));
-  EXPECT_EQ(QDir(target()).entryList(QDir::Files), (QStringList{QStringLiteral("broken.txt"), QStringLiteral("good.txt")}));
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("broken.txt"), QStringLiteral("good.txt")}));
 }
 
 TEST_F(SelfExtractor, NamesThatLeaveTheTargetAreRefused) {

@@ -7,8 +7,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "port/process_info.h"
 #include "port/module.h"
+#include "port/process_info.h"
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
 #include "widgetry/html_rules.h"

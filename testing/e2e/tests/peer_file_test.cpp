@@ -241,9 +241,11 @@ TEST_F(PeerFileTest, AnOfferTakenBackAndTheNextOneBothShowWhenTheReceiverOpensTh
   const QString bobsTray = trayPicture(m_peer);
   ASSERT_TRUE(m_client.dropFiles(m_aliceWindow, {first}));
   ASSERT_TRUE(bobsTrayChangesFrom(bobsTray));
-  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
   m_client.click(m_aliceWindow, kCancelButton);
-  ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return !m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
   const qsizetype asked = m_platform.lines(u"handshake 1 "_s).size();
   ASSERT_TRUE(m_client.dropFiles(m_aliceWindow, {second}));
   ASSERT_TRUE(m_peer.waitUntil([&] { return m_platform.lines(u"handshake 1 "_s).size() > asked; }));

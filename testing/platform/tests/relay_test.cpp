@@ -654,9 +654,9 @@ TEST_F(RelayTest, AnExactSearchAnswersWithTheProfile) {
   const qint64 birth = qint64(QDate(1970, 1, 1).daysTo(QDate(1990, 3, 25))) * 86400;
   testing_login::PutDword(profile, DWORD(quint64(birth) >> 32));
   testing_login::PutDword(profile, DWORD(birth));
-  testing_login::PutDword(profile, 330100);  // area
-  testing_login::PutDword(profile, 0);       // face
-  testing_login::PutDword(profile, 0);       // stock year
+  testing_login::PutDword(profile, 330100);        // area
+  testing_login::PutDword(profile, 0);             // face
+  testing_login::PutDword(profile, 0);             // stock year
   constexpr qsizetype kProfileAt = 4 + 1 + 1 + 1;  // code, empty message, found, status
   EXPECT_EQ(reply->mid(kProfileAt, profile.size()).toHex(), profile.toHex());
 }
