@@ -27,4 +27,18 @@ TEST_F(InstanceClientTest, AnAnswerThatComesLateIsNotTakenForTheNextOne) {
   EXPECT_EQ(client.windows(), (std::vector<quint32>{7, 8}));
 }
 
+// A running client of another version answers in its own format: the caller learns which one,
+// instead of reading that answer's fields as its own.
+TEST_F(InstanceClientTest, AnInstanceOfAnotherFormatSaysWhichItSpeaks) {
+  constexpr quint8 kOther = marshald::kInstanceFormat + 1;
+  testing_host::FakeInstanceServer running({{7, 111, false}}, kOther);
+  ASSERT_TRUE(running.start());
+  marshald::InstanceClient client;
+  ASSERT_TRUE(client.connect());
+  EXPECT_TRUE(client.windows().empty());
+  EXPECT_EQ(client.otherFormat(), kOther);
+  EXPECT_EQ(client.sendMessage(7, WM_USER, QString(), 0, 0, 5000), std::nullopt);
+  EXPECT_TRUE(running.messages().empty());
+}
+
 }  // namespace

@@ -15,13 +15,17 @@ using marshald::InstanceOp;
 
 namespace {
 
-// Answers one request of a second launcher; the reply repeats the call's number.
+// Answers one request of a second launcher; the reply repeats the call's number. A call in
+// another format is told which format this program speaks.
 QByteArray answer(const QByteArray& body) {
   wire::Reader in(body);
   const auto kind = in.u8();
+  const auto format = in.u8();
+  wire::Writer out(wire::Kind::Reply);
+  out.u8(marshald::kInstanceFormat);
+  if (format != marshald::kInstanceFormat) return out.u32(0).u8(marshald::kInstanceUnknownFormat).frame();
   const auto callId = in.u32();
   const auto op = in.u8();
-  wire::Writer out(wire::Kind::Reply);
   out.u32(callId.value_or(0));
   if (!kind || !callId || !op || *kind != quint8(wire::Kind::Call)) return out.u8(0).frame();
   if (InstanceOp(*op) == InstanceOp::Windows) {

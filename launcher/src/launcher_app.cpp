@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
+#include "port/ui/desktop.h"
 #include "upgrade_prompt_sink.h"
 #include "url_handoff.h"
 
@@ -104,7 +105,8 @@ bool CLauncherApp::InitInstance(const QStringList& arguments) {
     if (action == Switch::Register) return false;
   }
   if (!m_instance.acquire()) {
-    ShowMessageBox(QString::fromUtf16(kAlreadyRunning));
+    // Without a tray there is nothing to open the running client from: its window comes back.
+    if (port::ui::DesktopHasTray() || !ShowRunningMainWindow()) ShowMessageBox(QString::fromUtf16(kAlreadyRunning));
     return false;
   }
   (void)Run();

@@ -2,6 +2,7 @@
 
 #include "instance_channel.h"
 #include "port/messages.h"
+#include "port/ui/winuser.h"
 
 namespace launcher {
 
@@ -37,27 +38,33 @@ std::optional<LONG> GroupNumberOf(const QString& url) {
   return leadingNumber(rest);
 }
 
-bool HandOffUrl(const QString& argument) {
-  if (!argument.contains(QStringLiteral("://"))) return false;
+std::optional<quint32> FindRunningMainWindow(InstanceClient& client) {
   const UINT findMessage = RegisterWindowMessage(kFindMainWindowName);
   const QString findName = QString::fromUtf16(kFindMainWindowName);
-
-  InstanceClient client;
-  std::optional<quint32> mainWindow;
-  if (client.connect()) {
-    for (quint32 window : client.windows()) {
-      const auto answer = client.sendMessage(window, findMessage, findName, 0, 0, kAnswerTimeoutMs);
-      if (answer && *answer == LRESULT(findMessage)) {
-        mainWindow = window;
-        break;
-      }
-    }
+  for (quint32 window : client.windows()) {
+    const auto answer = client.sendMessage(window, findMessage, findName, 0, 0, kAnswerTimeoutMs);
+    if (answer && *answer == LRESULT(findMessage)) return window;
   }
+  return std::nullopt;
+}
+
+bool HandOffUrl(const QString& argument) {
+  if (!argument.contains(QStringLiteral("://"))) return false;
+  InstanceClient client;
+  const std::optional<quint32> mainWindow = client.connect() ? FindRunningMainWindow(client) : std::nullopt;
   const auto group = GroupNumberOf(argument);
   if (!group || !mainWindow) return true;
   // Synchronous, as the running window handles it at once.
   (void)client.sendMessage(*mainWindow, UM_ADD_TO_GROUP, QString(), 1, *group, kAnswerTimeoutMs);
   return true;
+}
+
+bool ShowRunningMainWindow() {
+  InstanceClient client;
+  if (!client.connect()) return false;
+  const std::optional<quint32> mainWindow = FindRunningMainWindow(client);
+  return mainWindow &&
+         client.sendMessage(*mainWindow, WM_SYSCOMMAND, QString(), SC_RESTORE, 0, kAnswerTimeoutMs).has_value();
 }
 
 }  // namespace launcher

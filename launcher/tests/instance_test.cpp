@@ -1,13 +1,16 @@
 // One launcher per user, and URLs handed from a second launcher to the running one.
 #include <gtest/gtest.h>
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "instance_channel.h"
 #include "launcher_app.h"
+#include "marshald/wire.h"
 #include "port/messages.h"
 #include "port/top_level_windows.h"
+#include "port/ui/winuser.h"
 #include "testing/event_loop.h"
 #include "url_handoff.h"
 
@@ -30,6 +33,7 @@ TEST(UrlHandOff, GroupNumberIsReadAfterTheKeyInAnyCase) {
 
 struct MainWindowLog {
   std::vector<std::pair<WPARAM, LPARAM>> addToGroup;
+  int restores = 0;
 };
 MainWindowLog g_log;
 
@@ -37,6 +41,7 @@ LRESULT mainWindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   const UINT find = RegisterWindowMessage(kFindMainWindowName);
   if (message == find) return find;
   if (message == UM_ADD_TO_GROUP) g_log.addToGroup.emplace_back(wParam, lParam);
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE) ++g_log.restores;
   return 0;
 }
 
@@ -88,6 +93,20 @@ TEST_F(RunningInstance, SecondInstanceIsRefused) {
   EXPECT_EQ(messages(), QString::fromUtf16(kAlreadyRunning) + u'\n');
 }
 
+// Where the desktop has no tray (as offscreen), "open it from the tray" leads nowhere: a second
+// start has the running client bring its main window back, and says nothing.
+TEST_F(RunningInstance, WithoutATrayASecondStartBringsTheMainWindowBack) {
+  InstanceChannel running;
+  ASSERT_TRUE(running.acquire());
+  const HWND main = CreateMessageWindow(u"main", mainWindowProc);
+  port::PublishTopLevelWindow(main);
+  runLauncher({});
+  EXPECT_EQ(g_log.restores, 1);
+  EXPECT_TRUE(messages().isEmpty());
+  port::WithdrawTopLevelWindow(main);
+  DestroyWindow(main);
+}
+
 TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
   InstanceChannel running;
   ASSERT_TRUE(running.acquire());
@@ -108,6 +127,46 @@ TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
   port::WithdrawTopLevelWindow(other);
   DestroyWindow(main);
   DestroyWindow(other);
+}
+
+// A caller of another version, or of one from before the frames named their format, is answered
+// in this program's format with the unknown-format status instead of being misread.
+TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
+  namespace wire = marshald::wire;
+  InstanceChannel running;
+  ASSERT_TRUE(running.acquire());
+  const struct {
+    const char* what;
+    QByteArray frame;
+  } cases[] = {
+      {"no format", wire::Writer(wire::Kind::Call).u32(1).u8(quint8(marshald::InstanceOp::Windows)).frame()},
+      {"a later format", wire::Writer(wire::Kind::Call)
+                             .u8(marshald::kInstanceFormat + 1)
+                             .u32(1)
+                             .u8(quint8(marshald::InstanceOp::Windows))
+                             .frame()},
+  };
+  for (const auto& c : cases) {
+    QLocalSocket caller;
+    caller.connectToServer(marshald::InstanceSocketPath());
+    ASSERT_TRUE(caller.waitForConnected(5000)) << c.what;
+    caller.write(c.frame);
+    QByteArray received;
+    std::optional<QList<QByteArray>> frames;
+    ASSERT_TRUE(testing_support::runUntil(
+        [&] {
+          received += caller.readAll();
+          frames = wire::takeFrames(received);
+          return frames && !frames->isEmpty();
+        },
+        20000))
+        << c.what;
+    wire::Reader reply(frames->first());
+    EXPECT_EQ(reply.u8(), quint8(wire::Kind::Reply)) << c.what;
+    EXPECT_EQ(reply.u8(), marshald::kInstanceFormat) << c.what;
+    EXPECT_EQ(reply.u32(), 0u) << c.what;
+    EXPECT_EQ(reply.u8(), marshald::kInstanceUnknownFormat) << c.what;
+  }
 }
 
 }  // namespace

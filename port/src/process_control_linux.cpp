@@ -8,7 +8,10 @@
 namespace port {
 
 QString ProcessExecutable(DWORD processId) {
-  return QFileInfo(QStringLiteral("/proc/%1/exe").arg(processId)).symLinkTarget();
+  QString path = QFileInfo(QStringLiteral("/proc/%1/exe").arg(processId)).symLinkTarget();
+  // The kernel marks an executable whose file was unlinked (replaced by a rename) so.
+  if (const QString unlinked = QStringLiteral(" (deleted)"); path.endsWith(unlinked)) path.chop(unlinked.size());
+  return path;
 }
 
 unsigned ProcessUserId(DWORD processId) {

@@ -63,6 +63,8 @@ QString moduleFileOfAddress(const void* address, std::uintptr_t* offset) {
   return file.isEmpty() ? programFilePath() : file;
 }
 
+bool RunsAsRoot() { return ::geteuid() == 0; }
+
 std::int64_t performanceCounter() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

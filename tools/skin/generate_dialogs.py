@@ -59,12 +59,20 @@ def write_frame(folder):
 
 
 def glyph_button(width, height, background, glyph):
-    """A caption button: a background (None for the key colour) and a white glyph."""
+    """A caption button: a background (None for the key colour) and a white glyph. On the key
+    the glyph has a dark edge, so it reads on the light captions of the chat and group windows
+    as on the dialogs' dark one."""
+
+    def inked(x, y):
+        return glyph(x - width // 2, y - height // 2)
 
     def pixel(x, y):
-        if glyph(x - width // 2, y - height // 2):
+        if inked(x, y):
             return (255, 255, 255)
-        return background if background else KEY
+        if background:
+            return background
+        edged = any(inked(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        return BORDER if edged else KEY
 
     return pixel
 

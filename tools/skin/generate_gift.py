@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the default skin's gift dialog pictures in "chat" (the background, the send button and
-the three link pictures of details, recharge and cash out), the group window's gift tabs and
+the three link pictures of details, recharge and cash out, each its word), the group window's gift tabs and
 gift strip button, and the member list header's two shield-link pictures in "Chat" (all
 shielded, not all shielded).
 
@@ -21,8 +21,8 @@ GIFT_BACK_TOP = (250, 246, 236)
 GIFT_BACK_BOTTOM = (242, 242, 241)
 LINK_INK = {"n": (38, 98, 176), "h": (220, 90, 20)}
 
-# name, width: the links under the gift page (13 pixels high).
-LINKS = (("detail", 47), ("gift_recharge", 23), ("cash", 23))
+# name, width, glyph: the links under the gift page (13 pixels high), each its word.
+LINKS = (("detail", 47, "gift_details"), ("gift_recharge", 23, "gift_recharge"), ("cash", 23, "gift_cash"))
 
 
 def gift_background(x, y):
@@ -30,15 +30,16 @@ def gift_background(x, y):
     return mix(GIFT_BACK_TOP, GIFT_BACK_BOTTOM, y / 63)
 
 
-def link(width, height, state):
-    """A link: a bar of dots like a short word, underlined when hovered, on the key the skinned
-    buttons leave out (magenta)."""
+def link(width, height, state, word):
+    """A link: its word in link blue, underlined when hovered, on the key the skinned buttons
+    leave out (magenta)."""
     ink = LINK_INK[state]
+    glyph = centred_glyph(word, width, height, dy=-1)
 
     def pixel(x, y):
-        if 3 <= y <= 8 and x % 4 != 3:
+        if glyph(x, y) == "#":
             return ink
-        if state == "h" and y == height - 2:
+        if state == "h" and y == height - 1:
             return ink
         return KEY
 
@@ -63,9 +64,9 @@ def shield_link(all_shielded):
 def generate(root):
     chat = os.path.join(root, "chat")
     write_bmp(os.path.join(chat, "Gift_bk.bmp"), 8, 64, gift_background)
-    for name, width in LINKS:
-        write_bmp(os.path.join(chat, "%s_n.bmp" % name), width, 13, link(width, 13, "n"))
-        write_bmp(os.path.join(chat, "%s_h.bmp" % name), width, 13, link(width, 13, "h"))
+    for name, width, word in LINKS:
+        write_bmp(os.path.join(chat, "%s_n.bmp" % name), width, 13, link(width, 13, "n", word))
+        write_bmp(os.path.join(chat, "%s_h.bmp" % name), width, 13, link(width, 13, "h", word))
     for state in "nhd":
         write_bmp(os.path.join(chat, "Gift_btn_send_%s.bmp" % state), 56, 26, glyph_button(56, 26, state, "send", True))
     folder = os.path.join(root, "Chat")

@@ -173,6 +173,24 @@ class GeneratedSkinTest(unittest.TestCase):
                     extent = max(max(p[i] for p in ink) - min(p[i] for p in ink) + 1 for i in (0, 1))
                     self.assertGreaterEqual(extent, 16)
 
+    def test_caption_buttons_read_on_light_and_dark_captions(self):
+        # The buttons are drawn on the dialogs' dark caption and on the chat and group windows'
+        # light one: on each, some of the glyph stands out as a graphic must (3:1).
+        import generate_dialogs  # noqa: E402
+        for name in ("MinimizeNormal.bmp", "MaxMizeNormal.bmp", "SmallMizeNormal.bmp", "CloseNormal.bmp"):
+            ink = {c for row in bmp_pixels(os.path.join(SKIN, "dialog", name)) for c in row if c != generate.KEY}
+            for caption in (generate_chat.FRAME_TOP, generate_dialogs.CAPTION_TOP):
+                with self.subTest(name=name, caption=caption):
+                    self.assertGreaterEqual(max(contrast(c, caption) for c in ink), 3)
+
+    def test_gift_links_show_a_word_as_tall_as_text(self):
+        # A link is its word: ink as tall as 11-pixel text, not a bar of dots standing in for it.
+        for name in ("detail_n.bmp", "gift_recharge_n.bmp", "cash_n.bmp"):
+            with self.subTest(name):
+                rows = bmp_pixels(os.path.join(SKIN, "chat", name))
+                inked = [y for y, row in enumerate(rows) if any(c != generate.KEY for c in row)]
+                self.assertGreaterEqual(max(inked) - min(inked) + 1, 10)
+
     def test_transparent_bitmaps_are_keyed_with_the_bitmap_key(self):
         # The transparent-bitmap helper leaves out (255, 0, 228); magenta would show.
         for name in (os.path.join("Chat", "HeadFrame.bmp"), os.path.join("bluebar", "close.bmp")):

@@ -1,6 +1,5 @@
 // renewkit: started by the client with six arguments, it checks the launch password and runs
 // one upgrade window.
-#include <cstdlib>
 #include <thread>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include "client_exit_request.h"
 #include "modules_manage.h"
 #include "renewkit/upgrade_settings.h"
+#include "unfinished_exit.h"
 #include "upgrade_log.h"
 #include "upgrade_window.h"
 
@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
     return QProcess::startDetached(program, arguments);
   };
   actions.requestExit = RequestClientExit;
-  actions.endProcess = [] {
-    Log(QStringLiteral("升级 end!(ExitInstance)"));
-    std::_Exit(0);
-  };
+  actions.endProcess = EndUnfinished;
   {
     CModulesManage manager(folders, settings, ownFile, actions);
     CAutoCDDlg window(manager, line, actions, settings.siteUrl);

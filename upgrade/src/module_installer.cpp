@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "folder_tree.h"
 #include "self_extractor.h"
@@ -26,21 +27,24 @@ void makeWritable(const QString& path) {
   if (file.exists()) (void)file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
 }
 
-// Writes `source` into `destination` in place: a running program's file refuses this, which
-// is what sends the installer to the move-aside path. A new file takes the permissions of
-// `modeFrom` when that exists.
+// Writes `source` beside `destination` and renames it into place, so that a process that
+// runs or maps the old file keeps its own copy and a write that fails half-way (a full disk)
+// leaves the old file whole. A new file takes the permissions of `modeFrom` when that exists.
 bool copyOver(const QString& source, const QString& destination, const QString& modeFrom) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
   const bool existed = QFileInfo::exists(destination);
-  QFile out(destination);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QSaveFile out(destination);
+  if (!out.open(QIODevice::WriteOnly)) return false;
   while (!in.atEnd()) {
     const QByteArray chunk = in.read(1 << 16);
-    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+      out.cancelWriting();
+      return false;
+    }
   }
   if (!existed && QFileInfo::exists(modeFrom)) (void)out.setPermissions(QFile(modeFrom).permissions());
-  return out.flush();
+  return out.commit();
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ bool ModuleInstaller::attempt(const CModuleInfo& module, const QString& target, 
   return copyOver(source, destination, modeFrom);
 }
 
-void ModuleInstaller::moveAside(const QString& blocking) {
+QString ModuleInstaller::moveAside(const QString& blocking) {
   QString aside = blocking + QStringLiteral(".~");
   for (int i = 0; i < kAsideTries; ++i) {
     if (!QFileInfo::exists(aside) || QFile::remove(aside)) break;
@@ -108,6 +112,12 @@ void ModuleInstaller::moveAside(const QString& blocking) {
   const bool moved = QFile::rename(blocking, aside);
   Log(QStringLiteral("需要间接安装的文件(bmove:%1)：\n%2").arg(moved ? 1 : 0).arg(blocking));
   m_garbage.append(aside);
+  return moved ? aside : QString();
+}
+
+void ModuleInstaller::putBack(const QString& aside, const QString& blocking) {
+  if (aside.isEmpty() || QFileInfo::exists(blocking) || !QFile::rename(aside, blocking)) return;
+  m_garbage.removeOne(aside);
 }
 
 bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
@@ -129,8 +139,12 @@ bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
     pauseMs(100);
   }
   if (attempt(module, target, source)) return true;
-  moveAside(target + u'/' + name);
-  return attempt(module, target, source);
+  const QString blocking = target + u'/' + name;
+  const QString aside = moveAside(blocking);
+  if (attempt(module, target, source)) return true;
+  // The module stays as it was rather than go missing.
+  putBack(aside, blocking);
+  return false;
 }
 
 }  // namespace renewkit

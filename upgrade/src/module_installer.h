@@ -1,6 +1,8 @@
 // One install pass: each module's download is copied into its folder below the install root,
-// or extracted there when it is a package. A file in use is moved aside to "<name>.~" (the
-// path joins the garbage list that the client clears later) and the copy is tried again; the
+// or extracted there when it is a package; every file is written beside its place and renamed
+// into it, so a running or mapped module is never rewritten under its process. A file that
+// still cannot be replaced is moved aside to "<name>.~" (the path joins the garbage list that
+// the client clears later) and the copy is tried again, and put back when that fails too; the
 // running program replaces itself by first moving its own file to "~<name>".
 #pragma once
 
@@ -26,7 +28,9 @@ class ModuleInstaller {
 
  private:
   bool attempt(const CModuleInfo& module, const QString& target, const QString& source) const;
-  void moveAside(const QString& blocking);
+  // The path the blocking file went to; empty when it could not be moved.
+  QString moveAside(const QString& blocking);
+  void putBack(const QString& aside, const QString& blocking);
 
   UpgradeFolders m_folders;
   QString m_ownFile;

@@ -18,9 +18,13 @@ namespace {
 
 const QStringList kCompanions = {QStringLiteral("Ombrix.exe"), QStringLiteral("Tellwa.exe"),
                                  QStringLiteral("Sendrow.exe")};
+// The component host: it maps the client's libraries and ends a few seconds after the client.
+const QString kHostProgram = QStringLiteral("spanhost");
 const QStringList kAssistTools = {QStringLiteral("MYRKAssTool.exe"), QStringLiteral("MYRKAssTool.bat")};
 constexpr int kDownloadRetries = 5;
 constexpr int kNoticePollMs = 500;
+// How long a silent install waits for the client and the host to end.
+constexpr int kClientEndWaitMs = 30000;
 // Why a run stopped before anything was installed, when the reason is the address's safety.
 constexpr char16_t kInsecureText[] = u"升级地址不是https，已停止升级！";
 constexpr char16_t kCertificateText[] = u"服务器证书校验失败，已停止升级！";
@@ -273,8 +277,17 @@ bool CModulesManage::InstallModules(int count, int from, int to, int& progress) 
 
 bool CModulesManage::IsClientRunning() const {
   if (!m_processes.Find(FileNamePart(m_line.clientProgram)).empty()) return true;
+  if (!m_processes.Find(kHostProgram).empty()) return true;
   return std::any_of(kCompanions.begin(), kCompanions.end(),
                      [&](const QString& name) { return !m_processes.Find(name).empty(); });
+}
+
+bool CModulesManage::waitForClientEnd() const {
+  for (int waited = 0; IsClientRunning(); waited += kNoticePollMs) {
+    if (waited >= kClientEndWaitMs) return false;
+    m_actions.sleep(kNoticePollMs);
+  }
+  return true;
 }
 
 bool CModulesManage::AskClientToExit(bool force) const {
@@ -358,7 +371,11 @@ bool CModulesManage::Run(UpgradeView* view) {
     return false;
   }
   report(80, QStringLiteral("正在安装..."));
-  if (!InstallModules(count, 80, 95, progress)) {
+  // A silent install follows the client's own exit: nothing is installed under a client or
+  // host that is still there.
+  const bool clientGone = mode != kModeSilentInstall || waitForClientEnd();
+  if (!clientGone) Log(QStringLiteral("客户端仍在运行，不能安装！"));
+  if (!clientGone || !InstallModules(count, 80, 95, progress)) {
     (void)SaveState();
     report(progress, QStringLiteral("安装失败！"));
     if (mode == kModeSilentInstall) {

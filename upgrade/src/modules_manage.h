@@ -66,6 +66,7 @@ class CModulesManage {
   bool ConvertOldState() const;
   bool DownloadModules(int count, int from, int to, int& progress);
   bool InstallModules(int count, int from, int to, int& progress);
+  // The client, the component host or a companion program runs from the install root.
   bool IsClientRunning() const;
   bool AskClientToExit(bool force) const;
   void RestartClient() const;
@@ -82,6 +83,8 @@ class CModulesManage {
   void report(int progress, const QString& text) const;
   void finish(bool success, bool cancelled) const;
   bool hidden() const;
+  // Waits a while for the client and the host to end; false when they still run.
+  bool waitForClientEnd() const;
   static bool secureAddress(const QString& address);
   QString localPathOf(const QString& address) const;
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include "folder_tree.h"
@@ -42,7 +43,7 @@ class Inflater {
 
   // Inflates the stream at the package's position into `out`; true only when the stream
   // reached its end within the size limit.
-  bool run(QFile& package, QFile& out) {
+  bool run(QFile& package, QIODevice& out) {
     if (!m_ok) return false;
     char input[kBufferSize];
     char output[kBufferSize];
@@ -143,18 +144,15 @@ int CSelfExtractor::ExtractEntry(QFile& package, std::size_t index, const QStrin
   const QString folder = QFileInfo(entry.outputPath).path();
   if (!FolderExists(folder)) CreateFolderTree(folder);
   if (!pathFreeOfLinks(root, relative)) return kEntryFailed;
-  QFile out(entry.outputPath);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return kEntryFailed;
-  if (!package.seek(entry.dataOffset)) {
-    out.remove();
-    return kEntryFailed;
-  }
+  // Written beside and renamed into place: a damaged entry leaves the file there as it was.
+  QSaveFile out(entry.outputPath);
+  if (!out.open(QIODevice::WriteOnly)) return kEntryFailed;
   Inflater inflater;
-  if (!inflater.run(package, out)) {
-    out.remove();
+  if (!package.seek(entry.dataOffset) || !inflater.run(package, out)) {
+    out.cancelWriting();
     return kEntryFailed;
   }
-  return kSuccess;
+  return out.commit() ? kSuccess : kEntryFailed;
 }
 
 }  // namespace renewkit

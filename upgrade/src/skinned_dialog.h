@@ -9,8 +9,12 @@
 
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
+#include "port/ui/winuser.h"
 
 namespace renewkit {
+
+// The style of the windows' buttons.
+inline constexpr DWORD kChildButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 class CButtonEx : public CButton {
  public:

@@ -15,7 +15,6 @@ constexpr UINT kRetry = 1014;
 constexpr UINT kLater = 1015;
 constexpr int kBackground = 142;
 constexpr int kIcon = 129;
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 void drawIcon(CDC* dc) {
   static const QImage icon = SkinBitmap(kIcon);
@@ -36,9 +35,9 @@ BOOL CDlgMyMsgBoxNew::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   m_message.Create(m_text, WS_CHILD | WS_VISIBLE, CRect(64, 48, client.right - 20, 100), this, kMessage);
-  m_yes.Create(m_type == 0 ? QStringLiteral("确定") : QStringLiteral("是"), kChild, CRect(90, 118, 161, 142), this,
-               IDYES);
-  m_no.Create(QStringLiteral("否"), kChild, CRect(176, 118, 247, 142), this, IDNO);
+  m_yes.Create(m_type == 0 ? QStringLiteral("确定") : QStringLiteral("是"), kChildButton, CRect(90, 118, 161, 142),
+               this, IDYES);
+  m_no.Create(QStringLiteral("否"), kChildButton, CRect(176, 118, 247, 142), this, IDNO);
   if (m_type == 0) {
     const int left = (client.Width() - 71) / 2;
     m_yes.MoveWindow(left, 118, 71, 24);
@@ -94,10 +93,10 @@ BOOL CNoticeDlg::OnInitDialog() {
   GetClientRect(&client);
   m_message.Create(QStringLiteral("系统检测到ZV正在运行，请先关闭..."), WS_CHILD | WS_VISIBLE,
                    CRect(64, 52, client.right - 20, 90), this);
-  m_autoClose.Create(QStringLiteral("自动关闭"), kChild, CRect(20, 118, 91, 142), this, kAutoClose);
-  m_retry.Create(QStringLiteral("重试"), kChild, CRect(133, 118, 204, 142), this, kRetry);
+  m_autoClose.Create(QStringLiteral("自动关闭"), kChildButton, CRect(20, 118, 91, 142), this, kAutoClose);
+  m_retry.Create(QStringLiteral("重试"), kChildButton, CRect(133, 118, 204, 142), this, kRetry);
   m_later.Create(QStringLiteral("下次再安装"), WS_CHILD, CRect(133, 118, 204, 142), this, kLater);
-  m_cancel.Create(QStringLiteral("取消"), kChild, CRect(246, 118, 317, 142), this, IDCANCEL);
+  m_cancel.Create(QStringLiteral("取消"), kChildButton, CRect(246, 118, 317, 142), this, IDCANCEL);
   for (CButtonEx* button : {&m_autoClose, &m_retry, &m_later, &m_cancel}) SkinPushButton(*button);
   AddCaptionButtons();
   CenterWindow(m_pParentWnd);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kRestartLimit = 4;
 constexpr COLORREF kStatusColour = RGB(29, 116, 225);
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 // Runs of the worker that ended in an exception, over the whole process.
 std::atomic<int> g_failures{0};
@@ -75,9 +74,9 @@ BOOL CAutoCDDlg::OnInitDialog() {
   GetClientRect(&client);
   m_status.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(25, 50, client.right - 25, 80), this, kStatusStatic);
   m_progress.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(25, 88, 312, 106), this, kProgressBar);
-  m_start.Create(m_line.autoStart ? QStringLiteral("重试") : QStringLiteral("开始"), kChild, CRect(160, 122, 231, 146),
-                 this, kStartButton);
-  m_cancel.Create(QStringLiteral("取 消"), kChild, CRect(244, 122, 315, 146), this, IDCANCEL);
+  m_start.Create(m_line.autoStart ? QStringLiteral("重试") : QStringLiteral("开始"), kChildButton,
+                 CRect(160, 122, 231, 146), this, kStartButton);
+  m_cancel.Create(QStringLiteral("取 消"), kChildButton, CRect(244, 122, 315, 146), this, IDCANCEL);
   SkinPushButton(m_start);
   SkinPushButton(m_cancel);
   AddCaptionButtons();

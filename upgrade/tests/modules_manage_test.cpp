@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "folder_tree.h"
 #include "modules_manage.h"
 #include "state_files.h"
 #include "testing/fake_http_server.h"
@@ -121,7 +125,9 @@ class UpgradeRun : public ::testing::Test {
   }
   UpgradeActions actions() {
     UpgradeActions a;
-    a.sleep = [](int) {};
+    a.sleep = [this](int) {
+      if (m_onSleep) m_onSleep();
+    };
     a.start = [this](const QString& program, const QStringList& arguments) {
       const std::lock_guard guard(m_startLock);
       m_starts.append({program, arguments});
@@ -162,6 +168,7 @@ class UpgradeRun : public ::testing::Test {
   QList<std::pair<QString, QStringList>> m_starts;
   QList<quint32> m_exitRequests;
   QList<QProcess*> m_running;
+  std::function<void()> m_onSleep;  // what happens meanwhile when the manager waits
 };
 
 TEST_F(UpgradeRun, SilentModeInstallsFilesAndPackagesAndRestartsTheClient) {
@@ -198,7 +205,9 @@ TEST_F(UpgradeRun, DownloadOnlyModeLeavesTheMarkerAndTheNextRunInstallsWithoutDo
   EXPECT_FALSE(QFileInfo::exists(m_folders.PendingMarker()));
 }
 
-TEST_F(UpgradeRun, ShownModeWaitsForTheRunningClientAndMovesItsBusyFileAside) {
+// The new file is renamed into the running program's place: the program goes on from the file
+// it started with, nothing is moved aside, and it still counts as the running client.
+TEST_F(UpgradeRun, ShownModeWaitsForTheRunningClientAndReplacesItsFileBesideIt) {
   const QString client = root() + QStringLiteral("/bin/zv");
   startProgram(client);
   publish({serve(QStringLiteral("zv"), QStringLiteral("\\bin"), "new client")});
@@ -206,11 +215,39 @@ TEST_F(UpgradeRun, ShownModeWaitsForTheRunningClientAndMovesItsBusyFileAside) {
   ASSERT_TRUE(run(CModulesManage::kModeNormal, &view));
   EXPECT_EQ(view->notices, 1);
   EXPECT_EQ(readFile(client), QByteArray("new client"));
-  EXPECT_TRUE(QFileInfo::exists(client + QStringLiteral(".~")));
-  EXPECT_EQ(readFile(m_folders.GarbageList()).trimmed(), (client + QStringLiteral(".~")).toLocal8Bit());
-  // The old process now runs from the moved file, so the client counts as not running.
+  EXPECT_EQ(m_running[0]->state(), QProcess::Running);
+  EXPECT_FALSE(QFileInfo::exists(client + QStringLiteral(".~")));
+  EXPECT_FALSE(QFileInfo::exists(m_folders.GarbageList()));
   ASSERT_EQ(view->questions.size(), 1);
-  EXPECT_EQ(view->questions[0].first, UpgradeView::kYesNo);
+  EXPECT_EQ(view->questions[0], std::make_pair(int(UpgradeView::kOkOnly), QStringLiteral("在线升级完毕！")));
+  EXPECT_TRUE(m_starts.isEmpty());
+}
+
+// A silent install follows the client's own exit. The component host maps the client's
+// libraries and ends a few seconds after the client: nothing is installed while it runs.
+TEST_F(UpgradeRun, SilentModeInstallsOnlyOnceTheHostHasEnded) {
+  startProgram(root() + QStringLiteral("/bin/spanhost"));
+  publish({serve(QStringLiteral("zv"), QStringLiteral("\\bin"), "new client")});
+  CreateFolderTree(m_folders.working);
+  writeFile(m_folders.PendingMarker(), {});
+  RecordingView* view = nullptr;
+  EXPECT_FALSE(run(CModulesManage::kModeSilentInstall, &view));
+  EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/bin/zv")));
+  EXPECT_TRUE(view->reported(QStringLiteral("安装失败！")));
+  // Without the marker the next start does not hand the installation over again at once.
+  EXPECT_FALSE(QFileInfo::exists(m_folders.PendingMarker()));
+  ASSERT_EQ(m_starts.size(), 1);
+  EXPECT_EQ(m_starts[0].first, root() + QStringLiteral("/bin/zv"));
+
+  // The host ends while the upgrade waits (the wait runs on the worker thread).
+  m_starts.clear();
+  const pid_t host = pid_t(m_running[0]->processId());
+  m_onSleep = [host, ended = false]() mutable {
+    if (!std::exchange(ended, true)) (void)::kill(host, SIGKILL);
+  };
+  ASSERT_TRUE(run(CModulesManage::kModeSilentInstall, &view));
+  EXPECT_EQ(readFile(root() + QStringLiteral("/bin/zv")), QByteArray("new client"));
+  EXPECT_EQ(view->finished, std::make_pair(1, 0));
 }
 
 TEST_F(UpgradeRun, ShownModeOffersToStartTheClient) {
@@ -297,7 +334,7 @@ TEST_F(UpgradeRun, AskingTheClientToExitRequestsFirstAndEndsCompanions) {
   startProgram(root() + QStringLiteral("/bin/zv"));
   startProgram(root() + QStringLiteral("/bin/Tellwa.exe"));
   publish({});
-  ASSERT_TRUE(run(CModulesManage::kModeSilentInstall));  // sets up the manager for "zv", window 5
+  ASSERT_TRUE(run(CModulesManage::kModeDownloadOnly));  // sets up the manager for "zv", window 5
   EXPECT_TRUE(m_manager->IsClientRunning());
   EXPECT_TRUE(m_manager->AskClientToExit(false));
   EXPECT_EQ(m_exitRequests, QList<quint32>{5});

@@ -65,11 +65,22 @@ TEST_F(SelfExtractor, ForeignTrailersAreNotPackages) {
   EXPECT_EQ(m_extractor.ExtractAll(target(), m_dir.filePath(QStringLiteral("none"))), CSelfExtractor::kCannotOpen);
 }
 
-TEST_F(SelfExtractor, DamagedStreamFailsAndLeavesNoFile) {
+// A damaged entry writes nothing: no file where there was none, the old file where there was.
+TEST_F(SelfExtractor, DamagedStreamFailsAndLeavesWhatWasThere) {
   const QString path = package(PackageBytes({{"good.txt", "fine"}, {"broken.txt", QByteArray(5000, 'k'), 6}}));
+  const QString broken = target() + QStringLiteral("/broken.txt");
   EXPECT_EQ(m_extractor.ExtractAll(target(), path), CSelfExtractor::kEntryFailed);
-  EXPECT_FALSE(QFile::exists(target() + QStringLiteral("/broken.txt")));
+  EXPECT_FALSE(QFile::exists(broken));
   EXPECT_EQ(read(target() + QStringLiteral("/good.txt")), QByteArray("fine"));
+
+  QFile old(broken);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  ASSERT_EQ(old.write("old version"), 11);
+  old.close();
+  EXPECT_EQ(m_extractor.ExtractAll(target(), path), CSelfExtractor::kEntryFailed);
+  EXPECT_EQ(read(broken), QByteArray("old version"));
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("broken.txt"), QStringLiteral("good.txt")}));
 }
 
 TEST_F(SelfExtractor, NamesThatLeaveTheTargetAreRefused) {

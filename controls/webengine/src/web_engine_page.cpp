@@ -7,8 +7,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "port/local_server.h"
 #include "port/module.h"
+#include "port/process_info.h"
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
 #include "widgetry/html_rules.h"
@@ -51,7 +51,7 @@ widgetry::LoadFailure failureOf(const QWebEngineLoadingInfo& info) {
 // switches the sandbox off only where the user asks for it (its documented variable, or the
 // switch among the engine's own flags); the program never does so on its own.
 bool engineRefusesToStart() {
-  if (port::CurrentUserId() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+  if (!port::RunsAsRoot() || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
   const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts);
   return !flags.contains(QStringLiteral("--no-sandbox"));
 }

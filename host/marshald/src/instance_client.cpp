@@ -10,7 +10,7 @@ namespace marshald {
 
 namespace {
 
-constexpr qsizetype kHeaderSize = 1 + 4;  // kind, call number
+constexpr qsizetype kHeaderSize = 1 + 1 + 4;  // kind, format, call number
 
 }  // namespace
 
@@ -45,8 +45,14 @@ std::optional<QByteArray> InstanceClient::request(quint32 callId, const QByteArr
     for (const QByteArray& reply : *frames) {
       wire::Reader in(reply);
       const auto kind = in.u8();
+      const auto format = in.u8();
       const auto id = in.u32();
-      if (kind == quint8(wire::Kind::Reply) && id == callId) return reply.mid(kHeaderSize);
+      if (kind != quint8(wire::Kind::Reply) || !format) continue;
+      if (*format != kInstanceFormat) {
+        m_otherFormat = *format;
+        return std::nullopt;
+      }
+      if (id == callId) return reply.mid(kHeaderSize);
     }
   }
   return std::nullopt;
@@ -55,7 +61,7 @@ std::optional<QByteArray> InstanceClient::request(quint32 callId, const QByteArr
 std::vector<quint32> InstanceClient::windows() {
   const quint32 callId = ++m_lastCallId;
   wire::Writer w(wire::Kind::Call);
-  w.u32(callId).u8(quint8(InstanceOp::Windows));
+  w.u8(kInstanceFormat).u32(callId).u8(quint8(InstanceOp::Windows));
   const auto body = request(callId, w.frame(), 5000);
   std::vector<quint32> result;
   if (!body) return result;
@@ -75,7 +81,7 @@ std::optional<LRESULT> InstanceClient::sendMessage(quint32 window, UINT message,
                                                    WPARAM wParam, LPARAM lParam, int timeoutMs) {
   const quint32 callId = ++m_lastCallId;
   wire::Writer w(wire::Kind::Call);
-  w.u32(callId).u8(quint8(InstanceOp::Send)).u32(window).u32(message).text(registeredName);
+  w.u8(kInstanceFormat).u32(callId).u8(quint8(InstanceOp::Send)).u32(window).u32(message).text(registeredName);
   w.u32(quint32(wParam)).i32(qint32(lParam));
   const auto body = request(callId, w.frame(), timeoutMs);
   if (!body) return std::nullopt;

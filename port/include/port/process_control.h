@@ -9,7 +9,8 @@
 
 namespace port {
 
-// Full path of the process's executable; empty when it cannot be read.
+// Full path of the process's executable, also when that file has been replaced or removed since
+// the process started; empty when it cannot be read.
 ZV_API QString ProcessExecutable(DWORD processId);
 // The user the process runs as; ~0u when unknown.
 ZV_API unsigned ProcessUserId(DWORD processId);

@@ -22,6 +22,8 @@ ZV_API bool programExportsSymbol(const char* name);
 // Path of the loaded module (program or library) that contains `address`, and the
 // address's offset within it; empty when no module holds it.
 ZV_API QString moduleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
+// True when the process acts with root's rights: its effective user is root, whoever started it.
+ZV_API bool RunsAsRoot();
 // The high-resolution counter (nanoseconds of the monotonic clock).
 ZV_API std::int64_t performanceCounter();
 

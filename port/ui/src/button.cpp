@@ -1,5 +1,6 @@
 #include "port/ui/button.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QPainter>
@@ -9,6 +10,9 @@
 #include "port/ui/gdi.h"
 
 namespace {
+
+// Where the text of a check box or radio button starts: right of its 13-pixel mark.
+constexpr LONG kCheckTextLeft = 17;
 
 bool isCheckKind(DWORD type) {
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
@@ -204,13 +208,23 @@ void port::ui::DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, Bu
   p->restore();
 }
 
+CFont* CButton::textFont() { return GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr); }
+
+CSize CButton::GetIdealSize() {
+  CDC dc;  // measures in the font paintPlain draws with
+  (void)dc.SelectObject(textFont());
+  const CSize text = dc.GetTextExtent(GetWindowText());
+  if (!isCheckKind(GetStyle() & BS_TYPEMASK)) return text;
+  return {kCheckTextLeft + text.cx, std::max<LONG>(13, text.cy)};
+}
+
 void CButton::paintPlain(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const DWORD type = GetStyle() & BS_TYPEMASK;
   const bool checkKind = isCheckKind(type);
   (void)PaintParentColours(dc, checkKind ? CTLCOLOR_STATIC : CTLCOLOR_BTN);
-  CFont* old = dc->SelectObject(GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr));
+  CFont* old = dc->SelectObject(textFont());
   dc->SetBkMode(TRANSPARENT);
   // Like the themed system buttons, the text keeps the theme's colour whatever the parent set.
   dc->SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -223,7 +237,7 @@ void CButton::paintPlain(CDC* dc) {
     const int top = (client.Height() - 13) / 2;
     port::ui::DrawCheckMark(dc, RECT{0, top, 13, top + 13}, m_check,
                             type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON, look);
-    text.left = 17;
+    text.left = kCheckTextLeft;
     dc->DrawText(GetWindowText(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   } else {
     const Look face = colours(look);

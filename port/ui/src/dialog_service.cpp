@@ -1,8 +1,11 @@
 #include "port/ui/dialog_service.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextCharFormat>
 
 #include "port/main_thread.h"
@@ -14,6 +17,14 @@ namespace {
 QWidget* parentOf(HWND owner) {
   CWnd* window = CWnd::FromHandle(owner);
   return window ? window->widget() : nullptr;
+}
+
+// Where a save dialog starts: the folder of the offered path, else (a bare name, or none) the
+// user's documents, as the desktop's own save dialogs do; never the program's working folder.
+QString startFolder(const QString& initialName) {
+  if (QFileInfo(initialName).isAbsolute()) return QFileInfo(initialName).absolutePath();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 class QtDialogService : public DialogService {
@@ -40,6 +51,7 @@ class QtDialogService : public DialogService {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(NameFiltersFromPipes(filter));
+    dialog.setDirectory(startFolder(initialName));
     dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();

@@ -1,6 +1,7 @@
 #include "wnd_widget.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "port/ui/window_front.h"
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
+#include "screen_area.h"
 
 namespace port::ui {
 namespace {
@@ -180,10 +182,15 @@ void sendSize(WndWidget* widget) {
 }
 
 void WndWidget::resizeEvent(QResizeEvent*) {
+  if (isWindow()) {
+    KeepGrownWindowOnScreen(*this, std::exchange(lastFrame, frameGeometry()));
+    lastFrame = frameGeometry();
+  }
   if (size() != lastSize) sendSize(this);
 }
 
 void WndWidget::moveEvent(QMoveEvent*) {
+  if (isWindow()) lastFrame = frameGeometry();
   if (owner) owner->Dispatch(WM_MOVE, 0, pointParam(isWindow() ? geometry().topLeft() : pos()));
 }
 

@@ -20,6 +20,8 @@ class WndWidget : public QWidget {
   // A layered window's picture, shown with its per-pixel alpha instead of painting.
   QImage layered;
   QSize lastSize{-1, -1};
+  // A window's frame as its last move or resize left it (invalid before the first).
+  QRect lastFrame;
   // The texts of the last paint, kept while drawn texts are recorded.
   std::vector<DrawnText> drawnTexts;
 

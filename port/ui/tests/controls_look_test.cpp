@@ -122,6 +122,25 @@ TEST(CheckBoxLook, ATickForCheckedADotForRadioAndLooksForHoverAndPress) {
   QTest::mouseRelease(check.widget(), Qt::LeftButton, {}, QPoint(5, 9));
 }
 
+// A radio button's ideal size holds its mark and its whole text: every pixel of the text drawn in a
+// wider button lies inside it.
+TEST(CheckBoxLook, TheIdealSizeHoldsTheMarkAndTheWholeText) {
+  ColouredParent parent(RGB(255, 255, 255));
+  CButton radio;
+  ASSERT_TRUE(radio.Create(QStringLiteral("最小化到任务栏，不退出程序"), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON,
+                           RECT{0, 10, 230, 29}, &parent, 1));
+  const QImage drawn = radio.widget()->grab().toImage();
+  int rightmost = -1;
+  for (int x = 0; x < drawn.width(); ++x)
+    for (int y = 0; y < drawn.height(); ++y)
+      if (qGray(drawn.pixel(x, y)) < 128) rightmost = x;
+  ASSERT_GT(rightmost, 17) << "no text drawn";
+  const CSize ideal = radio.GetIdealSize();
+  EXPECT_GT(ideal.cx, rightmost);
+  EXPECT_LT(ideal.cx, rightmost + 6);
+  EXPECT_GE(ideal.cy, 13);
+}
+
 TEST(ComboLook, TheListOpensBelowTheField) {
   ColouredParent parent(RGB(255, 255, 255));
   CComboBox combo;

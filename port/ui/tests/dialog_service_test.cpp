@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTextCharFormat>
+#include <QTimer>
 
 #include "port/ui/dialog_service.h"
 
@@ -53,6 +60,53 @@ TEST(DialogServiceTest, InstalledServiceAnswersUntilReplaced) {
   EXPECT_EQ(&port::ui::dialogService(), &second);
   EXPECT_EQ(port::ui::setDialogService(original), &second);
   EXPECT_NE(&port::ui::dialogService(), &second);
+}
+
+// The desktop's save dialog, as the program's own Save As buttons open it: a bare name (or none)
+// starts in the user's documents, never in the folder the program was started from; a path in
+// its own folder.
+TEST(DialogServiceTest, ASaveDialogStartsInTheDocumentsOrTheOfferedFolder) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  // The desktop's documents folder, as its user-dirs file names it.
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString documents = home.filePath(QStringLiteral("documents"));
+  ASSERT_TRUE(QDir().mkpath(documents));
+  QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+  dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documents) + "\"\n");
+  dirs.close();
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+  const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const struct {
+    QString offered;
+    QString folder;
+    QString name;
+  } cases[] = {
+      {QStringLiteral("未命名"), documents, QStringLiteral("未命名")},
+      {QString(), documents, QString()},
+      {elsewhere + QStringLiteral("/report.txt"), elsewhere, QStringLiteral("report.txt")},
+  };
+  for (const auto& c : cases) {
+    QString folder;
+    QString name;
+    // The dialog runs its own loop: looked at from there, then cancelled.
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      folder = dialog->directory().absolutePath();
+      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+      dialog->reject();
+    });
+    EXPECT_TRUE(port::ui::dialogService().saveFile(nullptr, c.offered, QStringLiteral("(*.avi)|*.avi||")).isEmpty());
+    EXPECT_EQ(folder, QDir(c.folder).absolutePath()) << c.offered.toStdString();
+    EXPECT_EQ(name, c.name) << c.offered.toStdString();
+  }
+  if (savedConfig.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 }  // namespace

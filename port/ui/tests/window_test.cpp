@@ -246,6 +246,42 @@ TEST(WindowTest, ACentredWindowTallerThanTheScreenKeepsItsCaptionOnIt) {
   EXPECT_EQ(placed.left, available.center().x() - 150);
 }
 
+// A window that grows (a lesson's video area, a chat's side bar) stays on the screen it is on:
+// it moves up or left as far as it grew past the screen's edge. One that was not whole on the
+// screen before (docked at an edge, a notice sliding in) is left where it is.
+TEST(WindowTest, AWindowThatGrowsPastTheScreensEdgeMovesBackOntoIt) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const int right = available.right() + 1;
+  const int bottom = available.bottom() + 1;
+  const struct {
+    const char* what;
+    QRect placed;
+    QSize grown;
+    QPoint expected;
+  } cases[] = {
+      {"low on the screen", QRect(available.left() + 50, bottom - 550, 300, 550), QSize(300, 614),
+       QPoint(available.left() + 50, bottom - 614)},
+      {"at the right edge", QRect(right - 300, available.top() + 40, 300, 200), QSize(380, 200),
+       QPoint(right - 380, available.top() + 40)},
+      {"with room to grow", QRect(available.left() + 50, available.top() + 20, 300, 200), QSize(300, 264),
+       QPoint(available.left() + 50, available.top() + 20)},
+      {"half below the screen", QRect(available.left() + 50, bottom - 100, 300, 200), QSize(300, 264),
+       QPoint(available.left() + 50, bottom - 100)},
+      {"taller than the screen", QRect(available.left() + 50, available.top() + 10, 300, 200),
+       QSize(300, available.height() + 50), QPoint(available.left() + 50, available.top())},
+  };
+  for (const auto& c : cases) {
+    CWnd window;
+    ASSERT_TRUE(createTopLevel(window));
+    window.MoveWindow(c.placed.x(), c.placed.y(), c.placed.width(), c.placed.height());
+    window.widget()->setMinimumSize(c.grown);
+    CRect now;
+    window.GetWindowRect(&now);
+    EXPECT_EQ(QSize(now.Width(), now.Height()), c.grown) << c.what;
+    EXPECT_EQ(QPoint(now.left, now.top), c.expected) << c.what;
+  }
+}
+
 class FramelessDialog : public CDialog {
  public:
   FramelessDialog() { m_templateStyle = WS_POPUP; }

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "lookkit/web_view.h"
-#include "port/local_server.h"
+#include "port/process_info.h"
 #include "testing/event_loop.h"
 #include "testing/fake_http_server.h"
 #include "testing/recorded_message_boxes.h"
@@ -103,7 +103,7 @@ TEST(RemotePage, ALinkFollowedWhileThePageLoadsIsAskedAbout) {
 // The engine will not start as root with its sandbox on and would end the program. Unless the
 // user switched the sandbox off, the user is told once and remote pages stay empty.
 TEST(RemotePage, AsRootWithTheSandboxOnTheUserIsToldOnceAndTheProgramGoesOn) {
-  if (port::CurrentUserId() != 0) GTEST_SKIP() << "the engine refuses only root";
+  if (!port::RunsAsRoot()) GTEST_SKIP() << "the engine refuses only root";
   qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
   qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   testing_support::RecordedMessageBoxes boxes;

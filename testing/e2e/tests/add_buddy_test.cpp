@@ -1,7 +1,7 @@
 // Adding a buddy as two users do: Alice finds Dave by his number from the main window's find
 // button and asks to add him with a message; Dave takes the request from his tray, reads who
 // asks and what, and accepts; from then on each lists the other among the buddies.
-#include <QJsonArray>
+#include <QDate>
 #include <QJsonObject>
 
 #include "client_fixture.h"
@@ -24,6 +24,7 @@ constexpr int kAddInfo = 3649;
 constexpr int kVerificationEdit = 3660;
 constexpr int kAddButton = 3664;
 constexpr int kRequestMessage = 3716;
+constexpr int kRequesterInfo = 3712;
 constexpr int kAcceptChoice = 3818;
 constexpr int kRequestAnswerOk = 1;
 
@@ -31,12 +32,6 @@ class FindAndAddBuddyTest : public TwoClientsTest {
  protected:
   const QString findWindow = u"查找联系人/群"_s;
   const QString addWindow = u"添加好友"_s;
-
-  // The key of the picture the client's tray icon shows now; empty without an icon.
-  static QString trayPicture(ClientProcess& client) {
-    const QJsonArray icons = client.ask({{u"op"_s, u"tray-icons"_s}})[u"icons"_s].toArray();
-    return icons.isEmpty() ? QString() : icons[0][u"key"_s].toString();
-  }
 
   // The place of the results window among the shown windows of its title; -1 while none.
   int resultsWindow() {
@@ -96,6 +91,16 @@ TEST_F(FindAndAddBuddyTest, AUserFoundByNumberIsAskedAndAcceptsAndBothListTheOth
     return asked.contains(message);
   })) << asked.toStdString();
   EXPECT_TRUE(asked.contains(QString::number(kAlice.uin))) << asked.toStdString();
+  EXPECT_TRUE(asked.contains(QString::fromUtf16(kAlice.name))) << asked.toStdString();
+  // Her card reads as her profile says: a woman born in 1990, with no stock years known.
+  QString card;
+  EXPECT_TRUE(m_peer.waitUntil([&] {
+    card = m_peer.control(addWindow, kRequesterInfo)[u"text"_s].toString();
+    return card.contains(u"年股龄"_s);
+  })) << card.toStdString();
+  const QString age = u"%1岁"_s.arg(QDate::currentDate().year() - 1990);
+  EXPECT_TRUE(card.startsWith(QString::fromUtf16(kAlice.name) + u"\r\n女  "_s + age)) << card.toStdString();
+  EXPECT_TRUE(card.endsWith(u"   0年股龄"_s)) << card.toStdString();
   EXPECT_TRUE(m_peer.control(addWindow, kAcceptChoice)[u"checked"_s].toBool());
   m_peer.click(addWindow, kRequestAnswerOk);
   ASSERT_TRUE(m_platform.waitForLine(u"answer %1 %2 accept"_s.arg(kDave.uin).arg(kAlice.uin)));

@@ -41,6 +41,11 @@ QJsonObject shownWindow(ClientProcess& client, const QString& title) {
   return {};
 }
 
+QString trayPicture(ClientProcess& client) {
+  const QJsonArray icons = client.ask({{u"op"_s, u"tray-icons"_s}})[u"icons"_s].toArray();
+  return icons.isEmpty() ? QString() : icons[0][u"key"_s].toString();
+}
+
 ::testing::AssertionResult inFrontAndReachable(ClientProcess& client, const QString& title) {
   const QJsonArray windows = client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray();
   QHash<QString, QJsonObject> shown;

@@ -45,6 +45,8 @@ QStringList drawnLine(ClientProcess& client, const QString& window, int id, cons
 // The first shown top-level window of that title as the probe reads it ("x", "y", "w", "h",
 // "minimized", "blocked", "on-top", "owner"); empty while none is shown.
 QJsonObject shownWindow(ClientProcess& client, const QString& title);
+// The key of the picture the client's tray icon shows now; empty without an icon.
+QString trayPicture(ClientProcess& client);
 // The shown window of that title can be reached: no modal window holds back its input, and it
 // is above every other shown window kept on top (it stays on top itself or belongs to it).
 ::testing::AssertionResult inFrontAndReachable(ClientProcess& client, const QString& title);

@@ -43,6 +43,29 @@ TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
   EXPECT_TRUE(m_platform.lines(u"media-refused"_s).isEmpty()) << m_platform.lines().join(u'\n').toStdString();
 }
 
+// A group message belongs to the room its sender is in: written in the lecture room, it reaches
+// the member who is there too.
+TEST_F(LectureTest, AMessageInTheLectureRoomReachesTheMemberThere) {
+  const QString text = u"Charts in the lecture room 讲课室"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
+  ASSERT_TRUE(openGroup(m_client));
+  ASSERT_TRUE(enterRoom(m_client, kAlice.uin, kLectureRoom));
+  ASSERT_TRUE(openGroup(m_peer));
+  ASSERT_TRUE(enterRoom(m_peer, kBob.uin, kLectureRoom));
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return membersOf(shownRoom(m_client, groupWindow(), kLectureRoom)) == QList<qint64>{kAlice.uin, kBob.uin};
+  })) << QJsonDocument(m_client.memberLists()).toJson().toStdString();
+
+  m_client.type(groupWindow(), kGroupInputBox, text);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(groupWindow(), kGroupInputBox) == text; }));
+  m_client.press(groupWindow(), kGroupInputBox, u"Return"_s, {u"Control"_s});
+  ASSERT_TRUE(m_platform.waitForLine(u"group %1 %2"_s.arg(kAlice.uin).arg(kDemoGroup)));
+  EXPECT_TRUE(m_peer.waitUntil([&] { return viewShows(m_peer, text); }))
+      << m_peer.richText(groupWindow(), kGroupMessageView).toStdString();
+}
+
 // The teacher's microphone captures a tone from her sound device; the listener's speaker
 // plays it, through the voice server, into his.
 TEST_F(LectureTest, TheTeachersToneReachesTheListenersSpeaker) {

@@ -16,12 +16,14 @@
 #include <QFileInfo>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
 
+constexpr int kCancelButton = 4103;
 constexpr int kAcceptButton = 4104;
 constexpr qint64 kLargeFile = 10 * 1024 * 1024;
 
@@ -81,6 +83,32 @@ class PeerFileTest : public TwoClientsTest {
     if (auto listed = mainWindowLists(m_peer, {kAlice.uin}); !listed) return listed;
     if (auto open = openChat(m_client, kBob.uin, m_aliceWindow); !open) return open;
     return openChat(m_peer, kAlice.uin, m_bobWindow);
+  }
+
+  // Both users signed in, Alice with her chat window with Bob open and Bob with none.
+  ::testing::AssertionResult onlyAlicesChatOpen() {
+    signInBoth(kAlice, kBob);
+    if (HasFatalFailure()) return ::testing::AssertionFailure() << "the clients did not start";
+    if (auto listed = mainWindowLists(m_client, {kBob.uin}); !listed) return listed;
+    if (auto listed = mainWindowLists(m_peer, {kAlice.uin}); !listed) return listed;
+    if (!m_peer.waitUntil([&] { return !trayPicture(m_peer).isEmpty(); }))
+      return ::testing::AssertionFailure() << "Bob's tray shows nothing";
+    return openChat(m_client, kBob.uin, m_aliceWindow);
+  }
+
+  // Bob's tray shows something else than `before` (an offer announced), within the limit.
+  ::testing::AssertionResult bobsTrayChangesFrom(const QString& before) {
+    if (m_peer.waitUntil([&] { return trayPicture(m_peer) != before; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Bob's tray announces nothing; the service said: "
+                                         << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+  }
+
+  // Bob's chat window offers a file to accept.
+  ::testing::AssertionResult bobIsOffered() {
+    if (m_peer.waitUntil([&] { return m_peer.control(m_bobWindow, kAcceptButton).value(u"visible"_s).toBool(); }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Bob's chat window shows no offer; the service said: "
+                                         << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
   }
 
   // Alice drops the file on her chat window and Bob accepts the offer.
@@ -185,6 +213,50 @@ TEST_F(PeerFileTest, AnAcceptedOfferLandsIntactInTheReceivedFilesFolder) {
   ASSERT_TRUE(chatsOpen());
   ASSERT_TRUE(offerAccepted(offered));
   EXPECT_TRUE(landsIntact(offered));
+}
+
+// Bob has no chat window with Alice when her offer comes: his tray announces it, and the chat he
+// opens from his contact list offers it.
+TEST_F(PeerFileTest, AnOfferToAClosedChatIsAnnouncedAndShownWhenTheReceiverOpensIt) {
+  const QString offered = offeredFile(u"evening 2026.dat"_s, 200 * 1024);
+  ASSERT_FALSE(offered.isEmpty());
+  ASSERT_TRUE(onlyAlicesChatOpen());
+  const QString bobsTray = trayPicture(m_peer);
+  ASSERT_TRUE(m_client.dropFiles(m_aliceWindow, {offered}));
+  ASSERT_TRUE(bobsTrayChangesFrom(bobsTray));
+  ASSERT_TRUE(openChat(m_peer, kAlice.uin, m_bobWindow));
+  ASSERT_TRUE(bobIsOffered());
+  m_peer.click(m_bobWindow, kAcceptButton);
+  EXPECT_TRUE(landsIntact(offered));
+}
+
+// Alice takes her first offer back before Bob saw it and offers another: Bob, opening the chat
+// from his tray, reads that the first was taken back and is offered the second.
+TEST_F(PeerFileTest, AnOfferTakenBackAndTheNextOneBothShowWhenTheReceiverOpensTheChat) {
+  const QString first = offeredFile(u"first 2026.dat"_s, 100 * 1024);
+  const QString second = offeredFile(u"second 2026.dat"_s, 100 * 1024);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_TRUE(onlyAlicesChatOpen());
+  const QString bobsTray = trayPicture(m_peer);
+  ASSERT_TRUE(m_client.dropFiles(m_aliceWindow, {first}));
+  ASSERT_TRUE(bobsTrayChangesFrom(bobsTray));
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
+  m_client.click(m_aliceWindow, kCancelButton);
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return !m_client.control(m_aliceWindow, kCancelButton)[u"visible"_s].toBool(); }));
+  const qsizetype asked = m_platform.lines(u"handshake 1 "_s).size();
+  ASSERT_TRUE(m_client.dropFiles(m_aliceWindow, {second}));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return m_platform.lines(u"handshake 1 "_s).size() > asked; }));
+
+  ASSERT_TRUE(m_peer.ask({{u"op"_s, u"tray-activate"_s}, {u"how"_s, u"click"_s}}).value(u"ok"_s).toBool());
+  ASSERT_TRUE(bobIsOffered());
+  EXPECT_TRUE(m_peer.waitUntil([&] {
+    return m_peer.richText(m_bobWindow, kMessageView).contains(u"对方取消了发送文件“firs...026.dat”"_s);
+  })) << m_peer.richText(m_bobWindow, kMessageView).toStdString();
+  m_peer.click(m_bobWindow, kAcceptButton);
+  EXPECT_TRUE(landsIntact(second));
 }
 
 // Ten megabytes each way over the connections the clients make to each other directly: no

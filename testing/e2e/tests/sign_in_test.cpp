@@ -167,7 +167,8 @@ TEST_F(ClientTest, SigningOutLeadsBackToTheDialogAndAnotherAccountSignsIn) {
 }
 
 // The offscreen desktop has no tray: closing the main window offers to minimise it instead of
-// hiding it to a tray, and the offered choice leaves it on the task bar to come back from.
+// hiding it to a tray, and the offered choice leaves it on the task bar to come back from, or
+// for a second start of the program to bring back.
 TEST_F(ClientTest, ClosingTheMainWindowWithoutATrayMinimisesIt) {
   constexpr int kCaptionClose = 3305;
   constexpr int kPutAwayChoice = 6320;
@@ -182,8 +183,15 @@ TEST_F(ClientTest, ClosingTheMainWindowWithoutATrayMinimisesIt) {
   EXPECT_TRUE(putAway[u"checked"_s].toBool());
   m_client.click(closeBox, kBoxOk);
   ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(closeBox); }));
-  EXPECT_TRUE(m_client.waitUntil([&] { return shownWindow(m_client, mainWindow())[u"minimized"_s].toBool(); }))
+  ASSERT_TRUE(m_client.waitUntil([&] { return shownWindow(m_client, mainWindow())[u"minimized"_s].toBool(); }))
       << "the main window is hidden with no way back";
+  // Starting the program again, as a user who looks for it does, brings the window back: there
+  // is no tray to open it from.
+  EXPECT_TRUE(RunClientToEnd(m_home, {}));
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    const QJsonObject shown = shownWindow(m_client, mainWindow());
+    return !shown.isEmpty() && !shown[u"minimized"_s].toBool();
+  })) << "the second start leaves the main window minimised";
 }
 
 // The demo platform names no group hall page: the hall button says so instead of opening a

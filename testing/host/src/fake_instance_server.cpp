@@ -57,9 +57,12 @@ void FakeInstanceServer::serve(std::promise<bool>& listening) {
   const auto answer = [this](const QByteArray& frame, bool& late) {
     wire::Reader in(frame);
     const auto kind = in.u8();
+    const auto format = in.u8();
+    wire::Writer out(wire::Kind::Reply);
+    out.u8(m_format);
+    if (format != m_format) return out.u32(0).u8(marshald::kInstanceUnknownFormat).frame();
     const auto callId = in.u32();
     const auto op = in.u8();
-    wire::Writer out(wire::Kind::Reply);
     out.u32(callId.value_or(0));
     if (op == quint8(marshald::InstanceOp::Windows)) {
       out.u8(1).u32(quint32(m_windows.size()));

@@ -26,9 +26,9 @@ void AppendUser(QByteArray& out, const FakePresenceService::FoundUser& user) {
   PutText(out, user.name);
   out.append(char(user.sex));
   for (int shift = 56; shift >= 0; shift -= 8) out.append(char((quint64(user.birth) >> shift) & 0xFF));
-  PutDword(out, 0);  // area
+  PutDword(out, user.area);
   PutDword(out, user.face);
-  PutDword(out, 3);     // stock years
+  PutDword(out, user.stockYear);
   out.append(char(0));  // reserved bytes
 }
 

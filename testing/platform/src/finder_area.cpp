@@ -1,5 +1,6 @@
 #include "finder_area.h"
 
+#include "profile_fields.h"
 #include "service_numbers.h"
 #include "testing/login/fake_presence_service.h"
 
@@ -16,8 +17,15 @@ constexpr WORD kFoundUsersSub = 12;
 
 using FoundUser = testing_login::FakePresenceService::FoundUser;
 
+// The user as the account holds it; the service keeps no stock year, which goes as unknown.
 FoundUser found(PlatformServer& server, const Account& account) {
-  FoundUser user{account.uin, account.name, 1, 0, account.face};
+  FoundUser user;
+  user.uin = account.uin;
+  user.name = account.name;
+  user.sex = account.gender;
+  user.birth = account.birthday.isValid() ? BirthSeconds(account.birthday) : 0;
+  user.face = account.face;
+  user.area = account.city;
   const Session* session = server.sessionOf(account.uin);
   user.status = session ? session->status : 0;
   return user;

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   auto contacts = std::make_unique<ContactsArea>();
   server.addArea(std::make_unique<RelationsArea>(*contacts));
   server.addArea(std::move(contacts));
-  auto messages = std::make_unique<MessagesArea>();
+  auto messages = std::make_unique<MessagesArea>(*lectures);
   MessagesArea& messagesArea = *messages;
   server.addArea(std::move(messages));
   server.addArea(std::make_unique<GroupsArea>(*lectures));

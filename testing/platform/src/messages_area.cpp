@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "lecture_area.h"
 #include "service_numbers.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/reply_writer.h"
@@ -68,8 +69,10 @@ void MessagesArea::deliver(PlatformServer& server, DWORD from, DWORD to, const Q
 void MessagesArea::deliverToMembers(PlatformServer& server, Conversation kind, DWORD id, DWORD from,
                                     const QByteArray& piece) {
   server.report(u"%1 %2 %3"_s.arg(kind == Conversation::Group ? u"group"_s : u"discussion"_s).arg(from).arg(id));
+  const auto roomOf = [&](DWORD uin) { return kind == Conversation::Group ? m_lectures.roomOf(id, uin) : 0; };
+  const DWORD room = roomOf(from);
   QByteArray body;
-  testing_login::PutDword(body, 0);  // room
+  testing_login::PutDword(body, room);
   body.append(char(kind));
   testing_login::PutDword(body, 1);  // information sequence
   testing_login::PutDword(body, from);
@@ -78,7 +81,7 @@ void MessagesArea::deliverToMembers(PlatformServer& server, Conversation kind, D
   testing_login::PutDword(body, DWORD(piece.size()));
   body.append(piece);
   for (DWORD uin : membersOf(server.data(), kind, id))
-    if (Session* member = server.sessionOf(uin); member && uin != from)
+    if (Session* member = server.sessionOf(uin); member && uin != from && roomOf(uin) == room)
       server.push(*member, kConversationPush, id, body);
 }
 

@@ -24,9 +24,8 @@ testing_login::RichField dwordField(WORD id, DWORD value) {
   return {id, kDwordType, bytes};
 }
 
-// The birth date travels as the seconds from 1970-01-01 to the start of that day.
 testing_login::RichField birthField(const QDate& birthday) {
-  const auto seconds = quint64(QDate(1970, 1, 1).daysTo(birthday) * kSecondsADay);
+  const auto seconds = quint64(BirthSeconds(birthday));
   QByteArray bytes;
   testing_login::PutDword(bytes, DWORD(seconds >> 32));
   testing_login::PutDword(bytes, DWORD(seconds));
@@ -58,6 +57,8 @@ std::optional<testing_login::RichField> fieldOf(const Account& account, WORD id)
 }
 
 }  // namespace
+
+qint64 BirthSeconds(const QDate& birthday) { return QDate(1970, 1, 1).daysTo(birthday) * kSecondsADay; }
 
 std::vector<testing_login::RichField> ProfileFields(const Account& account, const std::vector<WORD>& asked) {
   std::vector<testing_login::RichField> fields;

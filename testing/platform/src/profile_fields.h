@@ -4,10 +4,15 @@
 
 #include <vector>
 
+#include <QDate>
+
 #include "platform_data.h"
 #include "testing/login/fake_contact_info_service.h"
 
 namespace platform_service {
+
+// The birth date as it travels: the seconds from 1970-01-01 to the start of that day.
+qint64 BirthSeconds(const QDate& birthday);
 
 // The fields of `account` among `asked` (field ids), in the order of `asked`; a field the
 // account has no value for is left out.

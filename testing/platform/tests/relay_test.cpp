@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include <QDate>
+
 #include "contacts_area.h"
 #include "demo_service.h"
 #include "direct_blocker.h"
@@ -68,9 +70,9 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::make_unique<RelationsArea>(*contacts));
     m_server->addArea(std::move(contacts));
     m_server->addArea(std::make_unique<FinderArea>());
-    m_server->addArea(std::make_unique<MessagesArea>());
     ASSERT_TRUE(m_media.listen());
     auto lectures = std::make_unique<LectureArea>(m_media);
+    m_server->addArea(std::make_unique<MessagesArea>(*lectures));
     m_server->addArea(std::make_unique<GroupsArea>(*lectures));
     m_server->addArea(std::move(lectures));
     m_server->addArea(std::make_unique<DiscussionsArea>());
@@ -629,6 +631,52 @@ TEST_F(RelayTest, TheVerificationKindSetByAUserIsToldToOthers) {
   EXPECT_FALSE(set(4));
   EXPECT_EQ(kindOf(kAlice), 2);
   EXPECT_EQ(kindOf(kCarol), 1);
+}
+
+// A group's message belongs to the room its sender is in: it names that room and goes to the
+// members there, not to those in another room of the group.
+TEST_F(RelayTest, AGroupMessageGoesToTheMembersInItsSendersRoom) {
+  RawClient carol;
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  ASSERT_TRUE(carol.signIn(m_server->sessionPort(), u"carol"_s, u"carol123"_s));
+  const QByteArray enter = roomBody(kLectureRoom, text({}));
+  ASSERT_EQ(dwordAt(ask(m_alice, 34, enter), 0), 0u);
+  ASSERT_EQ(dwordAt(ask(m_bob, 34, enter), 0), 0u);
+
+  const QByteArray piece =
+      MessagesArea::SinglePiece(testing_login::FakeMessageService::TextMessage(u"Charts"_s, 1700000000, 5), 5);
+  EXPECT_EQ(dwordAt(ask(m_alice, 6, discussionRequest(piece)), 0), 0u);
+  ASSERT_TRUE(m_bob.waitForPush(kConversationPush));
+  const Packet got = m_bob.pushes(kConversationPush)[0];
+  EXPECT_EQ(dwordAt(got.body, 0), kLectureRoom);
+  EXPECT_TRUE(got.body.endsWith(piece));
+  ASSERT_TRUE(carol.catchUp());
+  EXPECT_TRUE(carol.pushes(kConversationPush).empty()) << "Carol is in the main room";
+}
+
+// An exact search answers with the found user's profile as the service holds it: Alice is a
+// woman born on 1990-03-25 in city 330100, with no stock year known.
+TEST_F(RelayTest, AnExactSearchAnswersWithTheProfile) {
+  RawClient dave;
+  ASSERT_TRUE(dave.signIn(m_server->sessionPort(), u"dave"_s, u"dave123"_s));
+  QByteArray key;
+  testing_login::PutText(key, u"10001"_s);
+  dave.send(kRelationCommand, kExactSearchSub, 0, key);
+  const std::optional<QByteArray> reply = dave.answer(kRelationCommand);
+  ASSERT_TRUE(reply);
+  QByteArray profile;
+  testing_login::PutDword(profile, kAlice);
+  testing_login::PutText(profile, u"Alice Wang"_s);
+  profile += char(2);
+  const qint64 birth = qint64(QDate(1970, 1, 1).daysTo(QDate(1990, 3, 25))) * 86400;
+  testing_login::PutDword(profile, DWORD(quint64(birth) >> 32));
+  testing_login::PutDword(profile, DWORD(birth));
+  testing_login::PutDword(profile, 330100);        // area
+  testing_login::PutDword(profile, 0);             // face
+  testing_login::PutDword(profile, 0);             // stock year
+  constexpr qsizetype kProfileAt = 4 + 1 + 1 + 1;  // code, empty message, found, status
+  EXPECT_EQ(reply->mid(kProfileAt, profile.size()).toHex(), profile.toHex());
 }
 
 }  // namespace

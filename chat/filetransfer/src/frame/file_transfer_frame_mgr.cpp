@@ -164,8 +164,17 @@ void CFileTransferFrameMgr::noteRecent(DWORD uin) const {
     (void)recent->AddRecent(uin, kRecentContact, DWORD(TimeUtil::GetServerTime()));
 }
 
-CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin) const {
-  return dynamic_cast<CChatDlg*>(CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(uin, sessionKind(uin))));
+CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin, LONG* kind) const {
+  // A temporary chat stays open when its contact becomes a buddy (and a buddy's when the
+  // contact is removed): the window of the other kind is the contact's window then.
+  const LONG usual = sessionKind(uin);
+  for (const LONG tried : {usual, usual == 0 ? LONG(2) : LONG(0)}) {
+    if (auto* window = dynamic_cast<CChatDlg*>(CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(uin, tried)))) {
+      if (kind) *kind = tried;
+      return window;
+    }
+  }
+  return nullptr;
 }
 
 CSendFileDlg* CFileTransferFrameMgr::filePage(CChatDlg* window) const {
@@ -174,12 +183,12 @@ CSendFileDlg* CFileTransferFrameMgr::filePage(CChatDlg* window) const {
   return page && page->GetSafeHwnd() ? page : nullptr;
 }
 
-CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin) {
+CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin, LONG kind) {
   if (CSendFileDlg* page = filePage(window)) return page;
   window->OpenSidePage(kSidePageFiles);
   CSendFileDlg* page = filePage(window);
   if (!page) return nullptr;
-  page->SetTarget(uin, sessionKind(uin));
+  page->SetTarget(uin, kind);
   page->SetOwner(m_panelOwner.get());
   return page;
 }
@@ -188,11 +197,12 @@ HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
   noteRecent(uin);
   m_announced.insert(uin);
   ChatAppUtil::OpenChatSession(uin, sessionKind(uin));
-  CChatDlg* window = chatWindow(uin);
+  LONG kind = sessionKind(uin);
+  CChatDlg* window = chatWindow(uin, &kind);
   if (!window) return S_OK;
   window->CreateSideBar();
   const bool opened = filePage(window) == nullptr;
-  CSendFileDlg* page = openFilePage(window, uin);
+  CSendFileDlg* page = openFilePage(window, uin, kind);
   if (!page) return S_OK;
   page->AddSendItem(uin, toQString(path));
   if (opened) (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -217,7 +227,10 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     route(keyData(uin).get(), true, false, false, false);
     return S_OK;
   }
-  if (!open) {
+  LONG kind = sessionKind(uin);
+  CChatDlg* window = open ? chatWindow(uin, &kind) : nullptr;
+  if (!window) {
+    // Kept until the contact's window opens: also when a session is open but has no window.
     m_announced.insert(uin);
     m_pending[uin].push_back({cookie, fileName, fileSize, receivedLength});
     const ComPtr<IBaseData> request = keyData(uin);
@@ -234,17 +247,15 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
   if (info) (void)info->GetBool(u"bPlaySound", &play);
   routeFileNotice(keyData(uin).get(), false, play, false, false);
   m_announced.insert(uin);
-  CChatDlg* window = chatWindow(uin);
-  if (!window) return S_OK;
   if (window->SidePanelHidden()) window->CreateSideBar();
   window->ShowSidePanel();
-  if (CSendFileDlg* page = openFilePage(window, uin))
+  if (CSendFileDlg* page = openFilePage(window, uin, kind))
     page->AddReceiveItem(uin, cookie, fileName, fileSize, receivedLength, info);
   return S_OK;
 }
 
 HRESULT CFileTransferFrameMgr::OnComplete(DWORD uin, DWORD cookie, int result, IBaseData*) {
-  if (ChatAppUtil::IsChatSessionOpen(uin, 0)) return S_OK;
+  // Only requests nobody saw are kept here; an offer shown in a window ends there.
   const auto found = m_pending.find(uin);
   if (found == m_pending.end()) return S_OK;
   std::vector<PendingRequest>& requests = found->second;
@@ -298,13 +309,16 @@ void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
 
 HRESULT CFileTransferFrameMgr::ShowPendingItems(DWORD uin) {
   removePendingChain(uin);
-  if (const auto notice = m_notices.find(uin); notice != m_notices.end()) {
+  // The notices of requests that ended unseen come first, then every request still live: the
+  // chain is gone, so nothing would offer them again.
+  const auto notice = m_notices.find(uin);
+  const bool noticed = notice != m_notices.end();
+  if (noticed) {
     const ComPtr<IIMMsgPack> pack = notice->second;
     m_notices.erase(notice);
     ChatAppUtil::SetSessionFont(uin, pack.get());
-    return S_OK;
   }
-  if (!m_announced.contains(uin)) return E_FAIL;
+  if (!m_announced.contains(uin)) return noticed ? S_OK : E_FAIL;
   const auto found = m_pending.find(uin);
   if (found == m_pending.end()) return S_OK;
   const std::vector<PendingRequest> requests = std::move(found->second);

@@ -69,9 +69,10 @@ class ZV_TEST_API CFileTransferFrameMgr
   ~CFileTransferFrameMgr() override;
 
  private:
-  CChatDlg* chatWindow(DWORD uin) const;
+  // The contact's open chat window, of either session kind; `kind` gets the window's.
+  CChatDlg* chatWindow(DWORD uin, LONG* kind = nullptr) const;
   CSendFileDlg* filePage(CChatDlg* window) const;
-  CSendFileDlg* openFilePage(CChatDlg* window, DWORD uin);
+  CSendFileDlg* openFilePage(CChatDlg* window, DWORD uin, LONG kind);
   void removePendingChain(DWORD uin) const;
   void noteRecent(DWORD uin) const;
 

@@ -46,15 +46,19 @@ class FrameMgrTest : public FileItemFixture {
     window.reset();
   }
 
-  CChatDlg& openWindow() {
+  // The chat window with the peer (a buddy), of a buddy session or of a temporary one.
+  CChatDlg& openWindow(LONG kind = kChatSessionBuddy) {
     window = std::make_unique<CChatDlg>();
     EXPECT_TRUE(window->Create(kChatDlgTemplate, nullptr));
-    window->Init(0, kPeer);
+    window->Init(kind, kPeer);
     window->MoveWindow(0, 0, 700, 560);
     window->ShowWindow(SW_SHOW);
     windowSession = testing_stubs::FakeChatSession::create(window->GetSafeHwnd());
-    testing_ui::State().chatSessions->open[{kPeer, 0}] = ComPtr<IChatSession>(windowSession.get());
+    testing_ui::State().chatSessions->open[{kPeer, kind}] = ComPtr<IChatSession>(windowSession.get());
     return *window;
+  }
+  int windowRecords() const {
+    return int(std::count(windowSession->actions.begin(), windowSession->actions.end(), kChatActionShowPack));
   }
   CSendFileDlg* filePage() const {
     CChatSideBar* bar = window ? window->SideBar() : nullptr;
@@ -90,13 +94,43 @@ TEST_F(FrameMgrTest, OffersWhileTheWindowIsClosedAreKeptRoutedAndShownWhenTheMes
   EXPECT_EQ(frames->PendingRequests().at(kPeer).size(), 1u);
   EXPECT_NE(frames->PendingNotice(kPeer), nullptr);
 
-  // Opening the queued message shows the notice first; the request stays for next time.
-  testing_ui::State().chatSessions->open[{kPeer, 0}] = ComPtr<IChatSession>(session.get());
+  // Opening the queued message shows the notice and offers the request still live: nothing
+  // else would offer it again, as the queued message is gone.
+  openWindow();
   EXPECT_EQ(frames->OnMsgChainOpen(u"buddy"_s, u"fileTransfer"_s, u"20001"_s), S_OK);
-  EXPECT_EQ(records(), 1);
+  EXPECT_EQ(windowRecords(), 1);
   EXPECT_EQ(frames->PendingNotice(kPeer), nullptr);
-  EXPECT_EQ(frames->PendingRequests().at(kPeer).size(), 1u);
+  EXPECT_TRUE(frames->PendingRequests().empty());
+  ASSERT_NE(filePage(), nullptr);
+  ASSERT_EQ(filePage()->ItemCount(), 1);
+  EXPECT_EQ(filePage()->Item(0)->Cookie(), 8u);
+  EXPECT_EQ(filePage()->Item(0)->State(), kItemOffered);
+  // Shown once: opening it again adds nothing.
+  EXPECT_EQ(frames->ShowPendingItems(kPeer), S_OK);
+  EXPECT_EQ(filePage()->ItemCount(), 1);
   EXPECT_EQ(frames->ShowPendingItems(kSelf + 5), E_FAIL);  // never announced
+}
+
+// An offer kept while the window was closed ends unseen after the window opened: it is told as
+// one that ended unseen, never offered later as if it were still live.
+TEST_F(FrameMgrTest, AKeptOfferThatEndsWhileTheWindowIsOpenIsNotOfferedLater) {
+  EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"a.txt"_s, 100, 0, nullptr), S_OK);
+  openWindow();
+  EXPECT_EQ(frames->OnComplete(kPeer, 7, TransferResultCode::kCancelledByPeer, nullptr), S_OK);
+  EXPECT_TRUE(frames->PendingRequests().empty());
+  EXPECT_EQ(frames->ShowPendingItems(kPeer), S_OK);
+  EXPECT_EQ(windowRecords(), 1);
+  EXPECT_EQ(filePage(), nullptr);
+}
+
+// A temporary chat stays open when its contact becomes a buddy: the offer shows there.
+TEST_F(FrameMgrTest, AnOfferFromABuddyShowsInTheTemporaryWindowOpenWithHim) {
+  openWindow(kChatSessionTemp);
+  EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"report.txt"_s, 2048, 0, nullptr), S_OK);
+  ASSERT_NE(filePage(), nullptr);
+  ASSERT_EQ(filePage()->ItemCount(), 1);
+  EXPECT_EQ(filePage()->Item(0)->Cookie(), 7u);
+  EXPECT_TRUE(frames->PendingRequests().empty());
 }
 
 TEST_F(FrameMgrTest, FlaggedOffersLeaveANoticeAndNoRequest) {

@@ -1,4 +1,6 @@
 // What the mouse does over a view's links: the hand cursor, the stock tip, clicks by kind.
+#include <algorithm>
+
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -112,6 +114,18 @@ BOOL CLinkRichEdit::GetStockTipRect(RECT* rect) {
     return TRUE;
   }
   return FALSE;
+}
+
+bool CLinkRichEdit::OnHoveredStockLink(const POINT& screen) const {
+  QTextEdit* area = textEdit();
+  if (!area) return false;
+  const QPoint point = area->viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
+  if (!area->viewport()->rect().contains(point)) return false;
+  const LONG position = richedit::CharAt(*this, point);
+  return std::any_of(m_links.begin(), m_links.end(), [&](const tagRichLink& link) {
+    return link.kind == kRichLinkStock && LONG(keyNumberOf(link)) == m_hoverKey && link.ordinal == m_hoverOrdinal &&
+           position >= link.start && position < link.end;
+  });
 }
 
 bool CLinkRichEdit::linkEvent(UINT message, const QPoint& point) {

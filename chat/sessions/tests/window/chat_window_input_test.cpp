@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -393,6 +394,26 @@ TEST_F(StockPopupTest, StaysWhileThePointerIsOnTheWayOrOnItAndHidesASecondAfterI
   QCursor::setPos(popupRect().CenterPoint().x, popupRect().CenterPoint().y);
   clock->advance(5000);
   EXPECT_TRUE(shown());
+}
+
+// The popup opens below the pointer, so the way down starts below the link: resting on the link
+// itself keeps it too, however long.
+TEST_F(StockPopupTest, StaysWhileThePointerRestsOnTheLink) {
+  const tagRichLink& link = window.MessageView()->Links().at(0);
+  QTextEdit* view = window.MessageView()->textEdit();
+  QTextCursor middle(view->document());
+  middle.setPosition((link.start + link.end) / 2);
+  const QPoint onLink = view->viewport()->mapToGlobal(view->cursorRect(middle).center());
+  QCursor::setPos(onLink);
+  hover();
+  clock->advance(500);
+  ASSERT_TRUE(shown());
+  clock->advance(5000);
+  EXPECT_TRUE(shown());
+  // Off the link, beside the view's text: hidden a second after.
+  QCursor::setPos(onLink.x() + 200, onLink.y());
+  clock->advance(1100);
+  EXPECT_FALSE(shown());
 }
 
 TEST_F(StockPopupTest, AnOwnMessageCancelsThePendingPopupAndANewHoverStartsAgain) {

@@ -17,9 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr CSize kCardSize{250, 135};
-constexpr int kLabelLeft = 82;
-
 CRect screenRect(const CWnd& window) {
   CRect rect;
   window.GetWindowRect(&rect);

@@ -31,9 +31,14 @@ class ZV_TEST_API CGroupMiniCard : public CMyBaseDlg {
   static constexpr UINT kKeepOpenMs = homedeck::cards::kCardKeepOpenMs;
   static constexpr UINT kHoverMs = 50;
   static constexpr COLORREF kNameColour = RGB(28, 116, 208);
-  static constexpr COLORREF kTextColour = RGB(255, 255, 255);
+  // The notice in the contact card's dark ink: white text vanished on the light card picture.
+  static constexpr COLORREF kTextColour = RGB(9, 22, 47);
   static constexpr int kHeadSize = 67;
-  static constexpr int kNameLimit = 140;
+  static constexpr CSize kCardSize{250, 135};
+  static constexpr int kLabelLeft = 82;
+  // The name takes what the card leaves right of the head picture: a name with its number
+  // ("Morning Market(50001)") was cut at 140 pixels in this font.
+  static constexpr int kNameLimit = kCardSize.cx - kLabelLeft - 5;
 
   explicit CGroupMiniCard(std::shared_ptr<homedeck::cards::CardServices> services);
   CGroupMiniCard();

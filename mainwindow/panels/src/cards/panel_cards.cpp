@@ -64,6 +64,7 @@ class GroupPanelCard final : public group::GroupCard {
   }
   void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
   bool PointerOver() const override { return m_card.m_hovered; }
+  void SetPending(bool pending) override { m_card.m_pending = pending; }
 
  private:
   CGroupMiniCard m_card;

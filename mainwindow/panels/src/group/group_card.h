@@ -23,6 +23,9 @@ class GroupCard {
   virtual void ShowBeside(int top, const CRect& anchor) = 0;
   // The card's own hover flag: the pointer rests on the card.
   virtual bool PointerOver() const = 0;
+  // True while the pointer rests on the card's item: the card does not hide itself meanwhile,
+  // and hides itself (its own timers) once this is cleared and the pointer is off it.
+  virtual void SetPending(bool pending) = 0;
 };
 
 }  // namespace homedeck::group

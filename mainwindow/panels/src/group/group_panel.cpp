@@ -212,13 +212,18 @@ void CGroupPanel::onTimer(UINT_PTR id) {
 
 void CGroupPanel::armCardHide() {
   if (m_card->IsVisible()) {
-    m_cardPending = false;
+    setCardPending(false);
     SetTimer(kCardHideTimer, kPanelTimerPeriod);
   }
   m_hoveredItem = -1;
   m_hoveredGroup = kNoGroup;
   KillTimer(kCardShowTimer);
   m_hoverFlag = false;
+}
+
+void CGroupPanel::setCardPending(bool pending) {
+  m_cardPending = pending;
+  m_card->SetPending(pending);
 }
 
 void CGroupPanel::showCardBesideTarget() {
@@ -252,7 +257,7 @@ void CGroupPanel::OnItemHover(int folder, int item, int x, int y) {
   m_card->Refresh(group);
   KillTimer(kPointerTimer);
   SetTimer(kCardShowTimer, kPanelTimerPeriod);
-  m_cardPending = true;
+  setCardPending(true);
   m_hoverFlag = true;
   m_hoveredGroup = group;
   m_hoveredItem = item;

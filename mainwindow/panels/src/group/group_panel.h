@@ -141,6 +141,8 @@ class ZV_TEST_API CGroupPanel : public CContactListCtrl {
   void onTimer(UINT_PTR id);
   void showCardBesideTarget();
   void armCardHide();
+  // The panel's pending flag, told to the card too: the card's own timers hide it once cleared.
+  void setCardPending(bool pending);
   // Hides a visible card and forgets the hovered item (the right-click hooks).
   void dropHover(bool forgetItem);
   void showBlankMenu(int x, int y);

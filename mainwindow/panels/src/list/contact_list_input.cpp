@@ -277,6 +277,9 @@ void CContactListCtrl::onMouseHover(POINT point) {
 }
 
 void CContactListCtrl::onMouseLeave() {
+  // The pointer may leave the window straight from an item (past the list's edge, where the row
+  // ends): that leaves the item as well, so the item's card goes.
+  if (IsValidItem(m_hoverFolder, m_hoverItem)) OnItemLeave(m_hoverFolder, m_hoverItem, -1, -1);
   invalidateHovered();
   for (tagListFolder& row : m_folders)
     for (tagListItem& item : row.items) item.miniBlogHover = 0;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 
 #include "card_fakes.h"
 #include "cards/card_placement.h"
 #include "cards/group_mini_card.h"
 #include "cards/panel_cards.h"
+#include "port/ui/gdi.h"
 #include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
@@ -40,7 +45,7 @@ TEST(GroupCardTest, RefreshShowsNameNumberAndNoticeAndAlwaysTheHead) {
   EXPECT_EQ(f.text(CGroupMiniCard::kNameId), u"股友会(3000000001)"_s);
   EXPECT_EQ(f.text(CGroupMiniCard::kNoticeId), u"<b>今晚八点</b> 开会"_s);  // shown as typed
   EXPECT_FALSE(f.card.GetDlgItem(CGroupMiniCard::kNoticeId)->IsWindowEnabled());
-  EXPECT_LE(f.rect(CGroupMiniCard::kNameId).Width(), 140);
+  EXPECT_LE(f.rect(CGroupMiniCard::kNameId).Width(), CGroupMiniCard::kNameLimit);
   EXPECT_EQ(f.card.head().headPath(), u"/groups/3000000001.png"_s);
 
   // An unknown group keeps the texts but still gets its head picture.
@@ -52,7 +57,34 @@ TEST(GroupCardTest, RefreshShowsNameNumberAndNoticeAndAlwaysTheHead) {
   f.state->groups[kGroup].name = QString(60, u'长');
   f.card.m_group = kGroup;
   f.card.Refresh();
-  EXPECT_EQ(f.rect(CGroupMiniCard::kNameId).Width(), 140);
+  EXPECT_EQ(f.rect(CGroupMiniCard::kNameId).Width(), CGroupMiniCard::kNameLimit);
+  EXPECT_LE(CGroupMiniCard::kLabelLeft + CGroupMiniCard::kNameLimit, CGroupMiniCard::kCardSize.cx);
+}
+
+// The name with its number shows whole where the card has room for it, and the notice reads on
+// the card's picture.
+TEST(GroupCardTest, NameAndNoticeAreReadable) {
+  constexpr DWORD kMorningMarkets = 50001;
+  GroupCardFixture f;
+  f.state->groups[kMorningMarkets] = {u"Morning Markets"_s, u"Lessons start at nine."_s};
+  f.card.m_group = kMorningMarkets;
+  f.card.Refresh();
+  CFont bold;  // the name's font
+  (void)bold.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"宋体"_s);
+  const int needed = QFontMetrics(bold.font()).horizontalAdvance(f.text(CGroupMiniCard::kNameId));
+  ASSERT_LE(needed, CGroupMiniCard::kNameLimit);
+  EXPECT_GT(needed, 140) << "a name that 140 pixels cut";
+  EXPECT_EQ(f.rect(CGroupMiniCard::kNameId).Width(), needed);
+  f.card.ShowWindow(SW_SHOWNA);
+  const QImage image = f.card.widget()->grab().toImage();
+  CRect notice = f.rect(CGroupMiniCard::kNoticeId);
+  f.card.ScreenToClient(&notice);
+  int inked = 0;
+  for (int y = notice.top; y < std::min<int>(notice.bottom, image.height()); ++y)
+    for (int x = notice.left; x < std::min<int>(notice.right, image.width()); ++x)
+      if (qGray(image.pixel(x, y)) < 96) ++inked;
+  EXPECT_GT(inked, 20) << "no dark text in the notice";
+  f.card.ShowWindow(SW_HIDE);
 }
 
 TEST(GroupCardTest, OnlyAClickOnTheNameOpensTheGroupManagement) {

@@ -246,6 +246,7 @@ class RecordingCard final : public homedeck::group::GroupCard {
     bool created = false;
     bool visible = false;
     bool pointerOver = false;
+    bool pending = true;  // as a new card
     std::vector<DWORD> refreshed;
     std::vector<CRect> shownBeside;
     std::vector<int> shownTops;
@@ -266,6 +267,7 @@ class RecordingCard final : public homedeck::group::GroupCard {
     m_log->shownBeside.push_back(anchor);
   }
   bool PointerOver() const override { return m_log->pointerOver; }
+  void SetPending(bool pending) override { m_log->pending = pending; }
 
  private:
   std::shared_ptr<Log> m_log;

@@ -219,15 +219,34 @@ TEST_F(GroupCardTest, LeavingHidesTheCardUnlessThePointerRestsOnIt) {
   for (bool onCard : {false, true}) {
     SCOPED_TRACE(onCard);
     panel.OnItemHover(row, 0, at.x, at.y);
+    EXPECT_TRUE(f.card->pending);
     f.timers->advance(500);
     ASSERT_TRUE(f.card->visible);
     f.card->pointerOver = onCard;
     panel.OnItemLeave(row, 0, 1, kHeight - 1);
     EXPECT_EQ(panel.m_hoveredItem, -1);
+    // The card is told, so that its own timers hide it once the pointer leaves it too: a card
+    // left pending stayed on the screen for good.
+    EXPECT_FALSE(f.card->pending);
     f.timers->advance(500);
     EXPECT_EQ(f.card->visible, onCard);
     f.card->visible = false;
   }
+}
+
+// The pointer leaves the list straight from the item (to the right, where the row reaches the
+// list's edge): the card goes as when it leaves the item inside the list.
+TEST_F(GroupCardTest, LeavingTheListFromTheItemHidesTheCard) {
+  CMainGroupPanel& panel = *f.panel;
+  const CPoint at = middle(row, 0);
+  panel.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  panel.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(at.x, at.y));
+  f.timers->advance(500);
+  ASSERT_TRUE(f.card->visible);
+  panel.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(f.card->pending);
+  f.timers->advance(500);
+  EXPECT_FALSE(f.card->visible);
 }
 
 TEST_F(GroupCardTest, LeavingToTheSameItemIndexOfAnotherRowKeepsTheCard) {

@@ -1,5 +1,6 @@
 #include "dialogs/close_msg_dlg.h"
 
+#include <algorithm>
 #include <array>
 
 #include "lookkit/drawing.h"
@@ -12,6 +13,8 @@ namespace dlg = homedeck::dialogs;
 namespace {
 
 constexpr CSize kDialogSize{335, 140};
+// The least room between a choice and the dialog's right edge.
+constexpr LONG kChoiceMargin = 6;
 
 // Moves the control when it exists.
 void Place(CWnd& control, const CRect& rect) {
@@ -71,8 +74,13 @@ void CCloseMsgDlg::layout() {
   const LONG t = client.top;
   const LONG b = client.bottom;
   Place(m_picture, CRect(l + 23, t + 44, l + 63, t + 85));
-  Place(m_hide, CRect(l + 85, t + 66, l + 275, t + 78));
-  Place(m_quit, CRect(l + 85, t + 86, l + 275, t + 98));
+  // The choices reach further right when their text needs it (the task-bar choice's does).
+  const auto choiceRight = [&](CButton& choice) {
+    const LONG needed = choice.GetSafeHwnd() ? l + 85 + choice.GetIdealSize().cx : 0;
+    return std::min<LONG>(client.right - kChoiceMargin, std::max<LONG>(l + 275, needed));
+  };
+  Place(m_hide, CRect(l + 85, t + 66, choiceRight(m_hide), t + 78));
+  Place(m_quit, CRect(l + 85, t + 86, choiceRight(m_quit), t + 98));
   Place(m_remember, CRect(l + 10, b - 27, l + 76, b - 15));
   Place(m_ok, CRect(l + 180, b - 29, l + 251, b - 5));
   Place(m_cancel, CRect(l + 256, b - 29, l + 327, b - 5));

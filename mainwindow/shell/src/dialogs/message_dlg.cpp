@@ -1,5 +1,7 @@
 #include "dialogs/message_dlg.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -41,6 +43,13 @@ CRect PopupRect(const CRect& taskBar, CSize dialog) {
 }  // namespace homedeck::dialogs
 
 namespace dlg = homedeck::dialogs;
+
+namespace {
+
+// The skinned frame's side and the room left beside it.
+constexpr LONG kPopupFrame = 8;
+
+}  // namespace
 
 CMessageDlg::CMessageDlg(CWnd* parent, std::shared_ptr<dlg::DialogServices> services)
     : CCommonDlg(homedeck::templates::kMessageBox, parent), m_services(std::move(services)) {
@@ -126,7 +135,10 @@ void CMessageDlg::placePopup() {
   CRect ok;
   m_ok.GetWindowRect(&ok);
   ScreenToClient(&ok);
-  ok.OffsetRect(20, -20);
+  // 20 pixels right and up, but never over the frame of the box, now 60 pixels narrower.
+  CRect client;
+  GetClientRect(&client);
+  ok.OffsetRect(std::min<LONG>(20, client.right - kPopupFrame - ok.right), -20);
   m_ok.MoveWindow(ok);
   CRect text;
   m_message.GetWindowRect(&text);

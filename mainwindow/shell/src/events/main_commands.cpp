@@ -169,6 +169,11 @@ LRESULT CMainCommands::OnAddToGroup(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+void CMainCommands::OnRestore() {
+  if (const ComPtr<IHomedeckMgr> main = m_core->Service<IHomedeckMgr>())
+    (void)main->ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow);
+}
+
 HRESULT CMainCommands::OnKickedOff(BSTR) {
   showBox(u"您的帐号已经从别处登录！"_s);
   return S_OK;

@@ -104,6 +104,10 @@ class ZV_TEST_API CMainCommands {
   LRESULT OnMobileSecurity();
   // UM_ADD_TO_GROUP; 0.
   LRESULT OnAddToGroup(WPARAM wParam, LPARAM lParam);
+  // WM_SYSCOMMAND with SC_RESTORE, as a second start of the program sends it where no tray
+  // offers the window: the window the tray's "open" would show comes back (the sign-in dialog
+  // while signed out), restored when minimised.
+  void OnRestore();
   // The caption's close button: the remembered choice, else the close-choice dialog.
   void OnBnClickedButtonClose();
   // Saves the position, runs the exit flow, destroys the stock panel and ends the dialog.

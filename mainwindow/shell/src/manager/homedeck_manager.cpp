@@ -150,7 +150,8 @@ HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
       if (!loginWindow()) return S_OK;
       CWnd* shown = m_mainWindowShown ? mainWindow() : loginWindow();
       if (shown) {
-        (void)shown->ShowWindow(SW_SHOW);
+        // A window minimised for want of a tray comes back as it was.
+        (void)shown->ShowWindow(shown->IsIconic() ? SW_RESTORE : SW_SHOW);
         BringToForeground(shown);
       }
     } else if (CWnd* window = ensureMainWindow()) {

@@ -720,6 +720,10 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_commands->OnExitDlg();
         return 0;
       }
+      if ((wParam & 0xFFF0) == SC_RESTORE) {
+        m_commands->OnRestore();
+        return 0;
+      }
       if ((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_MAXIMIZE) GetWindowRect(&m_rcRestore);
       break;
     case WM_DESTROY: {

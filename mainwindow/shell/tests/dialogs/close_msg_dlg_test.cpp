@@ -29,15 +29,27 @@ TEST(CloseMsgDlgTest, OpensWithHideSelectedRememberClearAndTheControlsInPlace) {
   dialog.GetClientRect(&client);
   const LONG b = client.bottom;
   const std::pair<int, CRect> places[] = {
-      {dlg::kIdExitPicture, CRect(23, 44, 63, 85)}, {dlg::kIdHideRadio, CRect(85, 66, 275, 78)},
-      {dlg::kIdQuitRadio, CRect(85, 86, 275, 98)},  {dlg::kIdRememberBox, CRect(10, b - 27, 76, b - 15)},
-      {IDOK, CRect(180, b - 29, 251, b - 5)},       {IDCANCEL, CRect(256, b - 29, 327, b - 5)},
+      {dlg::kIdExitPicture, CRect(23, 44, 63, 85)},
+      {dlg::kIdRememberBox, CRect(10, b - 27, 76, b - 15)},
+      {IDOK, CRect(180, b - 29, 251, b - 5)},
+      {IDCANCEL, CRect(256, b - 29, 327, b - 5)},
   };
   for (const auto& [id, expected] : places) {
     CRect rect;
     dialog.GetDlgItem(id)->GetWindowRect(&rect);
     dialog.ScreenToClient(&rect);
     EXPECT_EQ(rect, expected) << id;
+  }
+  // The two choices: at least as wide as their place, and wide enough for their whole text.
+  for (const auto& [id, top] : {std::pair{dlg::kIdHideRadio, 66}, std::pair{dlg::kIdQuitRadio, 86}}) {
+    CRect rect;
+    dialog.GetDlgItem(id)->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    EXPECT_EQ(rect.TopLeft(), CPoint(85, top)) << id;
+    EXPECT_EQ(rect.Height(), 12) << id;
+    EXPECT_GE(rect.right, 275) << id;
+    EXPECT_LE(rect.right, client.right) << id;
+    EXPECT_GE(rect.Width(), Button(dialog, id).GetIdealSize().cx) << "cut: " << id;
   }
   // The corners are cut off the window's shape; the edges' middles stay.
   const QRegion& shape = dialog.GetWindowRegion();

@@ -174,9 +174,16 @@ TEST_F(MessageDlgTest, PopupSitsAboveTheTaskBarAndDeletesItselfAfterThirtySecond
   EXPECT_EQ(Item(popup, IDOK).GetWindowText(), u"查看"_s);
   EXPECT_FALSE(Item(popup, IDCANCEL).GetStyle() & WS_VISIBLE);
   EXPECT_EQ(ClientRectOf(Item(popup, dlg::kIdMessageText)).TopLeft(), CPoint(10, 50));
-  // From its place left of the (hidden) Cancel button, 20 pixels right and up.
+  // From its place left of the (hidden) Cancel button, 20 pixels up and right, but whole inside
+  // the frame of the narrower box: the button was cut at its right border.
   const CRect left(320 - 151, 150 - 29, 320 - 81, 150 - 5);
-  EXPECT_EQ(ClientRectOf(Item(popup, IDOK)), CRect(left.left + 20, left.top - 20, left.right + 20, left.bottom - 20));
+  const CRect ok = ClientRectOf(Item(popup, IDOK));
+  EXPECT_EQ(ok.Size(), left.Size());
+  EXPECT_EQ(ok.top, left.top - 20);
+  EXPECT_GT(ok.left, left.left);
+  CRect client;
+  popup.GetClientRect(&client);
+  EXPECT_LE(ok.right, client.right - 8);
 
   const HWND handle = popup.GetSafeHwnd();
   timers->advance(dlg::kPopupLifeMs - 1);

@@ -1,5 +1,7 @@
 #include "lists/self_stk_header.h"
 
+#include <algorithm>
+
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
 #include "lists/sliced_background.h"
@@ -20,6 +22,8 @@ constexpr int kDragStartDistanceSquared = 9;
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kIndexFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr BYTE kEastEuropeCharset = 238;
+// The least room between an index's name and its price.
+constexpr int kIndexGap = 4;
 
 COLORREF IndexColour(LONG change) {
   if (change > 0) return RGB(246, 0, 0);
@@ -97,13 +101,17 @@ void CSelfStkHeader::PaintIndexRow(CDC* dc, const CRect& row, DWORD market, cons
               third = m_columns.GetColumnRect(2);
   dc->SelectObject(&m_indexNameFont);
   dc->SetTextColor(kIndexNameColour);
-  dc->DrawText(quote.name + u"："_s, CRect(first.left + 8, row.top, first.right, row.bottom), kIndexFormat);
+  const QString label = quote.name + u"："_s;
+  dc->DrawText(label, CRect(first.left + 8, row.top, first.right, row.bottom), kIndexFormat);
+  const int labelRight = first.left + 8 + dc->GetTextExtent(label).cx;
   dc->SelectObject(&m_indexValueFont);
   dc->SetTextColor(IndexColour(quote.changeValue));
-  // The price ends where a centred sample price would end.
+  // The price ends where a centred sample price would end; a longer one (an index of 10000 or
+  // more) reaches left into the room the name leaves.
   const int sample = dc->GetTextExtent(u"1234.00"_s).cx;
   const int priceRight = static_cast<int>((second.left + second.right + sample) * 0.5);
-  dc->DrawText(quote.price, CRect(second.left, row.top, priceRight, row.bottom), kIndexFormat | DT_RIGHT);
+  const int priceLeft = std::min<int>(second.left, labelRight + kIndexGap);
+  dc->DrawText(quote.price, CRect(priceLeft, row.top, priceRight, row.bottom), kIndexFormat | DT_RIGHT);
   dc->DrawText(quote.change, CRect(third.left, row.top, third.right, row.bottom), kIndexFormat | DT_CENTER);
 }
 

@@ -1,5 +1,7 @@
 #include "panel/self_stk_sort_bar.h"
 
+#include <algorithm>
+
 #include "interfaces/stock_reference.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
@@ -16,6 +18,8 @@ const StockEntry kShanghai{0x1100, u"1A0001"_s};
 const StockEntry kShenzhen{0x1200, u"2A01"_s};
 constexpr COLORREF kArrowKey = RGB(255, 0, 228);
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+// The least room between an index's name and its price.
+constexpr int kIndexGap = 4;
 
 void drawStretched(CDC& dc, CDC& source, CBitmap& bitmap, const CRect& into) {
   if (bitmap.Width() <= 0) return;
@@ -172,12 +176,15 @@ void CSelfStkSortBar::drawIndexLine(CDC& dc, const StockEntry& key, const QStrin
   (void)GetKeyShowText(key, price, change, signedChange, name);
   CFont* old = dc.SelectObject(&m_nameFont);
   dc.SetTextColor(RGB(30, 82, 233));
-  dc.DrawText(name + u"："_s, CRect(8, top, 78, bottom), DT_LEFT | kLineFormat);
+  const QString shown = name + u"："_s;
+  dc.DrawText(shown, CRect(8, top, 78, bottom), DT_LEFT | kLineFormat);
+  const int labelRight = 8 + std::min(70, int(dc.GetTextExtent(shown).cx));
   dc.SelectObject(&m_valueFont);
   dc.SetTextColor(RGB(0, 0, 0));
   const int width = dc.GetTextExtent(u"1234.00"_s).cx;
   const int right = (251 + width) / 2;
-  dc.DrawText(price, CRect(93, top, right, bottom), DT_RIGHT | kLineFormat);
+  // A price of 10000 or more reaches left into the room the name leaves.
+  dc.DrawText(price, CRect(std::min(93, labelRight + kIndexGap), top, right, bottom), DT_RIGHT | kLineFormat);
   dc.SetTextColor(signedChange > 0 ? RGB(246, 0, 0) : signedChange < 0 ? RGB(60, 169, 26) : RGB(0, 0, 0));
   dc.DrawText(change, CRect(right + 50, top, right + 120, bottom), DT_CENTER | kLineFormat);
   dc.SelectObject(old);

@@ -11,6 +11,7 @@
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_yellow_tip.h"
 #include "lookkit/drawing.h"
+#include "port/ui/drawn_texts.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -83,6 +84,33 @@ TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
   EXPECT_TRUE(has(QRect(146, 34, 73, 22), reddish));  // Shanghai rose
   EXPECT_FALSE(has(QRect(146, 34, 73, 22), greenish));
   EXPECT_TRUE(has(QRect(146, 57, 73, 20), greenish));  // Shenzhen fell
+}
+
+// An index of 10000 or more shows whole: its price reaches left into the room its name leaves,
+// and still ends where the other index's price ends.
+TEST(HeaderTest, AnIndexOfFiveDigitsShowsWhole) {
+  port::ui::RecordDrawnTexts(true);
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(
+      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  header.formatIndexQuote = [](DWORD market, const QString&, const QString& name) {
+    return CSelfStkHeader::IndexQuote{name, market == 0x1100 ? u"3012.55"_s : u"10305.12"_s, u"+1.20%"_s, 120};
+  };
+  (void)header.widget()->grab();
+  const std::vector<port::ui::DrawnText> drawn = port::ui::DrawnTexts(header.widget());
+  port::ui::RecordDrawnTexts(false);
+  const auto find = [&](const QString& text) {
+    return std::find_if(drawn.begin(), drawn.end(), [&](const port::ui::DrawnText& t) { return t.text == text; });
+  };
+  const auto shanghai = find(u"3012.55"_s);
+  const auto shenzhen = find(u"10305.12"_s);
+  ASSERT_NE(shanghai, drawn.end());
+  ASSERT_NE(shenzhen, drawn.end()) << "cut";
+  EXPECT_EQ(shenzhen->rect.right(), shanghai->rect.right());
 }
 
 // The column under the pointer is lit; its tip is shown when the pointer arrives and again

@@ -133,7 +133,13 @@ HRESULT CBuddyMsgAgent::FormatContactNotifyText(IBaseData* notice, const QString
   ComPtr<IIMMsgText> element;
   if (FAILED((*pack)->AddElem(MSG_ELEM_TEXT, element.put())) || !element) return E_FAIL;
 
+  // A stranger (one who asks to be added, say) is unknown here, and named by the number at most:
+  // the name the server sent along with the notice stands in, and the key only without one.
   QString name = m_context->ContactName(uin);
+  if (name.isEmpty() || name == QString::number(uin)) {
+    QString sent;
+    if (BaseData::GetStr(notice, u"strBuddyName", sent) && !sent.isEmpty()) name = sent;
+  }
   if (name.isEmpty()) name = key;
   const QString who = name + u'(' + key + u')';
   QString text;

@@ -120,17 +120,23 @@ TEST_F(BuddyAgentTest, AddContactNoticeTexts) {
                     {u"Declined"_s, u"%s拒绝了你的请求"_s},
                     {u"AskToBeAdded"_s, u"%s请求加你为好友"_s},
                     {u"Addtional"_s, u"附言："_s}});
-  context->contactNames = {{4000000001u, u"老王"_s}};
+  // An unknown contact's name is its number, as the contact helpers give it.
+  context->contactNames = {{4000000001u, u"老王"_s}, {777u, u"777"_s}};
   struct Case {
     BYTE kind;
     DWORD uin;
     QString expected;
+    QString buddyName;  // the name the notice carries
   };
   const Case cases[] = {
       {1, 4000000001u, u"老王(4000000001)接受了你的请求"_s},
       {2, 4000000001u, u"老王(4000000001)把你加为好友"_s},
       {3, 4000000001u, u"你已把老王(4000000001)加为好友"_s},
       {3, 12345, u"你已把12345(12345)加为好友"_s},  // unknown name: the key stands in
+      // A stranger's name comes with the notice; a known contact's own name comes first.
+      {5, 12345, u"王小二(12345)请求加你为好友 \r\n 附言：我是老王"_s, u"王小二"_s},
+      {5, 777, u"王小二(777)请求加你为好友 \r\n 附言：我是老王"_s, u"王小二"_s},
+      {2, 4000000001u, u"老王(4000000001)把你加为好友"_s, u"王小二"_s},
       {4, 4000000001u, u"老王(4000000001)拒绝了你的请求\r\n附言：不认识"_s},
       {5, 4000000001u, u"老王(4000000001)请求加你为好友 \r\n 附言：我是老王"_s},
       {7, 4000000001u, QString()},
@@ -143,6 +149,7 @@ TEST_F(BuddyAgentTest, AddContactNoticeTexts) {
     notice->SetByte(u"cNotifyMsgType", c.kind);
     notice->SetStr(u"strReplyMsg", u"不认识");
     notice->SetStr(u"strIdentity_Other", u"我是老王");
+    if (!c.buddyName.isEmpty()) notice->SetStr(u"strBuddyName", BaseData::Wide(c.buddyName));
     const QString key = QString::number(c.uin);
     EXPECT_EQ(notify(key, notice.get()), S_OK) << int(c.kind);
 

@@ -291,12 +291,20 @@ TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
   };
   const QStringList both = {u"CSoundFilter"_s, u"CMsgChainFilter"_s};
   const Case cases[] = {
-      {u"buddy"_s, u"ccmsg"_s, both},       {u"buddy"_s, u"tempmsg"_s, both},
-      {u"group"_s, u"groupmsg"_s, both},    {u"discuss"_s, u"discussmsg"_s, both},
-      {u"system"_s, u"3"_s, both},          {u"system"_s, u"4"_s, both},
-      {u"system"_s, u"imsysmsg"_s, both},   {u"system"_s, u"PresentGiftMsg"_s, both},
-      {u"system"_s, u"DepositMsg"_s, both}, {u"kwp"_s, u"AskMsg"_s, both},
-      {u"buddy"_s, u"fileTransfer"_s, {}},  {u"mobile"_s, u"ccmsg"_s, {}},
+      {u"buddy"_s, u"ccmsg"_s, both},
+      {u"buddy"_s, u"tempmsg"_s, both},
+      {u"group"_s, u"groupmsg"_s, both},
+      {u"discuss"_s, u"discussmsg"_s, both},
+      {u"system"_s, u"3"_s, both},
+      {u"system"_s, u"4"_s, both},
+      {u"system"_s, u"imsysmsg"_s, both},
+      {u"system"_s, u"PresentGiftMsg"_s, both},
+      {u"system"_s, u"DepositMsg"_s, both},
+      {u"kwp"_s, u"AskMsg"_s, both},
+      // A file offer to a closed chat is queued and put in the tray by the chain filter; its sound
+      // is the file-transfer window manager's.
+      {u"buddy"_s, u"fileTransfer"_s, {u"CMsgChainFilter"_s}},
+      {u"mobile"_s, u"ccmsg"_s, {}},
   };
   for (const Case& c : cases) {
     seen.clear();

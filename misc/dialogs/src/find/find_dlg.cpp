@@ -1,5 +1,7 @@
 #include "find/find_dlg.h"
 
+#include <span>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -101,15 +103,12 @@ BOOL CFindDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  // One row: the keyword and the no-conditions choices share a place, each on its own tab.
-  const struct {
-    QString text;
-    int left;
-  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 100}, {u"按关键字查找"_s, 100},
-                {u"按城市查找"_s, 180}, {u"看谁在线上"_s, 260}, {u"按股票查找"_s, 340}};
+  // One row on each tab: the contacts' choices, or the exact and the keyword choice of groups.
+  const QString texts[] = {u"精确查找"_s,   u"按姓名查找"_s, u"按关键字查找"_s,
+                           u"按城市查找"_s, u"看谁在线上"_s, u"按股票查找"_s};
   for (size_t i = 0; i < m_radios.size(); ++i)
-    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON, CRect(radios[i].left, 70, radios[i].left + 80, 90),
-                             this, UINT(kRadioIds[i]));
+    (void)m_radios[i].Create(texts[i], child | BS_RADIOBUTTON, CRect(20, 70, 100, 90), this, UINT(kRadioIds[i]));
+  layoutRadioRows();
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
   (void)m_tabs.Create(this, CRect(1, 34, client.Width() - 1, 65), kIdFindTabs);
@@ -196,6 +195,22 @@ void CFindDlg::onTabChanged(int item) {
     (void)GetDlgItem(kIdByKeyword)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
     onRadio(kIdExactOrNumber);
+  }
+}
+
+void CFindDlg::layoutRadioRows() {
+  // Each choice as wide as its text, left to right from x 20.
+  constexpr int kLeft = 20;
+  constexpr int kGap = 8;
+  constexpr size_t kContactRow[] = {0, 1, 3, 4, 5};
+  constexpr size_t kGroupRow[] = {0, 2};
+  for (const auto& row : {std::span<const size_t>(kContactRow), std::span<const size_t>(kGroupRow)}) {
+    int x = kLeft;
+    for (const size_t i : row) {
+      const int width = int(m_radios[i].GetIdealSize().cx);
+      m_radios[i].MoveWindow(x, 70, width, 20);
+      x += width + kGap;
+    }
   }
 }
 

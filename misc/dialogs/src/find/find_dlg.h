@@ -100,6 +100,7 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   ComPtr<IBaseData> stockCriteria();
   void findGroups();
   void onTabChanged(int item);
+  void layoutRadioRows();
   void showGroupTab();
   void onRadio(int id);
   void onReply(FindKind kind, LONG code, IBaseData* reply);

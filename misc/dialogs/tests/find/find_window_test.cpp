@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include "interfaces/long_nick.h"
 #include "interfaces/stock.h"
 #include "joingroup/add_group_dlg.h"
+#include "port/ui/button.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "testing/stubs/fake_add_buddy.h"
@@ -211,6 +214,33 @@ TEST_F(FindWindowTest, OpeningOnTheGroupTabChoosesTheKeywordAndASecondOpenOnlyRa
   EXPECT_EQ(manager->ShowFindDlg(0), S_OK);
   EXPECT_EQ(manager->findWindow(), &window);
   EXPECT_TRUE(window.groupTabShown());
+}
+
+// Each tab's row of choices shows every choice whole: as wide as its text, none over another,
+// all inside the window.
+TEST_F(FindWindowTest, EveryChoiceOfATabsRowShowsWhole) {
+  CFindDlg& window = Open(1);
+  CRect client;
+  window.GetClientRect(&client);
+  for (const LONG selected : {kTabGroups, kTabContacts}) {
+    SCOPED_TRACE(selected);
+    (void)window.tabs().SelectItemByID(selected);
+    std::vector<CRect> shown;
+    for (const int id : {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock}) {
+      auto* choice = static_cast<CButton*>(window.GetDlgItem(id));
+      if (!choice->IsWindowVisible()) continue;
+      CRect rect;
+      choice->GetWindowRect(&rect);
+      window.ScreenToClient(&rect);
+      EXPECT_GE(rect.Width(), choice->GetIdealSize().cx) << "cut: " << choice->GetWindowText().toStdString();
+      EXPECT_LE(rect.right, client.right) << choice->GetWindowText().toStdString();
+      for (const CRect& other : shown)
+        EXPECT_TRUE(rect.left >= other.right || rect.right <= other.left)
+            << "over another: " << choice->GetWindowText().toStdString();
+      shown.push_back(rect);
+    }
+    EXPECT_EQ(shown.size(), selected == kTabGroups ? 2u : 5u);
+  }
 }
 
 // Each tab shows its mark in every state: the selected and hovered tabs take theirs from the

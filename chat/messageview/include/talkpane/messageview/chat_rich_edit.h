@@ -83,6 +83,8 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   // The rectangle (view coordinates) for the tip of the stock link under the mouse; FALSE,
   // rect untouched, when there is none.
   BOOL GetStockTipRect(RECT* rect);
+  // Whether the point of the screen lies on the text of the stock link last hovered.
+  bool OnHoveredStockLink(const POINT& screen) const;
   // The member menu of a member name (nothing for the own Uin).
   void ShowMemberMenu(DWORD uin, DWORD group);
 

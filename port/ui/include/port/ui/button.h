@@ -33,6 +33,9 @@ class ZV_API CButton : public CWnd {
   BOOL IsPushed() const { return m_pushed; }
   // Whether the mouse is over the button.
   BOOL IsHot() const { return m_hot; }
+  // The size that shows the whole text in the button's font (BCM_GETIDEALSIZE): a check box or
+  // radio button its mark and text, any other button its text.
+  CSize GetIdealSize();
 
   // Owner drawing: the paint context and state (ODS_SELECTED while pushed, ODS_DISABLED,
   // ODS_FOCUS).
@@ -42,6 +45,8 @@ class ZV_API CButton : public CWnd {
 
  private:
   void paintPlain(CDC* dc);
+  // The font the text is drawn in: the button's, else its parent's.
+  CFont* textFont();
   void setHot(bool hot);
   bool m_pushed = false;
   bool m_hot = false;

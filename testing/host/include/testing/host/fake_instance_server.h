@@ -3,7 +3,8 @@
 // lists the windows it was given and answers a message to one with that window's result; a
 // window that answers late has its answer held back until the next request has come, and then
 // sent ahead of that request's answer, as from a window that was busy past the caller's limit.
-// It keeps each message a listed window was sent.
+// It keeps each message a listed window was sent. It speaks the instance socket's format, or
+// the one it is given (as a client of another version does).
 #pragma once
 
 #include <future>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <QtGlobal>
+
+#include "marshald/instance_client.h"
 
 class QEventLoop;
 
@@ -30,7 +33,8 @@ class FakeInstanceServer {
     bool operator==(const Message&) const = default;
   };
 
-  explicit FakeInstanceServer(std::vector<Window> windows) : m_windows(std::move(windows)) {}
+  explicit FakeInstanceServer(std::vector<Window> windows, quint8 format = marshald::kInstanceFormat)
+      : m_windows(std::move(windows)), m_format(format) {}
   ~FakeInstanceServer();
   FakeInstanceServer(const FakeInstanceServer&) = delete;
   FakeInstanceServer& operator=(const FakeInstanceServer&) = delete;
@@ -44,6 +48,7 @@ class FakeInstanceServer {
   void serve(std::promise<bool>& listening);
 
   const std::vector<Window> m_windows;
+  const quint8 m_format;
   std::thread m_thread;
   mutable std::mutex m_mutex;
   QEventLoop* m_loop = nullptr;  // the serving thread's, while it runs

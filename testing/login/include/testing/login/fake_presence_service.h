@@ -32,9 +32,11 @@ class FakePresenceService {
     DWORD uin = 0;
     QString name;
     BYTE sex = 1;
-    qint64 birth = 0;
+    qint64 birth = 0;  // seconds since 1970
     DWORD face = 0;
     BYTE status = 1;
+    DWORD area = 0;
+    DWORD stockYear = 0;  // the year the user began with stocks; 0 unknown
   };
 
   // With `ownHandler` it takes over the server's request handler; without, the server's
