@@ -263,7 +263,7 @@ class OkOnInit : public CDialog {
 
 TEST(DialogTest, ModalRunEndsWithTheCommandResult) {
   OkOnInit dialog;
-  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(*dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
@@ -334,7 +334,7 @@ TEST(MessageBoxTest, TestsReplaceTheService) {
   port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
   CWnd window;
   ASSERT_TRUE(createTopLevel(window));
-  EXPECT_EQ(window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
+  EXPECT_EQ(*window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
   EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("sure?|title")});
   EXPECT_EQ(boxes.lastType, MB_YESNO);
   port::ui::setMessageBoxService(previous);

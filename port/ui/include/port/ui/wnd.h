@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/winuser.h"
 #include "port/visibility.h"
 
@@ -154,7 +155,8 @@ class ZV_API CWnd {
   // `position` (screen) with the image's size.
   BOOL UpdateLayeredWindow(const QImage& image, POINT position);
 
-  int MessageBox(const QString& text, const QString& caption = {}, UINT type = MB_OK);
+  // A message box owned by this window (port/ui/message_box.h).
+  port::ui::LoopResult<int> MessageBox(const QString& text, const QString& caption = {}, UINT type = MB_OK);
 
  protected:
   // Called with the new window's handle before WM_CREATE (the framework's subclassing hook).
