@@ -88,6 +88,7 @@ void flush() {
 }
 
 void deleteWhenFree(const void* object, std::function<void()> destroy) {
+  if (pending(object)) return;  // handed over before
   if (!held(object)) {
     destroy();
     return;

@@ -374,7 +374,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           ShowWindow(SW_MAXIMIZE);
           break;
         case SC_RESTORE:
-          ShowWindow(SW_RESTORE);
+          if (!m_restoredByDesktop) ShowWindow(SW_RESTORE);
           break;
         case SC_CLOSE:
           SendMessage(WM_CLOSE);
@@ -404,6 +404,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+void CWnd::restoredByDesktop() {
+  // The window's code runs with the restore; the object goes after it, if it goes.
+  const port::ui::HandlerFrame handling(this);
+  m_restoredByDesktop = true;
+  Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
+  m_restoredByDesktop = false;
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }

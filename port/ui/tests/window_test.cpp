@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
@@ -210,6 +211,39 @@ TEST(WindowTest, TheApplicationsQuitClosesEveryWindow) {
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
   QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Records the system commands a window receives.
+class SysCommandWnd : public CWnd {
+ public:
+  std::vector<WPARAM> commands;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND) commands.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The desktop (its task bar) restoring a minimised window is announced as SC_RESTORE, as the
+// skinned restore button's is; the window comes back as it was, maximised or not. The program's
+// own ShowWindow announces nothing.
+TEST(WindowTest, ADesktopRestoreOfAMinimisedWindowIsAnnouncedAsScRestore) {
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    SysCommandWnd window;
+    ASSERT_TRUE(createTopLevel(window));
+    if (maximised) window.ShowWindow(SW_SHOWMAXIMIZED);
+    window.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(testing_support::runUntil([&] { return window.IsIconic(); }));
+    QWindow* desktopSide = window.widget()->windowHandle();
+    ASSERT_NE(desktopSide, nullptr);
+    desktopSide->setWindowStates(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    ASSERT_TRUE(testing_support::runUntil([&] { return !window.IsIconic(); }));
+    EXPECT_EQ(window.commands, std::vector<WPARAM>{SC_RESTORE});
+    EXPECT_EQ(window.IsZoomed() != FALSE, maximised);
+    window.ShowWindow(SW_MINIMIZE);
+    window.ShowWindow(SW_RESTORE);
+    EXPECT_EQ(window.commands.size(), 1u) << "the program's own restore";
+  }
 }
 
 TEST(WindowTest, ACentredWindowTallerThanTheScreenKeepsItsCaptionOnIt) {

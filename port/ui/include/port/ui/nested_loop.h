@@ -64,6 +64,8 @@ class [[nodiscard]] LoopResult : public LoopEnd {
   LoopResult(T answer, bool ownerAlive) : LoopEnd(ownerAlive), m_answer(std::move(answer)) {}
   const T& operator*() const { return m_answer; }
   const T* operator->() const { return &m_answer; }
+  // The answer while the owner lives, else `whenGone`: for callers that pass the answer on.
+  T AnswerOr(T whenGone) const { return OwnerGone() ? std::move(whenGone) : m_answer; }
 
  private:
   T m_answer;

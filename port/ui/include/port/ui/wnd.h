@@ -175,6 +175,9 @@ class ZV_API CWnd {
   const CBrush* PaintParentColours(CDC* dc, UINT kind);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.
   void mouseLeft();
+  // The desktop restored the minimised window: WM_SYSCOMMAND with SC_RESTORE, whose default
+  // handling has nothing left to do.
+  void restoredByDesktop();
 
  private:
   void detachWindow();
@@ -192,6 +195,7 @@ class ZV_API CWnd {
   QRegion m_region;
   bool m_trackLeave = false;
   bool m_trackHover = false;
+  bool m_restoredByDesktop = false;
   char m_hoverKey = 0;  // address keys the hover timer on the scheduler
 };
 
