@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 namespace testing_support {
 
@@ -24,16 +23,6 @@ void runFor(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::usleep(200);
   }
-}
-
-void RunInNestedLoop(const std::function<void()>& whileOpen) {
-  QEventLoop loop;
-  QTimer::singleShot(0, &loop, [&loop, &whileOpen] {
-    whileOpen();
-    // Queued behind what whileOpen posted, so that runs in this loop first.
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
 }
 
 }  // namespace testing_support

@@ -11,7 +11,8 @@ bench/, testing/, tools/ and build trees), named by its file, the function it is
   but not an `exec` given an SQL text (a string literal or `sql`), which runs a statement;
 - `modal`: `DoModal(`;
 - `menu`: `TrackPopupMenu(`;
-- `box`: a call of any name ending in `MessageBox(` (the layer's box, the services' boxes);
+- `box`: a call with arguments of any name ending in `MessageBox(` or `InputBox(` (the layer's
+  box, the services' boxes; a window's `InputBox()` is its input control);
 - `dialog`: the dialog service (`ChooseFont(`, `OpenFiles(`, `SaveFile(`, `ChooseFolder(`,
   `dialogService().`) and Qt's static dialogs (`QFileDialog::get…`, `QFontDialog::getFont`, ...);
 - `capture`: the screen capture asked through its interface, `->StartCapture()`.
@@ -45,15 +46,15 @@ KINDS = [
     ("exec", re.compile(r"(?:\.|->|::)\s*exec\s*\(")),
     ("modal", re.compile(r"\bDoModal\s*\(")),
     ("menu", re.compile(r"\bTrackPopupMenu\s*\(")),
-    ("box", re.compile(r"\b\w*MessageBox\s*\(")),
+    ("box", re.compile(r"\b\w*(?:Message|Input)Box\s*\((?!\s*\))")),
     ("dialog", re.compile(r"\b(?:ChooseFont|OpenFiles|SaveFile|ChooseFolder)\s*\(|\bdialogService\s*\(\s*\)\s*\.|"
                           r"\bQ(?:File|Font|Color|Input)Dialog\s*::\s*get\w*\s*\(")),
     ("capture", re.compile(r"->\s*StartCapture\s*\(\s*\)")),
 ]
 SQL_TEXT = re.compile(r"\s*(?:\"|sql\b)")
 # What may stand before a called name; anything else (a type, `*`, `&`, `>`) makes it a declaration.
-CALL_BEFORE = re.compile(r"(?:[=(,!?:;{}&|+\-\[]|\breturn|\bco_return|\belse|\bdo)$")
-QUALIFIED = re.compile(r"(?:(?:\w+|\))\s*(?:::|\.|->)\s*)*(?:::\s*)?$")
+CALL_BEFORE = re.compile(r"(?:[=(),!?:;{}&|+\-\[]|\breturn|\bco_return|\belse|\bdo)$")
+QUALIFIED = re.compile(r"(?:(?:\w+\s*::|(?:\w+|\))\s*(?:\.|->))\s*)*(?:::\s*)?$")
 TEMPLATE_HEAD = re.compile(r"^template\s*<[^{;]*?>\s*")
 FUNCTION_NAME = re.compile(r"((?:~?\w+\s*::\s*)*~?\w+)\s*\($")
 
@@ -169,15 +170,19 @@ def main(argv):
     wanted = collections.Counter((rel, function, kind) for rel, function, kind, _ in listed(root))
     have = collections.Counter((rel, function, kind) for rel, function, kind, _ in found)
     problems = []
-    for rel, function, kind, line in found:
+    seen = collections.Counter()
+    for rel, function, kind, line in sorted(found, key=lambda site: (site[0], site[3])):
         key = (rel, function, kind)
-        if have[key] > wanted[key]:
+        seen[key] += 1
+        if seen[key] > wanted[key]:
             problems.append(f"{rel}:{line}: a nested loop ({kind}) in {function} that {LIST} does not list")
+    seen.clear()
     for rel, function, kind, line in listed(root):
         key = (rel, function, kind)
-        if wanted[key] > have[key]:
+        seen[key] += 1
+        if seen[key] > have[key]:
             problems.append(f"{LIST}:{line}: lists a nested loop ({kind}) in {rel} {function} that is not there")
-    return report(sorted(set(problems)), "nested-loop sites disagree with " + LIST)
+    return report(problems, "nested-loop sites disagree with " + LIST)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@
 
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
-#include "testing/event_loop.h"
+#include "testing/nested_loop.h"
 
 namespace testing_support {
 

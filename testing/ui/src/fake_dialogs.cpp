@@ -1,6 +1,6 @@
 #include "testing/ui/fake_dialogs.h"
 
-#include "testing/event_loop.h"
+#include "testing/nested_loop.h"
 
 namespace testing_ui {
 

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "testing/event_loop.h"
+#include "testing/nested_loop.h"
 #include "buddy/panel_services.h"
 #include "dialogs/group_name_dlg.h"
 #include "dialogs/message_dlg.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "testing/event_loop.h"
+#include "testing/nested_loop.h"
 #include "lists/stock_list_source.h"
 
 namespace lists_test {

@@ -11,7 +11,7 @@
 
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
-#include "testing/event_loop.h"
+#include "testing/nested_loop.h"
 
 namespace testing_ui {
 
