@@ -206,10 +206,14 @@ TEST(WindowTest, TimerStoppedByDestroyedWindowNeverFires) {
 TEST(WindowTest, TheApplicationsQuitClosesEveryWindow) {
   RecordingWnd window;
   ASSERT_TRUE(createTopLevel(window));
-  // The program's message loop ends on quit; the guard only keeps a veto from hanging.
+  // The program's message loop ends on quit; the guard only keeps a veto from hanging, and goes
+  // with the test, so that it never ends a later test's loops.
   // The analyzer loses the slot object where Qt hands it to the timer, which owns it.
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
-  QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+  guard.start(10000);
   EXPECT_EQ(QApplication::exec(), 0);
 }
 

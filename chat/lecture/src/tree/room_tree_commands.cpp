@@ -79,7 +79,7 @@ void StoreShieldList(IHomedeckSetting* settings, DWORD group, const std::vector<
 
 port::ui::LoopResult<BOOL> Track(CMenuXP& menu, CWnd* owner, POINT screen) {
   if (QWidget* w = owner->widget()) w->activateWindow();
-  return *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner);
+  return menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -734,6 +734,7 @@ TEST_F(ChannelLectureTest, AWindowClosedWhileTheProgramsSaveDialogIsOpenTakesThe
 
 TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
   CChannelDlg other;
+  ASSERT_TRUE(other.Create(talkpane::kChannelDlgTemplate, nullptr));
   auto& homedeck = *testing_ui::State().homedeck;
   CChannelDlg::SetCurrentClassroom(&other);
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);

@@ -18,7 +18,7 @@ LRESULT CSelfDeletingDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
   // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes with
   // the object.
-  port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
+  port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteWindowLater(this, [this] { delete this; }); });
   return result;
 }
 
