@@ -95,7 +95,8 @@ BOOL GalleryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (id == kIdBoxButton && HIWORD(DWORD(wParam)) == BN_CLICKED) {
-    (void)MessageBox(u"确定要删除这个帐号吗？删除后，保存的密码也会一起删除。"_s, u"删除帐号"_s, MB_YESNO | MB_ICONQUESTION);
+    (void)MessageBox(u"确定要删除这个帐号吗？删除后，保存的密码也会一起删除。"_s, u"删除帐号"_s,
+                     MB_YESNO | MB_ICONQUESTION);
     return TRUE;
   }
   return CCommonDlg::OnCommand(wParam, lParam);

@@ -51,8 +51,8 @@ class QtDialogService : public DialogService {
   }
 
   QStringList openFiles(HWND owner, const QString& filter, bool multiple) override {
-    const auto chosen = runDialog(fileDialog(owner, QFileDialog::AcceptOpen,
-                                             multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter));
+    const auto chosen = runDialog(fileDialog(
+        owner, QFileDialog::AcceptOpen, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter));
     return chosen ? chosen->selectedFiles() : QStringList();
   }
 

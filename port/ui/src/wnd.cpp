@@ -12,11 +12,11 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "loop_owners.h"
 #include "port/main_thread.h"
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
-#include "loop_owners.h"
 #include "port/ui/window_front.h"
 #include "screen_area.h"
 #include "text_buffer.h"

@@ -132,8 +132,9 @@ class CoreServices final : public MemberServices {
   bool Confirm(const QString& caption, const QString& text, CWnd* parent) override {
     const auto main = CsCmd::Service<IHomedeckMgr>();
     if (!main) return false;
-    return port::ui::RunNested(parent, [&] { return main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent); })
-               .AnswerOr(E_FAIL) == S_OK;
+    return port::ui::RunNested(parent, [&] {
+             return main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent);
+           }).AnswerOr(E_FAIL) == S_OK;
   }
   HRESULT SearchUser(const QString& key, IKeyedCallbackSink* reply) override {
     const auto finder = CsCmd::Service<IContactFingerMgr>();

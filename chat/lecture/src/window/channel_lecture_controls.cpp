@@ -248,8 +248,9 @@ bool CChannelDlg::AskRecordBox(const QString& text, UINT kind) {
   const auto homedeck = Service<IHomedeckMgr>();
   if (!homedeck) return false;
   const QString caption = kind == homedeck::kBoxOkCancel ? u"另存为"_s : u"录制提示"_s;
-  return port::ui::RunNested(this, [&] { return homedeck->ShowMessageBox(caption, text, kind, this); })
-             .AnswerOr(E_FAIL) == S_OK;
+  return port::ui::RunNested(this, [&] {
+           return homedeck->ShowMessageBox(caption, text, kind, this);
+         }).AnswerOr(E_FAIL) == S_OK;
 }
 
 // --- Lines in the message view -------------------------------------------------------------------

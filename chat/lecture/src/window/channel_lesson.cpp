@@ -36,8 +36,8 @@ bool CChannelDlg::leaveOtherClassroom(const QString& question) {
   // Only group windows are made the current classroom.
   auto* other = static_cast<CChannelDlg*>(homedeck->GetActiveClassroom());
   if (!other || other == this || !other->m_parts->lessonRoom) return true;
-  const auto asked =
-      port::ui::RunNested(this, [&] { return homedeck->ShowMessageBox(u"提示:"_s, question, homedeck::kBoxYesNo, this); });
+  const auto asked = port::ui::RunNested(
+      this, [&] { return homedeck->ShowMessageBox(u"提示:"_s, question, homedeck::kBoxYesNo, this); });
   if (asked.OwnerGone() || FAILED(*asked)) return false;
   // The other classroom's window may have gone while the question was open.
   if (homedeck->GetActiveClassroom() == other && talkpane::IsLiveChannelWindow(other) && other->m_parts->lessonRoom)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWindow>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
@@ -13,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include "channel_window_support.h"
 #include "common/vec_sink.h"

@@ -131,8 +131,9 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
     const QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
     const auto homedeck = Service<IHomedeckMgr>();
     if (!edit || edit->document()->isEmpty() || !homedeck) return KeyRoute::kBase;
-    const auto asked = port::ui::RunNested(
-        this, [&homedeck] { return homedeck->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"Escape_Ask"_s), 2, nullptr); });
+    const auto asked = port::ui::RunNested(this, [&homedeck] {
+      return homedeck->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"Escape_Ask"_s), 2, nullptr);
+    });
     if (!asked.OwnerGone() && SUCCEEDED(*asked)) RequestClose();
     return KeyRoute::kConsumed;
   }

@@ -115,7 +115,8 @@ class AskingCloseQuery final : public ComObject<AskingCloseQuery, SingleThreadCo
   HRESULT OnChatSessionEvt(DWORD, int, IBaseData*) override { return S_OK; }
   HRESULT QueryCloseSession(DWORD, int, BOOL* allow) override {
     const auto homedeck = CsCmd::Service<IHomedeckMgr>();
-    *allow = homedeck && SUCCEEDED(homedeck->ShowMessageBox(u"提示"_s, u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s, 2, nullptr));
+    *allow =
+        homedeck && SUCCEEDED(homedeck->ShowMessageBox(u"提示"_s, u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s, 2, nullptr));
     return S_OK;
   }
 

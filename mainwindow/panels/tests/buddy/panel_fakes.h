@@ -13,13 +13,13 @@
 
 #include <QString>
 
-#include "testing/nested_loop.h"
 #include "buddy/panel_services.h"
 #include "dialogs/group_name_dlg.h"
 #include "dialogs/message_dlg.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
+#include "testing/nested_loop.h"
 
 namespace panels_test {
 

@@ -108,8 +108,9 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
   if (!node || kind < kKindRoot || kind > kKindContact) return;
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString suggested = m_tree.GetItemText(node) + u".txt"_s;
-  const auto chosen = port::ui::SaveFile(
-      GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested), u"文本文件(*.txt)|*.txt||"_s);
+  const auto chosen =
+      port::ui::SaveFile(GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested),
+                         u"文本文件(*.txt)|*.txt||"_s);
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += u".txt"_s;

@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "testing/nested_loop.h"
 #include "lists/stock_list_source.h"
+#include "testing/nested_loop.h"
 
 namespace lists_test {
 

@@ -190,10 +190,9 @@ void CGoupSysMsgDlg::answer() {
 void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success && ReadDword(reply, u"@CallbackResult_dwRetCode") == kGroupFull) {
     const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
-    if (homedeck &&
-        port::ui::RunNested(this, [&homedeck] {
-          return homedeck->ShowMessageBox(kHint, u"该群已加满！"_s, homedeck::kBoxOk, nullptr);
-        }).OwnerGone())
+    if (homedeck && port::ui::RunNested(this, [&homedeck] {
+                      return homedeck->ShowMessageBox(kHint, u"该群已加满！"_s, homedeck::kBoxOk, nullptr);
+                    }).OwnerGone())
       return;
   }
   if (m_hWnd) (void)SetTimer(kSysMsgCloseTimer, 100);

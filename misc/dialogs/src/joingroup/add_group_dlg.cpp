@@ -112,9 +112,9 @@ void CAddGroupDlg::onJoinReply(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success) {
     const QString text = JoinFailureText(ReadDword(data, u"@CallbackResult_dwRetCode"));
     const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
-    if (homedeck &&
-        port::ui::RunNested(this, [&] { return homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr); })
-            .OwnerGone())
+    if (homedeck && port::ui::RunNested(this, [&] {
+                      return homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
+                    }).OwnerGone())
       return;
   }
   if (m_hWnd) DestroyWindow();

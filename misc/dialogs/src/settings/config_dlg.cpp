@@ -220,9 +220,9 @@ void CConfigDlg::close() {
   if (m_changed) {
     const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp);
     const auto asked = port::ui::RunNested(this, [&homedeck, this] {
-      return homedeck && homedeck->ShowMessageBox(DOR::LoadStringW(u"CommonDlg_strPrompt"_s),
-                                                  DOR::LoadStringW(u"AskToSaveConfig"_s), homedeck::kBoxOkCancel,
-                                                  this) == S_OK;
+      return homedeck &&
+             homedeck->ShowMessageBox(DOR::LoadStringW(u"CommonDlg_strPrompt"_s),
+                                      DOR::LoadStringW(u"AskToSaveConfig"_s), homedeck::kBoxOkCancel, this) == S_OK;
     });
     if (asked.OwnerGone()) return;
     if (*asked && !saveAll()) {
