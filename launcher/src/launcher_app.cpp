@@ -309,7 +309,11 @@ void CLauncherApp::releaseSinks() {
   m_exitSink.reset();
 }
 
-HRESULT CLauncherApp::onTrimWorkingSet(UINT) { return 0; }
+// At the first idle time, once the sign-in window shows: what the start-up freed goes back.
+HRESULT CLauncherApp::onTrimWorkingSet(UINT) {
+  m_services.trimWorkingSet();
+  return 0;
+}
 
 // Half a second after start-up the tray shows the status icon (the tray manager starts then).
 HRESULT CLauncherApp::onRefreshTray(UINT) {

@@ -7,6 +7,7 @@
 #include "common/timer.h"
 #include "kernel/version.h"
 #include "network/net_helper.h"
+#include "port/memory.h"
 #include "port/module.h"
 #include "port/sound.h"
 #include "shared/text_log.h"
@@ -77,6 +78,7 @@ StartupServices RealServices() {
   s.addIdleHandler = [](ITimerSink* sink, UINT id) { return Timer::AddIdleHandler(sink, id); };
   s.setOnceTimer = [](UINT ms, ITimerSink* sink, UINT id) { return Timer::SetOnceTimer(ms, sink, id); };
   s.runIdleHandlers = [] { (void)Timer::RunIdleHandlers(); };
+  s.trimWorkingSet = port::TrimHeap;
   s.loadResourceLibrary = [] {
     static std::unique_ptr<port::Module> assetpack;
     if (!assetpack) assetpack = port::Module::load(port::programFolder() + QStringLiteral("/libAssetpack.so"));

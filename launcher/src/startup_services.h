@@ -37,6 +37,8 @@ struct StartupServices {
   std::function<BOOL(ITimerSink* sink, UINT id)> addIdleHandler;
   std::function<BOOL(UINT ms, ITimerSink* sink, UINT id)> setOnceTimer;
   std::function<void()> runIdleHandlers;
+  // Gives the memory the start-up used and freed back to the system.
+  std::function<void()> trimWorkingSet;
   // Loads the resource library beside the program; false when it does not load.
   std::function<bool()> loadResourceLibrary;
   std::function<void()> exitCom;

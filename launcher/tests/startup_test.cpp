@@ -2,6 +2,9 @@
 // step's code and message, and the sequence stops there.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -112,12 +115,16 @@ struct Harness {
       return center->QueryInterface(iid, out);  // never an object that does not serve `iid`
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
-    s.addIdleHandler = [](ITimerSink*, UINT) { return BOOL(1); };
+    s.addIdleHandler = [this](ITimerSink* sink, UINT id) {
+      idleHandlers.push_back({ComPtr<ITimerSink>(sink), id});
+      return BOOL(1);
+    };
     s.setOnceTimer = [this](UINT ms, ITimerSink* sink, UINT id) {
       onceTimers.push_back({ms, ComPtr<ITimerSink>(sink), id});
       return BOOL(1);
     };
     s.runIdleHandlers = [] {};
+    s.trimWorkingSet = [this] { ++trims; };
     s.loadResourceLibrary = [] { return true; };
     s.exitCom = [] {};
     s.exitModule = [] {};
@@ -152,6 +159,12 @@ struct Harness {
     UINT id;
   };
   std::vector<OnceTimer> onceTimers;
+  struct IdleHandler {
+    ComPtr<ITimerSink> sink;
+    UINT id;
+  };
+  std::vector<IdleHandler> idleHandlers;
+  int trims = 0;
   QSet<QString> missing;
   QStringList log, boxes, configs;
   QString configPath;
@@ -248,6 +261,27 @@ TEST(LauncherStartup, TheTrayRefreshesItsStatusIconAfterStartUp) {
   EXPECT_EQ(h.run(), 0u);
   EXPECT_EQ(refreshesBefore, 0);
   EXPECT_EQ(h.tray->refreshes, 1);
+}
+
+// The first idle time after the sign-in window showed hands what the start-up freed back to the
+// system.
+TEST(LauncherStartup, TheFirstIdleTimeTrimsTheWorkingSet) {
+  Harness h;
+  int trimsBefore = -1;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [&] {
+        trimsBefore = h.trims;
+        // Every idle handler but the last, which starts the load thread and its host.
+        ASSERT_GE(h.idleHandlers.size(), 2u);
+        for (std::size_t i = 0; i + 1 < h.idleHandlers.size(); ++i)
+          h.idleHandlers[i].sink->OnTimer(h.idleHandlers[i].id);
+        QCoreApplication::exit(0);
+      },
+      Qt::QueuedConnection);
+  EXPECT_EQ(h.run(), 0u);
+  EXPECT_EQ(trimsBefore, 0);
+  EXPECT_EQ(h.trims, 1);
 }
 
 TEST(LauncherStartup, UserSettingsAreReadAfterTheInstallations) {

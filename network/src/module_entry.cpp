@@ -1,10 +1,9 @@
 // NetWork as a component server: the class objects of the component classes it serves.
-#include "port/module.h"
 #include "proto/connection_mgr.h"
 #include "proto/login_processor.h"
 #include "proto/tcp_channel.h"
 #include "proto/udp_channel.h"
-#include "shared/class_table.h"
+#include "shared/component_server.h"
 #include "sock/host_resolver_service.h"
 #include "sock/network_env_service.h"
 
@@ -26,12 +25,6 @@ constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};  // the module has no 
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(kServedClasses, clsid, riid, object);
-}
-
 // The module keeps process-wide state (socket registry, cookie counters): never unloaded.
-ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
-
-ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(kServedClasses, kIdentity, true); }
-ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(kServedClasses, kIdentity, false); }
+ZV_RESIDENT_CLASS_OBJECTS(kServedClasses)
+ZV_SELF_REGISTRATION(kServedClasses, kIdentity, ComModule::NoModuleEntries)

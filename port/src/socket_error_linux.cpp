@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 
 #include "port/socket_error.h"
@@ -5,6 +6,8 @@
 namespace port::socket_error {
 
 bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS; }
+
+int LastError() { return errno; }
 
 QString Description(int error) {
   const char* text = strerrordesc_np(error);

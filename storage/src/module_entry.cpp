@@ -4,9 +4,8 @@
 #include "fs/windows_enum.h"
 #include "fs/windows_file.h"
 #include "info/info_storage.h"
-#include "port/module.h"
 #include "registry/registry.h"
-#include "shared/class_table.h"
+#include "shared/component_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,11 +29,6 @@ constexpr ComModule::ModuleIdentity kIdentity{"{6E0F3B52-1C7A-4B0D-9F42-53A8D1C2
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(kServedClasses, clsid, riid, object);
-}
-
 // The file views and the configuration are process-wide: the module is never unloaded.
-ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
-ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(kServedClasses, kIdentity, true); }
-ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(kServedClasses, kIdentity, false); }
+ZV_RESIDENT_CLASS_OBJECTS(kServedClasses)
+ZV_SELF_REGISTRATION(kServedClasses, kIdentity, ComModule::NoModuleEntries)

@@ -6,8 +6,8 @@ below it, and nothing of any other module: no public header of a module beside o
 and no private header (src/, tests/) of any other module. Test code of a module may also
 include the shared test support. Includes that resolve to no file of the tree (the standard
 library, Qt, generated sources) are not ours to check, with one exception: system calls live in
-port/, so the system headers of sockets, descriptors and polling are for port/, the shared test
-support and test code only.
+port/, so the system headers of sockets, descriptors and polling, and the X server's (xcb), are
+for port/, the shared test support and test code only.
 
     check_includes.py <source root> [stamp file]
     check_includes.py --folders     (the module folders, for the build to watch)
@@ -72,7 +72,8 @@ TEST_SUPPORT = "testing"
 SKIPPED_TOP = {"build", "cmake", "docs", "scripts"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<(sys/socket\.h|sys/epoll\.h|sys/ioctl\.h|sys/eventfd\.h|"
-                            r"netinet/[^>]+|arpa/inet\.h|netdb\.h|ifaddrs\.h|net/if\.h|poll\.h|unistd\.h|fcntl\.h)>")
+                            r"netinet/[^>]+|arpa/inet\.h|netdb\.h|ifaddrs\.h|net/if\.h|poll\.h|unistd\.h|fcntl\.h|"
+                            r"xcb/[^>]+)>")
 SYSTEM_CALLERS = {"port", TEST_SUPPORT}
 TEST_FOLDERS = {"tests", "bench", "fuzz"}
 

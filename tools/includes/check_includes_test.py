@@ -39,12 +39,14 @@ CASES = [
     ("misc/agent/src/frame/l.cpp", "events/sys_msg.h", ", a private header of mainwindow/"),
     ("misc/agent/src/frame/m.cpp", "testing/event_loop.h", " of testing/, which is not below misc/"),
     ("kernel/login/src/n.cpp", "lookkit/drawing.h", " of skin/, which is not below kernel/"),
-    # System headers of sockets, descriptors and polling: port/, the test support and tests only.
+    # System headers of sockets, descriptors, polling and X: port/, the test support and tests only.
     ("network/src/sock/o.cpp", "<sys/socket.h>", ", a system header for port/ only"),
     ("network/src/sock/p.h", "<netinet/in.h>", ", a system header for port/ only"),
     ("kernel/login/src/q.cpp", "<unistd.h>", ", a system header for port/ only"),
     ("host/src/r.cpp", "<poll.h>", ", a system header for port/ only"),
     ("storage/src/s.cpp", "<fcntl.h>", ", a system header for port/ only"),
+    ("misc/agent/src/misc/z.cpp", "<xcb/xcb_keysyms.h>", ", a system header for port/ only"),
+    ("port/ui/src/z.cpp", "<xcb/xcb.h>", None),
     ("network/src/sock/t.cpp", "<cerrno>", None),
     ("network/src/sock/u.cpp", "<sys/types.h>", None),
     ("port/src/v.cpp", "<sys/socket.h>", None),

@@ -1,7 +1,7 @@
 // Kernel as a component server: the class objects of the component classes of every part
 // and their self-registration.
 #include "kernel_classes.h"
-#include "port/module.h"
+#include "shared/component_server.h"
 
 namespace {
 
@@ -17,11 +17,6 @@ constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(kTables, clsid, riid, object);
-}
-
 // Kernel keeps process-wide state (the version record, message numbers): never unloaded.
-ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
-ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(kTables, kIdentity, true); }
-ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(kTables, kIdentity, false); }
+ZV_RESIDENT_CLASS_OBJECTS(kTables)
+ZV_SELF_REGISTRATION(kTables, kIdentity, ComModule::NoModuleEntries)

@@ -24,6 +24,8 @@ inline constexpr int kConnectionAborted = ECONNABORTED;
 
 // The errors that mean "try again when the socket is ready", a connect in progress included.
 ZV_API bool IsWouldBlock(int error);
+// The error number the calling thread's last failed socket call left behind.
+ZV_API int LastError();
 // The system's description of an error number; null when it has none.
 ZV_API QString Description(int error);
 

@@ -445,6 +445,7 @@ LRESULT CWnd::NotifyParent(WORD code) {
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
+  port::AssertMainThread();
   if (!m_hWnd || id == 0) return 0;
   port::timerScheduler().start(this, id, elapse, [this, id] {
     if (m_hWnd) Dispatch(WM_TIMER, id, 0);
@@ -452,7 +453,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
   return id;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR id) { return port::timerScheduler().stop(this, id) ? TRUE : FALSE; }
+BOOL CWnd::KillTimer(UINT_PTR id) {
+  port::AssertMainThread();
+  return port::timerScheduler().stop(this, id) ? TRUE : FALSE;
+}
 
 void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
   auto& scheduler = port::timerScheduler();
@@ -640,6 +644,7 @@ BOOL CWnd::ShowWindow(int command) {
 BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible() ? TRUE : FALSE; }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
+  port::AssertMainThread();
   if (!m_widget) return FALSE;
   const BOOL wasDisabled = m_widget->testAttribute(Qt::WA_Disabled) ? TRUE : FALSE;
   m_widget->setEnabled(enable != FALSE);
@@ -651,6 +656,7 @@ BOOL CWnd::IsIconic() const { return m_widget && m_widget->isMinimized() ? TRUE 
 BOOL CWnd::IsZoomed() const { return m_widget && m_widget->isMaximized() ? TRUE : FALSE; }
 
 void CWnd::SetWindowText(const QString& text) {
+  port::AssertMainThread();
   if (!m_hWnd) {
     m_text = text;
     return;
@@ -669,6 +675,7 @@ void CWnd::Invalidate(BOOL) {
 }
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL) {
+  port::AssertMainThread();
   if (!m_widget) return;
   if (rect)
     m_widget->update(toQRect(*rect));

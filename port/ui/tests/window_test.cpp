@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <thread>
+
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
@@ -60,6 +64,25 @@ TEST(WindowTest, MessagesReachTheWindowByHandle) {
   EXPECT_FALSE(PostMessage(handle, WM_USER + 1, 1, 1));
   EXPECT_EQ(window.widget(), nullptr);
 }
+
+#ifndef NDEBUG
+TEST(WindowDeathTest, TextStateRepaintAndTimersStopACallerOffTheMainThread) {
+  RecordingWnd window;
+  ASSERT_TRUE(createTopLevel(window));
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } cases[] = {
+      {"SetWindowText", [&] { window.SetWindowText(QStringLiteral("elsewhere")); }},
+      {"EnableWindow", [&] { (void)window.EnableWindow(FALSE); }},
+      {"InvalidateRect", [&] { window.InvalidateRect(nullptr); }},
+      {"SetTimer", [&] { (void)window.SetTimer(1, 10, nullptr); }},
+      {"KillTimer", [&] { (void)window.KillTimer(1); }},
+  };
+  for (const auto& c : cases)
+    EXPECT_DEATH(std::thread(c.call).join(), std::string(c.name) + ".*called off the main thread") << c.name;
+}
+#endif
 
 TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   CWnd parent;

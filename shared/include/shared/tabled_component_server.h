@@ -7,17 +7,14 @@
 
 #include "port/module.h"
 #include "shared/class_table.h"
+#include "shared/component_server.h"
 
 namespace ComModule {
 inline constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
 }  // namespace ComModule
 
 #define ZV_TABLED_COMPONENT_SERVER(tables, lock, identity, start)                                              \
-  ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {                            \
-    start();                                                                                                   \
-    return ComModule::GetClassObject(tables, clsid, riid, object, &(lock));                                    \
-  }                                                                                                            \
-  ZV_EXPORT HRESULT DllCanUnloadNow() { return (lock).Count() <= 0 ? S_OK : S_FALSE; }                         \
+  ZV_LOCKED_CLASS_OBJECTS(tables, lock, start)                                                                 \
   ZV_EXPORT HRESULT DllRegisterServer() {                                                                      \
     return FAILED(ComModule::RegisterClasses(tables, identity, true)) ? ComModule::kSelfRegClassError : S_OK;  \
   }                                                                                                            \

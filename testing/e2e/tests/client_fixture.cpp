@@ -139,25 +139,12 @@ void ClientTest::startClient(ClientProcess& client, const TestHome& home) {
 }
 
 void ClientTest::signIn(ClientProcess& client, const QString& account, const QString& password) {
-  client.type(loginWindow(), kAccountBox, account);
-  client.type(loginWindow(), kPasswordBox, password);
-  client.press(loginWindow(), kPasswordBox, u"Return"_s);
+  SignIn(client, account, password);
 }
 
 ::testing::AssertionResult ClientTest::mainWindowLists(ClientProcess& client, const std::vector<unsigned>& ids) {
   QJsonArray items;
-  const bool listed = client.waitUntil([&] {
-    if (!client.isShown(mainWindow())) return false;
-    items = client.listItems();
-    for (unsigned id : ids) {
-      const bool found = std::any_of(items.begin(), items.end(), [id](const QJsonValue& item) {
-        return item[u"id"_s].toInteger() == qint64(id) && !item[u"text"_s].toString().isEmpty();
-      });
-      if (!found) return false;
-    }
-    return true;
-  });
-  if (listed) return ::testing::AssertionSuccess();
+  if (WaitUntilMainWindowLists(client, ids, items)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the main window lists " << QJsonDocument(items).toJson().toStdString();
 }
 

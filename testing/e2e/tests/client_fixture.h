@@ -9,14 +9,13 @@
 #include <QJsonObject>
 
 #include "support/client_process.h"
+#include "support/sign_in.h"
 #include "testing/e2e/platform_process.h"
 #include "testing/e2e/test_home.h"
 
 namespace e2e {
 
-// Control ids of the windows the tests drive.
-inline constexpr int kAccountBox = 6001;
-inline constexpr int kPasswordBox = 4658;
+// Control ids of the windows the tests drive (the sign-in boxes: support/sign_in.h).
 inline constexpr int kLoginButton = 6004;
 inline constexpr int kPromptLine = 6279;
 inline constexpr int kRememberPassword = 6007;
@@ -30,23 +29,7 @@ inline constexpr int kMainTabs = 6014;
 inline constexpr int kTabContacts = 101;
 inline constexpr int kMainSubTabs = 60199;
 inline constexpr int kSubTabDiscussions = 202;
-inline constexpr char16_t kMainWindow[] = u"Zorvik2012";
 inline constexpr char16_t kBoxTitle[] = u"提示";
-
-// The demo platform's users.
-struct DemoUser {
-  const char16_t* account;
-  const char16_t* password;
-  unsigned uin;
-  const char16_t* name;
-};
-inline constexpr DemoUser kAlice{u"alice", u"alice123", 10001, u"Alice Wang"};
-inline constexpr DemoUser kBob{u"bob", u"bob123", 10002, u"Bob Li"};
-inline constexpr DemoUser kCarol{u"carol", u"carol123", 10003, u"Carol Zhang"};
-// Nobody's buddy at the start.
-inline constexpr DemoUser kDave{u"dave", u"dave123", 10004, u"Dave Chen"};
-inline constexpr unsigned kDemoGroup = 50001;
-inline constexpr unsigned kDemoDiscussion = 70001;
 
 // The texts of the messages a user's history keeps under `aspect` (MsgAspect) in the record
 // list `key` (the buddy, group or discussion) from `sender`; empty until the file is written.

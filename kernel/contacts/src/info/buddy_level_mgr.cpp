@@ -174,10 +174,7 @@ void CBuddyLevelMgr::FinishAll(LONG code, IBaseData* data, LONG kind) {
 // ---- one user (26/3) ----
 
 HRESULT CBuddyLevelMgr::RequestBuddyLevel(DWORD uin, IKeyedSinkBase* sink) {
-  if (m_oneWaiters.IsPending(uin)) {
-    m_oneWaiters.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_oneWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kLevelCommand, kOneLevelSub, uin, request.put()) || !request) return E_FAIL;
   const HRESULT hr = SendData<CCSBuddyLevelCodec>(request.get(), m_adapter.get());
@@ -238,10 +235,7 @@ HRESULT CBuddyLevelMgr::GetBuddyLevel(DWORD uin, LONG kind, IBaseData** data) {
 // ---- level table (26/4) ----
 
 HRESULT CBuddyLevelMgr::RequestLevelTable(LONG kind, IKeyedSinkBase* sink) {
-  if (m_tableWaiters.IsPending(DWORD(kind))) {
-    m_tableWaiters.AddSink(DWORD(kind), sink);
-    return S_OK;
-  }
+  if (m_tableWaiters.JoinKey(DWORD(kind), sink)) return S_OK;
   ComPtr<IBaseData> request;
   ComPtr<IBuffer> cookie;
   if (!CsCmd::MakeCmdData(kLevelCommand, kLevelTableSub, request.put()) || !request ||

@@ -263,10 +263,7 @@ void CContactInfoMgr::FinishBasicInfo(LONG code, DWORD cookie) {
 // ---- all-buddy information (17/1) ----
 
 HRESULT CContactInfoMgr::RequestAllBuddyInfo(LONG, ISinkHelper* sink) {
-  if (m_allBuddyWaiters.IsBusy()) {
-    m_allBuddyWaiters.Add(sink);
-    return S_FALSE;
-  }
+  if (m_allBuddyWaiters.Join(sink)) return S_FALSE;
   m_chainTimeStamp.reset();
   if (FAILED(SendAllBuddyPage(nullptr))) return E_FAIL;
   if (sink) m_allBuddyWaiters.Add(sink);

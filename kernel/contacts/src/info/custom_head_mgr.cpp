@@ -162,10 +162,7 @@ HRESULT CCustomHeadEx::UpdateHead(DWORD uin, BOOL force, IKeyedSinkBase* sink) {
   bool noCustomHead = false;
   const bool needed = NeedsFetch(uin, urgent, noCustomHead);
   if ((!force && !needed) || noCustomHead) return S_FALSE;
-  if (m_singleWaiters.IsPending(uin)) {
-    m_singleWaiters.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_singleWaiters.JoinKey(uin, sink)) return S_OK;
   if (!m_downloader) return E_FAIL;
   const HRESULT hr = m_downloader->Add(uin, TRUE, nullptr, m_singleAdapter.get());
   if (hr == S_OK) m_singleWaiters.AddSink(uin, sink);
@@ -241,10 +238,7 @@ bool CCustomHeadEx::StorePicture(DWORD uin, IBaseData* result) {
 // ---- relay over all buddies ----
 
 HRESULT CCustomHeadEx::UpdateAllHeads(ISinkHelper* sink) {
-  if (m_relayWaiters.IsBusy()) {
-    m_relayWaiters.Add(sink);
-    return S_OK;
-  }
+  if (m_relayWaiters.Join(sink)) return S_OK;
   ComPtr<IIMContactRelationMgr> relations;
   ComPtr<IBaseArray> buddies;
   if (!CsCmd::GetService(relations.put()) || !relations ||
@@ -303,10 +297,7 @@ HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
 // ---- relay over a list of strangers ----
 
 HRESULT CCustomHeadEx::UpdateHeadsOfList(IBaseArray* uins, IKeyedSinkBase* sink) {
-  if (m_listWaiters.IsPending(kListKey)) {
-    m_listWaiters.AddSink(kListKey, sink);
-    return S_OK;
-  }
+  if (m_listWaiters.JoinKey(kListKey, sink)) return S_OK;
   ComPtr<IBaseArray> strangers;
   if (FAILED(ContactUtil::FilterNonBuddies(TRUE, uins, strangers.put())) || !strangers) return E_NOTFOUND;
   m_listSet.clear();

@@ -106,10 +106,7 @@ void CLongNickName::FinishFetch(LONG code, DWORD key, IBaseData* data) {
 
 HRESULT CLongNickName::UploadLongNick(IBaseData* info, ISinkHelper* sink) {
   if (!info) return E_INVALIDARG;
-  if (m_uploadWaiters.IsBusy()) {
-    m_uploadWaiters.Add(sink);
-    return S_FALSE;
-  }
+  if (m_uploadWaiters.Join(sink)) return S_FALSE;
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kLongNickCommand, kUploadLongNickSub, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetStr(u"strSign", BaseData::Wide(ReadStr(info, kText)));

@@ -100,10 +100,7 @@ void CContactRemarkMgr::ApplyRemarks(IBaseArray* remarks) {
 // ---- download (17/8) ----
 
 HRESULT CContactRemarkMgr::UpdateAllRemarks(ISinkHelper* sink) {
-  if (m_downloadWaiters.IsBusy()) {
-    m_downloadWaiters.Add(sink);
-    return S_OK;
-  }
+  if (m_downloadWaiters.Join(sink)) return S_OK;
   if (FAILED(SendPage(0, nullptr))) {
     InfoLog::Assert(u"SendFail?!"_s);
     return E_FAIL;
@@ -189,10 +186,7 @@ void CContactRemarkMgr::FinishDownload(LONG code, IBaseData* result) {
 // ---- upload (17/7) ----
 
 HRESULT CContactRemarkMgr::UploadRemarkInfo(DWORD uin, IBaseData* info, IKeyedSinkBase* sink) {
-  if (m_uploadWaiters.IsPending(uin)) {
-    m_uploadWaiters.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_uploadWaiters.JoinKey(uin, sink)) return S_OK;
   if (!info) {
     InfoLog::Assert(u"CContactRemarkMgr::UploadRemarkInfo"_s);
     return E_INVALIDARG;

@@ -100,10 +100,7 @@ DWORD CContactInfoCore::SendCount(DWORD uin) const {
 // ---- fetch (17/10) ----
 
 HRESULT CContactInfoCore::UpdateRichInfo(DWORD uin, IKeyedSinkBase* sink) {
-  if (m_fetchWaiters.IsPending(uin)) {
-    m_fetchWaiters.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_fetchWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseArray> ids;
   if (!ContactFieldSchema::GetAllFieldIds(ids.put()) || !ids) return E_OUTOFMEMORY;
   UINT count = 0;
@@ -213,10 +210,7 @@ HRESULT CContactInfoCore::StoreFields(DWORD uin, IBaseArray* fields) {
 
 HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink) {
   if (!data) return E_INVALIDARG;
-  if (m_uploadWaiters.IsBusy()) {
-    m_uploadWaiters.Add(sink);
-    return S_FALSE;
-  }
+  if (m_uploadWaiters.Join(sink)) return S_FALSE;
   ComPtr<IBaseData> changes;
   const HRESULT hr = ChangedFields(data, changes);
   if (FAILED(hr)) return hr;

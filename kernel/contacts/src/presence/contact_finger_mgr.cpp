@@ -191,10 +191,7 @@ HRESULT CContactFingerMgr::FindByAccount(BSTR account, IKeyedSinkBase* sink) {
 
 HRESULT CContactFingerMgr::GetFoundUsersInfo(IBaseArray* uins, ISinkHelper* sink) {
   if (!uins || CountOf(uins) == 0) return E_INVALIDARG;
-  if (m_foundWaiters.IsBusy()) {
-    m_foundWaiters.Add(sink);
-    return S_OK;
-  }
+  if (m_foundWaiters.Join(sink)) return S_OK;
   std::vector<DWORD> asked;
   for (DWORD uin : DwordsOf(uins))
     if (uin != 0) asked.push_back(uin);

@@ -43,8 +43,6 @@ void CContactFolderMgr::TellChanged(DWORD folder) {
   for (IIMContactFolderEvent* sink : CVecSink<IIMContactFolderEvent>()) (void)sink->OnFolderChanged(folder);
 }
 
-void CContactFolderMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
-
 std::set<DWORD> CContactFolderMgr::StoredFolders() {
   ComPtr<IBaseArray> ids;
   if (!m_store || FAILED(m_store->GetIdList(ids.put()))) return {};
@@ -97,10 +95,7 @@ HRESULT CContactFolderMgr::SendList(IBaseData* cookieSource) {
 }
 
 HRESULT CContactFolderMgr::RefreshFolders(ISinkHelper* sink) {
-  if (m_listWaiters.IsBusy()) {
-    m_listWaiters.Add(sink);
-    return S_OK;
-  }
+  if (m_listWaiters.Join(sink)) return S_OK;
   if (FAILED(SendList(nullptr))) {
     Log(u"CFLog", u"更新分组发包失败"_s);
     return S_OK;
@@ -217,22 +212,22 @@ HRESULT CContactFolderMgr::OnReply(IBaseData* reply, IBaseData* request) {
     return E_FAIL;
   }
   if (!reply) {
-    Finish(*waiters, CallbackResult::Failed, nullptr);
+    waiters->Complete(CallbackResult::Failed, nullptr);
     return S_OK;
   }
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
-    Finish(*waiters, CallbackResult::ServerError, OperationError(reply).get());
+    waiters->Complete(CallbackResult::ServerError, OperationError(reply).get());
     return S_OK;
   }
   switch (subCommand) {
     case 0: {
       const DWORD folder = ReadDword(reply, u"dwFolderSvrIndex", ContactFolder::kDefault);
       if (folder == ContactFolder::kDefault) {
-        Finish(*waiters, CallbackResult::Failed, nullptr);
+        waiters->Complete(CallbackResult::Failed, nullptr);
         break;
       }
       StoreName(folder, ReadStr(request, kName));
-      Finish(*waiters, CallbackResult::Success, nullptr);
+      waiters->Complete(CallbackResult::Success, nullptr);
       break;
     }
     case 1: {
@@ -243,17 +238,17 @@ HRESULT CContactFolderMgr::OnReply(IBaseData* reply, IBaseData* request) {
       }
       TellPresentation();
       TellChanged(folder);
-      Finish(*waiters, CallbackResult::Success, nullptr);
+      waiters->Complete(CallbackResult::Success, nullptr);
       break;
     }
     default: {
       const DWORD folder = ReadDword(request, u"dwFolderSvrIndex", ContactFolder::kNone);
       if (!HasType(request, kName, BVT_STR) || !IsStored(folder)) {
-        Finish(*waiters, CallbackResult::Failed, nullptr);
+        waiters->Complete(CallbackResult::Failed, nullptr);
         break;
       }
       StoreName(folder, ReadStr(request, kName));
-      Finish(*waiters, CallbackResult::Success, nullptr);
+      waiters->Complete(CallbackResult::Success, nullptr);
       break;
     }
   }
@@ -301,19 +296,19 @@ void CContactFolderMgr::OnListReply(IBaseData* reply) {
 void CContactFolderMgr::FinishList(LONG code, IBaseData* data) {
   m_seen.clear();
   if (code == CallbackResult::Success) TellPresentation();
-  Finish(m_listWaiters, code, data);
+  m_listWaiters.Complete(code, data);
 }
 
 HRESULT CContactFolderMgr::OnTimeOut(IBaseData* request) {
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
     case 0:
-      Finish(m_addWaiters, CallbackResult::TimeOut, nullptr);
+      m_addWaiters.Complete(CallbackResult::TimeOut, nullptr);
       break;
     case 1:
-      Finish(m_deleteWaiters, CallbackResult::TimeOut, nullptr);
+      m_deleteWaiters.Complete(CallbackResult::TimeOut, nullptr);
       break;
     case 2:
-      Finish(m_renameWaiters, CallbackResult::TimeOut, nullptr);
+      m_renameWaiters.Complete(CallbackResult::TimeOut, nullptr);
       break;
     case 4:
       FinishList(CallbackResult::Failed, nullptr);

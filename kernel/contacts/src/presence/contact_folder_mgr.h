@@ -53,7 +53,6 @@ class CContactFolderMgr final
   std::set<DWORD> StoredFolders();
   void TellPresentation();
   static void TellChanged(DWORD folder);
-  static void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data);
 
   ComPtr<IIMInfoAspect> m_store;
   bool m_loaded = false;

@@ -223,10 +223,7 @@ HRESULT CIMContactRelationMgr::SendAnswer(DWORD uin, bool accept, IBaseData* ans
   CKeyedSinkMap& same = accept ? m_acceptAnswers : m_refuseAnswers;
   CKeyedSinkMap& opposite = accept ? m_refuseAnswers : m_acceptAnswers;
   if (opposite.IsPending(uin)) return E_ACCESSDENIED;
-  if (same.IsPending(uin)) {
-    same.AddSink(uin, sink);
-    return S_FALSE;
-  }
+  if (same.JoinKey(uin, sink)) return S_FALSE;
   ComPtr<IBaseData> packet;
   if (!CSRequest::Create(kRelationCommand, 1, uin, packet.put())) return E_FAIL;
   packet->SetByte(u"agree_flag", accept ? 1 : 0);
@@ -245,10 +242,6 @@ HRESULT CIMContactRelationMgr::RefuseBuddyRequest(DWORD uin, IBaseData* answer, 
   return SendAnswer(uin, false, answer, sink);
 }
 
-void CIMContactRelationMgr::Deliver(CKeyedSinkMap& waiters, LONG code, DWORD uin, IBaseData* data) {
-  waiters.CompleteKey(code, uin, data);
-}
-
 HRESULT CIMContactRelationMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:") != kRelationCommand) return E_FAIL;
   const DWORD uin = ReadDword(request, u"dwToUin");
@@ -258,22 +251,23 @@ HRESULT CIMContactRelationMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (error) error->SetStr(u"strError", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
   switch (subCommand) {
     case 0:
-      Deliver(m_addRequests, success ? CallbackResult::Success : CallbackResult::Failed, uin,
-              success ? nullptr : error.get());
+      m_addRequests.CompleteKey(success ? CallbackResult::Success : CallbackResult::Failed, uin,
+                                success ? nullptr : error.get());
       return S_OK;
     case 1:
-      Deliver(ReadByte(request, u"agree_flag") == 1 ? m_acceptAnswers : m_refuseAnswers,
-              success ? CallbackResult::Success : CallbackResult::Failed, uin, success ? nullptr : error.get());
+      (ReadByte(request, u"agree_flag") == 1 ? m_acceptAnswers : m_refuseAnswers)
+          .CompleteKey(success ? CallbackResult::Success : CallbackResult::Failed, uin,
+                       success ? nullptr : error.get());
       return S_OK;
     case 2:
       if (!reply) {
-        Deliver(m_deleteRequests, CallbackResult::Failed, uin, nullptr);
+        m_deleteRequests.CompleteKey(CallbackResult::Failed, uin, nullptr);
         return S_OK;
       }
       if (success)
         RemoveBuddy(uin);
       else
-        Deliver(m_deleteRequests, CallbackResult::ServerError, uin, FailPrompt(reply).get());
+        m_deleteRequests.CompleteKey(CallbackResult::ServerError, uin, FailPrompt(reply).get());
       return S_OK;
     default:
       Assert(u"unhandled?!"_s);
@@ -285,14 +279,14 @@ HRESULT CIMContactRelationMgr::OnTimeOut(IBaseData* request) {
   const DWORD uin = ReadDword(request, u"dwToUin");
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
     case 0:
-      Deliver(m_addRequests, CallbackResult::TimeOut, uin, nullptr);
+      m_addRequests.CompleteKey(CallbackResult::TimeOut, uin, nullptr);
       return S_OK;
     case 1:
-      Deliver(ReadByte(request, u"agree_flag") == 1 ? m_acceptAnswers : m_refuseAnswers, CallbackResult::TimeOut, uin,
-              nullptr);
+      (ReadByte(request, u"agree_flag") == 1 ? m_acceptAnswers : m_refuseAnswers)
+          .CompleteKey(CallbackResult::TimeOut, uin, nullptr);
       return S_OK;
     case 2:
-      Deliver(m_deleteRequests, CallbackResult::TimeOut, uin, nullptr);
+      m_deleteRequests.CompleteKey(CallbackResult::TimeOut, uin, nullptr);
       return S_OK;
     default:
       Assert(u"unhandled?!"_s);
@@ -301,7 +295,7 @@ HRESULT CIMContactRelationMgr::OnTimeOut(IBaseData* request) {
 }
 
 void CIMContactRelationMgr::OnAddResult(LONG code, DWORD uin, IBaseData* data) {
-  Deliver(m_addCallers, code, uin, data);
+  m_addCallers.CompleteKey(code, uin, data);
 }
 
 void CIMContactRelationMgr::OnDeleteResult(LONG code, DWORD uin, IBaseData* data) {
@@ -309,12 +303,12 @@ void CIMContactRelationMgr::OnDeleteResult(LONG code, DWORD uin, IBaseData* data
     (void)SetRelation(uin, RelationType::kNone, TRUE);
   else
     Log(u"CRLog", u"删除好友失败， Uin=%1"_s.arg(uin));
-  Deliver(m_deleteCallers, code, uin, data);
+  m_deleteCallers.CompleteKey(code, uin, data);
 }
 
 void CIMContactRelationMgr::RemoveBuddy(DWORD uin) {
   (void)SetRelation(uin, RelationType::kNone, TRUE);
-  Deliver(m_deleteRequests, CallbackResult::Success, uin, nullptr);
+  m_deleteRequests.CompleteKey(CallbackResult::Success, uin, nullptr);
   if (const auto presentation = Presentation()) (void)presentation->RemoveContact(uin);
 }
 

@@ -52,7 +52,6 @@ class ZV_TEST_API CIMContactRelationMgr final
   HRESULT SendAnswer(DWORD uin, bool accept, IBaseData* answer, IKeyedSinkBase* sink);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
-  void Deliver(CKeyedSinkMap& waiters, LONG code, DWORD uin, IBaseData* data);
   void RemoveBuddy(DWORD uin);
   void BuddyAdded(DWORD uin, IBaseData* notice);
   HRESULT OnBuddyNotice(IBaseData* header, IBuffer* body);

@@ -206,10 +206,7 @@ HRESULT CContactStatusMgr::SendRichStatus(BYTE op, WORD type, const QString& inf
 
 HRESULT CContactStatusMgr::AddRichStatus(WORD type, IBaseData* item, IKeyedSinkBase* sink) {
   if (!item || ReadWord(item, u"wRichStatus", WORD(type + 1)) != type) return E_FAIL;
-  if (m_addWaiters.IsPending(type)) {
-    m_addWaiters.AddSink(type, sink);
-    return S_OK;
-  }
+  if (m_addWaiters.JoinKey(type, sink)) return S_OK;
   ComPtr<IBaseArray> items = CopyItems(m_selfUin);
   if (!items) return E_OUTOFMEMORY;
   bool found = false;
@@ -240,10 +237,7 @@ HRESULT CContactStatusMgr::CancelAddRichStatus(WORD type, IKeyedSinkBase* sink) 
 }
 
 HRESULT CContactStatusMgr::RemoveRichStatus(WORD type, IKeyedSinkBase* sink) {
-  if (m_removeWaiters.IsPending(type)) {
-    m_removeWaiters.AddSink(type, sink);
-    return S_OK;
-  }
+  if (m_removeWaiters.JoinKey(type, sink)) return S_OK;
   ComPtr<IBaseArray> items = CopyItems(m_selfUin);
   const UINT count = CountOf(items.get());
   UINT index = count;
@@ -309,10 +303,7 @@ HRESULT CContactStatusMgr::CancelGroupStatusRequest(DWORD group) {
 }
 
 HRESULT CContactStatusMgr::UpdateContactStatus(DWORD uin, IKeyedSinkBase* sink) {
-  if (m_contactWaiters.IsPending(uin)) {
-    m_contactWaiters.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_contactWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kStatusCommand, 1, uin, request.put())) return E_FAIL;
   const HRESULT hr = SendData<CStatusCodec>(request.get(), m_adapter.get(), WORD(1));

@@ -39,8 +39,6 @@ CRightInfoMgr::~CRightInfoMgr() {
   m_authQueries.Clear();
 }
 
-void CRightInfoMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
-
 // --- the stored list ------------------------------------------------------------------------
 
 ComPtr<IBaseArray> CRightInfoMgr::StoredArray() {
@@ -101,10 +99,7 @@ HRESULT CRightInfoMgr::SendPage(IBaseData* cookieSource) {
 }
 
 HRESULT CRightInfoMgr::SyncBlackList(ISinkHelper* sink) {
-  if (m_syncWaiters.IsBusy()) {
-    m_syncWaiters.Add(sink);
-    return S_OK;
-  }
+  if (m_syncWaiters.Join(sink)) return S_OK;
   const HRESULT hr = SendPage(nullptr);
   if (FAILED(hr)) {
     Assert(u"SendData<ICSSender, CCSBlackListUpdateCodec>"_s);
@@ -156,7 +151,7 @@ void CRightInfoMgr::FinishDownload(LONG code, IBaseData* data, const DWORD* time
     Log(u"RILog", u"拉屏蔽列表失败！"_s);
     m_working.clear();
   }
-  Finish(m_syncWaiters, code, data);
+  m_syncWaiters.Complete(code, data);
 }
 
 // --- update ---------------------------------------------------------------------------------
@@ -196,7 +191,8 @@ void CRightInfoMgr::OnUpdateReply(IBaseData* reply, IBaseData* request) {
     result->SetDword(u"@CallbackResult_dwRetCode", code);
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
   }
-  if (code != 0 && code != kUpdatedElsewhere) return Finish(m_updateWaiters, CallbackResult::ServerError, result.get());
+  if (code != 0 && code != kUpdatedElsewhere)
+    return m_updateWaiters.Complete(CallbackResult::ServerError, result.get());
   const DWORD timeStamp = ReadDword(reply, u"CS_dwTimeStamp");
   const ComPtr<IBaseArray> list = ReadArray(request, u"__NewBlackList");
   if (result) {
@@ -208,16 +204,13 @@ void CRightInfoMgr::OnUpdateReply(IBaseData* reply, IBaseData* request) {
   DWORD stored = 0;
   if (!domain || FAILED(domain->GetDWord(BStr(kTimeStamp).get(), &stored)) || stored != timeStamp)
     (void)SyncBlackList(nullptr);
-  Finish(m_updateWaiters, CallbackResult::Success, result.get());
+  m_updateWaiters.Complete(CallbackResult::Success, result.get());
 }
 
 // --- authentication -------------------------------------------------------------------------
 
 HRESULT CRightInfoMgr::QueryAddBuddyAuth(DWORD uin, IKeyedSinkBase* sink) {
-  if (m_authQueries.IsPending(uin)) {
-    m_authQueries.AddSink(uin, sink);
-    return S_OK;
-  }
+  if (m_authQueries.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kRightCommand, 5, uin, request.put())) return E_FAIL;
   if (FAILED(SendData<CRightCodec>(request.get(), m_adapter.get(), WORD(5)))) return E_FAIL;
@@ -278,7 +271,7 @@ HRESULT CRightInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
       const DWORD code = ReadDword(reply, u"dwRetCode", 0xFFFFFFFF);
       ComPtr<IBaseData> result = FailPrompt(reply);
       if (result) result->SetDword(u"dwRetCode", code);
-      Finish(m_setWaiters, code == 0 ? CallbackResult::Success : CallbackResult::ServerError, result.get());
+      m_setWaiters.Complete(code == 0 ? CallbackResult::Success : CallbackResult::ServerError, result.get());
       return S_OK;
     }
     case 13:
@@ -305,10 +298,10 @@ HRESULT CRightInfoMgr::OnTimeOut(IBaseData* request) {
       return S_OK;
     }
     case 11:
-      Finish(m_setWaiters, CallbackResult::TimeOut, nullptr);
+      m_setWaiters.Complete(CallbackResult::TimeOut, nullptr);
       return S_OK;
     case 13:
-      Finish(m_updateWaiters, CallbackResult::TimeOut, nullptr);
+      m_updateWaiters.Complete(CallbackResult::TimeOut, nullptr);
       return S_OK;
     case 14:
       FinishDownload(CallbackResult::TimeOut, nullptr, nullptr);

@@ -48,7 +48,6 @@ class CRightInfoMgr final : public CComponentObject<CRightInfoMgr, DispatchStub<
   void OnPageReply(IBaseData* reply);
   void OnUpdateReply(IBaseData* reply, IBaseData* request);
   void FinishDownload(LONG code, IBaseData* data, const DWORD* timeStamp);
-  static void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data);
 
   std::set<DWORD> m_current;
   // Uins of the download under way; committed only when its last page is in.

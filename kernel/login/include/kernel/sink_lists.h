@@ -21,6 +21,13 @@ class ZV_API CCallbackSinkList {
 
   // Marks the list busy (also for a null sink) and keeps a non-null sink once.
   void Add(ISinkHelper* sink);
+  // While a request is in flight, keeps `sink` waiting for its answer too: true. False when
+  // none is (the caller sends one).
+  bool Join(ISinkHelper* sink) {
+    if (!m_busy) return false;
+    Add(sink);
+    return true;
+  }
   // Drops one sink without calling it (its caller withdrew it).
   void Remove(ISinkHelper* sink);
   // Ends the request: takes the sinks out and clears the busy mark, then calls each in the
@@ -51,6 +58,13 @@ class ZV_API CKeyedSinkMap {
   int CountPending(DWORD key) const { return IsPending(key) ? 1 : 0; }
   // Marks the key pending and keeps a non-null sink once in the key's list.
   void AddSink(DWORD key, IKeyedSinkBase* sink);
+  // While the key's request is in flight, keeps `sink` waiting for its answer too: true. False
+  // when none is (the caller sends one).
+  bool JoinKey(DWORD key, IKeyedSinkBase* sink) {
+    if (!IsPending(key)) return false;
+    AddSink(key, sink);
+    return true;
+  }
   // Ends the key's request: takes its sinks out and ends its pending mark, then calls each in
   // the order added. A sink that asks again from its call-back starts the next request.
   void CompleteKey(LONG code, DWORD key, IBaseData* data);

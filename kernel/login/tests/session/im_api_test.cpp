@@ -7,11 +7,11 @@
 #include "interfaces/im_api.h"
 #include "kernel/version.h"
 #include "marshald/app_manager.h"
-#include "marshald/registration.h"
 #include "port/local_server.h"
 #include "port/module.h"
 #include "port/named_event.h"
 #include "port/process_info.h"
+#include "port/registry.h"
 #include "port/variant.h"
 #include "session/im_api.h"
 #include "session/im_info_api.h"
@@ -76,9 +76,15 @@ TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
 // The runtime folder and registry store of this process and of the host it starts.
 using RealHost = testing_host::HostEnvironment;
 
+// The program registered to serve the host's class; empty while it is not registered.
+QString registeredHostProgram() {
+  const QString key = u"CLSID\\"_s + CLSID_IMAppManager.toString() + u"\\LocalServer32"_s;
+  return port::registry::value(port::registry::Root::ClassesRoot, key, {}).value_or(QString());
+}
+
 TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   ASSERT_TRUE(QFile::exists(port::programFolder() + u"/spanhost"_s));
-  ASSERT_TRUE(marshald::RegisteredLocalServer(CLSID_IMAppManager).isEmpty());
+  ASSERT_TRUE(registeredHostProgram().isEmpty());
   const auto loadThread = port::NamedEvent::create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
   loadThread->reset();
 
@@ -86,7 +92,7 @@ TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   IIMAPIHost* host = api.get();
   ASSERT_EQ(static_cast<IIMObject*>(api.get())->OnStart(), S_OK);
   EXPECT_TRUE(loadThread->wait(0));  // the launcher's load thread may let go
-  EXPECT_EQ(marshald::RegisteredLocalServer(CLSID_IMAppManager), port::programFolder() + u"/spanhost"_s);
+  EXPECT_EQ(registeredHostProgram(), port::programFolder() + u"/spanhost"_s);
 
   BOOL exists = 1;
   LONG count = -1;

@@ -1,9 +1,10 @@
 // The push data manager of a room's media client, voice or video alike: the event sink the
 // client's data processor reports to. Pushes of the media command go to the client's
 // OnRecvPacket and a broken connection to its RaiseNetbroken, each through a fresh look-up of
-// the client (`Self::FindCenter`, which names the client's interface), since the manager
-// outlives clients. Main thread only, as the processor reports there. `Self` is the module's
-// component; `Manager` its interface with AttachProcessor.
+// the client (`findCenter`, which names the client's interface `Center`), since the manager
+// outlives clients. Main thread only, as the processor reports there. `Manager` is the
+// module's interface with AttachProcessor; `platformService` where the module's classes find
+// the platform core's services.
 #pragma once
 
 #include <utility>
@@ -16,11 +17,13 @@
 
 namespace media {
 
-template <typename Self, typename Manager>
-class CRoomPushDataMgr
-    : public ComObject<Self, AtomicCount, DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
-      public IPushSinkOwner {
+template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service),
+          ComPtr<Center> (*findCenter)(const ServiceSource& services)>
+class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService, findCenter>, AtomicCount,
+                                          DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
+                         public IPushSinkOwner {
  public:
+  CRoomPushDataMgr() : CRoomPushDataMgr(platformService) {}
   explicit CRoomPushDataMgr(ServiceSource services)
       : m_services(std::move(services)), m_sink(CMediaPushSink::create(this)) {}
 
@@ -45,13 +48,13 @@ class CRoomPushDataMgr
   // The sink's handlers: S_OK, or 1 when there is no client.
   HRESULT OnPushPacket(WORD command, IBaseData* push) override {
     if (command != MediaProtocol::kMediaCommand) return S_OK;
-    const auto center = static_cast<const Self*>(this)->FindCenter();
+    const ComPtr<Center> center = findCenter(m_services);
     if (!center) return 1;
     (void)center->OnRecvPacket(command, push, 0, 0);
     return S_OK;
   }
   HRESULT OnNetBroken(LONG error) override {
-    const auto center = static_cast<const Self*>(this)->FindCenter();
+    const ComPtr<Center> center = findCenter(m_services);
     if (!center) return 1;
     (void)center->RaiseNetbroken(error);
     return S_OK;
@@ -59,7 +62,6 @@ class CRoomPushDataMgr
 
  protected:
   ~CRoomPushDataMgr() override { m_sink->Detach(); }
-  const ServiceSource& services() const { return m_services; }
 
  private:
   ServiceSource m_services;

@@ -2,8 +2,8 @@
 // module's lock count and its self-registration.
 #include "frame/module_start.h"
 #include "frame/sundrix_classes.h"
-#include "port/module.h"
 #include "port/registry.h"
+#include "shared/component_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +24,9 @@ constexpr GUID kAppId = "{96390FB7-A853-42D8-B233-660FCF0028D3}"_guid;
 constexpr GUID kTypeLibId = "{7A84E061-8C28-41CD-8EEA-8183EAC67BB8}"_guid;
 constexpr ComModule::ModuleIdentity kIdentity{kTypeLibId, kAppId};
 
-const int kAnchor = 0;  // an address inside this module, for its registered path
-
-// The application's entry: the AppID key stays on removal, the module's name key goes.
-void updateAppId(bool registering) {
+// The application's entry: the AppID key stays on removal, the module's name key goes. Its
+// result is not checked.
+HRESULT updateAppId(bool registering) {
   namespace reg = port::registry;
   const QString appId = kAppId.toString();
   if (registering) {
@@ -36,22 +35,11 @@ void updateAppId(bool registering) {
   } else {
     (void)reg::deleteTree(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s);
   }
-}
-
-HRESULT registerAll(bool registering) {
-  updateAppId(registering);
-  return ComModule::RegisterClasses(kTables, kIdentity, registering, &kAnchor);
+  return S_OK;
 }
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  sundrix::StartModule();
-  return ComModule::GetClassObject(kTables, clsid, riid, object, &sundrix::g_moduleLock);
-}
-
-ZV_EXPORT HRESULT DllCanUnloadNow() { return sundrix::g_moduleLock.Count() > 0 ? S_FALSE : S_OK; }
-
+ZV_LOCKED_CLASS_OBJECTS(kTables, sundrix::g_moduleLock, sundrix::StartModule)
 // A class registration failure is returned as it is.
-ZV_EXPORT HRESULT DllRegisterServer() { return registerAll(true); }
-ZV_EXPORT HRESULT DllUnregisterServer() { return registerAll(false); }
+ZV_SELF_REGISTRATION(kTables, kIdentity, updateAppId)

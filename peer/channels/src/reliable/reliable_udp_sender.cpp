@@ -1,9 +1,8 @@
 #include "reliable/reliable_udp_sender.h"
 
-#include <cerrno>
-
 #include "interfaces/peer_channel.h"
 #include "network/socket_base.h"
+#include "port/socket_error.h"
 #include "shared/module_log.h"
 
 CLongCnnReliableUdpSender::CLongCnnReliableUdpSender(VUDPObject* socket) : m_socket(socket) {
@@ -59,7 +58,8 @@ BOOL CLongCnnReliableUdpSender::Transmit(PendingPacket& item) {
     const int sent = m_socket->SendTo(m_address, m_port, length, data);
     if (sent != length)
       ModuleLog::Write(u"-", 0, u"--", 2, u"CLongCnnReliableUdpSender",
-                       u"Send Failed nRet[%d] != nBufLen[%d] LastErrCode[%u]", sent, length, unsigned(errno));
+                       u"Send Failed nRet[%d] != nBufLen[%d] LastErrCode[%u]", sent, length,
+                       unsigned(port::socket_error::LastError()));
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "interfaces/audio_center.h"
 #include "media/room_push_data_mgr.h"
 #include "port/visibility.h"
+#include "push/audio_service.h"
 
 namespace audio {
 
@@ -19,16 +20,11 @@ struct ZV_INTERFACE IAudioPushDataMgr : IDispatch {
 
 inline constexpr CLSID CLSID_CAudioPushDataMgr = "{837AB3AB-0DC4-44BC-A216-9E7DBC534A18}"_guid;
 
-class ZV_TEST_API CAudioPushDataMgr : public media::CRoomPushDataMgr<CAudioPushDataMgr, IAudioPushDataMgr> {
- public:
-  CAudioPushDataMgr();
-  explicit CAudioPushDataMgr(ServiceSource services) : CRoomPushDataMgr(std::move(services)) {}
+// The audio client, looked up anew for each push or break.
+inline ComPtr<IAudioCenter> FindAudioCenter(const ServiceSource& services) {
+  return FindService<IAudioCenter>(services);
+}
 
-  // The audio client, looked up anew for each push or break.
-  ComPtr<IAudioCenter> FindCenter() const;
-
- protected:
-  ~CAudioPushDataMgr() override = default;
-};
+using CAudioPushDataMgr = media::CRoomPushDataMgr<IAudioPushDataMgr, IAudioCenter, PlatformService, FindAudioCenter>;
 
 }  // namespace audio

@@ -5,6 +5,7 @@
 #include "interfaces/video_center.h"
 #include "media/room_push_data_mgr.h"
 #include "port/visibility.h"
+#include "push/video_service.h"
 
 namespace fauxcam {
 
@@ -19,16 +20,11 @@ struct ZV_INTERFACE IVideoPushDataMgr : IDispatch {
 
 inline constexpr CLSID CLSID_CVideoPushDataMgr = "{EFA80DF6-3210-4931-B8E1-AD202654C606}"_guid;
 
-class ZV_TEST_API CVideoPushDataMgr : public media::CRoomPushDataMgr<CVideoPushDataMgr, IVideoPushDataMgr> {
- public:
-  CVideoPushDataMgr();
-  explicit CVideoPushDataMgr(ServiceSource services) : CRoomPushDataMgr(std::move(services)) {}
+// The video client, looked up anew for each push or break.
+inline ComPtr<IVideoCenter> FindVideoCenter(const ServiceSource& services) {
+  return FindService<IVideoCenter>(services);
+}
 
-  // The video client, looked up anew for each push or break.
-  ComPtr<IVideoCenter> FindCenter() const;
-
- protected:
-  ~CVideoPushDataMgr() override = default;
-};
+using CVideoPushDataMgr = media::CRoomPushDataMgr<IVideoPushDataMgr, IVideoCenter, PlatformService, FindVideoCenter>;
 
 }  // namespace fauxcam
