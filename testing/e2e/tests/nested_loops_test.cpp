@@ -18,7 +18,6 @@ namespace e2e {
 namespace {
 
 constexpr int kChatInput = 538;
-constexpr int kRecordButton = 737;
 constexpr int kFilePage = 628;
 constexpr int kFileRowHeight = 109;
 constexpr char16_t kDiscussionWindow[] = u"Tea break";
