@@ -32,6 +32,16 @@ QList<bool> shownBoxes(ClientProcess& client) {
   return blocked;
 }
 
+// Whether a modal window holds back the group window's input. The save dialog opened for the
+// group window is listed under the window's title too, owned by it.
+bool groupWindowHeldBack(ClientProcess& client) {
+  for (const QJsonValue& w : client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray())
+    if (w[u"title"_s].toString() == QString::fromUtf16(kGroupWindow) && w[u"owner"_s].toString().isEmpty() &&
+        w[u"visible"_s].toBool())
+      return w[u"blocked"_s].toBool();
+  return false;
+}
+
 // Answers every shown box with OK, the one in front first; false when one does not close.
 ::testing::AssertionResult answerEveryBox(ClientProcess& client) {
   for (QList<bool> boxes = shownBoxes(client); !boxes.isEmpty(); boxes = shownBoxes(client)) {
@@ -100,7 +110,7 @@ TEST_F(LectureTest, TheGroupWindowClosedWhileTheRecordingsSaveDialogIsOpen) {
       m_client.waitUntil([&] { return m_client.control(groupWindow(), kRecordButton)[u"enabled"_s].toBool(); }));
   // No answer is set: the program's own save dialog opens and holds the window's input back.
   m_client.click(groupWindow(), kRecordButton);
-  ASSERT_TRUE(m_client.waitUntil([&] { return shownWindow(m_client, groupWindow())[u"blocked"_s].toBool(); }));
+  ASSERT_TRUE(m_client.waitUntil([&] { return groupWindowHeldBack(m_client); }));
 
   m_platform.send(u"leave %1 %2"_s.arg(kAlice.uin).arg(kDemoGroup));
   ASSERT_TRUE(m_platform.waitForLine(u"left %1 %2"_s.arg(kAlice.uin).arg(kDemoGroup)));
