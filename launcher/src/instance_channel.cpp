@@ -7,6 +7,8 @@
 #include "marshald/wire.h"
 #include "port/messages.h"
 #include "port/top_level_windows.h"
+#include "port/ui/deferred_delete.h"
+#include "port/ui/nested_loop.h"
 
 namespace launcher {
 
@@ -83,7 +85,9 @@ void InstanceChannel::onConnection() {
       socket->deleteLater();
       continue;
     }
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A message may open a box in the window it reaches; a launcher that gives up meanwhile
+    // drops its socket, which then goes only after the box.
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket] { port::ui::DeleteLater(socket); });
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
       *buffer += socket->readAll();
@@ -92,7 +96,11 @@ void InstanceChannel::onConnection() {
         socket->abort();
         return;
       }
-      for (const QByteArray& frame : *frames) socket->write(answer(frame));
+      for (const QByteArray& frame : *frames) {
+        const auto reply = port::ui::RunNested(socket, [&frame] { return answer(frame); });
+        if (reply.OwnerGone()) return;
+        socket->write(*reply);
+      }
       socket->flush();
     });
   }

@@ -26,7 +26,7 @@ bool defaultBox(const QString& text, BoxKind kind) {
     (void)MessageBox(nullptr, text, caption, MB_OK | MB_ICONWARNING);
     return false;
   }
-  return MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
+  return *MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
 }
 
 }  // namespace

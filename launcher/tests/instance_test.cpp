@@ -11,7 +11,9 @@
 #include "port/messages.h"
 #include "port/top_level_windows.h"
 #include "port/ui/winuser.h"
+#include "port/ui/message_box.h"
 #include "testing/event_loop.h"
+#include "testing/recorded_message_boxes.h"
 #include "url_handoff.h"
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,50 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
     EXPECT_EQ(reply.u32(), 0u) << c.what;
     EXPECT_EQ(reply.u8(), marshald::kInstanceUnknownFormat) << c.what;
   }
+}
+
+// The running client answers a group hand-off with a box (the user is a member already), and the
+// second launcher gives up and drops its socket while the box is open: the answer goes nowhere
+// and the dropped socket is freed only after the box.
+TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
+  InstanceChannel running;
+  ASSERT_TRUE(running.acquire());
+  static bool boxReturned;
+  boxReturned = false;
+  const HWND main = CreateMessageWindow(u"main", [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message != UM_ADD_TO_GROUP) return 0;
+    (void)::MessageBox(nullptr, u"你已经是群成员了，无需添加!"_s, u"提示"_s, MB_OK);
+    boxReturned = true;
+    return 0;
+  });
+  port::PublishTopLevelWindow(main);
+
+  QLocalSocket launcher;
+  launcher.connectToServer(marshald::InstanceSocketPath());
+  ASSERT_TRUE(launcher.waitForConnected(5000));
+  testing_support::RecordedMessageBoxes boxes;
+  boxes.whileOpen = [&] {
+    launcher.abort();
+    const auto runningSideClosed = [&running] {
+      const QList<QLocalSocket*> sockets = running.findChildren<QLocalSocket*>();
+      return std::all_of(sockets.begin(), sockets.end(),
+                         [](const QLocalSocket* s) { return s->state() == QLocalSocket::UnconnectedState; });
+    };
+    EXPECT_TRUE(testing_support::runUntil(runningSideClosed));
+  };
+  namespace wire = marshald::wire;
+  wire::Writer call(wire::Kind::Call);
+  call.u32(1).u8(quint8(marshald::InstanceOp::Send)).u32(quint32(reinterpret_cast<std::uintptr_t>(main)));
+  call.u32(UM_ADD_TO_GROUP).text(QString()).u32(1).i32(50001);
+  launcher.write(call.frame());
+  ASSERT_TRUE(launcher.flush());
+  EXPECT_TRUE(testing_support::runUntil([] { return boxReturned; }));
+  EXPECT_EQ(boxes.texts, QStringList{u"你已经是群成员了，无需添加!"_s});
+  // The dropped socket goes once the answer is through.
+  EXPECT_TRUE(testing_support::runUntil([&running] { return running.findChildren<QLocalSocket*>().isEmpty(); }));
+
+  port::WithdrawTopLevelWindow(main);
+  DestroyWindow(main);
 }
 
 }  // namespace

@@ -91,11 +91,12 @@ BOOL GalleryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (id == kIdMenuButton && HIWORD(DWORD(wParam)) == BN_CLICKED) {
     const CPoint at = menuPoint();
-    menu().TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, this);
+    (void)menu().TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, this);
     return TRUE;
   }
   if (id == kIdBoxButton && HIWORD(DWORD(wParam)) == BN_CLICKED) {
-    MessageBox(u"确定要删除这个帐号吗？删除后，保存的密码也会一起删除。"_s, u"删除帐号"_s, MB_YESNO | MB_ICONQUESTION);
+    (void)MessageBox(u"确定要删除这个帐号吗？删除后，保存的密码也会一起删除。"_s, u"删除帐号"_s,
+                     MB_YESNO | MB_ICONQUESTION);
     return TRUE;
   }
   return CCommonDlg::OnCommand(wParam, lParam);

@@ -92,7 +92,7 @@ class Screenshots {
       written = save(u"box-"_s + name, box->grab().toImage());
       if (CWnd* window = port::ui::windowOf(box)) window->SendMessage(WM_CLOSE);
     });
-    MessageBox(m_dialog.m_hWnd, text, caption, kind);
+    (void)MessageBox(m_dialog.m_hWnd, text, caption, kind);
     return written;
   }
 

@@ -78,8 +78,8 @@ BOOL CDlgMyMsgBoxNew::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 int ShowUpgradeMessageBox(CWnd* owner, const QString& text, int type) {
   CDlgMyMsgBoxNew box(text, type, owner);
-  (void)box.DoModal();
-  return box.Result();
+  // A box whose owner went answers as cancelled.
+  return box.DoModal().OwnerGone() ? IDCANCEL : box.Result();
 }
 
 CNoticeDlg::CNoticeDlg(CModulesManage& manager, std::function<void(int ms)> sleep, CWnd* parent)

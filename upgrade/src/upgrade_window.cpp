@@ -193,7 +193,7 @@ LRESULT CAutoCDDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kNoticeMessage: {
       CNoticeDlg notice(m_manager, m_actions.sleep, this);
-      if (notice.DoModal() == IDCANCEL || notice.InstallNextTime()) {
+      if (*notice.DoModal() == IDCANCEL || notice.InstallNextTime()) {
         m_manager.Cancel();
         m_actions.sleep(1000);
         OnCancel();

@@ -8,6 +8,7 @@
 #include "port/main_thread.h"
 #include "port/ui/button.h"
 #include "port/ui/edit.h"
+#include "port/ui/nested_loop.h"
 #include "screen_area.h"
 
 namespace {
@@ -76,30 +77,33 @@ void CDialog::focusFirstTabStop() {
   }
 }
 
-INT_PTR CDialog::DoModal() {
+port::ui::LoopResult<INT_PTR> CDialog::DoModal() {
   port::AssertMainThread();
-  if (m_hWnd) return -1;
+  if (m_hWnd) return {-1, true};
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  if (!createWindow(0)) return -1;
-  // The loop may see this dialog deleted, or its window destroyed with its owner's: the run
-  // then answers IDCANCEL (without touching a deleted object), so the caller acts on nothing.
-  const HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-  QEventLoop loop;
+  if (!createWindow(0)) return {-1, true};
+  // The loop runs for this dialog and its owner. When either goes (this object deleted, the
+  // window destroyed with its owner's) the run answers IDCANCEL without touching a deleted
+  // object, so the caller acts on nothing. The guard outlives every use of this object: a
+  // deletion it holds off comes after them.
+  const port::ui::LoopGuard guard(this);
   if (!m_ended) {
+    QEventLoop loop;
     m_modalLoop = &loop;
     widget()->setWindowModality(Qt::ApplicationModal);
     QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowWindow(SW_SHOW);
-    if (loop.exec() == kDialogDeleted) return IDCANCEL;
+    if (loop.exec() == kDialogDeleted) return {IDCANCEL, false};
     m_modalLoop = nullptr;
   }
-  if (!m_ended || (owner && !IsWindow(owner))) m_result = IDCANCEL;
+  const bool ownerAlive = guard.OwnerAlive();
+  if (!m_ended || !ownerAlive) m_result = IDCANCEL;
   DestroyWindow();
   if (focus) {
     focus->activateWindow();
     focus->setFocus(Qt::ActiveWindowFocusReason);
   }
-  return m_result;
+  return {m_result, ownerAlive};
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {

@@ -1,9 +1,12 @@
 #include "port/ui/dialog_service.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextCharFormat>
@@ -27,39 +30,59 @@ QString startFolder(const QString& initialName) {
   return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+// Runs a Qt dialog made on the heap under the owner's widget, which deletes it with itself when
+// it goes while the dialog is open; null then, else the dialog after its run (accepted or not),
+// deleted with the returned pointer.
+template <class Dialog>
+std::unique_ptr<Dialog> runDialog(Dialog* made) {
+  const QPointer<Dialog> dialog = made;
+  const int result = dialog->exec();
+  if (!dialog) return nullptr;
+  std::unique_ptr<Dialog> ran(dialog.data());
+  return result == QDialog::Accepted ? std::move(ran) : nullptr;
+}
+
+QFileDialog* fileDialog(HWND owner, QFileDialog::AcceptMode mode, QFileDialog::FileMode files, const QString& filter) {
+  auto* dialog = new QFileDialog(parentOf(owner));
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(files);
+  if (!filter.isNull()) dialog->setNameFilters(NameFiltersFromPipes(filter));
+  return dialog;
+}
+
 class QtDialogService : public DialogService {
  public:
   bool chooseFont(HWND owner, QTextCharFormat& format) override {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, format.font(), parentOf(owner));
-    if (!ok) return false;
+    auto* made = new QFontDialog(format.font(), parentOf(owner));
+    const std::unique_ptr<QFontDialog> chosen = runDialog(made);
+    if (!chosen) return false;
     // The colour is not part of Qt's font dialog and stays as it was.
-    format.setFont(chosen);
+    format.setFont(chosen->selectedFont());
     return true;
   }
 
   QStringList openFiles(HWND owner, const QString& filter, bool multiple) override {
-    QFileDialog dialog(parentOf(owner));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(NameFiltersFromPipes(filter));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    const auto chosen = runDialog(fileDialog(
+        owner, QFileDialog::AcceptOpen, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter));
+    return chosen ? chosen->selectedFiles() : QStringList();
   }
 
   QString saveFile(HWND owner, const QString& initialName, const QString& filter) override {
-    QFileDialog dialog(parentOf(owner));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(NameFiltersFromPipes(filter));
-    dialog.setDirectory(startFolder(initialName));
-    dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    QFileDialog* made = fileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile, filter);
+    made->setDirectory(startFolder(initialName));
+    made->selectFile(initialName);
+    const auto chosen = runDialog(made);
+    const QStringList files = chosen ? chosen->selectedFiles() : QStringList();
+    return files.isEmpty() ? QString() : files.first();
   }
 
   QString chooseFolder(HWND owner, const QString& title) override {
-    return QFileDialog::getExistingDirectory(parentOf(owner), title);
+    QFileDialog* made = fileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString());
+    made->setOption(QFileDialog::ShowDirsOnly);
+    made->setWindowTitle(title);
+    const auto chosen = runDialog(made);
+    const QStringList folders = chosen ? chosen->selectedFiles() : QStringList();
+    return folders.isEmpty() ? QString() : folders.first();
   }
 };
 
@@ -77,6 +100,35 @@ DialogService& dialogService() {
   port::AssertMainThread();
   static QtDialogService qtService;
   return g_installed ? *g_installed : qtService;
+}
+
+LoopResult<bool> ChooseFont(HWND owner, QTextCharFormat& format) {
+  const LoopGuard guard(CWnd::FromHandle(owner));
+  QTextCharFormat chosen = format;
+  if (!dialogService().chooseFont(owner, chosen) || !guard.OwnerAlive()) return {false, guard.OwnerAlive()};
+  format = chosen;
+  return {true, true};
+}
+
+LoopResult<QStringList> OpenFiles(HWND owner, const QString& filter, bool multiple) {
+  const LoopGuard guard(CWnd::FromHandle(owner));
+  QStringList chosen = dialogService().openFiles(owner, filter, multiple);
+  if (!guard.OwnerAlive()) return {{}, false};
+  return {std::move(chosen), true};
+}
+
+LoopResult<QString> SaveFile(HWND owner, const QString& initialName, const QString& filter) {
+  const LoopGuard guard(CWnd::FromHandle(owner));
+  QString chosen = dialogService().saveFile(owner, initialName, filter);
+  if (!guard.OwnerAlive()) return {{}, false};
+  return {std::move(chosen), true};
+}
+
+LoopResult<QString> ChooseFolder(HWND owner, const QString& title) {
+  const LoopGuard guard(CWnd::FromHandle(owner));
+  QString chosen = dialogService().chooseFolder(owner, title);
+  if (!guard.OwnerAlive()) return {{}, false};
+  return {std::move(chosen), true};
 }
 
 QStringList NameFiltersFromPipes(const QString& filter) {

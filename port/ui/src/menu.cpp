@@ -320,20 +320,20 @@ class QtMenuRunner : public port::ui::PopupMenuRunner {
 
 }  // namespace
 
-BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
+port::ui::LoopResult<BOOL> CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
   port::AssertMainThread();
-  if (!m_created) return FALSE;
+  if (!m_created) return {FALSE, true};
   static QtMenuRunner qtRunner;
   port::ui::PopupMenuRunner* runner = g_runner ? g_runner : &qtRunner;
-  // The menu runs its own event loop, in which the owner (and this menu with it) may be
-  // destroyed. A choice made for an owner that went is dropped, so the caller acts on nothing.
+  // A choice made for an owner that went while the menu was open is dropped.
   const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
-  UINT chosen = runner->run(*this, POINT{x, y}, owner);
-  if (ownerHandle && !::IsWindow(ownerHandle)) chosen = 0;
-  if (flags & TPM_RETURNCMD) return BOOL(chosen);
+  const port::ui::LoopGuard guard(owner);
+  const UINT chosen = runner->run(*this, POINT{x, y}, owner);
+  if (!guard.OwnerAlive()) return {FALSE, false};
+  if (flags & TPM_RETURNCMD) return {BOOL(chosen), true};
   if (chosen && ownerHandle && !(flags & TPM_NONOTIFY))
     ::PostMessage(ownerHandle, WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
-  return chosen ? TRUE : FALSE;
+  return {chosen ? TRUE : FALSE, true};
 }
 
 namespace port::ui {

@@ -93,20 +93,20 @@ MessageBoxService* setMessageBoxService(MessageBoxService* service) {
 
 }  // namespace port::ui
 
-int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
+port::ui::LoopResult<int> MessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
   port::AssertMainThread();
   static port::ui::QtMessageBoxService qtService;
   port::ui::MessageBoxService* service = port::ui::g_installed ? port::ui::g_installed : &qtService;
   // The control that had the focus gets it back when the box goes.
   const QPointer<QWidget> focus = QApplication::focusWidget();
   const bool owned = owner && IsWindow(owner);
+  const port::ui::LoopGuard guard(CWnd::FromHandle(owner));
   const int answer = service->show(owner, text, caption, type);
   if (focus) {
     focus->activateWindow();
     focus->setFocus(Qt::ActiveWindowFocusReason);
   }
-  // The box runs its own event loop, in which its owner may be destroyed: then it answers as
-  // closed, so a caller whose window went does not go on with what it asked about.
-  if (owned && !IsWindow(owner)) return port::ui::ClosedBoxAnswer(type);
-  return answer;
+  // A box whose owner went answers as closed, so a caller that goes on anyway acts on nothing.
+  if (!guard.OwnerAlive() || (owned && !IsWindow(owner))) return {port::ui::ClosedBoxAnswer(type), false};
+  return {answer, true};
 }

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "loop_owners.h"
 #include "port/main_thread.h"
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
@@ -64,6 +65,9 @@ class PreTranslateFilter : public QObject {
     } else if (!mouseMessage(static_cast<QInputEvent*>(event), widget, target->widget(), msg)) {
       return false;
     }
+    // The windows asked may go while they look at the message (a box they open); they are freed
+    // after the last one was asked.
+    const port::ui::HandlerFrame asking(target);
     for (CWnd* window = target; window; window = window->GetParent()) {
       if (window->PreTranslateMessage(&msg)) return true;
       if (!window->widget() || window->widget()->isWindow()) break;
@@ -165,6 +169,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (m_hWnd) CWnd::DestroyWindow();
+  port::ui::WindowDeleted(this);
   port::timerScheduler().stopAll(this);
   port::timerScheduler().stopAll(&m_hoverKey);
 }
@@ -245,6 +250,7 @@ void CWnd::sendDestroyTree() {
 }
 
 void CWnd::detachWindow() {
+  port::ui::WindowDestroyed(this);
   port::timerScheduler().stopAll(this);
   port::timerScheduler().stopAll(&m_hoverKey);
   m_trackHover = m_trackLeave = false;
@@ -282,6 +288,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  const port::ui::HandlerFrame handling(this);
   CWnd* child = nullptr;
   if (message == WM_COMMAND && lParam) child = FromHandle(reinterpret_cast<HWND>(lParam));
   if (message == WM_NOTIFY && lParam) child = FromHandle(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom);
@@ -366,7 +373,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           ShowWindow(SW_MAXIMIZE);
           break;
         case SC_RESTORE:
-          ShowWindow(SW_RESTORE);
+          if (!m_restoredByDesktop) ShowWindow(SW_RESTORE);
           break;
         case SC_CLOSE:
           SendMessage(WM_CLOSE);
@@ -396,6 +403,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+void CWnd::restoredByDesktop() {
+  // The window's code runs with the restore; the object goes after it, if it goes.
+  const port::ui::HandlerFrame handling(this);
+  m_restoredByDesktop = true;
+  Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
+  m_restoredByDesktop = false;
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
@@ -788,6 +803,6 @@ BOOL CWnd::UpdateLayeredWindow(const QImage& image, POINT position) {
   return TRUE;
 }
 
-int CWnd::MessageBox(const QString& text, const QString& caption, UINT type) {
+port::ui::LoopResult<int> CWnd::MessageBox(const QString& text, const QString& caption, UINT type) {
   return ::MessageBox(m_hWnd, text, caption, type);
 }

@@ -222,7 +222,12 @@ void WndWidget::closeEvent(QCloseEvent* e) {
 void WndWidget::changeEvent(QEvent* e) {
   if (!owner) return;
   if (e->type() == QEvent::EnabledChange) owner->Dispatch(WM_ENABLE, isEnabled() ? TRUE : FALSE, 0);
-  if (e->type() == QEvent::WindowStateChange) sendSize(this);
+  if (e->type() != QEvent::WindowStateChange) return;
+  // The desktop (its task bar, the window manager) restoring a minimised window is the user's
+  // restore, which the window hears as SC_RESTORE before the new size.
+  const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
+  if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->restoredByDesktop();
+  if (owner) sendSize(this);
 }
 
 }  // namespace port::ui

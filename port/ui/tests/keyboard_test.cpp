@@ -146,7 +146,7 @@ TEST(DialogKeys, AModalBoxGivesTheFocusBack) {
   dialog.remember.SetFocus();
   FocusTakingBoxes boxes(&dialog.ok);
   port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
-  EXPECT_EQ(dialog.MessageBox(QStringLiteral("保存了"), QStringLiteral("提示")), IDOK);
+  EXPECT_EQ(*dialog.MessageBox(QStringLiteral("保存了"), QStringLiteral("提示")), IDOK);
   port::ui::setMessageBoxService(previous);
   EXPECT_EQ(focusedId(), kIdRemember);
 }

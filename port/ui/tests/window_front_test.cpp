@@ -51,7 +51,7 @@ class OpensAWindow : public CDialog {
 
 TEST(WindowFrontTest, AWindowOpenedWhileAModalDialogRunsTakesInput) {
   OpensAWindow dialog;
-  ASSERT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_EQ(*dialog.DoModal(), IDOK);
   ASSERT_TRUE(dialog.opened->GetSafeHwnd());
   EXPECT_EQ(dialog.opened->presses, 1);
   // It outlives the dialog it belonged to.

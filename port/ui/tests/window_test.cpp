@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
@@ -228,11 +229,48 @@ TEST(WindowTest, TimerStoppedByDestroyedWindowNeverFires) {
 TEST(WindowTest, TheApplicationsQuitClosesEveryWindow) {
   RecordingWnd window;
   ASSERT_TRUE(createTopLevel(window));
-  // The program's message loop ends on quit; the guard only keeps a veto from hanging.
+  // The program's message loop ends on quit; the guard only keeps a veto from hanging, and goes
+  // with the test, so that it never ends a later test's loops.
   // The analyzer loses the slot object where Qt hands it to the timer, which owns it.
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
-  QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+  guard.start(10000);
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Records the system commands a window receives.
+class SysCommandWnd : public CWnd {
+ public:
+  std::vector<WPARAM> commands;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND) commands.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The desktop (its task bar) restoring a minimised window is announced as SC_RESTORE, as the
+// skinned restore button's is; the window comes back as it was, maximised or not. The program's
+// own ShowWindow announces nothing.
+TEST(WindowTest, ADesktopRestoreOfAMinimisedWindowIsAnnouncedAsScRestore) {
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    SysCommandWnd window;
+    ASSERT_TRUE(createTopLevel(window));
+    if (maximised) window.ShowWindow(SW_SHOWMAXIMIZED);
+    window.ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(testing_support::runUntil([&] { return window.IsIconic(); }));
+    QWindow* desktopSide = window.widget()->windowHandle();
+    ASSERT_NE(desktopSide, nullptr);
+    desktopSide->setWindowStates(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    ASSERT_TRUE(testing_support::runUntil([&] { return !window.IsIconic(); }));
+    EXPECT_EQ(window.commands, std::vector<WPARAM>{SC_RESTORE});
+    EXPECT_EQ(window.IsZoomed() != FALSE, maximised);
+    window.ShowWindow(SW_MINIMIZE);
+    window.ShowWindow(SW_RESTORE);
+    EXPECT_EQ(window.commands.size(), 1u) << "the program's own restore";
+  }
 }
 
 TEST(WindowTest, ACentredWindowTallerThanTheScreenKeepsItsCaptionOnIt) {
@@ -322,7 +360,7 @@ class OkOnInit : public CDialog {
 
 TEST(DialogTest, ModalRunEndsWithTheCommandResult) {
   OkOnInit dialog;
-  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(*dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
@@ -393,7 +431,7 @@ TEST(MessageBoxTest, TestsReplaceTheService) {
   port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
   CWnd window;
   ASSERT_TRUE(createTopLevel(window));
-  EXPECT_EQ(window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
+  EXPECT_EQ(*window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
   EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("sure?|title")});
   EXPECT_EQ(boxes.lastType, MB_YESNO);
   port::ui::setMessageBoxService(previous);

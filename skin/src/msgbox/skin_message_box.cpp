@@ -158,7 +158,7 @@ class SkinMessageBoxService : public port::ui::MessageBoxService {
  public:
   int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     SkinMessageBox box(CWnd::FromHandle(owner), text, caption, type);
-    const INT_PTR result = box.DoModal();
+    const INT_PTR result = *box.DoModal();
     return result == -1 ? port::ui::ClosedBoxAnswer(type) : box.answer();
   }
 };

@@ -408,7 +408,7 @@ BOOL CListBase::OnContextMenu(WPARAM wParam, LPARAM lParam) {
       if (!c.enabled) continue;
       menu.AppendMenu(MF_STRING | (c.visible ? MF_CHECKED : 0) | (c.hideable ? 0 : MF_GRAYED), UINT_PTR(i), c.text);
     }
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), m_list);
+    (void)menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), m_list);
     return TRUE;
   }
   if (CWnd* parent = m_list->GetParent())

@@ -30,7 +30,7 @@ int gToolTip::addTip(HWND parent, const QString& text, HWND tool, int balloon) {
     added = window && tip->AddTool(window, text);
   }
   m_tip = std::move(tip);
-  if (!added) ::MessageBox(nullptr, u"Couldn't create the ToolTip control."_s, u"Error"_s, MB_OK);
+  if (!added) (void)::MessageBox(nullptr, u"Couldn't create the ToolTip control."_s, u"Error"_s, MB_OK);
   return 1;
 }
 

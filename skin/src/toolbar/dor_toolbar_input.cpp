@@ -203,7 +203,7 @@ void CDORToolBarCtrl::ShowButtonMenu() {
   }
   CPoint corner(extendButton().rect.right, extendButton().rect.top);
   ClientToScreen(&corner);
-  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, corner.x, corner.y, this);
+  (void)menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, corner.x, corner.y, this);
   menu.DestroyMenu();
 }
 

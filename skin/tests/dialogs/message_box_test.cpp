@@ -25,7 +25,7 @@ int runBox(UINT type, const std::function<void(CWnd*)>& act) {
     ASSERT_NE(box, nullptr);
     act(port::ui::windowOf(box));
   });
-  const int answer = MessageBox(nullptr, QStringLiteral("确定要删除这个帐号吗？"), QStringLiteral("删除帐号"), type);
+  const int answer = *MessageBox(nullptr, QStringLiteral("确定要删除这个帐号吗？"), QStringLiteral("删除帐号"), type);
   (void)port::ui::setMessageBoxService(nullptr);
   return answer;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -188,6 +189,9 @@ QJsonObject controls(const QJsonObject& request) {
                       {u"enabled"_s, child->isEnabled()}};
     const QPoint screen = child->mapToGlobal(QPoint(0, 0));
     entry[u"screen"_s] = QJsonArray{screen.x(), screen.y(), child->width(), child->height()};
+    // Its place in the window.
+    const QPoint at = child->mapTo(window, QPoint(0, 0));
+    entry[u"rect"_s] = QJsonArray{at.x(), at.y(), child->width(), child->height()};
     if (auto* line = qobject_cast<QLineEdit*>(keyTarget(child))) entry[u"edit"_s] = line->text();
     // A combo box control holds its box.
     if (auto* box = child->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
@@ -429,6 +433,36 @@ QJsonObject followLink(QWidget* control, const QUrl& url, std::function<void()>&
       *view, [url](QWidget* w) { (void)w->setProperty("url", url); }, input);
 }
 
+// The window manager's close (what Alt+F4 asks for): the close event the window system's
+// window gets from it, which Qt hands to the widget as a close of the user's.
+QJsonObject closeAsWindowManager(const QString& title, std::function<void()>& input) {
+  QWidget* window = findWindow(title);
+  if (!window || !window->windowHandle()) return failure(u"no window"_s);
+  return inputTo(
+      window,
+      [](QWidget* w) {
+        QCloseEvent close;
+        if (QWindow* handle = w->windowHandle()) QCoreApplication::sendEvent(handle, &close);
+      },
+      input);
+}
+
+// The desktop (its task bar, the window manager) minimising or restoring a window: a state
+// change of the window system's window, which Qt hands to the widget as the desktop's.
+QJsonObject setStateAsDesktop(const QString& title, const QString& state, std::function<void()>& input) {
+  QWidget* window = findWindow(title);
+  if (!window || !window->windowHandle()) return failure(u"no window"_s);
+  const Qt::WindowStates states = state == u"minimized"_s   ? Qt::WindowMinimized
+                                  : state == u"maximized"_s ? Qt::WindowMaximized
+                                                            : Qt::WindowNoState;
+  return inputTo(
+      window,
+      [states](QWidget* w) {
+        if (QWindow* handle = w->windowHandle()) handle->setWindowStates(states);
+      },
+      input);
+}
+
 // What a window (or its control "id") shows, as it paints itself, in PNG.
 QJsonObject pixels(const QJsonObject& request) {
   QString error;
@@ -472,6 +506,9 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
   if (op == u"pixels") return pixels(request);
+  if (op == u"close") return closeAsWindowManager(request.value(u"window"_s).toString(), input);
+  if (op == u"window-state")
+    return setStateAsDesktop(request.value(u"window"_s).toString(), request.value(u"state"_s).toString(), input);
   if (op == u"drawn-texts") return drawnTexts(request);
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);

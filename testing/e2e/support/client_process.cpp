@@ -390,6 +390,20 @@ void ClientProcess::contextMenu(const QString& window, int id) {
              {QStringLiteral("id"), id}});
 }
 
+bool ClientProcess::closeAsWindowManager(const QString& window) {
+  return ask({{QStringLiteral("op"), QStringLiteral("close")}, {QStringLiteral("window"), window}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
+bool ClientProcess::setStateAsDesktop(const QString& window, const QString& state) {
+  return ask({{QStringLiteral("op"), QStringLiteral("window-state")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("state"), state}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
 void ClientProcess::callManager(const QString& call) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("service")}, {QStringLiteral("call"), call}});
 }

@@ -128,6 +128,11 @@ class ClientProcess {
   // Opens the context menu of a control, as the menu key does.
   void contextMenu(const QString& window, int id);
   void callManager(const QString& call);
+  // Closes the window as the window manager does (what Alt+F4 asks for); false without it.
+  [[nodiscard]] bool closeAsWindowManager(const QString& window);
+  // Minimises ("minimized"), maximises ("maximized") or restores ("normal") the window as the
+  // desktop does (its task bar, the window manager); false without it.
+  [[nodiscard]] bool setStateAsDesktop(const QString& window, const QString& state);
 
  private:
   bool launch(const TestHome& home, const QString& program);

@@ -22,6 +22,7 @@ inline constexpr int kInputBoxEdit = 6304;
 inline constexpr int kJoinLink = 9008;
 inline constexpr int kAskButton = 9009;
 inline constexpr int kExitButton = 9005;
+inline constexpr int kRecordButton = 737;
 inline constexpr unsigned kMainRoom = 0;
 inline constexpr char16_t kGroupWindow[] = u"Morning Market(50001)";
 inline constexpr char16_t kStartQuestion[] = u"您确定发起讲课吗";

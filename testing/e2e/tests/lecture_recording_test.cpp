@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
-constexpr int kRecordButton = 737;
 constexpr unsigned long kRecordingMs = 4000;
 constexpr double kLengthMarginSeconds = 1.0;
 

@@ -63,13 +63,16 @@ TEST_F(ClientTest, ServerClosingTheConnectionIsToldUntilTheClientSignsInAgain) {
 }
 
 // The second launcher finds the running main window and ends; Alice is a member of the group
-// already, which that window tells her.
+// already, which that window tells her. The launcher gives up waiting for the answer while the
+// box is open and goes; pressing OK afterwards answers nobody, and the client goes on.
 TEST_F(ClientTest, ASecondStartWithAJoinLinkReachesTheRunningMainWindow) {
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kDemoGroup}));
   EXPECT_TRUE(RunClientToEnd(m_home, {u"zv://join?addtogroup=%1"_s.arg(kDemoGroup)}));
   EXPECT_TRUE(boxSays(u"你已经是群成员了"_s));
+  EXPECT_TRUE(m_client.running());
+  EXPECT_TRUE(mainWindowLists({kDemoGroup}));
 }
 
 // A field ("status", "flash") of the entry `id` in the contact lists of `client`; -1 when

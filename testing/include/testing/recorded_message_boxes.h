@@ -1,6 +1,6 @@
 // Stands in for the program's message boxes while it lives: records each box's text and
 // caption and gives `answer` (IDOK unless set). What a test sets in whileOpen runs while the
-// box is open, as the events a real box's own loop handles would.
+// box is open, inside an event loop of the box's own, as a real box's events do.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
+#include "testing/nested_loop.h"
 
 namespace testing_support {
 
@@ -22,7 +23,7 @@ class RecordedMessageBoxes final : public port::ui::MessageBoxService {
   int show(HWND, const QString& text, const QString& caption, UINT) override {
     texts << text;
     captions << caption;
-    if (whileOpen) whileOpen();
+    if (whileOpen) RunInNestedLoop(whileOpen);
     return answer;
   }
 

@@ -25,6 +25,8 @@ constexpr DWORD kInfoSeq = 1;
 // The member flag of the owner and the managers: a role in the group.
 constexpr DWORD kRoleFlag = 1;
 constexpr BYTE kMemberFlag = 1;
+constexpr WORD kMemberLeftPush = 0xFF08;
+constexpr BYTE kLeftByOwnChoice = 2;
 
 using testing_login::FakeGroupService;
 
@@ -101,6 +103,20 @@ bool GroupsArea::handle(PlatformServer& server, Session& session, const Request&
     return false;
   }
   server.reply(session, request, reply);
+  return true;
+}
+
+bool LeaveGroup(PlatformServer& server, DWORD uin, DWORD group) {
+  if (!server.leave(group, uin)) return false;
+  Session* member = server.sessionOf(uin);
+  if (!member) return true;
+  QByteArray notice;
+  notice.append(char(0));  // group type
+  testing_login::PutDword(notice, uin);
+  notice.append(char(kLeftByOwnChoice));
+  testing_login::PutDword(notice, 0);  // no administrator
+  testing_login::PutText(notice, QString());
+  server.push(*member, kMemberLeftPush, group, notice);
   return true;
 }
 

@@ -18,4 +18,8 @@ class GroupsArea final : public Area {
   const LectureArea& m_lectures;
 };
 
+// `uin` leaves the group of its own: the member-left notice (0xFF08) goes to its session; false
+// when it was no member.
+bool LeaveGroup(PlatformServer& server, DWORD uin, DWORD group);
+
 }  // namespace platform_service

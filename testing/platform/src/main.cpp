@@ -30,6 +30,9 @@
 //   "fault reset <uin>", "fault blackhole <uin>"
 //                                break the user's connections through the relay; echoed with the number broken;
 //   "fault delay <ms>"           holds everything passing the relay that long; echoed;
+//   "dissolve <discussion>"      ends the discussion: later list fetches leave it out; prints "dissolved <discussion>";
+//   "leave <uin> <group>"        the user leaves the group of its own: its client hears it (0xFF08) and later list
+//                                fetches leave it out; prints "left <uin> <group>";
 //   "quit"                       ends the service.
 #include <unistd.h>
 
@@ -145,6 +148,14 @@ void readCommands(const Commanded& served, QSocketNotifier& notifier, QByteArray
         say(u"no fault relay"_s);
     } else if (command == "quit") {
       QCoreApplication::quit();
+    } else if (command.startsWith("dissolve ")) {
+      const DWORD discussion = command.mid(9).toUInt();
+      say((server.dissolve(discussion) ? u"dissolved %1"_s : u"unknown discussion %1"_s).arg(discussion));
+    } else if (command.startsWith("leave ")) {
+      const QList<QByteArray> words = command.split(' ');
+      const DWORD uin = words.value(1).toUInt();
+      const DWORD group = words.value(2).toUInt();
+      say((LeaveGroup(server, uin, group) ? u"left %1 %2"_s : u"no member %1 %2"_s).arg(uin).arg(group));
     } else if (command.startsWith("quote ")) {
       const QList<QByteArray> words = command.split(' ');
       if (words.size() != 3 || !PushQuote(served.stockServers, server.data(), words[1].toUInt(), words[2].toUInt()))

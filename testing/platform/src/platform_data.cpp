@@ -67,6 +67,15 @@ bool PlatformData::areBuddies(DWORD uin, DWORD other) const {
   return account && contains(account->buddies, other);
 }
 
+bool PlatformData::dissolve(DWORD discussion) {
+  return std::erase_if(discussions, [discussion](const Discussion& d) { return d.id == discussion; }) != 0;
+}
+
+bool PlatformData::leave(DWORD group, DWORD uin) {
+  const auto found = std::find_if(groups.begin(), groups.end(), [group](const Group& g) { return g.id == group; });
+  return found != groups.end() && std::erase(found->members, uin) != 0;
+}
+
 bool PlatformData::befriend(DWORD uin, DWORD other) {
   const auto find = [this](DWORD wanted) {
     const auto it =

@@ -98,6 +98,10 @@ struct PlatformData {
   bool areBuddies(DWORD uin, DWORD other) const;
   // Lists the two accounts in each other's buddies (once); false when either is unknown.
   bool befriend(DWORD uin, DWORD other);
+  // The discussion is no more; false when there was none of that number.
+  bool dissolve(DWORD discussion);
+  // `uin` is no member of the group any more; false when it was none.
+  bool leave(DWORD group, DWORD uin);
   // The groups and discussions `uin` belongs to.
   std::vector<const Group*> groupsOf(DWORD uin) const;
   std::vector<const Discussion*> discussionsOf(DWORD uin) const;

@@ -75,6 +75,9 @@ class PlatformServer {
   const PlatformData& data() const { return m_data; }
   // Two users became buddies for the rest of this run: later list fetches show it.
   bool befriend(DWORD uin, DWORD other) { return m_data.befriend(uin, other); }
+  // Changes for the rest of this run, which later list fetches show (PlatformData).
+  bool dissolve(DWORD discussion) { return m_data.dissolve(discussion); }
+  bool leave(DWORD group, DWORD uin) { return m_data.leave(group, uin); }
   const QByteArray& keyText() const { return m_keyText; }
   // The upgrade the sign-in replies announce: its kind (0: none, 4: download in the
   // background) and the address of its version list.

@@ -15,6 +15,7 @@
 #include "interfaces/sundrix.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
+#include "testing/nested_loop.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/served_component.h"
 #include "testing/stubs/stock_stubs.h"
@@ -199,6 +200,7 @@ class FakeCamera final : public Served<FakeCamera, ICameraMgr> {
  public:
   LONG StartCapture() override {
     ++ChatState().captures;
+    if (ChatState().whileCapturing) testing_support::RunInNestedLoop(ChatState().whileCapturing);
     return ChatState().captureAnswer;
   }
 

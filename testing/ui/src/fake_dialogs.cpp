@@ -1,5 +1,7 @@
 #include "testing/ui/fake_dialogs.h"
 
+#include "testing/nested_loop.h"
+
 namespace testing_ui {
 
 FakeDialogs::FakeDialogs() : m_previous(port::ui::setDialogService(this)) {}
@@ -8,7 +10,7 @@ FakeDialogs::~FakeDialogs() { port::ui::setDialogService(m_previous); }
 
 bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
   requests.push_back({Kind::kFont, owner, format, {}, {}, false});
-  if (whileOpen) whileOpen();
+  if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   if (!fontAnswer) return false;
   format.merge(*fontAnswer);
   return true;
@@ -16,19 +18,19 @@ bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
 
 QStringList FakeDialogs::openFiles(HWND owner, const QString& filter, bool multiple) {
   requests.push_back({Kind::kOpen, owner, {}, filter, {}, multiple});
-  if (whileOpen) whileOpen();
+  if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return openAnswer;
 }
 
 QString FakeDialogs::saveFile(HWND owner, const QString& initialName, const QString& filter) {
   requests.push_back({Kind::kSave, owner, {}, filter, initialName, false});
-  if (whileOpen) whileOpen();
+  if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return saveAnswer;
 }
 
 QString FakeDialogs::chooseFolder(HWND owner, const QString& title) {
   requests.push_back({Kind::kFolder, owner, {}, {}, {}, false, title});
-  if (whileOpen) whileOpen();
+  if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return folderAnswer;
 }
 

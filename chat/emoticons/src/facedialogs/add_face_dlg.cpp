@@ -112,10 +112,10 @@ void CAddFaceDlg::setPicture(const QString& path) {
 }
 
 void CAddFaceDlg::browse() {
-  const QStringList chosen = port::ui::dialogService().openFiles(nullptr, kPictureFilter, false);
-  if (chosen.isEmpty()) return;
-  if (StorageBase::File::IsFileExist(u"OSRoot:"_s + chosen.front())) {
-    setPicture(chosen.front());
+  const auto chosen = port::ui::OpenFiles(nullptr, kPictureFilter, false);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  if (StorageBase::File::IsFileExist(u"OSRoot:"_s + chosen->front())) {
+    setPicture(chosen->front());
     return;
   }
   (void)ShowFaceMessage(u"警告"_s, u"指定的文件不存在!"_s, kBoxOk, this);

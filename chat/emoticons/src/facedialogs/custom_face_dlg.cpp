@@ -338,15 +338,18 @@ void CCustomFaceDlg::onRightClick(POINT point) {
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kPickerMenuAdd, DOR::LoadStringW(u"CustomFace_Add"_s)));
   POINT screen = point;
   ClientToScreen(&screen);
-  const UINT command = menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this);
-  if (command) SendMessage(WM_COMMAND, command, 0);
+  const auto command = menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this);
+  if (!command.OwnerGone() && *command) SendMessage(WM_COMMAND, *command, 0);
 }
 
 void CCustomFaceDlg::deleteMenuFace() {
   if (m_menuFace <= m_systemCount || m_menuFace > m_faceTotal) return;
-  if (!ShowFaceMessage(u"提示"_s, u"真的要删除该自定义表情吗?"_s, kBoxYesNo, this)) return;
+  // The faces may be read anew while the question is open: the face asked about goes by its id.
+  const BStr id(m_faceIds[std::size_t(m_menuFace - 1)]);
+  const auto confirmed = ShowFaceMessage(u"提示"_s, u"真的要删除该自定义表情吗?"_s, kBoxYesNo, this);
+  if (confirmed.OwnerGone() || !*confirmed) return;
   const auto store = CsCmd::Service<ICustomFaceMgr>();
-  if (store) (void)store->DeleteCustomFace(BStr(m_faceIds[std::size_t(m_menuFace - 1)]).get());
+  if (store) (void)store->DeleteCustomFace(id.get());
 }
 
 void CCustomFaceDlg::openAddDialog() {

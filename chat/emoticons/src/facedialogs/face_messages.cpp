@@ -5,9 +5,11 @@
 
 namespace facedialogs {
 
-bool ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent) {
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
-  return homedeck && SUCCEEDED(homedeck->ShowMessageBox(caption, text, kind, parent));
+port::ui::LoopResult<bool> ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent) {
+  return port::ui::RunNested(parent, [&] {
+    const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+    return homedeck && SUCCEEDED(homedeck->ShowMessageBox(caption, text, kind, parent));
+  });
 }
 
 }  // namespace facedialogs

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "port/ui/nested_loop.h"
+
 class CWnd;
 
 namespace facedialogs {
@@ -10,7 +12,8 @@ namespace facedialogs {
 inline constexpr unsigned kBoxOk = 1;
 inline constexpr unsigned kBoxYesNo = 2;
 
-// False when there is no main window manager or the user did not confirm.
-bool ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent);
+// A nested loop for `parent`: false when there is no main window manager or the user did not
+// confirm.
+port::ui::LoopResult<bool> ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent);
 
 }  // namespace facedialogs

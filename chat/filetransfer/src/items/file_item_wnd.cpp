@@ -262,12 +262,11 @@ void CFileItemWnd::saveAs() {
   const QString filter = extension + u" Files(*."_s + extension + u")|*."_s + extension + u"|All Files(*.*)|*.*||"_s;
   m_path = PathUtil::GetFileName(m_path);
   // The dialog asks only before overwriting; the item may end while it is open.
-  const std::weak_ptr<bool> alive = m_alive;
-  const QString chosen = port::ui::dialogService().saveFile(nullptr, m_path, filter);
-  if (alive.expired() || chosen.isEmpty()) return;
-  m_path = chosen;
+  const auto chosen = port::ui::SaveFile(nullptr, m_path, filter);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  m_path = *chosen;
   if (m_state == kItemEnded) return;
-  m_path = QString::fromUtf16(PathAlias::OSRoot) + chosen;
+  m_path = QString::fromUtf16(PathAlias::OSRoot) + *chosen;
   int error = 0;
   BStr saved;
   if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, nullptr, BStr(m_path).get(), &error, saved.put()))) {
@@ -277,7 +276,7 @@ void CFileItemWnd::saveAs() {
     showTransfer();
     return;
   }
-  reportAcceptError(error, QFileInfo(chosen).absolutePath());
+  reportAcceptError(error, QFileInfo(*chosen).absolutePath());
 }
 
 void CFileItemWnd::reportAcceptError(int error, const QString& place) {

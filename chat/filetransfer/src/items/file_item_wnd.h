@@ -121,7 +121,6 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   ComPtr<FileItemEventSink> m_sink;
   ComPtr<IFileItemOwner> m_owner;
   // Expires with the item: a modal dialog's caller checks it before going on.
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace talkpane

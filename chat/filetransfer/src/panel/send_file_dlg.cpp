@@ -6,6 +6,7 @@
 #include "items/file_item_wnd.h"
 #include "lookkit/skin_scroll_bar.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/deferred_delete.h"
 #include "port/ui/gdi.h"
 #include "shared/cs_cmd.h"
 #include "sundrix/app_util.h"
@@ -29,8 +30,14 @@ CSendFileDlg::CSendFileDlg() : m_itemOwner(FileItemOwnerSink::create()) {
 
 CSendFileDlg::~CSendFileDlg() {
   m_itemOwner->Clear();
-  m_items.clear();
-  m_retired.clear();
+  freeItems(m_items);
+  freeItems(m_retired);
+}
+
+void CSendFileDlg::freeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items) {
+  // An item in one of its handlers or nested loops (its save dialog) goes once they are done.
+  for (auto& item : items) port::ui::DeleteLater(item.release());
+  items.clear();
 }
 
 BOOL CSendFileDlg::CreatePanel(CWnd* parent, UINT id) {
@@ -205,7 +212,7 @@ LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kMsgFreeRetired:
-      m_retired.clear();
+      freeItems(m_retired);
       return 0;
     default:
       break;

@@ -58,6 +58,7 @@ class ZV_TEST_API CSendFileDlg : public CWnd {
   std::unique_ptr<CFileItemWnd> newItem();
   UINT nextControlId() const;
   void removeItem(DWORD cookie, bool destroy);
+  static void freeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items);
   void updateScrollBar();
   void layoutItems();
   void scroll(int request, int thumb);

@@ -8,6 +8,7 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
+#include "port/ui/nested_loop.h"
 #include "shared/cs_cmd.h"
 #include "talkpane/lecture/member_list.h"
 
@@ -19,9 +20,13 @@ constexpr COLORREF kBackground = RGB(226, 229, 234);
 
 POINT pointOfMessage(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// True when the user confirmed and `parent` is still there.
 bool AskMainWindow(CWnd* parent) {
   const auto main = CsCmd::Service<IHomedeckMgr>();
-  return main && main->ShowMessageBox(u"提示"_s, u"您真的要屏蔽群里的所有发言?"_s, homedeck::kBoxYesNo, parent) == S_OK;
+  if (!main) return false;
+  return port::ui::RunNested(parent, [&main, parent] {
+           return main->ShowMessageBox(u"提示"_s, u"您真的要屏蔽群里的所有发言?"_s, homedeck::kBoxYesNo, parent);
+         }).AnswerOr(E_FAIL) == S_OK;
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ void CMemberList::onRButtonDown(POINT point) {
   if (QWidget* w = widget()) w->activateWindow();
   POINT screen = point;
   ClientToScreen(&screen);
-  switch (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this)) {
+  switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this)) {
     case kCmdSendMessage:
       openChat(uin);
       break;

@@ -15,6 +15,7 @@
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
 #include "port/bstr.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
@@ -130,7 +131,10 @@ class CoreServices final : public MemberServices {
   }
   bool Confirm(const QString& caption, const QString& text, CWnd* parent) override {
     const auto main = CsCmd::Service<IHomedeckMgr>();
-    return main && main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent) == S_OK;
+    if (!main) return false;
+    return port::ui::RunNested(parent, [&] {
+             return main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent);
+           }).AnswerOr(E_FAIL) == S_OK;
   }
   HRESULT SearchUser(const QString& key, IKeyedCallbackSink* reply) override {
     const auto finder = CsCmd::Service<IContactFingerMgr>();

@@ -4,21 +4,23 @@
 #include "dialogs/del_room_dlg.h"
 #include "dialogs/fold_manage_info.h"
 #include "dialogs/input_psw_dlg.h"
+#include "port/ui/nested_loop.h"
 
 namespace lecture {
 
 ChannelRoomDialogs::ChannelRoomDialogs() = default;
 ChannelRoomDialogs::~ChannelRoomDialogs() = default;
 
-bool ChannelRoomDialogs::AskPassword(CWnd*, const QString& expected) {
+// The dialogs have no owner window; the asker counts only while it is still there.
+bool ChannelRoomDialogs::AskPassword(CWnd* parent, const QString& expected) {
   CDlgInPutPsw dialog;
   dialog.SetPassword(expected);
-  return dialog.DoModal() == IDOK;
+  return port::ui::RunNested(parent, [&dialog] { return *dialog.DoModal(); }).AnswerOr(IDCANCEL) == IDOK;
 }
 
-bool ChannelRoomDialogs::ConfirmDeleteRoom(CWnd*) {
+bool ChannelRoomDialogs::ConfirmDeleteRoom(CWnd* parent) {
   CDelRoom dialog;
-  return dialog.DoModal() == IDOK;
+  return port::ui::RunNested(parent, [&dialog] { return *dialog.DoModal(); }).AnswerOr(IDCANCEL) == IDOK;
 }
 
 void ChannelRoomDialogs::ShowRoomInfo(CWnd* target, const RoomInfo& room, bool editable) {

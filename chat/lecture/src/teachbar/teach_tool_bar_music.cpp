@@ -41,8 +41,9 @@ void CTeachToolBar::ToggleMusic() {
   }
   const ComPtr<ITonejackMgr> music = m_links.music ? m_links.music() : nullptr;
   if (!music) return;
-  const QStringList files = port::ui::dialogService().openFiles(GetSafeHwnd(), u"MP3 文件(*.mp3)|*.mp3||"_s, true);
-  if (files.isEmpty()) return;
+  const auto chosen = port::ui::OpenFiles(GetSafeHwnd(), u"MP3 文件(*.mp3)|*.mp3||"_s, true);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  const QStringList& files = *chosen;
   const ComPtr<IBaseArray> list = PlayList(files);
   if (!list) return;
   (void)music->AddMp3File(list.get(), kPlayLocal, kKeepPlayed);

@@ -131,7 +131,7 @@ void CTeachToolBar::ChooseVideoSize() {
   (void)menu.AppendODMenu(mark(choice != 1 && choice != 2), new CMenuXPText(kMenuRegion, region));
   CRect button;
   if (CButtonEx* size = Button(kSizeButton)) size->GetWindowRect(&button);
-  const UINT chosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom + 1, this));
+  const UINT chosen = UINT(*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom + 1, this));
   if (chosen == kMenuRegion) {
     m_videoType = 3;
     if (const ComPtr<IFauxcamMgr> fauxcam = m_links.fauxcam ? m_links.fauxcam() : nullptr)

@@ -17,9 +17,11 @@ inline constexpr UINT kModifyRoomMsg = 2027;  // wParam: const RoomEditRecord*, 
 class RoomDialogs {
  public:
   virtual ~RoomDialogs() = default;
-  // Modal: true when the user typed `expected` and confirmed.
+  // Modal, a nested loop for `parent`: true when the user typed `expected` and confirmed while
+  // `parent` stayed.
   virtual bool AskPassword(CWnd* parent, const QString& expected) = 0;
-  // Modal: true when the user confirms deleting a room.
+  // Modal, a nested loop for `parent`: true when the user confirms deleting a room while `parent`
+  // stayed.
   virtual bool ConfirmDeleteRoom(CWnd* parent) = 0;
   // Modeless: the room's settings, editable for managers; changes go to `target` as 2027.
   virtual void ShowRoomInfo(CWnd* target, const RoomInfo& room, bool editable) = 0;

@@ -13,6 +13,7 @@
 #include "links/member_actions.h"
 #include "lookkit/menu_xp.h"
 #include "model/lecture_model.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -76,7 +77,7 @@ void StoreShieldList(IHomedeckSetting* settings, DWORD group, const std::vector<
   (void)settings->SetShieldList(group, list.get());
 }
 
-UINT Track(CMenuXP& menu, CWnd* owner, POINT screen) {
+port::ui::LoopResult<BOOL> Track(CMenuXP& menu, CWnd* owner, POINT screen) {
   if (QWidget* w = owner->widget()) w->activateWindow();
   return menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner);
 }
@@ -98,11 +99,12 @@ void CRoomTreeWnd::onRButtonDown(POINT point) {
   const RoomNode* room = roomAt(under.first);
   POINT screen = point;
   ClientToScreen(&screen);
+  const port::ui::LoopGuard menus(this);
   if (room && under.second < 0)
     showRoomMenu(*room, screen);
   else if (room)
     showMemberMenu(*room, memberAt(under), screen);
-  Invalidate();
+  if (menus.OwnerAlive()) Invalidate();
 }
 
 void CRoomTreeWnd::showRoomMenu(const RoomNode& node, POINT screen) {
@@ -113,7 +115,9 @@ void CRoomTreeWnd::showRoomMenu(const RoomNode& node, POINT screen) {
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kRoomInfo, u"群信息"_s));
   if (room.dwRoomId <= 0xFF) (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kNewSubRoom, u"新建子群"_s));
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kDeleteRoom, u"删除子群"_s));
-  switch (Track(menu, this, screen)) {
+  const auto command = Track(menu, this, screen);
+  if (command.OwnerGone()) return;
+  switch (*command) {
     case kEnterRoom:
       EnterRoom(room.dwRoomId, false);
       break;
@@ -151,7 +155,7 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
     const RoomUserEntry* own = m_model->FindRoomUser(uin);
     if (!inCurrent || !own || own->dwRoomUserStatus != kQuestionerSpeaking || uin == lesson.dwTeacherUin) return;
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kEndOwnTurn, u"结束发言"_s));
-    if (Track(menu, this, screen) != kEndOwnTurn || ownRoom() < 0) return;
+    if (*Track(menu, this, screen) != kEndOwnTurn || ownRoom() < 0) return;
     if (const ComPtr<IGroup> object = group())
       (void)object->UserQuestion(roomId, kEndQuestion, u"", m_model->SinkFor(&LectureModel::OnQuestionReply));
     return;
@@ -182,10 +186,11 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
     if (status != kNotInLesson && RightsOf(object.get(), uin).manages())
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMakeTeacher, u"设为老师"_s));
   }
-  const UINT command = Track(menu, this, screen);
+  const auto command = Track(menu, this, screen);
+  if (command.OwnerGone()) return;
   // Room events handled while the menu was open may have moved or erased the entry.
   user = m_model->FindRoomUser(uin);
-  switch (command) {
+  switch (*command) {
     case kSendMessage:
       OpenChatWith(uin);
       break;
@@ -272,9 +277,12 @@ void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
   const bool inClass = IsOwnUserInLesson();
   if (inClass) {
     const auto homedeck = CsCmd::Service<IHomedeckMgr>();
-    if (!homedeck || homedeck->ShowMessageBox(u"提示："_s, u"你在课堂中，进入其他房间会退出原来的课堂，是否继续?"_s,
-                                              homedeck::kBoxYesNo, this) != S_OK)
-      return;
+    if (!homedeck) return;
+    const auto asked = port::ui::RunNested(this, [&homedeck, this] {
+      return homedeck->ShowMessageBox(u"提示："_s, u"你在课堂中，进入其他房间会退出原来的课堂，是否继续?"_s,
+                                      homedeck::kBoxYesNo, this);
+    });
+    if (asked.OwnerGone() || *asked != S_OK) return;
   }
   if (selfUin() == m_model->Lesson().dwTeacherUin || inClass) {
     const LONG from = ownRoom();

@@ -12,6 +12,7 @@
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -217,7 +218,9 @@ void CChannelDlg::onQuickBarDropDown(UINT button) {
                               new CMenuXPText(kMenuShowHistory, DOR::LoadStringW(u"Quickbar_ShowHistroy"_s)));
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
       const POINT at = belowButton(p.quickBar.get(), kQuickRecord);
-      if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this)) showMessageRecord();
+      const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
+      if (chosen.OwnerGone()) return;
+      if (*chosen) showMessageRecord();
       break;
     }
     default:
@@ -251,7 +254,7 @@ void CChannelDlg::onRecvTypeMenu() {
     (void)menu.AppendODMenu(MF_STRING | (item.type == current ? MF_CHECKED : 0U),
                             new CMenuXPText(item.command, DOR::LoadStringW(QString::fromUtf16(item.textKey))));
   const POINT at = belowButton(m_parts->quickBar.get(), kQuickRecvType);
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
+  const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
   for (const RecvTypeItem& item : kRecvTypeItems)
     if (item.command == chosen) (void)SetRecvMsgType(item.type);
 }

@@ -13,6 +13,7 @@
 #include "kernel/web/group_util.h"
 #include "lookkit/dialog_frame.h"
 #include "lookkit/drawing.h"
+#include "port/ui/nested_loop.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -225,9 +226,12 @@ void CChannelDlg::OnBnClickedButtonClose() {
 
 void CChannelDlg::RequestClose() {
   Parts& p = *m_parts;
-  if (!talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)SendSessionCommand(code, data); },
-                                  p.view.get(), p.input.get()))
-    return;
+  // The close query may ask the user (files still moving), and the window may go meanwhile.
+  const auto allows = port::ui::RunNested(this, [this, &p] {
+    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)SendSessionCommand(code, data); },
+                                      p.view.get(), p.input.get());
+  });
+  if (allows.OwnerGone() || !*allows) return;
   closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }

@@ -213,17 +213,17 @@ void CChannelDlg::onQuickBarTool(UINT tool) {
   if (!p.input) return;
   switch (tool) {
     case kQuickFont:
-      ChooseInputFont(*p.input, m_hWnd);
+      if (ChooseInputFont(*p.input, m_hWnd).OwnerGone()) return;
       break;
     case kQuickFace:
       // The picker answers with the picked face; its button stays pressed until then.
       if (OpenFacePicker(this)) p.facePickerOpen = true;
       return;
     case kQuickPicture:
-      InsertChosenPicture(*p.input, m_hWnd);
+      if (InsertChosenPicture(*p.input, m_hWnd).OwnerGone()) return;
       break;
     case kQuickCapture:
-      CaptureIntoInput(*p.input);
+      if (CaptureIntoInput(*p.input, this).OwnerGone()) return;
       break;
     default:
       return;

@@ -203,7 +203,10 @@ std::set<const CChannelDlg*>& LiveWindows() {
 
 }  // namespace
 
-bool IsLiveChannelWindow(const CChannelDlg* window) { return LiveWindows().count(window) != 0; }
+bool IsLiveChannelWindow(const CChannelDlg* window) {
+  // A window destroyed and waiting to be freed after a nested loop is no classroom any more.
+  return LiveWindows().count(window) != 0 && window->GetSafeHwnd();
+}
 
 QString ServerAddressText(DWORD address) {
   return u"%1.%2.%3.%4"_s.arg(address >> 24 & 0xFF)

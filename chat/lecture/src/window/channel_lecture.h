@@ -83,7 +83,7 @@ struct LectureLinks {
 };
 ZV_TEST_API LectureLinks ShippedLectureLinks();
 
-// Whether the group window still exists.
+// Whether the group window still exists with its window.
 bool IsLiveChannelWindow(const CChannelDlg* window);
 
 class ChannelLecture;

@@ -21,6 +21,7 @@
 #include "model/lecture_model.h"
 #include "model/lecture_texts.h"
 #include "port/ui/dialog_service.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -231,9 +232,9 @@ void CChannelDlg::SetRecordLook(RecordLook look, bool enabled) {
 }
 
 QString CChannelDlg::ChooseRecordFile() {
-  QString path = port::ui::dialogService().saveFile(m_hWnd, QString(), u"(*.avi)|*.avi||"_s);
-  // The dialog ran its own loop, where the window may have been closed.
-  if (!talkpane::IsLiveChannelWindow(this)) return {};
+  const auto chosen = port::ui::SaveFile(m_hWnd, QString(), u"(*.avi)|*.avi||"_s);
+  if (chosen.OwnerGone()) return {};
+  QString path = *chosen;
   if (path.isEmpty() || path.contains(u".avi"_s)) return path;
   path += u".avi"_s;
   // The dialog asked about the typed name only; the name with the extension is asked here.
@@ -245,8 +246,11 @@ QString CChannelDlg::ChooseRecordFile() {
 
 bool CChannelDlg::AskRecordBox(const QString& text, UINT kind) {
   const auto homedeck = Service<IHomedeckMgr>();
+  if (!homedeck) return false;
   const QString caption = kind == homedeck::kBoxOkCancel ? u"另存为"_s : u"录制提示"_s;
-  return homedeck && homedeck->ShowMessageBox(caption, text, kind, this) == S_OK;
+  return port::ui::RunNested(this, [&] {
+           return homedeck->ShowMessageBox(caption, text, kind, this);
+         }).AnswerOr(E_FAIL) == S_OK;
 }
 
 // --- Lines in the message view -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "model/lecture_events.h"
 #include "model/lecture_model.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "teachbar/teach_bar_wnd.h"
@@ -281,11 +282,15 @@ void CChannelDlg::onLessonState(IBaseData* data) {
   const auto homedeck = Service<IHomedeckMgr>();
   auto* current = homedeck ? static_cast<CChannelDlg*>(homedeck->GetActiveClassroom()) : nullptr;
   if (!current || current == this || !talkpane::IsLiveChannelWindow(current)) return;
-  if (homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s,
-                               homedeck::kBoxOkCancel, this) == S_OK) {
-    if (current->m_lecture->tree) current->JoinRoomVoice(s.outOfClass ? 1 : 0);
-    SetCurrentClassroom(this);
-  }
+  const auto asked = port::ui::RunNested(this, [&homedeck, this] {
+    return homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s,
+                                    homedeck::kBoxOkCancel, this);
+  });
+  if (asked.OwnerGone() || *asked != S_OK) return;
+  // The other classroom's window may have gone while the question was open.
+  if (homedeck->GetActiveClassroom() == current && talkpane::IsLiveChannelWindow(current) && current->m_lecture->tree)
+    current->JoinRoomVoice(s.outOfClass ? 1 : 0);
+  SetCurrentClassroom(this);
 }
 
 void CChannelDlg::onLessonEnded() {

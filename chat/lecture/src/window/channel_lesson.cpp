@@ -1,6 +1,7 @@
 // Starting, ending and joining the group's lecture from the group window. The application has
 // one current classroom: starting or joining here first asks to leave another window's lesson.
 #include "interfaces/homedeck.h"
+#include "port/ui/nested_loop.h"
 #include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "teachbar/teach_bar_wnd.h"
@@ -35,8 +36,12 @@ bool CChannelDlg::leaveOtherClassroom(const QString& question) {
   // Only group windows are made the current classroom.
   auto* other = static_cast<CChannelDlg*>(homedeck->GetActiveClassroom());
   if (!other || other == this || !other->m_parts->lessonRoom) return true;
-  if (FAILED(homedeck->ShowMessageBox(u"提示:"_s, question, homedeck::kBoxYesNo, this))) return false;
-  other->m_parts->lessonRoom->JoinOrQuitLesson(0);
+  const auto asked = port::ui::RunNested(
+      this, [&] { return homedeck->ShowMessageBox(u"提示:"_s, question, homedeck::kBoxYesNo, this); });
+  if (asked.OwnerGone() || FAILED(*asked)) return false;
+  // The other classroom's window may have gone while the question was open.
+  if (homedeck->GetActiveClassroom() == other && talkpane::IsLiveChannelWindow(other) && other->m_parts->lessonRoom)
+    other->m_parts->lessonRoom->JoinOrQuitLesson(0);
   return true;
 }
 
@@ -53,9 +58,11 @@ void CChannelDlg::StartStopLecture() {
   if (!homedeck) return;
   const bool start = m_lecture->state.lectureCommand == 1;
   QString text;
-  if (FAILED(homedeck->InputBox(start ? u"您确定发起讲课吗"_s : u"您确定结束讲课吗"_s,
-                                start ? u"课堂概述:"_s : u"结束原因:"_s, &text, kInputBoxKind)))
-    return;
+  const auto asked = port::ui::RunNested(this, [&] {
+    return homedeck->InputBox(start ? u"您确定发起讲课吗"_s : u"您确定结束讲课吗"_s,
+                              start ? u"课堂概述:"_s : u"结束原因:"_s, &text, kInputBoxKind);
+  });
+  if (asked.OwnerGone() || FAILED(*asked)) return;
   if (start) {
     if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次开课会退出原来的课堂，是否继续?"_s)) return;
     (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));

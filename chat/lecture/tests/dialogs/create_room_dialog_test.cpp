@@ -158,7 +158,7 @@ TEST(DeleteRoomDialog, OnlyOkConfirms) {
       else
         dialog.OnBnClickedButtonClose();
     });
-    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(*dialog.DoModal(), c.result);
   }
 }
 

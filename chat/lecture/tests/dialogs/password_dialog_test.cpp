@@ -51,7 +51,7 @@ TEST(PasswordDialog, ClosesWithOkOnlyOnTheExactPassword) {
         Press(dialog, IDCANCEL);
       }
     });
-    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(*dialog.DoModal(), c.result);
     EXPECT_TRUE(masked);
     const auto& boxes = testing_ui::State().homedeck->boxes;
     ASSERT_EQ(boxes.size(), c.wrongBoxes);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "../model/fake_audio_devices.h"
+#include "port/ui/deferred_delete.h"
 #include "testing/recorded_message_boxes.h"
 #include "testing/ui/scripted_menus.h"
 #include "tree_fixture.h"
@@ -334,6 +335,38 @@ TEST_F(TreeCommandsTest, TheMicrophoneOpensOnlyForASpeakerAndThePlaybackFollowsT
   EXPECT_TRUE(tree.Model()->SpeakerEnabled());
   tree.SetSpeakerEnabled(0);
   EXPECT_FALSE(tree.Model()->SpeakerEnabled());
+}
+
+// The group window goes (room event 0xFF08 of the own user closes its session) while a menu of
+// its room tree is open: the tree's code after the menu runs on a live object (the address
+// sanitizer watches it) and acts on nothing, and the window with its tree is freed afterwards.
+TEST_F(TreeCommandsTest, TheGroupWindowGoingWhileATreeMenuIsOpenIsFreedAfterIt) {
+  struct GroupWindow : CWnd {
+    CRoomTreeWnd tree;
+  };
+  struct Case {
+    const char* menu;
+    LPARAM at;
+    UINT choice;
+  };
+  Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
+  auto& homedeck = *testing_ui::State().homedeck;
+  for (const Case& c : {Case{"a member's menu", MemberRow(10002), 101}, Case{"a room's menu", Row(0), 106}}) {
+    SCOPED_TRACE(c.menu);
+    port::ui::DeferredPtr<GroupWindow> window(new GroupWindow);
+    ASSERT_TRUE(
+        window->CreateEx(0, {}, QStringLiteral("group"), WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr, 0));
+    Prepare(window->tree, *window);
+    Bind(window->tree);
+    const HWND handle = window->GetSafeHwnd();
+    menus.choice = c.choice;
+    menus.whileOpen = [&window] { window.reset(); };
+    window->tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, c.at);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
+    EXPECT_TRUE(homedeck.argsOf(QStringLiteral("ShowContactInfo")).empty()) << "no card for a window that went";
+    EXPECT_TRUE(group->lectureKinds().empty()) << "no room entered for a window that went";
+  }
 }
 
 }  // namespace

@@ -61,11 +61,16 @@ class TreeFixture : public ::testing::Test {
     testing_ui::State().groups[kGroup].name = QStringLiteral("讲堂");
     group->self = kSelf;
     ASSERT_TRUE(host.CreateEx(0, {}, QStringLiteral("host"), WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr, 0));
-    tree.SetGroupSource(
+    Prepare(tree, host);
+  }
+
+  // Makes `into` a room tree of the test's group inside `parent`.
+  void Prepare(CRoomTreeWnd& into, CWnd& parent) {
+    into.SetGroupSource(
         [this](DWORD owner) { return owner == kGroup ? ComPtr<IGroup>(group.get()) : ComPtr<IGroup>(); });
-    tree.SetRoomDialogs(&dialogs);
-    ASSERT_TRUE(tree.CreateTree(&host));
-    tree.MoveWindow(0, 0, 200, 300);
+    into.SetRoomDialogs(&dialogs);
+    ASSERT_TRUE(into.CreateTree(&parent));
+    into.MoveWindow(0, 0, 200, 300);
   }
 
   // Binds the tree and loads the rooms (number, password) and members as the side bar does.
@@ -75,9 +80,14 @@ class TreeFixture : public ::testing::Test {
       group->rooms.push_back({id, QStringLiteral("room %1").arg(id), QString::fromUtf16(password)});
     group->members.clear();
     for (const Member& m : members) group->members.push_back({m.uin, {}, 0, m.admin, m.owner, m.room});
-    tree.BindOwner(TRUE, kGroup);
-    ASSERT_EQ(tree.LoadRooms(), S_OK);
-    ASSERT_EQ(tree.ReloadMembers(kGroup, 22), S_OK);
+    Bind(tree);
+  }
+
+  // Binds a prepared tree to the group and loads what Load filled in, as the side bar does.
+  static void Bind(CRoomTreeWnd& into) {
+    into.BindOwner(TRUE, kGroup);
+    ASSERT_EQ(into.LoadRooms(), S_OK);
+    ASSERT_EQ(into.ReloadMembers(kGroup, 22), S_OK);
   }
 
   // The room-lesson state of `room` with the users (Uin, status) arrives.

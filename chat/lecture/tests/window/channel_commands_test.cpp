@@ -4,6 +4,8 @@
 // gift dialog's placement.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/deferred_delete.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "teachbar/teach_bar_ids.h"
@@ -23,6 +26,7 @@
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
 #include "testing/ui/fake_web_page.h"
 #include "testing/ui/recording_opener.h"
 #include "testing/ui/scripted_menus.h"
@@ -32,6 +36,7 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
+#include "window/input_tools.h"
 #include "window/lesson_room.h"
 
 using namespace Qt::StringLiterals;
@@ -113,8 +118,9 @@ class ChannelCommandsTest : public ::testing::Test {
     testing_ui::ResetSessionState();
   }
 
-  std::unique_ptr<CChannelDlg> openWindow(DWORD group, FakeLessonRoom& lessons) {
-    auto dlg = std::make_unique<CChannelDlg>();
+  // Owned as the group's session owns its window.
+  port::ui::DeferredPtr<CChannelDlg> openWindow(DWORD group, FakeLessonRoom& lessons) {
+    port::ui::DeferredPtr<CChannelDlg> dlg(new CChannelDlg);
     EXPECT_TRUE(dlg->Create(talkpane::kChannelDlgTemplate, nullptr));
     dlg->Init(kChatSessionGroup, group);
     dlg->SetLessonRoom(&lessons);
@@ -141,8 +147,8 @@ class ChannelCommandsTest : public ::testing::Test {
   testing_ui::ScriptedMenus menus;
   FakeLessonRoom room;
   FakeLessonRoom otherRoom;
-  std::unique_ptr<CChannelDlg> window;
-  std::unique_ptr<CChannelDlg> other;
+  port::ui::DeferredPtr<CChannelDlg> window;
+  port::ui::DeferredPtr<CChannelDlg> other;
 };
 
 // The session's menus and the group tool bar's buttons, whose ids carry the menu commands in
@@ -392,6 +398,41 @@ TEST_F(ChannelCommandsTest, TheGiftDialogOpensNextToThePointer) {
   }
   window->MoveWindow(10, 10, 580, 550);
   EXPECT_EQ(window->GiftDialog(), nullptr) << "a moved window closes its gift dialog";
+}
+
+// The group's session closes the window (room event 0xFF08: the own user left the group) while
+// one of the window's menus, dialogs, boxes or the capture runs: the window's code after the loop
+// runs on a live object (the address sanitizer watches it) and acts on nothing, and the window is
+// freed afterwards.
+TEST_F(ChannelCommandsTest, TheWindowClosedDuringOneOfItsLoopsIsFreedAfterIt) {
+  struct Case {
+    const char* loop;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"the record menu", [this] { dropDown(talkpane::kInputQuickBarId, 1005); }},
+      {"the receive-type menu", [this] { dropDown(talkpane::kInputQuickBarId, 1004); }},
+      {"the font dialog", [this] { command(talkpane::kQuickFont); }},
+      {"the picture dialog", [this] { command(talkpane::kQuickPicture); }},
+      {"the screen capture", [this] { command(talkpane::kQuickCapture); }},
+      {"the lecture's summary box", [this] { command(54474); }},
+  };
+  testing_ui::FakeDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    if (!window) window = openWindow(kGroup, room);
+    const HWND handle = window->GetSafeHwnd();
+    const auto closeBySession = [this] { window.reset(); };
+    menus.choice = 2010;
+    menus.whileOpen = dialogs.whileOpen = testing_ui::ChatState().whileCapturing = closeBySession;
+    homedeck().onCall = [&](const auto&) { closeBySession(); };
+    c.start();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
+    EXPECT_TRUE(room.calls.isEmpty()) << "no lesson for a window that went";
+    EXPECT_TRUE(homedeckCalls(u"ShowMessageManager"_s).empty()) << "no record for a window that went";
+    homedeck().onCall = nullptr;
+  }
 }
 
 }  // namespace

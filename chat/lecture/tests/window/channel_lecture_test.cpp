@@ -2,14 +2,18 @@
 // the group tool bar's lecture item, notice and gift lines, the video area and recording.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "channel_window_support.h"
 #include "common/time_util.h"
@@ -24,6 +28,8 @@
 #include "lookkit/button_ex.h"
 #include "model/lecture_events.h"
 #include "model/lecture_model.h"
+#include "port/ui/deferred_delete.h"
+#include "port/ui/dialog_service.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "teachbar/teach_bar_ids.h"
@@ -212,7 +218,7 @@ class ChannelLectureTest : public ::testing::Test {
   // A new window of the group with its group tool bar, teaching bar and video window.
   void open() {
     close();
-    window = std::make_unique<CChannelDlg>();
+    window.reset(new CChannelDlg);
     window->SetLectureLinks(links());
     ASSERT_TRUE(window->Create(talkpane::kChannelDlgTemplate, nullptr));
     window->Init(1, kGroup);
@@ -295,7 +301,7 @@ class ChannelLectureTest : public ::testing::Test {
   // The room tree a test gives the window, on a window of its own; it outlives the group window.
   CWnd treeHost;
   std::unique_ptr<CRoomTreeWnd> tree;
-  std::unique_ptr<CChannelDlg> window;
+  port::ui::DeferredPtr<CChannelDlg> window;  // as the group's session owns it
   std::unique_ptr<CGroupToolBar> tools;
   std::unique_ptr<CTeachBarWnd> bar;
   std::unique_ptr<testing_ui::RecordingWindow> videoWindow;
@@ -702,8 +708,33 @@ TEST_F(ChannelLectureTest, AWindowClosedWhileTheWorkersSaveDialogIsOpenReleasesT
   EXPECT_EQ(recorder->starts, 0);
 }
 
+// Runs `step` from inside the modal loop about to start, once a file dialog shows.
+void whenFileDialogShows(const std::function<void()>& step) {
+  QTimer::singleShot(0, qApp, [step] {
+    if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+      step();
+    else
+      whenFileDialogShows(step);
+  });
+}
+
+// The same with the program's own save dialog instead of a stand-in: the dialog goes with the
+// window it belongs to, the worker's question goes unanswered and nothing is recorded.
+TEST_F(ChannelLectureTest, AWindowClosedWhileTheProgramsSaveDialogIsOpenTakesTheDialogAlong) {
+  port::ui::DialogService* standIn = port::ui::setDialogService(nullptr);
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
+  const testing_support::HangGuard guard("the window's end with the save dialog open");
+  whenFileDialogShows([this] { close(); });
+  window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 10000));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(recorder->starts, 0);
+  (void)port::ui::setDialogService(standIn);
+}
+
 TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
   CChannelDlg other;
+  ASSERT_TRUE(other.Create(talkpane::kChannelDlgTemplate, nullptr));
   auto& homedeck = *testing_ui::State().homedeck;
   CChannelDlg::SetCurrentClassroom(&other);
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include "channel_window_support.h"
 #include "common/vec_sink.h"
@@ -32,6 +33,7 @@
 #include "talkpane/messageview/rich_objects.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "testing/core/linked_module.h"
+#include "testing/event_loop.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -560,7 +562,8 @@ TEST_F(ChannelWindowTest, TheMemberPageOpensTheRoomTreeInThePanel) {
   EXPECT_TRUE(dlg.widget()->isAncestorOf(tree->widget()));
 }
 
-// Restoring the window gives the side bar's visible file page its delayed relayout.
+// Restoring the minimised window from the desktop (its task bar) gives the side bar's visible
+// file page its delayed relayout.
 TEST_F(ChannelWindowTest, RestoringTheWindowRelaysTheSideBarsFilePage) {
   constexpr UINT_PTR kFilePageRelayoutTimer = 32770;
   CChannelDlg& dlg = open();
@@ -571,8 +574,10 @@ TEST_F(ChannelWindowTest, RestoringTheWindowRelaysTheSideBarsFilePage) {
   ASSERT_NE(files, nullptr);
   ASSERT_TRUE(files->IsWindowVisible());
   dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(testing_support::runUntil([&] { return dlg.IsIconic(); }));
   EXPECT_FALSE(clock->isRunning(files, kFilePageRelayoutTimer));
-  dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  dlg.widget()->windowHandle()->setWindowStates(Qt::WindowNoState);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !dlg.IsIconic(); }));
   EXPECT_TRUE(clock->isRunning(files, kFilePageRelayoutTimer));
 }
 

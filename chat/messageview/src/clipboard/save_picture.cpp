@@ -34,9 +34,9 @@ void RichEditSavePictureAs(CLinkRichEdit& control) {
   else if (!identity.path.isEmpty())
     source = richedit::PlainPath(identity.path);
   if (source.isEmpty()) return;
-  const QString target =
-      port::ui::dialogService().saveFile(nullptr, u"未命名"_s, filterFor(QImageReader::imageFormat(source)));
-  if (target.isEmpty()) return;
+  const auto chosen = port::ui::SaveFile(nullptr, u"未命名"_s, filterFor(QImageReader::imageFormat(source)));
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  const QString& target = *chosen;
   // The file is copied as it is, whatever type was chosen.
   if (QFile::exists(target)) QFile::remove(target);
   (void)QFile::copy(source, target);

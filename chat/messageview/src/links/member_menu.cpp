@@ -63,7 +63,7 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   if (QWidget* w = widget()) w->activateWindow();
   POINT cursor{};
   GetCursorPos(&cursor);
-  switch (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this)) {
+  switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this)) {
     case kSendMessage:
       OpenMemberChat(uin);
       break;

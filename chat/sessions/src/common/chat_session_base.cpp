@@ -42,7 +42,7 @@ HRESULT CChatSessionBase::CreateWindow() { return IsGroup() ? CreateGroupWindow(
 
 HRESULT CChatSessionBase::CreateChatWindow() {
   if (!m_chatWindow) {
-    auto window = std::make_unique<CChatDlg>();
+    port::ui::DeferredPtr<CChatDlg> window(new CChatDlg);
     if (!window->Create(talkpane::kChatDlgTemplate, nullptr)) return E_FAIL;
     m_chatWindow = std::move(window);
     m_chatWindow->Init(m_type, m_key);
@@ -64,7 +64,7 @@ HRESULT CChatSessionBase::CreateChatWindow() {
 
 HRESULT CChatSessionBase::CreateGroupWindow() {
   if (!m_groupWindow) {
-    m_groupWindow = talkpane::MakeGroupWindow();
+    m_groupWindow.reset(talkpane::MakeGroupWindow().release());
     if (!m_groupWindow) return E_FAIL;
     m_groupWindow->Init(m_type, m_key);
   }

@@ -10,6 +10,7 @@
 
 #include "common/display_queue.h"
 #include "port/com.h"
+#include "port/ui/deferred_delete.h"
 #include "port/visibility.h"
 
 class CChatDlg;
@@ -96,8 +97,9 @@ class ZV_TEST_API CChatSessionBase {
   // The notice of a picture limit: `oneTooLarge` for a single picture over the size limit.
   void ShowPictureLimit(const QString& text, bool oneTooLarge);
 
-  std::unique_ptr<CChatDlg> m_chatWindow;
-  std::unique_ptr<talkpane::IGroupWindow> m_groupWindow;
+  // A window closed from one of its handlers or nested loops is freed once they are done.
+  port::ui::DeferredPtr<CChatDlg> m_chatWindow;
+  port::ui::DeferredPtr<talkpane::IGroupWindow> m_groupWindow;
   DWORD m_key = 0;
   LONG m_type = -1;
   talkpane::DisplayQueue m_display;

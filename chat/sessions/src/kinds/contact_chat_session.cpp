@@ -186,10 +186,10 @@ HRESULT CContactChatSession::ShowSendFileMenu(UINT button) {
 
 void CContactChatSession::SendFiles() {
   const QString directory = QDir::currentPath();
-  const QStringList files = port::ui::dialogService().openFiles(WindowHandle(), u"所有文件(*.*)|*.*||"_s, true);
-  if (!files.isEmpty()) {
+  const auto files = port::ui::OpenFiles(WindowHandle(), u"所有文件(*.*)|*.*||"_s, true);
+  if (!files.OwnerGone()) {
     if (const auto transfers = CsCmd::Service<IFileTransferFrameMgr>())
-      for (const QString& file : files) (void)transfers->SendFile(Key(), BStr(file).get());
+      for (const QString& file : *files) (void)transfers->SendFile(Key(), BStr(file).get());
   }
   QDir::setCurrent(directory);
 }

@@ -213,7 +213,7 @@ UINT CChatSessionKind::TrackToolMenu(CMenu& menu, UINT buttonId, UINT flags) {
     (void)bar->GetButtonRect(bar->CommandToIndex(int(buttonId)), &button);
     bar->ClientToScreen(&button);
   }
-  return menu.TrackPopupMenu(flags, button.left, button.bottom, HostWindow());
+  return *menu.TrackPopupMenu(flags, button.left, button.bottom, HostWindow());
 }
 
 QString CChatSessionKind::OwnName() {

@@ -118,7 +118,7 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
 
   HRESULT Report(BYTE kind);
   // Opens the menu at the left-bottom corner of the toolbar button, owned by the window; the
-  // chosen command with TPM_RETURNCMD, else 0.
+  // chosen command with TPM_RETURNCMD, else 0 (also when the window went meanwhile).
   UINT TrackToolMenu(CMenu& menu, UINT buttonId, UINT flags);
 
   // The own user's name, or the own Uin when it has none.

@@ -103,7 +103,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
   }
   POINT cursor{};
   (void)GetCursorPos(&cursor);
-  return menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, &owner);
+  return *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, &owner);
 }
 
 bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {

@@ -30,7 +30,8 @@ enum BoxMenuItem : UINT {
 class ZV_TEST_API BoxMenus {
  public:
   // The menu of the box that sent `message` (the input box's or the view's menu message),
-  // with an object selected when `withObject` is set; answers the chosen command, 0 for none.
+  // with an object selected when `withObject` is set; answers the chosen command, 0 for none
+  // (also when `owner` went while the menu was open).
   UINT Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object, CChatRichEdit* view, CChatRichEdit* input);
   // Carries out a box command on the box of the last menu; false for other commands and the
   // font item.

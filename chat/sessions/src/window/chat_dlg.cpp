@@ -7,6 +7,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/dialog_frame.h"
 #include "lookkit/drawing.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
@@ -138,9 +139,12 @@ bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
 
 void CChatDlg::RequestClose() {
   Parts& p = *m_parts;
-  if (!talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)sendToSession(code, data); }, p.view.get(),
-                                  p.input.get()))
-    return;
+  // The close query may ask the user (files still moving), and the window may go meanwhile.
+  const auto allows = port::ui::RunNested(this, [this, &p] {
+    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)sendToSession(code, data); },
+                                      p.view.get(), p.input.get());
+  });
+  if (allows.OwnerGone() || !*allows) return;
   closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }

@@ -17,6 +17,7 @@
 #include "lookkit/menu_xp.h"
 #include "port/ui/file_open.h"
 #include "port/ui/menu.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
@@ -172,7 +173,7 @@ void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_part
 // --- Font, face, picture, capture -------------------------------------------------------------
 
 void CChatDlg::OpenFontDialog() {
-  if (m_parts->input) talkpane::ChooseInputFont(*m_parts->input, m_hWnd);
+  if (m_parts->input && talkpane::ChooseInputFont(*m_parts->input, m_hWnd).OwnerGone()) return;
   uncheckQuickBar(kQuickFont);
 }
 
@@ -187,12 +188,12 @@ void CChatDlg::closeFacePicker() {
 }
 
 void CChatDlg::onInsertPicture() {
-  if (m_parts->input) talkpane::InsertChosenPicture(*m_parts->input, m_hWnd);
+  if (m_parts->input && talkpane::InsertChosenPicture(*m_parts->input, m_hWnd).OwnerGone()) return;
   uncheckQuickBar(kQuickPicture);
 }
 
 void CChatDlg::onCapture() {
-  if (m_parts->input) talkpane::CaptureIntoInput(*m_parts->input);
+  if (m_parts->input && talkpane::CaptureIntoInput(*m_parts->input, this).OwnerGone()) return;
   uncheckQuickBar(kQuickCapture);
 }
 
@@ -283,7 +284,7 @@ void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
   (void)menu.AppendODMenu(MF_STRING | (p.historyShown ? MF_CHECKED : 0U),
                           new CMenuXPText(kMenuShowHistory, DOR::LoadStringW(u"Quickbar_ShowHistroy"_s)));
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
   if (chosen == kMenuShowHistory) {
     toggleHistory();
   } else if (chosen == kMenuMsgRecord) {

@@ -15,6 +15,7 @@
 #include "interfaces/talkpane_setting.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -130,7 +131,10 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
     const QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
     const auto homedeck = Service<IHomedeckMgr>();
     if (!edit || edit->document()->isEmpty() || !homedeck) return KeyRoute::kBase;
-    if (SUCCEEDED(homedeck->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"Escape_Ask"_s), 2, nullptr))) RequestClose();
+    const auto asked = port::ui::RunNested(this, [&homedeck] {
+      return homedeck->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"Escape_Ask"_s), 2, nullptr);
+    });
+    if (!asked.OwnerGone() && SUCCEEDED(*asked)) RequestClose();
     return KeyRoute::kConsumed;
   }
   if (msg->message == WM_LBUTTONUP) {

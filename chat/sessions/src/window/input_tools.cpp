@@ -12,6 +12,7 @@
 #include "kernel/messages/char_format.h"
 #include "kernel/messages/msg_util.h"
 #include "port/ui/dialog_service.h"
+#include "port/ui/nested_loop.h"
 #include "shared/cs_cmd.h"
 #include "sundrix/app_util.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -42,12 +43,14 @@ POINT FacePickerOrigin(POINT cursor, SIZE screen) {
   return {left, top};
 }
 
-void ChooseInputFont(CChatRichEdit& input, HWND owner) {
+port::ui::LoopEnd ChooseInputFont(CChatRichEdit& input, HWND owner) {
   QTextCharFormat format = input.GetDefaultCharFormat();
-  if (!port::ui::dialogService().chooseFont(owner, format) || AppUtil::QueryExitState()) return;
+  const auto chosen = port::ui::ChooseFont(owner, format);
+  if (chosen.OwnerGone() || !*chosen || AppUtil::QueryExitState()) return chosen;
   input.SetDefaultCharFormat(format);
   if (const auto settings = Service<ITalkpaneSetting>())
     (void)settings->SetCharFormat(ContactUtil::GetSelfUin(), MsgUtil::FromTextCharFormat(format));
+  return chosen;
 }
 
 bool OpenFacePicker(CWnd* owner) {
@@ -66,17 +69,22 @@ void CloseFacePicker() {
   if (const auto faces = Service<ICustomFaceMgr>()) (void)faces->CloseFacePicker();
 }
 
-void InsertChosenPicture(CChatRichEdit& input, HWND owner) {
-  const QStringList chosen = port::ui::dialogService().openFiles(owner, QString::fromUtf16(kPictureFilter), false);
+port::ui::LoopEnd InsertChosenPicture(CChatRichEdit& input, HWND owner) {
+  const auto chosen = port::ui::OpenFiles(owner, QString::fromUtf16(kPictureFilter), false);
+  if (chosen.OwnerGone()) return chosen;
   QTextEdit* edit = input.textEdit();
   if (edit) edit->moveCursor(QTextCursor::End);
-  if (!chosen.isEmpty()) (void)RichEditInsertPicture(input, u"OSRoot:"_s + chosen.first());
+  if (!chosen->isEmpty()) (void)RichEditInsertPicture(input, u"OSRoot:"_s + chosen->first());
   if (edit) edit->moveCursor(QTextCursor::End);
+  return chosen;
 }
 
-void CaptureIntoInput(CChatRichEdit& input) {
-  if (const auto camera = Service<ICameraMgr>())
-    if (camera->StartCapture() == 1) (void)RichEditPasteBitmap(input);
+port::ui::LoopEnd CaptureIntoInput(CChatRichEdit& input, CWnd* owner) {
+  const auto camera = Service<ICameraMgr>();
+  if (!camera) return port::ui::LoopEnd(true);
+  const auto captured = port::ui::RunNested(owner, [&camera] { return camera->StartCapture(); });
+  if (!captured.OwnerGone() && *captured == 1) (void)RichEditPasteBitmap(input);
+  return captured;
 }
 
 void ReleaseQuickBarButton(CInputQuickBar* bar, UINT tool) {

@@ -1,23 +1,45 @@
 // The session manager as the core serves it, with the real chat sessions and windows over
 // the user-interface fakes: a window opens once per key and takes the messages waiting for
-// it, and closing it from the window itself ends its session.
+// it, closing it from the window itself (or from the desktop) ends its session, and a window
+// its session closes while one of the window's own loops runs is freed after that loop.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
+
+#include "common/vec_sink.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/discuss.h"
+#include "interfaces/homedeck.h"
 #include "interfaces/msg_chain.h"
 #include "interfaces/msg_pack.h"
 #include "manager/chat_session_mgr.h"
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
 #include "shared/cs_cmd.h"
+#include "talkpane/messageview/chat_rich_edit.h"
 #include "testing/core/linked_module.h"
+#include "testing/event_loop.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "window/chat_dlg.h"
+#include "window/input_tools.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr DWORD kSelf = 10000;
 constexpr DWORD kPeer = 20001;
+constexpr DWORD kDiscussion = 70001;
 
 testing_ui::UiCoreOptions RealManagerOptions() {
   testing_ui::UiCoreOptions options;
@@ -73,6 +95,119 @@ TEST(RealSessions, AWindowOpensOncePerKeyAndClosingItEndsTheSession) {
   ASSERT_EQ(manager->GetSessionCount(&count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
+}
+
+CChatDlg* chatWindowOf(IChatSession* session) {
+  HWND handle = nullptr;
+  (void)session->GetWindowHandle(&handle);
+  return dynamic_cast<CChatDlg*>(CWnd::FromHandle(handle));
+}
+
+int sessionCount() {
+  int count = -1;
+  (void)CsCmd::Service<IChatSessionMgr>()->GetSessionCount(&count);
+  return count;
+}
+
+// The close query of a chat whose files still move, as the file transfer asks it: a box.
+class AskingCloseQuery final : public ComObject<AskingCloseQuery, SingleThreadCount, IChatSessionEvt> {
+ public:
+  HRESULT OnChatSessionEvt(DWORD, int, IBaseData*) override { return S_OK; }
+  HRESULT QueryCloseSession(DWORD, int, BOOL* allow) override {
+    const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+    *allow =
+        homedeck && SUCCEEDED(homedeck->ShowMessageBox(u"提示"_s, u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s, 2, nullptr));
+    return S_OK;
+  }
+
+ private:
+  ~AskingCloseQuery() = default;
+};
+
+// The server ends a chat while a loop of its window runs (the discussion dissolved, the buddy
+// no longer one): the window is freed only once its code after the loop has run (the address
+// sanitizer watches that code) and that code learns it went; the session is gone.
+TEST(RealSessions, AWindowItsSessionClosesDuringOneOfItsLoopsIsFreedAfterIt) {
+  struct Case {
+    const char* loop;
+    LONG kind;
+    std::function<void(CChatDlg&)> start;
+  };
+  const auto command = [](UINT id) { return [id](CChatDlg& window) { window.SendMessage(WM_COMMAND, id, 0); }; };
+  const Case cases[] = {
+      {"the Escape question", kChatSessionDiscussion,
+       [](CChatDlg& window) {
+         QTextEdit* input = window.InputBox()->textEdit();
+         input->setPlainText(u"draft"_s);
+         QTest::keyClick(input, Qt::Key_Escape);
+       }},
+      {"the close query's box", kChatSessionBuddy, [](CChatDlg& window) { window.SendMessage(WM_CLOSE); }},
+      {"the font dialog", kChatSessionDiscussion, command(talkpane::kQuickFont)},
+      {"the picture dialog", kChatSessionBuddy, command(talkpane::kQuickPicture)},
+      {"the screen capture", kChatSessionDiscussion, command(talkpane::kQuickCapture)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    testing_ui::UiCore ui(kSelf, RealManagerOptions());
+    ASSERT_TRUE(ui.ready());
+    ui.addBuddy(kPeer);
+    testing_ui::State().discussions[kDiscussion].name = u"Tea break"_s;
+    const auto query = AskingCloseQuery::create();
+    (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr, query.get());
+    const DWORD key = c.kind == kChatSessionDiscussion ? kDiscussion : kPeer;
+    ComPtr<IChatSession> session;
+    ASSERT_EQ(CsCmd::Service<IChatSessionMgr>()->OpenSession(key, c.kind, nullptr, session.put()), S_OK);
+    CChatDlg* window = chatWindowOf(session.get());
+    ASSERT_NE(window, nullptr);
+    const HWND handle = window->GetSafeHwnd();
+
+    bool closed = false;
+    const auto closeByServer = [&] {
+      if (std::exchange(closed, true)) return;
+      if (c.kind == kChatSessionDiscussion)
+        for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>())
+          (void)sink->OnDiscussEvent(DiscussEvent::kRemoved, kDiscussion, nullptr);
+      else
+        for (IContactRelationEvt* sink : CVecSink<IContactRelationEvt>()) (void)sink->OnRelationChanged(kPeer, 1, 0);
+    };
+    testing_ui::FakeDialogs dialogs;
+    dialogs.whileOpen = closeByServer;
+    testing_ui::State().homedeck->onCall = [&](const auto&) { closeByServer(); };
+    testing_ui::ChatState().whileCapturing = closeByServer;
+    c.start(*window);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
+    EXPECT_EQ(sessionCount(), 0);
+    testing_ui::State().homedeck->onCall = nullptr;
+    (void)CsCmd::UnregisterExtension(uuidof<IChatSessionEvt>(), query.get());
+  }
+}
+
+// A chat closed from the desktop (the window manager's close, as Alt+F4 asks for it) ends its
+// session like the window's own close button, so the chat opens again.
+TEST(RealSessions, AChatClosedFromTheDesktopOpensAgain) {
+  testing_ui::UiCore ui(kSelf, RealManagerOptions());
+  ASSERT_TRUE(ui.ready());
+  ui.addBuddy(kPeer);
+  const auto manager = CsCmd::Service<IChatSessionMgr>();
+  ComPtr<IChatSession> session;
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.put()), S_OK);
+  CChatDlg* window = chatWindowOf(session.get());
+  ASSERT_NE(window, nullptr);
+  QWindow* desktopSide = window->widget()->windowHandle();
+  ASSERT_NE(desktopSide, nullptr);
+  const HWND handle = window->GetSafeHwnd();
+  // The close the window manager asks for reaches the window system's window as this event.
+  QCloseEvent close;
+  QCoreApplication::sendEvent(desktopSide, &close);
+  ASSERT_TRUE(testing_support::runUntil([&] { return CWnd::FromHandle(handle) == nullptr; }));
+  EXPECT_EQ(sessionCount(), 0);
+
+  ComPtr<IChatSession> again;
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, again.put()), S_OK);
+  CChatDlg* reopened = chatWindowOf(again.get());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(reopened->IsWindowVisible());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void PanelMenu::AddPopup(std::unique_ptr<PanelMenu> sub, UINT id, const QString&
 void PanelMenu::AddSeparator() { m_menu->AppendSeparator(); }
 
 UINT PanelMenu::Run(CWnd* owner, POINT screen) {
-  return UINT(m_menu->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner));
+  return UINT(*m_menu->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner));
 }
 
 }  // namespace homedeck::panels

@@ -28,7 +28,7 @@ struct Role {
 UINT CGroupPanel::track(CMenu& menu, int x, int y) {
   POINT screen{x, y};
   ClientToScreen(&screen);
-  return menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
+  return *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
 }
 
 void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y) {

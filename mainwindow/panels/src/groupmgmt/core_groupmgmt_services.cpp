@@ -13,6 +13,7 @@
 #include "kernel/web/web_entry.h"
 #include "list/head_files.h"
 #include "lookkit/drawing.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -77,7 +78,9 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
 
   HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
     const auto manager = Service<IHomedeckMgr>();
-    return manager ? manager->ShowMessageBox(u"提示"_s, text, kind, parent) : E_FAIL;
+    if (!manager) return E_FAIL;
+    return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(u"提示"_s, text, kind, parent); })
+        .AnswerOr(E_FAIL);
   }
   void PickContacts(DWORD group, CWnd* opener) override {
     if (const auto manager = Service<IHomedeckMgr>()) (void)manager->PickForGroup(LONG(group), opener);

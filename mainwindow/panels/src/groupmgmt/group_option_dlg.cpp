@@ -7,6 +7,8 @@
 #include "interfaces/homedeck.h"
 #include "lookkit/draw_functions.h"
 #include "port/post_to_main.h"
+#include "port/ui/deferred_delete.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
@@ -306,10 +308,16 @@ void CDlgGroupOption::OnOK() {
 }
 
 void CDlgGroupOption::OnCancel() {
-  if (m_modified && m_services->MessageBox(u"资料内容有修改，是否保存？"_s, homedeck::kBoxYesNo, this) == S_OK) {
-    m_closing = true;
-    Save();
-    return;
+  if (m_modified) {
+    // The close timer of an earlier save may close the dialog while the question is open.
+    const auto save = port::ui::RunNested(
+        this, [this] { return m_services->MessageBox(u"资料内容有修改，是否保存？"_s, homedeck::kBoxYesNo, this); });
+    if (save.OwnerGone()) return;
+    if (*save == S_OK) {
+      m_closing = true;
+      Save();
+      return;
+    }
   }
   close();
 }
@@ -322,7 +330,7 @@ void CDlgGroupOption::close() {
   m_pageList.ClearAll();
   m_current = -1;
   if (m_hWnd) DestroyWindow();
-  port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
+  port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
 }
 
 void CDlgGroupOption::paintHead(CDC* dc) {

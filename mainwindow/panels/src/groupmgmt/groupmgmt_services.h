@@ -58,8 +58,8 @@ class ZV_TEST_API GroupMgmtServices {
   virtual QString Text(const QString& key) = 0;
 
   // --- Main-window manager and web pages ---------------------------------------------------
-  // The skinned box with caption "提示": kind 1 OK, 2 yes and no. S_OK when confirmed;
-  // E_FAIL otherwise and without the manager.
+  // The skinned box with caption "提示": kind 1 OK, 2 yes and no, a nested loop for `parent`.
+  // S_OK when confirmed; E_FAIL otherwise, without the manager and when `parent` went meanwhile.
   [[nodiscard]] virtual HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) = 0;
   // Runs the contact picker for the group; the chosen Uins reach `opener` as message 2029.
   virtual void PickContacts(DWORD group, CWnd* opener) = 0;

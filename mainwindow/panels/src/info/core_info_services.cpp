@@ -15,6 +15,7 @@
 #include "kernel/web/web_entry.h"
 #include "list/head_files.h"
 #include "port/bstr.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -129,7 +130,9 @@ class CoreInfoServices final : public InfoServices {
   bool HasManager() override { return bool(Service<IHomedeckMgr>()); }
   HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
     const auto manager = Service<IHomedeckMgr>();
-    return manager ? manager->ShowMessageBox(u"提示"_s, text, kind, parent) : E_FAIL;
+    if (!manager) return E_FAIL;
+    return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(u"提示"_s, text, kind, parent); })
+        .AnswerOr(E_FAIL);
   }
   void ForgetContactInfo(DWORD uin) override {
     if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetContactInfo(uin);

@@ -74,8 +74,8 @@ class ZV_TEST_API InfoServices {
 
   // --- Main-window manager, dialogs and web pages --------------------------------------------
   virtual bool HasManager() = 0;
-  // The skinned box with caption "提示": kind 1 OK, 2 yes and no. S_OK when confirmed;
-  // E_FAIL otherwise and without the manager.
+  // The skinned box with caption "提示": kind 1 OK, 2 yes and no, a nested loop for `parent`.
+  // S_OK when confirmed; E_FAIL otherwise, without the manager and when `parent` went meanwhile.
   [[nodiscard]] virtual HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) = 0;
   virtual void ForgetContactInfo(DWORD uin) = 0;
   virtual void ForgetOwnProfile() = 0;

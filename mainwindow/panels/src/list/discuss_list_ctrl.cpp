@@ -90,7 +90,7 @@ void CDiscussListCtrl::showCreateMenu(int x, int y) {
   menu.AppendODMenu(selfOffline() ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
   POINT screen{x, y};
   ClientToScreen(&screen);
-  const UINT command = menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
+  const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
   if (command == kCmdCreate && m_actions) m_actions->StartCreateDiscuss();
 }
 
@@ -108,7 +108,7 @@ void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
   menu.AppendODMenu(online, entry(kCmdExit, u"Discuss_Menu_Exit"));
   POINT screen{x, y};
   ClientToScreen(&screen);
-  const UINT command = menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
+  const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
   if (!m_actions) return;
   switch (command) {
     case kCmdMsgAccept:

@@ -13,6 +13,7 @@
 #include "list/head_files.h"
 #include "list/list_services.h"
 #include "picker/picker_services.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -109,7 +110,9 @@ class CorePickerServices final : public PickerServices {
   }
   HRESULT MessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
     const auto manager = Service<IHomedeckMgr>();
-    return manager ? manager->ShowMessageBox(caption, text, kind, parent) : E_FAIL;
+    if (!manager) return E_FAIL;
+    return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(caption, text, kind, parent); })
+        .AnswerOr(E_FAIL);
   }
   HRESULT DiscussMembers(DWORD discussion, std::vector<DWORD>& members) override {
     members.clear();

@@ -308,7 +308,7 @@ namespace homedeck::picker {
 INT_PTR RunContactPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent,
                          std::shared_ptr<PickerServices> services) {
   CDlgGroupSelect dialog(mode, DWORD(number), preset, parent, std::move(services));
-  return dialog.DoModal();
+  return *dialog.DoModal();
 }
 
 INT_PTR RunContactPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent) {

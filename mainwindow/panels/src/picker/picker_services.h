@@ -63,7 +63,8 @@ class PickerServices {
   // --- Acting -------------------------------------------------------------------------
   // A 16-bit value of the module configuration; none when it cannot be read.
   virtual std::optional<WORD> ConfigWord(const QString& key) = 0;
-  // The manager's message box; S_OK when confirmed, a failure without the manager.
+  // The manager's message box, a nested loop for `parent`; S_OK when confirmed, a failure
+  // without the manager and when `parent` went meanwhile.
   virtual HRESULT MessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) = 0;
   // The discussion's member Uins ("dwMemUin"): S_OK; S_FALSE when there is no such
   // discussion; a failure without the discussion service.

@@ -19,6 +19,7 @@
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
+#include "testing/nested_loop.h"
 
 namespace panels_test {
 
@@ -382,13 +383,13 @@ class MenuRecorder final : public port::ui::PopupMenuRunner {
 
   std::vector<UINT> answers;
   std::vector<std::vector<MenuEntry>> shown;
-  std::function<void()> whileOpen;  // runs while each menu is open, before it answers
+  std::function<void()> whileOpen;  // runs while each menu is open, inside its own loop, before it answers
 
   UINT run(CMenu& menu, POINT, CWnd*) override {
     std::vector<MenuEntry> entries;
     collect(menu, 0, entries);
     shown.push_back(entries);
-    if (whileOpen) whileOpen();
+    if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
     if (answers.empty()) return 0;
     const UINT answer = answers.front();
     answers.erase(answers.begin());

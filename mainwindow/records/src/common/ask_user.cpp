@@ -1,6 +1,7 @@
 #include "common/ask_user.h"
 
 #include "interfaces/homedeck.h"
+#include "port/ui/nested_loop.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -9,7 +10,10 @@ namespace homedeck::records {
 
 bool AskUser(const QString& text, UINT kind, CWnd* parent) {
   const auto manager = CsCmd::Service<IHomedeckMgr>();
-  return manager && SUCCEEDED(manager->ShowMessageBox(u"提示"_s, text, kind, parent));
+  if (!manager) return false;
+  return SUCCEEDED(port::ui::RunNested(parent, [&] {
+                     return manager->ShowMessageBox(u"提示"_s, text, kind, parent);
+                   }).AnswerOr(E_FAIL));
 }
 
 }  // namespace homedeck::records

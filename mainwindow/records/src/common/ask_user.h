@@ -9,8 +9,8 @@ class CWnd;
 
 namespace homedeck::records {
 
-// True only when the main window's box answered OK or yes: without the box nobody was asked,
-// and nothing that needs the answer goes ahead.
+// True only when the main window's box answered OK or yes and `parent` outlived it (a nested
+// loop for it): without the box nobody was asked, and nothing that needs the answer goes ahead.
 bool AskUser(const QString& text, UINT kind, CWnd* parent);
 
 }  // namespace homedeck::records

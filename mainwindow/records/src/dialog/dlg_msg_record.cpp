@@ -7,6 +7,7 @@
 #include "interfaces/homedeck.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/deferred_delete.h"
 #include "port/ui/gdi.h"
 #include "shared/cs_cmd.h"
 #include "shared/path_util.h"
@@ -223,7 +224,7 @@ LRESULT CDlgMsgRecord::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_DESTROY:
       if (m_deleteWhenDestroyed)
-        port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { delete this; });
+        port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { port::ui::DeleteLater(this); });
       return CDialog::WindowProc(message, wParam, lParam);
     default:
       return CDialog::WindowProc(message, wParam, lParam);

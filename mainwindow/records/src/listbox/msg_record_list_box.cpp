@@ -299,7 +299,7 @@ void CMsgRecordListBox::popupMenu(POINT client) {
   menu.AppendODMenu(MF_STRING, new CMenuXPText(kListCommandDelete, u"删除这条记录"_s));
   POINT at{};
   (void)GetCursorPos(&at);
-  menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
+  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
 }
 
 void CMsgRecordListBox::DeleteSelected() {

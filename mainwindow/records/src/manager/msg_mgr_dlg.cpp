@@ -15,6 +15,7 @@
 #include "kernel/web/contact_queries.h"
 #include "manager/manager_colours.h"
 #include "port/post_to_main.h"
+#include "port/ui/deferred_delete.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -353,7 +354,7 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       if (m_deleteWhenDestroyed)
-        port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { delete this; });
+        port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { port::ui::DeleteLater(this); });
       return CBaseDlg::WindowProc(message, wParam, lParam);
     default:
       return CBaseDlg::WindowProc(message, wParam, lParam);

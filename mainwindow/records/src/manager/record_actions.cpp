@@ -108,10 +108,11 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
   if (!node || kind < kKindRoot || kind > kKindContact) return;
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString suggested = m_tree.GetItemText(node) + u".txt"_s;
-  QString path = port::ui::dialogService().saveFile(
-      GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested),
-      u"文本文件(*.txt)|*.txt||"_s);
-  if (path.isEmpty()) return;
+  const auto chosen =
+      port::ui::SaveFile(GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested),
+                         u"文本文件(*.txt)|*.txt||"_s);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += u".txt"_s;
   const auto storage = Service<IMsgStorage>();
   if (!storage) return;
@@ -246,7 +247,7 @@ void CMsgMgrDlg::onTreeRightClick(HTREEITEM node) {
     menu.AppendODMenu(MF_STRING, new CMenuXPText(command, MenuText(command)));
   POINT at{};
   (void)GetCursorPos(&at);
-  RunMenuCommand(UINT(menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, this)), node);
+  RunMenuCommand(UINT(*menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, this)), node);
 }
 
 void CMsgMgrDlg::OnToolbarExport() {

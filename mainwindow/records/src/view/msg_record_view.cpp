@@ -244,7 +244,7 @@ void CMsgRecordView::popup(UINT command, const QString& text) {
   menu.AppendODMenu(MF_STRING, new CMenuXPText(command, text));
   POINT at{};
   (void)GetCursorPos(&at);
-  menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
+  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
 }
 
 void CMsgRecordView::DeleteSelectedRecord() {

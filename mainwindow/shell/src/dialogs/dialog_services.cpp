@@ -23,7 +23,7 @@ class CoreServices final : public DialogServices {
   void showQuestionCentre(BYTE answered) override {
     if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowQuestionDialog(1, answered, 0);
   }
-  INT_PTR runModal(CDialog& dialog) override { return dialog.DoModal(); }
+  INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/deferred_delete.h"
 
 using namespace Qt::StringLiterals;
 
@@ -175,8 +176,8 @@ void CMessageDlg::closePopup() {
   KillTimer(dlg::kPopupTimer);
   if (!m_deleteOnClose) return;
   DestroyWindow();
-  // Deleted once the timer's message has been handled.
-  port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { delete this; });
+  // Deleted once the timer's message has been handled and no nested loop it owns runs.
+  port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { port::ui::DeleteLater(this); });
 }
 
 LRESULT CMessageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -83,7 +83,7 @@ class TeachNotice final : public LectureNotice {
 
   CWnd* Window() override { return m_dialog.GetSafeHwnd() ? &m_dialog : nullptr; }
   void SetData(IBaseData* data, bool update) override { m_dialog.SetNotice(data, update ? TRUE : FALSE); }
-  INT_PTR RunModal() override { return m_dialog.DoModal(); }
+  INT_PTR RunModal() override { return *m_dialog.DoModal(); }
   void Cancel() override { m_dialog.EndDialog(IDCANCEL); }
   void CleanUp() override {
     if (m_dialog.GetSafeHwnd()) m_dialog.DestroyWindow();

@@ -364,7 +364,7 @@ void CLoginDlg::showStatusMenu() {
   CRect button;
   m_statusButton.GetWindowRect(&button);
   homedeck::BringToForeground(this);
-  menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
+  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
 }
 
 void CLoginDlg::onLinkClicked(int id, LPARAM lParam) {

@@ -53,7 +53,7 @@ class CoreServices final : public LoginServices {
   void openAddress(const QString& address) override { (void)Util::Web::GotoUrl(address); }
   void openPasswordChange(const QString& account) override { (void)Util::Web::GotoModifyPassword_HG(account); }
 
-  INT_PTR runModal(CDialog& dialog) override { return dialog.DoModal(); }
+  INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
 
   QStringList arguments() override { return QCoreApplication::arguments(); }
 

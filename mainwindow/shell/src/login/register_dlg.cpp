@@ -5,6 +5,7 @@
 #include "kernel/web/url_encode.h"
 #include "lookkit/drawing.h"
 #include "port/post_to_main.h"
+#include "port/ui/deferred_delete.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,8 +80,9 @@ LRESULT CRegisterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY: {
       const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      // Deleted once the destruction has unwound; the guard goes with the object.
-      port::PostToMain(m_deleteGuard.get(), [this](QObject&) { delete this; });
+      // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes
+      // with the object.
+      port::PostToMain(m_deleteGuard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
       return result;
     }
     default:

@@ -34,7 +34,7 @@ constexpr COLORREF kQuestionTipColour = RGB(255, 255, 255);
 
 INT_PTR CHomedeckDlg::Ops::RunCloseChoice(int* choice, bool* remember) {
   CCloseMsgDlg dialog;
-  const INT_PTR result = dialog.DoModal();
+  const INT_PTR result = *dialog.DoModal();
   if (result == IDOK) {
     *choice = dialog.m_nChoice;
     *remember = dialog.m_nRemember != 0;
@@ -69,7 +69,7 @@ void CHomedeckDlg::showStatusMenu() {
   m_btnStatus.GetWindowRect(&button);
   BringToForeground(this);
   // The choice comes back as a command.
-  menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
+  if (menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this).OwnerGone()) return;
   m_btnStatus.RedrawWindow(nullptr, nullptr, kRedrawNow);
 }
 
@@ -84,7 +84,7 @@ void CHomedeckDlg::showMainMenu() {
   m_btnMenu.GetWindowRect(&button);
   BringToForeground(this);
   carryOutMainMenuItem(
-      menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | kTpmBottomAlign, button.left, button.top, this));
+      *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | kTpmBottomAlign, button.left, button.top, this));
 }
 
 void CHomedeckDlg::carryOutMainMenuItem(UINT item) {
@@ -122,7 +122,7 @@ void CHomedeckDlg::showCreateDiscussionMenu() {
   CPoint anchor(kCreateDiscussionMenuAnchor);
   ClientToScreen(&anchor);
   BringToForeground(this);
-  if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, anchor.x, anchor.y, this) == events::kMenuCreateDiscussion)
+  if (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, anchor.x, anchor.y, this) == events::kMenuCreateDiscussion)
     m_panels->CreateDiscussion(self);
 }
 

@@ -48,14 +48,14 @@ class FakeDialogServices final : public homedeck::dialogs::DialogServices {
     if (auto* box = dynamic_cast<CMessageDlg*>(&dialog))
       boxes.push_back({box->Caption(), box->Text(), box->Kind(), box->InputMode()});
     if (modal) return modal(dialog);
-    return dynamic_cast<CMessageDlg*>(&dialog) ? IDOK : dialog.DoModal();
+    return dynamic_cast<CMessageDlg*>(&dialog) ? IDOK : *dialog.DoModal();
   }
 };
 
 // Runs the dialog modally; once it is up, `act` works on it.
 inline INT_PTR RunWith(CDialog& dialog, std::function<void(CDialog&)> act) {
   QTimer::singleShot(0, [&dialog, act] { act(dialog); });
-  return dialog.DoModal();
+  return *dialog.DoModal();
 }
 
 inline void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }

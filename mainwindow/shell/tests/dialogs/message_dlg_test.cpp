@@ -96,7 +96,7 @@ TEST_F(MessageDlgTest, OnlyOkOrYesConfirms) {
       {dlg::kKindOkCancel, IDCANCEL, IDCANCEL},
       {dlg::kKindOk, IDOK, IDOK},
   };
-  m_services->modal = [](CDialog& dialog) { return dialog.DoModal(); };
+  m_services->modal = [](CDialog& dialog) { return *dialog.DoModal(); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     m_services->modal = [&c](CDialog& dialog) { return RunWith(dialog, [&c](CDialog& d) { Click(d, c.clicked); }); };

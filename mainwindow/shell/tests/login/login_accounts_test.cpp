@@ -43,7 +43,7 @@ class AccountBoxTest : public LoginDialogTest {
       QTimer::singleShot(0, [&question] { question.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
       if (!okEnds)
         QTimer::singleShot(0, [&question] { question.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
-      return question.DoModal();
+      return *question.DoModal();
     };
   }
 

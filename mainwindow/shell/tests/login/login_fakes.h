@@ -44,7 +44,7 @@ class FakeServices final : public homedeck::login::LoginServices {
   void notice(CWnd*, const QString& text) override { notices.push_back(text); }
   void openAddress(const QString& address) override { addresses.push_back(address); }
   void openPasswordChange(const QString& account) override { passwordChanges.push_back(account); }
-  INT_PTR runModal(CDialog& dialog) override { return modal ? modal(dialog) : dialog.DoModal(); }
+  INT_PTR runModal(CDialog& dialog) override { return modal ? modal(dialog) : *dialog.DoModal(); }
   QStringList arguments() override { return args; }
   QByteArray readSignatureLine() override {
     ++signatureReads;

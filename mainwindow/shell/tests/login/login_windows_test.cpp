@@ -89,7 +89,7 @@ TEST_P(DeleteAccountTest, OkDeletesAndEndsOnlyWhenTheServiceDid) {
     stayedOpen = question.widget() && question.widget()->isVisible();
     if (stayedOpen) question.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
-  EXPECT_EQ(question.DoModal(), GetParam().ending);
+  EXPECT_EQ(*question.DoModal(), GetParam().ending);
   EXPECT_EQ(stayedOpen, GetParam().ending == IDCANCEL);
   EXPECT_EQ(accounts->accounts.size(), GetParam().removed ? 1u : 2u);
 }

@@ -145,7 +145,7 @@ LRESULT CMarketIndexWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       menu.AppendODMenu(MF_STRING, new CMenuXPText(kHideCommand, u"隐藏(可从主面板拖拽出来)"_s));
       POINT at = point;
       ClientToScreen(&at);
-      if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this) == kHideCommand) StartGlideHome();
+      if (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this) == kHideCommand) StartGlideHome();
       return 0;
     }
     case WM_LBUTTONDOWN:

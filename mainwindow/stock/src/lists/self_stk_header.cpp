@@ -6,6 +6,7 @@
 #include "interfaces/storage_registry.h"
 #include "lists/sliced_background.h"
 #include "lookkit/menu_xp.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 
@@ -298,10 +299,9 @@ void CSelfStkHeader::ShowColumnMenu(POINT point) {
   POINT screen = point;
   ClientToScreen(&screen);
   // The menu runs its own loop, in which the list and this header may be destroyed.
-  const HWND self = m_hWnd;
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
-  if (!::IsWindow(self)) return;
-  if (chosen > 0) ToggleColumn(int(chosen) - 1);
+  const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  if (chosen.OwnerGone()) return;
+  if (*chosen > 0) ToggleColumn(int(*chosen) - 1);
   Invalidate();
 }
 

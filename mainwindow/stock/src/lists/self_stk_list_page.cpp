@@ -396,7 +396,7 @@ void CSelfStkListPage::ShowContextMenu(POINT point) {
   }
   POINT screen = point;
   ClientToScreen(&screen);
-  const UINT command = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  const UINT command = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
   if (command == kAddStock) {
     m_source.FocusStockSearch();
   } else if (command == kDefaultOrder) {

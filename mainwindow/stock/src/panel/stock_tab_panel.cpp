@@ -14,6 +14,7 @@
 #include "panel/stock_panel_core.h"
 #include "port/bstr.h"
 #include "port/ui/gdi.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "widgetry/messages.h"
@@ -242,9 +243,9 @@ void CStockTabPanel::openMenu(CSelfStockTabButton* tab, CPoint point) {
   // The menu runs its own loop, where a folder event may remove the tab: it is found again by
   // its folder afterwards. The panel itself may go there too.
   const std::optional<DWORD> folder = tab ? std::optional(tab->GetData()) : std::nullopt;
-  const HWND self = m_hWnd;
-  const UINT command = menu.TrackPopupMenu(kTrack, point.x, point.y, this);
-  if (!::IsWindow(self)) return;
+  const auto chosen = menu.TrackPopupMenu(kTrack, point.x, point.y, this);
+  if (chosen.OwnerGone()) return;
+  const UINT command = *chosen;
   tab = folder ? tabOf(*folder) : nullptr;
   if (tab) tab->Invalidate();
   if (!canEditFolders()) return folderMessage(7);

@@ -1,7 +1,7 @@
 // A scripted stand-in of the stock services an own-stock list asks: folders of keys (the
 // custom position is the place in the folder unless set), quotes, the online states, and a
 // record of the commands that reached it. What a test sets in whileAsking runs while a question
-// is open, as the events a real message box's own loop handles would.
+// is open, inside an event loop of the question's own, as a real message box's events do.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/stock_list_source.h"
+#include "testing/nested_loop.h"
 
 namespace lists_test {
 
@@ -70,7 +71,7 @@ class FakeStockSource : public homedeck::stock::StockListSource {
   }
   bool Confirm(const QString& text) override {
     questions.push_back(text);
-    if (whileAsking) whileAsking();
+    if (whileAsking) testing_support::RunInNestedLoop(whileAsking);
     return answer;
   }
   void OpenQuotePage(DWORD stockId) override { openedPages.push_back(stockId); }

@@ -11,6 +11,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/window_front.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
@@ -188,8 +189,11 @@ void CGoupSysMsgDlg::answer() {
 
 void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success && ReadDword(reply, u"@CallbackResult_dwRetCode") == kGroupFull) {
-    if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
-      (void)homedeck->ShowMessageBox(kHint, u"该群已加满！"_s, homedeck::kBoxOk, nullptr);
+    const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
+    if (homedeck && port::ui::RunNested(this, [&homedeck] {
+                      return homedeck->ShowMessageBox(kHint, u"该群已加满！"_s, homedeck::kBoxOk, nullptr);
+                    }).OwnerGone())
+      return;
   }
   if (m_hWnd) (void)SetTimer(kSysMsgCloseTimer, 100);
 }

@@ -9,6 +9,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
@@ -110,8 +111,11 @@ void CAddGroupDlg::send() {
 void CAddGroupDlg::onJoinReply(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success) {
     const QString text = JoinFailureText(ReadDword(data, u"@CallbackResult_dwRetCode"));
-    if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
-      (void)homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
+    const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
+    if (homedeck && port::ui::RunNested(this, [&] {
+                      return homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
+                    }).OwnerGone())
+      return;
   }
   if (m_hWnd) DestroyWindow();
 }

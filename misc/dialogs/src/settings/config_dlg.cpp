@@ -2,6 +2,7 @@
 
 #include "interfaces/homedeck.h"
 #include "lookkit/drawing.h"
+#include "port/ui/nested_loop.h"
 #include "settings/audio_page.h"
 #include "settings/auto_update_page.h"
 #include "settings/black_list_page.h"
@@ -218,10 +219,13 @@ void CConfigDlg::close() {
   if (!m_changed) watchChanges();
   if (m_changed) {
     const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp);
-    const bool save = homedeck && homedeck->ShowMessageBox(DOR::LoadStringW(u"CommonDlg_strPrompt"_s),
-                                                           DOR::LoadStringW(u"AskToSaveConfig"_s),
-                                                           homedeck::kBoxOkCancel, this) == S_OK;
-    if (save && !saveAll()) {
+    const auto asked = port::ui::RunNested(this, [&homedeck, this] {
+      return homedeck &&
+             homedeck->ShowMessageBox(DOR::LoadStringW(u"CommonDlg_strPrompt"_s),
+                                      DOR::LoadStringW(u"AskToSaveConfig"_s), homedeck::kBoxOkCancel, this) == S_OK;
+    });
+    if (asked.OwnerGone()) return;
+    if (*asked && !saveAll()) {
       failureMessage();
       return;
     }

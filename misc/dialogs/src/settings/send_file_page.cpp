@@ -79,9 +79,9 @@ LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSendFileDlg::chooseFolder() {
-  const QString chosen = port::ui::dialogService().chooseFolder(GetSafeHwnd(), u"请选择目录"_s);
-  if (chosen.isEmpty()) return;
-  m_folder.SetWindowText(chosen);
+  const auto chosen = port::ui::ChooseFolder(GetSafeHwnd(), u"请选择目录"_s);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  m_folder.SetWindowText(*chosen);
   m_changed = true;
   stopWatch();
 }

@@ -101,15 +101,14 @@ void CSoundConfigDlg::OnCellClicked(int row, int column) {
 }
 
 void CSoundConfigDlg::chooseFile(int row) {
-  const QStringList chosen =
-      port::ui::dialogService().openFiles(GetSafeHwnd(), u"声音文件(*.wav,*.mp3)|*.wav;*.mp3||"_s, false);
-  if (chosen.isEmpty()) return;
-  if (!QFileInfo(chosen.front()).isFile()) {
+  const auto chosen = port::ui::OpenFiles(GetSafeHwnd(), u"声音文件(*.wav,*.mp3)|*.wav;*.mp3||"_s, false);
+  if (chosen.OwnerGone() || chosen->isEmpty()) return;
+  if (!QFileInfo(chosen->front()).isFile()) {
     if (const auto homedeck = service<IHomedeckMgr>())
       (void)homedeck->ShowMessageBox(u"提示"_s, u"找不到文件，请检查所给的文件名是否正确"_s, homedeck::kBoxOk, this);
     return;
   }
-  m_kinds[size_t(row)].file = chosen.front();
+  m_kinds[size_t(row)].file = chosen->front();
   showRow(row);
   m_changed = true;
 }

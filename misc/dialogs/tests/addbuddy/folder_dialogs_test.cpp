@@ -134,7 +134,7 @@ TEST_F(FolderDialogTest, ANewFolderIsCreatedOnlyWhenTheServiceAgrees) {
       if (c.reply) (void)world.folders->addSink->OnResult(c.reply, nullptr);
       if (dialog.IsWindowVisible()) Click(dialog, IDCANCEL);
     });
-    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(*dialog.DoModal(), c.result);
     EXPECT_EQ(world.folders->added, std::vector<QString>{u"股友"_s});
     EXPECT_EQ(world.homedeck->boxes, c.boxes);
   }

@@ -2,7 +2,8 @@
 // scalar arguments as text (and, given a journal, written to it as "homedeck.Name(arguments)" in
 // order with other fakes sharing the journal); pointer arguments tests read are kept in typed
 // records. Every operation answers S_OK unless `answers` holds another answer for its name. A
-// test core can serve it as a component.
+// test core can serve it as a component. The boxes (ShowMessageBox, InputBox) run `onCall`
+// inside an event loop of their own, as what happens while a real box is open runs in its loop.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "interfaces/homedeck.h"
 #include "shared/base_data.h"
+#include "testing/nested_loop.h"
 #include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
@@ -163,7 +165,10 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
       m_journal->append(QStringLiteral("homedeck.") + call.name + args);
     }
     calls.push_back(call);
-    if (onCall) onCall(call);
+    if (onCall && (call.name == u"ShowMessageBox" || call.name == u"InputBox"))
+      testing_support::RunInNestedLoop([this, &call] { onCall(call); });
+    else if (onCall)
+      onCall(call);
     const auto answer = answers.find(call.name);
     return answer == answers.end() ? S_OK : answer->second;
   }

@@ -41,7 +41,7 @@ void TrackTrayMenu(UINT menuMode, WORD ownStatus, HWND owner) {
   }
   if (menuMode == kMenuAfterLogin) menu.CheckMenuItem(CheckedStatusItem(ownStatus), MF_BYCOMMAND | MF_CHECKED);
   const QPoint at = QCursor::pos();
-  const UINT chosen = menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x(), at.y(), nullptr);
+  const UINT chosen = *menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x(), at.y(), nullptr);
   if (chosen != 0) SendMessage(owner, WM_COMMAND, chosen, 0);
 }
 

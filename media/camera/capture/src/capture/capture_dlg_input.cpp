@@ -172,7 +172,7 @@ void CCaptureDlg::ShowMenu() {
   m_drawingEnabled = false;
   POINT cursor{};
   GetCursorPos(&cursor);
-  m_menu.TrackPopupMenu(0, cursor.x, cursor.y, this);
+  (void)m_menu.TrackPopupMenu(0, cursor.x, cursor.y, this);
   m_drawingEnabled = drawing;
   m_menu.DestroyMenu();
 }

@@ -290,10 +290,9 @@ BOOL CCaptureToolBarDlg::RunSaveDialog() {
   const QString folder = captureDesktop().documentsFolder();
   const QString proposed = u"截图未命名"_s;
   const QString start = folder + u'/' + proposed;
-  const QString path = port::ui::dialogService().saveFile(
-      nullptr, !folder.isEmpty() && FolderExists(start) ? start : proposed,
-      u"BMP文件 (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif||"_s);
-  if (!path.isEmpty()) m_owner->SaveChosen(path);
+  const auto path = port::ui::SaveFile(nullptr, !folder.isEmpty() && FolderExists(start) ? start : proposed,
+                                       u"BMP文件 (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif||"_s);
+  if (!path.OwnerGone() && !path->isEmpty()) m_owner->SaveChosen(*path);
   return TRUE;
 }
 

@@ -55,7 +55,7 @@ inline INT_PTR RunCapture(const QImage& screen, const std::function<void(camera:
     steps(capture);
     if (capture.IsModal() && capture.m_hWnd && capture.IsWindowVisible()) capture.EndDialog(IDABORT);
   });
-  return capture.DoModal();
+  return *capture.DoModal();
 }
 
 // A left-button drag on the capture window.

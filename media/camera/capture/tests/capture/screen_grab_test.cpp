@@ -53,7 +53,7 @@ TEST(XScreenGrab, CopyThroughTheMenu) {
     });
     QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(200, 150));
   });
-  EXPECT_EQ(capture.DoModal(), IDOK);
+  EXPECT_EQ(*capture.DoModal(), IDOK);
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 150));
 }
 

@@ -44,7 +44,7 @@ LONG CCameraMgr::StartCapture() {
     return 0;
   }
   CCaptureDlg capture(screen);
-  return capture.DoModal() == IDOK ? 1 : 0;
+  return *capture.DoModal() == IDOK ? 1 : 0;
 }
 
 HRESULT CCameraMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {

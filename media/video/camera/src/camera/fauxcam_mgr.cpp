@@ -92,7 +92,7 @@ HRESULT CFauxcamMgr::SetCaptureSize(LONG mode, LONG width, LONG height) {
 HRESULT CFauxcamMgr::SelectRegion() {
   if (!m_video) return S_OK;
   CDlgVirualVideoSetting dialog(m_services, m_video.get());
-  if (dialog.DoModal() != IDOK || !m_video) return S_OK;
+  if (*dialog.DoModal() != IDOK || !m_video) return S_OK;
   AnnounceLargeSize();
   m_video->SetMode(2);
   if (m_zoom) m_zoom->SetMode(2);

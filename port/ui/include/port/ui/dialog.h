@@ -8,6 +8,7 @@
 // available area is moved onto it.
 #pragma once
 
+#include "port/ui/nested_loop.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
 
@@ -17,8 +18,9 @@ class ZV_API CDialog : public CWnd {
   ~CDialog() override;
 
   // Modal run: creates the window, runs OnInitDialog, shows it and returns EndDialog's result
-  // (-1 when the window cannot be created). The window is destroyed afterwards.
-  virtual INT_PTR DoModal();
+  // (-1 when the window cannot be created). The window is destroyed afterwards. A nested loop for
+  // this dialog and its parent (port/ui/nested_loop.h): IDCANCEL when either went.
+  virtual port::ui::LoopResult<INT_PTR> DoModal();
   // Modeless: creates the window and runs OnInitDialog; shown when the style has WS_VISIBLE.
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
   // Ends a modal run with `result`; a modeless dialog is hidden.

@@ -1,11 +1,13 @@
-// The font, open-file and save-file dialogs of the program go through one service, so tests
-// replace it and never block on a dialog.
+// The font, open-file, save-file and folder dialogs of the program go through one service, so
+// tests replace it and never block on a dialog. The program asks through the functions below,
+// each a nested loop for its owner (port/ui/nested_loop.h); the service answers them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include "port/types.h"
+#include "port/ui/nested_loop.h"
 #include "port/visibility.h"
 
 class QTextCharFormat;
@@ -26,6 +28,13 @@ class ZV_API DialogService {
   // A folder browser over the file system; answers the chosen folder's path, empty on cancel.
   virtual QString chooseFolder(HWND owner, const QString& title) = 0;
 };
+
+// The service's dialogs for `owner` (the window's object, when it is one of this layer) and the
+// windows whose handlers run now; an owner that went gets cancel: false, no path.
+ZV_API LoopResult<bool> ChooseFont(HWND owner, QTextCharFormat& format);
+ZV_API LoopResult<QStringList> OpenFiles(HWND owner, const QString& filter, bool multiple);
+ZV_API LoopResult<QString> SaveFile(HWND owner, const QString& initialName, const QString& filter);
+ZV_API LoopResult<QString> ChooseFolder(HWND owner, const QString& title);
 
 // Installs `service` (not owned); null restores the Qt dialogs. Returns the previous one.
 ZV_API DialogService* setDialogService(DialogService* service);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/winuser.h"
 #include "port/visibility.h"
 
@@ -56,10 +57,11 @@ class ZV_API CMenu {
   UINT CheckMenuItem(UINT item, UINT check);
   BOOL SetDefaultItem(UINT item, BOOL byPosition);
 
-  // Shows the menu at a screen point. With TPM_RETURNCMD answers the chosen command (0 for
-  // none) and sends nothing; otherwise posts WM_COMMAND of the choice to `owner` and answers
-  // nonzero when something was chosen.
-  BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* unused = nullptr);
+  // Shows the menu at a screen point, a nested loop for `owner` (port/ui/nested_loop.h). With
+  // TPM_RETURNCMD answers the chosen command (0 for none) and sends nothing; otherwise posts
+  // WM_COMMAND of the choice to `owner` and answers nonzero when something was chosen. Nothing is
+  // chosen for an owner that went.
+  port::ui::LoopResult<BOOL> TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* unused = nullptr);
 
   // Owner drawing of MF_OWNERDRAW items: itemData is the value given at append time.
   virtual void MeasureItem(MEASUREITEMSTRUCT* item) {}

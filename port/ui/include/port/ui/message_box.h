@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/ui/nested_loop.h"
 #include "port/visibility.h"
 
 namespace port::ui {
@@ -25,5 +26,7 @@ ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
 
 }  // namespace port::ui
 
-// Shows a message box through the installed service.
-ZV_API int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);
+// Shows a message box through the installed service, a nested loop for `owner` (the window's
+// object, when it is one of this layer) and the windows whose handlers run now
+// (port/ui/nested_loop.h).
+ZV_API port::ui::LoopResult<int> MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/ui/nested_loop.h"
 #include "port/ui/winuser.h"
 #include "port/visibility.h"
 
@@ -154,7 +155,8 @@ class ZV_API CWnd {
   // `position` (screen) with the image's size.
   BOOL UpdateLayeredWindow(const QImage& image, POINT position);
 
-  int MessageBox(const QString& text, const QString& caption = {}, UINT type = MB_OK);
+  // A message box owned by this window (port/ui/message_box.h).
+  port::ui::LoopResult<int> MessageBox(const QString& text, const QString& caption = {}, UINT type = MB_OK);
 
  protected:
   // Called with the new window's handle before WM_CREATE (the framework's subclassing hook).
@@ -173,6 +175,9 @@ class ZV_API CWnd {
   const CBrush* PaintParentColours(CDC* dc, UINT kind);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.
   void mouseLeft();
+  // The desktop restored the minimised window: WM_SYSCOMMAND with SC_RESTORE, whose default
+  // handling has nothing left to do.
+  void restoredByDesktop();
 
  private:
   void detachWindow();
@@ -190,6 +195,7 @@ class ZV_API CWnd {
   QRegion m_region;
   bool m_trackLeave = false;
   bool m_trackHover = false;
+  bool m_restoredByDesktop = false;
   char m_hoverKey = 0;  // address keys the hover timer on the scheduler
 };
 

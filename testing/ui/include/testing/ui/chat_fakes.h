@@ -4,6 +4,7 @@
 // UiCoreOptions{.extra = ChatFakeComponents()} (ui_core.h). UiCore empties the state.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -90,6 +91,7 @@ struct ChatFakeState {
   std::vector<Routed> routed;
   LONG captureAnswer = 0;  // ICameraMgr::StartCapture
   int captures = 0;
+  std::function<void()> whileCapturing;  // runs while the capture is open, inside its own loop
 
   // Hot keys by name; an unknown name answers E_INVALIDARG.
   struct HotKey {

@@ -1,6 +1,6 @@
 // Stands in for the font and file dialogs while it lives: records every request and answers
 // what the test set (cancel by default). What a test sets in whileOpen runs while a dialog is
-// open, as the events a real dialog's own loop handles would.
+// open, inside an event loop of the dialog's own, as a real dialog's events do.
 #pragma once
 
 #include <functional>

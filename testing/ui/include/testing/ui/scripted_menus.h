@@ -1,7 +1,7 @@
 // Answers every pop-up menu with a chosen command while it lives, and keeps what each menu
 // showed (skinned items with their command, text and state, sub-menus nested), where it opened
-// and with which flags. What a test sets in whileOpen runs while the menu is open, as the events
-// a real menu's own loop handles would.
+// and with which flags. What a test sets in whileOpen runs while the menu is open, inside an event
+// loop of the menu's own, as a real menu's events do.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
+#include "testing/nested_loop.h"
 
 namespace testing_ui {
 
@@ -36,7 +37,7 @@ class ScriptedMenus final : public port::ui::PopupMenuRunner {
 
   UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
     shown.push_back({read(menu), screen, owner});
-    if (whileOpen) whileOpen();
+    if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
     return choice;
   }
 
