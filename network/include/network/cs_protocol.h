@@ -51,7 +51,7 @@ class ZV_API CIMCSProtocol {
   int DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
 
  private:
-  void clearReceivedBody();
+  void ClearReceivedBody();
 
   CBuffer m_pendingBody;
   CBuffer m_packet;

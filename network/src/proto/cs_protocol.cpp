@@ -200,13 +200,13 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
     decoded->SetMem(u"bufBodyBuf", body.GetBuffer());
   }
   if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());
-  clearReceivedBody();
+  ClearReceivedBody();
   *result = decoded.detach();
   return 1;
 }
 
 // The buffer object stays for the next packet's body unless the coder kept it.
-void CIMCSProtocol::clearReceivedBody() {
+void CIMCSProtocol::ClearReceivedBody() {
   IBuffer* held = m_receivedBody.PeekBuffer();
   if (held && SolelyHeld(held))
     (void)held->Clear();

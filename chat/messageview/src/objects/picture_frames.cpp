@@ -124,7 +124,7 @@ PictureFrames::Opened PictureFrames::Open(const QString& file) {
     const auto* head = reinterpret_cast<const BYTE*>(read.bytes.constData());
     if (ImageUtil::DetectImageType(head, std::size_t(read.bytes.size())) == ImageUtil::IMAGE_TYPE_UNKNOWN)
       return Opened::kNotAPicture;
-    return refuse(Opened::kOverBudget, u"the file is larger than a picture may be"_s);
+    return Refuse(Opened::kOverBudget, u"the file is larger than a picture may be"_s);
   }
   const PictureHeader header = ReadHeader(read.bytes);
   if (header.type == ImageUtil::IMAGE_TYPE_UNKNOWN || header.frames < 1) return Opened::kNotAPicture;
@@ -133,20 +133,20 @@ PictureFrames::Opened PictureFrames::Open(const QString& file) {
   m_header = header;
   m_fileBytes = read.bytes.size();
   m_bytes = std::move(read.bytes);
-  if (!header.size.isValid()) return refuse(Opened::kUndecodable, u"the picture's size cannot be read"_s);
-  if (Cost() > kPictureBudgetBytes) return refuse(Opened::kOverBudget, overBudgetText(header.size, header.frames));
-  const Opened opened = decodeFirst();
-  if (opened != Opened::kLoaded) return refuse(opened, m_error);
+  if (!header.size.isValid()) return Refuse(Opened::kUndecodable, u"the picture's size cannot be read"_s);
+  if (Cost() > kPictureBudgetBytes) return Refuse(Opened::kOverBudget, overBudgetText(header.size, header.frames));
+  const Opened opened = DecodeFirst();
+  if (opened != Opened::kLoaded) return Refuse(opened, m_error);
   return opened;
 }
 
-PictureFrames::Opened PictureFrames::refuse(Opened why, const QString& error) {
+PictureFrames::Opened PictureFrames::Refuse(Opened why, const QString& error) {
   Close();
   m_error = error;
   return why;
 }
 
-PictureFrames::Opened PictureFrames::decodeFirst() {
+PictureFrames::Opened PictureFrames::DecodeFirst() {
   m_frame = QImage();
   m_index = 0;
   m_reader.reset();
@@ -167,14 +167,14 @@ PictureFrames::Opened PictureFrames::decodeFirst() {
     m_frame = std::move(frame);
     m_delayMs = m_reader->nextImageDelay();
     // A single frame needs neither the decoder nor the file's bytes any more.
-    if (m_header.frames < 2) dropDecoder();
+    if (m_header.frames < 2) DropDecoder();
     return Opened::kLoaded;
   }
-  dropDecoder();
+  DropDecoder();
   return failed;
 }
 
-void PictureFrames::dropDecoder() {
+void PictureFrames::DropDecoder() {
   m_reader.reset();
   m_device.reset();
   m_bytes.clear();
@@ -215,12 +215,12 @@ bool PictureFrames::Step() {
     return true;
   }
   // After the last frame, or a frame that does not decode: from the first again.
-  return decodeFirst() == Opened::kLoaded;
+  return DecodeFirst() == Opened::kLoaded;
 }
 
 void PictureFrames::Release() {
   if (m_file.isEmpty()) return;  // a picture of the program's own stays
-  dropDecoder();
+  DropDecoder();
   m_frame = QImage();
   m_index = 0;
 }
@@ -234,7 +234,7 @@ bool PictureFrames::Restore() {
   const PictureHeader header = ReadHeader(read.bytes);
   if (header.type != m_header.type || header.frames != m_header.frames || header.size != m_header.size) return false;
   m_bytes = std::move(read.bytes);
-  return decodeFirst() == Opened::kLoaded;
+  return DecodeFirst() == Opened::kLoaded;
 }
 
 }  // namespace pictures

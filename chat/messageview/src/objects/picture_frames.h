@@ -90,9 +90,9 @@ class PictureFrames {
   bool Restore();
 
  private:
-  Opened decodeFirst();
-  void dropDecoder();
-  Opened refuse(Opened why, const QString& error);
+  Opened DecodeFirst();
+  void DropDecoder();
+  Opened Refuse(Opened why, const QString& error);
 
   QString m_file;
   PictureHeader m_header;

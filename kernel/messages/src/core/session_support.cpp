@@ -138,12 +138,12 @@ std::optional<std::pair<DWORD, DWORD>> stampOf(IIMMsgPack* pack) {
 }  // namespace
 
 bool SeenMessages::SeenBefore(DWORD peer, IIMMsgPack* pack) {
-  if (!m_storedTaken) takeStoredStamps(peer);
+  if (!m_storedTaken) TakeStoredStamps(peer);
   const auto stamp = stampOf(pack);
-  return stamp && !remember(*stamp);
+  return stamp && !Remember(*stamp);
 }
 
-void SeenMessages::takeStoredStamps(DWORD peer) {
+void SeenMessages::TakeStoredStamps(DWORD peer) {
   m_storedTaken = true;
   ComPtr<IMsgStorage> storage;
   ComPtr<IMsgAspect> aspect;
@@ -159,11 +159,11 @@ void SeenMessages::takeStoredStamps(DWORD peer) {
     DWORD id = 0;
     ComPtr<IIMMsgPack> stored;
     if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), stored.put(), nullptr) != S_OK) continue;
-    if (const auto stamp = stampOf(stored.get())) (void)remember(*stamp);
+    if (const auto stamp = stampOf(stored.get())) (void)Remember(*stamp);
   }
 }
 
-bool SeenMessages::remember(const Stamp& stamp) {
+bool SeenMessages::Remember(const Stamp& stamp) {
   if (!m_stamps.insert(stamp).second) return false;
   m_order.push_back(stamp);
   if (m_order.size() > kRemembered) {

@@ -91,9 +91,9 @@ class SeenMessages {
 
  private:
   using Stamp = std::pair<DWORD, DWORD>;
-  void takeStoredStamps(DWORD peer);
+  void TakeStoredStamps(DWORD peer);
   // False when the stamp was remembered already.
-  bool remember(const Stamp& stamp);
+  bool Remember(const Stamp& stamp);
 
   bool m_storedTaken = false;
   std::deque<Stamp> m_order;
