@@ -202,7 +202,10 @@ TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
   };
   namespace wire = marshald::wire;
   wire::Writer call(wire::Kind::Call);
-  call.u32(1).u8(quint8(marshald::InstanceOp::Send)).u32(quint32(reinterpret_cast<std::uintptr_t>(main)));
+  call.u8(marshald::kInstanceFormat)
+      .u32(1)
+      .u8(quint8(marshald::InstanceOp::Send))
+      .u32(quint32(reinterpret_cast<std::uintptr_t>(main)));
   call.u32(UM_ADD_TO_GROUP).text(QString()).u32(1).i32(50001);
   launcher.write(call.frame());
   ASSERT_TRUE(launcher.flush());
