@@ -55,16 +55,23 @@ TEST(HeaderTest, TheColumnMenuKeepsAtLeastThreeColumns) {
   EXPECT_EQ(header.Columns().GetColumn(3).strTxt, u"量  比"_s);
 }
 
+// A header shown in a 500 by 80 window, its columns loaded from the catalogue.
+class ShownHeaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.MoveWindow(0, 0, 500, 80);
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+    header.LoadColInfo();
+  }
+
+  testing_ui::RecordingWindow host{{}};
+  CSelfStkHeader header{{}};
+};
+
 // Shown (as the sheet never shows it), the header draws the sort arrow on its sort column and
 // the index strip in the colour of each index's change.
-TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
-  testing_ui::RecordingWindow host{{}};
-  host.MoveWindow(0, 0, 500, 80);
-  host.ShowWindow(SW_SHOW);
-  CSelfStkHeader header({});
-  ASSERT_TRUE(
-      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
-  header.LoadColInfo();
+TEST_F(ShownHeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
   header.formatIndexQuote = [](DWORD market, const QString&, const QString& name) {
     const bool rose = market == 0x1100;
     return CSelfStkHeader::IndexQuote{name, u"3012.55"_s, rose ? u"+1.20%"_s : u"-0.80%"_s, rose ? 120 : -80};
@@ -88,15 +95,8 @@ TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
 
 // An index of 10000 or more shows whole: its price reaches left into the room its name leaves,
 // and still ends where the other index's price ends.
-TEST(HeaderTest, AnIndexOfFiveDigitsShowsWhole) {
+TEST_F(ShownHeaderTest, AnIndexOfFiveDigitsShowsWhole) {
   port::ui::RecordDrawnTexts(true);
-  testing_ui::RecordingWindow host{{}};
-  host.MoveWindow(0, 0, 500, 80);
-  host.ShowWindow(SW_SHOW);
-  CSelfStkHeader header({});
-  ASSERT_TRUE(
-      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
-  header.LoadColInfo();
   header.formatIndexQuote = [](DWORD market, const QString&, const QString& name) {
     return CSelfStkHeader::IndexQuote{name, market == 0x1100 ? u"3012.55"_s : u"10305.12"_s, u"+1.20%"_s, 120};
   };
@@ -115,14 +115,7 @@ TEST(HeaderTest, AnIndexOfFiveDigitsShowsWhole) {
 
 // The column under the pointer is lit; its tip is shown when the pointer arrives and again
 // after each hover, and cleared when the pointer leaves.
-TEST(HeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
-  testing_ui::RecordingWindow host{{}};
-  host.MoveWindow(0, 0, 500, 80);
-  host.ShowWindow(SW_SHOW);
-  CSelfStkHeader header({});
-  ASSERT_TRUE(
-      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
-  header.LoadColInfo();
+TEST_F(ShownHeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
   std::vector<QString> tips;
   header.showTip = [&](const QString& text) { tips.push_back(text); };
   const auto move = [&](int x) { header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 10)); };
@@ -151,13 +144,7 @@ TEST(HeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
   EXPECT_EQ(tips.back(), QString());
 }
 
-TEST(HeaderTest, MouseSortsAndHidesColumns) {
-  testing_ui::RecordingWindow host{{}};
-  host.MoveWindow(0, 0, 500, 80);
-  host.ShowWindow(SW_SHOW);
-  CSelfStkHeader header({});
-  ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
-  header.LoadColInfo();
+TEST_F(ShownHeaderTest, MouseSortsAndHidesColumns) {
   const auto press = [&](int x1, int x2) {
     header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x1, 10));
     header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x2, 10));
@@ -193,14 +180,8 @@ TEST(HeaderTest, AHeaderDestroyedWhileItsMenuIsOpenIsLeftAlone) {
 // Columns 0 to 5 sit 73 pixels apart; the name (0) and price (1) columns do not move. A drag
 // starts 3 pixels from the press, holds the capture until the button comes up, underlines the
 // dragged column and frames the drop target in red while it lasts.
-class HeaderDragTest : public ::testing::Test {
+class HeaderDragTest : public ShownHeaderTest {
  protected:
-  void SetUp() override {
-    host.MoveWindow(0, 0, 500, 80);
-    host.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
-    header.LoadColInfo();
-  }
   void Down(int x) { header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10)); }
   void Move(int x, int y = 10) { header.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
   void Up(int x) { header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 10)); }
@@ -212,9 +193,6 @@ class HeaderDragTest : public ::testing::Test {
     return captions;
   }
   static bool IsMark(const QColor& colour) { return colour == QColor(255, 0, 0); }
-
-  testing_ui::RecordingWindow host{{}};
-  CSelfStkHeader header{{}};
 };
 
 TEST_F(HeaderDragTest, AMoveUnderThreePixelsStaysAClick) {
