@@ -59,6 +59,9 @@ QWidget* windowKeptOnTop(const QWidget* window) {
 
 void KeepAboveOwner(QWidget* window) {
   if (!window || !window->isWindow()) return;
+  // Tips and pop-ups bypass the window manager (X's override-redirect): nobody stacks them.
+  const Qt::WindowType type = window->windowType();
+  if (type == Qt::ToolTip || type == Qt::Popup) return;
   QWidget* owner = ownerOf(window);
   if (!owner) {
     QWidget* modal = QApplication::activeModalWidget();
