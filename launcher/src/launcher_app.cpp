@@ -126,6 +126,8 @@ DWORD CLauncherApp::Run() {
     m_coreCenter.reset();
     m_coreHolder = false;
     m_instance.release();
+    // The log of a start that ended early is kept whole, as a normal end keeps it.
+    m_services.logEnd();
     return failed;
   }
   runMessageLoop();
