@@ -63,12 +63,14 @@ void KeepAboveOwner(QWidget* window) {
   const Qt::WindowType type = window->windowType();
   if (type == Qt::ToolTip || type == Qt::Popup) return;
   QWidget* owner = ownerOf(window);
+  QWidget* modal = QApplication::activeModalWidget();
   if (!owner) {
-    QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == window) return;
     owner = modal;
   }
-  if (!owner->isVisible()) return;
+  // A window comes up above its owner by itself, unless the owner is held above others (kept
+  // on top, full screen, a modal dialog): only then must the desktop know it belongs to it.
+  if (!owner->isVisible() || (owner != modal && !keptOnTop(owner) && !owner->isFullScreen())) return;
   // Window managers keep a window above the window it is transient for only when it is of a
   // kind that belongs to another (a dialog, a tool window): Qt names the owner to the desktop
   // for those alone.

@@ -29,7 +29,7 @@ double ShareShown(const QImage& painting, const QImage& shown, const QRect& part
       const QPoint at = part.topLeft() + QPoint(x, y);
       if (painting.rect().contains(at) && SameColour(painting.pixel(at), shown.pixel(x, y))) ++same;
     }
-  return double(same) / (qsizetype(part.width()) * part.height());
+  return double(same) / (double(part.width()) * part.height());
 }
 
 }  // namespace
