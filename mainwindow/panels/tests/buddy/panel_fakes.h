@@ -13,9 +13,11 @@
 
 #include <QString>
 
+#include "buddy/panel_parts.h"
 #include "buddy/panel_services.h"
 #include "dialogs/group_name_dlg.h"
 #include "dialogs/message_dlg.h"
+#include "interfaces/callback_sinks.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
