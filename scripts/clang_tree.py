@@ -63,7 +63,7 @@ def without_pch(entry):
     """The entry's compiler command, compiling nothing, writing nothing and reading no precompiled
     header: clang's is skipped, GCC's stub (which clang would take for a header of its own) is
     replaced by the header it is made of."""
-    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    words = command_words(entry)
     command, i = [words[0]], 1
     while i < len(words):
         word = words[i]
@@ -84,6 +84,11 @@ def without_pch(entry):
 UNITY_MEMBER = re.compile(r'^#include "(.+)"$', re.MULTILINE)
 
 
+def command_words(entry):
+    """A compilation database entry's command as its words, whichever form the entry holds."""
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
 def unity_members(entry):
     """A unity build's entry stands for the sources its generated file includes: one entry each,
     with the same command, so that every source is still seen alone."""
@@ -91,7 +96,7 @@ def unity_members(entry):
         return [entry]
     with open(entry["file"]) as unity:
         members = UNITY_MEMBER.findall(unity.read())
-    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    words = command_words(entry)
     return [{"directory": entry["directory"], "file": member,
              "arguments": [member if word == entry["file"] else word for word in words]}
             for member in members]
