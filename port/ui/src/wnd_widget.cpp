@@ -183,7 +183,7 @@ void sendSize(WndWidget* widget) {
 
 void WndWidget::resizeEvent(QResizeEvent*) {
   if (isWindow()) {
-    KeepGrownWindowOnScreen(*this, std::exchange(lastFrame, frameGeometry()));
+    KeepGrownWindowOnScreen(*this, lastFrame);
     lastFrame = frameGeometry();
   }
   if (size() != lastSize) sendSize(this);
