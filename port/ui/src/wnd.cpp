@@ -17,7 +17,6 @@
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
-#include "port/ui/window_front.h"
 #include "screen_area.h"
 #include "text_buffer.h"
 #include "wnd_widget.h"
@@ -517,7 +516,6 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         const bool visible = m_widget->isVisible();
         m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
         if (visible) m_widget->show();
-        if (visible && insertAfter == HWND_TOPMOST) port::ui::KeepActiveWindowAbove(m_widget);
       }
       m_exStyle = insertAfter == HWND_TOPMOST ? (m_exStyle | WS_EX_TOPMOST) : (m_exStyle & ~WS_EX_TOPMOST);
     } else if (insertAfter == HWND_BOTTOM) {

@@ -86,4 +86,24 @@ TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
   }
 }
 
+// A window set on top of the others leaves the active window alone (a gift dialog, a card, a
+// tip); one set so at the user's wish takes it as its own, so the window the user set it from
+// stays in sight.
+TEST(WindowFrontTest, OnlyAWindowKeptOnTopAtTheUsersWishTakesTheActiveWindow) {
+  for (const bool takes : {false, true}) {
+    SCOPED_TRACE(takes ? "at the user's wish" : "by its kind");
+    CWnd active;
+    ASSERT_TRUE(createPopup(active));
+    active.widget()->activateWindow();
+    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == active.widget(); }));
+    CWnd onTop;
+    ASSERT_TRUE(createPopup(onTop));
+    ASSERT_TRUE(onTop.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    if (takes) port::ui::KeepActiveWindowAbove(onTop.widget());
+    const QWindow* owner = active.widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == onTop.widget()->windowHandle(), takes);
+    EXPECT_TRUE(active.IsWindowVisible());
+  }
+}
+
 }  // namespace

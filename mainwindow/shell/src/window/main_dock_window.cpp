@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "interfaces/homedeck_setting.h"
+#include "port/ui/window_front.h"
 #include "port/ui/wnd.h"
 #include "window/main_services.h"
 
@@ -60,8 +61,11 @@ void MainDockWindow::MoveTo(const CRect& rect) { m_window.MoveWindow(rect, TRUE)
 
 void MainDockWindow::SetEnabled(bool enabled) { (void)m_window.EnableWindow(enabled ? TRUE : FALSE); }
 
+// The window the user works in (the settings window the option was set in) stays above the
+// main window kept on top.
 void MainDockWindow::SetTopMost(bool topMost) {
   (void)m_window.SetWindowPos(topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (topMost && m_window.widget()) port::ui::KeepActiveWindowAbove(m_window.widget());
 }
 
 void MainDockWindow::Refresh() {

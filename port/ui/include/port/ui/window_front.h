@@ -15,9 +15,11 @@ namespace port::ui {
 // the window it is transient for (a dialog of it).
 void KeepAboveOwner(QWidget* window);
 
-// A shown window just made to stay on top of the others takes the window the user works in
-// (the active one) as its own, so that it does not cover it.
-void KeepActiveWindowAbove(QWidget* keptOnTop);
+// A shown window just made to stay on top of the others at the user's wish (the main window
+// set "always on top") takes the window the user works in (the active one) as its own, so that
+// it does not cover it. Windows kept on top by their kind (cards, tips, pop-up dialogs) leave
+// it alone: they would take it away from its own owner and activate it anew.
+ZV_API void KeepActiveWindowAbove(QWidget* keptOnTop);
 
 // Raises a shown top-level window and gives it the keyboard. A window that would open behind a
 // window kept on top of the others (the main window set "always on top") becomes that window's
