@@ -55,6 +55,16 @@ QWidget* windowKeptOnTop(const QWidget* window) {
   return nullptr;
 }
 
+// The active window kept on top that `window`, about to show, is opened from; none for a
+// window that shows without taking the keyboard (a card) or is kept on top itself.
+QWidget* openerKeptOnTop(const QWidget* window) {
+  QWidget* active = QApplication::activeWindow();
+  if (!active || active == window || !keptOnTop(active) || window->testAttribute(Qt::WA_ShowWithoutActivating) ||
+      window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    return nullptr;
+  return active;
+}
+
 }  // namespace
 
 void KeepAboveOwner(QWidget* window) {
@@ -64,10 +74,12 @@ void KeepAboveOwner(QWidget* window) {
   if (type == Qt::ToolTip || type == Qt::Popup) return;
   QWidget* owner = ownerOf(window);
   QWidget* modal = QApplication::activeModalWidget();
-  if (!owner) {
-    if (!modal || modal == window) return;
-    owner = modal;
-  }
+  if (!owner && modal && modal != window) owner = modal;
+  // One the user opens from a window kept on top belongs to it from its first showing: taken
+  // later (BringToFront), it would be shown behind it first and mapped again, which a busy
+  // window manager may leave behind.
+  if (!owner) owner = openerKeptOnTop(window);
+  if (!owner) return;
   // A window comes up above its owner by itself, unless the owner is held above others (kept
   // on top, full screen, a modal dialog): only then must the desktop know it belongs to it.
   if (!owner->isVisible() || (owner != modal && !keptOnTop(owner) && !owner->isFullScreen())) return;

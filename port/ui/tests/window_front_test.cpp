@@ -86,6 +86,25 @@ TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
   }
 }
 
+// A window the user opens from the active window kept on top belongs to it before it first
+// shows; a card shown beside it without taking the keyboard does not.
+TEST(WindowFrontTest, AWindowOpenedFromAWindowKeptOnTopBelongsToItFromItsFirstShowing) {
+  for (const bool card : {false, true}) {
+    SCOPED_TRACE(card ? "a card" : "a window");
+    CWnd keptOnTop;
+    ASSERT_TRUE(createPopup(keptOnTop, WS_EX_TOPMOST));
+    keptOnTop.widget()->activateWindow();
+    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == keptOnTop.widget(); }));
+    CWnd opened;
+    ASSERT_TRUE(opened.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP, RECT{10, 10, 210, 110},
+                                nullptr, 0));
+    (void)opened.ShowWindow(card ? SW_SHOWNA : SW_SHOW);
+    const QWindow* owner = opened.widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == keptOnTop.widget()->windowHandle(), !card);
+    EXPECT_TRUE(opened.IsWindowVisible());
+  }
+}
+
 // A window set on top of the others leaves the active window alone (a gift dialog, a card, a
 // tip); one set so at the user's wish takes it as its own, so the window the user set it from
 // stays in sight.

@@ -10,9 +10,10 @@ namespace port::ui {
 
 // Before a top-level window of the layer shows. One opened while a modal dialog runs belongs
 // to that dialog: it takes input, which the dialog would otherwise hold back from it. One that
-// belongs to a shown window (the window it was made for, or the one it was given) stays above
-// that owner under any window manager: it becomes a window of the kind the desktop keeps above
-// the window it is transient for (a dialog of it).
+// belongs to a shown window (the window it was made for, the one it was given, or the active
+// window kept on top it is opened from) stays above that owner under any window manager: it
+// becomes a window of the kind the desktop keeps above the window it is transient for (a
+// dialog of it).
 void KeepAboveOwner(QWidget* window);
 
 // A shown window just made to stay on top of the others at the user's wish (the main window
