@@ -18,8 +18,8 @@
 #include "port/visibility.h"
 #include "server_address_lists.h"
 #include "session_connection.h"
-#include "sign_in_attempt.h"
 #include "shared/buffer.h"
+#include "sign_in_attempt.h"
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,

@@ -593,8 +593,8 @@ void CIMCenter::ReportFailure(SignInAttempt& attempt, const SignInFailure& failu
   }
   attempt.Waiters().Complete(CallbackResult::ServerError, result.get());
   const SignInRecord& record = attempt.record;
-  QString detail = text + u"\tAccount: "_s + attempt.Account() + u"\tBalanceSvrIP - "_s +
-                   record.balanceServer.address + u":%1\tSessionSvrIPList - "_s.arg(record.balanceServer.port);
+  QString detail = text + u"\tAccount: "_s + attempt.Account() + u"\tBalanceSvrIP - "_s + record.balanceServer.address +
+                   u":%1\tSessionSvrIPList - "_s.arg(record.balanceServer.port);
   for (const SessionServerRecord& r : record.orderedServers) detail += u"%1:%2 "_s.arg(r.address).arg(r.port);
   detail += u'\t';
   SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"登录失败了：code=0x%x，详情：%s。", code,

@@ -53,7 +53,7 @@ struct FakeUpgradeState {
   LONG userAgrees = 0;  // the prompt's answer
   int prompts = 0;
   std::function<void()> whilePrompting;  // what happens while the prompt's own loop runs
-  std::vector<QString> steps;  // "WriteInstallPath", "WriteUpgradeSettings", "StartUpgrader(hidden)", ...
+  std::vector<QString> steps;            // "WriteInstallPath", "WriteUpgradeSettings", "StartUpgrader(hidden)", ...
 };
 FakeUpgradeState& UpgradeState();
 
