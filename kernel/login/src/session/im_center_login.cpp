@@ -264,6 +264,7 @@ void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
     if (!detecting || !detecting->IsRunning()) return;
     ComPtr<CIMCenter> self(this);
     BYTE type = best.netType == 1 || best.netType == 2 ? best.netType : 1;
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the hold's null check makes the analyser doubt `this`
     m_cNetType = type;
     ComPtr<IHomedeckSetting> settings;
     if (CsCmd::GetService(settings.put()) && settings) (void)settings->SetNetOperatorsType(type);
