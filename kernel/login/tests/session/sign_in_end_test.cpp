@@ -108,19 +108,35 @@ TEST_P(CancelTest, CancelEndsOnceAndTheLateAnswerIsIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CancelTest, ::testing::Values(WORD(1), WORD(2), WORD(3)));
 
-// Cancelled by a login-event sink as the sign-in starts, inside the Login call: nothing of the
-// cancelled sign-in goes on.
-TEST_F(SignInEndTest, CancelFromTheStartEventEndsOnceAndSendsNothing) {
+// Cancelled by a login-event sink as the sign-in starts, inside the Login or Relogin call:
+// the caller's sink hears the cancel, nothing of the cancelled sign-in goes on and the next
+// sign-in runs.
+class CancelAtStartTest : public SignInEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelAtStartTest, CancelFromTheStartEventEndsOnceAndSendsNothing) {
+  const bool relogin = GetParam();
+  if (relogin) {
+    ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+    (void)m_center->Logout(ImLogoutReason::kProgramQuit);
+  }
+  const int commandsBefore = m_service.count(1);
   m_events->onStart = [this] { EXPECT_EQ(m_center->CancelLogin(), S_OK); };
-  const auto sink = startLogin();
+  auto sink = ResultSink::create();
+  if (relogin)
+    EXPECT_EQ(m_center->Relogin(sink.get()), S_OK);
+  else
+    sink = startLogin();
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Cancelled});
   EXPECT_FALSE(logining());
   m_events->onStart = nullptr;
 
   expectCleanNextSignIn();
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Cancelled});
-  EXPECT_EQ(m_service.count(1), 1);
+  EXPECT_EQ(m_service.count(1), commandsBefore + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, CancelAtStartTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Relogin" : "Login"; });
 
 struct LostCase {
   WORD command;
