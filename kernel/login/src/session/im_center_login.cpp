@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>

@@ -14,6 +14,7 @@
 #include "kernel/sink_lists.h"
 #include "net_detector.h"
 #include "server_address_lists.h"
+#include "shared/base_data.h"
 #include "shared/buffer.h"
 
 // How a sign-in failed: the code and text its waiters hear, and the server's own code
