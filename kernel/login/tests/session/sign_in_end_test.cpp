@@ -138,12 +138,7 @@ TEST_P(CancelAtStartTest, CancelFromTheStartEventEndsOnceAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(Calls, CancelAtStartTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Relogin" : "Login"; });
 
-struct LostCase {
-  WORD command;
-  DWORD failure;
-};
-
-class LostConnectionTest : public SignInEndTest, public ::testing::WithParamInterface<LostCase> {};
+class LostConnectionTest : public SignInEndTest, public ::testing::WithParamInterface<UnansweredCommand> {};
 
 // The server drops the connection while a command waits: the sign-in goes on as after that
 // command's time-out and ends with one failure.
@@ -159,12 +154,7 @@ TEST_P(LostConnectionTest, LostConnectionEndsOnceWithTheCommandsFailure) {
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::ServerError});
 }
 
-// Command 1 lost: nothing remembered, so no session server. Command 2 lost: its only listed
-// server fails. Command 3 lost: the login answer times out.
-INSTANTIATE_TEST_SUITE_P(Commands, LostConnectionTest,
-                         ::testing::Values(LostCase{1, ImLoginFailure::kNoSessionServer},
-                                           LostCase{2, ImLoginFailure::kNoSessionServer},
-                                           LostCase{3, ImLoginFailure::kLoginTimeOut}));
+INSTANTIATE_TEST_SUITE_P(Commands, LostConnectionTest, kUnansweredCommands);
 
 // A second Login while one runs is refused and its sink never hears; a Relogin joins the
 // running sign-in and hears its one end.
