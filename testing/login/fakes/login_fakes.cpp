@@ -100,6 +100,7 @@ class FakeAutoUpGrade final : public ComObject<FakeAutoUpGrade, SingleThreadCoun
   }
   LONG Prompt(IBaseData*, LONG* answer) override {
     ++UpgradeState().prompts;
+    if (const auto whilePrompting = UpgradeState().whilePrompting) whilePrompting();
     *answer = UpgradeState().userAgrees;
     return 1;
   }

@@ -104,7 +104,7 @@ HRESULT CIMCenter::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown**
 
 HRESULT CIMCenter::IsLogining(BOOL* logining) {
   if (!logining) return E_POINTER;
-  *logining = m_bLogining ? 1 : 0;
+  *logining = SigningIn() ? 1 : 0;
   return S_OK;
 }
 
@@ -131,7 +131,7 @@ HRESULT CIMCenter::GetSessionServerIp(IBaseData** data) {
   *data = nullptr;
   ComPtr<IBaseData> result;
   if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
-  result->SetDword(u"@dwSessionServerIp", UtilNetWorkHelper::StringToIP(m_strSessionSvrIP));
+  result->SetDword(u"@dwSessionServerIp", UtilNetWorkHelper::StringToIP(LastRecord().sessionServer.address));
   *data = result.detach();
   return S_OK;
 }
@@ -152,7 +152,8 @@ HRESULT CIMCenter::GetStatus(WORD* status) {
 
 HRESULT CIMCenter::GetTicket(BSTR* ticket) {
   if (!ticket) return E_POINTER;
-  *ticket = m_bsTicket.isEmpty() ? nullptr : Copy(m_bsTicket);
+  const QString last = LastRecord().ticket;
+  *ticket = last.isEmpty() ? nullptr : Copy(last);
   return S_OK;
 }
 
@@ -194,17 +195,19 @@ HRESULT CIMCenter::IsOffline() { return IsOnline() ? S_OK : S_FALSE; }
 
 HRESULT CIMCenter::DumpState(BSTR* text) {
   if (!text) return E_POINTER;
+  const SignInRecord record = LastRecord();
   QString state =
       u"m_bsAccount_Login:\t%1\r\nm_dwUin:\t\t%2\r\nm_wStatus_Login:\t%3\r\nm_wSubStatus_Login:\t%4\r\n"
       u"m_bOfflineUse:\t\t%5\r\nm_strBalanceSvrIP:\t%6:%7\r\nm_strSessionSvrIP:\t%8:%9\r\n"_s.arg(
           m_bsAccount_Login, QString::number(m_dwUin), QString::number(m_wStatus_Login),
-          QString::number(m_wSubStatus_Login), QString::number(m_bOfflineUse ? 1 : 0), m_strBalanceSvrIP,
-          QString::number(m_wBalanceSvrPort), m_strSessionSvrIP, QString::number(m_wSessionSvrPort));
+          QString::number(m_wSubStatus_Login), QString::number(m_bOfflineUse ? 1 : 0), record.balanceServer.address,
+          QString::number(record.balanceServer.port), record.sessionServer.address,
+          QString::number(record.sessionServer.port));
   state += u"m_strClientIp_Net:\t%1:%2\r\nm_nLoginSuccTimes:\t%3\r\nm_dwServerTime:\t\t%4\r\n"_s.arg(
       m_strClientIp_Net, QString::number(m_wClientPort_Net), QString::number(m_nLoginSuccTimes),
       QString::number(m_dwServerTime));
   state += u"m_listSessionSvrIPDump:\t"_s;
-  for (const SessionServerRecord& r : m_listSessionSvrIPDump) state += u"%1:%2 "_s.arg(r.address).arg(r.port);
+  for (const SessionServerRecord& r : record.orderedServers) state += u"%1:%2 "_s.arg(r.address).arg(r.port);
   state += u"\r\n"_s;
   *text = Copy(state);
   return S_OK;

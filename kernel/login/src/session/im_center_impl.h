@@ -4,7 +4,6 @@
 
 #include <list>
 #include <memory>
-#include <optional>
 
 #include <QString>
 
@@ -15,12 +14,12 @@
 #include "keep_alive.h"
 #include "kernel/cs_request.h"
 #include "kernel/receiver_sink_adapter.h"
-#include "kernel/sink_lists.h"
 #include "net_detector.h"
 #include "port/visibility.h"
 #include "server_address_lists.h"
 #include "session_connection.h"
 #include "shared/buffer.h"
+#include "sign_in_attempt.h"
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
@@ -75,16 +74,10 @@ class ZV_TEST_API CIMCenter final
  private:
   class StatusChangeSink;
   class PostSink;
-  // A failure found while Login or Relogin is still running; it reaches the sinks after the
-  // call has returned (the call's own sink joins the list only then).
-  struct HeldFailure {
-    DWORD code = 0;
-    QString text;
-    DWORD serverCode = 0xFFFFFF;
-  };
   // Counts the Login and Relogin calls running, and posts a failure held by them once the
   // outermost one returns.
   class CallScope;
+  using Attempt = std::shared_ptr<SignInAttempt>;
 
   ~CIMCenter() override;
 
@@ -92,20 +85,29 @@ class ZV_TEST_API CIMCenter final
   void OnKickedOrNetLost(bool netLost, bool kicked, const QString& text) override;
   void OnNetRestored() override;
 
-  // Sign-in steps.
-  HRESULT Start(bool force);
-  HRESULT SendSelectServer();
-  void OnSelectServerFailed(const QString& text);
-  void OnSelectServerReply(IBaseData* reply);
-  void ContinueAfterDetection(const std::vector<SessionServerRecord>& records, const NetDetectResult& best);
-  void SendPreLogin();
-  void OnPreLoginFailed();
-  void OnPreLoginReply(IBaseData* reply);
-  void SendLogin();
-  void OnLoginReply(IBaseData* reply);
-  void Succeed();
-  void Fail(DWORD code, const QString& text, DWORD serverCode = 0xFFFFFF);
-  void ReportFailure(const HeldFailure& failure);
+  // A sign-in runs: the latest attempt has not ended.
+  bool SigningIn() const { return m_attempt && m_attempt->IsRunning(); }
+  // What the sign-ins so far found out.
+  SignInRecord LastRecord() const { return m_attempt ? m_attempt->record : SignInRecord{}; }
+
+  // Sign-in steps, each handed the attempt it works for.
+  HRESULT Start(bool force, ISinkHelper* sink);
+  HRESULT SendSelectServer(SignInAttempt& attempt);
+  void OnSelectServerFailed(SignInAttempt& attempt, const QString& text);
+  void OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply);
+  void ContinueAfterDetection(SignInAttempt& attempt, const std::vector<SessionServerRecord>& records,
+                              const NetDetectResult& best);
+  void SendPreLogin(SignInAttempt& attempt);
+  void OnPreLoginFailed(SignInAttempt& attempt);
+  void OnPreLoginReply(SignInAttempt& attempt, IBaseData* reply);
+  void SendLogin(SignInAttempt& attempt);
+  void OnLoginReply(SignInAttempt& attempt, IBaseData* reply);
+  // The ends of an attempt; each tells it only when the attempt is still running.
+  void Succeed(SignInAttempt& attempt);
+  void Fail(SignInAttempt& attempt, const SignInFailure& failure);
+  void ReportFailure(SignInAttempt& attempt, const SignInFailure& failure);
+  // Ends the attempt and stops its detection: false when it had ended already.
+  bool EndAttempt(SignInAttempt& attempt);
   // Calls posted to the centre itself, by id.
   static constexpr UINT kHeldFailureCall = 1;
   static constexpr UINT kSessionClosedCall = 2;
@@ -114,18 +116,14 @@ class ZV_TEST_API CIMCenter final
   ITimerSink* PostTarget() const;
   void OnHeldFailurePosted();
   void CheckClosedSession();
-  // Stops what the sign-in has in flight: detection, request and processor.
-  void DropSignInWork();
   // "go on" (false) or "quit" (true).
   bool UpgradeAnswer(BYTE flag, const QString& url);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
-  bool IsCurrent(IBaseData* request) const;
-  // A fresh processor for the next command; false when NetWork cannot make one.
-  bool NewProcessor();
-  HRESULT SendOnProcessor(IBaseData* request, IProtocolParseBase* codec);
+  // A fresh processor for the attempt's next command; false when NetWork cannot make one.
+  bool NewProcessor(SignInAttempt& attempt);
   template <typename Codec>
-  HRESULT Send(IBaseData* request);
+  HRESULT Send(SignInAttempt& attempt, IBaseData* request);
   void ApplyRetryTimings(IBaseData* request) const;
   BYTE StoredNetType() const;
 
@@ -139,24 +137,16 @@ class ZV_TEST_API CIMCenter final
 
   HWND m_eventWindow = nullptr;
   LONG m_nLoginSuccTimes = 0;
-  bool m_bLogining = false;
   bool m_bOfflineUse = false;
+  // The account and digest of the last Login; a Relogin signs in with them again.
   CBuffer m_spLoginData;
   QString m_bsAccount_Login;
   WORD m_wStatus_Login = 1;
   WORD m_wSubStatus_Login = 0;
-  QString m_strBalanceSvrIP;
-  WORD m_wBalanceSvrPort = 0;
-  QString m_strSessionSvrIP;
-  WORD m_wSessionSvrPort = 0;
+  // The latest sign-in, running or ended.
+  Attempt m_attempt;
   ComPtr<CSReplyAdapter<CIMCenter>> m_replyAdapter;
-  ComPtr<IIMCSProcessorForLogin> m_spLoginProcessor;
-  ComPtr<IBaseData> m_pendingRequest;
-  CBuffer m_bufDynamicCode;
-  std::vector<SessionServerRecord> m_listSessionSvrIP;
-  std::vector<SessionServerRecord> m_listSessionSvrIPDump;
   CSessionSvrIPMgr m_sessionServers;
-  QString m_bsTicket;
   DWORD m_dwUin = 0;
   BYTE m_cNetType = 0;
   DWORD m_dwServerTime = 0;
@@ -165,12 +155,10 @@ class ZV_TEST_API CIMCenter final
   QString m_strClientIp_Net;
   WORD m_wClientPort_Net = 0;
   ComPtr<ISinkHelper> m_statusChangeSink;
-  CCallbackSinkList m_loginSinks;
   std::unique_ptr<CKeepAlive> m_keepAlive;
   ComPtr<CCSReceiverSinkAdapter<CIMCenter>> m_pushSink;
   CNetDetector m_detector;
   DWORD m_boundUin = 0;
   int m_callDepth = 0;
-  std::optional<HeldFailure> m_heldFailure;
   ComPtr<PostSink> m_postSink;
 };

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>
@@ -46,12 +48,6 @@ constexpr DWORD kUpgradeInBackground = 4;
 
 const QString kNoServerText = u"很抱歉，您当前无法登录，请您检查网络设置后再次尝试！"_s;
 
-WORD CommandOf(IBaseData* request) {
-  WORD command = 0;
-  if (!request || FAILED(request->GetWord(u"wCsCmdNo:", &command))) return 0;
-  return command;
-}
-
 DWORD ReturnCode(IBaseData* reply) {
   DWORD code = DWORD(-1);
   if (!reply || FAILED(reply->GetDword(u"dwRetCode", &code))) code = DWORD(-1);
@@ -93,7 +89,7 @@ class CIMCenter::CallScope {
  public:
   explicit CallScope(CIMCenter& centre) : m_centre(centre) { ++m_centre.m_callDepth; }
   ~CallScope() {
-    if (--m_centre.m_callDepth > 0 || !m_centre.m_heldFailure) return;
+    if (--m_centre.m_callDepth > 0 || !m_centre.SigningIn() || !m_centre.m_attempt->heldFailure) return;
     // Without the message queue the failure is told at once, still after the sink joined.
     if (!Timer::PostCall(m_centre.PostTarget(), kHeldFailureCall)) m_centre.OnHeldFailurePosted();
   }
@@ -106,12 +102,8 @@ class CIMCenter::CallScope {
 
 HRESULT CIMCenter::Login(BSTR account, const BYTE* digest, WORD status, WORD subStatus, BOOL offline,
                          ISinkHelper* sink) {
-  if (m_bLogining) return E_FAIL;
+  if (SigningIn()) return E_FAIL;
   CallScope scope(*this);
-  if (m_loginSinks.IsBusy()) {
-    m_loginSinks.Add(sink);
-    return S_OK;
-  }
   m_bsAccount_Login = toQString(account);
   m_spLoginData.SetData(digest, digest ? 16 : 0);
   if (status != 0 && status != 255)
@@ -119,34 +111,30 @@ HRESULT CIMCenter::Login(BSTR account, const BYTE* digest, WORD status, WORD sub
   else
     SessionLog::Assert(u"Login的时候状态是离线？！"_s);
   m_wSubStatus_Login = subStatus;
-  m_loginSinks.Add(sink);
-  const HRESULT hr = offline ? E_NOTIMPL : Start(false);
-  if (FAILED(hr)) m_loginSinks.Reset();
-  return hr;
+  return offline ? E_NOTIMPL : Start(false, sink);
 }
 
 HRESULT CIMCenter::Relogin(ISinkHelper* sink) {
   SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"CIMCenter::Relogin(m_nLoginSuccTimes=%d)", m_nLoginSuccTimes);
   if (m_nLoginSuccTimes == 0) return E_FAIL;
   CallScope scope(*this);
-  if (!m_loginSinks.IsBusy() && FAILED(Start(true))) return E_FAIL;
-  m_loginSinks.Add(sink);
+  if (!SigningIn()) return FAILED(Start(true, sink)) ? E_FAIL : S_OK;
+  m_attempt->Waiters().Add(sink);
   return S_OK;
 }
 
 HRESULT CIMCenter::CancelLogin() {
-  if (!m_bLogining) return E_FAIL;
-  m_bLogining = false;
-  m_heldFailure.reset();
+  if (!SigningIn()) return E_FAIL;
+  const Attempt attempt = m_attempt;
   (void)Timer::CancelPostCall(PostTarget(), kHeldFailureCall);
-  DropSignInWork();
-  m_loginSinks.Complete(CallbackResult::Cancelled, nullptr);
+  (void)EndAttempt(*attempt);
+  attempt->Waiters().Complete(CallbackResult::Cancelled, nullptr);
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginEnd(); });
   return S_OK;
 }
 
-HRESULT CIMCenter::Start(bool force) {
-  if (m_bLogining) return E_FAIL;
+HRESULT CIMCenter::Start(bool force, ISinkHelper* sink) {
+  if (SigningIn()) return E_FAIL;
   ComPtr<IIMAPIHost> host;
   if (CsCmd::GetService(host.put()) && host) {
     BOOL exists = 0;
@@ -160,27 +148,28 @@ HRESULT CIMCenter::Start(bool force) {
   (void)CsCmd::GetService(receiver.put());
 
   m_bOfflineUse = false;
-  m_bLogining = true;
+  const Attempt attempt = std::make_shared<SignInAttempt>(m_bsAccount_Login, m_spLoginData.ToByteArray(), LastRecord());
+  attempt->Waiters().Add(sink);
+  m_attempt = attempt;
   CBalanceSvrIPMgr::Instance().LoadOnce();
   (void)m_sessionServers.Reset();
-  m_listSessionSvrIP.clear();
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginStart(); });
-  if (FAILED(SendSelectServer())) {
+  // A start sink may have cancelled it already.
+  if (attempt->IsRunning() && FAILED(SendSelectServer(*attempt))) {
     // Nothing could even be prepared: the sign-in ends with a failure, so that the next one
     // can start.
-    Fail(ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s);
+    Fail(*attempt, {ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s});
   }
   return S_OK;
 }
 
 // ---- sending ----
 
-bool CIMCenter::NewProcessor() {
-  m_pendingRequest.reset();
-  m_spLoginProcessor.reset();
+bool CIMCenter::NewProcessor(SignInAttempt& attempt) {
+  attempt.DropWork();
   ComPtr<IIMConnectionMgr> connections;
   if (!CsCmd::GetService(connections.put()) || !connections) return false;
-  return SUCCEEDED(connections->CreateCSProcessor(m_spLoginProcessor.put())) && m_spLoginProcessor;
+  return SUCCEEDED(connections->CreateCSProcessor(attempt.processor.put())) && attempt.processor;
 }
 
 void CIMCenter::ApplyRetryTimings(IBaseData* request) const {
@@ -189,33 +178,31 @@ void CIMCenter::ApplyRetryTimings(IBaseData* request) const {
 }
 
 template <typename Codec>
-HRESULT CIMCenter::Send(IBaseData* request) {
+HRESULT CIMCenter::Send(SignInAttempt& attempt, IBaseData* request) {
   ComPtr<ICSSender> sender;
-  if (!m_spLoginProcessor || FAILED(m_spLoginProcessor.as(sender)) || !sender) return E_FAIL;
+  if (!attempt.processor || FAILED(attempt.processor.as(sender)) || !sender) return E_FAIL;
   ApplyRetryTimings(request);
-  m_pendingRequest = request;
+  attempt.pending = request;
   const HRESULT hr = CSRequest::SendVia<Codec>(sender.get(), request, m_replyAdapter.get());
-  if (FAILED(hr)) m_pendingRequest.reset();
+  if (FAILED(hr)) attempt.pending.reset();
   return hr;
 }
 
-bool CIMCenter::IsCurrent(IBaseData* request) const {
-  return m_bLogining && request && request == m_pendingRequest.get();
-}
-
-HRESULT CIMCenter::SendSelectServer() {
-  if (!NewProcessor()) return E_FAIL;
-  (void)CBalanceSvrIPMgr::Instance().GetBalanceServer(m_strBalanceSvrIP, m_wBalanceSvrPort);
-  BStr address(m_strBalanceSvrIP);
-  if (FAILED(m_spLoginProcessor->SetServer(address.get(), m_wBalanceSvrPort, kConnectTcp)) ||
-      FAILED(m_spLoginProcessor->Start())) {
-    OnSelectServerFailed(QString());
+HRESULT CIMCenter::SendSelectServer(SignInAttempt& attempt) {
+  attempt.EnterStage(SignInAttempt::Stage::SelectServer);
+  if (!NewProcessor(attempt)) return E_FAIL;
+  ServerEntry& balance = attempt.record.balanceServer;
+  (void)CBalanceSvrIPMgr::Instance().GetBalanceServer(balance.address, balance.port);
+  BStr address(balance.address);
+  if (FAILED(attempt.processor->SetServer(address.get(), balance.port, kConnectTcp)) ||
+      FAILED(attempt.processor->Start())) {
+    OnSelectServerFailed(attempt, QString());
     return S_OK;
   }
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kSelectServer, 0, request.put()) || !request) return E_FAIL;
   request->SetBool(u"bCsCmdNoCyrpt", TRUE);
-  if (FAILED(Send<CCSSelectServerCodec>(request.get()))) OnSelectServerFailed(QString());
+  if (FAILED(Send<CCSSelectServerCodec>(attempt, request.get()))) OnSelectServerFailed(attempt, QString());
   return S_OK;
 }
 
@@ -226,94 +213,103 @@ BYTE CIMCenter::StoredNetType() const {
   return type;
 }
 
-void CIMCenter::OnSelectServerFailed(const QString& text) {
-  (void)CBalanceSvrIPMgr::Instance().OnConnFailIP(m_strBalanceSvrIP, m_wBalanceSvrPort);
+void CIMCenter::OnSelectServerFailed(SignInAttempt& attempt, const QString& text) {
+  const ServerEntry& balance = attempt.record.balanceServer;
+  (void)CBalanceSvrIPMgr::Instance().OnConnFailIP(balance.address, balance.port);
   SessionLog::Write(SessionLog::kNormal, u"IMLogin",
                     u"_Step1CBUnSuccOP,第一步登录失败(%s)!直接走第二步,尝试取本地历史列表去登录！\r\n",
                     SessionLog::Arg(text));
   m_cNetType = StoredNetType();
   SessionLog::Write(SessionLog::kNormal, u"NetDetectLog",
                     u"_Step1CBUnSuccOP,第一步登录失败!获取本地存储的 [网络属性: (%d)]\n", int(m_cNetType));
-  SendPreLogin();
+  SendPreLogin(attempt);
 }
 
-void CIMCenter::OnSelectServerReply(IBaseData* reply) {
+void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
   if (ReturnCode(reply) != 0) {
     QString message;
     (void)BaseData::GetStr(reply, u"strRetMsg", message);
-    OnSelectServerFailed(message);
+    OnSelectServerFailed(attempt, message);
     return;
   }
-  (void)CBalanceSvrIPMgr::Instance().OnSuccIP(m_strBalanceSvrIP, m_wBalanceSvrPort);
+  (void)CBalanceSvrIPMgr::Instance().OnSuccIP(attempt.record.balanceServer.address, attempt.record.balanceServer.port);
   BYTE flag = 0;
   QString url;
   if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;
   (void)BaseData::GetStr(reply, u"upgrade_url", url);
-  if (UpgradeAnswer(flag, url)) {
-    Fail(ImLoginFailure::kUpgradeQuit, u"升级需要返回1！"_s);
+  const bool quit = UpgradeAnswer(flag, url);
+  if (!attempt.IsRunning()) return;  // ended while the upgrade prompt was up
+  if (quit) {
+    Fail(attempt, {ImLoginFailure::kUpgradeQuit, u"升级需要返回1！"_s});
     return;
   }
   ComPtr<IBaseArray> servers;
   if (FAILED(reply->GetArray(u"SERVER_NUM", servers.put()))) servers.reset();
   const std::vector<SessionServerRecord> records = ReadServerRecords(servers.get());
-  m_listSessionSvrIP.clear();
+  attempt.serversToTry.clear();
 
   m_cNetType = StoredNetType();
   if (m_cNetType != 0) {
     SessionLog::Write(SessionLog::kNormal, u"NetDetectLog", u"[网络检测结果: %s(%d)]\n",
                       SessionLog::Arg(NetTypeName(m_cNetType)), int(m_cNetType));
-    ContinueAfterDetection(records, {});
+    ContinueAfterDetection(attempt, records, {});
     return;
   }
-  // The detection runs on its own thread; the sign-in goes on when its result is back.
-  // The detector drops the result when the centre goes first, so `this` is safe here.
+  // The detection runs on its own thread; the sign-in goes on when its result is back, if it
+  // is still running then. The detector drops the result when the centre goes first, so `this`
+  // is safe here.
+  attempt.EnterStage(SignInAttempt::Stage::Detecting);
   m_detector.SetLimits({Timings().detectConnectTimeoutMs, Timings().detectEchoTimeoutMs});
-  const bool started = m_detector.Detect(records, [this, records](const NetDetectResult& best) {
+  const std::weak_ptr<SignInAttempt> waiting = m_attempt;
+  const bool started = m_detector.Detect(records, [this, waiting, records](const NetDetectResult& best) {
+    const Attempt detecting = waiting.lock();
+    if (!detecting || !detecting->IsRunning()) return;
     ComPtr<CIMCenter> self(this);
-    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the hold's null check makes the analyser doubt `this`
-    if (!m_bLogining) return;
     BYTE type = best.netType == 1 || best.netType == 2 ? best.netType : 1;
-    self->m_cNetType = type;
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the hold's null check makes the analyser doubt `this`
+    m_cNetType = type;
     ComPtr<IHomedeckSetting> settings;
     if (CsCmd::GetService(settings.put()) && settings) (void)settings->SetNetOperatorsType(type);
-    self->ContinueAfterDetection(records, best);
+    ContinueAfterDetection(*detecting, records, best);
   });
   if (!started) {
     m_cNetType = 1;
-    ContinueAfterDetection(records, {});
+    ContinueAfterDetection(attempt, records, {});
   }
 }
 
-void CIMCenter::ContinueAfterDetection(const std::vector<SessionServerRecord>& records, const NetDetectResult& best) {
-  m_listSessionSvrIP = OrderSessionServers(m_cNetType, best.ip, best.port, records);
-  m_listSessionSvrIPDump = m_listSessionSvrIP;
-  SendPreLogin();
+void CIMCenter::ContinueAfterDetection(SignInAttempt& attempt, const std::vector<SessionServerRecord>& records,
+                                       const NetDetectResult& best) {
+  attempt.serversToTry = OrderSessionServers(m_cNetType, best.ip, best.port, records);
+  attempt.record.orderedServers = attempt.serversToTry;
+  SendPreLogin(attempt);
 }
 
-void CIMCenter::SendPreLogin() {
-  if (!NewProcessor()) {
-    Fail(ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s);
+void CIMCenter::SendPreLogin(SignInAttempt& attempt) {
+  attempt.EnterStage(SignInAttempt::Stage::PreLogin);
+  if (!NewProcessor(attempt)) {
+    Fail(attempt, {ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s});
     return;
   }
-  if (!m_listSessionSvrIP.empty()) {
-    m_strSessionSvrIP = m_listSessionSvrIP.front().address;
-    m_wSessionSvrPort = m_listSessionSvrIP.front().port;
-    m_listSessionSvrIP.erase(m_listSessionSvrIP.begin());
-  } else if (!m_sessionServers.TakeServer(m_strSessionSvrIP, m_wSessionSvrPort)) {
+  ServerEntry& server = attempt.record.sessionServer;
+  if (!attempt.serversToTry.empty()) {
+    server = {attempt.serversToTry.front().address, attempt.serversToTry.front().port};
+    attempt.serversToTry.erase(attempt.serversToTry.begin());
+  } else if (!m_sessionServers.TakeServer(server.address, server.port)) {
     SessionLog::Assert(u"GetSessionSvrIP都失败了！"_s);
-    Fail(ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s);
+    Fail(attempt, {ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s});
     return;
   }
-  BStr address(m_strSessionSvrIP);
-  if (FAILED(m_spLoginProcessor->SetServer(address.get(), m_wSessionSvrPort, kConnectTcp)) ||
-      FAILED(m_spLoginProcessor->Start())) {
-    OnPreLoginFailed();
+  BStr address(server.address);
+  if (FAILED(attempt.processor->SetServer(address.get(), server.port, kConnectTcp)) ||
+      FAILED(attempt.processor->Start())) {
+    OnPreLoginFailed(attempt);
     return;
   }
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> options;
   if (!CsCmd::MakeCmdData(kPreLogin, 0, request.put()) || !request || !BaseData::CreateData(options.put())) {
-    OnPreLoginFailed();
+    OnPreLoginFailed(attempt);
     return;
   }
   CBuffer key;
@@ -328,62 +324,66 @@ void CIMCenter::SendPreLogin() {
   options->SetMem(u"buf16SessionKey", key.GetBuffer());
   options->SetByte(u"cMainVer", Version::GetMainVersion());
   options->SetByte(u"cSubVer", Version::GetSubVersion());
-  (void)m_spLoginProcessor->SetOption(options.get());
-  if (FAILED(Send<CCSPreLoginCodec>(request.get()))) OnPreLoginFailed();
+  (void)attempt.processor->SetOption(options.get());
+  if (FAILED(Send<CCSPreLoginCodec>(attempt, request.get()))) OnPreLoginFailed(attempt);
 }
 
-void CIMCenter::OnPreLoginFailed() {
-  if (!m_listSessionSvrIP.empty()) {
-    SendPreLogin();
+void CIMCenter::OnPreLoginFailed(SignInAttempt& attempt) {
+  if (!attempt.serversToTry.empty()) {
+    SendPreLogin(attempt);
     return;
   }
   SessionLog::Assert(kNoServerText);
-  Fail(ImLoginFailure::kNoSessionServer, kNoServerText + u"\n(错误码:0x00000003)"_s);
+  Fail(attempt, {ImLoginFailure::kNoSessionServer, kNoServerText + u"\n(错误码:0x00000003)"_s});
 }
 
-void CIMCenter::OnPreLoginReply(IBaseData* reply) {
+void CIMCenter::OnPreLoginReply(SignInAttempt& attempt, IBaseData* reply) {
   if (ReturnCode(reply) != 0) {
-    OnPreLoginFailed();
+    OnPreLoginFailed(attempt);
     return;
   }
   BYTE flag = 0;
   QString url;
   if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;
   (void)BaseData::GetStr(reply, u"upgrade_url", url);
-  if (UpgradeAnswer(flag, url)) {
-    Fail(ImLoginFailure::kUpgradeQuit, u"升级需要返回！"_s);
+  const bool quit = UpgradeAnswer(flag, url);
+  if (!attempt.IsRunning()) return;  // ended while the upgrade prompt was up
+  if (quit) {
+    Fail(attempt, {ImLoginFailure::kUpgradeQuit, u"升级需要返回！"_s});
     return;
   }
   QString code;
   (void)BaseData::GetStr(reply, u"dynamic_code", code);
-  (void)BaseData::TextToBuffer(code, FALSE, m_bufDynamicCode);
-  if (code.isEmpty()) m_bufDynamicCode.Release();
-  SendLogin();
+  (void)BaseData::TextToBuffer(code, FALSE, attempt.dynamicCode);
+  if (code.isEmpty()) attempt.dynamicCode.Release();
+  SendLogin(attempt);
 }
 
-void CIMCenter::SendLogin() {
+void CIMCenter::SendLogin(SignInAttempt& attempt) {
+  attempt.EnterStage(SignInAttempt::Stage::Login);
   // The ticket: MD5 of the digest's lower-case hexadecimal text followed by the dynamic code.
-  QByteArray source = m_spLoginData.ToByteArray().toHex();
-  source += m_bufDynamicCode.ToByteArray();
-  m_bsTicket = QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex());
+  QByteArray source = attempt.Digest().toHex();
+  source += attempt.dynamicCode.ToByteArray();
+  QString& ticket = attempt.record.ticket;
+  ticket = QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex());
   ComPtr<IServiceTicketMgr> tickets;
   if (CsCmd::GetService(tickets.put()) && tickets) {
-    CBuffer ticket(m_bsTicket.toLatin1().constData(), DWORD(m_bsTicket.size()));
-    (void)tickets->SetTicketData(ticket.GetBuffer());
+    CBuffer bytes(ticket.toLatin1().constData(), DWORD(ticket.size()));
+    (void)tickets->SetTicketData(bytes.GetBuffer());
   }
 
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> options;
   if (!CsCmd::MakeCmdData(kLoginCommand, 0, request.put()) || !request || !BaseData::CreateData(options.put())) {
-    Fail(ImLoginFailure::kSendFailed, u"登录发包失败！"_s);
+    Fail(attempt, {ImLoginFailure::kSendFailed, u"登录发包失败！"_s});
     return;
   }
   CBuffer key;
   const DWORD offsets = LoginKeys::DrawBodyKey(key);
   request->SetMem(u"bufCsCmdCryptKey", key.GetBuffer());
   request->SetDword(u"dwToUin", offsets);
-  request->SetStr(u"account", BaseData::Wide(m_bsAccount_Login));
-  request->SetStr(u"ticket", BaseData::Wide(m_bsTicket));
+  request->SetStr(u"account", BaseData::Wide(attempt.Account()));
+  request->SetStr(u"ticket", BaseData::Wide(ticket));
   request->SetByte(u"status", BYTE(m_wStatus_Login));
   DWORD localIp = 0;
   (void)UtilNetWorkHelper::GetLocalIP(&localIp, 0);
@@ -391,16 +391,17 @@ void CIMCenter::SendLogin() {
   request->SetWord(u"client_udp_port", 0);
   options->SetDword(u"dwUin", m_dwUin);
   options->SetMem(u"buf16SessionKey", key.GetBuffer());
-  (void)m_spLoginProcessor->SetOption(options.get());
-  if (FAILED(Send<CCSLoginCodec>(request.get()))) Fail(ImLoginFailure::kSendFailed, u"登录发包失败！"_s);
+  (void)attempt.processor->SetOption(options.get());
+  if (FAILED(Send<CCSLoginCodec>(attempt, request.get())))
+    Fail(attempt, {ImLoginFailure::kSendFailed, u"登录发包失败！"_s});
 }
 
-void CIMCenter::OnLoginReply(IBaseData* reply) {
+void CIMCenter::OnLoginReply(SignInAttempt& attempt, IBaseData* reply) {
   const DWORD code = ReturnCode(reply);
   if (code != 0) {
     QString message;
     (void)BaseData::GetStr(reply, u"strRetMsg", message);
-    Fail(ImLoginFailure::kRefused, message, code);
+    Fail(attempt, {ImLoginFailure::kRefused, message, code});
     return;
   }
   if (FAILED(reply->GetDword(u"UIN", &m_dwUin))) m_dwUin = 0;
@@ -418,7 +419,7 @@ void CIMCenter::OnLoginReply(IBaseData* reply) {
   ComPtr<IIMChannel> channel;
   ComPtr<IBaseData> options;
   if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.as(sessionProcessor)) && sessionProcessor &&
-      SUCCEEDED(m_spLoginProcessor->DetachChannel(channel.put())) && channel) {
+      SUCCEEDED(attempt.processor->DetachChannel(channel.put())) && channel) {
     (void)sessionProcessor->AttachChannel(channel.get());
     if (BaseData::CreateData(options.put())) {
       options->SetDword(u"dwUin", m_dwUin);
@@ -430,25 +431,26 @@ void CIMCenter::OnLoginReply(IBaseData* reply) {
     if (CsCmd::GetService(receiver.put()) && receiver && SUCCEEDED(receiver.as(pushes)) && pushes)
       (void)pushes->OnNewConnection();
   }
-  (void)m_sessionServers.OnSessionSucc(m_strSessionSvrIP, m_wSessionSvrPort);
-  Succeed();
+  (void)m_sessionServers.OnSessionSucc(attempt.record.sessionServer.address, attempt.record.sessionServer.port);
+  Succeed(attempt);
 }
 
 // ---- replies ----
 
 HRESULT CIMCenter::OnReply(IBaseData* reply, IBaseData* request) {
-  if (!IsCurrent(request) || !reply) return S_OK;
-  m_pendingRequest.reset();
+  const Attempt attempt = m_attempt;
+  if (!attempt || !attempt->IsWaitingFor(request) || !reply) return S_OK;
+  attempt->pending.reset();
   ComPtr<CIMCenter> self(this);
-  switch (CommandOf(request)) {
-    case kSelectServer:
-      OnSelectServerReply(reply);
+  switch (attempt->CurrentStage()) {
+    case SignInAttempt::Stage::SelectServer:
+      OnSelectServerReply(*attempt, reply);
       break;
-    case kPreLogin:
-      OnPreLoginReply(reply);
+    case SignInAttempt::Stage::PreLogin:
+      OnPreLoginReply(*attempt, reply);
       break;
-    case kLoginCommand:
-      OnLoginReply(reply);
+    case SignInAttempt::Stage::Login:
+      OnLoginReply(*attempt, reply);
       break;
     default:
       break;
@@ -457,18 +459,19 @@ HRESULT CIMCenter::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CIMCenter::OnTimeOut(IBaseData* request) {
-  if (!IsCurrent(request)) return S_OK;
-  m_pendingRequest.reset();
+  const Attempt attempt = m_attempt;
+  if (!attempt || !attempt->IsWaitingFor(request)) return S_OK;
+  attempt->pending.reset();
   ComPtr<CIMCenter> self(this);
-  switch (CommandOf(request)) {
-    case kSelectServer:
-      OnSelectServerFailed(u"Step1_SelectServerTimeOut连接超时了！"_s);
+  switch (attempt->CurrentStage()) {
+    case SignInAttempt::Stage::SelectServer:
+      OnSelectServerFailed(*attempt, u"Step1_SelectServerTimeOut连接超时了！"_s);
       break;
-    case kPreLogin:
-      OnPreLoginFailed();
+    case SignInAttempt::Stage::PreLogin:
+      OnPreLoginFailed(*attempt);
       break;
-    case kLoginCommand:
-      Fail(ImLoginFailure::kLoginTimeOut, u"登录应答超时！"_s);
+    case SignInAttempt::Stage::Login:
+      Fail(*attempt, {ImLoginFailure::kLoginTimeOut, u"登录应答超时！"_s});
       break;
     default:
       break;
@@ -514,7 +517,13 @@ bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
 
 // ---- outcomes ----
 
-void CIMCenter::Succeed() {
+bool CIMCenter::EndAttempt(SignInAttempt& attempt) {
+  if (!attempt.End()) return false;
+  m_detector.Cancel();
+  return true;
+}
+
+void CIMCenter::Succeed(SignInAttempt& attempt) {
   ++m_nLoginSuccTimes;
   TimeUtil::SetServerTime(m_dwServerTime, true, GetTickCount());
   if (m_boundUin != m_dwUin)
@@ -540,33 +549,28 @@ void CIMCenter::Succeed() {
   }
   ComPtr<IIMAPIHost> host;
   if (CsCmd::GetService(host.put()) && host) {
-    BStr account(m_bsAccount_Login);
+    BStr account(attempt.Account());
     (void)host->UpdateClientApp(account.get(), m_dwUin);
   }
-  m_bLogining = false;
-  m_spLoginProcessor.reset();
-  m_loginSinks.Complete(CallbackResult::Success, nullptr);
+  if (!EndAttempt(attempt)) return;  // cancelled by one of the services above
+  attempt.Waiters().Complete(CallbackResult::Success, nullptr);
   const LONG offline = m_bOfflineUse ? 1 : 0;
   const LONG times = m_nLoginSuccTimes;
   ForEachEventSink<IIMLoginEventSink>([&](IIMLoginEventSink* s) { (void)s->OnLoginSucc(offline, times); });
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginEnd(); });
 }
 
-void CIMCenter::DropSignInWork() {
+void CIMCenter::Fail(SignInAttempt& attempt, const SignInFailure& failure) {
+  if (!attempt.IsRunning()) return;
   m_detector.Cancel();
-  m_pendingRequest.reset();
-  m_spLoginProcessor.reset();
-}
-
-void CIMCenter::Fail(DWORD code, const QString& text, DWORD serverCode) {
-  DropSignInWork();
+  attempt.DropWork();
   // Inside Login or Relogin the caller's sink may not have joined yet, and the caller must
   // see the call return before its outcome: the sign-in stays running until it is told.
   if (m_callDepth > 0) {
-    if (!m_heldFailure) m_heldFailure = HeldFailure{code, text, serverCode};
+    if (!attempt.heldFailure) attempt.heldFailure = failure;
     return;
   }
-  ReportFailure({code, text, serverCode});
+  ReportFailure(attempt, failure);
 }
 
 void CIMCenter::OnPosted(UINT id) {
@@ -575,25 +579,26 @@ void CIMCenter::OnPosted(UINT id) {
 }
 
 void CIMCenter::OnHeldFailurePosted() {
-  if (!m_heldFailure) return;
-  const HeldFailure failure = *m_heldFailure;
-  m_heldFailure.reset();
-  if (m_bLogining) ReportFailure(failure);
+  if (!SigningIn() || !m_attempt->heldFailure) return;
+  const Attempt attempt = m_attempt;
+  ReportFailure(*attempt, *attempt->heldFailure);
 }
 
-void CIMCenter::ReportFailure(const HeldFailure& failure) {
-  const auto& [code, text, serverCode] = failure;
-  m_bLogining = false;
+void CIMCenter::ReportFailure(SignInAttempt& attempt, const SignInFailure& failure) {
+  // A copy: ending the attempt drops the failure it held.
+  const auto [code, text, serverCode] = failure;
+  if (!EndAttempt(attempt)) return;
   ComPtr<IBaseData> result;
   if (BaseData::CreateData(result.put())) {
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
     result->SetDword(u"@CallbackResult_dwRetCode", code);
     if (serverCode != 0xFFFFFF) result->SetDword(u"ServerRetCode", serverCode);
   }
-  m_loginSinks.Complete(CallbackResult::ServerError, result.get());
-  QString detail = text + u"\tAccount: "_s + m_bsAccount_Login + u"\tBalanceSvrIP - "_s + m_strBalanceSvrIP +
-                   u":%1\tSessionSvrIPList - "_s.arg(m_wBalanceSvrPort);
-  for (const SessionServerRecord& r : m_listSessionSvrIPDump) detail += u"%1:%2 "_s.arg(r.address).arg(r.port);
+  attempt.Waiters().Complete(CallbackResult::ServerError, result.get());
+  const SignInRecord& record = attempt.record;
+  QString detail = text + u"\tAccount: "_s + attempt.Account() + u"\tBalanceSvrIP - "_s + record.balanceServer.address +
+                   u":%1\tSessionSvrIPList - "_s.arg(record.balanceServer.port);
+  for (const SessionServerRecord& r : record.orderedServers) detail += u"%1:%2 "_s.arg(r.address).arg(r.port);
   detail += u'\t';
   SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"登录失败了：code=0x%x，详情：%s。", code,
                     SessionLog::Arg(detail));

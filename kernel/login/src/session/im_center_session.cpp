@@ -27,7 +27,7 @@ void CloseHistory() {
 HRESULT CIMCenter::Logout(WORD reason) {
   if (m_nLoginSuccTimes == 0) return S_FALSE;
   SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"Logout(ImLogoutReason=0x%04x)", UINT(reason));
-  if (m_bLogining) (void)CancelLogin();
+  if (SigningIn()) (void)CancelLogin();
   // Only a lost network keeps the watch, which reports the network's return; after any other
   // logout it would go on sending keep-alives and could sign in again unasked.
   if (reason != ImLogoutReason::kNetLost) {
@@ -68,7 +68,7 @@ HRESULT CIMCenter::ChangeStatus(WORD status) {
 
 HRESULT CIMCenter::OnPowerEvent(LONG resume) {
   if (m_nLoginSuccTimes == 0) return S_OK;
-  if (m_bLogining) {
+  if (SigningIn()) {
     if (resume)
       SessionLog::Assert(u"正在登录就休眠了？！"_s);
     else
@@ -143,7 +143,7 @@ void CIMCenter::OnKickedOrNetLost(bool netLost, bool kicked, const QString& text
 }
 
 void CIMCenter::OnNetRestored() {
-  if (m_bLogining || m_nLoginSuccTimes == 0) return;
+  if (SigningIn() || m_nLoginSuccTimes == 0) return;
   ComPtr<CIMCenter> self(this);
   ForEachEventSink<IIMNetEventSink>([](IIMNetEventSink* s) {
     LONG reserved = 0;

@@ -95,12 +95,7 @@ TEST_F(SessionTest, WrongPasswordEndsWithTheServersRefusal) {
   EXPECT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
 }
 
-struct SilenceCase {
-  WORD command;
-  DWORD failure;
-};
-
-class SilenceTest : public SessionTest, public ::testing::WithParamInterface<SilenceCase> {};
+class SilenceTest : public SessionTest, public ::testing::WithParamInterface<UnansweredCommand> {};
 
 TEST_P(SilenceTest, UnansweredCommandEndsWithItsFailure) {
   m_service.setSilent(GetParam().command, true);
@@ -112,12 +107,7 @@ TEST_P(SilenceTest, UnansweredCommandEndsWithItsFailure) {
   EXPECT_FALSE(logining);
 }
 
-// Command 1 silent: with nothing remembered there is no session server. Command 2 silent:
-// its only listed server fails. Command 3 silent: the login answer times out.
-INSTANTIATE_TEST_SUITE_P(Steps, SilenceTest,
-                         ::testing::Values(SilenceCase{1, ImLoginFailure::kNoSessionServer},
-                                           SilenceCase{2, ImLoginFailure::kNoSessionServer},
-                                           SilenceCase{3, ImLoginFailure::kLoginTimeOut}));
+INSTANTIATE_TEST_SUITE_P(Steps, SilenceTest, kUnansweredCommands);
 
 TEST_F(SessionTest, SilentBalanceServerFallsBackToTheRememberedSessionServer) {
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});

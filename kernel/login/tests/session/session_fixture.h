@@ -107,6 +107,17 @@ inline ComPtr<IBaseData> PushConfig(const char16_t* canDelay, std::initializer_l
   return config;
 }
 
+// The failure a sign-in ends with when a command gets no answer (silence, a lost connection).
+// Command 1: with nothing remembered there is no session server. Command 2: its only listed
+// server fails. Command 3: the login answer times out.
+struct UnansweredCommand {
+  WORD command;
+  DWORD failure;
+};
+inline const auto kUnansweredCommands = ::testing::Values(UnansweredCommand{1, ImLoginFailure::kNoSessionServer},
+                                                          UnansweredCommand{2, ImLoginFailure::kNoSessionServer},
+                                                          UnansweredCommand{3, ImLoginFailure::kLoginTimeOut});
+
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 // the component module libzv_login_fakes.so. The test and the module share this state.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -51,7 +52,8 @@ struct FakeUpgradeState {
   DWORD type = 3;       // the starter's type before any order
   LONG userAgrees = 0;  // the prompt's answer
   int prompts = 0;
-  std::vector<QString> steps;  // "WriteInstallPath", "WriteUpgradeSettings", "StartUpgrader(hidden)", ...
+  std::function<void()> whilePrompting;  // what happens while the prompt's own loop runs
+  std::vector<QString> steps;            // "WriteInstallPath", "WriteUpgradeSettings", "StartUpgrader(hidden)", ...
 };
 FakeUpgradeState& UpgradeState();
 
