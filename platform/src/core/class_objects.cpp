@@ -5,9 +5,8 @@
 #include "interfaces/data_route.h"
 #include "interfaces/task_scheduler.h"
 #include "msg_pack_object.h"
-#include "port/module.h"
 #include "services/task_scheduler.h"
-#include "shared/class_table.h"
+#include "shared/component_server.h"
 
 namespace core {
 
@@ -36,12 +35,6 @@ constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};  // Common carries no 
 
 }  // namespace core
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(core::kClasses, clsid, riid, object);
-}
-
 // Components may live on in other modules' objects; Common stays loaded.
-ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
-
-ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(core::kClasses, core::kIdentity, true); }
-ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(core::kClasses, core::kIdentity, false); }
+ZV_RESIDENT_CLASS_OBJECTS(core::kClasses)
+ZV_SELF_REGISTRATION(core::kClasses, core::kIdentity, ComModule::NoModuleEntries)

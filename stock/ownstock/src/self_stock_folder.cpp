@@ -124,20 +124,11 @@ HRESULT CSelfStockFolder::DeleteFolder(DWORD folder, ISinkHelper* sink) {
   return m_requests.Send<CDeleteFolderPacket>(kDeleteFolder, request.get(), m_deleteWaiters, sink);
 }
 
-HRESULT CSelfStockFolder::CancelRenameFolder(ISinkHelper* sink) {
-  m_renameWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CSelfStockFolder::CancelRenameFolder(ISinkHelper* sink) { return m_renameWaiters.Withdraw(sink); }
 
-HRESULT CSelfStockFolder::CancelAddFolder(ISinkHelper* sink) {
-  m_addWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CSelfStockFolder::CancelAddFolder(ISinkHelper* sink) { return m_addWaiters.Withdraw(sink); }
 
-HRESULT CSelfStockFolder::CancelDeleteFolder(ISinkHelper* sink) {
-  m_deleteWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CSelfStockFolder::CancelDeleteFolder(ISinkHelper* sink) { return m_deleteWaiters.Withdraw(sink); }
 
 HRESULT CSelfStockFolder::IsFolderListUpdated(BOOL* updated) {
   if (!updated) return E_INVALIDARG;

@@ -46,7 +46,7 @@ CChannelDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChannelDlg::Parts::~Parts() = default;
 
 CChannelDlg::CChannelDlg()
-    : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr),
+    : CTalkDlg(talkpane::kChannelDlgTemplate, nullptr, talkpane::kChannelHeaderHeight),
       m_parts(std::make_unique<Parts>(*this)),
       m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
@@ -187,6 +187,7 @@ CChatRichEdit* CChannelDlg::MessageView() { return m_parts->view.get(); }
 CChatRichEdit* CChannelDlg::InputBox() { return m_parts->input.get(); }
 CVolumeSlider& CChannelDlg::SpeakerVolume() { return m_parts->speakerVolume; }
 CVolumeSlider& CChannelDlg::MicrophoneVolume() { return m_parts->micVolume; }
+RECT CChannelDlg::quickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
 QString CChannelDlg::GroupName() const { return m_parts->groupName; }
 QString CChannelDlg::TopicLine() const { return m_parts->topicLine; }
 void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holder; }

@@ -8,10 +8,10 @@
 
 #include <QString>
 
-#include "lookkit/base_dlg.h"
 #include "lookkit/layout.h"
 #include "port/visibility.h"
 #include "talkpane/group_window.h"
+#include "window/talk_dlg.h"
 
 class CChannelRightDlg;
 class CChatRichEdit;
@@ -64,7 +64,7 @@ inline constexpr SIZE kChannelMinSize{745, 460};
 inline constexpr SIZE kChannelMinSizeLargeVideo{815, 700};
 }  // namespace talkpane
 
-class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkpane::IGroupWindow {
+class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkpane::IGroupWindow {
  public:
   CChannelDlg();
   ~CChannelDlg() override;
@@ -186,9 +186,10 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   friend class talkpane::WindowSinks;
   // channel_dlg_layout.cpp
   void buildFrames();
-  void onResized();
+  void onResized() override;
   void applyMinTrackSize();
-  void drawWindow(CDC* dc);
+  void drawWindow(CDC* dc) override;
+  RECT quickbarRow() const override;
   void drawHeader(CDC* dc);
   bool onNonClientMouse(UINT message, CPoint client);
   // channel_dlg_input.cpp

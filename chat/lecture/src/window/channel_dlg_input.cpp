@@ -88,17 +88,6 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (LRESULT result = 0; lectureMessage(message, wParam, lParam, result)) return result;
   const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      onResized();
-      return result;
-    }
-    case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) drawWindow(dc);
-      return 1;
-    case WM_CLOSE:
-      RequestClose();
-      return 0;
     case WM_SYSCOMMAND:
       // A restored window owes the side bar's file page a relayout, as the chat window does.
       if (CChannelRightDlg* panel = RightPanel(); panel && panel->SideBar())
@@ -165,13 +154,10 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (onNonClientMouse(message, client) && message == WM_LBUTTONUP) return 0;
       break;
-    case WM_NCHITTEST:
-      return HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam), client, kChannelHeaderHeight,
-                               FrameRect(m_parts->quickbarRow));
     default:
       break;
   }
-  return CBaseDlg::WindowProc(message, wParam, lParam);
+  return CTalkDlg::WindowProc(message, wParam, lParam);
 }
 
 bool CChannelDlg::onCommand(UINT id, UINT code) {

@@ -30,7 +30,8 @@ CChatDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChatDlg::Parts::~Parts() = default;
 
 CChatDlg::CChatDlg(CWnd* parent)
-    : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>(*this)) {
+    : CTalkDlg(talkpane::kChatDlgTemplate, parent, talkpane::kChatHeaderHeight),
+      m_parts(std::make_unique<Parts>(*this)) {
   m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   registerSinks();
@@ -164,6 +165,7 @@ CWnd* CChatDlg::NoticeStrip() {
   CBlueBar* strip = m_parts->noticeStrip.get();
   return strip && strip->m_hWnd ? strip : nullptr;
 }
+RECT CChatDlg::quickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
 QString CChatDlg::HeaderName() const { return m_parts->header.name; }
 QString CChatDlg::HeaderSecondLine() const { return m_parts->header.secondLine; }
 
@@ -176,17 +178,6 @@ void CChatDlg::onCaptureDone(LONG flag) {
 LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      onResized();
-      return result;
-    }
-    case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) drawWindow(dc);
-      return 1;
-    case WM_CLOSE:
-      RequestClose();
-      return 0;
     case WM_SYSCOMMAND:
       if (m_parts->sideBar) m_parts->sideBar->OnHostSysCommand(UINT(wParam));
       break;
@@ -261,11 +252,8 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (onSplitterMouse(message, client)) return 0;
       break;
-    case WM_NCHITTEST:
-      return talkpane::HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam), client,
-                                         talkpane::kChatHeaderHeight, talkpane::FrameRect(m_parts->quickbarRow));
     default:
       break;
   }
-  return CBaseDlg::WindowProc(message, wParam, lParam);
+  return CTalkDlg::WindowProc(message, wParam, lParam);
 }

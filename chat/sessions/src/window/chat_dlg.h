@@ -7,9 +7,9 @@
 
 #include <QString>
 
-#include "lookkit/base_dlg.h"
 #include "lookkit/layout.h"
 #include "port/visibility.h"
+#include "window/talk_dlg.h"
 
 class CChatRichEdit;
 class CChatSideBar;
@@ -59,7 +59,7 @@ ZV_TEST_API QString CaptureTip(BOOL off, DWORD modifiers, DWORD key);
 ZV_TEST_API bool IsHistoryArrow(int x);
 }  // namespace talkpane
 
-class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
+class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
  public:
   explicit CChatDlg(CWnd* parent = nullptr);
   ~CChatDlg() override;
@@ -88,7 +88,7 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void OpenSidePage(UINT pageId);
   void CloseSidePage(UINT pageId);
   // Asks the session's close query, then removes the session.
-  void RequestClose();
+  void RequestClose() override;
   // The font dialog of the input box.
   void OpenFontDialog();
   // Sends the input box through the session, or tells an offline user it cannot.
@@ -134,13 +134,14 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   bool sendControl(int event, DWORD controlId, bool dropDown);
   // chat_dlg_layout.cpp
   void buildFrames();
-  void onResized();
+  void onResized() override;
   void layoutLocked();
   void onToggleSidePanel();
   void resizeForSideBar(int oldWidth);
   void hideNoticeStrip();
   void applyMinTrackSize();
-  void drawWindow(CDC* dc);
+  void drawWindow(CDC* dc) override;
+  RECT quickbarRow() const override;
   bool onSplitterMouse(UINT message, CPoint client);
   // chat_dlg_input.cpp
   // Where a key or mouse message goes after the window saw it.

@@ -268,10 +268,7 @@ HRESULT CCustomHeadEx::QueueNextOfRelay() {
   return m_downloader->Add(next, FALSE, nullptr, m_relayAdapter.get());
 }
 
-HRESULT CCustomHeadEx::CancelAllHeads(ISinkHelper* sink) {
-  m_relayWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CCustomHeadEx::CancelAllHeads(ISinkHelper* sink) { return m_relayWaiters.Withdraw(sink); }
 
 HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
   if (!m_urgent.count(uin) && !m_normal.count(uin)) InfoLog::Assert(u"what:%1?!"_s.arg(uin));

@@ -93,10 +93,7 @@ HRESULT CLongNickName::UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase* sink) {
   return S_OK;
 }
 
-HRESULT CLongNickName::CancelUpdateLongNicks(IKeyedSinkBase* sink) {
-  m_fetchWaiters.RemoveSinkEverywhere(sink);
-  return S_OK;
-}
+HRESULT CLongNickName::CancelUpdateLongNicks(IKeyedSinkBase* sink) { return m_fetchWaiters.Withdraw(sink); }
 
 void CLongNickName::FinishFetch(LONG code, DWORD key, IBaseData* data) {
   m_fetchArrays.erase(key);
@@ -120,10 +117,7 @@ HRESULT CLongNickName::UploadLongNick(IBaseData* info, ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CLongNickName::CancelUploadLongNick(ISinkHelper* sink) {
-  m_uploadWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CLongNickName::CancelUploadLongNick(ISinkHelper* sink) { return m_uploadWaiters.Withdraw(sink); }
 
 // ---- replies and time-outs ----
 

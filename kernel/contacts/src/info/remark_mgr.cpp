@@ -110,10 +110,7 @@ HRESULT CContactRemarkMgr::UpdateAllRemarks(ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CContactRemarkMgr::CancelUpdateAllRemarks(ISinkHelper* sink) {
-  m_downloadWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactRemarkMgr::CancelUpdateAllRemarks(ISinkHelper* sink) { return m_downloadWaiters.Withdraw(sink); }
 
 HRESULT CContactRemarkMgr::SendPage(DWORD count, IBuffer* cookie) {
   if (count > c_dwMaxUpdateCount) {

@@ -123,10 +123,7 @@ HRESULT CContactInfoCore::UpdateRichInfo(DWORD uin, IKeyedSinkBase* sink) {
   return S_OK;
 }
 
-HRESULT CContactInfoCore::CancelUpdateRichInfo(IKeyedSinkBase* sink) {
-  m_fetchWaiters.RemoveSinkEverywhere(sink);
-  return S_OK;
-}
+HRESULT CContactInfoCore::CancelUpdateRichInfo(IKeyedSinkBase* sink) { return m_fetchWaiters.Withdraw(sink); }
 
 HRESULT CContactInfoCore::SendFetchPacket(DWORD uin, IBuffer* cookie, IBaseArray* ids) {
   const DWORD count = SendCount(uin);
@@ -240,10 +237,7 @@ HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink)
   return S_OK;
 }
 
-HRESULT CContactInfoCore::CancelUploadSelfRichInfo(ISinkHelper* sink) {
-  m_uploadWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactInfoCore::CancelUploadSelfRichInfo(ISinkHelper* sink) { return m_uploadWaiters.Withdraw(sink); }
 
 HRESULT CContactInfoCore::OnUploadReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = ServerResult(reply, u"dwRetCode", u"strRetMsg");

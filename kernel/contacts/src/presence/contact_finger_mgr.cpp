@@ -163,15 +163,11 @@ HRESULT CContactFingerMgr::SearchByConditions(IBaseData* conditions, ISinkHelper
   if (!BuildConditions(conditions, kind, list.get())) return E_FAIL;
   request->SetByte(u"cSearchType", kind);
   request->SetWord(u"wNumWanted", 0);
-  if (FAILED(SendData<CFinderCodec>(request.get(), m_adapter.get(), kSearchCommand, WORD(3)))) return E_FAIL;
-  m_searchWaiters.Add(sink);
-  return S_OK;
+  return m_searchWaiters.AddWhenSent(SendData<CFinderCodec>(request.get(), m_adapter.get(), kSearchCommand, WORD(3)),
+                                     sink);
 }
 
-HRESULT CContactFingerMgr::CancelSearchByConditions(ISinkHelper* sink) {
-  m_searchWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactFingerMgr::CancelSearchByConditions(ISinkHelper* sink) { return m_searchWaiters.Withdraw(sink); }
 
 HRESULT CContactFingerMgr::FindByAccount(BSTR account, IKeyedSinkBase* sink) {
   const QString text = toQString(account);
@@ -206,10 +202,7 @@ HRESULT CContactFingerMgr::GetFoundUsersInfo(IBaseArray* uins, ISinkHelper* sink
   return hr;
 }
 
-HRESULT CContactFingerMgr::CancelGetFoundUsersInfo(ISinkHelper* sink) {
-  m_foundWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactFingerMgr::CancelGetFoundUsersInfo(ISinkHelper* sink) { return m_foundWaiters.Withdraw(sink); }
 
 HRESULT CContactFingerMgr::GetStrangersInfo(IBaseArray* uins, IKeyedSinkBase* sink) {
   if (!uins) return E_FAIL;
@@ -233,10 +226,7 @@ HRESULT CContactFingerMgr::GetStrangersInfo(IBaseArray* uins, IKeyedSinkBase* si
   return hr;
 }
 
-HRESULT CContactFingerMgr::CancelGetStrangersInfo(IKeyedSinkBase* sink) {
-  m_strangerWaiters.RemoveSinkEverywhere(sink);
-  return S_OK;
-}
+HRESULT CContactFingerMgr::CancelGetStrangersInfo(IKeyedSinkBase* sink) { return m_strangerWaiters.Withdraw(sink); }
 
 // --- replies --------------------------------------------------------------------------------
 

@@ -126,15 +126,10 @@ HRESULT CContactFolderMgr::RenameFolder(DWORD folder, BSTR name, ISinkHelper* si
   if (!CSRequest::Create(kFolderCommand, 2, 0, request.put())) return E_FAIL;
   request->SetDword(u"dwFolderSvrIndex", folder);
   request->SetStr(kName, BaseData::Wide(text));
-  if (FAILED(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(2)))) return E_FAIL;
-  m_renameWaiters.Add(sink);
-  return S_OK;
+  return m_renameWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(2)), sink);
 }
 
-HRESULT CContactFolderMgr::CancelRenameFolder(ISinkHelper* sink) {
-  m_renameWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactFolderMgr::CancelRenameFolder(ISinkHelper* sink) { return m_renameWaiters.Withdraw(sink); }
 
 HRESULT CContactFolderMgr::AddFolder(BSTR name, ISinkHelper* sink) {
   if (m_addWaiters.IsBusy()) return E_PENDING;
@@ -148,15 +143,10 @@ HRESULT CContactFolderMgr::AddFolder(BSTR name, ISinkHelper* sink) {
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kFolderCommand, 0, 0, request.put())) return E_FAIL;
   request->SetStr(kName, BaseData::Wide(text));
-  if (FAILED(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(0)))) return E_FAIL;
-  m_addWaiters.Add(sink);
-  return S_OK;
+  return m_addWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(0)), sink);
 }
 
-HRESULT CContactFolderMgr::CancelAddFolder(ISinkHelper* sink) {
-  m_addWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactFolderMgr::CancelAddFolder(ISinkHelper* sink) { return m_addWaiters.Withdraw(sink); }
 
 HRESULT CContactFolderMgr::DeleteFolder(DWORD folder, ISinkHelper* sink) {
   if (m_deleteWaiters.IsBusy()) return E_PENDING;
@@ -164,15 +154,10 @@ HRESULT CContactFolderMgr::DeleteFolder(DWORD folder, ISinkHelper* sink) {
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kFolderCommand, 1, 0, request.put())) return E_FAIL;
   request->SetDword(u"dwFolderSvrIndex", folder);
-  if (FAILED(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(1)))) return E_FAIL;
-  m_deleteWaiters.Add(sink);
-  return S_OK;
+  return m_deleteWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(1)), sink);
 }
 
-HRESULT CContactFolderMgr::CancelDeleteFolder(ISinkHelper* sink) {
-  m_deleteWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactFolderMgr::CancelDeleteFolder(ISinkHelper* sink) { return m_deleteWaiters.Withdraw(sink); }
 
 HRESULT CContactFolderMgr::IsFolderListLoaded(BOOL* loaded) {
   if (!loaded) return E_INVALIDARG;

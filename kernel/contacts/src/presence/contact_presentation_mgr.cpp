@@ -97,9 +97,7 @@ HRESULT CIMContactPresentationMgr::MoveContact(DWORD uin, DWORD folder, ISinkHel
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kFolderCommand, kMoveSubCommand, uin, request.put())) return E_FAIL;
   request->SetDword(kFolder, folder);
-  if (FAILED(SendData<CFolderCodec>(request.get(), m_adapter.get(), kMoveSubCommand))) return E_FAIL;
-  m_moveWaiters.Add(sink);
-  return S_OK;
+  return m_moveWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), kMoveSubCommand), sink);
 }
 
 void CIMContactPresentationMgr::Finish(LONG code, IBaseData* data) { m_moveWaiters.Complete(code, data); }

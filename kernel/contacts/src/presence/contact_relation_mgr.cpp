@@ -231,9 +231,7 @@ HRESULT CIMContactRelationMgr::SendAnswer(DWORD uin, bool accept, IBaseData* ans
   packet->SetByte(u"agree_flag", accept ? 1 : 0);
   packet->SetStr(u"strRefuseMsg", accept ? u"" : BaseData::Wide(ReadStr(answer, u"strReplyMsg")));
   packet->SetDword(u"dwFolderId", accept ? ReadDword(answer, u"cTargetFolderID", 1) : 1);
-  if (FAILED(SendData<CRelationCodec>(packet.get(), m_adapter.get(), WORD(1)))) return E_FAIL;
-  same.AddSink(uin, sink);
-  return S_OK;
+  return same.AddWhenSent(SendData<CRelationCodec>(packet.get(), m_adapter.get(), WORD(1)), uin, sink);
 }
 
 HRESULT CIMContactRelationMgr::AcceptBuddyRequest(DWORD uin, IBaseData* answer, IKeyedSinkBase* sink) {

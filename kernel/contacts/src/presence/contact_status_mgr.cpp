@@ -191,10 +191,7 @@ HRESULT CContactStatusMgr::UpdateBuddyStatus(ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CContactStatusMgr::CancelUpdateBuddyStatus(ISinkHelper* sink) {
-  m_buddyWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CContactStatusMgr::CancelUpdateBuddyStatus(ISinkHelper* sink) { return m_buddyWaiters.Withdraw(sink); }
 
 HRESULT CContactStatusMgr::SendRichStatus(BYTE op, WORD type, const QString& info) {
   ComPtr<IBaseData> request;
@@ -227,9 +224,7 @@ HRESULT CContactStatusMgr::AddRichStatus(WORD type, IBaseData* item, IKeyedSinkB
   }
   if (!changed) return E_FAIL;
   CommitRichItems(m_selfUin, items.get());
-  if (FAILED(SendRichStatus(1, type, ReadStr(item, u"strInfo")))) return E_FAIL;
-  m_addWaiters.AddSink(type, sink);
-  return S_OK;
+  return m_addWaiters.AddWhenSent(SendRichStatus(1, type, ReadStr(item, u"strInfo")), type, sink);
 }
 
 HRESULT CContactStatusMgr::CancelAddRichStatus(WORD type, IKeyedSinkBase* sink) {
@@ -247,9 +242,7 @@ HRESULT CContactStatusMgr::RemoveRichStatus(WORD type, IKeyedSinkBase* sink) {
   if (index == count) return E_FAIL;
   (void)items->RemoveAt(index);
   CommitRichItems(m_selfUin, items.get());
-  if (FAILED(SendRichStatus(2, type, QString()))) return E_FAIL;
-  m_removeWaiters.AddSink(type, sink);
-  return S_OK;
+  return m_removeWaiters.AddWhenSent(SendRichStatus(2, type, QString()), type, sink);
 }
 
 HRESULT CContactStatusMgr::CancelRemoveRichStatus(WORD type, IKeyedSinkBase* sink) {
@@ -313,10 +306,7 @@ HRESULT CContactStatusMgr::UpdateContactStatus(DWORD uin, IKeyedSinkBase* sink) 
   return S_OK;
 }
 
-HRESULT CContactStatusMgr::CancelUpdateContactStatus(IKeyedSinkBase* sink) {
-  m_contactWaiters.RemoveSinkEverywhere(sink);
-  return S_OK;
-}
+HRESULT CContactStatusMgr::CancelUpdateContactStatus(IKeyedSinkBase* sink) { return m_contactWaiters.Withdraw(sink); }
 
 // --- IContactSelfStatus ---------------------------------------------------------------------
 

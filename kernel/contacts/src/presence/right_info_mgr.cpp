@@ -111,10 +111,7 @@ HRESULT CRightInfoMgr::SyncBlackList(ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CRightInfoMgr::CancelSyncBlackList(ISinkHelper* sink) {
-  m_syncWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CRightInfoMgr::CancelSyncBlackList(ISinkHelper* sink) { return m_syncWaiters.Withdraw(sink); }
 
 void CRightInfoMgr::OnPageReply(IBaseData* reply) {
   ComPtr<IBaseData> result = NewData();
@@ -180,10 +177,7 @@ HRESULT CRightInfoMgr::UpdateBlackList(IBaseArray* newList, ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CRightInfoMgr::CancelUpdateBlackList(ISinkHelper* sink) {
-  m_updateWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CRightInfoMgr::CancelUpdateBlackList(ISinkHelper* sink) { return m_updateWaiters.Withdraw(sink); }
 
 void CRightInfoMgr::OnUpdateReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = NewData();
@@ -214,15 +208,10 @@ HRESULT CRightInfoMgr::QueryAddBuddyAuth(DWORD uin, IKeyedSinkBase* sink) {
   if (m_authQueries.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kRightCommand, 5, uin, request.put())) return E_FAIL;
-  if (FAILED(SendData<CRightCodec>(request.get(), m_adapter.get(), WORD(5)))) return E_FAIL;
-  m_authQueries.AddSink(uin, sink);
-  return S_OK;
+  return m_authQueries.AddWhenSent(SendData<CRightCodec>(request.get(), m_adapter.get(), WORD(5)), uin, sink);
 }
 
-HRESULT CRightInfoMgr::CancelQueryAddBuddyAuth(IKeyedSinkBase* sink) {
-  m_authQueries.RemoveSinkEverywhere(sink);
-  return S_OK;
-}
+HRESULT CRightInfoMgr::CancelQueryAddBuddyAuth(IKeyedSinkBase* sink) { return m_authQueries.Withdraw(sink); }
 
 HRESULT CRightInfoMgr::SetAddBuddyAuth(IBaseData* setting, ISinkHelper* sink) {
   // One change at a time: another caller's setting is refused, not dropped in silence.
@@ -244,10 +233,7 @@ HRESULT CRightInfoMgr::SetAddBuddyAuth(IBaseData* setting, ISinkHelper* sink) {
   return S_OK;
 }
 
-HRESULT CRightInfoMgr::CancelSetAddBuddyAuth(ISinkHelper* sink) {
-  m_setWaiters.Remove(sink);
-  return S_OK;
-}
+HRESULT CRightInfoMgr::CancelSetAddBuddyAuth(ISinkHelper* sink) { return m_setWaiters.Withdraw(sink); }
 
 // --- replies --------------------------------------------------------------------------------
 

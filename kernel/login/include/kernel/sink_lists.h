@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interfaces/callback_sinks.h"
+#include "port/hresult.h"
 #include "port/visibility.h"
 
 // The sinks waiting for one unkeyed request (one request of its kind in flight).
@@ -28,8 +29,20 @@ class ZV_API CCallbackSinkList {
     Add(sink);
     return true;
   }
+  // Keeps `sink` waiting for the request whose sending answered `sent`: S_OK. E_FAIL, keeping
+  // nothing, when it was not sent.
+  HRESULT AddWhenSent(HRESULT sent, ISinkHelper* sink) {
+    if (FAILED(sent)) return E_FAIL;
+    Add(sink);
+    return S_OK;
+  }
   // Drops one sink without calling it (its caller withdrew it).
   void Remove(ISinkHelper* sink);
+  // Remove, answered as a withdrawal is: S_OK, whether the sink was waiting or not.
+  HRESULT Withdraw(ISinkHelper* sink) {
+    Remove(sink);
+    return S_OK;
+  }
   // Ends the request: takes the sinks out and clears the busy mark, then calls each in the
   // order added. A sink that asks again from its call-back starts the next request.
   void Complete(LONG code, IBaseData* data);
@@ -58,6 +71,13 @@ class ZV_API CKeyedSinkMap {
   int CountPending(DWORD key) const { return IsPending(key) ? 1 : 0; }
   // Marks the key pending and keeps a non-null sink once in the key's list.
   void AddSink(DWORD key, IKeyedSinkBase* sink);
+  // AddSink for the key's request whose sending answered `sent`: S_OK. E_FAIL, keeping
+  // nothing, when it was not sent.
+  HRESULT AddWhenSent(HRESULT sent, DWORD key, IKeyedSinkBase* sink) {
+    if (FAILED(sent)) return E_FAIL;
+    AddSink(key, sink);
+    return S_OK;
+  }
   // While the key's request is in flight, keeps `sink` waiting for its answer too: true. False
   // when none is (the caller sends one).
   bool JoinKey(DWORD key, IKeyedSinkBase* sink) {
@@ -75,6 +95,11 @@ class ZV_API CKeyedSinkMap {
   // Drops one sink of one key without calling it; the pending mark stays.
   void RemoveSink(DWORD key, IKeyedSinkBase* sink);
   void RemoveSinkEverywhere(IKeyedSinkBase* sink);
+  // RemoveSinkEverywhere, answered as a withdrawal is: S_OK, whether the sink was waiting or not.
+  HRESULT Withdraw(IKeyedSinkBase* sink) {
+    RemoveSinkEverywhere(sink);
+    return S_OK;
+  }
   // Tells every waiting sink -6 with its key, releases them and empties the pending set.
   void Clear();
 

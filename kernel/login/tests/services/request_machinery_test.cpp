@@ -186,6 +186,41 @@ TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
   EXPECT_EQ(b->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::Cancelled}));
 }
 
+// Both lists: a sink waits only for a request that went out (any failure to send answers E_FAIL
+// and leaves nothing pending), and a withdrawn sink hears nothing, not even the cancel at the end.
+TEST(SinkLists, ASinkWaitsOnlyForARequestThatWentOutAndNotOnceWithdrawn) {
+  const auto sent = CountingSink::create();
+  const auto unsent = CountingSink::create();
+  const auto withdrawn = CountingSink::create();
+  const auto keyed = [](const ComPtr<CountingSink>& sink) { return static_cast<IKeyedCallbackSink*>(sink.get()); };
+  {
+    CCallbackSinkList list;
+    CKeyedSinkMap map;
+    for (const HRESULT failure : {E_FAIL, E_INVALIDARG, E_PENDING}) {
+      EXPECT_EQ(list.AddWhenSent(failure, unsent.get()), E_FAIL);
+      EXPECT_EQ(map.AddWhenSent(failure, 7, keyed(unsent)), E_FAIL);
+    }
+    EXPECT_FALSE(list.IsBusy());
+    EXPECT_FALSE(map.IsPending(7));
+    EXPECT_EQ(list.AddWhenSent(S_OK, sent.get()), S_OK);
+    EXPECT_EQ(map.AddWhenSent(S_OK, 7, keyed(sent)), S_OK);
+    EXPECT_EQ(list.AddWhenSent(S_FALSE, withdrawn.get()), S_OK);
+    EXPECT_EQ(map.AddWhenSent(S_FALSE, 8, keyed(withdrawn)), S_OK);
+    EXPECT_EQ(list.Withdraw(withdrawn.get()), S_OK);
+    EXPECT_EQ(map.Withdraw(keyed(withdrawn)), S_OK);
+    // A sink that never waited is withdrawn with the same answer.
+    EXPECT_EQ(list.Withdraw(unsent.get()), S_OK);
+    EXPECT_EQ(map.Withdraw(keyed(unsent)), S_OK);
+    EXPECT_TRUE(list.IsBusy());
+    EXPECT_TRUE(map.IsPending(7));
+    map.Clear();
+  }
+  EXPECT_EQ(sent->codes, (std::vector<LONG>{CallbackResult::Cancelled, CallbackResult::Cancelled}));
+  EXPECT_EQ(sent->keys, std::vector<DWORD>{7});
+  EXPECT_TRUE(unsent->codes.empty());
+  EXPECT_TRUE(withdrawn->codes.empty());
+}
+
 TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
   const auto a = CountingSink::create();
   CKeyedSinkMap map;

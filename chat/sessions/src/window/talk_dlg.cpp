@@ -1,0 +1,31 @@
+#include "window/talk_dlg.h"
+
+#include "port/ui/winuser.h"
+#include "window/splitter.h"
+
+CTalkDlg::CTalkDlg(UINT templateId, CWnd* parent, int headerHeight)
+    : CBaseDlg(templateId, parent), m_headerHeight(headerHeight) {}
+
+CTalkDlg::~CTalkDlg() = default;
+
+LRESULT CTalkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
+      onResized();
+      return result;
+    }
+    case WM_ERASEBKGND:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) drawWindow(dc);
+      return 1;
+    case WM_CLOSE:
+      RequestClose();
+      return 0;
+    case WM_NCHITTEST:
+      return talkpane::HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam),
+                                         CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), m_headerHeight,
+                                         quickbarRow());
+    default:
+      return CBaseDlg::WindowProc(message, wParam, lParam);
+  }
+}

@@ -1,0 +1,30 @@
+// The frame the chat window and the group window share: a skinned dialog that lays its parts
+// out again after each size change, paints its whole background itself, hands a close request
+// to its session and lets its drawn header and splitter strip answer hit tests as frame.
+#pragma once
+
+#include "lookkit/base_dlg.h"
+#include "port/types.h"
+#include "port/ui/wnd.h"
+
+class CDC;
+
+class CTalkDlg : public CBaseDlg {
+ public:
+  // `headerHeight`: the height of the header drawn at the top of the client area.
+  CTalkDlg(UINT templateId, CWnd* parent, int headerHeight);
+  ~CTalkDlg() override;
+
+  // Asks the session's close question; the session removes the window when it agrees.
+  virtual void RequestClose() = 0;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  virtual void onResized() = 0;
+  virtual void drawWindow(CDC* dc) = 0;
+  // The row of the quick bar, whose top edge is the splitter strip.
+  virtual RECT quickbarRow() const = 0;
+
+  const int m_headerHeight;
+};
