@@ -187,7 +187,7 @@ CChatRichEdit* CChannelDlg::MessageView() { return m_parts->view.get(); }
 CChatRichEdit* CChannelDlg::InputBox() { return m_parts->input.get(); }
 CVolumeSlider& CChannelDlg::SpeakerVolume() { return m_parts->speakerVolume; }
 CVolumeSlider& CChannelDlg::MicrophoneVolume() { return m_parts->micVolume; }
-RECT CChannelDlg::quickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
+RECT CChannelDlg::QuickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
 QString CChannelDlg::GroupName() const { return m_parts->groupName; }
 QString CChannelDlg::TopicLine() const { return m_parts->topicLine; }
 void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holder; }

@@ -186,10 +186,10 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   friend class talkpane::WindowSinks;
   // channel_dlg_layout.cpp
   void buildFrames();
-  void onResized() override;
+  void OnResized() override;
   void applyMinTrackSize();
-  void drawWindow(CDC* dc) override;
-  RECT quickbarRow() const override;
+  void DrawWindow(CDC* dc) override;
+  RECT QuickbarRow() const override;
   void drawHeader(CDC* dc);
   bool onNonClientMouse(UINT message, CPoint client);
   // channel_dlg_input.cpp

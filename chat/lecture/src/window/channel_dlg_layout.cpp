@@ -80,7 +80,7 @@ void CChannelDlg::SetTeachingBar(CWnd* bar) {
   (void)CLayoutPanel::Layout();
 }
 
-void CChannelDlg::onResized() {
+void CChannelDlg::OnResized() {
   Parts& p = *m_parts;
   if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
@@ -106,7 +106,7 @@ void CChannelDlg::applyMinTrackSize() {
   }
 }
 
-void CChannelDlg::drawWindow(CDC* dc) {
+void CChannelDlg::DrawWindow(CDC* dc) {
   if (AppUtil::QueryExitState()) return;
   CRect client;
   GetClientRect(&client);

@@ -165,7 +165,7 @@ CWnd* CChatDlg::NoticeStrip() {
   CBlueBar* strip = m_parts->noticeStrip.get();
   return strip && strip->m_hWnd ? strip : nullptr;
 }
-RECT CChatDlg::quickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
+RECT CChatDlg::QuickbarRow() const { return talkpane::FrameRect(m_parts->quickbarRow); }
 QString CChatDlg::HeaderName() const { return m_parts->header.name; }
 QString CChatDlg::HeaderSecondLine() const { return m_parts->header.secondLine; }
 

@@ -134,14 +134,14 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   bool sendControl(int event, DWORD controlId, bool dropDown);
   // chat_dlg_layout.cpp
   void buildFrames();
-  void onResized() override;
+  void OnResized() override;
   void layoutLocked();
   void onToggleSidePanel();
   void resizeForSideBar(int oldWidth);
   void hideNoticeStrip();
   void applyMinTrackSize();
-  void drawWindow(CDC* dc) override;
-  RECT quickbarRow() const override;
+  void DrawWindow(CDC* dc) override;
+  RECT QuickbarRow() const override;
   bool onSplitterMouse(UINT message, CPoint client);
   // chat_dlg_input.cpp
   // Where a key or mouse message goes after the window saw it.

@@ -67,7 +67,7 @@ void CChatDlg::buildFrames() {
   (void)AddFrame(&p.viewFrame, DockData(kDockFill).get());
 }
 
-void CChatDlg::onResized() {
+void CChatDlg::OnResized() {
   Parts& p = *m_parts;
   if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
@@ -284,7 +284,7 @@ void CChatDlg::DrawBackImage(CDC* dc, CRect rect) {
   }
 }
 
-void CChatDlg::drawWindow(CDC* dc) {
+void CChatDlg::DrawWindow(CDC* dc) {
   if (AppUtil::QueryExitState()) return;
   CRect client;
   GetClientRect(&client);

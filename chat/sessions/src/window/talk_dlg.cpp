@@ -12,11 +12,11 @@ LRESULT CTalkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      onResized();
+      OnResized();
       return result;
     }
     case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) drawWindow(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) DrawWindow(dc);
       return 1;
     case WM_CLOSE:
       RequestClose();
@@ -24,7 +24,7 @@ LRESULT CTalkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       return talkpane::HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam),
                                          CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), m_headerHeight,
-                                         quickbarRow());
+                                         QuickbarRow());
     default:
       return CBaseDlg::WindowProc(message, wParam, lParam);
   }

@@ -21,10 +21,10 @@ class CTalkDlg : public CBaseDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  virtual void onResized() = 0;
-  virtual void drawWindow(CDC* dc) = 0;
+  virtual void OnResized() = 0;
+  virtual void DrawWindow(CDC* dc) = 0;
   // The row of the quick bar, whose top edge is the splitter strip.
-  virtual RECT quickbarRow() const = 0;
+  virtual RECT QuickbarRow() const = 0;
 
   const int m_headerHeight;
 };
