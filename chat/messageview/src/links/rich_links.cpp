@@ -23,9 +23,9 @@ CHARRANGE appendLinkRange(CLinkRichEdit& control, const QString& text) {
   const LONG start = LONG(cursor.position());
   cursor.insertText(richedit::DocumentText(text), linkFormat(before));
   const LONG end = LONG(cursor.position());
-  control.SetCursor(cursor);
   // Text after the link is plain again.
-  control.textEdit()->setCurrentCharFormat(before);
+  cursor.setCharFormat(before);
+  control.SetCursor(cursor);
   return {start, end};
 }
 

@@ -174,7 +174,7 @@ LONG CLinkRichEdit::GetTextLength() const { return m_area ? LONG(m_area->documen
 void CLinkRichEdit::GetSel(CHARRANGE& range) const {
   range = {};
   if (!m_area) return;
-  const QTextCursor cursor = m_area->textCursor();
+  const QTextCursor cursor = Cursor();
   range.cpMin = LONG(cursor.selectionStart());
   range.cpMax = LONG(cursor.selectionEnd());
 }
@@ -190,27 +190,47 @@ void CLinkRichEdit::SetSel(LONG start, LONG end) {
     cursor.setPosition(std::min(start, length));
     cursor.setPosition(to, QTextCursor::KeepAnchor);
   }
-  m_area->setTextCursor(cursor);
+  SetCursor(cursor);
 }
 
 QString CLinkRichEdit::GetSelText() const {
   if (!m_area) return {};
-  return richedit::ViewText(m_area->textCursor().selectedText());
+  return richedit::ViewText(Cursor().selectedText());
 }
 
 void CLinkRichEdit::ReplaceSel(const QString& text) {
   if (!m_area) return;
-  QTextCursor cursor = m_area->textCursor();
+  QTextCursor cursor = Cursor();
   QTextCharFormat format = cursor.charFormat();
   if (format.objectType() == kRichObjectFormatType) format = richedit::TextFormatOf(format);
   cursor.insertText(richedit::DocumentText(text), format);
-  m_area->setTextCursor(cursor);
+  SetCursor(cursor);
 }
 
-QTextCursor CLinkRichEdit::Cursor() const { return m_area ? m_area->textCursor() : QTextCursor(); }
+QTextCursor CLinkRichEdit::Cursor() const {
+  if (!m_area) return {};
+  return m_editCursor ? *m_editCursor : m_area->textCursor();
+}
 
 void CLinkRichEdit::SetCursor(const QTextCursor& cursor) {
-  if (m_area) m_area->setTextCursor(cursor);
+  if (m_editCursor)
+    *m_editCursor = cursor;
+  else if (m_area)
+    m_area->setTextCursor(cursor);
+}
+
+CLinkRichEdit::OneEdit::OneEdit(CLinkRichEdit& view) : m_view(view) {
+  if (view.m_editDepth++ > 0 || !view.m_area) return;
+  view.m_editCursor = std::make_unique<QTextCursor>(view.m_area->textCursor());
+  view.m_editCursor->beginEditBlock();
+}
+
+CLinkRichEdit::OneEdit::~OneEdit() {
+  if (--m_view.m_editDepth > 0 || !m_view.m_editCursor) return;
+  const std::unique_ptr<QTextCursor> cursor = std::move(m_view.m_editCursor);
+  // The document lays the whole edit out here, once.
+  cursor->endEditBlock();
+  if (m_view.m_area) m_view.m_area->setTextCursor(*cursor);
 }
 
 void CLinkRichEdit::contextMenuAt(const QPoint& point) {

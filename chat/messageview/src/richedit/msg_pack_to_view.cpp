@@ -54,6 +54,8 @@ void appendImagePart(CLinkRichEdit& control, IIMMsgImage* part) {
 
 HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
   if (!data) return E_NOINTERFACE;
+  // The whole message goes into the document as one edit.
+  const CLinkRichEdit::OneEdit edit(control);
   control.SetSel(-1, -1);
   ComPtr<IIMMsgPack> pack;
   if (FAILED(data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid())) || !pack) return S_OK;

@@ -78,7 +78,7 @@ BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, co
   m_objects.emplace(key, ObjectEntry{ComPtr<IRichOleObject>(object)});
   m_objectKeys[object] = key;
   (void)object->SetClientSite(this);
-  QTextCursor cursor = textEdit()->textCursor();
+  QTextCursor cursor = Cursor();
   QTextCharFormat format = richedit::TextFormatOf(cursor.charFormat());
   format.setObjectType(kRichObjectFormatType);
   format.setProperty(kRichObjectIdProperty, key);
@@ -87,8 +87,9 @@ BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, co
   if (!path.isEmpty()) format.setProperty(kRichObjectPathProperty, path);
   format.setVerticalAlignment(QTextCharFormat::AlignBottom);
   cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
-  textEdit()->setTextCursor(cursor);
-  textEdit()->setCurrentCharFormat(richedit::TextFormatOf(format));
+  // Text put in behind the object takes the text format, not the object's.
+  cursor.setCharFormat(richedit::TextFormatOf(format));
+  SetCursor(cursor);
   return TRUE;
 }
 

@@ -131,6 +131,23 @@ bool appendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPac
   }
 }
 
+// The header, the parts and the line end; false when a part of a kind that ends the item
+// stopped it before its line end.
+bool appendItem(const ReceivedItemTarget& target, IBaseData* item, IIMMsgPack* pack) {
+  CChatRichEdit& view = *target.view;
+  // The whole message goes into the document as one edit.
+  const CLinkRichEdit::OneEdit edit(view);
+  const CHARFORMATW format = messageFormat(pack);
+  appendHeader(target, view, senderOf(target, item), MsgUtil::GetMsgTime(pack));
+  LONG count = 0;
+  (void)pack->GetElemCount(&count);
+  for (LONG index = 0; index < count; ++index)
+    if (!appendPart(target, view, pack, index, format)) return false;
+  const CHARFORMAT2W lineFormat = MsgUtil::FromTextCharFormat(view.GetDefaultCharFormat());
+  RichEditAppendFormattedText(view, u"\r\n"_s, MsgUtil::NarrowCharFormat(lineFormat), FALSE);
+  return true;
+}
+
 void flashUnlessActive(QWidget* window) {
   if (window && !window->isActiveWindow()) QApplication::alert(window, kFlashMs);
 }
@@ -158,18 +175,9 @@ void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item) {
   ComPtr<IIMMsgPack> pack;
   if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(pack.put()))) || !pack)
     return;
-  CChatRichEdit& view = *target.view;
-  const CHARFORMATW format = messageFormat(pack.get());
-  appendHeader(target, view, senderOf(target, item), MsgUtil::GetMsgTime(pack.get()));
-
-  LONG count = 0;
-  (void)pack->GetElemCount(&count);
-  for (LONG index = 0; index < count; ++index)
-    if (!appendPart(target, view, pack.get(), index, format)) return;
-
-  const CHARFORMAT2W lineFormat = MsgUtil::FromTextCharFormat(view.GetDefaultCharFormat());
-  RichEditAppendFormattedText(view, u"\r\n"_s, MsgUtil::NarrowCharFormat(lineFormat), FALSE);
-  if (QTextEdit* edit = view.textEdit()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+  if (!appendItem(target, item, pack.get())) return;
+  if (QTextEdit* edit = target.view->textEdit())
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
   flashUnlessActive(target.window);
 }
 

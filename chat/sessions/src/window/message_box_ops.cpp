@@ -95,12 +95,16 @@ void SendInputOrTellOffline(CChatRichEdit* view, CChatRichEdit* input, DWORD key
 }
 
 void AppendOwnMessage(CChatRichEdit& view, IIMMsgPack* pack, const QString& senderName) {
-  const CHARFORMATW format = formatOfPack(pack);
-  RichEditAppendParagraph(view, senderName + u" "_s + timeOfPack(pack) + u"\r\n"_s, kHeaderColour);
-  appendPackParts(view, pack, format, true);
-  CHARFORMATW plain;
-  RichEditGetDefaultFont(view, &plain);
-  RichEditAppendFormattedText(view, u"\r\n"_s, plain, TRUE);
+  {
+    // The whole message goes into the document as one edit.
+    const CLinkRichEdit::OneEdit edit(view);
+    const CHARFORMATW format = formatOfPack(pack);
+    RichEditAppendParagraph(view, senderName + u" "_s + timeOfPack(pack) + u"\r\n"_s, kHeaderColour);
+    appendPackParts(view, pack, format, true);
+    CHARFORMATW plain;
+    RichEditGetDefaultFont(view, &plain);
+    RichEditAppendFormattedText(view, u"\r\n"_s, plain, TRUE);
+  }
   if (QTextEdit* edit = view.textEdit()) edit->moveCursor(QTextCursor::End);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "common/received_display.h"
@@ -113,6 +115,41 @@ TEST_F(ReceivedDisplayTest, MissingPictureArrivesLaterOnlyInGroupsAndDiscussions
     EXPECT_EQ(RichEditReplacePlaceholder(*view, id) == S_OK, c.waitsForTheFile);
     session.Close();
   }
+}
+
+// However many parts a message has, it reaches the view's document as one edit: the view lays
+// it out once. The parts stay in order and the view ends at its end.
+TEST_F(ReceivedDisplayTest, EachMessageIsOneEditOfTheView) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"shown.png"_s);
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(path, "PNG"));
+  TestSession session(kSender, kChatSessionBuddy);
+  ASSERT_EQ(session.CreateWindow(), S_OK);
+  CChatRichEdit* view = view_of(session);
+  ASSERT_TRUE(view && view->textEdit());
+  int changes = 0;
+  QObject::connect(view->textEdit()->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
+  for (int i = 1; i <= 3; ++i) {
+    const ComPtr<IIMMsgPack> pack = NewPack();
+    AddText(pack.get(), u"see www.example.com"_s);
+    AddPicture(pack.get(), path);
+    AddText(pack.get(), u"after"_s);
+    ASSERT_EQ(session.QueueReceivedItem(NewItem(pack.get(), kSender).get()), S_OK);
+    clock->advance(80);
+    EXPECT_EQ(changes, i);
+  }
+  const QString text = view->GetText();
+  const qsizetype header = text.lastIndexOf(u"Bobby"_s);
+  const qsizetype said = text.indexOf(u"see www.example.com"_s, header);
+  const qsizetype picture = text.indexOf(QChar::ObjectReplacementCharacter, said);
+  EXPECT_TRUE(header >= 0 && said > header && picture > said && text.indexOf(u"after"_s, picture) > picture)
+      << text.toStdString();
+  EXPECT_EQ(view->ObjectPositions().size(), 3u);
+  const QScrollBar* bar = view->textEdit()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  session.Close();
 }
 
 }  // namespace

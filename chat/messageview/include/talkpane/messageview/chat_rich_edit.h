@@ -101,6 +101,21 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   QTextCursor Cursor() const;
   void SetCursor(const QTextCursor& cursor);
 
+  // --- One edit ---------------------------------------------------------------------------
+  // While one lives, what is put into the view changes the document as one edit: the layout
+  // follows once and the text widget takes the selection once, when the outermost one ends.
+  // Meanwhile the selection calls above work on a cursor the view keeps for it.
+  class ZV_TEST_API OneEdit {
+   public:
+    explicit OneEdit(CLinkRichEdit& view);
+    ~OneEdit();
+    OneEdit(const OneEdit&) = delete;
+    OneEdit& operator=(const OneEdit&) = delete;
+
+   private:
+    CLinkRichEdit& m_view;
+  };
+
   // --- Objects ----------------------------------------------------------------------------
   // Puts the object at the selection as one object character; FALSE without a window.
   BOOL InsertObject(IRichOleObject* object, int kind, LONG face, const QString& path);
@@ -161,6 +176,8 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
 
   TextArea* m_area = nullptr;
   InputFilter* m_filter = nullptr;
+  std::unique_ptr<QTextCursor> m_editCursor;  // the selection while one edit lives
+  int m_editDepth = 0;
   HWND m_owner = nullptr;
   std::vector<tagRichLink> m_links;
   LONG m_hoverKey = 0;
