@@ -502,7 +502,8 @@ QJsonObject textPlace(QWidget* control, const QString& text) {
   const QRect last = rich->cursorRect(found);
   if (first.top() != last.top()) return failure(u"the text spans lines"_s);
   const QPoint screen = rich->viewport()->mapToGlobal(first.topLeft());
-  return {{u"ok"_s, true}, {u"screen"_s, QJsonArray{screen.x(), screen.y(), last.left() - first.left(), first.height()}}};
+  return {{u"ok"_s, true},
+          {u"screen"_s, QJsonArray{screen.x(), screen.y(), last.left() - first.left(), first.height()}}};
 }
 
 QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::function<void()>& input) {

@@ -339,7 +339,8 @@ void ClientProcess::clickAt(const QString& window, QPoint at, int nth) {
 }
 
 void ClientProcess::movePointer(QPoint screen) {
-  (void)ask({{QStringLiteral("op"), QStringLiteral("pointer")}, {QStringLiteral("x"), screen.x()},
+  (void)ask({{QStringLiteral("op"), QStringLiteral("pointer")},
+             {QStringLiteral("x"), screen.x()},
              {QStringLiteral("y"), screen.y()}});
 }
 

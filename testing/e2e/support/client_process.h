@@ -12,8 +12,8 @@
 #include <QLocalSocket>
 #include <QMap>
 #include <QPoint>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 
 #include "testing/e2e/test_home.h"

@@ -57,7 +57,8 @@ TEST_F(StockTipTest, TheTipStaysWhileThePointerRestsOnTheLinkAndGoesAfterItLeft)
   ASSERT_TRUE(m_client.waitUntil([&] {
     link = m_client.textPlace(chat, kMessageView, code);
     return !link.isEmpty();
-  })) << "the message view shows \"" << m_client.richText(chat, kMessageView).toStdString() << "\"";
+  })) << "the message view shows \""
+      << m_client.richText(chat, kMessageView).toStdString() << "\"";
   ASSERT_TRUE(shownOnScreen(m_client, m_screen, chat, kMessageView));
 
   m_pointer.MoveTo(link.center());
