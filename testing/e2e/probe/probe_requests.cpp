@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolTip>
@@ -487,6 +489,23 @@ QJsonObject tip(QWidget* control) {
   return {{u"ok"_s, true}, {u"tip"_s, QTextDocumentFragment::fromHtml(shown).toPlainText()}};
 }
 
+// Where the first `text` of a control's rich text box lies on the screen; a failure when the
+// box does not show it on one line.
+QJsonObject textPlace(QWidget* control, const QString& text) {
+  QTextEdit* rich = richTextOf(control);
+  if (!rich) return failure(u"no rich text box"_s);
+  const QTextCursor found = rich->document()->find(text);
+  if (found.isNull()) return failure(u"no such text"_s);
+  QTextCursor start(rich->document());
+  start.setPosition(found.selectionStart());
+  const QRect first = rich->cursorRect(start);
+  const QRect last = rich->cursorRect(found);
+  if (first.top() != last.top()) return failure(u"the text spans lines"_s);
+  const QPoint screen = rich->viewport()->mapToGlobal(first.topLeft());
+  return {{u"ok"_s, true},
+          {u"screen"_s, QJsonArray{screen.x(), screen.y(), last.left() - first.left(), first.height()}}};
+}
+
 QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::function<void()>& input) {
   if (op == u"process") return process();
   if (op == u"windows") return windows();
@@ -515,10 +534,11 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
                          op == u"tree" || op == u"context-menu" || op == u"follow" || op == u"tip" ||
-                         op == u"widget-at";
+                         op == u"widget-at" || op == u"text-place";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"tip") return tip(control);
+  if (op == u"text-place") return textPlace(control, request.value(u"text"_s).toString());
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
   if (op == u"context-menu") return contextMenu(control, input);

@@ -229,6 +229,17 @@ QString ClientProcess::richText(const QString& window, int id) {
   return control(window, id).value(QStringLiteral("rich")).toString();
 }
 
+QRect ClientProcess::textPlace(const QString& window, int id, const QString& text) {
+  const QJsonArray place = ask({{QStringLiteral("op"), QStringLiteral("text-place")},
+                                {QStringLiteral("window"), window},
+                                {QStringLiteral("id"), id},
+                                {QStringLiteral("text"), text}})
+                               .value(QStringLiteral("screen"))
+                               .toArray();
+  if (place.size() != 4) return {};
+  return QRect(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
+}
+
 QJsonArray ClientProcess::richObjects(const QString& window, int id) {
   return control(window, id).value(QStringLiteral("objects")).toArray();
 }
@@ -325,6 +336,12 @@ void ClientProcess::clickAt(const QString& window, QPoint at, int nth) {
              {QStringLiteral("under"), true},
              {QStringLiteral("from"), QJsonArray{at.x(), at.y()}},
              {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});
+}
+
+void ClientProcess::movePointer(QPoint screen) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("pointer")},
+             {QStringLiteral("x"), screen.x()},
+             {QStringLiteral("y"), screen.y()}});
 }
 
 bool ClientProcess::copyImage(const QString& path) {

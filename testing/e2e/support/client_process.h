@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 
 #include "testing/e2e/test_home.h"
@@ -72,6 +73,9 @@ class ClientProcess {
   QJsonArray drawnTexts(const QString& window, int id = 0);
   // The plain text of a rich text box (in-text objects as U+FFFC).
   QString richText(const QString& window, int id);
+  // Where the first `text` of a rich text box lies on the screen; empty while the box does not
+  // show it on one line.
+  QRect textPlace(const QString& window, int id, const QString& text);
   // The in-text objects of a rich text box, each the list of texts it carries (a picture's
   // file path among them).
   QJsonArray richObjects(const QString& window, int id);
@@ -104,6 +108,9 @@ class ClientProcess {
   void clickAt(const QString& window, QPoint at, int nth = 0);
   // Double-clicks the left mouse button at `at` on the window.
   void doubleClick(const QString& window, QPoint at);
+  // Moves the mouse pointer to a point of the screen, as a user moving the mouse (under Xvfb:
+  // the desktop's pointer).
+  void movePointer(QPoint screen);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
   // The next file dialog the client opens answers `path` at once, as a user typing it there

@@ -11,8 +11,9 @@ constexpr int kGroupMessageView = 659;
 constexpr int kGroupInputBox = 661;
 // The main window's tab of groups.
 constexpr int kTabGroups = 103;
-// The own-stock list sheet of the main window's stock page.
+// The own-stock list sheet of the main window's stock page, and its sort bar.
 constexpr int kOwnStockSheet = 26113;
+constexpr int kSortBar = 10086;
 // The question centre's list of questions.
 constexpr int kQuestionList = 9005;
 // The main window's buttons of the settings and find windows.

@@ -19,7 +19,6 @@ constexpr int kNewsStrip = 5005;
 constexpr int kStockSearchButton = 7066;
 constexpr int kAddBox = 34305;
 constexpr int kAddBoxEdit = 34306;
-constexpr int kSortBar = 10086;
 // 招商银行 (600036) of the demo platform, not among Alice's own stocks.
 constexpr int kZsyhIndex = 4;
 constexpr char16_t kZsyhName[] = u"招商银行";

@@ -1,9 +1,13 @@
 // The stock side after the sign-in: the client logs in to the service's stock servers,
 // subscribes the quotes of the two market indexes and of the user's own stocks, shows a new
-// last price the stock server pushes in the stock's row of the own-stock list, and keeps its
+// last price the stock server pushes in the stock's row of the own-stock list and an index's
+// new value in the sort bar above the list, whole however many digits it has, and keeps its
 // own-stock list: after a restart it asks for the list with the time stamp of the list it
 // kept, and the service has nothing newer to send.
 #include <set>
+
+#include <QJsonArray>
+#include <QStringList>
 
 #include "client_fixture.h"
 #include "scenario_controls.h"
@@ -18,6 +22,8 @@ namespace {
 // and 000001.
 const std::set<WORD> kMarketIndexes{1, 2};
 const std::set<WORD> kAlicesStocks{3, 5, 6};
+// The Shenzhen index, whose value has five digits before the point.
+constexpr int kShenzhenIndex = 2;
 // Her first own stock, 600000.
 constexpr int kPfyhIndex = 3;
 constexpr char16_t kPfyhName[] = u"浦发银行";
@@ -60,6 +66,16 @@ TEST_F(StockTest, QuotesAreSubscribedAndOwnStocksKeptAcrossARestart) {
       << "the pushed quote does not show: " << row().join(u" | "_s).toStdString();
   EXPECT_TRUE(row().contains(u"涨幅:4.50%"_s) && row().contains(u"涨跌额:0.33"_s))
       << row().join(u" | "_s).toStdString();
+
+  // The sort bar's index line shows the Shenzhen index's new value whole.
+  m_platform.send(u"quote %1 10305120"_s.arg(kShenzhenIndex));
+  const auto sortBarTexts = [&] {
+    QStringList texts;
+    for (const QJsonValue& text : m_client.drawnTexts(mainWindow(), kSortBar)) texts.append(text[u"text"_s].toString());
+    return texts;
+  };
+  EXPECT_TRUE(m_client.waitUntil([&] { return sortBarTexts().contains(u"10305.12"_s); }))
+      << "the sort bar draws " << sortBarTexts().join(u" | "_s).toStdString();
 
   ASSERT_TRUE(quitFromMainMenu());
   const qsizetype before = m_platform.lines(u"stock subscribe "_s).size();

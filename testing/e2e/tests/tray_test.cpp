@@ -82,7 +82,7 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
     // The mouse resting on the docked icon opens the pending-message box beside it, inside the
     // screen: above the icon, or below it when the icon lies in the screen's upper half (the
     // notification area at the top); leaving the icon closes it.
-    m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, place.center().x()}, {u"y"_s, place.center().y()}});
+    m_client.movePointer(place.center());
     QRect box;
     EXPECT_TRUE(m_client.waitUntil([&] {
       box = shownPlace(m_client, kMessageBox);
@@ -98,7 +98,7 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
     // The box starts at the icon's point unless it would not fit; then it keeps 229 pixels to the edge.
     const int point = place.left() + 8;
     EXPECT_EQ(box.left(), kScreenWidth - point < box.width() ? kScreenWidth - 229 : point);
-    m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, 10}, {u"y"_s, 10}});
+    m_client.movePointer({10, 10});
     EXPECT_TRUE(m_client.waitUntil([&] { return shownPlace(m_client, kMessageBox).isEmpty(); }))
         << "the message box stays after the mouse left";
   }

@@ -3,6 +3,7 @@
 #include "dialog_fakes.h"
 #include "dialogs/close_msg_dlg.h"
 #include "port/ui/button.h"
+#include "port/ui/gdi.h"
 
 using namespace Qt::StringLiterals;
 namespace dlg = homedeck::dialogs;
@@ -57,6 +58,30 @@ TEST(CloseMsgDlgTest, OpensWithHideSelectedRememberClearAndTheControlsInPlace) {
   EXPECT_FALSE(shape.contains(QPoint(client.right - 1, client.bottom - 1)));
   EXPECT_TRUE(shape.contains(QPoint(client.Width() / 2, 0)));
   EXPECT_TRUE(shape.contains(QPoint(0, client.Height() / 2)));
+}
+
+// In a font that draws the task-bar choice wider than its first place (190 pixels), the choice
+// grows to its whole text, still inside the dialog.
+TEST(CloseMsgDlgTest, AChoiceGrowsToItsWholeTextInAWiderFont) {
+  CCloseMsgDlg dialog;
+  ASSERT_TRUE(dialog.Create(6232, nullptr));
+  CFont wide;
+  ASSERT_TRUE(wide.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s));
+  dialog.SetFont(&wide);
+  // A new size of the shown dialog lays it out again.
+  dialog.ShowWindow(SW_SHOW);
+  CRect place;
+  dialog.GetWindowRect(&place);
+  dialog.MoveWindow(place.left, place.top, place.Width(), place.Height() + 1);
+  CButton& choice = Button(dialog, dlg::kIdHideRadio);
+  ASSERT_GT(choice.GetIdealSize().cx, 190) << "the font needs no more than the first place";
+  CRect rect;
+  choice.GetWindowRect(&rect);
+  dialog.ScreenToClient(&rect);
+  CRect client;
+  dialog.GetClientRect(&client);
+  EXPECT_GE(rect.Width(), choice.GetIdealSize().cx) << "cut";
+  EXPECT_LE(rect.right, client.right);
 }
 
 TEST(CloseMsgDlgTest, OkReportsTheChoiceAndTheRememberBox) {
