@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "common/display_queue.h"
 #include "common/received_display.h"
 #include "common/time_util.h"
 #include "session_fixture.h"
@@ -137,7 +138,9 @@ TEST_F(ReceivedDisplayTest, EachMessageIsOneEditOfTheView) {
     AddPicture(pack.get(), path);
     AddText(pack.get(), u"after"_s);
     ASSERT_EQ(session.QueueReceivedItem(NewItem(pack.get(), kSender).get()), S_OK);
-    clock->advance(80);
+    // The queue shows the first item its first delay after the window opened, each next one its
+    // next delay after the one before.
+    clock->advance(i == 1 ? talkpane::kFirstDisplayDelayMs : talkpane::kNextDisplayDelayMs);
     EXPECT_EQ(changes, i);
   }
   const QString text = view->GetText();
