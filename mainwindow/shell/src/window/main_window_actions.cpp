@@ -215,10 +215,6 @@ void CHomedeckDlg::SetQuestionBox(bool big, const QString& text, const QString& 
 
 // --- Modeless dialogs ----------------------------------------------------------------------
 
-CWnd* CHomedeckDlg::liveDialog(HWND handle) {
-  return handle && ::IsWindow(handle) ? CWnd::FromHandle(handle) : nullptr;
-}
-
 CRect CHomedeckDlg::PlacementRect() const {
   if (IsIconic() || IsZoomed()) return m_rcRestore;
   CRect rect;
@@ -228,28 +224,6 @@ CRect CHomedeckDlg::PlacementRect() const {
 
 void CHomedeckDlg::OpenOwnProfile() { m_dialogs->ShowOwnProfile(); }
 
-void CHomedeckDlg::OpenMessageManager(const QString& key, LONG kind) {
-  CWnd* dialog = liveDialog(m_messageManager);
-  if (dialog) {
-    dialog->ShowWindow(SW_RESTORE);
-  } else if ((dialog = m_dialogs->NewMessageManager())) {
-    m_messageManager = dialog->GetSafeHwnd();
-  }
-  if (!dialog) return;
-  if (!key.isEmpty() && kind != -1) m_dialogs->SelectConversation(dialog, key, kind);
-  BringToForeground(dialog);
-  dialog->ShowWindow(SW_SHOW);
-}
+void CHomedeckDlg::OpenMessageManager(const QString& key, LONG kind) { m_singleDialogs.OpenMessageManager(key, kind); }
 
-void CHomedeckDlg::OpenStockPrecaution(LONG mode) {
-  CWnd* dialog = liveDialog(m_stockPrecaution);
-  if (dialog) {
-    dialog->ShowWindow(SW_RESTORE);
-  } else if ((dialog = m_dialogs->NewStockPrecaution())) {
-    m_stockPrecaution = dialog->GetSafeHwnd();
-  }
-  if (!dialog) return;
-  m_dialogs->SetStockPrecautionMode(dialog, mode);
-  BringToForeground(dialog);
-  dialog->ShowWindow(SW_SHOW);
-}
+void CHomedeckDlg::OpenStockPrecaution(LONG mode) { m_singleDialogs.OpenStockPrecaution(mode); }
