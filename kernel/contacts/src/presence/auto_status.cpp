@@ -61,10 +61,10 @@ void AutoStatus::LoadConfig() {
     Assert(u"CreateTXData"_s);
     return;
   }
-  if (!saveConfig()) Assert(u"SaveAutoChangeConfig"_s);
+  if (!SaveConfig()) Assert(u"SaveAutoChangeConfig"_s);
 }
 
-bool AutoStatus::saveConfig() {
+bool AutoStatus::SaveConfig() {
   const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseData> stored;
   if (!domain || FAILED(domain->OpenKeyData(BStr(kKey).get(), stored.put())) || !stored) {
@@ -103,7 +103,7 @@ HRESULT AutoStatus::SetConfig(IBaseData* config) {
   (void)config->GetBool(u"bAwayIfLockComputer", &next.awayIfLocked);
   (void)config->GetBool(u"bBusyIfAppFullScreen", &next.busyIfFullScreen);
   m_config = next;
-  if (!saveConfig()) {
+  if (!SaveConfig()) {
     Assert(u"SaveAutoChangeConfig"_s);
     return E_FAIL;
   }
@@ -136,7 +136,7 @@ void AutoStatus::Start() {
   m_fullScreenSeconds = 0;
   m_lockSeconds = 0;
   m_cause = AutoCause::None;
-  stopRestoreCheck();
+  StopRestoreCheck();
   if (*status != OnlineStatus::kOnline) return;
   (void)Timer::KillTimer(m_timers, kCheckTimer);
   (void)Timer::SetTimer(kCheckIntervalMs, m_timers, kCheckTimer);
@@ -148,7 +148,7 @@ void AutoStatus::Stop() {
   m_watching = false;
   m_fullScreenSeconds = 0;
   m_lockSeconds = 0;
-  stopRestoreCheck();
+  StopRestoreCheck();
 }
 
 void AutoStatus::TimersKilled() {
@@ -156,7 +156,7 @@ void AutoStatus::TimersKilled() {
   m_restoring = false;
 }
 
-void AutoStatus::startRestoreCheck() {
+void AutoStatus::StartRestoreCheck() {
   (void)Timer::KillTimer(m_timers, kCheckTimer);
   m_watching = false;
   (void)Timer::KillTimer(m_timers, kRestoreTimer);
@@ -164,12 +164,12 @@ void AutoStatus::startRestoreCheck() {
   m_restoring = true;
 }
 
-void AutoStatus::stopRestoreCheck() {
+void AutoStatus::StopRestoreCheck() {
   (void)Timer::KillTimer(m_timers, kRestoreTimer);
   m_restoring = false;
 }
 
-std::uint64_t AutoStatus::findFullScreenWindow() {
+std::uint64_t AutoStatus::FindFullScreenWindow() {
   port::FullScreenWindow window;
   if (!port::CurrentDesktopActivity().ActiveFullScreenWindow(&window) || window.id == 0) return 0;
   if (window.width < window.screenWidth || window.height < window.screenHeight) return 0;
@@ -181,7 +181,7 @@ std::uint64_t AutoStatus::findFullScreenWindow() {
   return window.ownProcess ? 0 : window.id;
 }
 
-bool AutoStatus::idleAtLeast(DWORD ms, bool* known) {
+bool AutoStatus::IdleAtLeast(DWORD ms, bool* known) {
   DWORD idle = 0;
   *known = port::CurrentDesktopActivity().IdleMilliseconds(&idle);
   return *known && idle >= ms;
@@ -192,7 +192,7 @@ void AutoStatus::RunAutoStatusCheck() {
     m_fullScreenSeconds += kCheckStepSec;
     if (m_fullScreenSeconds >= kSlowCheckSec) {
       m_fullScreenSeconds = 0;
-      const std::uint64_t window = findFullScreenWindow();
+      const std::uint64_t window = FindFullScreenWindow();
       if (window != m_fullScreenWindow) {
         m_fullScreenWindow = window;
       } else if (window != 0) {
@@ -200,7 +200,7 @@ void AutoStatus::RunAutoStatusCheck() {
         m_fullScreenWindow = 0;
         if (SUCCEEDED(m_owner.changeOwnStatus(OnlineStatus::kBusy))) {
           m_cause = AutoCause::FullScreen;
-          startRestoreCheck();
+          StartRestoreCheck();
           return;
         }
       }
@@ -212,18 +212,18 @@ void AutoStatus::RunAutoStatusCheck() {
       m_lockSeconds = 0;
       if (port::CurrentDesktopActivity().IsScreenLocked() && SUCCEEDED(m_owner.changeOwnStatus(OnlineStatus::kAway))) {
         m_cause = AutoCause::Locked;
-        startRestoreCheck();
+        StartRestoreCheck();
         return;
       }
     }
   }
   if (m_config.noInput) {
     bool known = false;
-    const bool idle = idleAtLeast(DWORD(m_config.intervalSec) * 1000, &known);
+    const bool idle = IdleAtLeast(DWORD(m_config.intervalSec) * 1000, &known);
     if (!known) return;
     if (idle && SUCCEEDED(m_owner.changeOwnStatus(m_config.statusChangeTo))) {
       m_cause = AutoCause::NoInput;
-      startRestoreCheck();
+      StartRestoreCheck();
     }
   }
 }
@@ -232,23 +232,23 @@ void AutoStatus::RunRestoreCheck() {
   switch (m_cause) {
     case AutoCause::NoInput: {
       bool known = false;
-      const bool idle = idleAtLeast(DWORD(m_config.intervalSec) * 1000, &known);
-      if (known && !idle) restore(u"检测到输入，恢复状态"_s);
+      const bool idle = IdleAtLeast(DWORD(m_config.intervalSec) * 1000, &known);
+      if (known && !idle) Restore(u"检测到输入，恢复状态"_s);
       break;
     }
     case AutoCause::Locked:
-      if (!port::CurrentDesktopActivity().IsScreenLocked()) restore(u"计算机锁定解除，恢复状态"_s);
+      if (!port::CurrentDesktopActivity().IsScreenLocked()) Restore(u"计算机锁定解除，恢复状态"_s);
       break;
     case AutoCause::FullScreen:
-      if (findFullScreenWindow() == 0) restore(u"退出全屏，恢复状态"_s);
+      if (FindFullScreenWindow() == 0) Restore(u"退出全屏，恢复状态"_s);
       break;
     case AutoCause::None:
       break;
   }
 }
 
-void AutoStatus::restore(const QString& text) {
-  stopRestoreCheck();
+void AutoStatus::Restore(const QString& text) {
+  StopRestoreCheck();
   m_cause = AutoCause::None;
   Log(kRestoreTag, text);
   (void)m_owner.changeOwnStatus(OnlineStatus::kOnline);

@@ -66,12 +66,12 @@ class AutoStatus {
   void RunRestoreCheck();
 
  private:
-  bool saveConfig();
-  void startRestoreCheck();
-  void stopRestoreCheck();
-  void restore(const QString& text);
-  std::uint64_t findFullScreenWindow();
-  bool idleAtLeast(DWORD ms, bool* known);
+  bool SaveConfig();
+  void StartRestoreCheck();
+  void StopRestoreCheck();
+  void Restore(const QString& text);
+  std::uint64_t FindFullScreenWindow();
+  bool IdleAtLeast(DWORD ms, bool* known);
 
   ServiceSource m_services;
   ITimerSink* m_timers;

@@ -34,7 +34,7 @@ CContactStatusMgr::CContactStatusMgr(ServiceSource services)
           CSReplyAdapter<CContactStatusMgr>::create(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
       m_timers(CTimerForwarder<CContactStatusMgr>::create(this)),
       m_automatic(m_services, m_timers.get(),
-                  {[this] { return ownStatus(); }, [this](WORD status) { return ChangeSelfStatus(status); }}) {}
+                  {[this] { return OwnStatus(); }, [this](WORD status) { return ChangeSelfStatus(status); }}) {}
 
 CContactStatusMgr::~CContactStatusMgr() {
   m_adapter->Detach();
@@ -321,7 +321,7 @@ HRESULT CContactStatusMgr::SetSelfUin(DWORD uin) {
   return S_OK;
 }
 
-std::optional<WORD> CContactStatusMgr::ownStatus() {
+std::optional<WORD> CContactStatusMgr::OwnStatus() {
   if (m_selfUin == 0) return std::nullopt;
   WORD status = 0;
   (void)GetStatus(m_selfUin, &status);

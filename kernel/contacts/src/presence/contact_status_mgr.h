@@ -97,7 +97,7 @@ class ZV_TEST_API CContactStatusMgr final
   void CancelGroupWaiters(DWORD group);
   void TickTempOnline();
   // The own status; none while the own account is not known.
-  std::optional<WORD> ownStatus();
+  std::optional<WORD> OwnStatus();
 
   std::map<DWORD, ComPtr<IBaseData>> m_records;
   std::map<DWORD, int> m_tempOnline;

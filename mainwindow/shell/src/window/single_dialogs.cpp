@@ -7,7 +7,7 @@
 namespace homedeck {
 
 template <typename Make>
-CWnd* SingleDialogs::restoreOrMake(HWND& handle, Make make) {
+CWnd* SingleDialogs::RestoreOrMake(HWND& handle, Make make) {
   if (handle && ::IsWindow(handle)) {
     CWnd* dialog = CWnd::FromHandle(handle);
     if (dialog) {
@@ -20,23 +20,23 @@ CWnd* SingleDialogs::restoreOrMake(HWND& handle, Make make) {
   return dialog;
 }
 
-void SingleDialogs::bringUp(CWnd* dialog) {
+void SingleDialogs::BringUp(CWnd* dialog) {
   BringToForeground(dialog);
   dialog->ShowWindow(SW_SHOW);
 }
 
 void SingleDialogs::OpenMessageManager(const QString& key, LONG kind) {
-  CWnd* dialog = restoreOrMake(m_messageManager, [this] { return m_dialogs.NewMessageManager(); });
+  CWnd* dialog = RestoreOrMake(m_messageManager, [this] { return m_dialogs.NewMessageManager(); });
   if (!dialog) return;
   if (!key.isEmpty() && kind != -1) m_dialogs.SelectConversation(dialog, key, kind);
-  bringUp(dialog);
+  BringUp(dialog);
 }
 
 void SingleDialogs::OpenStockPrecaution(LONG mode) {
-  CWnd* dialog = restoreOrMake(m_stockPrecaution, [this] { return m_dialogs.NewStockPrecaution(); });
+  CWnd* dialog = RestoreOrMake(m_stockPrecaution, [this] { return m_dialogs.NewStockPrecaution(); });
   if (!dialog) return;
   m_dialogs.SetStockPrecautionMode(dialog, mode);
-  bringUp(dialog);
+  BringUp(dialog);
 }
 
 }  // namespace homedeck

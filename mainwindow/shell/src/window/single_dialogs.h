@@ -25,9 +25,9 @@ class SingleDialogs {
   // The dialog of `handle` restored while it exists, else the one `make` makes, remembered in
   // `handle`; null when none could be made.
   template <typename Make>
-  static CWnd* restoreOrMake(HWND& handle, Make make);
+  static CWnd* RestoreOrMake(HWND& handle, Make make);
   // Brings a dialog set up by its caller forward and shows it.
-  static void bringUp(CWnd* dialog);
+  static void BringUp(CWnd* dialog);
 
   MainDialogs& m_dialogs;
   HWND m_messageManager = nullptr;
