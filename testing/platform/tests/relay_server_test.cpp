@@ -73,7 +73,8 @@ class SlowReader {
 
   // The kernel completes the connection without the server's loop.
   [[nodiscard]] bool connectTo(WORD port) {
-    const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    const sockaddr_in address{
+        .sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
     return ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   }
   [[nodiscard]] bool write(const QByteArray& bytes) {
