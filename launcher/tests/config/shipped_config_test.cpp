@@ -68,6 +68,7 @@ constexpr Forwarder kForwarders[] = {
     {u"media/tonejack/component/src/component/portion_sender.cpp", u"PlatformService", Ask::Service, true},
     {u"media/clipvault/recorder/src/recorder/clipvault_service.cpp", u"PlatformService", Ask::Service, true},
     {u"media/camera/component/src/component/camera_service.cpp", u"PlatformService", Ask::Service, true},
+    {u"chat/sessions/src/module/talkpane_service.cpp", u"PlatformService", Ask::Service, true},
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},
