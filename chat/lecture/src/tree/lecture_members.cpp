@@ -4,6 +4,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
 #include "links/link_actions.h"
+#include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
@@ -27,7 +28,7 @@ QString MemberHeadPicture(DWORD uin) {
 }
 
 void OpenMemberChat(DWORD uin, BYTE sessionType, DWORD root) {
-  if (uin != 0) ::OpenMemberChat(uin, TempChatRoot{sessionType, root});
+  if (uin != 0) ::OpenMemberChat(talkpane::PlatformService, uin, TempChatRoot{sessionType, root});
 }
 
 }  // namespace lecture

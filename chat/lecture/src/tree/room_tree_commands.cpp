@@ -13,6 +13,7 @@
 #include "links/member_actions.h"
 #include "lookkit/menu_xp.h"
 #include "model/lecture_model.h"
+#include "module/talkpane_service.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -204,10 +205,10 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
       if (settings) toggleShield(uin);
       break;
     case kAddContact:
-      AddMemberAsContact(uin);
+      AddMemberAsContact(talkpane::PlatformService, uin);
       break;
     case kDeleteMember:
-      ConfirmAndDeleteMember(uin, m_dwOwnerId);
+      ConfirmAndDeleteMember(talkpane::PlatformService, uin, m_dwOwnerId);
       break;
     case kQuestionTurn:
       if (!object || !user) break;

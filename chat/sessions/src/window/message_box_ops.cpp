@@ -15,6 +15,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/char_format.h"
 #include "kernel/messages/msg_util.h"
+#include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -167,7 +168,7 @@ void ReplaceFaceShortcutsOnChange(CChatRichEdit& input, QString& lastText) {
   const QString text = edit->toPlainText();
   if (text == lastText) return;
   lastText = text;
-  RichEditReplaceFaceShortcuts(input, text, edit->textCursor().position());
+  RichEditReplaceFaceShortcuts(talkpane::PlatformService, input, text, edit->textCursor().position());
 }
 
 KeyModifierWatch::KeyModifierWatch(QWidget* window) : m_window(window) {
