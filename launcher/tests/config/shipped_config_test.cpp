@@ -93,6 +93,7 @@ constexpr Forwarder kForwarders[] = {
     {u"misc/dialogs/src/settings/config_page.h", u"service", Ask::Service, true},
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
     {u"chat/sessions/src/kinds/session_kind_base.h", u"SendThroughSessionOf", Ask::Service, true},
+    {u"chat/sessions/src/window/talk_dlg.h", u"Service", Ask::Service, true},
     {u"mainwindow/stock/src/charts/chart_services.cpp", u"CoreServices", Ask::Service, false},
     {u"mainwindow/stock/src/charts/view_links.cpp", u"registerSink", Ask::Registration, true},
     {u"mainwindow/stock/src/links/stock_links.cpp", u"services", Ask::Service, false},

@@ -113,8 +113,8 @@ BOOL CCustomFaceDlg::OnInitDialog() {
   (void)CsCmd::RegisterExtension(uuidof<ICustomFaceEvent>(), nullptr, m_sink.get());
   m_page = 0;
   ReloadFaces();
-  m_leftPreview = std::make_unique<CLinkRichEdit>();
-  m_rightPreview = std::make_unique<CLinkRichEdit>();
+  m_leftPreview = std::make_unique<CLinkRichEdit>(m_services);
+  m_rightPreview = std::make_unique<CLinkRichEdit>(m_services);
   (void)m_leftPreview->Create(WS_CHILD | ES_READONLY, kLeftPreview, this, kPickerLeftPreviewId);
   (void)m_rightPreview->Create(WS_CHILD | ES_READONLY, kRightPreview, this, kPickerRightPreviewId);
   m_leftPreview->SetBackgroundColor(kPreviewBackground);

@@ -402,6 +402,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // --- CChatRichEdit ------------------------------------------------------------------------
 
 CChatRichEdit::CChatRichEdit() = default;
+CChatRichEdit::CChatRichEdit(ServiceSource services) : CLinkRichEdit(std::move(services)) {}
 CChatRichEdit::~CChatRichEdit() = default;
 
 void CChatRichEdit::SetNotifyMessage(UINT message) { AddContextCommand(message); }

@@ -210,6 +210,7 @@ struct tagPendingPicture {
 class ZV_TEST_API CChatRichEdit : public CLinkRichEdit {
  public:
   CChatRichEdit();
+  explicit CChatRichEdit(ServiceSource services);
   ~CChatRichEdit() override;
 
   // The message the view sends its parent on a context-menu request (2024 input box, 2025
