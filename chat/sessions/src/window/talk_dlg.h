@@ -23,7 +23,10 @@ class CTalkDlg : public CBaseDlg {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // Where the window and the parts it makes find the program's services.
   const ServiceSource& Services() const { return m_services; }
+
+ protected:
   // The service of interface I, or null when the look-up has none.
   template <typename I>
   ComPtr<I> Service() const {
