@@ -36,6 +36,7 @@ ALLOWED_FOLDERS = (
 ALLOWED_FILES = {
     "shared/include/shared/cs_cmd.h",
     "shared/src/util/cs_cmd.cpp",
+    "chat/sessions/src/module/talkpane_service.cpp",
     "media/audio/push/src/push/audio_service.cpp",
     "media/camera/component/src/component/camera_service.cpp",
     "media/clipvault/recorder/src/recorder/clipvault_service.cpp",

@@ -18,6 +18,7 @@
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
+#include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "sidebar/side_member_list.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -99,11 +100,12 @@ struct ChatView {
 // The items shown as a buddy's messages in the chat window's view.
 void ShowItems(ChatView& chat, DWORD buddy, const std::vector<ComPtr<IBaseData>>& items) {
   talkpane::ReceivedItemTarget target;
+  target.services = talkpane::PlatformService;
   target.sessionType = kChatSessionBuddy;
   target.sessionKey = buddy;
   target.view = &chat.view;
   target.appendText = [&](const QString& text, const CHARFORMATW& format) {
-    talkpane::AppendTextWithStockLinks(chat.view, text, format);
+    talkpane::AppendTextWithStockLinks(talkpane::PlatformService, chat.view, text, format);
   };
   target.window = chat.host.widget();
   for (const ComPtr<IBaseData>& item : items) talkpane::ShowReceivedItem(target, item.get());

@@ -1,6 +1,7 @@
 #include "facedialogs/add_face_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QImage>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include "port/ui/commctrl.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/gdi.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -54,7 +54,9 @@ ProposedFace facedialogs::ProposeFace(const QString& path) {
   return {stem.left(kNameLimit) + extension, stem.left(kShortcutLimit)};
 }
 
-CAddFaceDlg::CAddFaceDlg() : CDialog(kAddFaceTemplate) { m_templateSize = CSize(kWidth, kHeight); }
+CAddFaceDlg::CAddFaceDlg(ServiceSource services) : CDialog(kAddFaceTemplate), m_services(std::move(services)) {
+  m_templateSize = CSize(kWidth, kHeight);
+}
 
 CAddFaceDlg::~CAddFaceDlg() {
   if (GetSafeHwnd()) DestroyWindow();
@@ -118,16 +120,16 @@ void CAddFaceDlg::browse() {
     setPicture(chosen->front());
     return;
   }
-  (void)ShowFaceMessage(u"警告"_s, u"指定的文件不存在!"_s, kBoxOk, this);
+  (void)ShowFaceMessage(m_services, u"警告"_s, u"指定的文件不存在!"_s, kBoxOk, this);
 }
 
 void CAddFaceDlg::OnOK() {
   const QString path = m_pathEdit.GetWindowText();
   if (path.isEmpty()) {
-    (void)ShowFaceMessage(u"错误提示"_s, u"请指定图片后确认!"_s, kBoxOk, this);
+    (void)ShowFaceMessage(m_services, u"错误提示"_s, u"请指定图片后确认!"_s, kBoxOk, this);
     return;
   }
-  const auto store = CsCmd::Service<ICustomFaceMgr>();
+  const auto store = FindService<ICustomFaceMgr>(m_services);
   if (!store) {
     DestroyWindow();
     return;
@@ -139,7 +141,8 @@ void CAddFaceDlg::OnOK() {
   bool closes = true;
   for (const AddAnswer& answer : kAnswers) {
     if (answer.result != result) continue;
-    (void)ShowFaceMessage(QString::fromUtf16(answer.caption), QString::fromUtf16(answer.text), kBoxOk, this);
+    (void)ShowFaceMessage(m_services, QString::fromUtf16(answer.caption), QString::fromUtf16(answer.text), kBoxOk,
+                          this);
     closes = answer.closes;
   }
   if (closes) DestroyWindow();

@@ -3,11 +3,13 @@
 
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
 #include "port/ui/edit.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace facedialogs {
 
@@ -33,7 +35,7 @@ ZV_TEST_API ProposedFace ProposeFace(const QString& path);
 
 class ZV_TEST_API CAddFaceDlg final : public CDialog {
  public:
-  CAddFaceDlg();
+  explicit CAddFaceDlg(ServiceSource services = talkpane::PlatformService);
   ~CAddFaceDlg() override;
 
   // A picture chosen before the dialog opens; browsing is then disabled.
@@ -67,4 +69,5 @@ class ZV_TEST_API CAddFaceDlg final : public CDialog {
   QString m_preset;
   QString m_picture;
   bool m_chosen = false;
+  ServiceSource m_services;  // where the emoticon store and the main window manager are found
 };

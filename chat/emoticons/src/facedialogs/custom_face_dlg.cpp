@@ -1,6 +1,7 @@
 #include "facedialogs/custom_face_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QWidget>
 
@@ -79,7 +80,7 @@ class CCustomFaceDlg::ChangeSink final : public ComObject<ChangeSink, SingleThre
   CCustomFaceDlg* m_owner;
 };
 
-CCustomFaceDlg::CCustomFaceDlg() : CDialog(kPickerTemplate) {
+CCustomFaceDlg::CCustomFaceDlg(ServiceSource services) : CDialog(kPickerTemplate), m_services(std::move(services)) {
   m_templateSize = CSize(kPickerWidth, kPickerHeight);
   m_templateStyle = WS_POPUP;
 }
@@ -112,8 +113,8 @@ BOOL CCustomFaceDlg::OnInitDialog() {
   (void)CsCmd::RegisterExtension(uuidof<ICustomFaceEvent>(), nullptr, m_sink.get());
   m_page = 0;
   ReloadFaces();
-  m_leftPreview = std::make_unique<CLinkRichEdit>();
-  m_rightPreview = std::make_unique<CLinkRichEdit>();
+  m_leftPreview = std::make_unique<CLinkRichEdit>(m_services);
+  m_rightPreview = std::make_unique<CLinkRichEdit>(m_services);
   (void)m_leftPreview->Create(WS_CHILD | ES_READONLY, kLeftPreview, this, kPickerLeftPreviewId);
   (void)m_rightPreview->Create(WS_CHILD | ES_READONLY, kRightPreview, this, kPickerRightPreviewId);
   m_leftPreview->SetBackgroundColor(kPreviewBackground);
@@ -147,7 +148,7 @@ void CCustomFaceDlg::ReloadFaces() {
   m_faceIds.clear();
   m_images.clear();
   m_systemCount = 0;
-  const auto store = CsCmd::Service<ICustomFaceMgr>();
+  const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseArray> system;
   ComPtr<IBaseArray> custom;
   if (store) {
@@ -263,7 +264,7 @@ void CCustomFaceDlg::onMouseMove(POINT point) {
 }
 
 QString CCustomFaceDlg::customPicture(int face) const {
-  const auto store = CsCmd::Service<ICustomFaceMgr>();
+  const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
   const BStr id(m_faceIds[std::size_t(face - 1)]);
   if (!store || FAILED(store->FindFaceById(id.get(), nullptr, record.put())) || !record) return {};
@@ -299,7 +300,7 @@ void CCustomFaceDlg::showPreview(int face, int column) {
 }
 
 void CCustomFaceDlg::updateTip(int face) {
-  const auto store = CsCmd::Service<ICustomFaceMgr>();
+  const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
   if (!store || FAILED(store->FindFaceById(BStr(m_faceIds[std::size_t(face - 1)]).get(), nullptr, record.put())) ||
       !record)
@@ -346,9 +347,9 @@ void CCustomFaceDlg::deleteMenuFace() {
   if (m_menuFace <= m_systemCount || m_menuFace > m_faceTotal) return;
   // The faces may be read anew while the question is open: the face asked about goes by its id.
   const BStr id(m_faceIds[std::size_t(m_menuFace - 1)]);
-  const auto confirmed = ShowFaceMessage(u"提示"_s, u"真的要删除该自定义表情吗?"_s, kBoxYesNo, this);
+  const auto confirmed = ShowFaceMessage(m_services, u"提示"_s, u"真的要删除该自定义表情吗?"_s, kBoxYesNo, this);
   if (confirmed.OwnerGone() || !*confirmed) return;
-  const auto store = CsCmd::Service<ICustomFaceMgr>();
+  const auto store = FindService<ICustomFaceMgr>(m_services);
   if (store) (void)store->DeleteCustomFace(id.get());
 }
 
@@ -357,7 +358,7 @@ void CCustomFaceDlg::openAddDialog() {
     m_addDialog->Raise();
     return;
   }
-  m_addDialog = std::make_unique<CAddFaceDlg>();
+  m_addDialog = std::make_unique<CAddFaceDlg>(m_services);
   m_addDialog->Open();
 }
 

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
 #include "port/ui/static.h"
 #include "port/ui/tooltip.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CAddFaceDlg;
 class CLinkRichEdit;
@@ -47,7 +49,7 @@ ZV_TEST_API int PageCountFor(int faces);
 
 class ZV_TEST_API CCustomFaceDlg final : public CDialog {
  public:
-  CCustomFaceDlg();
+  explicit CCustomFaceDlg(ServiceSource services = talkpane::PlatformService);
   ~CCustomFaceDlg() override;
 
   // Creates the picker, places its top-left corner at the rectangle's, shows it top-most and
@@ -104,4 +106,5 @@ class ZV_TEST_API CCustomFaceDlg final : public CDialog {
   CButton m_prev;
   CButton m_next;
   CStatic m_pageLabel;
+  ServiceSource m_services;  // where the emoticon store and the main window manager are found
 };

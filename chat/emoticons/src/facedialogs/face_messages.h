@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "port/ui/nested_loop.h"
+#include "shared/service_source.h"
 
 class CWnd;
 
@@ -12,8 +13,9 @@ namespace facedialogs {
 inline constexpr unsigned kBoxOk = 1;
 inline constexpr unsigned kBoxYesNo = 2;
 
-// A nested loop for `parent`: false when there is no main window manager or the user did not
-// confirm.
-port::ui::LoopResult<bool> ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent);
+// A nested loop for `parent`: false when `services` has no main window manager or the user did
+// not confirm.
+port::ui::LoopResult<bool> ShowFaceMessage(const ServiceSource& services, const QString& caption, const QString& text,
+                                           unsigned kind, CWnd* parent);
 
 }  // namespace facedialogs

@@ -9,6 +9,7 @@
 #include "face_fixture.h"
 #include "facedialogs/add_face_dlg.h"
 #include "facedialogs/custom_face_dlg.h"
+#include "module/talkpane_service.h"
 #include "port/ui/winuser.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -185,7 +186,7 @@ TEST_F(FaceDialogTest, TypedShortcutsBecomeFacesInTheInputBox) {
   CChatRichEdit input;
   ASSERT_TRUE(input.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 60}, &parent, 538));
   input.ReplaceSel(u"hi /f07"_s);
-  RichEditReplaceFaceShortcuts(input, input.textEdit()->toPlainText(), 0);
+  RichEditReplaceFaceShortcuts(talkpane::PlatformService, input, input.textEdit()->toPlainText(), 0);
   const QString text = input.textEdit()->toPlainText();
   EXPECT_EQ(text, u"hi \uFFFC"_s);
   // The object is system face 7.

@@ -1,5 +1,7 @@
 #include "frame/file_transfer_frame_mgr.h"
 
+#include <utility>
+
 #include "common/time_util.h"
 #include "display/file_display.h"
 #include "display/file_item_state.h"
@@ -48,8 +50,8 @@ ComPtr<IBaseData> keyData(DWORD uin) {
 }
 
 // Routes the data as "buddy"/"fileTransfer" with the four behaviour fields as given.
-void route(IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
-  const auto centre = CsCmd::Service<IIMDataRouteCenter>();
+void route(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
+  const auto centre = FindService<IIMDataRouteCenter>(services);
   ComPtr<IBaseData> behaviours;
   if (!centre || !data || !BaseData::CreateData(behaviours.put())) return;
   (void)data->SetStr(u"maintype", kMainType);
@@ -62,8 +64,9 @@ void route(IBaseData* data, bool showTip, bool playSound, bool addTray, bool dis
 }
 
 // The same with each behaviour written as the negation of its wanted flag.
-void routeFileNotice(IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
-  route(data, !showTip, !playSound, !addTray, !dispose);
+void routeFileNotice(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray,
+                     bool dispose) {
+  route(services, data, !showTip, !playSound, !addTray, !dispose);
 }
 
 bool flagged(IBaseData* info) {
@@ -73,8 +76,9 @@ bool flagged(IBaseData* info) {
 
 }  // namespace
 
-CFileTransferFrameMgr::CFileTransferFrameMgr()
-    : m_requestSink(FileRequestSink::create()),
+CFileTransferFrameMgr::CFileTransferFrameMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_requestSink(FileRequestSink::create()),
       m_behaviorSink(BehaviorQuerySink::create()),
       m_behaviorHelper(std::make_unique<CMsgBehaviorHelper>()),
       m_sessionSink(ChatSessionSink::create()),
@@ -160,7 +164,7 @@ IIMMsgPack* CFileTransferFrameMgr::PendingNotice(DWORD uin) const {
 }
 
 void CFileTransferFrameMgr::noteRecent(DWORD uin) const {
-  if (const auto recent = CsCmd::Service<IRecentCommMgr>())
+  if (const auto recent = FindService<IRecentCommMgr>(m_services))
     (void)recent->AddRecent(uin, kRecentContact, DWORD(TimeUtil::GetServerTime()));
 }
 
@@ -224,7 +228,7 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     if (!m_notices.contains(uin) && BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle,
                                                         kRecordSecurityFlagged, notice.put(), info))
       m_notices[uin] = notice;
-    route(keyData(uin).get(), true, false, false, false);
+    route(m_services, keyData(uin).get(), true, false, false, false);
     return S_OK;
   }
   LONG kind = sessionKind(uin);
@@ -240,12 +244,12 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
       (void)request->SetDword(u"dwFileSize", fileSize);
       (void)request->SetDword(u"dwReceivedLen", receivedLength);
     }
-    route(request.get(), false, false, false, false);
+    route(m_services, request.get(), false, false, false, false);
     return S_OK;
   }
   BOOL play = TRUE;
   if (info) (void)info->GetBool(u"bPlaySound", &play);
-  routeFileNotice(keyData(uin).get(), false, play, false, false);
+  routeFileNotice(m_services, keyData(uin).get(), false, play, false, false);
   m_announced.insert(uin);
   if (window->SidePanelHidden()) window->CreateSideBar();
   window->ShowSidePanel();
@@ -298,7 +302,7 @@ HRESULT CFileTransferFrameMgr::OnMsgChainOpen(const QString& mainType, const QSt
 }
 
 void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
-  const auto chains = CsCmd::Service<IIMMsgChainMgr>();
+  const auto chains = FindService<IIMMsgChainMgr>(m_services);
   ComPtr<IMsgChain> chain;
   if (chains &&
       SUCCEEDED(chains->FindChain(BStr(QString::fromUtf16(kMainType)).get(), BStr(QString::fromUtf16(kSubType)).get(),
@@ -338,7 +342,7 @@ HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const Q
     *value = TRUE;
     return S_OK;
   }
-  const auto settings = CsCmd::Service<IHomedeckSetting>();
+  const auto settings = FindService<IHomedeckSetting>(m_services);
   ComPtr<IBaseData> sounds;
   if (!settings || !BaseData::CreateData(sounds.put())) return S_OK;
   (void)settings->GetSoundConfig(ContactUtil::GetSelfUin(), sounds.get());
@@ -355,7 +359,7 @@ HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const Q
 
 HRESULT CFileTransferFrameMgr::QueryClose(DWORD uin, BOOL* allow) {
   if (!filePage(chatWindow(uin))) return S_OK;
-  const auto main = CsCmd::Service<IHomedeckMgr>();
+  const auto main = FindService<IHomedeckMgr>(m_services);
   if (!main) return S_OK;
   const HRESULT answer = main->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s),
                                               homedeck::kBoxYesNo, nullptr);

@@ -13,7 +13,9 @@
 
 #include "interfaces/file_transfer.h"
 #include "interfaces/platform_core.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatDlg;
 class CMsgBehaviorHelper;
@@ -32,7 +34,7 @@ class FileRequestSink;
 class ZV_TEST_API CFileTransferFrameMgr
     : public ComObject<CFileTransferFrameMgr, SingleThreadCount, IFileTransferFrameMgr, DispatchStub<IIMComponent>> {
  public:
-  CFileTransferFrameMgr();
+  explicit CFileTransferFrameMgr(ServiceSource services = talkpane::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -76,6 +78,7 @@ class ZV_TEST_API CFileTransferFrameMgr
   void removePendingChain(DWORD uin) const;
   void noteRecent(DWORD uin) const;
 
+  ServiceSource m_services;  // where the route centre, the chains, the settings and the main window are found
   std::map<DWORD, std::vector<PendingRequest>> m_pending;
   std::set<DWORD> m_announced;
   std::map<DWORD, ComPtr<IIMMsgPack>> m_notices;

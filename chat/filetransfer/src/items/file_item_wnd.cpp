@@ -1,6 +1,7 @@
 #include "items/file_item_wnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFileInfo>
 
@@ -56,7 +57,8 @@ void move(CWnd* window, int left, int top, int width, int height) {
 
 }  // namespace
 
-CFileItemWnd::CFileItemWnd() : m_sink(FileItemEventSink::create()) {
+CFileItemWnd::CFileItemWnd(ServiceSource services)
+    : m_sink(FileItemEventSink::create()), m_services(std::move(services)) {
   m_sink->onAccepted = [this](DWORD uin, DWORD cookie, DWORD size) { return onAccepted(uin, cookie, size); };
   m_sink->onProgress = [this](DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed) {
     return onProgress(uin, cookie, total, done, speed);
@@ -80,7 +82,7 @@ IFileTransferEvent* CFileItemWnd::EventSink() const { return m_sink.get(); }
 
 void CFileItemWnd::SetOwner(IFileItemOwner* owner) { m_owner = ComPtr<IFileItemOwner>(owner); }
 
-ComPtr<IFileTransferMgr> CFileItemWnd::manager() const { return CsCmd::Service<IFileTransferMgr>(); }
+ComPtr<IFileTransferMgr> CFileItemWnd::manager() const { return FindService<IFileTransferMgr>(m_services); }
 
 BOOL CFileItemWnd::Create(UINT id, CWnd* panel, const RECT& rect) {
   if (!CreateEx(0, QString(), u"FileItemWnd"_s, kItemStyle, rect, panel, id)) return FALSE;

@@ -11,9 +11,11 @@
 
 #include "display/file_item_state.h"
 #include "items/item_rows.h"
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CButtonEx;
 class CImageStatic;
@@ -42,7 +44,7 @@ inline constexpr UINT kItemSaveAsId = 4112;
 
 class ZV_TEST_API CFileItemWnd : public CWnd {
  public:
-  CFileItemWnd();
+  explicit CFileItemWnd(ServiceSource services = PlatformService);
   ~CFileItemWnd() override;
 
   BOOL Create(UINT id, CWnd* panel, const RECT& rect);
@@ -120,6 +122,7 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   ItemRows m_rows;
   ComPtr<FileItemEventSink> m_sink;
   ComPtr<IFileItemOwner> m_owner;
+  ServiceSource m_services;  // where the file transfer manager is found
   // Expires with the item: a modal dialog's caller checks it before going on.
 };
 

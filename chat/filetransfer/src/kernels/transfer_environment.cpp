@@ -8,7 +8,6 @@
 #include "interfaces/long_connection.h"
 #include "interfaces/peer_file_transfer.h"
 #include "security/security_center.h"
-#include "shared/cs_cmd.h"
 
 namespace talkpane {
 
@@ -44,8 +43,8 @@ std::vector<ComPtr<IFileRequestSink>> requestListeners() {
   return listeners;
 }
 
-ComPtr<ILongConnection> createConnection(DWORD session) {
-  const auto manager = CsCmd::Service<ILongConnectionMgr>();
+ComPtr<ILongConnection> createConnection(const ServiceSource& services, DWORD session) {
+  const auto manager = FindService<ILongConnectionMgr>(services);
   ComPtr<ILongConnection> connection;
   if (!manager || FAILED(manager->CreateLongConnection(0, connection.put(), 0, session))) return {};
   return connection;
@@ -63,12 +62,12 @@ void TransferEnvironment::RaiseRequest(const std::function<void(IFileRequestSink
   for (const ComPtr<IFileRequestSink>& listener : requestListeners()) call(listener.get());
 }
 
-TransferEnvironment PlatformTransferEnvironment() {
+TransferEnvironment PlatformTransferEnvironment(const ServiceSource& services) {
   TransferEnvironment environment;
-  environment.createConnection = createConnection;
+  environment.createConnection = [services](DWORD session) { return createConnection(services, session); };
   environment.createSender = createSender;
   environment.createReceiver = createReceiver;
-  environment.securityCenter = CsCmd::Service<ITXFileTransferSecurityCenter>;
+  environment.securityCenter = [services] { return FindService<ITXFileTransferSecurityCenter>(services); };
   environment.transferListeners = transferListeners;
   environment.requestListeners = requestListeners;
   environment.nowSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };

@@ -1,7 +1,7 @@
 // What the file-transfer kernels reach outside themselves: Peerway's long connections, file
 // senders and receivers, the security centre, the listeners of the manager's events and the
-// clock of the send and accept delays. The program uses PlatformTransferEnvironment(); tests
-// hand in fakes.
+// clock of the send and accept delays. The program uses PlatformTransferEnvironment() over the
+// services it is given; tests hand in fakes.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IFileReceiver;
 struct IFileRequestSink;
@@ -35,6 +36,6 @@ struct TransferEnvironment {
   void RaiseRequest(const std::function<void(IFileRequestSink*)>& call) const;
 };
 
-ZV_TEST_API TransferEnvironment PlatformTransferEnvironment();
+ZV_TEST_API TransferEnvironment PlatformTransferEnvironment(const ServiceSource& services);
 
 }  // namespace talkpane

@@ -6,6 +6,7 @@
 #include "kernels/file_sender_kernel.h"
 #include "kernels/file_transfer_kernel.h"
 #include "manager/request_hook.h"
+#include "module/talkpane_service.h"
 #include "port/answer_as.h"
 #include "security/file_transfers_setting.h"
 #include "shared/base_data.h"
@@ -24,7 +25,7 @@ QString textOf(BSTR text) { return text ? toQString(text) : QString(); }
 
 }  // namespace
 
-CFileTransferMgr::CFileTransferMgr() : CFileTransferMgr(PlatformTransferEnvironment()) {}
+CFileTransferMgr::CFileTransferMgr() : CFileTransferMgr(PlatformTransferEnvironment(PlatformService)) {}
 
 CFileTransferMgr::CFileTransferMgr(TransferEnvironment environment)
     : m_env(std::move(environment)), m_hook(RequestHook::create()) {}

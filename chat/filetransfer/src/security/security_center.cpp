@@ -4,7 +4,6 @@
 #include "interfaces/platform_core.h"
 #include "port/answer_as.h"
 #include "port/wformat.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -19,9 +18,9 @@ QString prompt(const QString& format, const QString& fileName) {
   return port::formatTexts(format, {fileName}).value_or(format);
 }
 
-DWORD safeDegree() {
+DWORD safeDegree(const ServiceSource& services) {
   DWORD degree = 0;
-  const auto manager = CsCmd::Service<IFileTransferMgr>();
+  const auto manager = FindService<IFileTransferMgr>(services);
   ComPtr<IFileTransfersSetting> settings;
   if (!manager || FAILED(manager->GetSettings(settings.put())) || !settings || FAILED(settings->GetSafeDegree(&degree)))
     return 0;
@@ -39,7 +38,7 @@ HRESULT CTXFileTransferSecurityCenter::CheckFile(DWORD, BSTR fileName, int* verd
                                                  BSTR* sendPrompt) {
   if (!verdict || !recvPrompt || !sendPrompt) return E_INVALIDARG;
   *verdict = SecurityVerdict::kNoObjection;
-  if (safeDegree() != 2) return S_OK;
+  if (safeDegree(m_services) != 2) return S_OK;
   const QString name = toQString(fileName);
   *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).detach();
   *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).detach();

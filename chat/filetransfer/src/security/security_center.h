@@ -2,9 +2,13 @@
 // all. With safe degree 2 in the settings every file is refused, with a prompt for each side.
 #pragma once
 
+#include <utility>
+
 #include "interfaces/platform_core.h"
+#include "module/talkpane_service.h"
 #include "port/bstr.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace talkpane {
 
@@ -31,6 +35,9 @@ class ZV_TEST_API CTXFileTransferSecurityCenter
     : public ComObject<CTXFileTransferSecurityCenter, SingleThreadCount, ITXFileTransferSecurityCenter,
                        DispatchStub<IIMObject>> {
  public:
+  // The safe degree is read from the file transfer manager `services` finds.
+  explicit CTXFileTransferSecurityCenter(ServiceSource services = PlatformService) : m_services(std::move(services)) {}
+
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
   HRESULT CheckFile(DWORD uin, BSTR fileName, int* verdict, BSTR* recvPrompt, BSTR* sendPrompt) override;
@@ -46,6 +53,7 @@ class ZV_TEST_API CTXFileTransferSecurityCenter
 
  private:
   BYTE m_level = 1;
+  ServiceSource m_services;
 };
 
 }  // namespace talkpane

@@ -1,11 +1,12 @@
 #include "announce/right_msg_info_dlg.h"
 
+#include <utility>
+
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "kernel/contacts/contact_util.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 using namespace lecture;
@@ -15,8 +16,8 @@ namespace {
 constexpr UINT kDtEditControl = 0x2000;  // DT_EDITCONTROL: break lines as an edit does
 constexpr DWORD kWsExControlParent = 0x00010000;
 
-ComPtr<IGroup> GroupOf(DWORD number) {
-  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (groups) (void)groups->GetGroup(number, group.put());
   return group;
@@ -30,7 +31,7 @@ LRESULT CChannelRightMsgInfoDlg::BoardEditor::WindowProc(UINT message, WPARAM wP
   return done;
 }
 
-CChannelRightMsgInfoDlg::CChannelRightMsgInfoDlg() {
+CChannelRightMsgInfoDlg::CChannelRightMsgInfoDlg(ServiceSource services) : m_services(std::move(services)) {
   (void)m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 1, 0, 0, 0, 0, u"宋体"_s);
 }
 
@@ -44,7 +45,7 @@ BOOL CChannelRightMsgInfoDlg::Create(CWnd* parent, const RECT& rect) {
 }
 
 void CChannelRightMsgInfoDlg::ShowGroupAnnouncement() {
-  const ComPtr<IGroup> group = GroupOf(m_groupId);
+  const ComPtr<IGroup> group = GroupOf(m_services, m_groupId);
   ComPtr<IBaseData> info;
   if (group) (void)group->GetInfo(info.put());
   if (!info) return;
@@ -64,7 +65,7 @@ BOOL CChannelRightMsgInfoDlg::ResetBoard() {
 }
 
 bool CChannelRightMsgInfoDlg::SelfManagesGroup() const {
-  const ComPtr<IGroup> group = GroupOf(m_groupId);
+  const ComPtr<IGroup> group = GroupOf(m_services, m_groupId);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);

@@ -8,10 +8,12 @@
 #include <QString>
 
 #include "lookkit/button_ex.h"
+#include "module/talkpane_service.h"
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace lecture {
 inline constexpr UINT kAnnounceBoxId = 10089;
@@ -24,7 +26,7 @@ inline constexpr UINT kMsgBoardEdited = 2283;
 
 class ZV_TEST_API CChannelRightMsgInfoDlg : public CWnd {
  public:
-  CChannelRightMsgInfoDlg();
+  explicit CChannelRightMsgInfoDlg(ServiceSource services = talkpane::PlatformService);
   ~CChannelRightMsgInfoDlg() override;
 
   // Set before the box is made: whose rights and announcement it shows.
@@ -67,4 +69,5 @@ class ZV_TEST_API CChannelRightMsgInfoDlg : public CWnd {
   BoardEditor m_editor;
   DWORD m_groupId = 0;
   bool m_editing = false;
+  ServiceSource m_services;  // where the group manager is found
 };

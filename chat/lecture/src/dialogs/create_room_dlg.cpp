@@ -1,5 +1,7 @@
 #include "dialogs/create_room_dlg.h"
 
+#include <utility>
+
 #include "dialogs/room_dialog_ids.h"
 #include "dialogs/room_dialog_parts.h"
 #include "dialogs/room_numbers.h"
@@ -8,7 +10,10 @@
 using namespace Qt::StringLiterals;
 using namespace lecture;
 
-CCreateRoomDlg::CCreateRoomDlg() : CCommonDlg(kTemplateCreateRoom, nullptr) { m_templateSize = {386, 222}; }
+CCreateRoomDlg::CCreateRoomDlg(ServiceSource services)
+    : CCommonDlg(kTemplateCreateRoom, nullptr), m_services(std::move(services)) {
+  m_templateSize = {386, 222};
+}
 
 CCreateRoomDlg::~CCreateRoomDlg() {
   if (m_hWnd) DestroyWindow();
@@ -56,13 +61,13 @@ BOOL CCreateRoomDlg::OnInitDialog() {
 void CCreateRoomDlg::OnOK() {
   const QString name = m_name.GetWindowText().trimmed();
   if (name.isEmpty()) {
-    ShowPrompt(u"群名称不能为空!"_s);
+    ShowPrompt(m_services, u"群名称不能为空!"_s);
     (void)m_name.SetFocus();
     return;
   }
   const QString micOrderTime = m_micOrderTime.GetWindowText().trimmed();
   if (micOrderTime.isEmpty()) {
-    ShowPrompt(u"麦序时间不能为空"_s);
+    ShowPrompt(m_services, u"麦序时间不能为空"_s);
     (void)m_micOrderTime.SetFocus();
     return;
   }

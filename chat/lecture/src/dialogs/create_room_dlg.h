@@ -9,12 +9,14 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
+#include "module/talkpane_service.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class ZV_TEST_API CCreateRoomDlg : public CCommonDlg {
  public:
-  CCreateRoomDlg();
+  explicit CCreateRoomDlg(ServiceSource services = talkpane::PlatformService);
   ~CCreateRoomDlg() override;
 
   // Set before every opening; `target` receives the new room.
@@ -42,4 +44,5 @@ class ZV_TEST_API CCreateRoomDlg : public CCommonDlg {
   DWORD m_parentRoomId = 0;
   QString m_parentNameText;
   HWND m_target = nullptr;
+  ServiceSource m_services;  // where the main window manager is found
 };

@@ -1,5 +1,7 @@
 #include "dialogs/input_psw_dlg.h"
 
+#include <utility>
+
 #include "dialogs/room_dialog_ids.h"
 #include "dialogs/room_dialog_parts.h"
 
@@ -12,7 +14,8 @@ constexpr BYTE kDraftQuality = 1;
 constexpr BYTE kModernFamily = 0x30;
 }  // namespace
 
-CDlgInPutPsw::CDlgInPutPsw() : CCommonDlg(lecture::kTemplatePassword, nullptr) {
+CDlgInPutPsw::CDlgInPutPsw(ServiceSource services)
+    : CCommonDlg(lecture::kTemplatePassword, nullptr), m_services(std::move(services)) {
   m_templateSize = {260, 130};
   (void)m_font.CreateFont(12, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kOutTrueTypeOnly, 0, kDraftQuality,
                           kModernFamily, u"宋体"_s);
@@ -42,5 +45,5 @@ void CDlgInPutPsw::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  lecture::ShowPrompt(u"密码错误，请重试"_s);
+  lecture::ShowPrompt(m_services, u"密码错误，请重试"_s);
 }

@@ -8,13 +8,15 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
+#include "module/talkpane_service.h"
 #include "port/ui/gdi.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class ZV_TEST_API CDlgInPutPsw : public CCommonDlg {
  public:
-  CDlgInPutPsw();
+  explicit CDlgInPutPsw(ServiceSource services = talkpane::PlatformService);
   ~CDlgInPutPsw() override;
 
   // The room's password, set before DoModal.
@@ -36,4 +38,5 @@ class ZV_TEST_API CDlgInPutPsw : public CCommonDlg {
   CStatic m_prompt;
   QString m_expected;
   CFont m_font;
+  ServiceSource m_services;  // where the main window manager is found
 };

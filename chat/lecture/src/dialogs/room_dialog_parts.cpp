@@ -34,8 +34,8 @@ void MakeLabel(CStatic& label, const QString& text, const RECT& rect, CWnd* pare
   (void)label.Create(text, WS_CHILD | WS_VISIBLE, rect, parent);
 }
 
-void ShowPrompt(const QString& text) {
-  if (const ComPtr<IHomedeckMgr> homedeck = CsCmd::Service<IHomedeckMgr>())
+void ShowPrompt(const ServiceSource& services, const QString& text) {
+  if (const ComPtr<IHomedeckMgr> homedeck = FindService<IHomedeckMgr>(services))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
 }
 

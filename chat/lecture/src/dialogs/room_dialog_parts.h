@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 class CButtonEx;
 class CStatic;
@@ -22,6 +23,6 @@ void PlaceOkCancel(CWnd& dialog, CButtonEx& ok, CButtonEx& cancel);
 void MakeLabel(CStatic& label, const QString& text, const RECT& rect, CWnd* parent);
 // The main window's skinned one-button box, caption "提示", without parent; nothing when the
 // main window manager is missing.
-void ShowPrompt(const QString& text);
+void ShowPrompt(const ServiceSource& services, const QString& text);
 
 }  // namespace lecture

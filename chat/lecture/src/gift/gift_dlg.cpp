@@ -12,6 +12,7 @@
 #include "interfaces/callback_sinks.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
+#include "module/talkpane_service.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/static.h"
 #include "port/ui/text_extent.h"
@@ -73,7 +74,7 @@ QString Skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromU
 
 }  // namespace
 
-CGiftDlg::CGiftDlg() : CGiftDlg(talkpane::gift::CoreGiftServices()) {}
+CGiftDlg::CGiftDlg() : CGiftDlg(talkpane::gift::CoreGiftServices(talkpane::PlatformService)) {}
 
 CGiftDlg::CGiftDlg(std::shared_ptr<talkpane::gift::GiftServices> services)
     : CDialog(talkpane::kGiftTemplate),

@@ -1,5 +1,7 @@
 #include "gift/gift_services.h"
 
+#include <utility>
+
 #include "interfaces/callback_sinks.h"
 #include "interfaces/gift_mgr.h"
 #include "interfaces/group.h"
@@ -8,7 +10,7 @@
 #include "kernel/web/contact_queries.h"
 #include "lookkit/url_open.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 
 namespace talkpane::gift {
 
@@ -16,11 +18,13 @@ namespace {
 
 class CoreServices final : public GiftServices {
  public:
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
   QString Name(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   std::vector<GroupMember> Members(DWORD group) override {
     std::vector<GroupMember> members;
-    const auto groups = CsCmd::Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     ComPtr<IBaseArray> list;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
@@ -39,13 +43,13 @@ class CoreServices final : public GiftServices {
     return members;
   }
   std::optional<DWORD> Balance() override {
-    const auto gifts = CsCmd::Service<IGiftMgr>();
+    const auto gifts = FindService<IGiftMgr>(m_services);
     DWORD money = 0;
     if (!gifts || FAILED(gifts->GetZVMoney(&money))) return std::nullopt;
     return money;
   }
   QString PageAddress(GiftPageKind kind) override {
-    const auto gifts = CsCmd::Service<IGiftMgr>();
+    const auto gifts = FindService<IGiftMgr>(m_services);
     QString address;
     if (!gifts) return address;
     switch (kind) {
@@ -65,7 +69,7 @@ class CoreServices final : public GiftServices {
     return address;
   }
   void Refresh(DWORD group, ISinkHelper* balanceReply) override {
-    const auto gifts = CsCmd::Service<IGiftMgr>();
+    const auto gifts = FindService<IGiftMgr>(m_services);
     if (!gifts) return;
     (void)gifts->UpdateZVMoney(balanceReply);
     (void)gifts->UpdateGiftBoxUrl(nullptr);
@@ -74,14 +78,19 @@ class CoreServices final : public GiftServices {
     (void)gifts->UpdateWithdrawUrl(nullptr);
   }
   HRESULT Present(DWORD group, DWORD room, DWORD to, DWORD gift, WORD count, ISinkHelper* reply) override {
-    const auto gifts = CsCmd::Service<IGiftMgr>();
+    const auto gifts = FindService<IGiftMgr>(m_services);
     return gifts ? gifts->PresentGifts(group, room, to, gift, count, reply) : E_FAIL;
   }
   void Open(const QString& address) override { (void)lookkit::OpenUrl(address); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<GiftServices> CoreGiftServices() { return std::make_shared<CoreServices>(); }
+std::shared_ptr<GiftServices> CoreGiftServices(const ServiceSource& services) {
+  return std::make_shared<CoreServices>(services);
+}
 
 }  // namespace talkpane::gift

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 struct ISinkHelper;
 
@@ -43,6 +44,6 @@ class GiftServices {
   virtual void Open(const QString& address) = 0;
 };
 
-std::shared_ptr<GiftServices> CoreGiftServices();
+std::shared_ptr<GiftServices> CoreGiftServices(const ServiceSource& services);
 
 }  // namespace talkpane::gift

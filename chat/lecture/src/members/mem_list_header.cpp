@@ -9,7 +9,7 @@
 #include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
 #include "port/ui/nested_loop.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "talkpane/lecture/member_list.h"
 
 using namespace Qt::StringLiterals;
@@ -21,8 +21,8 @@ constexpr COLORREF kBackground = RGB(226, 229, 234);
 POINT pointOfMessage(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // True when the user confirmed and `parent` is still there.
-bool AskMainWindow(CWnd* parent) {
-  const auto main = CsCmd::Service<IHomedeckMgr>();
+bool AskMainWindow(const ServiceSource& services, CWnd* parent) {
+  const auto main = FindService<IHomedeckMgr>(services);
   if (!main) return false;
   return port::ui::RunNested(parent, [&main, parent] {
            return main->ShowMessageBox(u"提示"_s, u"您真的要屏蔽群里的所有发言?"_s, homedeck::kBoxYesNo, parent);
@@ -84,6 +84,6 @@ void CMemListHeader::onLButtonDown(POINT point) {
     m_owner->SendMessage(talkpane::kMsgShieldAllMembers, 0, 0);
     return;
   }
-  const bool confirmed = confirmShieldAll ? confirmShieldAll(this) : AskMainWindow(this);
+  const bool confirmed = confirmShieldAll ? confirmShieldAll(this) : AskMainWindow(m_services, this);
   if (confirmed) m_owner->SendMessage(talkpane::kMsgShieldAllMembers, 1, 0);
 }

@@ -4,14 +4,19 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/ui/header_ctrl.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class ZV_TEST_API CMemListHeader : public CHeaderCtrl {
  public:
+  explicit CMemListHeader(ServiceSource services = talkpane::PlatformService) : m_services(std::move(services)) {}
+
   // The link area in client coordinates.
   static constexpr RECT kLinkArea{85, 2, 160, 18};
 
@@ -27,4 +32,6 @@ class ZV_TEST_API CMemListHeader : public CHeaderCtrl {
  private:
   void onPaint(CDC* dc);
   void onLButtonDown(POINT point);
+
+  ServiceSource m_services;  // where the main window manager is found
 };

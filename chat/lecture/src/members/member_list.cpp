@@ -17,6 +17,7 @@
 #include "members/member_list_sinks.h"
 #include "members/member_row_colours.h"
 #include "members/member_services.h"
+#include "module/talkpane_service.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
@@ -62,7 +63,7 @@ QString CaptionText(bool group, int online, int total) {
 
 }  // namespace
 
-CMemberList::CMemberList() : CMemberList(talkpane::members::CoreMemberServices()) {}
+CMemberList::CMemberList() : CMemberList(talkpane::members::CoreMemberServices(talkpane::PlatformService)) {}
 
 CMemberList::CMemberList(std::shared_ptr<MemberServices> services)
     : m_font(std::make_unique<CFont>()),

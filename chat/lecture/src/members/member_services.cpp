@@ -1,5 +1,7 @@
 #include "members/member_services.h"
 
+#include <utility>
+
 #include "interfaces/callback_sinks.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_finder.h"
@@ -18,21 +20,22 @@
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "storage/file_view.h"
 
 namespace talkpane::members {
 
 namespace {
 
-ComPtr<IGroup> GroupOf(DWORD number) {
-  const auto groups = CsCmd::Service<IGroupMgr>();
+ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
+  const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(number, group.put()))) group.reset();
   return group;
 }
 
-ComPtr<IDiscuss> DiscussionOf(DWORD number) {
-  const auto discussions = CsCmd::Service<IDiscussMgr>();
+ComPtr<IDiscuss> DiscussionOf(const ServiceSource& services, DWORD number) {
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> discussion;
   if (!discussions || FAILED(discussions->GetDiscuss(number, discussion.put()))) discussion.reset();
   return discussion;
@@ -53,6 +56,8 @@ std::vector<DWORD> UinsOf(IBaseArray* list) {
 
 class CoreServices final : public MemberServices {
  public:
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
   WORD Status(DWORD uin) override {
     WORD status = 0;
@@ -62,7 +67,7 @@ class CoreServices final : public MemberServices {
   QString Name(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   QString HeadFile(DWORD uin) override {
     WORD index = 0;
-    if (const auto info = CsCmd::Service<IContactInfoCore>()) {
+    if (const auto info = FindService<IContactInfoCore>(m_services)) {
       ComPtr<IBaseData> record;
       if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
     }
@@ -70,17 +75,17 @@ class CoreServices final : public MemberServices {
   }
   bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
 
-  bool GroupExists(DWORD group) override { return bool(GroupOf(group)); }
+  bool GroupExists(DWORD group) override { return bool(GroupOf(m_services, group)); }
   MemberRoles Roles(DWORD group, DWORD uin) override {
-    const ComPtr<IGroup> object = GroupOf(group);
+    const ComPtr<IGroup> object = GroupOf(m_services, group);
     BOOL admin = FALSE;
     BOOL owner = FALSE;
     if (!object || FAILED(object->GetMemberRole(uin, &admin, &owner))) return {};
     return {admin != FALSE, owner != FALSE};
   }
-  bool DiscussionExists(DWORD discussion) override { return bool(DiscussionOf(discussion)); }
+  bool DiscussionExists(DWORD discussion) override { return bool(DiscussionOf(m_services, discussion)); }
   std::optional<std::vector<DWORD>> DiscussionMembers(DWORD discussion) override {
-    const ComPtr<IDiscuss> object = DiscussionOf(discussion);
+    const ComPtr<IDiscuss> object = DiscussionOf(m_services, discussion);
     if (!object) return std::nullopt;
     (void)object->LoadMemberNames(nullptr);
     ComPtr<IBaseArray> list;
@@ -89,13 +94,13 @@ class CoreServices final : public MemberServices {
   }
 
   std::optional<bool> IsShielded(DWORD group, DWORD uin) override {
-    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    const auto settings = FindService<IHomedeckSetting>(m_services);
     BOOL shielded = FALSE;
     if (!settings || FAILED(settings->IsShielded(uin, group, &shielded))) return std::nullopt;
     return shielded != FALSE;
   }
   std::optional<std::vector<DWORD>> ShieldList(DWORD group) override {
-    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    const auto settings = FindService<IHomedeckSetting>(m_services);
     ComPtr<IBaseArray> list;
     if (!settings || FAILED(settings->GetShieldList(group, list.put()))) return std::nullopt;
     std::vector<DWORD> uins;
@@ -108,42 +113,42 @@ class CoreServices final : public MemberServices {
     return uins;
   }
   bool SetShieldList(DWORD group, const std::vector<DWORD>& uins) override {
-    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    const auto settings = FindService<IHomedeckSetting>(m_services);
     ComPtr<IBaseArray> list;
     if (!settings || !BaseData::CreateArray(list.put()) || !list) return false;
     for (DWORD uin : uins) (void)list->AddDword(uin);
     return SUCCEEDED(settings->SetShieldList(group, list.get()));
   }
   std::optional<int> ShieldCount(DWORD group) override {
-    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    const auto settings = FindService<IHomedeckSetting>(m_services);
     int count = 0;
     if (!settings || FAILED(settings->GetShieldCount(group, &count))) return std::nullopt;
     return count;
   }
 
   void OpenSession(DWORD key, LONG type, IBaseData* context) override {
-    const auto sessions = CsCmd::Service<IChatSessionMgr>();
+    const auto sessions = FindService<IChatSessionMgr>(m_services);
     ComPtr<IChatSession> session;
     if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
   }
   void ShowContactInfo(DWORD uin) override {
-    if (const auto main = CsCmd::Service<IHomedeckMgr>()) (void)main->ShowContactInfo(uin, 0);
+    if (const auto main = FindService<IHomedeckMgr>(m_services)) (void)main->ShowContactInfo(uin, 0);
   }
   bool Confirm(const QString& caption, const QString& text, CWnd* parent) override {
-    const auto main = CsCmd::Service<IHomedeckMgr>();
+    const auto main = FindService<IHomedeckMgr>(m_services);
     if (!main) return false;
     return port::ui::RunNested(parent, [&] {
              return main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent);
            }).AnswerOr(E_FAIL) == S_OK;
   }
   HRESULT SearchUser(const QString& key, IKeyedCallbackSink* reply) override {
-    const auto finder = CsCmd::Service<IContactFingerMgr>();
+    const auto finder = FindService<IContactFingerMgr>(m_services);
     if (!finder) return E_FAIL;
     const BStr account(key);
     return finder->FindByAccount(account.get(), reply);
   }
   void AddContact(IBaseData* contact) override {
-    if (const auto adder = CsCmd::Service<IAddBuddyMgr>()) (void)adder->AddContact(contact);
+    if (const auto adder = FindService<IAddBuddyMgr>(m_services)) (void)adder->AddContact(contact);
   }
 
   void WatchStatus(IContactIMStatusEvt* sink) override {
@@ -152,10 +157,15 @@ class CoreServices final : public MemberServices {
   void UnwatchStatus(IContactIMStatusEvt* sink) override {
     (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(), sink);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<MemberServices> CoreMemberServices() { return std::make_shared<CoreServices>(); }
+std::shared_ptr<MemberServices> CoreMemberServices(const ServiceSource& services) {
+  return std::make_shared<CoreServices>(services);
+}
 
 }  // namespace talkpane::members

@@ -1,6 +1,6 @@
 // What the member list asks of the rest of the program: contacts, the group or discussion it
 // serves, the group shield lists, sessions and the add-contact flow. The core form looks each
-// service up when it is needed and skips the step when the service is missing.
+// service up through the look-up it is given when it is needed and skips the step when the service is missing.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 
 #include "port/com.h"
 #include "port/types.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IContactIMStatusEvt;
@@ -63,6 +64,6 @@ class MemberServices {
   virtual void UnwatchStatus(IContactIMStatusEvt* sink) = 0;
 };
 
-std::shared_ptr<MemberServices> CoreMemberServices();
+std::shared_ptr<MemberServices> CoreMemberServices(const ServiceSource& services);
 
 }  // namespace talkpane::members

@@ -1,6 +1,7 @@
 #include "micqueue/mic_order_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QScrollBar>
 #include <QWidget>
@@ -55,7 +56,7 @@ QString Skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromU
 
 }  // namespace
 
-CMicOrderList::CMicOrderList() {
+CMicOrderList::CMicOrderList(ServiceSource services) : m_services(std::move(services)) {
   (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
 }
 
@@ -144,7 +145,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   DrawResPictrue(Skin(index == 0 ? u"Chat\\mic.png" : u"Chat\\mic_gray.png"), dc, row.left + 1, row.top + 4, 12, 15);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  if (const auto groups = CsCmd::Service<IGroupMgr>()) {
+  if (const auto groups = FindService<IGroupMgr>(m_services)) {
     ComPtr<IGroup> group;
     if (SUCCEEDED(groups->GetGroup(m_group, group.put())) && group) (void)group->GetMemberRole(uin, &admin, &owner);
   }
@@ -152,7 +153,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
     DrawResPictrue(Skin(u"Chat\\admin.png"), dc, row.left + 41, row.top + 5, 14, 18);
   else if (owner)
     DrawResPictrue(Skin(u"Chat\\Creator.png"), dc, row.left + 40, row.top + 5, 14, 18);
-  DrawPicture(MemberHeadPicture(uin), dc, row.left + 60, row.top + 3, 20, 20);
+  DrawPicture(MemberHeadPicture(m_services, uin), dc, row.left + 60, row.top + 3, 20, 20);
   const WORD status = MemberStatus(uin);
   const char16_t* overlay = status == 2   ? u"Status\\busy.png"
                             : status == 3 ? u"Status\\away.png"
@@ -180,7 +181,7 @@ void CMicOrderList::onVScroll(UINT code, int position) {
 }
 
 void CMicOrderList::openChat(int index) {
-  if (index >= 0 && index < int(m_items.size())) OpenMemberChat(m_items[index].uin, 1, m_group);
+  if (index >= 0 && index < int(m_items.size())) OpenMemberChat(m_services, m_items[index].uin, 1, m_group);
 }
 
 BOOL CMicOrderList::PreTranslateMessage(MSG* msg) {

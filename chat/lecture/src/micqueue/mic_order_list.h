@@ -7,10 +7,12 @@
 
 #include <QPointer>
 
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class QScrollBar;
 struct IBaseData;
@@ -28,7 +30,7 @@ class ZV_TEST_API CMicOrderList : public CWnd {
  public:
   static constexpr UINT kWindowId = 34308;
 
-  CMicOrderList();
+  explicit CMicOrderList(ServiceSource services = talkpane::PlatformService);
   ~CMicOrderList() override;
 
   // The child window without text, filling `rect` of the side bar.
@@ -69,4 +71,5 @@ class ZV_TEST_API CMicOrderList : public CWnd {
   CFont m_font;
   ComPtr<lecture::MicOrderSink> m_sink;
   QPointer<QScrollBar> m_bar;
+  ServiceSource m_services;  // where the group manager and the chat sessions are found
 };

@@ -1,5 +1,7 @@
 #include "rightpanel/channel_right_dlg.h"
 
+#include <utility>
+
 #include <QWidget>
 
 #include "interfaces/group.h"
@@ -51,7 +53,7 @@ void SetSkin(CButtonEx& button, const QString& stem) {
 
 }  // namespace
 
-CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType)
+CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType, ServiceSource services)
     : m_group(group),
       m_sessionType(sessionType),
       m_state({ContactUtil::GetSelfUin(),
@@ -59,7 +61,8 @@ CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType)
                  const CRoomTreeWnd* tree = RoomTree();
                  return tree && tree->Model() ? tree->Model()->Lesson().dwTeacherUin : DWORD(0);
                },
-               [this] { return isManager(); }}) {
+               [this] { return isManager(); }}),
+      m_services(std::move(services)) {
   (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   (void)m_stripBackground.LoadFromFile(lookkit::SkinPath(u"Main\\button_bk.bmp"_s), std::nullopt);
   (void)m_tabBackground.LoadFromFile(lookkit::SkinPath(u"chat\\grouptabbk.bmp"_s), std::nullopt);
@@ -102,7 +105,7 @@ CButtonEx& CChannelRightDlg::Button(UINT id) {
 
 // Administrator or owner of the group; without the group nobody is.
 bool CChannelRightDlg::isManager() const {
-  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(m_group, group.put())) || !group) return false;
   BOOL admin = FALSE, owner = FALSE;

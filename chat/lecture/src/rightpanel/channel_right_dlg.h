@@ -8,6 +8,7 @@
 #include "announce/right_msg_info_dlg.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/tab_ctrl_x.h"
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
@@ -16,6 +17,7 @@
 #include "rightpanel/right_gift_strip.h"
 #include "rightpanel/room_dialogs_impl.h"
 #include "search/search_wnd.h"
+#include "shared/service_source.h"
 #include "widgetry/search_list.h"
 #include "window/channel_panel.h"
 
@@ -42,7 +44,7 @@ inline constexpr UINT_PTR kRobGuardTimer = 2;
 
 class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel {
  public:
-  CChannelRightDlg(DWORD group, LONG sessionType);
+  CChannelRightDlg(DWORD group, LONG sessionType, ServiceSource services = talkpane::PlatformService);
   ~CChannelRightDlg() override;
 
   BOOL CreatePanel(CWnd* parent);
@@ -116,4 +118,5 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   bool m_robGuardTimer = false;
   lecture::ChannelRoomDialogs m_dialogs;
   ComPtr<lecture::RightPanelSink> m_sink;
+  ServiceSource m_services;  // where the group manager is found
 };

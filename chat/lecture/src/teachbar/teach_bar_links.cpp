@@ -8,24 +8,23 @@
 #include "interfaces/video_center.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
-#include "shared/cs_cmd.h"
 
 namespace lecture::teachbar {
 
-TeachBarLinks ShippedTeachBarLinks() {
+TeachBarLinks ShippedTeachBarLinks(const ServiceSource& services) {
   TeachBarLinks links;
   links.selfUin = [] { return ContactUtil::GetSelfUin(); };
   links.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
-  links.group = [](DWORD number) {
+  links.group = [services](DWORD number) {
     ComPtr<IGroup> group;
-    const auto groups = CsCmd::Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(services);
     if (!groups || FAILED(groups->GetGroup(number, group.put()))) group.reset();
     return group;
   };
-  links.fauxcam = [] { return CsCmd::Service<IFauxcamMgr>(); };
-  links.videoCenter = [] { return CsCmd::Service<IVideoCenter>(); };
-  links.setting = [] { return CsCmd::Service<IHomedeckSetting>(); };
-  links.music = [] { return CsCmd::Service<ITonejackMgr>(); };
+  links.fauxcam = [services] { return FindService<IFauxcamMgr>(services); };
+  links.videoCenter = [services] { return FindService<IVideoCenter>(services); };
+  links.setting = [services] { return FindService<IHomedeckSetting>(services); };
+  links.music = [services] { return FindService<ITonejackMgr>(services); };
   return links;
 }
 

@@ -1,6 +1,6 @@
 // What the teaching tool bar needs from outside: the own Uin, contact names, the group object
 // and the video, settings and MP3 player services, each asked for anew when needed (null when missing).
-// The shipped links look them up through the core object; tests put fakes in their place.
+// The shipped links look them up through the services they are given; tests put fakes in their place.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IGroup;
 struct IFauxcamMgr;
@@ -28,6 +29,6 @@ struct TeachBarLinks {
   std::function<ComPtr<ITonejackMgr>()> music;
 };
 
-ZV_TEST_API TeachBarLinks ShippedTeachBarLinks();
+ZV_TEST_API TeachBarLinks ShippedTeachBarLinks(const ServiceSource& services);
 
 }  // namespace lecture::teachbar

@@ -3,6 +3,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "module/talkpane_service.h"
 #include "storage/config.h"
 #include "teachbar/teach_bar_ids.h"
 #include "teachbar/teach_tool_bar.h"
@@ -21,7 +22,7 @@ constexpr int kPromoteIndent = 20;
 
 }  // namespace
 
-CTeachBarWnd::CTeachBarWnd() : CTeachBarWnd(ShippedTeachBarLinks()) {}
+CTeachBarWnd::CTeachBarWnd() : CTeachBarWnd(ShippedTeachBarLinks(talkpane::PlatformService)) {}
 
 CTeachBarWnd::CTeachBarWnd(TeachBarLinks links) : m_links(std::move(links)), m_colour(kQuietColour) {
   m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);

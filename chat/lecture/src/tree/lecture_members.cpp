@@ -5,7 +5,7 @@
 #include "kernel/web/display_files.h"
 #include "links/link_actions.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "storage/file_view.h"
 
 namespace lecture {
@@ -16,9 +16,9 @@ WORD MemberStatus(DWORD uin) {
   return status;
 }
 
-QString MemberHeadPicture(DWORD uin) {
+QString MemberHeadPicture(const ServiceSource& services, DWORD uin) {
   WORD index = 0;
-  if (const auto contacts = CsCmd::Service<IContactInfoCore>()) {
+  if (const auto contacts = FindService<IContactInfoCore>(services)) {
     ComPtr<IBaseData> record;
     if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.put())) && record)
       (void)record->GetWord(u"wHeadIndex", &index);
@@ -26,8 +26,8 @@ QString MemberHeadPicture(DWORD uin) {
   return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
 }
 
-void OpenMemberChat(DWORD uin, BYTE sessionType, DWORD root) {
-  if (uin != 0) ::OpenMemberChat(uin, TempChatRoot{sessionType, root});
+void OpenMemberChat(const ServiceSource& services, DWORD uin, BYTE sessionType, DWORD root) {
+  if (uin != 0) ::OpenMemberChat(services, uin, TempChatRoot{sessionType, root});
 }
 
 }  // namespace lecture

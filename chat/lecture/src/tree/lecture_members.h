@@ -4,15 +4,16 @@
 #include <QString>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 namespace lecture {
 
 // The member's online status; 255 when it is not known.
 WORD MemberStatus(DWORD uin);
 // The member's head picture as a plain path ("wHeadIndex" 0 without a contact record).
-QString MemberHeadPicture(DWORD uin);
+QString MemberHeadPicture(const ServiceSource& services, DWORD uin);
 // A buddy chat with a buddy; with anybody else a temporary chat carrying the session kind
 // (1 group, 2 discussion) and the group or discussion. Nothing for the own Uin.
-void OpenMemberChat(DWORD uin, BYTE sessionType, DWORD root);
+void OpenMemberChat(const ServiceSource& services, DWORD uin, BYTE sessionType, DWORD root);
 
 }  // namespace lecture

@@ -15,7 +15,6 @@
 #include "model/lecture_model.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "tree/lecture_members.h"
 #include "tree/room_dialogs.h"
@@ -161,7 +160,7 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
     return;
   }
   const ComPtr<IGroup> object = group();
-  const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>();
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   BOOL shielded = FALSE;
   if (settings) (void)settings->IsShielded(uin, m_dwOwnerId, &shielded);
   (void)menu.AppendODMenu(SelfOnline() ? MF_ENABLED : MF_GRAYED,
@@ -195,7 +194,7 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
       OpenChatWith(uin);
       break;
     case kViewInfo:
-      if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->ShowContactInfo(uin, 0);
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->ShowContactInfo(uin, 0);
       break;
     case kMiniBlog:
       (void)Util::Web::GotoMiniBlog(uin);
@@ -204,10 +203,10 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
       if (settings) toggleShield(uin);
       break;
     case kAddContact:
-      AddMemberAsContact(uin);
+      AddMemberAsContact(m_services, uin);
       break;
     case kDeleteMember:
-      ConfirmAndDeleteMember(uin, m_dwOwnerId);
+      ConfirmAndDeleteMember(m_services, uin, m_dwOwnerId);
       break;
     case kQuestionTurn:
       if (!object || !user) break;
@@ -227,7 +226,7 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
 }
 
 void CRoomTreeWnd::toggleShield(DWORD uin) {
-  const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>();
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   if (!settings) return;
   BOOL shielded = FALSE;
   (void)settings->IsShielded(uin, m_dwOwnerId, &shielded);
@@ -242,7 +241,7 @@ void CRoomTreeWnd::toggleShield(DWORD uin) {
 }
 
 void CRoomTreeWnd::ShieldAllMembers() {
-  const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>();
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   if (!settings) return;
   int count = 0;
   (void)settings->GetShieldCount(m_dwOwnerId, &count);
@@ -254,7 +253,7 @@ void CRoomTreeWnd::ShieldAllMembers() {
 }
 
 void CRoomTreeWnd::UnshieldAllMembers() {
-  const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>();
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   if (!settings) return;
   StoreShieldList(settings.get(), m_dwOwnerId, {});
   Invalidate();
@@ -276,7 +275,7 @@ void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
     return;
   const bool inClass = IsOwnUserInLesson();
   if (inClass) {
-    const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+    const auto homedeck = FindService<IHomedeckMgr>(m_services);
     if (!homedeck) return;
     const auto asked = port::ui::RunNested(this, [&homedeck, this] {
       return homedeck->ShowMessageBox(u"提示："_s, u"你在课堂中，进入其他房间会退出原来的课堂，是否继续?"_s,
@@ -294,7 +293,7 @@ void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
                               m_model->SinkFor(&LectureModel::OnEnterRoomReply));
 }
 
-void CRoomTreeWnd::OpenChatWith(DWORD uin) { OpenMemberChat(uin, m_bGroupMode ? 1 : 2, m_dwOwnerId); }
+void CRoomTreeWnd::OpenChatWith(DWORD uin) { OpenMemberChat(m_services, uin, m_bGroupMode ? 1 : 2, m_dwOwnerId); }
 
 // --- Lesson, microphone and questions -------------------------------------------------------
 
@@ -319,7 +318,7 @@ void CRoomTreeWnd::JoinOrQuitLesson(int join) {
   if (room < 0 || !object) return;
   if (join == 1) {
     if (!SelfOnline()) {
-      if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowMessageBox(u"提示："_s, u"您已经离线，请重新登陆后再尝试此操作"_s, homedeck::kBoxOk, this);
       return;
     }

@@ -122,9 +122,9 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
   }
   const int headLeft = m_bGroupMode ? left + 40 : left;
   if (status == 0)
-    DrawGlowPictureEx(MemberHeadPicture(uin), dc, headLeft, row.top + 3, 20, 20);
+    DrawGlowPictureEx(MemberHeadPicture(m_services, uin), dc, headLeft, row.top + 3, 20, 20);
   else
-    DrawPicture(MemberHeadPicture(uin), dc, headLeft, row.top + 3, 20, 20);
+    DrawPicture(MemberHeadPicture(m_services, uin), dc, headLeft, row.top + 3, 20, 20);
   const char16_t* badge = status == 2   ? u"Status\\busy-s.png"
                           : status == 3 ? u"Status\\away-s.png"
                           : status == 5 ? u"Status\\invisible.bmp"

@@ -2,6 +2,7 @@
 #include "tree/room_tree_wnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QScrollBar>
 #include <QWidget>
@@ -22,7 +23,6 @@
 #include "model/room_user_order.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
 #include "tree/lecture_members.h"
@@ -65,7 +65,7 @@ class RoomListReply final : public ComObject<RoomListReply, SingleThreadCount, I
 
 }  // namespace lecture
 
-CRoomTreeWnd::CRoomTreeWnd() {
+CRoomTreeWnd::CRoomTreeWnd(ServiceSource services) : m_services(std::move(services)) {
   (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
 }
 
@@ -89,13 +89,13 @@ void CRoomTreeWnd::SetGroupSource(GroupSource source) { m_groupSource = std::mov
 
 ComPtr<IGroup> CRoomTreeWnd::group() const {
   if (m_groupSource) return m_groupSource(m_dwOwnerId);
-  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> object;
   if (!groups || FAILED(groups->GetGroup(m_dwOwnerId, object.put()))) return {};
   return object;
 }
 
-bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || CsCmd::Service<IGroupMgr>(); }
+bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
 
 DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(); }
 
@@ -116,10 +116,11 @@ void CRoomTreeWnd::makeModel() {
   };
   links.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
   links.showLectureNotice = [this](DWORD number, IBaseData* notice) {
-    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->ShowLectureNotice(number, notice, this);
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
+      (void)homedeck->ShowLectureNotice(number, notice, this);
   };
-  links.closeLectureNotice = [](DWORD number) {
-    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->CloseLectureNotice(number);
+  links.closeLectureNotice = [this](DWORD number) {
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->CloseLectureNotice(number);
   };
   m_broadcast = std::make_unique<SinkBroadcast>(m_dwOwnerId);
   links.broadcast = m_broadcast.get();
@@ -129,8 +130,8 @@ void CRoomTreeWnd::makeModel() {
     Invalidate();
   };
   m_model = std::make_unique<LectureModel>(std::move(links));
-  m_model->SetAudioDevices(CsCmd::Service<IAudioDeviceMgr>().get());
-  m_model->SetAudioCenter(CsCmd::Service<IAudioCenter>().get());
+  m_model->SetAudioDevices(FindService<IAudioDeviceMgr>(m_services).get());
+  m_model->SetAudioCenter(FindService<IAudioCenter>(m_services).get());
 }
 
 void CRoomTreeWnd::BindOwner(BOOL groupMode, DWORD ownerId) {

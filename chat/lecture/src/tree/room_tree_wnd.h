@@ -12,10 +12,12 @@
 
 #include <QPointer>
 
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 #include "talkpane/lecture/room_tree_content.h"
 #include "tree/room_tree_layout.h"
 #include "window/lesson_room.h"
@@ -49,7 +51,7 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   static constexpr UINT kShieldAllMsg = 1125;
   using GroupSource = std::function<ComPtr<IGroup>(DWORD owner)>;
 
-  CRoomTreeWnd();
+  explicit CRoomTreeWnd(ServiceSource services = talkpane::PlatformService);
   ~CRoomTreeWnd() override;
 
   // The child window named "CMemberList" at (0, 0, 200, 120).
@@ -199,4 +201,5 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
 
   CFont m_font;
   QPointer<QScrollBar> m_bar;
+  ServiceSource m_services;  // where the group, settings, main window and audio services are found
 };

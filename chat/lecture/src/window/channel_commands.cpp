@@ -15,7 +15,6 @@
 #include "port/ui/nested_loop.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
@@ -28,7 +27,6 @@
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 using namespace talkpane;
 
 namespace {
@@ -77,24 +75,24 @@ constexpr Relay kRelays[] = {
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293, 54475};
 
-ComPtr<IGroup> findGroup(DWORD key) {
-  const auto groups = Service<IGroupMgr>();
+ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD key) {
+  const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(key, group.put()))) return {};
   return group;
 }
 
 // Whether the own user owns or administers the group; false without the group.
-bool ownUserRanks(DWORD key) {
-  const ComPtr<IGroup> group = findGroup(key);
+bool ownUserRanks(const ServiceSource& services, DWORD key) {
+  const ComPtr<IGroup> group = findGroup(services, key);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (!group || FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
   return admin || owner;
 }
 
-BYTE storedRecvType(DWORD key) {
-  const ComPtr<IGroup> group = findGroup(key);
+BYTE storedRecvType(const ServiceSource& services, DWORD key) {
+  const ComPtr<IGroup> group = findGroup(services, key);
   ComPtr<IBaseData> info;
   BYTE type = kRecvAccept;
   if (group && SUCCEEDED(group->GetInfo(info.put())) && info) (void)info->GetByte(u"cReceiveMsgType", &type);
@@ -127,7 +125,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
     return true;
   }
   if (command == DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)) || command == kChannelTopicLabelId) {
-    SendHeaderMouse(m_parts->key, m_parts->kind,
+    SendHeaderMouse(Services(), m_parts->key, m_parts->kind,
                     command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
     return true;
   }
@@ -137,7 +135,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
   for (const Relay& relay : kRelays)
     if (relay.command == id) return sendControl(relay.controlId, false), true;
   if (std::ranges::find(kSilentCommands, id) != std::end(kSilentCommands)) return true;
-  if (RunSharedCommand(id, p.key)) return true;
+  if (RunSharedCommand(Services(), id, p.key)) return true;
   switch (id) {
     case kMenuJoinLecture:
       JoinLecture();
@@ -172,7 +170,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
       return true;
     case kMenuRecharge: {
       // The recharge page of the gift dialog's link.
-      const auto gifts = gift::CoreGiftServices();
+      const auto gifts = gift::CoreGiftServices(Services());
       gifts->Open(gifts->PageAddress(gift::GiftPageKind::kRecharge));
       return true;
     }
@@ -196,7 +194,7 @@ bool CChannelDlg::onToolBarDropDown(UINT barId, UINT button) {
   }
   if (barId != kGroupToolBarId) return false;
   // Owners and administrators get no drop-down menus from the group tool bar.
-  if (!ownUserRanks(m_parts->key)) (void)sendControl(button, true);
+  if (!ownUserRanks(Services(), m_parts->key)) (void)sendControl(button, true);
   return true;
 }
 
@@ -232,7 +230,7 @@ void CChannelDlg::onQuickBarDropDown(UINT button) {
 // --- Receive type -----------------------------------------------------------------------------
 
 void CChannelDlg::onRecvTypeClicked() {
-  switch (storedRecvType(m_parts->key)) {
+  switch (storedRecvType(Services(), m_parts->key)) {
     case kRecvAccept:
     case kRecvQuietly:
       (void)SetRecvMsgType(kRecvRefuse);
@@ -247,7 +245,7 @@ void CChannelDlg::onRecvTypeClicked() {
 }
 
 void CChannelDlg::onRecvTypeMenu() {
-  const BYTE current = storedRecvType(m_parts->key);
+  const BYTE current = storedRecvType(Services(), m_parts->key);
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   for (const RecvTypeItem& item : kRecvTypeItems)
@@ -261,7 +259,7 @@ void CChannelDlg::onRecvTypeMenu() {
 
 HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
   Parts& p = *m_parts;
-  const ComPtr<IGroup> group = findGroup(p.key);
+  const ComPtr<IGroup> group = findGroup(Services(), p.key);
   if (!group) return E_FAIL;
   (void)group->SetRecvMsgType(type);
   if (!p.quickBar || !p.quickBar->m_hWnd) return S_OK;
@@ -276,7 +274,7 @@ HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
 
 void CChannelDlg::UpdateRecvMsgTypeButton() {
   Parts& p = *m_parts;
-  const ComPtr<IGroup> group = findGroup(p.key);
+  const ComPtr<IGroup> group = findGroup(Services(), p.key);
   ComPtr<IBaseData> info;
   BYTE type = 0;
   if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
@@ -299,7 +297,7 @@ void CChannelDlg::onQuestions() {
   const auto homedeck = Service<IHomedeckMgr>();
   if (!homedeck) return;
   // Owners and administrators answer questions in the question centre; members ask.
-  const LONG kind = ownUserRanks(m_parts->key) ? 1 : 0;
+  const LONG kind = ownUserRanks(Services(), m_parts->key) ? 1 : 0;
   (void)homedeck->ShowQuestionDialog(kind, 0, DWORD_PTR(m_parts->key));
 }
 

@@ -1,6 +1,7 @@
 #include "window/channel_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QWidget>
 
@@ -16,7 +17,6 @@
 #include "port/ui/nested_loop.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -31,7 +31,6 @@
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace {
 
@@ -42,12 +41,13 @@ constexpr SIZE kTemplateSize{745, 560};
 
 }  // namespace
 
-CChannelDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
+CChannelDlg::Parts::Parts(CWnd& window, const ServiceSource& services)
+    : boxMenus(services), stockPopup(window, services) {}
 CChannelDlg::Parts::~Parts() = default;
 
-CChannelDlg::CChannelDlg()
-    : CTalkDlg(talkpane::kChannelDlgTemplate, nullptr, talkpane::kChannelHeaderHeight),
-      m_parts(std::make_unique<Parts>(*this)),
+CChannelDlg::CChannelDlg(ServiceSource services)
+    : CTalkDlg(talkpane::kChannelDlgTemplate, nullptr, talkpane::kChannelHeaderHeight, std::move(services)),
+      m_parts(std::make_unique<Parts>(*this, Services())),
       m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
@@ -69,8 +69,8 @@ BOOL CChannelDlg::OnInitDialog() {
   Parts& p = *m_parts;
   (void)p.infoTip.Create(this);
   createControls();
-  talkpane::ShowSendTip(p.send);
-  talkpane::ApplyOwnCharFormat(p.input.get());
+  talkpane::ShowSendTip(Services(), p.send);
+  talkpane::ApplyOwnCharFormat(Services(), p.input.get());
   talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
   p.keyWatch = std::make_unique<talkpane::KeyModifierWatch>(widget());
   talkpane::StyleTopicLabel(p.topicLabel);
@@ -84,8 +84,8 @@ BOOL CChannelDlg::OnInitDialog() {
 
 void CChannelDlg::createControls() {
   Parts& p = *m_parts;
-  p.view = std::make_unique<CChatRichEdit>();
-  p.input = std::make_unique<CChatRichEdit>();
+  p.view = std::make_unique<CChatRichEdit>(Services());
+  p.input = std::make_unique<CChatRichEdit>(Services());
   (void)p.view->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(), this, talkpane::kChannelViewId);
   (void)p.input->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(), this, talkpane::kChannelInputId);
   const auto button = [this](CButtonEx& b, UINT id, std::initializer_list<QString> pictures) {
@@ -163,7 +163,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   Parts& p = *m_parts;
   p.key = key;
   p.kind = kind;
-  p.quickBar = std::make_unique<CInputQuickBar>();
+  p.quickBar = std::make_unique<CInputQuickBar>(Services());
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
   if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
   // The gift button overlaps the quick bar's right end: it stays above it, seen and clicked.
@@ -209,7 +209,7 @@ RECT CChannelDlg::SendButtonRect() {
 }
 
 HRESULT CChannelDlg::SendSessionCommand(int code, IBaseData* data) {
-  return talkpane::SendWindowEvent(m_parts->key, m_parts->kind, code, data);
+  return talkpane::SendWindowEvent(Services(), m_parts->key, m_parts->kind, code, data);
 }
 
 void CChannelDlg::OnBnClickedButtonClose() {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "lookkit/layout.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
 #include "talkpane/group_window.h"
 #include "window/talk_dlg.h"
@@ -66,7 +67,7 @@ inline constexpr SIZE kChannelMinSizeLargeVideo{815, 700};
 
 class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkpane::IGroupWindow {
  public:
-  CChannelDlg();
+  explicit CChannelDlg(ServiceSource services = talkpane::PlatformService);
   ~CChannelDlg() override;
 
   // Binds the window to its session (the group number, kind 1) and builds the layout; once,
@@ -151,7 +152,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   // Stops a recording and the recording worker; the window's end does it too.
   void StopRecordWorker();
   // The application's one current classroom window, or none.
-  static void SetCurrentClassroom(CChannelDlg* window);
+  void SetCurrentClassroom(CChannelDlg* window);
   // The recording's role (1 teacher, 2 student) while recording; always true.
   bool SwitchRecordRole(LONG role);
   void JoinRoomVoice(int join);

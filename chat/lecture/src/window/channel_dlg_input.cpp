@@ -11,7 +11,6 @@
 #include "port/ui/menu.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -26,7 +25,6 @@
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 using namespace talkpane;
 
 namespace {
@@ -63,7 +61,7 @@ CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
   }
   if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return KeyRoute::kBase;
   if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
-    SendHeaderMouse(p.key, p.kind, kHeaderMouseElsewhere);
+    SendHeaderMouse(Services(), p.key, p.kind, kHeaderMouseElsewhere);
     return KeyRoute::kConsumed;
   }
   const CWnd* target = CWnd::FromHandle(msg->hwnd);
@@ -139,7 +137,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kMsgPutStoredMessage:
-      if (m_parts->input) QuoteStoredMessage(*m_parts->input, LONG(wParam));
+      if (m_parts->input) QuoteStoredMessage(Services(), *m_parts->input, LONG(wParam));
       return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONUP:
@@ -163,16 +161,16 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 bool CChannelDlg::onCommand(UINT id, UINT code) {
   if (id == kChannelInputId) {
     const bool changed = code == kEnUpdate || code == EN_CHANGE;
-    if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(*m_parts->input, lastInputText());
+    if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, lastInputText());
     return changed;
   }
-  if (RunSendModeCommand(id, m_parts->send)) return true;
+  if (RunSendModeCommand(Services(), id, m_parts->send)) return true;
   switch (id) {
     case kChannelSendId:
       Send();
       return true;
     case kChannelSendModeId:
-      talkpane::TrackSendModeMenu(this, m_parts->sendMode);
+      talkpane::TrackSendModeMenu(Services(), this, m_parts->sendMode);
       return true;
     case kChannelPanelToggleId:
       TogglePanel();
@@ -199,17 +197,17 @@ void CChannelDlg::onQuickBarTool(UINT tool) {
   if (!p.input) return;
   switch (tool) {
     case kQuickFont:
-      if (ChooseInputFont(*p.input, m_hWnd).OwnerGone()) return;
+      if (ChooseInputFont(Services(), *p.input, m_hWnd).OwnerGone()) return;
       break;
     case kQuickFace:
       // The picker answers with the picked face; its button stays pressed until then.
-      if (OpenFacePicker(this)) p.facePickerOpen = true;
+      if (OpenFacePicker(Services(), this)) p.facePickerOpen = true;
       return;
     case kQuickPicture:
       if (InsertChosenPicture(*p.input, m_hWnd).OwnerGone()) return;
       break;
     case kQuickCapture:
-      if (CaptureIntoInput(*p.input, this).OwnerGone()) return;
+      if (CaptureIntoInput(Services(), *p.input, this).OwnerGone()) return;
       break;
     default:
       return;
@@ -219,7 +217,7 @@ void CChannelDlg::onQuickBarTool(UINT tool) {
 
 void CChannelDlg::closeFacePicker() {
   if (!m_parts->facePickerOpen) return;
-  CloseFacePicker();
+  CloseFacePicker(Services());
   m_parts->facePickerOpen = false;
 }
 
@@ -228,7 +226,7 @@ void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
     if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, DWORD(id));
     return;
   }
-  NotifyViewLink(m_parts->key, m_parts->kind, type, id);
+  NotifyViewLink(Services(), m_parts->key, m_parts->kind, type, id);
 }
 
 void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
@@ -245,18 +243,18 @@ void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
 // --- Sending and send modes -------------------------------------------------------------------
 
 void CChannelDlg::Send() {
-  SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
+  SendInputOrTellOffline(Services(), m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
 }
 
 // --- What the view shows ----------------------------------------------------------------------
 
 void CChannelDlg::ShowMessageWithHeader(IIMMsgPack* pack, const QString& header) {
   m_parts->stockPopup.Cancel();
-  if (pack && m_parts->view) AppendOwnMessage(*m_parts->view, pack, header);
+  if (pack && m_parts->view) AppendOwnMessage(Services(), *m_parts->view, pack, header);
 }
 
 void CChannelDlg::InsertTextWithStockLinks(const QString& text, const CHARFORMATW& format) {
-  if (m_parts->view) AppendTextWithStockLinks(*m_parts->view, text, format);
+  if (m_parts->view) AppendTextWithStockLinks(Services(), *m_parts->view, text, format);
 }
 
 void CChannelDlg::SetTitleAndTopic(const QString& title, const QString& topic) {

@@ -149,7 +149,7 @@ bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
   if (message == WM_MOUSEMOVE && p.panelToggle.m_hWnd)
     p.panelToggle.ShowWindow(FrameRect(p.toggleStrip).PtInRect(point) ? SW_SHOW : SW_HIDE);
   const BYTE code = HeaderMouseCode(message, point, p.nameRect, p.topicRect);
-  if (code != kHeaderMouseNone) SendHeaderMouse(p.key, p.kind, code);
+  if (code != kHeaderMouseNone) SendHeaderMouse(Services(), p.key, p.kind, code);
   if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;
   // A press outside the splitter closes the stock popup and goes on to move the window.
   if (message == WM_NCLBUTTONDOWN) {

@@ -14,6 +14,7 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "shared/service_source.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
@@ -30,7 +31,7 @@ class CChatRichEdit;
 class CInputQuickBar;
 
 struct CChannelDlg::Parts {
-  explicit Parts(CWnd& window);
+  Parts(CWnd& window, const ServiceSource& services);
   ~Parts();
 
   DWORD key = 0;

@@ -27,7 +27,6 @@
 #include "window/channel_dlg.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace talkpane {
 namespace {
@@ -241,16 +240,16 @@ GiftNotice ParseGiftNotice(const QString& text) {
   return notice;
 }
 
-LectureLinks ShippedLectureLinks() {
+LectureLinks ShippedLectureLinks(const ServiceSource& services) {
   return {
-      .audioDevices = [] { return Service<IAudioDeviceMgr>(); },
-      .setting = [] { return Service<IHomedeckSetting>(); },
-      .fauxcam = [] { return Service<IFauxcamMgr>(); },
-      .recorder = [] { return Service<IClipvaultMgr>(); },
+      .audioDevices = [services] { return FindService<IAudioDeviceMgr>(services); },
+      .setting = [services] { return FindService<IHomedeckSetting>(services); },
+      .fauxcam = [services] { return FindService<IFauxcamMgr>(services); },
+      .recorder = [services] { return FindService<IClipvaultMgr>(services); },
   };
 }
 
-ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks()), m_window(window) {
+ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks(window.Services())), m_window(window) {
   LiveWindows().insert(&window);
   host = std::make_shared<WindowRecordHost>(window, *this);
   worker = std::make_unique<RecordWorker>(*host);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "port/com.h"
+#include "shared/service_source.h"
 #include "window/record_worker.h"
 
 class CChannelDlg;
@@ -81,7 +82,7 @@ struct LectureLinks {
   std::function<ComPtr<IFauxcamMgr>()> fauxcam;
   std::function<ComPtr<IClipvaultMgr>()> recorder;
 };
-ZV_TEST_API LectureLinks ShippedLectureLinks();
+ZV_TEST_API LectureLinks ShippedLectureLinks(const ServiceSource& services);
 
 // Whether the group window still exists with its window.
 bool IsLiveChannelWindow(const CChannelDlg* window);

@@ -23,7 +23,6 @@
 #include "port/ui/dialog_service.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "teachbar/teach_bar_wnd.h"
@@ -33,7 +32,6 @@
 #include "window/channel_lecture.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 using talkpane::RecordLook;
 
 namespace {
@@ -204,7 +202,7 @@ void CChannelDlg::onShowWindow(bool show) {
   updateVoiceTips();
   // The gift dialog reads the balance and its pages' addresses when it opens: they are asked
   // for now, so that the first one shows them.
-  talkpane::gift::CoreGiftServices()->Refresh(m_parts->key, nullptr);
+  talkpane::gift::CoreGiftServices(Services())->Refresh(m_parts->key, nullptr);
   if (show) return;
   if (m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->LeaveLessonAndAudio();
   m_lecture->recorder = {};

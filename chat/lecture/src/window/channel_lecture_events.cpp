@@ -10,7 +10,6 @@
 #include "model/lecture_model.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
 #include "toolbars/group_tool_bar.h"
@@ -19,7 +18,6 @@
 #include "window/channel_lecture.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 using talkpane::LectureState;
 
 namespace {

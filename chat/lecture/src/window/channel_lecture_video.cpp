@@ -8,7 +8,6 @@
 #include "interfaces/homedeck_setting.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
@@ -16,7 +15,6 @@
 #include "window/channel_lecture.h"
 #include "window/dock_frames.h"
 
-using CsCmd::Service;
 using talkpane::DockElement;
 using talkpane::kPointTopLeft;
 

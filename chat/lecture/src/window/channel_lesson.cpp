@@ -2,7 +2,6 @@
 // one current classroom: starting or joining here first asks to leave another window's lesson.
 #include "interfaces/homedeck.h"
 #include "port/ui/nested_loop.h"
-#include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "toolbars/group_tool_bar.h"
@@ -12,7 +11,6 @@
 #include "window/lesson_room.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace {
 

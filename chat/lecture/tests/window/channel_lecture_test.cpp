@@ -736,14 +736,14 @@ TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
   CChannelDlg other;
   ASSERT_TRUE(other.Create(talkpane::kChannelDlgTemplate, nullptr));
   auto& homedeck = *testing_ui::State().homedeck;
-  CChannelDlg::SetCurrentClassroom(&other);
+  other.SetCurrentClassroom(&other);
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);
   ASSERT_EQ(homedeck.boxes.size(), 1u);
   EXPECT_EQ(homedeck.boxes[0].text, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s);
   EXPECT_EQ(homedeck.GetActiveClassroom(), window.get());
 
   // Declined: the other window stays the classroom.
-  CChannelDlg::SetCurrentClassroom(&other);
+  other.SetCurrentClassroom(&other);
   homedeck.answers[u"ShowMessageBox"_s] = E_FAIL;
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);
   EXPECT_EQ(homedeck.GetActiveClassroom(), &other);

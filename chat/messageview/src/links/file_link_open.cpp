@@ -6,7 +6,7 @@
 #include "port/ui/file_open.h"
 #include "richedit/rich_text.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -30,7 +30,7 @@ QString joined(const QString& folder, const QString& name) {
 
 }  // namespace
 
-void OpenFileLink(const tagRichLink& link) {
+void OpenFileLink(const ServiceSource& services, const tagRichLink& link) {
   // Only links the program wrote itself open a path; those of a message are shown only.
   BOOL local = FALSE;
   if (!link.data || FAILED(link.data->GetBool(kRichLinkLocalFile, &local)) || !local) return;
@@ -55,7 +55,7 @@ void OpenFileLink(const tagRichLink& link) {
     (void)opener.openFile(plain);
     return;
   }
-  if (const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>())
+  if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(services))
     (void)main->ShowMessageBox(DOR::LoadStringW(u"IDS_SENDFILE_HINT_TITLE"_s),
                                DOR::LoadStringW(u"IDS_SENDFILE_FILE_NO_EXIST"_s), homedeck::kBoxOk, nullptr);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 struct tagRichLink;
 
@@ -15,7 +16,8 @@ struct TempChatRoot {
 };
 
 // A chat with the member: a buddy chat for buddies, a temporary chat for anybody else
-// (carrying its root when given); nothing for the own Uin.
-void OpenMemberChat(DWORD uin, std::optional<TempChatRoot> root = std::nullopt);
+// (carrying its root when given), through the chat session manager `services` finds; nothing for
+// the own Uin.
+void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<TempChatRoot> root = std::nullopt);
 // Shows the linked file in its folder (a file name in "strFileSelect"), or opens the folder.
-void OpenFileLink(const tagRichLink& link);
+void OpenFileLink(const ServiceSource& services, const tagRichLink& link);

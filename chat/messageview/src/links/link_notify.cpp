@@ -14,7 +14,7 @@
 #include "links/link_actions.h"
 #include "richedit/rich_text.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
@@ -40,9 +40,9 @@ const tagRichLink* firstMatch(const std::vector<tagRichLink>& links, const CHARR
 
 }  // namespace
 
-void OpenMemberChat(DWORD uin, std::optional<TempChatRoot> root) {
+void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<TempChatRoot> root) {
   if (uin == ContactUtil::GetSelfUin()) return;
-  const ComPtr<IChatSessionMgr> sessions = CsCmd::Service<IChatSessionMgr>();
+  const ComPtr<IChatSessionMgr> sessions = FindService<IChatSessionMgr>(services);
   if (!sessions) return;
   ComPtr<IChatSession> session;
   if (ContactUtil::IsBuddy(uin)) {
@@ -81,16 +81,16 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
   const tagRichLink* link = firstMatch(m_links, notify.chrg);
   if (!link) return;
   if (link->kind == kRichLinkGroup) {
-    if (const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>())
+    if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services))
       (void)main->ShowGroupOption(0, keyNumberOf(*link), 0, {}, {}, 0);
   } else if (link->kind == kRichLinkMember) {
-    OpenMemberChat(keyNumberOf(*link));
+    OpenMemberChat(m_services, keyNumberOf(*link));
   } else if (link->kind == kRichLinkStock) {
     (void)Util::Web::GotoStockPage(keyNumberOf(*link));
   } else if (link->kind == kRichLinkFile) {
-    OpenFileLink(*link);
+    OpenFileLink(m_services, *link);
   } else if (link->kind == kRichLinkSettings) {
-    if (const ComPtr<IUserConfigMgr> config = CsCmd::Service<IUserConfigMgr>())
+    if (const ComPtr<IUserConfigMgr> config = FindService<IUserConfigMgr>(m_services))
       (void)config->ShowConfigDlg(kUserSettingsPage);
   } else {
     // Web addresses open only as http or https.
@@ -151,9 +151,9 @@ void CLinkRichEdit::mouseOverLinks(const QPoint& point) {
   textEdit()->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
-HRESULT LookupStockByKey(DWORD key, StockKeyRecord* record) {
+HRESULT LookupStockByKey(const ServiceSource& services, DWORD key, StockKeyRecord* record) {
   if (!record) return E_POINTER;
-  const ComPtr<IStockReference> stocks = CsCmd::Service<IStockReference>();
+  const ComPtr<IStockReference> stocks = FindService<IStockReference>(services);
   if (!stocks) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put()) || !data) return E_FAIL;

@@ -1,5 +1,7 @@
 #include "links/member_actions.h"
 
+#include <utility>
+
 #include "interfaces/callback_sinks.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/group.h"
@@ -9,7 +11,7 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,25 +23,31 @@ constexpr const char16_t* kContactFields[] = {u"dwUin",      u"strUserName", u"w
 
 class AddContactReply final : public ComObject<AddContactReply, SingleThreadCount, IKeyedCallbackSink> {
  public:
+  explicit AddContactReply(ServiceSource services) : m_services(std::move(services)) {}
+
   HRESULT OnResult(LONG code, DWORD, IBaseData* data) override {
     if (code != CallbackResult::Success || !data) return S_OK;
     ComPtr<IBaseData> contact;
     if (!BaseData::CreateData(contact.put()) || !contact) return S_OK;
     for (const char16_t* field : kContactFields) (void)BaseData::CopyValue(data, contact.get(), field, field);
-    if (const ComPtr<IAddBuddyMgr> add = CsCmd::Service<IAddBuddyMgr>()) (void)add->AddContact(contact.get());
+    if (const ComPtr<IAddBuddyMgr> add = FindService<IAddBuddyMgr>(m_services)) (void)add->AddContact(contact.get());
     return S_OK;
   }
 
  private:
   friend class ComObject<AddContactReply, SingleThreadCount, IKeyedCallbackSink>;
   ~AddContactReply() override = default;
+
+  ServiceSource m_services;
 };
 
 class DeleteMemberReply final : public ComObject<DeleteMemberReply, SingleThreadCount, IGroupRequestCallback> {
  public:
+  explicit DeleteMemberReply(ServiceSource services) : m_services(std::move(services)) {}
+
   HRESULT OnResult(LONG code, DWORD, IBaseData*) override {
     if (code == CallbackResult::Success) return S_OK;
-    if (const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>())
+    if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services))
       (void)main->ShowMessageBox(u"提示"_s, u"删除成员失败!"_s, homedeck::kBoxOk, nullptr);
     return S_OK;
   }
@@ -47,25 +55,27 @@ class DeleteMemberReply final : public ComObject<DeleteMemberReply, SingleThread
  private:
   friend class ComObject<DeleteMemberReply, SingleThreadCount, IGroupRequestCallback>;
   ~DeleteMemberReply() override = default;
+
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-void AddMemberAsContact(DWORD uin) {
-  if (const ComPtr<IContactFingerMgr> finder = CsCmd::Service<IContactFingerMgr>()) {
+void AddMemberAsContact(const ServiceSource& services, DWORD uin) {
+  if (const ComPtr<IContactFingerMgr> finder = FindService<IContactFingerMgr>(services)) {
     const BStr account(QString::number(uin));
-    (void)finder->FindByAccount(account.get(), AddContactReply::create().get());
+    (void)finder->FindByAccount(account.get(), AddContactReply::create(services).get());
   }
 }
 
-void ConfirmAndDeleteMember(DWORD uin, DWORD group) {
-  const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>();
+void ConfirmAndDeleteMember(const ServiceSource& services, DWORD uin, DWORD group) {
+  const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(services);
   if (!main || main->ShowMessageBox(u"提示"_s, u"您真的删除该成员吗?"_s, homedeck::kBoxYesNo, nullptr) != S_OK) return;
-  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   if (!groups || !group || FAILED(groups->GetGroup(group, object.put())) || !object) return;
   ComPtr<IBaseArray> members;
   if (!BaseData::CreateArray(members.put()) || !members) return;
   (void)members->AddDword(uin);
-  (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::create().get());
+  (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::create(services).get());
 }

@@ -9,7 +9,7 @@
 #include "links/link_actions.h"
 #include "links/member_actions.h"
 #include "lookkit/menu_xp.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 
@@ -25,8 +25,8 @@ enum MemberCommand : UINT {
   kDeleteMember = 104,
 };
 
-ComPtr<IGroup> groupOf(DWORD number) {
-  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (groups && number) (void)groups->GetGroup(number, group.put());
   return group;
@@ -51,13 +51,13 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   menu.AppendODMenu(MF_ENABLED, entry(kViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
   if (group != 0) {
     BOOL shielded = FALSE;
-    if (const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>())
+    if (const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services))
       (void)settings->IsShielded(uin, group, &shielded);
     menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kPutOut, DOR::LoadStringW(u"ContactPutOut"_s)));
   }
   if (!ContactUtil::IsBuddy(uin))
     menu.AppendODMenu(MF_ENABLED, entry(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
-  if (selfManages(groupOf(group).get()))
+  if (selfManages(groupOf(m_services, group).get()))
     menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
 
   if (QWidget* w = widget()) w->activateWindow();
@@ -65,19 +65,19 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   GetCursorPos(&cursor);
   switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this)) {
     case kSendMessage:
-      OpenMemberChat(uin);
+      OpenMemberChat(m_services, uin);
       break;
     case kViewInfo:
-      if (const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>()) (void)main->ShowContactInfo(uin, 0);
+      if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services)) (void)main->ShowContactInfo(uin, 0);
       break;
     case kPutOut:
       if (m_owner) (void)::SendMessage(m_owner, kRichEditOwnerNotify, kRichEditPutOutMember, LPARAM(uin));
       break;
     case kAddContact:
-      AddMemberAsContact(uin);
+      AddMemberAsContact(m_services, uin);
       break;
     case kDeleteMember:
-      ConfirmAndDeleteMember(uin, group);
+      ConfirmAndDeleteMember(m_services, uin, group);
       break;
     default:
       break;

@@ -1,9 +1,9 @@
 #include "objects/rich_sys_face.h"
 
 #include <new>
+#include <utility>
 
 #include "port/messages.h"
-#include "shared/cs_cmd.h"
 
 namespace {
 
@@ -21,14 +21,14 @@ int CreateRichSysFace(IRichOleObject** out, IRichObjectSite* site) {
   return 1;
 }
 
-CRichSysFace::CRichSysFace() : m_timer([this] { tick(); }) {}
+CRichSysFace::CRichSysFace(ServiceSource services) : m_timer([this] { tick(); }), m_services(std::move(services)) {}
 
 CRichSysFace::~CRichSysFace() { m_timer.Stop(); }
 
 HRESULT CRichSysFace::Draw(QPainter* painter, const RECT* bounds) {
   if (m_index < 0) return S_OK;
   if (m_frameCount == 0 || !bounds) return E_UNEXPECTED;
-  const ComPtr<ISysFaceDraw> faces = CsCmd::Service<ISysFaceDraw>();
+  const ComPtr<ISysFaceDraw> faces = FindService<ISysFaceDraw>(m_services);
   if (!faces) return E_NOINTERFACE;
   // Shown again after a rest off screen: the animation goes on.
   if (m_frameCount > 1 && !m_timer.Running()) {
@@ -44,7 +44,7 @@ HRESULT CRichSysFace::SetFaceIndex(LONG index) { return setFace(index, false); }
 HRESULT CRichSysFace::SetFaceIndexFit(LONG index) { return setFace(index, true); }
 
 HRESULT CRichSysFace::setFace(LONG index, bool fit) {
-  const ComPtr<ISysFaceDraw> faces = CsCmd::Service<ISysFaceDraw>();
+  const ComPtr<ISysFaceDraw> faces = FindService<ISysFaceDraw>(m_services);
   if (!faces) return E_NOINTERFACE;
   LONG width = 0;
   LONG height = 0;

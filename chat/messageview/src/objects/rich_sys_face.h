@@ -3,12 +3,14 @@
 
 #include <vector>
 
+#include "module/talkpane_service.h"
 #include "objects/rich_object_base.h"
+#include "shared/service_source.h"
 
 class ZV_TEST_API CRichSysFace final
     : public ComObject<CRichSysFace, SingleThreadCount, CRichOleObjBase, IRichSysFace> {
  public:
-  CRichSysFace();
+  explicit CRichSysFace(ServiceSource services = talkpane::PlatformService);
 
   HRESULT Draw(QPainter* painter, const RECT* bounds) override;
   HRESULT DoVerb(LONG verb) override;
@@ -31,6 +33,7 @@ class ZV_TEST_API CRichSysFace final
   std::vector<LONG> m_delays;
   DWORD m_lastChange = 0;
   ObjectTimer m_timer;
+  ServiceSource m_services;  // where the face service is found
 };
 
 // A new system face bound to the view's object site, in `out` with one reference: 1, or 0

@@ -1,6 +1,7 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "clipboard/rich_mime.h"
+#include "module/talkpane_service.h"
 #include "port/ui/commctrl.h"
 #include "richedit/rich_text.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -92,7 +94,9 @@ ComPtr<IBaseData> tagRichLink::NewLinkData() {
   return data;
 }
 
-CLinkRichEdit::CLinkRichEdit() = default;
+CLinkRichEdit::CLinkRichEdit() : CLinkRichEdit(talkpane::PlatformService) {}
+
+CLinkRichEdit::CLinkRichEdit(ServiceSource services) : m_services(std::move(services)) {}
 
 CLinkRichEdit::~CLinkRichEdit() {
   if (m_hWnd) DestroyWindow();
@@ -398,6 +402,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // --- CChatRichEdit ------------------------------------------------------------------------
 
 CChatRichEdit::CChatRichEdit() = default;
+CChatRichEdit::CChatRichEdit(ServiceSource services) : CLinkRichEdit(std::move(services)) {}
 CChatRichEdit::~CChatRichEdit() = default;
 
 void CChatRichEdit::SetNotifyMessage(UINT message) { AddContextCommand(message); }

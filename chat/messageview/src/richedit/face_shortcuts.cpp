@@ -5,7 +5,7 @@
 #include "interfaces/custom_face.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
@@ -18,9 +18,9 @@ qsizetype viewPosition(const QString& text, qsizetype index) {
 
 }  // namespace
 
-void RichEditReplaceFaceShortcuts(CLinkRichEdit& control, const QString& text, LONG) {
+void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& control, const QString& text, LONG) {
   if (text.isEmpty() || !control.textEdit()) return;
-  const ComPtr<ICustomFaceMgr> store = CsCmd::Service<ICustomFaceMgr>();
+  const ComPtr<ICustomFaceMgr> store = FindService<ICustomFaceMgr>(services);
   if (!store) return;
   ComPtr<IBaseArray> faces;
   if (FAILED(store->GetAllFaces(faces.put())) || !faces) return;

@@ -14,6 +14,7 @@
 #include "kernel/messages/msg_util.h"
 #include "kernel/web/web_entry.h"
 #include "lookkit/menu_xp.h"
+#include "module/talkpane_service.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -302,7 +303,7 @@ TEST_F(LinkTest, FileObjectsOfMessagesDoNotOpen) {
 
 TEST_F(LinkTest, StockKeysComeFromTheStockReferenceOnly) {
   StockKeyRecord record{7, u"keep"_s};
-  EXPECT_EQ(LookupStockByKey(42, &record), E_FAIL);
+  EXPECT_EQ(LookupStockByKey(talkpane::PlatformService, 42, &record), E_FAIL);
   EXPECT_EQ(record.marketType, 7u);
   EXPECT_EQ(record.code, u"keep"_s);
 }

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "module/talkpane_service.h"
 #include "testing/manual_clock.h"
 #include "view_fixture.h"
 
@@ -115,7 +116,7 @@ TEST_F(ViewTest, TypedShortcutsBecomeFacesWhereTheyStand) {
   const QString typed = u"ab\r\ncd/WXef\r\ngh/pic"_s;
   Type(input, typed);
   testing_support::ScopedManualClock clock;
-  RichEditReplaceFaceShortcuts(input, input.GetText().replace(u"\r"_s, u"\r\n"_s), 0);
+  RichEditReplaceFaceShortcuts(talkpane::PlatformService, input, input.GetText().replace(u"\r"_s, u"\r\n"_s), 0);
   EXPECT_EQ(input.GetText(), u"ab\rcd\uFFFCef\rgh\uFFFC"_s);
   const std::vector<LONG> objects = input.ObjectPositions();
   ASSERT_EQ(objects.size(), 2u);

@@ -10,6 +10,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatRichEdit;
 class CGroupToolBar;
@@ -59,7 +60,7 @@ class ZV_TEST_API IGroupWindow {
 };
 
 // Makes and creates the group window (modeless, the desktop as parent); null when it cannot.
-ZV_TEST_API std::unique_ptr<IGroupWindow> MakeGroupWindow();
+ZV_TEST_API std::unique_ptr<IGroupWindow> MakeGroupWindow(const ServiceSource& services);
 // Tests make their own window in place of the real one; an empty maker puts the real one back.
 using GroupWindowMaker = std::function<std::unique_ptr<IGroupWindow>()>;
 ZV_TEST_API void SetGroupWindowMaker(GroupWindowMaker maker);

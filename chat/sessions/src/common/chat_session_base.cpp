@@ -1,5 +1,7 @@
 #include "common/chat_session_base.h"
 
+#include <utility>
+
 #include <QTextEdit>
 #include <QWidget>
 
@@ -17,8 +19,6 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
-#include "storage/config.h"
 #include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -34,15 +34,16 @@ void moveTo(CWnd& window, const RECT& rect) {
   window.MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
-HRESULT storePosition(DWORD key, const RECT& rect) {
-  const ComPtr<ITalkpaneSetting> settings = CsCmd::Service<ITalkpaneSetting>();
+HRESULT storePosition(const ServiceSource& services, DWORD key, const RECT& rect) {
+  const ComPtr<ITalkpaneSetting> settings = FindService<ITalkpaneSetting>(services);
   if (!settings || FAILED(settings->SetFramePosition(key, rect))) return E_FAIL;
   return S_OK;
 }
 
 }  // namespace
 
-CChatSessionBase::CChatSessionBase() : m_display([this](IBaseData* item) { ShowReceivedItem(item); }) {}
+CChatSessionBase::CChatSessionBase(ServiceSource services)
+    : m_services(std::move(services)), m_display([this](IBaseData* item) { ShowReceivedItem(item); }) {}
 
 CChatSessionBase::~CChatSessionBase() = default;
 
@@ -52,13 +53,13 @@ HRESULT CChatSessionBase::CreateWindow() { return IsGroup() ? CreateGroupWindow(
 
 HRESULT CChatSessionBase::CreateChatWindow() {
   if (!m_chatWindow) {
-    port::ui::DeferredPtr<CChatDlg> window(new CChatDlg);
+    port::ui::DeferredPtr<CChatDlg> window(new CChatDlg(nullptr, m_services));
     if (!window->Create(talkpane::kChatDlgTemplate, nullptr)) return E_FAIL;
     m_chatWindow = std::move(window);
     m_chatWindow->Init(m_type, m_key);
   }
   RECT newest{};
-  const ComPtr<IChatSessionMgr> manager = CsCmd::Service<IChatSessionMgr>();
+  const ComPtr<IChatSessionMgr> manager = FindService<IChatSessionMgr>(m_services);
   const bool cascade = manager && SUCCEEDED(manager->GetLastWindowRect(&newest));
   const RECT rect = talkpane::PlaceChatWindow(screenSize(), cascade ? &newest : nullptr, m_type);
   moveTo(*m_chatWindow, rect);
@@ -69,25 +70,25 @@ HRESULT CChatSessionBase::CreateChatWindow() {
     widget->activateWindow();
   }
   m_display.Start();
-  return storePosition(m_key, rect);
+  return storePosition(m_services, m_key, rect);
 }
 
 HRESULT CChatSessionBase::CreateGroupWindow() {
   if (!m_groupWindow) {
-    m_groupWindow.reset(talkpane::MakeGroupWindow().release());
+    m_groupWindow.reset(talkpane::MakeGroupWindow(m_services).release());
     if (!m_groupWindow) return E_FAIL;
     m_groupWindow->Init(m_type, m_key);
   }
   const RECT rect = talkpane::PlaceGroupWindow(screenSize());
   if (CWnd* window = CWnd::FromHandle(m_groupWindow->Hwnd())) moveTo(*window, rect);
   m_display.Start();  // the group window shows itself
-  return storePosition(m_key, rect);
+  return storePosition(m_services, m_key, rect);
 }
 
 HRESULT CChatSessionBase::GetFramePosition(IBaseData** position) {
   if (!position) return E_INVALIDARG;
   *position = nullptr;
-  const ComPtr<ITalkpaneSetting> settings = CsCmd::Service<ITalkpaneSetting>();
+  const ComPtr<ITalkpaneSetting> settings = FindService<ITalkpaneSetting>(m_services);
   RECT rect{};
   if (!settings || FAILED(settings->GetFramePosition(m_key, &rect))) return E_FAIL;
   ComPtr<IBaseData> data;
@@ -123,7 +124,7 @@ HRESULT CChatSessionBase::QueueReceivedItem(IBaseData* item) {
 }
 
 HRESULT CChatSessionBase::ShowOwnMessage(IBaseData* sendData) {
-  const ComPtr<IChatSessionMgr> manager = CsCmd::Service<IChatSessionMgr>();
+  const ComPtr<IChatSessionMgr> manager = FindService<IChatSessionMgr>(m_services);
   ComPtr<IChatSession> own;
   if (!manager || FAILED(manager->FindSession(m_key, m_type, own.put())) || !own) return E_FAIL;
   return own->DoAction(kChatActionShowSent, sendData);
@@ -135,6 +136,7 @@ void CChatSessionBase::ShowReceivedItem(IBaseData* item) {
   target.sessionKey = m_key;
   target.view = MessageView();
   target.window = WindowWidget();
+  target.services = m_services;
   if (m_groupWindow) {
     target.appendText = [window = m_groupWindow.get()](const QString& text, const CHARFORMATW& format) {
       window->AppendTextWithStockCodes(text, format);

@@ -9,9 +9,11 @@
 #include <QString>
 
 #include "common/display_queue.h"
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/deferred_delete.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatDlg;
 class CChatRichEdit;
@@ -32,7 +34,9 @@ enum class SendOutcome { kNotSent, kSent, kShownNotSent };
 
 class ZV_TEST_API CChatSessionBase {
  public:
-  CChatSessionBase();
+  // The session finds the settings, the session manager and the windows' services through
+  // `services`.
+  explicit CChatSessionBase(ServiceSource services = talkpane::PlatformService);
   virtual ~CChatSessionBase();
   CChatSessionBase(const CChatSessionBase&) = delete;
   CChatSessionBase& operator=(const CChatSessionBase&) = delete;
@@ -75,6 +79,7 @@ class ZV_TEST_API CChatSessionBase {
   HWND GetWindowHandle() const;
 
  protected:
+  const ServiceSource& Services() const { return m_services; }
   // Initialize stores key and type before OnOpen.
   void SetKey(DWORD key, LONG type) {
     m_key = key;
@@ -97,6 +102,7 @@ class ZV_TEST_API CChatSessionBase {
   // The notice of a picture limit: `oneTooLarge` for a single picture over the size limit.
   void ShowPictureLimit(const QString& text, bool oneTooLarge);
 
+  const ServiceSource m_services;
   // A window closed from one of its handlers or nested loops is freed once they are done.
   port::ui::DeferredPtr<CChatDlg> m_chatWindow;
   port::ui::DeferredPtr<talkpane::IGroupWindow> m_groupWindow;

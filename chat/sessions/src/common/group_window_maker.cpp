@@ -13,9 +13,9 @@ GroupWindowMaker& replacement() {
 
 }  // namespace
 
-std::unique_ptr<IGroupWindow> MakeGroupWindow() {
+std::unique_ptr<IGroupWindow> MakeGroupWindow(const ServiceSource& services) {
   if (replacement()) return replacement()();
-  auto window = std::make_unique<CChannelDlg>();
+  auto window = std::make_unique<CChannelDlg>(services);
   if (!window->Create(kChannelDlgTemplate, nullptr)) return nullptr;
   return window;
 }

@@ -14,7 +14,6 @@
 #include "kernel/messages/char_format.h"
 #include "kernel/web/contact_queries.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -39,8 +38,8 @@ DWORD senderOf(const ReceivedItemTarget& target, IBaseData* item) {
   return sender;
 }
 
-QString remarkOf(DWORD uin) {
-  const ComPtr<IContactRemarkMgr> remarks = CsCmd::Service<IContactRemarkMgr>();
+QString remarkOf(const ServiceSource& services, DWORD uin) {
+  const ComPtr<IContactRemarkMgr> remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> record;
   QString remark;
   if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
@@ -51,7 +50,7 @@ QString remarkOf(DWORD uin) {
 QString senderName(const ReceivedItemTarget& target, DWORD sender) {
   QString name = ContactUtil::GetContactNameEx(sender);
   if (target.sessionType == kChatSessionBuddy) {
-    const QString remark = remarkOf(sender);
+    const QString remark = remarkOf(target.services, sender);
     if (!remark.isEmpty()) name = remark;
   }
   return name.isEmpty() ? QString::number(sender) : name;

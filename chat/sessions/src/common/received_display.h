@@ -9,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatRichEdit;
 class QWidget;
@@ -33,6 +34,8 @@ struct ReceivedItemTarget {
   // The window's text append, which turns stock codes into links.
   std::function<void(const QString& text, const CHARFORMATW& format)> appendText;
   QWidget* window = nullptr;
+  // Where the remarks of buddies are found.
+  ServiceSource services;
 };
 
 // Shows the item ("iMsgPack"; for groups and discussions "iMsgData"."dwSendUin", the sender).

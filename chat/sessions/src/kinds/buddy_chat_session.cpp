@@ -30,7 +30,7 @@ HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* dat
 
 QString CBuddyChatSession::TitleName() const {
   QString name = ContactUtil::GetContactName(Key());
-  if (const auto remarks = CsCmd::Service<IContactRemarkMgr>()) {
+  if (const auto remarks = FindService<IContactRemarkMgr>(Services())) {
     ComPtr<IBaseData> record;
     QString remark;
     if (SUCCEEDED(remarks->GetRemarkInfo(Key(), record.put())) && record &&
@@ -42,7 +42,7 @@ QString CBuddyChatSession::TitleName() const {
 
 HRESULT CBuddyChatSession::OnOwnToolButton(UINT button) {
   if (button != kCmdNewDiscussion) return E_NOINTERFACE;
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(Services());
   ComPtr<IBaseArray> people;
   if (!homedeck || !BaseData::CreateArray(people.put())) return E_FAIL;
   for (const DWORD uin : {Key(), ContactUtil::GetSelfUin()}) {

@@ -1,5 +1,7 @@
 #include "kinds/contact_chat_session.h"
 
+#include <utility>
+
 #include <QDir>
 
 #include "interfaces/contact_info.h"
@@ -34,7 +36,8 @@ bool IsInfoEvent(LONG event) { return event == 1 || event == 3 || event == 4; }
 
 }  // namespace
 
-CContactChatSession::CContactChatSession() : m_infoEvents(this), m_statusEvents(this) {
+CContactChatSession::CContactChatSession(ServiceSource services)
+    : CChatSessionKind(std::move(services)), m_infoEvents(this), m_statusEvents(this) {
   m_infoEvents.Bind(&CContactChatSession::OnContactInfo);
   m_infoEvents.RegisterAt(uuidof<IContactIMInfoEvt>());
   m_statusEvents.Bind(&CContactChatSession::OnContactStatus);
@@ -47,7 +50,7 @@ HRESULT CContactChatSession::Initialize(DWORD key, int type, IBaseData* context)
   if (type != Kind()) return E_INVALIDARG;
   SetKey(key, type);
   KeepContext(context);
-  if (const auto info = CsCmd::Service<IContactInfoCore>()) {
+  if (const auto info = FindService<IContactInfoCore>(Services())) {
     ComPtr<IBaseArray> uins;
     if (BaseData::CreateArray(uins.put())) {
       (void)uins->AddDword(key);
@@ -84,7 +87,7 @@ HRESULT CContactChatSession::OnCreateTools() {
 }
 
 void CContactChatSession::ShowSideBarAsSet() {
-  const auto settings = CsCmd::Service<ITalkpaneSetting>();
+  const auto settings = FindService<ITalkpaneSetting>(Services());
   CChatDlg* window = ChatWindow();
   if (!settings || !window) return;
   BOOL show = TRUE;
@@ -113,7 +116,7 @@ void CContactChatSession::SetTitle() {
   CChatDlg* window = ChatWindow();
   if (!window) return;
   QString longNick;
-  if (const auto nicks = CsCmd::Service<ILongNickName>()) {
+  if (const auto nicks = FindService<ILongNickName>(Services())) {
     ComPtr<IBaseData> record;
     if (SUCCEEDED(nicks->GetLongNickInfo(Key(), record.put())) && record)
       (void)BaseData::GetStr(record.get(), u"strLongNickname", longNick);
@@ -124,12 +127,12 @@ void CContactChatSession::SetTitle() {
 HRESULT CContactChatSession::OnContactInfo(LONG event, DWORD uin) {
   if (uin != Key() || !IsInfoEvent(event)) return S_OK;
   if (event == 4) SetTitle();
-  const auto info = CsCmd::Service<IContactInfoCore>();
+  const auto info = FindService<IContactInfoCore>(Services());
   if (!info) return E_FAIL;
   ComPtr<IBaseData> record;
   (void)info->GetContactInfo(Key(), 1, record.put());
   if (record) return S_OK;
-  const auto sessions = CsCmd::Service<IChatSessionMgr>();
+  const auto sessions = FindService<IChatSessionMgr>(Services());
   if (!sessions) return E_FAIL;
   const ComPtr<IChatSession> keepAlive(this);
   return sessions->RemoveSession(Key(), Kind());
@@ -147,7 +150,7 @@ void CContactChatSession::RequestWindowClose() {
 
 HRESULT CContactChatSession::OnHeaderMouse(BYTE mouse) {
   if (mouse == 3) {
-    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
+    if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
       (void)homedeck->ShowContactInfo(Key(), Kind() == kChatSessionBuddy ? 1 : 0);
   } else if (mouse == 1) {
     ShowHandCursor();
@@ -188,7 +191,7 @@ void CContactChatSession::SendFiles() {
   const QString directory = QDir::currentPath();
   const auto files = port::ui::OpenFiles(WindowHandle(), u"所有文件(*.*)|*.*||"_s, true);
   if (!files.OwnerGone()) {
-    if (const auto transfers = CsCmd::Service<IFileTransferFrameMgr>())
+    if (const auto transfers = FindService<IFileTransferFrameMgr>(Services()))
       for (const QString& file : *files) (void)transfers->SendFile(Key(), BStr(file).get());
   }
   QDir::setCurrent(directory);

@@ -12,7 +12,7 @@ namespace talkpane {
 
 class CContactChatSession : public CChatSessionKind {
  public:
-  CContactChatSession();
+  explicit CContactChatSession(ServiceSource services = talkpane::PlatformService);
   ~CContactChatSession() override;
 
   HRESULT Initialize(DWORD key, int type, IBaseData* context) override;

@@ -72,7 +72,7 @@ HRESULT CDiscussChatSession::Initialize(DWORD key, int type, IBaseData*) {
 
 ComPtr<IDiscuss> CDiscussChatSession::Discussion() const {
   ComPtr<IDiscuss> discussion;
-  const auto discussions = CsCmd::Service<IDiscussMgr>();
+  const auto discussions = FindService<IDiscussMgr>(Services());
   if (!discussions || FAILED(discussions->GetDiscuss(Key(), discussion.put()))) discussion.reset();
   return discussion;
 }
@@ -114,7 +114,7 @@ HRESULT CDiscussChatSession::OnDiscussEvent(LONG event, DWORD number, IUnknown*)
     ReadName();
     SetTitle();
   } else if (event == DiscussEvent::kRemoved) {
-    if (const auto sessions = CsCmd::Service<IChatSessionMgr>()) {
+    if (const auto sessions = FindService<IChatSessionMgr>(Services())) {
       const ComPtr<IChatSession> keepAlive(this);
       (void)sessions->RemoveSession(Key(), kChatSessionDiscussion);
     }
@@ -215,18 +215,18 @@ HRESULT CDiscussChatSession::Invite() {
     (void)member->GetDword(u"dwMemUin", &uin);
     if (SUCCEEDED(people->CreateData(person.put())) && person) (void)person->SetDword(u"dwUin", uin);
   }
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(Services());
   if (!homedeck) return E_FAIL;
   return homedeck->PickForDiscussion(people.get(), LONG(Key()), ChatWindow());
 }
 
 void CDiscussChatSession::ShowBox(const QString& text) {
-  if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
+  if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, 1, ChatWindow());
 }
 
 int CDiscussChatSession::Leave() {
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(Services());
   if (!homedeck || FAILED(homedeck->ShowMessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, 2, ChatWindow()))) return 0;
   if (const ComPtr<IDiscuss> discussion = Discussion())
     (void)discussion->Quit(m_leaveReply.get());

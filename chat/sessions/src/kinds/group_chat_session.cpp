@@ -69,7 +69,7 @@ HRESULT CGroupChatSession::Initialize(DWORD key, int type, IBaseData*) {
 
 ComPtr<IGroup> CGroupChatSession::Group() const {
   ComPtr<IGroup> group;
-  const auto groups = CsCmd::Service<IGroupMgr>();
+  const auto groups = FindService<IGroupMgr>(Services());
   if (!groups || FAILED(groups->GetGroup(Key(), group.put()))) group.reset();
   return group;
 }
@@ -146,7 +146,8 @@ HRESULT CGroupChatSession::OnHeaderMouse(BYTE mouse) {
   if (mouse == 1 || mouse == 5) {
     ShowHandCursor();
   } else if (mouse == 3) {
-    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->ShowGroupOption(0, Key(), 0, {}, {}, 0);
+    if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
+      (void)homedeck->ShowGroupOption(0, Key(), 0, {}, {}, 0);
   }
   return S_OK;
 }
@@ -161,7 +162,7 @@ HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {
     else
       result = E_NOINTERFACE;
   } else if (button == kCmdNewDiscussion) {
-    const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+    const auto homedeck = FindService<IHomedeckMgr>(Services());
     ComPtr<IBaseArray> people;
     ComPtr<IBaseData> self;
     if (homedeck && BaseData::CreateArray(people.put()) && SUCCEEDED(people->CreateData(self.put())) && self) {
@@ -171,7 +172,7 @@ HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {
   } else if (button == kCmdGroupPanel) {
     Post(kGroupRightPanelMessage, 1);
   } else if (button == kCmdReceiveMenu) {
-    if (CsCmd::Service<IHomedeckMgr>()) Post(kGroupRightPanelMessage, 0);
+    if (FindService<IHomedeckMgr>(Services())) Post(kGroupRightPanelMessage, 0);
   } else if (button == kCmdReport) {
     (void)Report(kReportGroup);
   }
@@ -226,7 +227,7 @@ HRESULT CGroupChatSession::RunMenuCommand(UINT command) {
     case kCmdReceiveNone:
       return SetReceiveType(kReceiveNone);
     case kCmdGroupSettings:
-      if (CsCmd::Service<IHomedeckMgr>()) Post(kGroupRightPanelMessage, 0);
+      if (FindService<IHomedeckMgr>(Services())) Post(kGroupRightPanelMessage, 0);
       return S_OK;
     case kCmdExitGroup:
       return QuitGroup();
@@ -247,7 +248,7 @@ HRESULT CGroupChatSession::SetReceiveType(BYTE type) {
 }
 
 HRESULT CGroupChatSession::QuitGroup() {
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(Services());
   if (!homedeck || FAILED(homedeck->ShowMessageBox(u"提示"_s, u"您真的要退出该群吗?"_s, 2, HostWindow())))
     return E_FAIL;
   const ComPtr<IGroup> group = Group();
@@ -271,7 +272,7 @@ HRESULT CGroupChatSession::OnNotify(IBaseData* data) {
 }
 
 void CGroupChatSession::ToggleShield(DWORD member) {
-  const auto settings = CsCmd::Service<IHomedeckSetting>();
+  const auto settings = FindService<IHomedeckSetting>(Services());
   if (!settings) return;
   BOOL shielded = FALSE;
   (void)settings->IsShielded(member, Key(), &shielded);

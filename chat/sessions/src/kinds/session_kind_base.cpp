@@ -1,5 +1,7 @@
 #include "kinds/session_kind_base.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "interfaces/abuse_report.h"
 #include "interfaces/msg_pack.h"
@@ -22,7 +24,9 @@ namespace talkpane {
 
 QString Text(const char16_t* key) { return DOR::LoadStringW(QString::fromUtf16(key)); }
 
-CChatSessionKind::CChatSessionKind() : m_sendReply(this) { m_sendReply.Bind(&CChatSessionKind::OnSendResult); }
+CChatSessionKind::CChatSessionKind(ServiceSource services) : CChatSessionBase(std::move(services)), m_sendReply(this) {
+  m_sendReply.Bind(&CChatSessionKind::OnSendResult);
+}
 
 CChatSessionKind::~CChatSessionKind() = default;
 
@@ -79,7 +83,8 @@ HRESULT CChatSessionKind::OnSendResult(LONG code, IIMMsgPack* pack, IBaseData* r
     for (IChatSessionEvt* sink : CVecSink<IChatSessionEvt>())
       (void)sink->OnChatSessionEvt(CChatSessionBase::GetKey(), kChatSessionEvtSent, nullptr);
     BOOL closeAfterSend = FALSE;
-    if (const auto settings = CsCmd::Service<ITalkpaneSetting>()) (void)settings->GetCloseAfterSend(&closeAfterSend);
+    if (const auto settings = FindService<ITalkpaneSetting>(Services()))
+      (void)settings->GetCloseAfterSend(&closeAfterSend);
     if (closeAfterSend) RequestWindowClose();
     return S_OK;
   }
@@ -201,7 +206,7 @@ void CChatSessionKind::RedrawNow() {
 }
 
 HRESULT CChatSessionKind::Report(BYTE kind) {
-  const auto reports = CsCmd::Service<ISpitefulReport>();
+  const auto reports = FindService<ISpitefulReport>(Services());
   if (!reports) return E_FAIL;
   return reports->Report(kind, CChatSessionBase::GetKey(), CChatSessionBase::GetWindowHandle());
 }

@@ -11,7 +11,6 @@
 #include "interfaces/msg_pack.h"
 #include "interfaces/sessions.h"
 #include "kinds/forwarders.h"
-#include "shared/cs_cmd.h"
 
 class CChatRichEdit;
 class CDORToolBarCtrl;
@@ -46,7 +45,7 @@ inline constexpr int kSessionTipIcon = 1000;
 
 class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionBase {
  public:
-  CChatSessionKind();
+  explicit CChatSessionKind(ServiceSource services = talkpane::PlatformService);
   ~CChatSessionKind() override;
 
   // --- IChatSession, alike for every kind ---
@@ -90,7 +89,7 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   template <class SessionMgr>
   SendOutcome SendThroughSessionOf(IIMMsgPack* pack, IBaseData* sendData) {
     if (!pack) return SendOutcome::kNotSent;
-    const auto sessions = CsCmd::Service<SessionMgr>();
+    const auto sessions = FindService<SessionMgr>(Services());
     ComPtr<ISession> session;
     if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
     return SendThrough(session.get(), pack, sendData);

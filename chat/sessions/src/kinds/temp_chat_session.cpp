@@ -47,7 +47,7 @@ ComPtr<ITempSession> CTempChatSession::TempSession(ITempSessionMgr* sessions) {
 
 SendOutcome CTempChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
   if (!pack) return SendOutcome::kNotSent;
-  const auto sessions = CsCmd::Service<ITempSessionMgr>();
+  const auto sessions = FindService<ITempSessionMgr>(Services());
   if (!sessions) return SendOutcome::kNotSent;
   if (m_context) (void)m_context->SetDword(u"dwToUin", Key());
   const ComPtr<ITempSession> session = TempSession(sessions.get());
@@ -63,11 +63,11 @@ HRESULT CTempChatSession::OnContactStatus(LONG event, DWORD, IBaseData* data) {
 QString CTempChatSession::TitleName() const { return ContactUtil::GetContactName(Key()); }
 
 bool CTempChatSession::SessionExpired() {
-  const auto sessions = CsCmd::Service<ITempSessionMgr>();
+  const auto sessions = FindService<ITempSessionMgr>(Services());
   if (!sessions || TempSession(sessions.get())) return false;
-  if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
+  if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->ShowMessageBox(u"提示"_s, u"临时会话已过期!"_s, 1, ChatWindow());
-  if (const auto chats = CsCmd::Service<IChatSessionMgr>()) (void)chats->RemoveSession(Key(), kChatSessionTemp);
+  if (const auto chats = FindService<IChatSessionMgr>(Services())) (void)chats->RemoveSession(Key(), kChatSessionTemp);
   return true;
 }
 
@@ -84,13 +84,13 @@ HRESULT CTempChatSession::OnOwnToolButton(UINT button) {
 
 HRESULT CTempChatSession::PickForDiscussion() {
   DWORD root = 0;
-  if (const auto sessions = CsCmd::Service<ITempSessionMgr>()) {
+  if (const auto sessions = FindService<ITempSessionMgr>(Services())) {
     ComPtr<IBaseData> info;
     if (const ComPtr<ITempSession> session = TempSession(sessions.get());
         session && SUCCEEDED(session->GetSessionInfo(info.put())) && info)
       (void)info->GetDword(u"dwRootUin", &root);
   }
-  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(Services());
   ComPtr<IBaseArray> people;
   ComPtr<IBaseData> partner, self;
   if (!homedeck || !BaseData::CreateArray(people.put()) || FAILED(people->CreateData(partner.put())) ||
@@ -103,7 +103,7 @@ HRESULT CTempChatSession::PickForDiscussion() {
 }
 
 HRESULT CTempChatSession::RequestProfile() {
-  const auto finder = CsCmd::Service<IContactFingerMgr>();
+  const auto finder = FindService<IContactFingerMgr>(Services());
   if (!finder) return E_FAIL;
   const BStr account(QString::number(Key()));
   return FAILED(finder->FindByAccount(account.get(), m_profileReply.get())) ? E_FAIL : S_OK;
@@ -113,7 +113,7 @@ HRESULT CTempChatSession::OnSessionEvent(DWORD, int event, IBaseData*) {
   if (event != kChatSessionEvtBlackList) return S_OK;
   BOOL listed = FALSE;
   LONG index = -1;
-  if (const auto settings = CsCmd::Service<ITalkpaneSetting>())
+  if (const auto settings = FindService<ITalkpaneSetting>(Services()))
     (void)settings->IsInTempBlackList(Key(), &listed, &index);
   const QString tip = listed ? Text(u"ContactUndoPutOut") : Text(u"ContactPutOut");
   if (CChatDlg* window = ChatWindow(); window && window->QuickBar())
@@ -135,7 +135,7 @@ HRESULT CTempChatSession::OnProfile(LONG code, DWORD, IBaseData* profile) {
   (void)profile->GetInt64(u"qwBirth", &birth);
   (void)profile->GetDword(u"dwAreaCode", &area);
   (void)profile->GetDword(u"dwHeadIndex", &head);
-  const auto adder = CsCmd::Service<IAddBuddyMgr>();
+  const auto adder = FindService<IAddBuddyMgr>(Services());
   ComPtr<IBaseData> contact;
   if (!adder || !BaseData::CreateData(contact.put())) return S_OK;
   (void)contact->SetDword(u"dwUin", uin);

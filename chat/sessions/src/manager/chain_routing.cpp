@@ -5,7 +5,6 @@
 #include "interfaces/msg_chain.h"
 #include "manager/chat_session_mgr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +104,7 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
 }
 
 void CChatSessionMgr::DeliverPendingChainItems(LONG kind, const QString& key) {
-  const auto chains = CsCmd::Service<IIMMsgChainMgr>();
+  const auto chains = FindService<IIMMsgChainMgr>(m_services);
   ComPtr<IBaseArray> list;
   UINT count = 0;
   if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return;

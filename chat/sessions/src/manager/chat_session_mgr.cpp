@@ -21,8 +21,8 @@ namespace talkpane {
 namespace {
 
 // The stock index of the first stock the searcher finds for the code.
-std::optional<DWORD> searchStock(const QString& code) {
-  const auto searcher = CsCmd::Service<IStockSearcher>();
+std::optional<DWORD> searchStock(const ServiceSource& services, const QString& code) {
+  const auto searcher = FindService<IStockSearcher>(services);
   ComPtr<IBaseArray> results;
   UINT count = 0;
   ComPtr<IBaseData> first;
@@ -49,19 +49,20 @@ bool deliversPending(IBaseData* context) {
 
 }  // namespace
 
-SessionMgrEnvironment DefaultSessionMgrEnvironment() {
+SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services) {
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
   environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
   environment.groupRecvType = GroupUtil::GetGroupPriorRecvMsgType;
   environment.discussRecvType = ContactUtil::GetDiscussMsgRecvType;
-  environment.findStock = searchStock;
+  environment.findStock = [services](const QString& code) { return searchStock(services, code); };
   return environment;
 }
 
-CChatSessionMgr::CChatSessionMgr() : CChatSessionMgr(DefaultSessionMgrEnvironment()) {}
+CChatSessionMgr::CChatSessionMgr() : CChatSessionMgr(DefaultSessionMgrEnvironment(PlatformService)) {}
 
-CChatSessionMgr::CChatSessionMgr(SessionMgrEnvironment environment) : m_env(std::move(environment)) {}
+CChatSessionMgr::CChatSessionMgr(SessionMgrEnvironment environment, ServiceSource services)
+    : m_env(std::move(environment)), m_services(std::move(services)) {}
 
 CChatSessionMgr::~CChatSessionMgr() {
   bindSinks(false);

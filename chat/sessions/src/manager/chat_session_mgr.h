@@ -17,7 +17,9 @@
 #include "kernel/web/msg_behavior.h"
 #include "manager/manager_sinks.h"
 #include "manager/stock_codes.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace talkpane {
 
@@ -33,13 +35,14 @@ struct SessionMgrEnvironment {
   StockLookUp findStock;                                                  // the stock index of a six-digit code
 };
 
-SessionMgrEnvironment DefaultSessionMgrEnvironment();
+SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services);
 
 class ZV_TEST_API CChatSessionMgr : public ComObject<CChatSessionMgr, SingleThreadCount, IChatSessionMgr,
                                                      DispatchStub<IIMComponent>, IMsgBehaviorQuery> {
  public:
   CChatSessionMgr();
-  explicit CChatSessionMgr(SessionMgrEnvironment environment);
+  // The message chains are found through `services`.
+  explicit CChatSessionMgr(SessionMgrEnvironment environment, ServiceSource services = PlatformService);
 
   // Also answers IIMObject, with the component interface.
   HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -78,6 +81,7 @@ class ZV_TEST_API CChatSessionMgr : public ComObject<CChatSessionMgr, SingleThre
   void bindSinks(bool bind);
 
   SessionMgrEnvironment m_env;
+  ServiceSource m_services;
   std::map<Key, ComPtr<IChatSession>> m_sessions;
   std::vector<Key> m_openingOrder;
   // Items that left their chain while their session could not be opened.

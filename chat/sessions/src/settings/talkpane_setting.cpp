@@ -9,7 +9,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "shared/setting_records.h"
 #include "storage/file_view.h"
 
@@ -27,8 +27,8 @@ constexpr char16_t kRecvFilePath[] = u"strRecvFilePath";
 constexpr char16_t kSafeDegree[] = u"dwSafeDegree";
 
 // The key "Talkpane" of the current user's domain "Talkpane_Setting".
-ComPtr<IIMRegistryKey> openKey() {
-  return SettingRecords::OpenKey(CsCmd::Service<IIMRegistry>().get(), u"Talkpane_Setting", REG_SCOPE_CURRENTUSER,
+ComPtr<IIMRegistryKey> openKey(const ServiceSource& services) {
+  return SettingRecords::OpenKey(FindService<IIMRegistry>(services).get(), u"Talkpane_Setting", REG_SCOPE_CURRENTUSER,
                                  u"Talkpane");
 }
 
@@ -72,7 +72,8 @@ CHARFORMAT2W readFormat(IBaseData* record) {
 
 CTalkpaneSetting::CTalkpaneSetting() : CTalkpaneSetting([] { return ContactUtil::GetSelfUin(); }) {}
 
-CTalkpaneSetting::CTalkpaneSetting(std::function<DWORD()> selfUin) : m_selfUin(std::move(selfUin)) {}
+CTalkpaneSetting::CTalkpaneSetting(std::function<DWORD()> selfUin, ServiceSource services)
+    : m_selfUin(std::move(selfUin)), m_services(std::move(services)) {}
 
 QString CTalkpaneSetting::DefaultRecvFolder() {
   return StorageBase::File::ConvertToPureFile(QString::fromUtf16(PathAlias::UserDataFileRecv));
@@ -89,12 +90,12 @@ ComPtr<IBaseData> CTalkpaneSetting::appendRecord(IIMRegistryKey* key, const char
 HRESULT CTalkpaneSetting::getBool(const char16_t* name, BOOL preset, BOOL* on) {
   if (!on) return E_POINTER;
   *on = preset;
-  if (const auto key = openKey()) (void)key->GetBool(BStr(name).get(), on);
+  if (const auto key = openKey(m_services)) (void)key->GetBool(BStr(name).get(), on);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::setBool(const char16_t* name, BOOL on) {
-  if (const auto key = openKey()) (void)key->SetBool(BStr(name).get(), on ? TRUE : FALSE);
+  if (const auto key = openKey(m_services)) (void)key->SetBool(BStr(name).get(), on ? TRUE : FALSE);
   return S_OK;
 }
 
@@ -102,7 +103,7 @@ HRESULT CTalkpaneSetting::GetSendMsgByEnter(BOOL* on) { return getBool(u"bSendMs
 
 // The sinks hear every write, also of the value that was stored already.
 HRESULT CTalkpaneSetting::SetSendMsgByEnter(BOOL on) {
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   if (!key) return S_OK;
   (void)key->SetBool(BStr(u"bSendMsgByEnter").get(), on ? TRUE : FALSE);
   for (ISendModeEvt* sink : CVecSink<ISendModeEvt>()) (void)sink->OnSendModeEvt(on);
@@ -121,7 +122,7 @@ HRESULT CTalkpaneSetting::SetFaceCfg(BOOL on) { return setBool(u"bFaceCfg", on);
 HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
   if (!rect) return E_POINTER;
   *rect = RECT{};
-  const auto record = findRecord(openKey().get(), kFramePositions, uin);
+  const auto record = findRecord(openKey(m_services).get(), kFramePositions, uin);
   if (!record) return E_FAIL;
   INT value = 0;
   if (SUCCEEDED(record->GetInt(u"nLeft", &value))) rect->left = value;
@@ -132,7 +133,7 @@ HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
 }
 
 HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   auto record = findRecord(key.get(), kFramePositions, uin);
   if (!record) record = appendRecord(key.get(), kFramePositions, uin);
   if (!record) return S_OK;
@@ -145,7 +146,7 @@ HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
 
 HRESULT CTalkpaneSetting::GetCharFormat(DWORD uin, CHARFORMAT2W* format) {
   if (!format) return E_POINTER;
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   if (const auto record = findRecord(key.get(), kCharFormats, uin)) {
     *format = readFormat(record.get());
     return S_OK;
@@ -158,14 +159,15 @@ HRESULT CTalkpaneSetting::GetCharFormat(DWORD uin, CHARFORMAT2W* format) {
 }
 
 HRESULT CTalkpaneSetting::SetCharFormat(DWORD uin, const CHARFORMAT2W& format) {
-  if (const auto record = findRecord(openKey().get(), kCharFormats, uin)) writeFormat(record.get(), format, true);
+  if (const auto record = findRecord(openKey(m_services).get(), kCharFormats, uin))
+    writeFormat(record.get(), format, true);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, BSTR* folder) {
   if (!save || !degree || !folder) return E_POINTER;
   *degree = 0;
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   auto record = findRecord(key.get(), kSendFileCfgs, uin);
   if (!record) {
     record = appendRecord(key.get(), kSendFileCfgs, uin);
@@ -180,7 +182,7 @@ HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, B
 }
 
 HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BSTR folder) {
-  if (const auto record = findRecord(openKey().get(), kSendFileCfgs, uin)) {
+  if (const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, uin)) {
     (void)record->SetBool(u"bSave", save);
     (void)record->SetDword(kSafeDegree, degree);
     (void)record->SetStr(kRecvFilePath, folder);
@@ -189,7 +191,7 @@ HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BST
 }
 
 HRESULT CTalkpaneSetting::SetSafeDegree(DWORD degree) {
-  if (const auto record = findRecord(openKey().get(), kSendFileCfgs, m_selfUin()))
+  if (const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin()))
     (void)record->SetDword(kSafeDegree, degree);
   return S_OK;
 }
@@ -197,7 +199,7 @@ HRESULT CTalkpaneSetting::SetSafeDegree(DWORD degree) {
 HRESULT CTalkpaneSetting::GetSafeDegree(DWORD* degree) {
   if (!degree) return E_POINTER;
   *degree = 0;
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   const DWORD self = m_selfUin();
   if (const auto record = findRecord(key.get(), kSendFileCfgs, self)) {
     (void)record->GetDword(kSafeDegree, degree);
@@ -212,7 +214,7 @@ HRESULT CTalkpaneSetting::GetSafeDegree(DWORD* degree) {
 HRESULT CTalkpaneSetting::GetRecvFilePath(BSTR* folder) {
   if (!folder) return E_POINTER;
   *folder = nullptr;
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   if (!key) return E_FAIL;
   const DWORD self = m_selfUin();
   auto record = findRecord(key.get(), kSendFileCfgs, self);
@@ -227,7 +229,7 @@ HRESULT CTalkpaneSetting::GetRecvFilePath(BSTR* folder) {
 }
 
 HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
-  const auto record = findRecord(openKey().get(), kSendFileCfgs, m_selfUin());
+  const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin());
   if (!record) return E_FAIL;
   (void)record->SetStr(kRecvFilePath, folder);
   return S_OK;
@@ -236,14 +238,14 @@ HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
 HRESULT CTalkpaneSetting::GetShieldBuddy(DWORD uin, IBaseArray** entries) {
   if (!entries) return E_POINTER;
   *entries = nullptr;
-  const auto record = findRecord(openKey().get(), kShieldBuddies, uin);
+  const auto record = findRecord(openKey(m_services).get(), kShieldBuddies, uin);
   if (!record || FAILED(record->GetArray(u"arShieldBuddyInfo", entries)) || !*entries) return E_FAIL;
   return S_OK;
 }
 
 // Appends without looking for a record of the Uin: the first one is the one every look-up reads.
 HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
-  const auto record = appendRecord(openKey().get(), kShieldBuddies, uin);
+  const auto record = appendRecord(openKey(m_services).get(), kShieldBuddies, uin);
   if (!record) return E_FAIL;
   if (entry) {
     ComPtr<IBaseArray> entries;
@@ -255,7 +257,7 @@ HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
 HRESULT CTalkpaneSetting::GetTempBlackList(DWORD uin, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   if (const auto record = findRecord(key.get(), kTempBlackLists, uin))
     return SUCCEEDED(record->GetArray(kBlackList, list)) && *list ? S_OK : E_FAIL;
   const auto record = appendRecord(key.get(), kTempBlackLists, uin);
@@ -264,7 +266,7 @@ HRESULT CTalkpaneSetting::GetTempBlackList(DWORD uin, IBaseArray** list) {
 }
 
 HRESULT CTalkpaneSetting::SetTempBlackList(DWORD uin, IBaseArray* list) {
-  const auto key = openKey();
+  const auto key = openKey(m_services);
   auto record = findRecord(key.get(), kTempBlackLists, uin);
   if (!record) record = appendRecord(key.get(), kTempBlackLists, uin);
   if (!record) return E_FAIL;
@@ -279,7 +281,7 @@ HRESULT CTalkpaneSetting::IsInTempBlackList(DWORD tempId, BOOL* found, LONG* ind
   *found = FALSE;
   *index = -1;
   ComPtr<IBaseArray> list;
-  if (const auto record = findRecord(openKey().get(), kTempBlackLists, m_selfUin()))
+  if (const auto record = findRecord(openKey(m_services).get(), kTempBlackLists, m_selfUin()))
     (void)record->GetArray(kBlackList, list.put());
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return S_OK;

@@ -9,7 +9,9 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/talkpane_setting.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IIMRegistryKey;
 
@@ -24,9 +26,9 @@ class ZV_TEST_API CTalkpaneSetting
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
 
-  // The own Uin is the signed-in user's.
+  // The own Uin is the signed-in user's; the registry is the one `services` finds.
   CTalkpaneSetting();
-  explicit CTalkpaneSetting(std::function<DWORD()> selfUin);
+  explicit CTalkpaneSetting(std::function<DWORD()> selfUin, ServiceSource services = PlatformService);
 
   HRESULT GetSendMsgByEnter(BOOL* on) override;
   HRESULT SetSendMsgByEnter(BOOL on) override;
@@ -69,6 +71,7 @@ class ZV_TEST_API CTalkpaneSetting
   HRESULT setBool(const char16_t* name, BOOL on);
 
   std::function<DWORD()> m_selfUin;
+  ServiceSource m_services;
 };
 
 }  // namespace talkpane

@@ -1,11 +1,12 @@
 #include "sidebar/chat_profile_page.h"
 
+#include <utility>
+
 #include "homedeck/header_static.h"
 #include "interfaces/contact_info.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/same_stock_wnd.h"
 #include "storage/file_view.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<CHeaderStatic> MakeHead(CWnd* parent, const QString& name, const
 
 }  // namespace
 
-CChatProfilePage::CChatProfilePage() = default;
+CChatProfilePage::CChatProfilePage(ServiceSource services) : m_services(std::move(services)) {}
 
 CChatProfilePage::~CChatProfilePage() {
   m_stocks.reset();
@@ -48,7 +49,7 @@ void CChatProfilePage::PrepareBackground() { m_background.CreateSolidBrush(RGB(2
 
 void CChatProfilePage::Fill() {
   m_contactHead = MakeHead(this, u"FriendProfile"_s, RECT{2, 2, 142, 142}, m_uin);
-  ComPtr<IContactInfoCore> info = CsCmd::Service<IContactInfoCore>();
+  ComPtr<IContactInfoCore> info = FindService<IContactInfoCore>(m_services);
   if (!info) return;
   if (m_contactHead) m_contactHead->UpdateHead(HeadPicture(info.get(), m_uin));
   CRect client;
@@ -56,7 +57,7 @@ void CChatProfilePage::Fill() {
   const DWORD self = ContactUtil::GetSelfUin();
   m_ownHead = MakeHead(this, u"SelfProfile"_s, RECT{2, client.bottom - 142, 142, client.bottom - 2}, self);
   if (m_ownHead) m_ownHead->UpdateHead(HeadPicture(info.get(), self));
-  auto stocks = std::make_unique<CSameStockWnd>();
+  auto stocks = std::make_unique<CSameStockWnd>(m_services);
   if (stocks->CreateEx(0, QString(), u"ChatStockWnd"_s, WS_CHILD | WS_VISIBLE, RECT{}, this, kSameStockWndId)) {
     stocks->Setup();
     stocks->Load(m_uin);

@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "module/talkpane_service.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CHeaderStatic;
 class CSameStockWnd;
@@ -18,7 +20,7 @@ inline constexpr UINT kSameStockWndId = 4;
 
 class ZV_TEST_API CChatProfilePage : public CWnd {
  public:
-  CChatProfilePage();
+  explicit CChatProfilePage(ServiceSource services = talkpane::PlatformService);
   ~CChatProfilePage() override;
 
   void SetUin(DWORD uin) { m_uin = uin; }
@@ -41,4 +43,5 @@ class ZV_TEST_API CChatProfilePage : public CWnd {
   std::unique_ptr<CHeaderStatic> m_contactHead;
   std::unique_ptr<CHeaderStatic> m_ownHead;
   std::unique_ptr<CSameStockWnd> m_stocks;
+  ServiceSource m_services;  // where the contacts' information is found
 };

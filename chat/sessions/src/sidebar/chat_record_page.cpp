@@ -4,7 +4,6 @@
 #include "interfaces/homedeck.h"
 #include "port/messages.h"
 #include "port/ui/gdi.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/side_bar_pages.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +15,7 @@ void CChatRecordPage::SetSession(DWORD key, LONG type) {
 }
 
 bool CChatRecordPage::Create() {
-  ComPtr<IHomedeckMgr> homedeck = CsCmd::Service<IHomedeckMgr>();
+  ComPtr<IHomedeckMgr> homedeck = FindService<IHomedeckMgr>(m_services);
   HWND record = nullptr;
   if (!homedeck ||
       FAILED(
@@ -65,7 +64,7 @@ LRESULT CChatRecordPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) == kCmdFullRecords) {
-        if (ComPtr<IHomedeckMgr> homedeck = CsCmd::Service<IHomedeckMgr>())
+        if (ComPtr<IHomedeckMgr> homedeck = FindService<IHomedeckMgr>(m_services))
           (void)homedeck->ShowMessageManager(GetCategoryText(false), LONG(m_key));
         return 0;
       }

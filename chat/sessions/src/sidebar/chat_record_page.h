@@ -2,10 +2,14 @@
 // contact, group or discussion, and the link to the full record window.
 #pragma once
 
+#include <utility>
+
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace talkpane {
 inline constexpr UINT kRecordPageId = 34306;
@@ -15,6 +19,8 @@ inline constexpr UINT kCmdFullRecords = 34561;
 
 class ZV_TEST_API CChatRecordPage : public CWnd {
  public:
+  explicit CChatRecordPage(ServiceSource services = talkpane::PlatformService) : m_services(std::move(services)) {}
+
   void SetSession(DWORD key, LONG type);
   // Embeds the record dialog; false (the page stays empty) when it cannot be made.
   bool Create();
@@ -30,4 +36,5 @@ class ZV_TEST_API CChatRecordPage : public CWnd {
   DWORD m_key = 0;
   LONG m_type = 0;
   HWND m_record = nullptr;
+  ServiceSource m_services;  // where the main window manager is found
 };

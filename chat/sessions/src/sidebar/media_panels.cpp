@@ -1,10 +1,11 @@
 #include "sidebar/media_panels.h"
 
+#include <utility>
+
 #include "interfaces/chat_session.h"
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 using namespace talkpane;
@@ -15,7 +16,8 @@ constexpr DWORD kVideoControl = 2000;
 constexpr COLORREF kPanelColour = RGB(55, 57, 66);
 }  // namespace
 
-CMediaPanel::CMediaPanel(UINT templateId, UINT buttonId) : CDialog(templateId), m_buttonId(buttonId) {
+CMediaPanel::CMediaPanel(UINT templateId, UINT buttonId, ServiceSource services)
+    : CDialog(templateId), m_buttonId(buttonId), m_services(std::move(services)) {
   m_templateStyle = WS_CHILD;
   m_templateSize = {146, 376};
 }
@@ -54,7 +56,7 @@ LRESULT CMediaPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMediaPanel::NotifySession(int event, DWORD controlId) const {
-  ComPtr<IChatSessionMgr> sessions = CsCmd::Service<IChatSessionMgr>();
+  ComPtr<IChatSessionMgr> sessions = FindService<IChatSessionMgr>(m_services);
   ComPtr<IChatSession> session;
   if (!sessions || FAILED(sessions->FindSession(m_key, m_type, session.put())) || !session) return;
   ComPtr<IBaseData> data;

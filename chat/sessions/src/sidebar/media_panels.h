@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "module/talkpane_service.h"
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CButton;
 
@@ -19,7 +21,7 @@ inline constexpr UINT kVideoButtonId = 619;
 // A child dialog of the side bar with one push button, painted in the panels' dark colour.
 class ZV_TEST_API CMediaPanel : public CDialog {
  public:
-  CMediaPanel(UINT templateId, UINT buttonId);
+  CMediaPanel(UINT templateId, UINT buttonId, ServiceSource services = talkpane::PlatformService);
   ~CMediaPanel() override;
   void SetSession(DWORD key, LONG type);
   // Creates the panel in the side bar.
@@ -40,6 +42,7 @@ class ZV_TEST_API CMediaPanel : public CDialog {
   std::unique_ptr<CButton> m_button;
   DWORD m_key = 0;
   LONG m_type = 0;
+  ServiceSource m_services;  // where the chat sessions are found
 };
 
 class ZV_TEST_API CAudioDlg : public CMediaPanel {

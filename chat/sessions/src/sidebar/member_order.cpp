@@ -5,7 +5,6 @@
 #include "kernel/contacts/contact_order.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
-#include "shared/cs_cmd.h"
 
 namespace talkpane {
 
@@ -18,14 +17,14 @@ int StatusClass(WORD status) { return status >= 1 && status <= 3 ? status : 4; }
 
 }  // namespace
 
-MemberFacts GatherMemberFacts(DWORD uin, DWORD group, bool roles) {
+MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD group, bool roles) {
   MemberFacts facts;
   facts.uin = uin;
   (void)ContactUtil::GetContactStatus(uin, facts.status);
   facts.name = ContactUtil::GetContactNameEx(uin);
   if (facts.name.isEmpty()) facts.name = QString::number(uin);
   if (!roles) return facts;
-  ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
@@ -52,10 +51,10 @@ bool FactsGoBefore(const MemberFacts& a, const MemberFacts& b, DWORD selfUin) {
   return ContactUtil::NameLess(a.name, a.uin, b.name, b.uin);
 }
 
-bool MemberGoesBefore(const MemberEntry& a, const MemberEntry& b) {
+bool MemberGoesBefore(const ServiceSource& services, const MemberEntry& a, const MemberEntry& b) {
   const bool roles = a.roles != 0;
-  return FactsGoBefore(GatherMemberFacts(a.uin, a.group, roles), GatherMemberFacts(b.uin, a.group, roles),
-                       ContactUtil::GetSelfUin());
+  return FactsGoBefore(GatherMemberFacts(services, a.uin, a.group, roles),
+                       GatherMemberFacts(services, b.uin, a.group, roles), ContactUtil::GetSelfUin());
 }
 
 }  // namespace talkpane

@@ -6,6 +6,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace talkpane {
 
@@ -27,11 +28,12 @@ struct MemberFacts {
   bool owner = false;
 };
 
-// The member's status, display name and, with the roles flag, its marks in the group.
-ZV_TEST_API MemberFacts GatherMemberFacts(DWORD uin, DWORD group, bool roles);
+// The member's status, display name and, with the roles flag, its marks in the group `services`
+// finds.
+ZV_TEST_API MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD group, bool roles);
 // True when `a` goes before `b` in a list of the own account `selfUin`.
 ZV_TEST_API bool FactsGoBefore(const MemberFacts& a, const MemberFacts& b, DWORD selfUin);
-// The predicate of the member lists' stable sort.
-ZV_TEST_API bool MemberGoesBefore(const MemberEntry& a, const MemberEntry& b);
+// The predicate of the member lists' stable sort; the roles are read from the groups `services` finds.
+ZV_TEST_API bool MemberGoesBefore(const ServiceSource& services, const MemberEntry& a, const MemberEntry& b);
 
 }  // namespace talkpane

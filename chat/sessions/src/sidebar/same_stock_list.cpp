@@ -1,10 +1,11 @@
 #include "sidebar/same_stock_list.h"
 
+#include <utility>
+
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/stock_entry_record.h"
 
 using namespace Qt::StringLiterals;
@@ -16,8 +17,8 @@ namespace {
 constexpr DWORD kNoTradeTime = 0xFFFFFFFF;
 
 // Price and change from the market's last data; false leaves them "-".
-bool QuoteTexts(DWORD index, StockRowTexts& texts) {
-  ComPtr<IStockMarket> market = CsCmd::Service<IStockMarket>();
+bool QuoteTexts(const ServiceSource& services, DWORD index, StockRowTexts& texts) {
+  ComPtr<IStockMarket> market = FindService<IStockMarket>(services);
   ComPtr<IBaseData> quote;
   if (!market || FAILED(market->GetMarketData(index, quote.put())) || !quote) return false;
   BOOL noPrice = FALSE;
@@ -36,11 +37,11 @@ bool QuoteTexts(DWORD index, StockRowTexts& texts) {
 
 }  // namespace
 
-StockRowTexts StockRowTextsOf(IBaseData* element) {
+StockRowTexts StockRowTextsOf(const ServiceSource& services, IBaseData* element) {
   StockRowTexts texts;
   StockEntry entry;
   if (!element || FAILED(StockEntryFromData(entry, element))) return texts;
-  ComPtr<IStockReference> reference = CsCmd::Service<IStockReference>();
+  ComPtr<IStockReference> reference = FindService<IStockReference>(services);
   DWORD index = 0;
   if (FAILED(QueryStockEntry(reference.get(), entry, &index))) {
     texts.name = entry.code;
@@ -49,7 +50,7 @@ StockRowTexts StockRowTextsOf(IBaseData* element) {
   ComPtr<IBaseData> record;
   if (SUCCEEDED(reference->GetStkRefData(index, record.put())) && record)
     (void)BaseData::GetStr(record.get(), u"strStockName", texts.name);
-  (void)QuoteTexts(index, texts);
+  (void)QuoteTexts(services, index, texts);
   if (texts.name.isEmpty() || texts.price.isEmpty() || texts.change.isEmpty()) texts.name = entry.code;
   return texts;
 }
@@ -64,7 +65,7 @@ COLORREF StockChangeColour(const QString& change) {
 
 using namespace talkpane;
 
-CSameStockList::CSameStockList() = default;
+CSameStockList::CSameStockList(ServiceSource services) : m_services(std::move(services)) {}
 CSameStockList::~CSameStockList() = default;
 
 void CSameStockList::SetData(IBaseArray* rows) {
@@ -80,7 +81,7 @@ void CSameStockList::GetRowTexts(int row, QString& name, QString& price, QString
   StockRowTexts texts;
   ComPtr<IBaseData> element;
   if (m_rows && row >= 0 && row < m_rowCount && SUCCEEDED(m_rows->GetData(UINT(row), element.put())))
-    texts = StockRowTextsOf(element.get());
+    texts = StockRowTextsOf(m_services, element.get());
   name = texts.name;
   price = texts.price;
   change = texts.change;

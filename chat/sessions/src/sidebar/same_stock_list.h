@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -27,8 +29,9 @@ struct StockRowTexts {
 };
 
 // The texts of one stock key ("dwMarketType", "strStockCode"): the reference data's name and the
-// market's last price and change; a stock the reference does not know shows its code and "-".
-ZV_TEST_API StockRowTexts StockRowTextsOf(IBaseData* element);
+// market's last price and change, both found through `services`; a stock the reference does not
+// know shows its code and "-".
+ZV_TEST_API StockRowTexts StockRowTextsOf(const ServiceSource& services, IBaseData* element);
 // Red for a rise ("+"), green for a fall ("-"), else black.
 ZV_TEST_API COLORREF StockChangeColour(const QString& change);
 
@@ -36,7 +39,7 @@ ZV_TEST_API COLORREF StockChangeColour(const QString& change);
 
 class ZV_TEST_API CSameStockList : public CWnd {
  public:
-  CSameStockList();
+  explicit CSameStockList(ServiceSource services = talkpane::PlatformService);
   ~CSameStockList() override;
 
   // Takes the rows; a missing array changes nothing, an empty one keeps the row count.
@@ -61,4 +64,5 @@ class ZV_TEST_API CSameStockList : public CWnd {
   RECT m_nameRect{};
   RECT m_priceRect{};
   RECT m_changeRect{};
+  ServiceSource m_services;  // where the stock reference and the market are found
 };

@@ -1,5 +1,7 @@
 #include "sidebar/same_stock_wnd.h"
 
+#include <utility>
+
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "kernel/web/web_entry.h"
@@ -52,7 +54,8 @@ ComPtr<IBaseArray> Slice(IBaseArray* list, int first, int count) {
 
 }  // namespace
 
-CSameStockWnd::CSameStockWnd() : m_sink(SameStockSink::create()) {
+CSameStockWnd::CSameStockWnd(ServiceSource services)
+    : m_sink(SameStockSink::create()), m_services(std::move(services)) {
   m_sink->window = this;
   (void)CsCmd::RegisterExtension(uuidof<ISameSelfStkEvent>(), nullptr, m_sink.get());
 }
@@ -81,7 +84,7 @@ void CSameStockWnd::Setup() {
   CRect client;
   GetClientRect(&client);
   client.top += kBand;
-  m_list = std::make_unique<CSameStockList>();
+  m_list = std::make_unique<CSameStockList>(m_services);
   m_list->CreateEx(0, QString(), QString(), WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this, kStockListId);
   m_list->InitColumns();
   m_list->ShowWindow(SW_SHOW);
@@ -89,7 +92,7 @@ void CSameStockWnd::Setup() {
 
 void CSameStockWnd::Load(DWORD uin) {
   m_uin = uin;
-  if (ComPtr<ISameSelfStk> service = CsCmd::Service<ISameSelfStk>()) {
+  if (ComPtr<ISameSelfStk> service = FindService<ISameSelfStk>(m_services)) {
     (void)service->UpdateSameSelfStk(m_uin, nullptr);
     takeList(QString(), true);
   }
@@ -98,12 +101,12 @@ void CSameStockWnd::Load(DWORD uin) {
 
 void CSameStockWnd::OnSameStocksUpdated(DWORD uin) {
   if (uin != m_uin) return;
-  if (CsCmd::Service<ISameSelfStk>()) takeList(u"共同关注股票"_s, false);
+  if (FindService<ISameSelfStk>(m_services)) takeList(u"共同关注股票"_s, false);
   Invalidate();
 }
 
 void CSameStockWnd::takeList(const QString& title, bool titleByCount) {
-  ComPtr<ISameSelfStk> service = CsCmd::Service<ISameSelfStk>();
+  ComPtr<ISameSelfStk> service = FindService<ISameSelfStk>(m_services);
   m_stocks.reset();
   if (!service || FAILED(service->GetSameSelfStk(m_uin, m_stocks.put()))) m_stocks.reset();
   m_title = titleByCount ? (stockCount() > 0 ? u"共同关注股票"_s : u"今日荐股"_s) : title;
@@ -147,7 +150,7 @@ void CSameStockWnd::openRow(int row) {
   ComPtr<IBaseData> element;
   if (FAILED(m_stocks->GetData(UINT(index), element.put())) || !element) return;
   DWORD stock = 0;
-  if (ComPtr<IStockReference> reference = CsCmd::Service<IStockReference>())
+  if (ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
     (void)reference->GetStockIndex(element.get(), &stock);
   DWORD market = 0;
   (void)element->GetDword(u"dwMarketType", &market);

@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CButtonEx;
 class CSameStockList;
@@ -25,7 +27,7 @@ class SameStockSink;
 
 class ZV_TEST_API CSameStockWnd : public CWnd {
  public:
-  CSameStockWnd();
+  explicit CSameStockWnd(ServiceSource services = talkpane::PlatformService);
   ~CSameStockWnd() override;
 
   // Creates the page buttons and the list; once, after the window.
@@ -62,4 +64,5 @@ class ZV_TEST_API CSameStockWnd : public CWnd {
   std::unique_ptr<CButtonEx> m_pageUp;
   std::unique_ptr<CSameStockList> m_list;
   ComPtr<talkpane::SameStockSink> m_sink;
+  ServiceSource m_services;  // where the shared stocks and the stock reference are found
 };

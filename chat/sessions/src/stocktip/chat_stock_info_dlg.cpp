@@ -1,6 +1,7 @@
 #include "stocktip/chat_stock_info_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "interfaces/callback_sinks.h"
 #include "interfaces/homedeck.h"
@@ -37,8 +38,8 @@ void setButtonImages(CButtonEx& button, const QString& stem) {
   (void)button.SetBitmaps(skinFile(stem + u"01.bmp"_s), skinFile(stem + u"02.bmp"_s), skinFile(stem + u"03.bmp"_s));
 }
 
-void tellUser(const QString& text) {
-  if (const ComPtr<IHomedeckMgr> homedeck = CsCmd::Service<IHomedeckMgr>())
+void tellUser(const ServiceSource& services, const QString& text) {
+  if (const ComPtr<IHomedeckMgr> homedeck = FindService<IHomedeckMgr>(services))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, 1, nullptr);
 }
 
@@ -74,10 +75,11 @@ class CChatStockInfoDlg::AddReplySink final : public ComObject<AddReplySink, Sin
   CChatStockInfoDlg* m_owner;
 };
 
-CChatStockInfoDlg::CChatStockInfoDlg(CWnd* host)
+CChatStockInfoDlg::CChatStockInfoDlg(CWnd* host, ServiceSource services)
     : CDialog(talkpane::kStockInfoTemplate, host),
       m_marketSink(MarketSink::create(this)),
-      m_addSink(AddReplySink::create(this)) {
+      m_addSink(AddReplySink::create(this)),
+      m_services(std::move(services)) {
   m_templateSize = CSize(kStripSize.cx, kStripSize.cy);
   m_templateStyle = WS_POPUP;
 }
@@ -108,7 +110,7 @@ void CChatStockInfoDlg::Reposition() {
 
 void CChatStockInfoDlg::EnsureQuote() {
   if (Format()) return;
-  if (const ComPtr<IStockMarket> market = CsCmd::Service<IStockMarket>()) {
+  if (const ComPtr<IStockMarket> market = FindService<IStockMarket>(m_services)) {
     (void)market->SubscribeStock(m_stockId, TRUE);
     (void)market->CommitSubscription();
   }
@@ -137,7 +139,7 @@ BOOL CChatStockInfoDlg::OnInitDialog() {
 }
 
 ComPtr<IBaseData> CChatStockInfoDlg::StockKey() const {
-  const ComPtr<IStockReference> reference = CsCmd::Service<IStockReference>();
+  const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseData> record;
   if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.put())) || !record) return {};
   ComPtr<IBaseData> key;
@@ -161,7 +163,7 @@ void CChatStockInfoDlg::RefreshAdded() {
   const ComPtr<IBaseData> key = StockKey();
   m_page.SetToolTip(u"点击进入查看行情页面"_s);
   m_page.Invalidate();
-  const ComPtr<ISelfStockMgr> ownStocks = CsCmd::Service<ISelfStockMgr>();
+  const ComPtr<ISelfStockMgr> ownStocks = FindService<ISelfStockMgr>(m_services);
   if (!ownStocks || !key) return;
   const bool inFolder = ownStocks->IsStockInFolder(talkpane::kOwnStockFolder, key.get()) == S_OK;
   if (inFolder != m_added) SetAddImages(inFolder);
@@ -171,20 +173,20 @@ void CChatStockInfoDlg::RefreshAdded() {
 void CChatStockInfoDlg::AddToOwnStocks() {
   if (m_added) return;
   const ComPtr<IBaseData> key = StockKey();
-  const ComPtr<ISelfStockMgr> ownStocks = CsCmd::Service<ISelfStockMgr>();
+  const ComPtr<ISelfStockMgr> ownStocks = FindService<ISelfStockMgr>(m_services);
   if (!key || !ownStocks) return;
   const HRESULT result = ownStocks->AddSelfStock(key.get(), talkpane::kOwnStockFolder, m_addSink.get());
   if (result == kAlreadyInFolder)
-    tellUser(u"该组已经包括这只股票!"_s);
+    tellUser(m_services, u"该组已经包括这只股票!"_s);
   else if (result == kTooManyOwnStocks)
-    tellUser(u"您最多只能添加50个自选股，现已超限!"_s);
+    tellUser(m_services, u"您最多只能添加50个自选股，现已超限!"_s);
   else if (FAILED(result))
-    tellUser(u"添加自选股失败!"_s);
+    tellUser(m_services, u"添加自选股失败!"_s);
 }
 
 void CChatStockInfoDlg::OnAddReply(LONG code) {
   if (code != kAddReplySuccess) {
-    tellUser(u"添加自选股失败!"_s);
+    tellUser(m_services, u"添加自选股失败!"_s);
     return;
   }
   RefreshAdded();
@@ -197,14 +199,14 @@ void CChatStockInfoDlg::OnMarketUpdated(IBaseArray* indexes) {
 }
 
 bool CChatStockInfoDlg::Format() {
-  const ComPtr<IStockReference> reference = CsCmd::Service<IStockReference>();
+  const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseData> record;
   if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.put())) || !record) return false;
   QString name;
   (void)BaseData::GetStr(record.get(), u"strStockName", name);
 
   std::optional<talkpane::MarketFigures> figures;
-  if (const ComPtr<IStockMarket> market = CsCmd::Service<IStockMarket>()) {
+  if (const ComPtr<IStockMarket> market = FindService<IStockMarket>(m_services)) {
     ComPtr<IBaseData> data;
     if (FAILED(market->GetMarketData(m_stockId, data.put())) || !data) return false;
     BOOL zero = TRUE;

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include "lookkit/button_ex.h"
+#include "module/talkpane_service.h"
 #include "port/com.h"
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -25,7 +27,7 @@ inline constexpr DWORD kOwnStockFolder = 1;
 
 class ZV_TEST_API CChatStockInfoDlg : public CDialog {
  public:
-  explicit CChatStockInfoDlg(CWnd* host = nullptr);
+  explicit CChatStockInfoDlg(CWnd* host = nullptr, ServiceSource services = talkpane::PlatformService);
   ~CChatStockInfoDlg() override;
 
   void SetStock(DWORD stockId, int left, int top);
@@ -76,4 +78,5 @@ class ZV_TEST_API CChatStockInfoDlg : public CDialog {
   CButtonEx m_page;
   ComPtr<MarketSink> m_marketSink;
   ComPtr<AddReplySink> m_addSink;
+  ServiceSource m_services;  // where the market, the stock reference, the own stocks and the main window are found
 };

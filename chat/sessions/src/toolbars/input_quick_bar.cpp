@@ -1,6 +1,7 @@
 #include "toolbars/input_quick_bar.h"
 
 #include <optional>
+#include <utility>
 
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
@@ -9,7 +10,6 @@
 #include "lookkit/drawing.h"
 #include "port/ui/image_list.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "toolbars/toolbar_pictures.h"
 #include "toolbars/toolbar_tables.h"
@@ -25,8 +25,8 @@ constexpr DWORD kQuickBarWindowStyle = 0x50000000;
 constexpr DWORD kQuickButtonFlags = DTBB_AUTOWIDTH | DTBB_AUTOHEIGHT;
 
 // The group's "cReceiveMsgType"; nullopt when the group or its information cannot be read.
-std::optional<BYTE> GroupReceiveType(DWORD group) {
-  ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+std::optional<BYTE> GroupReceiveType(const ServiceSource& services, DWORD group) {
+  ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   BYTE type = 0;
@@ -38,7 +38,7 @@ std::optional<BYTE> GroupReceiveType(DWORD group) {
 
 }  // namespace
 
-CInputQuickBar::CInputQuickBar() = default;
+CInputQuickBar::CInputQuickBar(ServiceSource services) : m_services(std::move(services)) {}
 CInputQuickBar::~CInputQuickBar() = default;
 
 BOOL CInputQuickBar::Create(int mode, DWORD key, CWnd* parent, const RECT& rect) {
@@ -78,11 +78,12 @@ void CInputQuickBar::Fill() {
 
 bool CInputQuickBar::fifthButtonTip(int command, QString& tip) const {
   if (command == kCmdGroupReceive) {
-    tip = DOR::LoadStringW(GroupReceiveType(m_key) == 3 ? u"Group_Menu_MsgAccept"_s : u"Group_Menu_MsgNot"_s);
+    tip =
+        DOR::LoadStringW(GroupReceiveType(m_services, m_key) == 3 ? u"Group_Menu_MsgAccept"_s : u"Group_Menu_MsgNot"_s);
     const_cast<CInputQuickBar*>(this)->SetDropIconPath(ChatSkinPath(u"quickbar_drop"_s), SIZE{10, 20});
     return true;
   }
-  ComPtr<ITalkpaneSetting> settings = CsCmd::Service<ITalkpaneSetting>();
+  ComPtr<ITalkpaneSetting> settings = FindService<ITalkpaneSetting>(m_services);
   if (!settings) return false;
   BOOL found = FALSE;
   LONG index = -1;
@@ -118,7 +119,7 @@ void CInputQuickBar::SetForbidState(BOOL flag) {
 }
 
 QString CInputQuickBar::BuildCaptureTip() {
-  ComPtr<IHotKeyMgr> hotKeys = CsCmd::Service<IHotKeyMgr>();
+  ComPtr<IHotKeyMgr> hotKeys = FindService<IHotKeyMgr>(m_services);
   BOOL off = TRUE;
   DWORD modifiers = 0;
   DWORD key = 0;

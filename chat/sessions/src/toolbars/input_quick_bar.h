@@ -8,7 +8,9 @@
 #include <QString>
 
 #include "lookkit/dor_toolbar_ctrl.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace talkpane {
 inline constexpr UINT kInputQuickBarId = 59413;
@@ -16,7 +18,7 @@ inline constexpr UINT kInputQuickBarId = 59413;
 
 class ZV_TEST_API CInputQuickBar : public CDORToolBarCtrl {
  public:
-  CInputQuickBar();
+  explicit CInputQuickBar(ServiceSource services = talkpane::PlatformService);
   ~CInputQuickBar() override;
   using CDORToolBarCtrl::Create;
   // Modes: 0 buddy, 1 group, 2 temporary, 3 discussion.
@@ -38,4 +40,5 @@ class ZV_TEST_API CInputQuickBar : public CDORToolBarCtrl {
   int m_mode = 0;
   DWORD m_key = 0;
   std::array<std::unique_ptr<CImageList>, 3> m_pictures;  // normal, hot, pressed
+  ServiceSource m_services;                               // where the groups, the settings and the hot keys are found
 };

@@ -11,7 +11,6 @@
 #include "lookkit/menu_xp.h"
 #include "port/ui/file_open.h"
 #include "port/ui/menu.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -20,7 +19,6 @@
 #include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace talkpane {
 namespace {
@@ -72,7 +70,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
   const bool empty = edit->document()->isEmpty();
   const bool canPaste = edit->canPaste() || RichEditCanPasteRich();
   BOOL faces = FALSE;
-  const auto settings = Service<ITalkpaneSetting>();
+  const auto settings = FindService<ITalkpaneSetting>(m_services);
   std::vector<UINT> entries;
   if (inputBox) {
     if (!settings && !withObject) return 0;
@@ -130,7 +128,7 @@ bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {
       }
       return true;
     case kMenuFaceShortcuts:
-      if (const auto settings = Service<ITalkpaneSetting>()) {
+      if (const auto settings = FindService<ITalkpaneSetting>(m_services)) {
         BOOL faces = FALSE;
         (void)settings->GetFaceCfg(&faces);
         (void)settings->SetFaceCfg(!faces);
@@ -152,7 +150,7 @@ bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {
 }
 
 void BoxMenus::addFace() {
-  const auto faces = Service<ICustomFaceMgr>();
+  const auto faces = FindService<ICustomFaceMgr>(m_services);
   if (!m_object || !faces) return;
   QString path;
   ComPtr<IRichSysFace> face;

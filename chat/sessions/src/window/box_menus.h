@@ -4,9 +4,12 @@
 // item is the window's own (its font dialog).
 #pragma once
 
+#include <utility>
+
 #include "port/com.h"
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatRichEdit;
 class CWnd;
@@ -29,6 +32,9 @@ enum BoxMenuItem : UINT {
 
 class ZV_TEST_API BoxMenus {
  public:
+  // The settings and the emoticon store are found through `services`.
+  explicit BoxMenus(ServiceSource services) : m_services(std::move(services)) {}
+
   // The menu of the box that sent `message` (the input box's or the view's menu message),
   // with an object selected when `withObject` is set; answers the chosen command, 0 for none
   // (also when `owner` went while the menu was open).
@@ -43,6 +49,7 @@ class ZV_TEST_API BoxMenus {
 
   UINT m_box = 0;             // 19005 input box, 19006 message view: the box of the last menu
   ComPtr<IUnknown> m_object;  // the object the last menu was opened on
+  ServiceSource m_services;
 };
 
 }  // namespace talkpane

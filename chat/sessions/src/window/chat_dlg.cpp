@@ -1,5 +1,7 @@
 #include "window/chat_dlg.h"
 
+#include <utility>
+
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/custom_face.h"
@@ -9,7 +11,6 @@
 #include "lookkit/drawing.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
 #include "stocktip/chat_stock_info_dlg.h"
 #include "storage/file_view.h"
@@ -24,14 +25,14 @@
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
-CChatDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
+CChatDlg::Parts::Parts(CWnd& window, const ServiceSource& services)
+    : boxMenus(services), stockPopup(window, services) {}
 CChatDlg::Parts::~Parts() = default;
 
-CChatDlg::CChatDlg(CWnd* parent)
-    : CTalkDlg(talkpane::kChatDlgTemplate, parent, talkpane::kChatHeaderHeight),
-      m_parts(std::make_unique<Parts>(*this)) {
+CChatDlg::CChatDlg(CWnd* parent, ServiceSource services)
+    : CTalkDlg(talkpane::kChatDlgTemplate, parent, talkpane::kChatHeaderHeight, std::move(services)),
+      m_parts(std::make_unique<Parts>(*this, Services())) {
   m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   registerSinks();
@@ -52,8 +53,8 @@ BOOL CChatDlg::OnInitDialog() {
   (void)p.infoTip.Create(this);
   createControls();
   installDropTarget();
-  talkpane::ShowSendTip(m_parts->send);
-  talkpane::ApplyOwnCharFormat(p.input.get());
+  talkpane::ShowSendTip(Services(), m_parts->send);
+  talkpane::ApplyOwnCharFormat(Services(), p.input.get());
   talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
   talkpane::StyleTopicLabel(p.topicLabel);
   (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
@@ -64,8 +65,8 @@ BOOL CChatDlg::OnInitDialog() {
 void CChatDlg::createControls() {
   Parts& p = *m_parts;
   const CRect none;
-  p.view = std::make_unique<CChatRichEdit>();
-  p.input = std::make_unique<CChatRichEdit>();
+  p.view = std::make_unique<CChatRichEdit>(Services());
+  p.input = std::make_unique<CChatRichEdit>(Services());
   (void)p.view->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, none, this, talkpane::kChatViewId);
   (void)p.input->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, none, this, talkpane::kChatInputId);
   const auto button = [this](CButtonEx& b, UINT id, const QString& n, const QString& h, const QString& d) {
@@ -97,7 +98,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
   Parts& p = *m_parts;
   p.kind = kind;
   p.key = key;
-  p.quickBar = std::make_unique<CInputQuickBar>();
+  p.quickBar = std::make_unique<CInputQuickBar>(Services());
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
   buildFrames();
   p.sideToggle.ShowWindow(SW_HIDE);
@@ -127,7 +128,7 @@ LONG CChatDlg::GetKind() const { return m_parts->kind; }
 DWORD CChatDlg::GetKey() const { return m_parts->key; }
 
 bool CChatDlg::sendToSession(int event, IBaseData* data) {
-  return SUCCEEDED(talkpane::SendWindowEvent(m_parts->key, m_parts->kind, event, data));
+  return SUCCEEDED(talkpane::SendWindowEvent(Services(), m_parts->key, m_parts->kind, event, data));
 }
 
 bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
@@ -214,7 +215,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == talkpane::kLinkEventStockHover) {
         onStockHover(DWORD(lParam));
       } else {
-        talkpane::NotifyViewLink(m_parts->key, m_parts->kind, wParam, lParam);
+        talkpane::NotifyViewLink(Services(), m_parts->key, m_parts->kind, wParam, lParam);
       }
       return 0;
     case talkpane::kMsgFacePicked:

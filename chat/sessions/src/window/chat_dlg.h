@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "lookkit/layout.h"
+#include "module/talkpane_service.h"
 #include "port/visibility.h"
 #include "window/talk_dlg.h"
 
@@ -61,7 +62,7 @@ ZV_TEST_API bool IsHistoryArrow(int x);
 
 class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
  public:
-  explicit CChatDlg(CWnd* parent = nullptr);
+  explicit CChatDlg(CWnd* parent = nullptr, ServiceSource services = talkpane::PlatformService);
   ~CChatDlg() override;
 
   // Stores the session kind and key and builds the window's content; once, after creation.

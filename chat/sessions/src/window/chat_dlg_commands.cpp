@@ -19,7 +19,6 @@
 #include "port/ui/menu.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -35,7 +34,6 @@
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace {
 
@@ -86,7 +84,7 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     return code == kEnUpdate || code == EN_CHANGE;
   }
   if (id == talkpane::kChatTopicEditId) {
-    if (code == EN_KILLFOCUS) talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
+    if (code == EN_KILLFOCUS) talkpane::SendHeaderMouse(Services(), p.key, p.kind, talkpane::kHeaderMouseElsewhere);
     return true;
   }
   for (const Relay& relay : kRelays)
@@ -96,7 +94,8 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     }
   for (UINT silent : kSilentCommands)
     if (silent == id) return true;
-  if (talkpane::RunSharedCommand(id, p.key) || talkpane::RunSendModeCommand(id, p.send) || runInputTool(id))
+  if (talkpane::RunSharedCommand(Services(), id, p.key) || talkpane::RunSendModeCommand(Services(), id, p.send) ||
+      runInputTool(id))
     return true;
   switch (id) {
     case talkpane::kChatCloseId:
@@ -109,10 +108,10 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
       Send();
       return true;
     case talkpane::kChatSendModeId:
-      talkpane::TrackSendModeMenu(this, m_parts->sendMode);
+      talkpane::TrackSendModeMenu(Services(), this, m_parts->sendMode);
       return true;
     case talkpane::kChatTopicLabelId:
-      talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMousePressTopic);
+      talkpane::SendHeaderMouse(Services(), p.key, p.kind, talkpane::kHeaderMousePressTopic);
       return true;
     case kQuickFace:
       onFacePicker();
@@ -173,17 +172,17 @@ void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_part
 // --- Font, face, picture, capture -------------------------------------------------------------
 
 void CChatDlg::OpenFontDialog() {
-  if (m_parts->input && talkpane::ChooseInputFont(*m_parts->input, m_hWnd).OwnerGone()) return;
+  if (m_parts->input && talkpane::ChooseInputFont(Services(), *m_parts->input, m_hWnd).OwnerGone()) return;
   uncheckQuickBar(kQuickFont);
 }
 
 void CChatDlg::onFacePicker() {
-  if (talkpane::OpenFacePicker(this)) m_parts->facePickerOpen = true;
+  if (talkpane::OpenFacePicker(Services(), this)) m_parts->facePickerOpen = true;
 }
 
 void CChatDlg::closeFacePicker() {
   if (!m_parts->facePickerOpen) return;
-  talkpane::CloseFacePicker();
+  talkpane::CloseFacePicker(Services());
   m_parts->facePickerOpen = false;
 }
 
@@ -193,7 +192,7 @@ void CChatDlg::onInsertPicture() {
 }
 
 void CChatDlg::onCapture() {
-  if (m_parts->input && talkpane::CaptureIntoInput(*m_parts->input, this).OwnerGone()) return;
+  if (m_parts->input && talkpane::CaptureIntoInput(Services(), *m_parts->input, this).OwnerGone()) return;
   uncheckQuickBar(kQuickCapture);
 }
 

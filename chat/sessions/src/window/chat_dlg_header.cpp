@@ -99,7 +99,7 @@ bool CChatDlg::onHeaderMouse(UINT message, CPoint point) {
   }
   const BYTE code = talkpane::HeaderMouseCode(message, point, p.nameRect, p.topicRect);
   if (code == talkpane::kHeaderMouseNone) return false;
-  talkpane::SendHeaderMouse(p.key, p.kind, code);
+  talkpane::SendHeaderMouse(Services(), p.key, p.kind, code);
   // A press on the name stops there; other presses go on to move the window.
   return message != WM_NCLBUTTONDOWN || code == talkpane::kHeaderMousePressName;
 }

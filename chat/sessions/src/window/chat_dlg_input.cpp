@@ -17,7 +17,6 @@
 #include "port/ui/menu.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -28,7 +27,6 @@
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace {
 
@@ -105,7 +103,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
   const Qt::KeyboardModifiers modifiers = p.keyWatch ? p.keyWatch->modifiers() : Qt::KeyboardModifiers();
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
-      talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
+      talkpane::SendHeaderMouse(Services(), p.key, p.kind, talkpane::kHeaderMouseElsewhere);
       return KeyRoute::kConsumed;
     }
     // Without the settings Enter is left to the focused control.
@@ -143,7 +141,8 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
       target->ClientToScreen(&point);
       ScreenToClient(&point);
     }
-    if (!p.topicRect.PtInRect(point)) talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
+    if (!p.topicRect.PtInRect(point))
+      talkpane::SendHeaderMouse(Services(), p.key, p.kind, talkpane::kHeaderMouseElsewhere);
   }
   return KeyRoute::kBase;
 }
@@ -151,7 +150,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
 // --- Sending --------------------------------------------------------------------------------
 
 void CChatDlg::Send() {
-  talkpane::SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
+  talkpane::SendInputOrTellOffline(Services(), m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
 }
 
 // --- Files, faces, face shortcuts -----------------------------------------------------------
@@ -173,22 +172,22 @@ void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
 }
 
 void CChatDlg::onInputUpdated() {
-  if (m_parts->input) talkpane::ReplaceFaceShortcutsOnChange(*m_parts->input, m_parts->rememberedInput);
+  if (m_parts->input) talkpane::ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, m_parts->rememberedInput);
 }
 
 // --- Appending ------------------------------------------------------------------------------
 
 void CChatDlg::AppendSentMessage(IIMMsgPack* pack, const QString& senderName) {
   clearStockPopup();
-  if (pack && m_parts->view) talkpane::AppendOwnMessage(*m_parts->view, pack, senderName);
+  if (pack && m_parts->view) talkpane::AppendOwnMessage(Services(), *m_parts->view, pack, senderName);
 }
 
 void CChatDlg::AppendTextWithStockCodes(const QString& text, const CHARFORMATW& format) {
-  if (m_parts->view) talkpane::AppendTextWithStockLinks(*m_parts->view, text, format);
+  if (m_parts->view) talkpane::AppendTextWithStockLinks(Services(), *m_parts->view, text, format);
 }
 
 void CChatDlg::putStoredMessage(LONG id) {
-  if (m_parts->input) talkpane::QuoteStoredMessage(*m_parts->input, id);
+  if (m_parts->input) talkpane::QuoteStoredMessage(Services(), *m_parts->input, id);
 }
 
 // --- Stock popup ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "shared/service_source.h"
 #include "window/blue_bar.h"
 #include "window/box_menus.h"
 #include "window/chat_dlg.h"
@@ -29,7 +30,7 @@ class CChatStockInfoDlg;
 class CInputQuickBar;
 
 struct CChatDlg::Parts {
-  explicit Parts(CWnd& window);
+  Parts(CWnd& window, const ServiceSource& services);
   ~Parts();
 
   LONG kind = -1;

@@ -10,15 +10,15 @@
 #include "lookkit/drawing.h"
 #include "lookkit/statics.h"
 #include "port/ui/gdi.h"
-#include "shared/cs_cmd.h"
+#include "shared/service_source.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 
 using namespace Qt::StringLiterals;
 
 namespace talkpane {
 
-void ApplyOwnCharFormat(CChatRichEdit* input) {
-  const auto settings = CsCmd::Service<ITalkpaneSetting>();
+void ApplyOwnCharFormat(const ServiceSource& services, CChatRichEdit* input) {
+  const auto settings = FindService<ITalkpaneSetting>(services);
   if (!settings || !input) return;
   CHARFORMAT2W format = DefaultChatCharFormat();
   if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 class CBaseDlg;
 class CBitmap;
@@ -13,7 +14,7 @@ class CStaticText;
 namespace talkpane {
 
 // The input box's format: the own user's saved chat format, else the default one.
-void ApplyOwnCharFormat(CChatRichEdit* input);
+void ApplyOwnCharFormat(const ServiceSource& services, CChatRichEdit* input);
 // Loads the quickbar's left, middle and right piece, each only after the one before it loaded.
 void LoadQuickbarPieces(CBaseDlg& window, CBitmap& left, CBitmap& middle, CBitmap& right);
 // The topic label: light grey text on dark blue, ellipsised, hidden until a topic shows.

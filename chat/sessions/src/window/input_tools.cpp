@@ -13,7 +13,6 @@
 #include "kernel/messages/msg_util.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/nested_loop.h"
-#include "shared/cs_cmd.h"
 #include "sundrix/app_util.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -21,7 +20,6 @@
 #include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace talkpane {
 namespace {
@@ -43,18 +41,18 @@ POINT FacePickerOrigin(POINT cursor, SIZE screen) {
   return {left, top};
 }
 
-port::ui::LoopEnd ChooseInputFont(CChatRichEdit& input, HWND owner) {
+port::ui::LoopEnd ChooseInputFont(const ServiceSource& services, CChatRichEdit& input, HWND owner) {
   QTextCharFormat format = input.GetDefaultCharFormat();
   const auto chosen = port::ui::ChooseFont(owner, format);
   if (chosen.OwnerGone() || !*chosen || AppUtil::QueryExitState()) return chosen;
   input.SetDefaultCharFormat(format);
-  if (const auto settings = Service<ITalkpaneSetting>())
+  if (const auto settings = FindService<ITalkpaneSetting>(services))
     (void)settings->SetCharFormat(ContactUtil::GetSelfUin(), MsgUtil::FromTextCharFormat(format));
   return chosen;
 }
 
-bool OpenFacePicker(CWnd* owner) {
-  const auto faces = Service<ICustomFaceMgr>();
+bool OpenFacePicker(const ServiceSource& services, CWnd* owner) {
+  const auto faces = FindService<ICustomFaceMgr>(services);
   if (!faces) return false;
   POINT cursor{};
   (void)GetCursorPos(&cursor);
@@ -65,8 +63,8 @@ bool OpenFacePicker(CWnd* owner) {
   return true;
 }
 
-void CloseFacePicker() {
-  if (const auto faces = Service<ICustomFaceMgr>()) (void)faces->CloseFacePicker();
+void CloseFacePicker(const ServiceSource& services) {
+  if (const auto faces = FindService<ICustomFaceMgr>(services)) (void)faces->CloseFacePicker();
 }
 
 port::ui::LoopEnd InsertChosenPicture(CChatRichEdit& input, HWND owner) {
@@ -79,8 +77,8 @@ port::ui::LoopEnd InsertChosenPicture(CChatRichEdit& input, HWND owner) {
   return chosen;
 }
 
-port::ui::LoopEnd CaptureIntoInput(CChatRichEdit& input, CWnd* owner) {
-  const auto camera = Service<ICameraMgr>();
+port::ui::LoopEnd CaptureIntoInput(const ServiceSource& services, CChatRichEdit& input, CWnd* owner) {
+  const auto camera = FindService<ICameraMgr>(services);
   if (!camera) return port::ui::LoopEnd(true);
   const auto captured = port::ui::RunNested(owner, [&camera] { return camera->StartCapture(); });
   if (!captured.OwnerGone() && *captured == 1) (void)RichEditPasteBitmap(input);

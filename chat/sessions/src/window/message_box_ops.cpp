@@ -16,14 +16,12 @@
 #include "kernel/messages/char_format.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace talkpane {
 namespace {
@@ -46,7 +44,8 @@ QString timeOfPack(IIMMsgPack* pack) {
 
 // The pack's parts in order: texts (with stock links into the view when asked), system faces
 // and the pictures whose files exist.
-void appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format, bool withStockLinks) {
+void appendPackParts(const ServiceSource& services, CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format,
+                     bool withStockLinks) {
   LONG count = 0;
   (void)pack->GetElemCount(&count);
   for (LONG i = 0; i < count; ++i) {
@@ -59,7 +58,7 @@ void appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& fo
           FAILED(part->GetText(text.put())))
         continue;
       if (withStockLinks)
-        AppendTextWithStockLinks(box, text.toQString(), format);
+        AppendTextWithStockLinks(services, box, text.toQString(), format);
       else
         RichEditAppendFormattedText(box, text.toQString(), format, TRUE);
     } else if (type == MSG_ELEM_SYSFACE) {
@@ -81,26 +80,27 @@ void appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& fo
 
 }  // namespace
 
-void SendInputOrTellOffline(CChatRichEdit* view, CChatRichEdit* input, DWORD key, LONG kind) {
+void SendInputOrTellOffline(const ServiceSource& services, CChatRichEdit* view, CChatRichEdit* input, DWORD key,
+                            LONG kind) {
   WORD status = 0;
   if (!ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status)) status = 0;
   if (status == 0) {
     if (view) RichEditAppendNoticeText(DOR::LoadStringW(u"SendNotOnline"_s) + u"\r\n"_s, *view);
     return;
   }
-  const auto sessions = Service<IChatSessionMgr>();
+  const auto sessions = FindService<IChatSessionMgr>(services);
   ComPtr<IChatSession> session;
   if (sessions && SUCCEEDED(sessions->FindSession(key, kind, session.put())) && session) (void)session->SendInput();
   if (input && input->m_hWnd) input->SetFocus();
 }
 
-void AppendOwnMessage(CChatRichEdit& view, IIMMsgPack* pack, const QString& senderName) {
+void AppendOwnMessage(const ServiceSource& services, CChatRichEdit& view, IIMMsgPack* pack, const QString& senderName) {
   {
     // The whole message goes into the document as one edit.
     const CLinkRichEdit::OneEdit edit(view);
     const CHARFORMATW format = formatOfPack(pack);
     RichEditAppendParagraph(view, senderName + u" "_s + timeOfPack(pack) + u"\r\n"_s, kHeaderColour);
-    appendPackParts(view, pack, format, true);
+    appendPackParts(services, view, pack, format, true);
     CHARFORMATW plain;
     RichEditGetDefaultFont(view, &plain);
     RichEditAppendFormattedText(view, u"\r\n"_s, plain, TRUE);
@@ -108,10 +108,12 @@ void AppendOwnMessage(CChatRichEdit& view, IIMMsgPack* pack, const QString& send
   if (QTextEdit* edit = view.textEdit()) edit->moveCursor(QTextCursor::End);
 }
 
-void AppendTextWithStockLinks(CChatRichEdit& view, const QString& text, const CHARFORMATW& format) {
+void AppendTextWithStockLinks(const ServiceSource& services, CChatRichEdit& view, const QString& text,
+                              const CHARFORMATW& format) {
   ComPtr<IBaseArray> codes;
   UINT count = 0;
-  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->ParseStockCodes(BStr(text).get(), codes.put());
+  if (const auto sessions = FindService<IChatSessionMgr>(services))
+    (void)sessions->ParseStockCodes(BStr(text).get(), codes.put());
   if (codes) (void)codes->GetCount(&count);
   if (count == 0) {
     RichEditAppendFormattedText(view, text, format, TRUE);
@@ -137,8 +139,8 @@ void AppendTextWithStockLinks(CChatRichEdit& view, const QString& text, const CH
   if (current < text.size()) RichEditAppendFormattedText(view, text.mid(current), format, TRUE);
 }
 
-void QuoteStoredMessage(CChatRichEdit& input, LONG id) {
-  const auto storage = Service<IMsgStorage>();
+void QuoteStoredMessage(const ServiceSource& services, CChatRichEdit& input, LONG id) {
+  const auto storage = FindService<IMsgStorage>(services);
   if (!storage) return;
   BStr aspect, listName;
   LONG key = 0;
@@ -151,7 +153,7 @@ void QuoteStoredMessage(CChatRichEdit& input, LONG id) {
   CHARFORMATW plain;
   RichEditGetDefaultFont(input, &plain);
   RichEditAppendFormattedText(input, sender + u" "_s + timeOfPack(pack.get()) + u"\r\n"_s, plain, TRUE);
-  appendPackParts(input, pack.get(), plain, false);
+  appendPackParts(services, input, pack.get(), plain, false);
   CHARFORMATW notice = plain;
   notice.dwMask |= CFM_COLOR;
   notice.dwEffects &= ~DWORD(CFE_AUTOCOLOR);
@@ -159,15 +161,15 @@ void QuoteStoredMessage(CChatRichEdit& input, LONG id) {
   RichEditAppendFormattedText(input, u"\r\n"_s, notice, TRUE);
 }
 
-void ReplaceFaceShortcutsOnChange(CChatRichEdit& input, QString& lastText) {
-  const auto settings = Service<ITalkpaneSetting>();
+void ReplaceFaceShortcutsOnChange(const ServiceSource& services, CChatRichEdit& input, QString& lastText) {
+  const auto settings = FindService<ITalkpaneSetting>(services);
   BOOL faces = FALSE;
   QTextEdit* edit = input.textEdit();
   if (!settings || FAILED(settings->GetFaceCfg(&faces)) || !faces || !edit) return;
   const QString text = edit->toPlainText();
   if (text == lastText) return;
   lastText = text;
-  RichEditReplaceFaceShortcuts(input, text, edit->textCursor().position());
+  RichEditReplaceFaceShortcuts(services, input, text, edit->textCursor().position());
 }
 
 KeyModifierWatch::KeyModifierWatch(QWidget* window) : m_window(window) {

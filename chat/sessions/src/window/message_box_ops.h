@@ -11,6 +11,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatRichEdit;
 class QWidget;
@@ -27,17 +28,20 @@ ZV_TEST_API bool CloseQueryAllows(const std::function<void(int, IBaseData*)>& se
                                   CChatRichEdit* input);
 // Sends the input box through the session (kind, key), then focuses the input box; an
 // offline user gets the "SendNotOnline" notice in the view instead and keeps the input.
-ZV_TEST_API void SendInputOrTellOffline(CChatRichEdit* view, CChatRichEdit* input, DWORD key, LONG kind);
+ZV_TEST_API void SendInputOrTellOffline(const ServiceSource& services, CChatRichEdit* view, CChatRichEdit* input,
+                                        DWORD key, LONG kind);
 // The own message: the sender's header line with the time, the parts, a line end.
-ZV_TEST_API void AppendOwnMessage(CChatRichEdit& view, IIMMsgPack* pack, const QString& senderName);
+ZV_TEST_API void AppendOwnMessage(const ServiceSource& services, CChatRichEdit& view, IIMMsgPack* pack,
+                                  const QString& senderName);
 // Text with the stock codes the session manager finds turned into stock links.
-ZV_TEST_API void AppendTextWithStockLinks(CChatRichEdit& view, const QString& text, const CHARFORMATW& format);
+ZV_TEST_API void AppendTextWithStockLinks(const ServiceSource& services, CChatRichEdit& view, const QString& text,
+                                          const CHARFORMATW& format);
 // The stored message `id`: sender and time, its parts plainly, a line end in the notice colour.
-ZV_TEST_API void QuoteStoredMessage(CChatRichEdit& input, LONG id);
+ZV_TEST_API void QuoteStoredMessage(const ServiceSource& services, CChatRichEdit& input, LONG id);
 
 // With face shortcuts switched on, replaces the shortcuts typed into the input box when its
 // text differs from `lastText`, which keeps the text for the next check.
-ZV_TEST_API void ReplaceFaceShortcutsOnChange(CChatRichEdit& input, QString& lastText);
+ZV_TEST_API void ReplaceFaceShortcutsOnChange(const ServiceSource& services, CChatRichEdit& input, QString& lastText);
 
 // Notes the modifiers of each key pressed in `window`: key messages carry no modifiers, and a
 // key sent to a control by another program does not change the keyboard's state. Installed on

@@ -6,11 +6,9 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace talkpane {
 namespace {
@@ -19,14 +17,14 @@ QString SendTip(BOOL byEnter) { return DOR::LoadStringW(byEnter ? u"SendBtnTip2"
 
 }  // namespace
 
-void ShowSendTip(CButtonEx& send) {
+void ShowSendTip(const ServiceSource& services, CButtonEx& send) {
   BOOL byEnter = FALSE;
-  if (const auto settings = Service<ITalkpaneSetting>()) (void)settings->GetSendMsgByEnter(&byEnter);
+  if (const auto settings = FindService<ITalkpaneSetting>(services)) (void)settings->GetSendMsgByEnter(&byEnter);
   send.SetToolTip(SendTip(byEnter));
 }
 
-void TrackSendModeMenu(CWnd* owner, CButtonEx& arrow) {
-  const auto settings = Service<ITalkpaneSetting>();
+void TrackSendModeMenu(const ServiceSource& services, CWnd* owner, CButtonEx& arrow) {
+  const auto settings = FindService<ITalkpaneSetting>(services);
   if (!settings) return;
   BOOL byEnter = FALSE;
   (void)settings->GetSendMsgByEnter(&byEnter);
@@ -42,15 +40,15 @@ void TrackSendModeMenu(CWnd* owner, CButtonEx& arrow) {
   (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, place.left, place.bottom, owner);
 }
 
-void StoreSendMode(BOOL byEnter, CButtonEx& send) {
-  const auto settings = Service<ITalkpaneSetting>();
+void StoreSendMode(const ServiceSource& services, BOOL byEnter, CButtonEx& send) {
+  const auto settings = FindService<ITalkpaneSetting>(services);
   if (!settings || FAILED(settings->SetSendMsgByEnter(byEnter))) return;
   send.SetToolTip(SendTip(byEnter));
 }
 
-bool RunSendModeCommand(UINT command, CButtonEx& send) {
+bool RunSendModeCommand(const ServiceSource& services, UINT command, CButtonEx& send) {
   if (command != kMenuSendByEnter && command != kMenuSendByCtrlEnter) return false;
-  StoreSendMode(command == kMenuSendByEnter ? TRUE : FALSE, send);
+  StoreSendMode(services, command == kMenuSendByEnter ? TRUE : FALSE, send);
   return true;
 }
 

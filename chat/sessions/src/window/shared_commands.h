@@ -6,6 +6,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 
@@ -16,13 +17,13 @@ inline constexpr UINT kReceivedFilesCommand = 33295;
 inline constexpr UINT kFileSettingsCommand = 33296;
 
 // Runs `command` for the conversation `key`; false when it is none of the shared commands.
-ZV_TEST_API bool RunSharedCommand(UINT command, DWORD key);
+ZV_TEST_API bool RunSharedCommand(const ServiceSource& services, UINT command, DWORD key);
 
 // The window event `event` with `data` to the session of `key` and `kind`; E_FAIL without it.
-HRESULT SendWindowEvent(DWORD key, LONG kind, int event, IBaseData* data);
+HRESULT SendWindowEvent(const ServiceSource& services, DWORD key, LONG kind, int event, IBaseData* data);
 // A header mouse event (a kHeaderMouse* code) to the session.
-void SendHeaderMouse(DWORD key, LONG kind, BYTE code);
+void SendHeaderMouse(const ServiceSource& services, DWORD key, LONG kind, BYTE code);
 // A notice of the message view's links (its type and item id) to the session.
-void NotifyViewLink(DWORD key, LONG kind, WPARAM type, LPARAM id);
+void NotifyViewLink(const ServiceSource& services, DWORD key, LONG kind, WPARAM type, LPARAM id);
 
 }  // namespace talkpane

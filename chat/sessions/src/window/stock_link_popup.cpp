@@ -1,5 +1,7 @@
 #include "window/stock_link_popup.h"
 
+#include <utility>
+
 #include "stocktip/chat_stock_info_dlg.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 
@@ -15,7 +17,8 @@ bool onLink(const CChatRichEdit* view, const POINT& cursor) { return view && vie
 
 }  // namespace
 
-StockLinkPopup::StockLinkPopup(CWnd& window) : m_window(window) {}
+StockLinkPopup::StockLinkPopup(CWnd& window, ServiceSource services)
+    : m_window(window), m_services(std::move(services)) {}
 
 StockLinkPopup::~StockLinkPopup() = default;
 
@@ -37,7 +40,7 @@ void StockLinkPopup::Hover(CChatRichEdit& view, DWORD stockId) {
   rect.bottom = cursor.y + 20;
   const bool showing = m_popup && m_popup->m_hWnd && m_popup->IsWindowVisible() && m_stockId == stockId;
   if (m_pending || showing) return;
-  if (!m_popup) m_popup = std::make_unique<CChatStockInfoDlg>(&m_window);
+  if (!m_popup) m_popup = std::make_unique<CChatStockInfoDlg>(&m_window, m_services);
   m_popup->SetStock(stockId, rect.left, rect.bottom);
   m_stockId = stockId;
   m_anchor = rect;

@@ -9,6 +9,7 @@
 #include "port/types.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CChatRichEdit;
 class CChatStockInfoDlg;
@@ -17,7 +18,8 @@ namespace talkpane {
 
 class ZV_TEST_API StockLinkPopup {
  public:
-  explicit StockLinkPopup(CWnd& window);
+  // The popup finds the stock services through `services`.
+  StockLinkPopup(CWnd& window, ServiceSource services);
   ~StockLinkPopup();
 
   // The pointer rests on the link of `stockId` in `view`.
@@ -31,6 +33,7 @@ class ZV_TEST_API StockLinkPopup {
 
  private:
   CWnd& m_window;
+  ServiceSource m_services;
   bool m_pending = false;
   DWORD m_stockId = 0;
   CRect m_anchor;

@@ -1,10 +1,12 @@
 #include "window/talk_dlg.h"
 
+#include <utility>
+
 #include "port/ui/winuser.h"
 #include "window/splitter.h"
 
-CTalkDlg::CTalkDlg(UINT templateId, CWnd* parent, int headerHeight)
-    : CBaseDlg(templateId, parent), m_headerHeight(headerHeight) {}
+CTalkDlg::CTalkDlg(UINT templateId, CWnd* parent, int headerHeight, ServiceSource services)
+    : CBaseDlg(templateId, parent), m_headerHeight(headerHeight), m_services(std::move(services)) {}
 
 CTalkDlg::~CTalkDlg() = default;
 

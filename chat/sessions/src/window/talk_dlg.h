@@ -1,24 +1,37 @@
 // The frame the chat window and the group window share: a skinned dialog that lays its parts
 // out again after each size change, paints its whole background itself, hands a close request
-// to its session and lets its drawn header and splitter strip answer hit tests as frame.
+// to its session and lets its drawn header and splitter strip answer hit tests as frame. Both
+// windows find the program's services through the look-up they were made with.
 #pragma once
 
 #include "lookkit/base_dlg.h"
+#include "port/com.h"
 #include "port/types.h"
 #include "port/ui/wnd.h"
+#include "shared/service_source.h"
 
 class CDC;
 
 class CTalkDlg : public CBaseDlg {
  public:
   // `headerHeight`: the height of the header drawn at the top of the client area.
-  CTalkDlg(UINT templateId, CWnd* parent, int headerHeight);
+  CTalkDlg(UINT templateId, CWnd* parent, int headerHeight, ServiceSource services);
   ~CTalkDlg() override;
 
   // Asks the session's close question; the session removes the window when it agrees.
   virtual void RequestClose() = 0;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Where the window and the parts it makes find the program's services.
+  const ServiceSource& Services() const { return m_services; }
+
+ protected:
+  // The service of interface I, or null when the look-up has none.
+  template <typename I>
+  ComPtr<I> Service() const {
+    return FindService<I>(m_services);
+  }
 
  private:
   virtual void OnResized() = 0;
@@ -27,4 +40,5 @@ class CTalkDlg : public CBaseDlg {
   virtual RECT QuickbarRow() const = 0;
 
   const int m_headerHeight;
+  const ServiceSource m_services;
 };

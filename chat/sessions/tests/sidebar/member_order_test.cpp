@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "module/talkpane_service.h"
 #include "sidebar/member_order.h"
 #include "testing/login/login_fakes.h"
 #include "testing/ui/ui_core.h"
@@ -53,21 +54,21 @@ TEST(MemberOrder, FactsComeFromStatusesNamesAndTheGroupsRoles) {
   group.admins = {10002};
   group.owner = 10003;
 
-  const MemberFacts alice = GatherMemberFacts(10001, 50001, false);
+  const MemberFacts alice = GatherMemberFacts(talkpane::PlatformService, 10001, 50001, false);
   EXPECT_EQ(alice.status, 1);
   EXPECT_EQ(alice.name, u"Alice"_s);
   EXPECT_FALSE(alice.admin || alice.owner);
   // Without the roles flag no mark counts.
-  EXPECT_FALSE(GatherMemberFacts(10003, 50001, false).owner);
-  EXPECT_TRUE(GatherMemberFacts(10003, 50001, true).owner);
-  EXPECT_TRUE(GatherMemberFacts(10002, 50001, true).admin);
-  EXPECT_FALSE(GatherMemberFacts(10002, 59999, true).admin);  // no such group
+  EXPECT_FALSE(GatherMemberFacts(talkpane::PlatformService, 10003, 50001, false).owner);
+  EXPECT_TRUE(GatherMemberFacts(talkpane::PlatformService, 10003, 50001, true).owner);
+  EXPECT_TRUE(GatherMemberFacts(talkpane::PlatformService, 10002, 50001, true).admin);
+  EXPECT_FALSE(GatherMemberFacts(talkpane::PlatformService, 10002, 59999, true).admin);  // no such group
   // A contact without a name goes by its Uin.
-  EXPECT_EQ(GatherMemberFacts(10004, 50001, false).name, u"10004"_s);
+  EXPECT_EQ(GatherMemberFacts(talkpane::PlatformService, 10004, 50001, false).name, u"10004"_s);
 
   std::vector<DWORD> members = {10003, 10002, 10001, kSelf};
   std::stable_sort(members.begin(), members.end(), [](DWORD a, DWORD b) {
-    return MemberGoesBefore(MemberEntry{a, 50001, 1}, MemberEntry{b, 50001, 1});
+    return MemberGoesBefore(talkpane::PlatformService, MemberEntry{a, 50001, 1}, MemberEntry{b, 50001, 1});
   });
   EXPECT_EQ(members, (std::vector<DWORD>{10001, 10002, 10003, kSelf}));
 }

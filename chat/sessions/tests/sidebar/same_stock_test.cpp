@@ -11,6 +11,7 @@
 #include "interfaces/web_entry.h"
 #include "kernel/web/web_entry.h"
 #include "lookkit/button_ex.h"
+#include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "sidebar/same_stock_list.h"
@@ -129,7 +130,7 @@ TEST_F(SameStockTest, RowTextsShowNamePriceAndSignedChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code.toStdString());
     ComPtr<IBaseData> key = testing_ui::StockKey(c.market, c.code);
-    const StockRowTexts texts = StockRowTextsOf(key.get());
+    const StockRowTexts texts = StockRowTextsOf(talkpane::PlatformService, key.get());
     EXPECT_EQ(texts.name, c.texts.name);
     EXPECT_EQ(texts.price, c.texts.price);
     EXPECT_EQ(texts.change, c.texts.change);

@@ -24,6 +24,7 @@
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
 #include "shared/base_data.h"
+#include "shared/service_source.h"
 #include "talkpane/messageview/rich_objects.h"
 
 class QTextCharFormat;
@@ -57,7 +58,10 @@ struct tagRichLink {
 
 class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
  public:
+  // The view finds the chat, group, stock and main window services through `services`; the
+  // default finds the platform core's.
   CLinkRichEdit();
+  explicit CLinkRichEdit(ServiceSource services);
   ~CLinkRichEdit() override;
   CLinkRichEdit(const CLinkRichEdit&) = delete;
   CLinkRichEdit& operator=(const CLinkRichEdit&) = delete;
@@ -190,6 +194,7 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   std::shared_ptr<pictures::PictureBudget> m_pictures;
   qint64 m_nextObjectKey = 1;
   bool m_settingText = false;
+  ServiceSource m_services;
 };
 
 // A picture still on its way into the message view.
@@ -205,6 +210,7 @@ struct tagPendingPicture {
 class ZV_TEST_API CChatRichEdit : public CLinkRichEdit {
  public:
   CChatRichEdit();
+  explicit CChatRichEdit(ServiceSource services);
   ~CChatRichEdit() override;
 
   // The message the view sends its parent on a context-menu request (2024 input box, 2025

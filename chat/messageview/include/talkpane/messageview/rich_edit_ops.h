@@ -7,6 +7,7 @@
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "shared/service_source.h"
 #include "talkpane/messageview/rich_objects.h"
 
 class CChatRichEdit;
@@ -43,8 +44,9 @@ inline constexpr GUID kRichLinkWeb = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_gu
 ZV_TEST_API SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFORMATW& font);
 // The control's default format: size, colour, face, character set, bold, italic, underline.
 ZV_TEST_API void RichEditGetDefaultFont(CLinkRichEdit& control, CHARFORMATW* font);
-// Turns typed face shortcuts in `text` into faces.
-ZV_TEST_API void RichEditReplaceFaceShortcuts(CLinkRichEdit& control, const QString& text, LONG caret);
+// Turns typed face shortcuts in `text` into faces of the emoticon store `services` finds.
+ZV_TEST_API void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& control,
+                                              const QString& text, LONG caret);
 
 // --- Appending to the message view --------------------------------------------------------
 // Appends the pack under "iMsgPack" at the end; E_NOINTERFACE without data.
@@ -71,12 +73,12 @@ ZV_TEST_API void RichEditAppendFileLink(CLinkRichEdit& control, const QString& t
 // Marks the characters start…end as a web-address link.
 ZV_TEST_API void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end);
 // The market type and code of the stock under `key`; E_FAIL (record unchanged) when the
-// stock reference has none.
+// stock reference `services` finds has none.
 struct StockKeyRecord {
   DWORD marketType = 0;
   QString code;
 };
-ZV_TEST_API HRESULT LookupStockByKey(DWORD key, StockKeyRecord* record);
+ZV_TEST_API HRESULT LookupStockByKey(const ServiceSource& services, DWORD key, StockKeyRecord* record);
 
 // --- Objects at the caret -----------------------------------------------------------------
 // 1 when the picture was loaded, else 0.
