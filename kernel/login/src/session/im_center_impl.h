@@ -16,6 +16,7 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "net_detector.h"
 #include "port/visibility.h"
+#include "balance_servers.h"
 #include "server_address_lists.h"
 #include "session_connection.h"
 #include "shared/buffer.h"
@@ -23,7 +24,7 @@
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
-                       IIMPowerEventSink, ISessionConnectionSink>,
+                       IIMPowerEventSink, ISessionConnectionSink, IBalanceServerList>,
       public INetStateSink {
  public:
   CIMCenter();
@@ -65,6 +66,8 @@ class ZV_TEST_API CIMCenter final
 
   // ISessionConnectionSink: a keep-alive at once, which the closed connection cannot carry.
   HRESULT OnSessionClosed() override;
+  // IBalanceServerList
+  CBalanceSvrIPMgr& BalanceServers() override { return m_balanceServers; }
 
   // The kick-off push (sub-command 0xFF03).
   HRESULT OnPush(DWORD subCommand, IBaseData* data, IBuffer* body);
@@ -146,6 +149,7 @@ class ZV_TEST_API CIMCenter final
   // The latest sign-in, running or ended.
   Attempt m_attempt;
   ComPtr<CSReplyAdapter<CIMCenter>> m_replyAdapter;
+  CBalanceSvrIPMgr m_balanceServers;
   CSessionSvrIPMgr m_sessionServers;
   DWORD m_dwUin = 0;
   BYTE m_cNetType = 0;
