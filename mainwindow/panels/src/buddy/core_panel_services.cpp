@@ -99,7 +99,7 @@ class CorePanelServices final : public PanelServices {
     if (!relations || FAILED(relations->GetContactsByRelation(1, uins.put()))) return std::nullopt;
     return BaseData::DwordsOf(uins.get());
   }
-  QString LongNickname(DWORD uin) override { return list::LongNickname(uin); }
+  QString LongNickname(DWORD uin) override { return list::LongNickname(coreServices(), uin); }
 
   HRESULT DeleteBuddy(DWORD uin, IKeyedSinkBase* sink) override {
     ComPtr<IBaseData> empty;
@@ -129,8 +129,8 @@ class CorePanelServices final : public PanelServices {
     return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
   }
 
-  std::optional<INT64> UnreadMiniBlog(DWORD uin) override { return list::UnreadMiniBlog(uin); }
-  QString MiniBlogText(INT64 item) override { return list::MiniBlogText(item); }
+  std::optional<INT64> UnreadMiniBlog(DWORD uin) override { return list::UnreadMiniBlog(coreServices(), uin); }
+  QString MiniBlogText(INT64 item) override { return list::MiniBlogText(coreServices(), item); }
   void MarkMiniBlogRead(INT64 item) override {
     if (const auto blogs = m_core->Service<IMiniBlog2Mgr>()) (void)blogs->SetMBRead(item, 0);
   }
@@ -145,7 +145,7 @@ class CorePanelServices final : public PanelServices {
     if (const auto settings = m_core->Service<IHomedeckSetting>()) (void)settings->SetContactHeadMode(mode);
   }
   bool HasSettings() override { return bool(m_core->Service<IHomedeckSetting>()); }
-  bool IsPutOut(DWORD uin) override { return list::IsPutOut(uin); }
+  bool IsPutOut(DWORD uin) override { return list::IsPutOut(coreServices(), uin); }
   std::vector<DWORD> PutOutList() override {
     const auto settings = m_core->Service<IHomedeckSetting>();
     ComPtr<IBaseArray> uins;
@@ -330,6 +330,10 @@ class CorePanelServices final : public PanelServices {
   INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->runModal(dialog); }
 
  private:
+  // The core's look-up, for the contact list's helpers.
+  ServiceSource coreServices() {
+    return [this](REFIID riid, void** service) { return m_core->GetService(riid, service); };
+  }
   ComPtr<IGroup> groupObject(DWORD group) {
     const auto groups = m_core->Service<IGroupMgr>();
     ComPtr<IGroup> object;
