@@ -62,7 +62,7 @@ DWORD FirstArgument(IBaseData* request) {
 HRESULT CMiniBlogMgr::getFellows(const FellowUpdate& update, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseArray> stored;
   ComPtr<IBaseArray> copy;
   if (!aspect || FAILED(fellows::GetFellowList(aspect.get(), update.name, stored.put())) ||
@@ -76,7 +76,7 @@ HRESULT CMiniBlogMgr::getFellows(const FellowUpdate& update, IBaseArray** list) 
 HRESULT CMiniBlogMgr::GetFellowInfo(DWORD uin, IBaseData** record) {
   if (!record) return E_POINTER;
   *record = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseData> stored;
   ComPtr<IBaseData> copy = contacts::NewData();
   if (!aspect || FAILED(aspect->GetOrCreateData(uin, stored.put())) || !stored || !copy) return E_FAIL;
@@ -128,7 +128,7 @@ void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseDat
       requestFellowPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
     return;
   if (m_store)
-    if (const ComPtr<IIMInfoAspect> aspect = fellows::OpenAspect())
+    if (const ComPtr<IIMInfoAspect> aspect = fellows::OpenAspect(m_services))
       fellows::SaveFellowList(aspect.get(), update.name, update.entries);
   endFellows(update, kSuccess, result.get());
 }
@@ -163,7 +163,7 @@ void CMiniBlogMgr::onFellowReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result);
   if (code == kSuccess) {
-    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
     ForEachFellow(reply, [&aspect](const ComPtr<IBaseData>& entry) {
       const DWORD uin = contacts::ReadDword(entry.get(), u"FellowUin", 0);
       if (aspect) fellows::SaveFellow(aspect.get(), uin, entry.get());
@@ -192,7 +192,7 @@ void CMiniBlogMgr::onFollowReply(IBaseData* reply, IBaseData* request) {
   LONG code = ResultOf(reply, result);
   if (contacts::ReadWord(request, u"wCsCmdNo:", 0) == kUnfollowCommand && code == kSuccess) {
     const DWORD uin = FirstArgument(request);
-    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
     if (aspect) {
       fellows::RemoveFromFellowList(aspect.get(), u"MyFollow", uin);
       FellowEvent(1, uin);

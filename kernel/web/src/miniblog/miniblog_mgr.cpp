@@ -1,6 +1,7 @@
 #include "miniblog/miniblog_mgr.h"
 
 #include <span>
+#include <utility>
 
 #include "common/time_util.h"
 #include "common/timer.h"
@@ -60,8 +61,9 @@ class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCo
   ~TimerSink() = default;
 };
 
-CMiniBlogMgr::CMiniBlogMgr()
-    : m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
+CMiniBlogMgr::CMiniBlogMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
       m_timerSink(TimerSink::create(this)),
       m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnPush)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
