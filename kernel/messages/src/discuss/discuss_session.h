@@ -11,6 +11,7 @@
 #include "interfaces/sessions.h"
 #include "kernel/cs_request.h"
 #include "kernel/messages/session_access.h"
+#include "services/service_source.h"
 
 namespace discuss {
 
@@ -20,7 +21,7 @@ inline constexpr IID IID_IDiscussSession = "{6F183EA9-4FD1-46BF-A799-08D9DBC5FA2
 
 class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCount, ISession, DispatchStub<IIMObject>> {
  public:
-  CDiscussSession();
+  explicit CDiscussSession(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -58,6 +59,7 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
   ComPtr<IGroupPicMsgRecvMgr> m_recvQueue;
   std::map<DWORD, Pending> m_pending;
   std::map<IBaseData*, std::pair<ComPtr<IBaseData>, ComPtr<IIMMsgPack>>> m_waiting;
+  ServiceSource m_services;  // where the discussion manager is found
   ComPtr<CSReplyAdapter<CDiscussSession>> m_adapter;
 };
 
