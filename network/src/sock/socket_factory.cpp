@@ -98,7 +98,8 @@ int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp) {
   if (!udp) return 0;
   *udp = nullptr;
   // The HTTP kind tests UDP without a proxy: the tunnel carries no datagrams.
-  return handOut(netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType, netsock::ProgramSockets()), udp);
+  return handOut(
+      netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType, netsock::ProgramSockets()), udp);
 }
 
 }  // namespace Network

@@ -5,9 +5,9 @@
 
 #include "async_socket.h"
 #include "net_log.h"
-#include "recv_thread.h"
 #include "network/socket_base.h"
 #include "port/messages.h"
+#include "recv_thread.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "balance_servers.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/im_center.h"
@@ -16,7 +17,6 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "net_detector.h"
 #include "port/visibility.h"
-#include "balance_servers.h"
 #include "server_address_lists.h"
 #include "session_connection.h"
 #include "shared/buffer.h"

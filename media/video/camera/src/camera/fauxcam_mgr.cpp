@@ -32,7 +32,8 @@ void StoreSmallVideoSize(const ServiceSource& services) {
 
 CFauxcamMgr::CFauxcamMgr() : CFauxcamMgr(PlatformService) {}
 
-CFauxcamMgr::CFauxcamMgr(ServiceSource services) : CFauxcamMgr(std::move(services), std::make_shared<VirtualCamera>()) {}
+CFauxcamMgr::CFauxcamMgr(ServiceSource services)
+    : CFauxcamMgr(std::move(services), std::make_shared<VirtualCamera>()) {}
 
 CFauxcamMgr::CFauxcamMgr(ServiceSource services, std::shared_ptr<VirtualCamera> camera)
     : m_services(std::move(services)), m_camera(std::move(camera)), m_alive(std::make_shared<CFauxcamMgr*>(this)) {}

@@ -112,9 +112,8 @@ constexpr DWORD kSubRoom = 11;
 class RegionDialogTest : public ::testing::Test {
  protected:
   // The manager's camera takes test pictures unless another is given.
-  explicit RegionDialogTest(
-      std::shared_ptr<VirtualCamera> camera = std::make_shared<VirtualCamera>(
-          std::make_shared<fauxcam_testing::PatternFrameSource>()))
+  explicit RegionDialogTest(std::shared_ptr<VirtualCamera> camera = std::make_shared<VirtualCamera>(
+                                std::make_shared<fauxcam_testing::PatternFrameSource>()))
       : camera(std::move(camera)) {}
 
   void SetUp() override {
