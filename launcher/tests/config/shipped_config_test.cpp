@@ -69,6 +69,7 @@ constexpr Forwarder kForwarders[] = {
     {u"media/clipvault/recorder/src/recorder/clipvault_service.cpp", u"PlatformService", Ask::Service, true},
     {u"media/camera/component/src/component/camera_service.cpp", u"PlatformService", Ask::Service, true},
     {u"mainwindow/shell/src/manager/homedeck_service.cpp", u"PlatformService", Ask::Service, true},
+    {u"controls/src/widgetry_service.cpp", u"PlatformService", Ask::Service, true},
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},
