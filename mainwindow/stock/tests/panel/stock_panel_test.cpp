@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "lookkit/button_ex.h"
 #include "panel/panel_sinks.h"
