@@ -143,7 +143,7 @@ HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<CDiscussSession> self(this);  // removing the discussion drops this session
   finish(sequence, result, data.get());
   if (gone)
-    if (const ComPtr<IDiscussMgrEx> manager = ManagerEx()) (void)manager->RemoveDiscuss(m_id);
+    if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
   return S_OK;
 }
 
@@ -222,7 +222,7 @@ HRESULT CDiscussSessionMgr::GetOrCreateSession(DWORD discussion, BOOL* created, 
   ComPtr<CDiscussSession>& held = m_sessions[discussion];
   if (created) *created = held ? 0 : 1;
   if (!held) {
-    held = CDiscussSession::create();
+    held = CDiscussSession::create(m_services);
     (void)held->SetId(discussion);
   }
   if (session) *session = ComPtr<ISession>(held).detach();
@@ -248,7 +248,7 @@ HRESULT CDiscussSessionMgr::OnStop() {
 HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
   if (!push) return E_INVALIDARG;
   const DWORD id = ReadDword(push, u"dwGroupId");
-  const ComPtr<IDiscussMgrEx> manager = ManagerEx();
+  const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services);
   if (!manager || id == 0) return E_FAIL;
   BOOL added = 0;
   (void)manager->AddDiscuss(id, &added, TRUE);

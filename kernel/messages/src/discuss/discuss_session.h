@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "core/session_support.h"
 #include "interfaces/group_pictures.h"
@@ -66,6 +67,8 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
 class CDiscussSessionMgr final : public ComObject<CDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr,
                                                   sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
  public:
+  explicit CDiscussSessionMgr(ServiceSource services = kernel::PlatformService) : m_services(std::move(services)) {}
+
   HRESULT GetSession(DWORD discussion, ISession** session) override;
   HRESULT OnDiscussMsg(WORD subCommand, IBaseData* push) override;
   HRESULT GetOrCreateSession(DWORD discussion, BOOL* created, ISession** session) override;
@@ -77,6 +80,7 @@ class CDiscussSessionMgr final : public ComObject<CDiscussSessionMgr, SingleThre
  private:
   ~CDiscussSessionMgr() override = default;
 
+  ServiceSource m_services;  // where the discussion manager is found; the sessions find theirs through it
   std::map<DWORD, ComPtr<CDiscussSession>> m_sessions;
 };
 
