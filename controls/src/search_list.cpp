@@ -1,6 +1,7 @@
 #include "widgetry/search_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QScrollBar>
 #include <QWidget>
@@ -17,9 +18,9 @@
 #include "search_rows.h"
 #include "service_lookups.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "widgetry/messages.h"
 #include "widgetry/skin_bar.h"
+#include "widgetry_service.h"
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
@@ -32,8 +33,6 @@ constexpr COLORREF kText = RGB(9, 22, 47);
 constexpr COLORREF kFrame = RGB(155, 169, 180);
 constexpr int kBarWidth = 14;
 constexpr int kRowsWithoutBar = 6;
-
-using CsCmd::Service;
 
 // Calls `visit` with every data object of the array.
 template <typename Visit>
@@ -54,7 +53,9 @@ WORD statusOf(DWORD uin) {
 
 }  // namespace
 
-CSearchList::CSearchList() {
+CSearchList::CSearchList() : CSearchList(widgetry::PlatformService) {}
+
+CSearchList::CSearchList(ServiceSource services) : m_services(std::move(services)) {
   (void)m_font.CreateFont(12, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 7, 0, 1, 0x30, u"宋体"_s);
 }
 
@@ -162,18 +163,18 @@ void CSearchList::addRow(tagSearchItem row) {
   switch (row.kind) {
     case tagSearchItem::Buddy:
     case tagSearchItem::Member: {
-      const auto info = Service<IContactInfoCore>();
+      const auto info = FindService<IContactInfoCore>(m_services);
       if (!info) break;
       ComPtr<IBaseData> data;
       WORD headIndex = 0;
       if (SUCCEEDED(info->GetContactInfo(row.id, 1, data.put())) && data &&
           FAILED(data->GetWord(u"wHeadIndex", &headIndex)))
         headIndex = 0;
-      row.icon = nb::HeadFile(row.id, headIndex);
+      row.icon = nb::HeadFile(m_services, row.id, headIndex);
       break;
     }
     case tagSearchItem::Group:
-      row.icon = nb::GroupHeadFile(row.id);
+      row.icon = nb::GroupHeadFile(m_services, row.id);
       break;
     case tagSearchItem::Stock:
       row.icon = lookkit::SkinPath(u"Main\\stock.bmp"_s);
@@ -210,7 +211,7 @@ void CSearchList::afterSearch() {
 }
 
 void CSearchList::SearchContact(const QString& text) {
-  const auto searcher = Service<IContactSearcher>();
+  const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchContacts(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
@@ -230,7 +231,7 @@ void CSearchList::SearchContact(const QString& text) {
 }
 
 QString CSearchList::GetRemark(DWORD uin) const {
-  const auto remarks = Service<IContactRemarkMgr>();
+  const auto remarks = FindService<IContactRemarkMgr>(m_services);
   ComPtr<IBaseData> record;
   QString remark;
   if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
@@ -239,33 +240,33 @@ QString CSearchList::GetRemark(DWORD uin) const {
 }
 
 void CSearchList::SearchGroup(const QString& text) {
-  const auto searcher = Service<IContactSearcher>();
+  const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwGroupId", &row.id);
-    row.text = nb::GroupName(row.id);
+    row.text = nb::GroupName(m_services, row.id);
     row.kind = tagSearchItem::Group;
     addRow(std::move(row));
   });
 }
 
 void CSearchList::SearchDiscuss(const QString& text) {
-  const auto searcher = Service<IContactSearcher>();
+  const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwDiscussId", &row.id);
-    row.text = nb::DiscussName(row.id);
+    row.text = nb::DiscussName(m_services, row.id);
     row.kind = tagSearchItem::Discussion;
     addRow(std::move(row));
   });
 }
 
 void CSearchList::SearchStock(const QString& text) {
-  const auto searcher = Service<ISelfStockSearcher>();
+  const auto searcher = FindService<ISelfStockSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   const bool found = searcher && SUCCEEDED(searcher->SearchSelfStock(BStr(text).get(), hits.put())) && hits;
   m_stockHits.clear();
@@ -294,13 +295,13 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
-      const auto groups = Service<IGroupMgr>();
+      const auto groups = FindService<IGroupMgr>(m_services);
       ComPtr<IGroup> object;
       if (!groups || FAILED(groups->GetGroup(id, object.put())) || !object) return;
       (void)object->FetchAllMembersInfo(nullptr);
       if (FAILED(object->GetMemberList(source.put()))) return;
     } else {
-      const auto discussions = Service<IDiscussMgr>();
+      const auto discussions = FindService<IDiscussMgr>(m_services);
       ComPtr<IDiscuss> object;
       if (!discussions || FAILED(discussions->GetDiscuss(id, object.put())) || !object) return;
       if (FAILED(object->GetMemberList(source.put()))) return;
@@ -314,7 +315,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
       if (SUCCEEDED(members->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwUin", uin);
     });
   } else {
-    const auto searcher = Service<IContactSearcher>();
+    const auto searcher = FindService<IContactSearcher>(m_services);
     if (!searcher) return;
     (void)searcher->SearchMembers(id, BStr(text).get(), members.put(), group);
   }
@@ -322,7 +323,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     tagSearchItem row;
     (void)member->GetDword(u"dwUin", &row.id);
     // The Uin is an unsigned number.
-    row.text = u"%1 (%2)"_s.arg(nb::ContactName(row.id), QString::number(row.id));
+    row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
     row.status = statusOf(row.id);
     addRow(std::move(row));
@@ -444,7 +445,7 @@ void CSearchList::SelectItem(int index) {
     case tagSearchItem::Buddy:
       if (!ContactUtil::IsBuddy(row.id)) return;
       ::SendMessage(m_msgWnd, kMsgPickBuddy, text, LPARAM(row.id));
-      nb::OpenChatSession(row.id, kChatSessionBuddy);
+      nb::OpenChatSession(m_services, row.id, kChatSessionBuddy);
       return;
     case tagSearchItem::Group:
       ::SendMessage(m_msgWnd, kMsgPickGroup, text, LPARAM(row.id));
@@ -465,13 +466,13 @@ void CSearchList::SelectItem(int index) {
       return;
     default:
       ::SendMessage(m_msgWnd, kMsgPickDiscussion, text, LPARAM(row.id));
-      nb::OpenChatSession(row.id, kChatSessionDiscussion);
+      nb::OpenChatSession(m_services, row.id, kChatSessionDiscussion);
       return;
   }
 }
 
 void CSearchList::pickGroup(const tagSearchItem& row) {
-  const auto groups = Service<IGroupMgr>();
+  const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> list;
   if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return;
   DWORD number = 0;
@@ -485,11 +486,12 @@ void CSearchList::pickGroup(const tagSearchItem& row) {
     (void)info->GetByte(u"btGroupMemberFlg", &member);
     (void)info->GetDword(u"dwPermissionFlg", &permission);
     if (member == 1) {
-      nb::OpenChatSession(row.id, kChatSessionGroup);
+      nb::OpenChatSession(m_services, row.id, kChatSessionGroup);
     } else if (permission == 1 || permission == 2) {
-      if (const auto misc = Service<IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
+      if (const auto misc = FindService<IMiscApp>(m_services))
+        (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
     } else if (permission == 3) {
-      if (const auto homedeck = Service<IHomedeckMgr>())
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowMessageBox(u"提示"_s, u"群 %1 拒绝加入!"_s.arg(row.text), 1, nullptr);
     }
     return;

@@ -1,5 +1,7 @@
 #include "widgetry/self_stock_search_list.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -9,9 +11,9 @@
 #include "port/ui/header_ctrl.h"
 #include "service_lookups.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "widgetry/messages.h"
 #include "widgetry/search_list_ctrl.h"
+#include "widgetry_service.h"
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
@@ -44,7 +46,10 @@ Hit readHit(IBaseData* data) {
 
 }  // namespace
 
-CSelfStockSearchList::CSelfStockSearchList() : m_list(std::make_unique<CSearchListCtrl>()) {}
+CSelfStockSearchList::CSelfStockSearchList() : CSelfStockSearchList(widgetry::PlatformService) {}
+
+CSelfStockSearchList::CSelfStockSearchList(ServiceSource services)
+    : m_services(std::move(services)), m_list(std::make_unique<CSearchListCtrl>()) {}
 
 CSelfStockSearchList::~CSelfStockSearchList() {
   if (m_hWnd) DestroyWindow();
@@ -104,9 +109,9 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
   m_lastOwn = DWORD(-1);
   m_list->SetLastInSelf(0);
 
-  ComPtr<ISelfStockMgr> stocks;
+  const auto stocks = FindService<ISelfStockMgr>(m_services);
   ComPtr<IBaseArray> own;
-  if (CsCmd::GetService(stocks.put()) && stocks && SUCCEEDED(stocks->GetAllSelfStockKeys(own.put())) && own) {
+  if (stocks && SUCCEEDED(stocks->GetAllSelfStockKeys(own.put())) && own) {
     struct Key {
       DWORD market = 0;
       QString code;

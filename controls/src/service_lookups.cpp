@@ -6,7 +6,6 @@
 #include "kernel/contacts/contact_util.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -14,10 +13,8 @@ using namespace Qt::StringLiterals;
 namespace widgetry::lookups {
 namespace {
 
-using CsCmd::Service;
-
-QString infoName(DWORD uin) {
-  const auto info = Service<IContactInfoCore>();
+QString infoName(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> data;
   QString name;
   if (info && SUCCEEDED(info->GetContactInfo(uin, 1, data.put())) && data)
@@ -25,8 +22,8 @@ QString infoName(DWORD uin) {
   return name;
 }
 
-ComPtr<IBaseData> groupInfo(DWORD group) {
-  const auto groups = Service<IGroupMgr>();
+ComPtr<IBaseData> groupInfo(const ServiceSource& services, DWORD group) {
+  const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return {};
@@ -36,14 +33,14 @@ ComPtr<IBaseData> groupInfo(DWORD group) {
 
 }  // namespace
 
-QString ContactName(DWORD uin) {
-  const QString name = infoName(uin);
+QString ContactName(const ServiceSource& services, DWORD uin) {
+  const QString name = infoName(services, uin);
   return name.isEmpty() ? QString::number(uin) : name;
 }
 
-QString HeadFile(DWORD uin, WORD headIndex) {
+QString HeadFile(const ServiceSource& services, DWORD uin, WORD headIndex) {
   QString file;
-  if (const auto heads = Service<ICustomHeadMgr>()) {
+  if (const auto heads = FindService<ICustomHeadMgr>(services)) {
     ComPtr<IBaseData> record;
     if (SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record)
       (void)BaseData::GetStr(record.get(), u"strCustomHeadFile", file);
@@ -52,8 +49,8 @@ QString HeadFile(DWORD uin, WORD headIndex) {
   return StorageBase::File::ConvertToPureFile(file);
 }
 
-QString GroupHeadFile(DWORD group) {
-  if (const auto info = groupInfo(group)) {
+QString GroupHeadFile(const ServiceSource& services, DWORD group) {
+  if (const auto info = groupInfo(services, group)) {
     DWORD headId = 0;
     QString file;
     if (SUCCEEDED(info->GetDword(u"dwCustomGroupHeadId", &headId)) && headId &&
@@ -63,14 +60,14 @@ QString GroupHeadFile(DWORD group) {
   return lookkit::SkinPath(u"Main\\group.bmp"_s);
 }
 
-QString GroupName(DWORD group) {
+QString GroupName(const ServiceSource& services, DWORD group) {
   QString name;
-  if (const auto info = groupInfo(group)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
+  if (const auto info = groupInfo(services, group)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
   return name.isEmpty() ? QString::number(group) : name;
 }
 
-QString DiscussName(DWORD discussion) {
-  const auto discussions = Service<IDiscussMgr>();
+QString DiscussName(const ServiceSource& services, DWORD discussion) {
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   BStr name;
   if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object &&
@@ -87,8 +84,8 @@ ComPtr<IBaseData> StockRefData(IBaseData* hit) {
   return {};
 }
 
-void OpenChatSession(DWORD key, LONG type) {
-  const auto sessions = Service<IChatSessionMgr>();
+void OpenChatSession(const ServiceSource& services, DWORD key, LONG type) {
+  const auto sessions = FindService<IChatSessionMgr>(services);
   ComPtr<IChatSession> session;
   if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
 }

@@ -1,7 +1,7 @@
 // What the controls ask of other modules' services: the display helpers over the contact,
 // group and discussion services (names and head pictures), the stock reference data of an
-// own-stock hit, and opening a chat session. Every call looks the services up anew and holds
-// nothing.
+// own-stock hit, and opening a chat session. Every call looks the services up anew through the
+// given source and holds nothing.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,7 @@
 #include "interfaces/sundrix.h"
 #include "port/bstr.h"
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -21,16 +22,16 @@ struct IBaseData;
 namespace widgetry::lookups {
 
 // The display name: the signed-in user's or the contact's "strName", else the number.
-QString ContactName(DWORD uin);
+QString ContactName(const ServiceSource& services, DWORD uin);
 // The head picture file (custom head, else the system head of the index), aliases resolved.
-QString HeadFile(DWORD uin, WORD headIndex);
+QString HeadFile(const ServiceSource& services, DWORD uin, WORD headIndex);
 // The group's custom head file, else the default group head of the skin.
-QString GroupHeadFile(DWORD group);
-QString GroupName(DWORD group);
-QString DiscussName(DWORD discussion);
+QString GroupHeadFile(const ServiceSource& services, DWORD group);
+QString GroupName(const ServiceSource& services, DWORD group);
+QString DiscussName(const ServiceSource& services, DWORD discussion);
 // The stock reference data of an own-stock hit ("pStkRefData"), or null.
 ComPtr<IBaseData> StockRefData(IBaseData* hit);
 // Opens or raises a chat session; nothing when the router is missing.
-void OpenChatSession(DWORD key, LONG type);
+void OpenChatSession(const ServiceSource& services, DWORD key, LONG type);
 
 }  // namespace widgetry::lookups

@@ -42,6 +42,8 @@ ALLOWED_FILES = {
     "media/clipvault/recorder/src/recorder/clipvault_service.cpp",
     "media/tonejack/component/src/component/portion_sender.cpp",
     "media/video/push/src/push/video_service.cpp",
+    "mainwindow/shell/src/manager/homedeck_service.cpp",
+    "controls/src/widgetry_service.cpp",
     "misc/agent/src/frame/module_services.cpp",
     "peer/setup/src/helpers/peer_identity.cpp",
     "stock/frame/src/stock_services.cpp",

@@ -15,6 +15,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct NMHDR;
@@ -44,7 +45,10 @@ class ZV_API CSearchList : public CWnd {
   static constexpr int kSearchContacts = 3;
   static constexpr int kSearchGroups = 4;
 
+  // Over the platform core's services.
   CSearchList();
+  // The searchers and the other services are found through `services`.
+  explicit CSearchList(ServiceSource services);
   ~CSearchList() override;
 
   // A top-level window becomes a frameless tool window that shows without activation.
@@ -96,6 +100,7 @@ class ZV_API CSearchList : public CWnd {
   int scrollPos() const;
   void keepSelectionVisible();
 
+  ServiceSource m_services;
   CFont m_font;
   int m_contentHeight = 0;
   int m_offset = 0;

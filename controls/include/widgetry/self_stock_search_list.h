@@ -12,6 +12,7 @@
 #include "port/ui/image_list.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CSearchListCtrl;
 struct IBaseArray;
@@ -24,7 +25,10 @@ class ZV_API CSelfStockSearchList : public CWnd {
   static constexpr int kVisibleRows = 8;
   static constexpr int kRowHeight = 19;
 
+  // Over the platform core's services.
   CSelfStockSearchList();
+  // The own-stock list is found through `services`.
+  explicit CSelfStockSearchList(ServiceSource services);
   ~CSelfStockSearchList() override;
 
   BOOL CreateList(CWnd* parent, const CRect& rect);
@@ -59,6 +63,7 @@ class ZV_API CSelfStockSearchList : public CWnd {
   void scrollBy(int pixels);
   void raisePick(int row);
 
+  ServiceSource m_services;
   std::unique_ptr<CSearchListCtrl> m_list;
   CImageList m_images;
   BOOL m_noResult = TRUE;

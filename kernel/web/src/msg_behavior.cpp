@@ -1,10 +1,12 @@
 #include "kernel/web/msg_behavior.h"
 
+#include <utility>
+
 #include <QString>
 
 #include "interfaces/data_route.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +48,9 @@ bool IsKnownMainType(LPCWSTR mainType) {
 
 }  // namespace
 
-CMsgBehaviorHelper::CMsgBehaviorHelper() {
+CMsgBehaviorHelper::CMsgBehaviorHelper() : CMsgBehaviorHelper(kernel::PlatformService) {}
+
+CMsgBehaviorHelper::CMsgBehaviorHelper(ServiceSource services) : m_services(std::move(services)) {
   ComPtr<CMsgBehaviorReceiver> receiver = CMsgBehaviorReceiver::create(this);
   m_queryObject = receiver.detach();
 }
@@ -93,7 +97,7 @@ HRESULT CMsgBehaviorHelper::QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, 
   (void)BaseData::GetStr(item, u"subtype", subType);
   if (IsKnownMainType(mainType))
     (void)ReadBehavior(mainType, BaseData::Wide(subType), BaseData::Wide(key), item, answer);
-  ComPtr<IIMDataRouteCenter> center;
-  if (!CsCmd::GetService(center.put()) || !center) return E_FAIL;
+  const auto center = FindService<IIMDataRouteCenter>(m_services);
+  if (!center) return E_FAIL;
   return center->Next(mainType, item, answer);
 }

@@ -8,7 +8,6 @@
 #include "kernel/contacts/contact_util.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 #include "storage/config.h"
 #include "web_entry_url.h"
@@ -32,11 +31,10 @@ quint64 TypeNumber(const QString& type) {
 }
 
 // The bytes of the type-1 service ticket; empty without one.
-QByteArray TicketBytes() {
-  ComPtr<IServiceTicketMgr> tickets;
+QByteArray TicketBytes(const ServiceSource& services) {
+  const auto tickets = FindService<IServiceTicketMgr>(services);
   ComPtr<IBaseData> ticket;
-  if (!CsCmd::GetService(tickets.put()) || !tickets || FAILED(tickets->GetTicket(1, ticket.put())) || !ticket)
-    return {};
+  if (!tickets || FAILED(tickets->GetTicket(1, ticket.put())) || !ticket) return {};
   ComPtr<IBuffer> buffer;
   BYTE* data = nullptr;
   DWORD size = 0;
@@ -76,7 +74,7 @@ HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) 
   const QString query = BuildQuery(typeText, record.get());
   if (m_base.isEmpty() || query.size() <= 5) return E_FAIL;
   QString address = m_base + u'?' + query;
-  const QString key = MakeClientKey(TicketBytes(), ClientKeyPart(query));
+  const QString key = MakeClientKey(TicketBytes(m_services), ClientKeyPart(query));
   if (!key.isEmpty()) address += u"&clinetkey="_s + key;
   if (!QUrl(address, QUrl::StrictMode).isValid()) return E_FAIL;
   *url = SysAllocString(reinterpret_cast<const char16_t*>(address.utf16()));

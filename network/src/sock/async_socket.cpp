@@ -53,11 +53,11 @@ bool MakeEndpoint(const QString& host, UINT port, port::Ipv4Endpoint& out, bool 
   return true;
 }
 
-CIMAsyncSocket::CIMAsyncSocket() = default;
+CIMAsyncSocket::CIMAsyncSocket(CIMSocketRegistry& registry) : m_registry(registry) {}
 
 CIMAsyncSocket::~CIMAsyncSocket() {
   CIMAsyncSocket::Close();
-  CIMSocketRegistry::Instance().DropAcceptPlaceholder(this);
+  m_registry.DropAcceptPlaceholder(this);
 }
 
 void CIMAsyncSocket::OnReceiveFromThread(int error) {
@@ -94,19 +94,18 @@ bool CIMAsyncSocket::HasDatagramWaiting() {
 }
 
 BOOL CIMAsyncSocket::Accept(CIMAsyncSocket& socket) {
-  auto& registry = CIMSocketRegistry::Instance();
-  registry.RegisterSocket(CIMSocketRegistry::kAcceptPlaceholder, &socket, false);
+  m_registry.RegisterSocket(CIMSocketRegistry::kAcceptPlaceholder, &socket, false);
   int error = 0;
   // The handle travels as a number until the accepting socket adopts it.
   const int handle = m_socket.Accept(error).Release();
   RearmRead();
   if (handle < 0) {
-    registry.DropAcceptPlaceholder(&socket);
+    m_registry.DropAcceptPlaceholder(&socket);
     SetNetLastError(error);
     return FALSE;
   }
   socket.m_kind = port::SocketKind::kStream;
-  registry.SettleAcceptPlaceholder(&socket, handle);
+  m_registry.SettleAcceptPlaceholder(&socket, handle);
   socket.AdoptAcceptedHandle(handle);
   // An accepted socket inherits the listening socket's event selection.
   (void)socket.AsyncSelect(m_events);
@@ -147,12 +146,12 @@ void CIMAsyncSocket::Close() {
   m_knownPending = -1;
   if (!m_socket.IsOpen()) return;
   const int handle = m_socket.Handle();
-  if (m_recvToken.exchange(nullptr)) CNetSocketRecvThread::Instance().DelSocket(handle, this);
+  if (m_recvToken.exchange(nullptr)) m_registry.RecvThread().DelSocket(handle, this);
   dropNotifiers();
   m_socket.Close();
   m_listening = false;
   m_connecting = false;
-  CIMSocketRegistry::Instance().UnregisterSocket(handle, this);
+  m_registry.UnregisterSocket(handle, this);
 }
 
 BOOL CIMAsyncSocket::Connect(const port::Ipv4Endpoint& peer) {
@@ -200,7 +199,7 @@ BOOL CIMAsyncSocket::Create(UINT port, port::SocketKind kind, long events, const
     // Listening ports come back at once after a restart instead of waiting out TIME_WAIT.
     (void)socket.SetOption(port::SocketOption::kReuseAddress, 1);
   }
-  if (!CIMSocketRegistry::Instance().RegisterSocket(socket.Handle(), this, false)) {
+  if (!m_registry.RegisterSocket(socket.Handle(), this, false)) {
     SetNetLastError(errors::kNoMemory);
     return FALSE;
   }
@@ -286,7 +285,7 @@ BOOL CIMAsyncSocket::GetSockOpt(int option, void* value, int* length, int level)
 }
 
 BOOL CIMAsyncSocket::AsyncSelect(long events) {
-  if (!m_socket.IsOpen() || !CIMSocketRegistry::Instance().Window()) {
+  if (!m_socket.IsOpen() || !m_registry.Window()) {
     SetNetLastError(errors::kNotASocket);
     return FALSE;
   }
@@ -305,7 +304,7 @@ BOOL CIMAsyncSocket::Attach(port::Socket socket, long events) {
   CIMAsyncSocket::Close();
   const port::SocketKind kind = socket.Kind();
   const bool listening = socket.IsListening();
-  if (!CIMSocketRegistry::Instance().RegisterSocket(socket.Handle(), this, false)) {
+  if (!m_registry.RegisterSocket(socket.Handle(), this, false)) {
     SetNetLastError(errors::kNoMemory);
     return FALSE;
   }
@@ -320,10 +319,10 @@ BOOL CIMAsyncSocket::Attach(port::Socket socket, long events) {
 port::Socket CIMAsyncSocket::Detach() {
   if (!m_socket.IsOpen() || !AsyncSelect(0)) return {};
   const int handle = m_socket.Handle();
-  if (m_recvToken.exchange(nullptr)) CNetSocketRecvThread::Instance().DelSocket(handle, this);
+  if (m_recvToken.exchange(nullptr)) m_registry.RecvThread().DelSocket(handle, this);
   dropNotifiers();
   port::Socket socket = std::move(m_socket);
-  CIMSocketRegistry::Instance().UnregisterSocket(handle, this);
+  m_registry.UnregisterSocket(handle, this);
   return socket;
 }
 
@@ -352,7 +351,7 @@ BOOL CIMAsyncSocket::GetSockName(QString& address, UINT& port) {
 BOOL CIMAsyncSocket::AttachToRecvThread(void* token, VRefObject* owner) {
   if (!owner) return FALSE;
   if (token == m_recvToken.load()) return TRUE;
-  auto& thread = CNetSocketRecvThread::Instance();
+  auto& thread = m_registry.RecvThread();
   if (token) {
     // The token is set first: the thread may read before AddSocket returns.
     m_recvToken = token;
@@ -363,7 +362,7 @@ BOOL CIMAsyncSocket::AttachToRecvThread(void* token, VRefObject* owner) {
       return FALSE;
     }
     owner->AddRef();
-    CIMSocketRegistry::Instance().AddRecvThreadEntry(this, owner);
+    m_registry.AddRecvThreadEntry(this, owner);
   } else {
     thread.DelSocket(m_socket.Handle(), this);
     m_recvToken = nullptr;
@@ -465,16 +464,15 @@ void CIMAsyncSocket::disposeNotifier(std::unique_ptr<Source>& source) {
 // loop. A notice that has to queue switches them first, so no readiness repeats meanwhile.
 void CIMAsyncSocket::notify(long event, int error) {
   const LPARAM notice = LPARAM(MAKELONG(WORD(event), WORD(error)));
-  auto& registry = CIMSocketRegistry::Instance();
   const int handle = m_socket.Handle();
-  if (!registry.CanHandleNow()) {
+  if (!m_registry.CanHandleNow()) {
     m_knownPending = -1;  // the count is old by the time the notice is handled
     updateNotifiers();
-    (void)registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
+    (void)m_registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
     return;
   }
   const std::weak_ptr<void> alive = m_alive.weak();
-  registry.HandleNow(handle, notice);
+  m_registry.HandleNow(handle, notice);
   if (alive.expired()) return;
   m_knownPending = -1;
   updateNotifiers();
@@ -540,7 +538,7 @@ void CIMAsyncSocket::onWriteReady() {
     m_writeArmed = false;
     notify(FD_WRITE, 0);
     if (alive.expired() || notices == kWriteNoticesInARow || !m_writeArmed || !m_lastSendWhole || !IsStream() ||
-        !(m_events & FD_WRITE) || !CIMSocketRegistry::Instance().CanHandleNow())
+        !(m_events & FD_WRITE) || !m_registry.CanHandleNow())
       return;
   }
 }

@@ -31,6 +31,8 @@ namespace netsock {
 
 inline constexpr int INVALID_SOCKET = -1;
 
+class CIMSocketRegistry;
+
 // The system error number of the calling thread's last failed socket operation.
 int NetLastError();
 void SetNetLastError(int error);
@@ -42,7 +44,8 @@ class ZV_TEST_API CIMAsyncSocket {
  public:
   enum ListenerKind { ReceiveList, SendList, OutOfBandList, AcceptList, ConnectList, CloseList };
 
-  CIMAsyncSocket();
+  // Enters `registry`, which outlives the socket.
+  explicit CIMAsyncSocket(CIMSocketRegistry& registry);
   virtual ~CIMAsyncSocket();
   CIMAsyncSocket(const CIMAsyncSocket&) = delete;
   CIMAsyncSocket& operator=(const CIMAsyncSocket&) = delete;
@@ -127,6 +130,7 @@ class ZV_TEST_API CIMAsyncSocket {
   void disposeNotifier(std::unique_ptr<Source>& source);
 
   ListenerList<int> m_lists[6];
+  CIMSocketRegistry& m_registry;
   port::Socket m_socket;
   std::atomic<void*> m_recvToken{nullptr};
 

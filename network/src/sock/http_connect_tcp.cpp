@@ -54,7 +54,7 @@ BOOL CHttpConnectTCP::Connect(const tagConnectParam& param) {
 
 BOOL CHttpConnectTCP::startAttempt() {
   if (m_proxy) m_proxy->resultList.Remove(this);
-  m_proxy = std::make_unique<CHttpProxyTCP>();
+  m_proxy = std::make_unique<CHttpProxyTCP>(m_registry);
   m_proxy->resultList.Add(this, m_alive.weak(), [this](int code, int handle) { onResult(code, handle); });
   m_proxy->SetAuthType(CHttpProxyTCP::kAuthAuto);
   m_proxy->SetProxyInfo(m_record);
@@ -68,7 +68,7 @@ BOOL CHttpConnectTCP::startAttempt() {
 void CHttpConnectTCP::onResult(int code, int handle) {
   m_proxy->resultList.Remove(this);
   if (code == CHttpProxyTCP::kTunnelReady) {
-    auto socket = std::make_unique<CIMAsyncSocket>();
+    auto socket = std::make_unique<CIMAsyncSocket>(m_registry);
     if (!socket->Attach(port::Socket(handle), FD_ALL_EVENTS)) {
       notify(u"HttpProxyResult Socket Attach Error", nullptr);
       return;

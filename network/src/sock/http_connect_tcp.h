@@ -18,7 +18,7 @@ class CHttpConnectTCP : public VConnectTCP {
   // Refusals after which the user is no longer asked.
   static constexpr int kMaxPrompts = 5;
 
-  CHttpConnectTCP() = default;
+  explicit CHttpConnectTCP(CIMSocketRegistry& registry) : m_registry(registry) {}
 
   void SetProxy(const tagProxyInfo& proxy) override;
   BOOL Connect(const tagConnectParam& param) override;
@@ -36,6 +36,7 @@ class CHttpConnectTCP : public VConnectTCP {
   bool askCredentials();
   void notify(LPCWSTR error, VTCPSocket* stream);
 
+  CIMSocketRegistry& m_registry;
   tagConnectParam m_param;
   std::unique_ptr<CHttpProxyTCP> m_proxy;
   PlainSinks<VConnectTCPSink> m_sinks;

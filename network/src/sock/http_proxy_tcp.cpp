@@ -71,7 +71,7 @@ DWORD resolveProxy(const QByteArray& host) {
 
 }  // namespace
 
-CHttpProxyTCP::CHttpProxyTCP() = default;
+CHttpProxyTCP::CHttpProxyTCP(CIMSocketRegistry& registry) : m_registry(registry) {}
 
 CHttpProxyTCP::~CHttpProxyTCP() {
   leavePending(this);
@@ -115,7 +115,7 @@ void CHttpProxyTCP::dropSocket() {
 
 BOOL CHttpProxyTCP::connectToProxy() {
   dropSocket();
-  m_socket = std::make_unique<CIMAsyncSocket>();
+  m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
   const auto alive = m_alive.weak();
   m_socket->AddListener(CIMAsyncSocket::ConnectList, this, alive, [this](int e) { onConnect(e); });
   m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { onFlush(e); });

@@ -41,7 +41,8 @@ class CHttpProxyTCP {
   // the most recent request.
   static constexpr UINT kReplyTimeoutMs = 25000;
 
-  CHttpProxyTCP();
+  // The tunnel's socket enters `registry`.
+  explicit CHttpProxyTCP(CIMSocketRegistry& registry);
   ~CHttpProxyTCP();
   CHttpProxyTCP(const CHttpProxyTCP&) = delete;
   CHttpProxyTCP& operator=(const CHttpProxyTCP&) = delete;
@@ -92,6 +93,7 @@ class CHttpProxyTCP {
 
   AliveToken m_alive;
   int m_authType = kAuthAuto;
+  CIMSocketRegistry& m_registry;
   tagHttpProxyRecord m_proxy;
   DWORD m_proxyAddress = 0;
   UINT m_targetPort = 0;

@@ -6,8 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace netsock {
 
-CNativeConnectTcp::CNativeConnectTcp()
-    : m_resolveSink(
+CNativeConnectTcp::CNativeConnectTcp(CIMSocketRegistry& registry)
+    : m_registry(registry),
+      m_resolveSink(
           ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {}
 
 CNativeConnectTcp::~CNativeConnectTcp() {
@@ -30,7 +31,7 @@ void CNativeConnectTcp::Close() {
 }
 
 BOOL CNativeConnectTcp::connectNow() {
-  m_socket = std::make_unique<CIMAsyncSocket>();
+  m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
   m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { onSocketConnect(e); });
   if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
   NetLog(u"NativeDNS", 2, u"域名解析成功 IP = %1 \n"_s.arg(m_param.host));

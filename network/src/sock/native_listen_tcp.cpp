@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace netsock {
 
-CNativeListenTCP::CNativeListenTCP() {
+CNativeListenTCP::CNativeListenTCP(CIMSocketRegistry& registry) : m_registry(registry) {
   m_socket->AddListener(CIMAsyncSocket::AcceptList, this, m_alive.weak(), [this](int e) { onAccept(e); });
 }
 
@@ -51,7 +51,7 @@ void CNativeListenTCP::onAccept(int error) {
   if (error != 0) {
     const QString text = WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
-  } else if (auto accepted = std::make_unique<CIMAsyncSocket>(); !m_socket->Accept(*accepted)) {
+  } else if (auto accepted = std::make_unique<CIMAsyncSocket>(m_registry); !m_socket->Accept(*accepted)) {
     // A connection the peer dropped before it was taken is no failure of the listener.
     if (!IsWouldBlock(NetLastError()) && NetLastError() != port::socket_error::kConnectionAborted) {
       accepted.reset();

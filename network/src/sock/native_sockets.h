@@ -13,7 +13,7 @@ namespace netsock {
 
 class CNativeConnectTcp : public VConnectTCP {
  public:
-  CNativeConnectTcp();
+  explicit CNativeConnectTcp(CIMSocketRegistry& registry);
 
   void SetProxy(const tagProxyInfo&) override {}
   BOOL Connect(const tagConnectParam& param) override;
@@ -30,6 +30,7 @@ class CNativeConnectTcp : public VConnectTCP {
   void onSocketConnect(int error);
   void notify(LPCWSTR error, VTCPSocket* stream);
 
+  CIMSocketRegistry& m_registry;
   tagConnectParam m_param;
   std::unique_ptr<CIMAsyncSocket> m_socket;
   ComPtr<ResolveSinkAdapter> m_resolveSink;
@@ -40,7 +41,7 @@ class CNativeConnectTcp : public VConnectTCP {
 
 class CNativeListenTCP : public VListenTCP {
  public:
-  CNativeListenTCP();
+  explicit CNativeListenTCP(CIMSocketRegistry& registry);
 
   void SetProxy(const tagProxyInfo&) override {}
   BOOL Open(const tagListenParam& param) override;
@@ -55,8 +56,9 @@ class CNativeListenTCP : public VListenTCP {
   void onAccept(int error);
   BOOL failOpen(const QString& text);
 
+  CIMSocketRegistry& m_registry;
   tagListenParam m_param;
-  std::unique_ptr<CIMAsyncSocket> m_socket = std::make_unique<CIMAsyncSocket>();
+  std::unique_ptr<CIMAsyncSocket> m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
   PlainSinks<VListenTCPSink> m_sinks;
   AliveToken m_alive;
 };
@@ -65,7 +67,7 @@ class CNativeUDP : public VUDPObject {
  public:
   static constexpr int kReceiveBuffer = 10240;
 
-  CNativeUDP();
+  explicit CNativeUDP(CIMSocketRegistry& registry);
 
   void SetProxy(const tagProxyInfo&) override {}
   BOOL Open(const tagUDPOpenParam& param) override;
@@ -92,7 +94,7 @@ class CNativeUDP : public VUDPObject {
   void notifyRecvError(const QString& text);
 
   tagUDPOpenParam m_param;
-  std::unique_ptr<CIMAsyncSocket> m_socket = std::make_unique<CIMAsyncSocket>();
+  std::unique_ptr<CIMAsyncSocket> m_socket;
   LockedSinks<VUDPObjectSink> m_sinks;
   std::atomic<bool> m_open{false};
   ComPtr<ResolveSinkAdapter> m_resolveSink;

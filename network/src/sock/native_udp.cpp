@@ -15,8 +15,9 @@ void SetUdpBuffers(CIMAsyncSocket& socket) {
     (void)socket.SetSockOpt(ZV_SO_SNDBUF, &small, sizeof small);
 }
 
-CNativeUDP::CNativeUDP()
-    : m_resolveSink(
+CNativeUDP::CNativeUDP(CIMSocketRegistry& registry)
+    : m_socket(std::make_unique<CIMAsyncSocket>(registry)),
+      m_resolveSink(
           ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {
   const auto alive = m_alive.weak();
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReceive(e); });

@@ -7,36 +7,36 @@
 
 namespace netsock {
 
-VConnectTCP* MakeConnectTCP(int proxyType) {
+VConnectTCP* MakeConnectTCP(int proxyType, CIMSocketRegistry& registry) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
-      return new CNativeConnectTcp;
+      return new CNativeConnectTcp(registry);
     case PROXY_TYPE_SOCKS5:
-      return new CNetSock5ConnectTCP;
+      return new CNetSock5ConnectTCP(registry);
     case PROXY_TYPE_HTTP:
-      return new CHttpConnectTCP;
+      return new CHttpConnectTCP(registry);
     default:
       return nullptr;
   }
 }
 
-VListenTCP* MakeListenTCP(int proxyType) {
+VListenTCP* MakeListenTCP(int proxyType, CIMSocketRegistry& registry) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
-      return new CNativeListenTCP;
+      return new CNativeListenTCP(registry);
     case PROXY_TYPE_SOCKS5:
-      return new CIMSock5ListenTCP;
+      return new CIMSock5ListenTCP(registry);
     default:
       return nullptr;
   }
 }
 
-VUDPObject* MakeUDP(int proxyType) {
+VUDPObject* MakeUDP(int proxyType, CIMSocketRegistry& registry) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
-      return new CNativeUDP;
+      return new CNativeUDP(registry);
     case PROXY_TYPE_SOCKS5:
-      return new CSock5UDP;
+      return new CSock5UDP(registry);
     default:
       return nullptr;
   }

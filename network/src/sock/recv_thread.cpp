@@ -21,14 +21,11 @@ constexpr auto kDropWait = std::chrono::seconds(5);
 constexpr const char16_t* kTag = u"CNetSocketRecvThread";
 }  // namespace
 
-CNetSocketRecvThread& CNetSocketRecvThread::Instance() {
-  static CNetSocketRecvThread instance;
-  return instance;
-}
+CNetSocketRecvThread::CNetSocketRecvThread(CIMSocketRegistry& registry) : m_registry(registry) {}
 
-CNetSocketRecvThread::CNetSocketRecvThread() = default;
+CNetSocketRecvThread::~CNetSocketRecvThread() { Stop(); }
 
-CNetSocketRecvThread::~CNetSocketRecvThread() {
+void CNetSocketRecvThread::Stop() {
   {
     std::lock_guard lock(m_lock);
     m_stop = true;
@@ -100,10 +97,9 @@ int CNetSocketRecvThread::UsedCount() {
 
 void CNetSocketRecvThread::confirm(Entry& entry) {
   if (!entry.dropped || entry.handle == 0) return;
-  auto& registry = CIMSocketRegistry::Instance();
-  if (registry.Window()) {
+  if (m_registry.Window()) {
     NetLog(kTag, 2, u"Confirm Deleted Socket[%1]"_s.arg(entry.handle));
-    if (!registry.Post(WM_RECVTHREAD_DROPPED, WPARAM(entry.socket), LPARAM(entry.handle)))
+    if (!m_registry.Post(WM_RECVTHREAD_DROPPED, WPARAM(entry.socket), LPARAM(entry.handle)))
       NetLog(kTag, 2, u"Error: PostMessage failed"_s);
   }
   entry.socket = nullptr;
@@ -113,10 +109,9 @@ void CNetSocketRecvThread::confirm(Entry& entry) {
 void CNetSocketRecvThread::notifyClose(Entry& entry) {
   const int handle = entry.handle;
   entry.dropped = true;  // the next pass confirms it
-  auto& registry = CIMSocketRegistry::Instance();
-  if (registry.Window()) {
+  if (m_registry.Window()) {
     NetLog(kTag, 2, u"NotifyTcpClose Socket[%1]"_s.arg(handle));
-    if (!registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), LPARAM(FD_CLOSE)))
+    if (!m_registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), LPARAM(FD_CLOSE)))
       NetLog(kTag, 2, u"Error: PostMessage failed"_s);
   }
 }

@@ -1,4 +1,4 @@
-// The shared background thread that reads the sockets their owners hand to it (up to three),
+// The background thread of a socket registry that reads the sockets their owners hand to it (up to three),
 // so that long-lived streams do not wait for the main thread's message queue. It calls
 // OnReceiveFromThread of a socket when data waits, posts the close notice (883, FD_CLOSE) when
 // the peer closed the stream, and confirms each dropped socket with message 1024.
@@ -14,13 +14,20 @@
 namespace netsock {
 
 class CIMAsyncSocket;
+class CIMSocketRegistry;
 
 class ZV_TEST_API CNetSocketRecvThread {
  public:
   static constexpr int kMaxSockets = 3;
 
-  static CNetSocketRecvThread& Instance();
+  // Posts its notices through `registry`, which outlives it.
+  explicit CNetSocketRecvThread(CIMSocketRegistry& registry);
   ~CNetSocketRecvThread();
+  CNetSocketRecvThread(const CNetSocketRecvThread&) = delete;
+  CNetSocketRecvThread& operator=(const CNetSocketRecvThread&) = delete;
+
+  // Ends the thread and waits for it.
+  void Stop();
 
   // 1 when the socket took a free entry (the thread starts on first use), 0 otherwise.
   int AddSocket(int handle, CIMAsyncSocket* socket);
@@ -39,12 +46,12 @@ class ZV_TEST_API CNetSocketRecvThread {
     CIMAsyncSocket* socket = nullptr;
   };
 
-  CNetSocketRecvThread();
   void run();
   void wake();
   void confirm(Entry& entry);      // lock held
   void notifyClose(Entry& entry);  // lock held
 
+  CIMSocketRegistry& m_registry;
   std::mutex m_lock;
   std::condition_variable m_passDone;
   Entry m_entries[kMaxSockets];

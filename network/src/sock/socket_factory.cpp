@@ -4,6 +4,7 @@
 #include "interfaces/net_env.h"
 #include "native_sockets.h"
 #include "net_log.h"
+#include "program_sockets.h"
 #include "proxy_kinds.h"
 #include "shared/base_data.h"
 
@@ -57,7 +58,7 @@ int CreateConnectTCP(int forceDirect, VConnectTCP** connect) {
   *connect = nullptr;
   tagProxyInfo proxy;
   const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
-  VConnectTCP* object = netsock::MakeConnectTCP(kind);
+  VConnectTCP* object = netsock::MakeConnectTCP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
   return handOut(object, connect);
 }
@@ -67,7 +68,7 @@ int CreateListenTCP(int forceDirect, VListenTCP** listen) {
   *listen = nullptr;
   tagProxyInfo proxy;
   const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
-  VListenTCP* object = netsock::MakeListenTCP(kind);
+  VListenTCP* object = netsock::MakeListenTCP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
   return handOut(object, listen);
 }
@@ -82,7 +83,7 @@ int CreateUDP(int forceDirect, VUDPObject** udp) {
   const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
   if (kind != PROXY_TYPE_NONE && kind != PROXY_TYPE_SOCKS5 && kind != PROXY_TYPE_HTTP)
     netsock::NetLog(u"DORASSERT", 2, u"UnHandled"_s);
-  VUDPObject* object = netsock::MakeUDP(kind);
+  VUDPObject* object = netsock::MakeUDP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
   return handOut(object, udp);
 }
@@ -90,14 +91,15 @@ int CreateUDP(int forceDirect, VUDPObject** udp) {
 int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect) {
   if (!connect) return 0;
   *connect = nullptr;
-  return handOut(netsock::MakeConnectTCP(proxyType), connect);
+  return handOut(netsock::MakeConnectTCP(proxyType, netsock::ProgramSockets()), connect);
 }
 
 int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp) {
   if (!udp) return 0;
   *udp = nullptr;
   // The HTTP kind tests UDP without a proxy: the tunnel carries no datagrams.
-  return handOut(netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType), udp);
+  return handOut(
+      netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType, netsock::ProgramSockets()), udp);
 }
 
 }  // namespace Network

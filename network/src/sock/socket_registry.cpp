@@ -7,23 +7,20 @@
 #include "net_log.h"
 #include "network/socket_base.h"
 #include "port/messages.h"
+#include "recv_thread.h"
 
 using namespace Qt::StringLiterals;
 
 namespace netsock {
 
-CIMSocketRegistry& CIMSocketRegistry::Instance() {
-  // Kept for the whole process; the window and the receive-thread owners go when the
-  // application object ends.
-  static CIMSocketRegistry* registry = [] {
-    auto* r = new CIMSocketRegistry;
-    qAddPostRoutine([] { Instance().shutdown(); });
-    return r;
-  }();
-  return *registry;
+CIMSocketRegistry::CIMSocketRegistry() : m_recvThread(std::make_unique<CNetSocketRecvThread>(*this)) {}
+
+CIMSocketRegistry::~CIMSocketRegistry() {
+  m_recvThread->Stop();
+  Shutdown();
 }
 
-void CIMSocketRegistry::shutdown() {
+void CIMSocketRegistry::Shutdown() {
   std::vector<RecvEntry> entries;
   HWND window = nullptr;
   {
@@ -41,7 +38,7 @@ void CIMSocketRegistry::shutdown() {
 HWND CIMSocketRegistry::Window(bool create) {
   std::lock_guard lock(m_lock);
   if (!m_window && create) {
-    m_window = CreateMessageWindow(u"CIMSocketWnd", &CIMSocketRegistry::WindowProc);
+    m_window = CreateMessageWindow(u"CIMSocketWnd", &CIMSocketRegistry::WindowProc, this);
     m_windowThread = QThread::currentThread();
   }
   return m_window;
@@ -126,7 +123,7 @@ int CIMSocketRegistry::DeadCount(int handle) {
 
 LRESULT CIMSocketRegistry::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_SOCKET_NOTIFY && message != WM_SOCKET_DEAD && message != WM_RECVTHREAD_DROPPED) return 0;
-  auto& registry = Instance();
+  auto& registry = *reinterpret_cast<CIMSocketRegistry*>(GetWindowLongPtr(window, GWLP_USERDATA));
   --registry.m_inFlight;
   registry.m_notices.push_back({message, wParam, lParam});
   registry.drain();

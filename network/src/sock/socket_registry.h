@@ -1,11 +1,13 @@
-// The process's table of live sockets, the handles closed recently, and the hidden window
-// "CIMSocketWnd" whose procedure turns socket notices (883), dead-socket notices (884) and
-// receive-thread drop confirmations (1024) into calls on the socket objects.
+// A table of live sockets, the handles closed recently, the hidden window "CIMSocketWnd" whose
+// procedure turns socket notices (883), dead-socket notices (884) and receive-thread drop
+// confirmations (1024) into calls on the socket objects, and the receive thread. Each socket
+// is given the registry it enters; the module's socket factory owns the program's.
 #pragma once
 
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,12 +20,21 @@ class VRefObject;
 namespace netsock {
 
 class CIMAsyncSocket;
+class CNetSocketRecvThread;
 
 class ZV_TEST_API CIMSocketRegistry {
  public:
   static constexpr int kAcceptPlaceholder = -1;
 
-  static CIMSocketRegistry& Instance();
+  CIMSocketRegistry();
+  // Goes as Shutdown does; no socket of the registry may be left.
+  ~CIMSocketRegistry();
+  CIMSocketRegistry(const CIMSocketRegistry&) = delete;
+  CIMSocketRegistry& operator=(const CIMSocketRegistry&) = delete;
+
+  // Destroys the window and lets go of the receive-thread owners and the tables.
+  void Shutdown();
+  CNetSocketRecvThread& RecvThread() { return *m_recvThread; }
 
   // dead = false: enters the socket in the live table (creating the window first);
   // dead = true: counts one more dead-socket notice on its way for the handle.
@@ -62,12 +73,10 @@ class ZV_TEST_API CIMSocketRegistry {
     VRefObject* owner;
   };
 
-  CIMSocketRegistry() = default;
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void drain();
   void dispatchNotice(int handle, LPARAM lParam);
   void confirmDropped(CIMAsyncSocket* socket, int handle);
-  void shutdown();
 
   std::mutex m_lock;
   std::map<int, CIMAsyncSocket*> m_live;
@@ -77,6 +86,7 @@ class ZV_TEST_API CIMSocketRegistry {
   HWND m_window = nullptr;
   QThread* m_windowThread = nullptr;
   std::atomic<int> m_inFlight{0};  // posted messages its procedure has not taken yet
+  std::unique_ptr<CNetSocketRecvThread> m_recvThread;
 };
 
 }  // namespace netsock

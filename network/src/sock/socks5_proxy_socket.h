@@ -39,7 +39,7 @@ class CSock5ProxySocket : public CIMAsyncSocket {
     Established = 10,
   };
 
-  CSock5ProxySocket() = default;
+  explicit CSock5ProxySocket(CIMSocketRegistry& registry) : CIMAsyncSocket(registry) {}
   ~CSock5ProxySocket() override = default;
 
   void SetTarget(const tagSock5Target& target) { m_target = target; }

@@ -19,7 +19,7 @@ void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool alw
 
 class CNetSock5ConnectTCP : public VConnectTCP {
  public:
-  CNetSock5ConnectTCP() = default;
+  explicit CNetSock5ConnectTCP(CIMSocketRegistry& registry) : m_registry(registry) {}
 
   void SetProxy(const tagProxyInfo& proxy) override { ApplySock5Proxy(proxy, m_target, false); }
   BOOL Connect(const tagConnectParam& param) override;
@@ -34,6 +34,7 @@ class CNetSock5ConnectTCP : public VConnectTCP {
   void onResult(int result);
   void notify(LPCWSTR error, VTCPSocket* stream);
 
+  CIMSocketRegistry& m_registry;
   tagConnectParam m_param;
   std::unique_ptr<CSock5ProxySocket> m_negotiation;
   tagSock5Target m_target;
@@ -43,7 +44,7 @@ class CNetSock5ConnectTCP : public VConnectTCP {
 
 class CIMSock5ListenTCP : public VListenTCP {
  public:
-  CIMSock5ListenTCP() = default;
+  explicit CIMSock5ListenTCP(CIMSocketRegistry& registry) : m_registry(registry) {}
 
   void SetProxy(const tagProxyInfo& proxy) override;
   BOOL Open(const tagListenParam& param) override;
@@ -58,6 +59,7 @@ class CIMSock5ListenTCP : public VListenTCP {
   void onBound(int result);
   void onAccepted(int result);
 
+  CIMSocketRegistry& m_registry;
   tagListenParam m_param;
   std::unique_ptr<CSock5ProxySocket> m_negotiation;
   tagSock5Target m_target;
@@ -69,7 +71,7 @@ class CIMSock5ListenTCP : public VListenTCP {
 // stays open as long as the association lives.
 class CSock5UdpSocket : public CIMAsyncSocket {
  public:
-  CSock5UdpSocket();
+  explicit CSock5UdpSocket(CIMSocketRegistry& registry);
   ~CSock5UdpSocket() override;
 
   // Closes the control connection, then the datagram socket.
@@ -98,7 +100,7 @@ class CSock5UdpSocket : public CIMAsyncSocket {
 
 class CSock5UDP : public VUDPObject {
  public:
-  CSock5UDP();
+  explicit CSock5UDP(CIMSocketRegistry& registry);
 
   void SetProxy(const tagProxyInfo& proxy) override { ApplySock5Proxy(proxy, m_target, true); }
   BOOL Open(const tagUDPOpenParam& param) override;
@@ -124,7 +126,7 @@ class CSock5UDP : public VUDPObject {
 
   tagSock5Target m_target;
   LockedSinks<VUDPObjectSink> m_sinks;
-  std::unique_ptr<CSock5UdpSocket> m_socket = std::make_unique<CSock5UdpSocket>();
+  std::unique_ptr<CSock5UdpSocket> m_socket;
   std::atomic<bool> m_open{false};
   AliveToken m_alive;
 };

@@ -11,10 +11,10 @@ namespace netsock {
 namespace {
 
 // Moves the negotiated connection into a fresh socket; null when that fails.
-std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation) {
+std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation, CIMSocketRegistry& registry) {
   port::Socket connection = negotiation.Detach();
   if (!connection.IsOpen()) return nullptr;
-  auto socket = std::make_unique<CIMAsyncSocket>();
+  auto socket = std::make_unique<CIMAsyncSocket>(registry);
   if (!socket->Attach(std::move(connection), FD_ALL_EVENTS)) return nullptr;
   return socket;
 }
@@ -30,7 +30,7 @@ void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool alw
 
 BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
   m_negotiation.reset();
-  m_negotiation = std::make_unique<CSock5ProxySocket>();
+  m_negotiation = std::make_unique<CSock5ProxySocket>(m_registry);
   if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
     m_negotiation.reset();
     return FALSE;
@@ -53,7 +53,7 @@ void CNetSock5ConnectTCP::onResult(int result) {
     notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
     return;
   }
-  std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation);
+  std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
   m_negotiation.reset();
   if (!socket) {
     notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
@@ -81,7 +81,7 @@ void CIMSock5ListenTCP::SetProxy(const tagProxyInfo& proxy) {
 
 BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_negotiation.reset();
-  m_negotiation = std::make_unique<CSock5ProxySocket>();
+  m_negotiation = std::make_unique<CSock5ProxySocket>(m_registry);
   if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
     m_negotiation.reset();
     return FALSE;
@@ -115,7 +115,7 @@ void CIMSock5ListenTCP::onAccepted(int result) {
   if (result == 0) {
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });
   } else if (m_negotiation) {
-    std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation);
+    std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
     m_negotiation.reset();
     if (socket) {
       // The stream is held during the call, so one that no sink keeps is destroyed afterwards.

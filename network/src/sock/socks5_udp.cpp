@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace netsock {
 
-CSock5UdpSocket::CSock5UdpSocket() {
+CSock5UdpSocket::CSock5UdpSocket(CIMSocketRegistry& registry) : CIMAsyncSocket(registry), m_control(registry) {
   const auto alive = m_alive.weak();
   m_control.udpAssociateResult.Add(
       this, alive, [this](int result, const QString& address, UINT port) { onAssociated(result, address, port); });
@@ -57,7 +57,7 @@ void CSock5UdpSocket::onAssociated(int result, const QString& address, UINT port
 
 void CSock5UdpSocket::onControlClosed(int) { closeList.Fire(1); }
 
-CSock5UDP::CSock5UDP() {
+CSock5UDP::CSock5UDP(CIMSocketRegistry& registry) : m_socket(std::make_unique<CSock5UdpSocket>(registry)) {
   const auto alive = m_alive.weak();
   m_socket->openResult.Add(this, alive, [this](int result) { onOpened(result); });
   m_socket->closeList.Add(this, alive, [this](int error) { onClosed(error); });

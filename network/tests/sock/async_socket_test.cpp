@@ -21,7 +21,8 @@ TEST(AsyncSocket, ANewSocketReplacesTheOneHeld) {
   };
   for (const Case c : {Case{"create", false}, Case{"attach", true}}) {
     SCOPED_TRACE(c.name);
-    CIMAsyncSocket socket;
+    CIMSocketRegistry registry;
+    CIMAsyncSocket socket(registry);
     ASSERT_TRUE(socket.Create(0, port::SocketKind::kDatagram));
     QString address;
     UINT held = 0;
@@ -37,9 +38,9 @@ TEST(AsyncSocket, ANewSocketReplacesTheOneHeld) {
       ASSERT_TRUE(socket.Create(0, port::SocketKind::kStream));
     }
     EXPECT_TRUE(socket.IsStream());
-    EXPECT_EQ(CIMSocketRegistry::Instance().LookupSocket(socket.Handle()), &socket);
+    EXPECT_EQ(registry.LookupSocket(socket.Handle()), &socket);
     if (socket.Handle() != first) {
-      EXPECT_EQ(CIMSocketRegistry::Instance().LookupSocket(first), nullptr);
+      EXPECT_EQ(registry.LookupSocket(first), nullptr);
     }
     // The datagram socket is closed: its port is free again.
     int error = 0;
@@ -49,13 +50,14 @@ TEST(AsyncSocket, ANewSocketReplacesTheOneHeld) {
 }
 
 TEST(AsyncSocket, DetachHandsTheSocketOutOpenAndForgetsIt) {
-  CIMAsyncSocket socket;
+  CIMSocketRegistry registry;
+  CIMAsyncSocket socket(registry);
   ASSERT_TRUE(socket.Create(0, port::SocketKind::kStream));
   const int handle = socket.Handle();
   port::Socket detached = socket.Detach();
   EXPECT_EQ(detached.Handle(), handle);
   EXPECT_EQ(socket.Handle(), netsock::INVALID_SOCKET);
-  EXPECT_EQ(CIMSocketRegistry::Instance().LookupSocket(handle), nullptr);
+  EXPECT_EQ(registry.LookupSocket(handle), nullptr);
   socket.Close();  // closes nothing: the socket is no longer its
   EXPECT_TRUE(IsOpenHandle(handle));
 }

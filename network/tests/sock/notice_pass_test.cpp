@@ -14,6 +14,7 @@
 #include "port/ipv4_endpoint.h"
 #include "port/socket.h"
 #include "sock/async_socket.h"
+#include "sock/socket_registry.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ struct DatagramPair {
     (void)receiver->ReceiveFrom(&byte, 1, from);
   }
 
-  std::unique_ptr<CIMAsyncSocket> receiver = std::make_unique<CIMAsyncSocket>();
+  netsock::CIMSocketRegistry registry;
+  std::unique_ptr<CIMAsyncSocket> receiver = std::make_unique<CIMAsyncSocket>(registry);
   port::Socket sender;
   std::uint16_t port = 0;
   AliveToken alive;
@@ -107,7 +109,8 @@ TEST(SocketNotices, AWholeSendIsFollowedByOneWriteNotice) {
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
   const port::Socket peer(ends[1]);
-  CIMAsyncSocket socket;
+  netsock::CIMSocketRegistry registry;
+  CIMAsyncSocket socket(registry);
   ASSERT_TRUE(socket.Attach(port::Socket(ends[0])));
   AliveToken alive;
   int notices = 0;

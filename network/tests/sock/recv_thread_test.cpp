@@ -4,7 +4,9 @@
 
 #include "network/net_helper.h"
 #include "network/socket_factory.h"
+#include "sock/program_sockets.h"
 #include "sock/recv_thread.h"
+#include "sock/socket_registry.h"
 #include "sock_test_support.h"
 #include "testing/event_loop.h"
 
@@ -57,7 +59,7 @@ TEST(RecvThread, ReadsOnItsThreadThenPostsCloseAndConfirmsTheDrop) {
   ASSERT_TRUE(runUntil([&] { return sink.closes == 1; }));
   EXPECT_TRUE(sink.closeError.isNull());
   ASSERT_TRUE(runUntil([&] { return pair.server()->RefCount() == before; }));
-  EXPECT_EQ(netsock::CNetSocketRecvThread::Instance().UsedCount(), 0);
+  EXPECT_EQ(netsock::ProgramSockets().RecvThread().UsedCount(), 0);
 }
 
 TEST(RecvThread, TakesThreeSocketsAndRefusesAFourthLeavingItsCountAlone) {
@@ -80,11 +82,12 @@ TEST(RecvThread, TakesThreeSocketsAndRefusesAFourthLeavingItsCountAlone) {
   EXPECT_FALSE(sink.onOtherThread);
 
   for (int i = 1; i < 3; ++i) ASSERT_TRUE(pairs[i].server()->AttachToRecvThread(nullptr));
-  ASSERT_TRUE(runUntil([] { return netsock::CNetSocketRecvThread::Instance().UsedCount() == 0; }));
+  ASSERT_TRUE(runUntil([] { return netsock::ProgramSockets().RecvThread().UsedCount() == 0; }));
 }
 
 TEST(RecvThread, RefusesAnInvalidHandleOrObject) {
-  auto& thread = netsock::CNetSocketRecvThread::Instance();
+  netsock::CIMSocketRegistry registry;
+  auto& thread = registry.RecvThread();
   EXPECT_EQ(thread.AddSocket(-1, reinterpret_cast<netsock::CIMAsyncSocket*>(&token)), 0);
   EXPECT_EQ(thread.AddSocket(5, nullptr), 0);
   EXPECT_EQ(thread.UsedCount(), 0);

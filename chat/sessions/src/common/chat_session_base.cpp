@@ -19,6 +19,7 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
+#include "storage/config.h"
 #include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"

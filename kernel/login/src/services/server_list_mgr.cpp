@@ -2,6 +2,7 @@
 
 #include "interfaces/im_center.h"
 #include "services/server_list_codecs.h"
+#include "session/balance_servers.h"
 #include "session/server_address_lists.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -41,6 +42,19 @@ HRESULT startProcessor(const ServiceSource& services, const BalanceServer& serve
   }
   return S_OK;
 }
+
+// The IM centre's balance-server list, held for one call; empty without the centre.
+class BalanceList {
+ public:
+  explicit BalanceList(const ServiceSource& services) {
+    if (const auto center = FindService<IIMCenter>(services)) (void)center.as(m_list);
+  }
+  explicit operator bool() const { return bool(m_list); }
+  CBalanceSvrIPMgr* operator->() const { return &m_list->BalanceServers(); }
+
+ private:
+  ComPtr<IBalanceServerList> m_list;
+};
 
 }  // namespace
 
@@ -179,7 +193,7 @@ CMiscSvrListMgr::~CMiscSvrListMgr() {
 }
 
 HRESULT CMiscSvrListMgr::OnStart() {
-  CBalanceSvrIPMgr::Instance().LoadOnce();
+  if (const BalanceList list{m_services}) list->LoadOnce();
   return S_OK;
 }
 
@@ -196,15 +210,19 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   }
   if (!FindService<IIMConnectionMgr>(m_services)) return E_FAIL;
   m_processors.erase(type);
+  const BalanceList balanceServers{m_services};
   BalanceServer server;
-  (void)CBalanceSvrIPMgr::Instance().GetBalanceServer(server.address, server.port);
+  if (balanceServers) {
+    balanceServers->LoadOnce();
+    (void)balanceServers->GetBalanceServer(server.address, server.port);
+  }
   ComPtr<IIMCSProcessorForLogin> processor;
   bool startFailed = false;
   if (FAILED(startProcessor(m_services, server, processor, &startFailed))) {
     if (startFailed) {
       logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                           QString::number(server.port)));
-      CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
+      if (balanceServers) balanceServers->OnConnFailIP(server.address, server.port);
     } else {
       logMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                                   QString::number(server.port)));
@@ -222,7 +240,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   if (FAILED(CSRequest::SendVia<CMiscServerListCodec>(sender.get(), request.get(), m_adapter.get()))) {
     logMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                            QString::number(server.port)));
-    CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
+    if (balanceServers) balanceServers->OnConnFailIP(server.address, server.port);
     m_processors.erase(type);
     return E_FAIL;
   }

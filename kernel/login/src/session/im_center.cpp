@@ -160,7 +160,7 @@ HRESULT CIMCenter::GetTicket(BSTR* ticket) {
 HRESULT CIMCenter::GetBalanceServer(BSTR* address, WORD* port) {
   QString text;
   WORD number = 0;
-  if (!CBalanceSvrIPMgr::Instance().GetBalanceServer(text, number)) return E_NOTFOUND;
+  if (!m_balanceServers.GetBalanceServer(text, number)) return E_NOTFOUND;
   if (address) *address = Copy(text);
   if (port) *port = number;
   return S_OK;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "balance_servers.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/im_center.h"
@@ -23,7 +24,7 @@
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
-                       IIMPowerEventSink, ISessionConnectionSink>,
+                       IIMPowerEventSink, ISessionConnectionSink, IBalanceServerList>,
       public INetStateSink {
  public:
   CIMCenter();
@@ -65,6 +66,8 @@ class ZV_TEST_API CIMCenter final
 
   // ISessionConnectionSink: a keep-alive at once, which the closed connection cannot carry.
   HRESULT OnSessionClosed() override;
+  // IBalanceServerList
+  CBalanceSvrIPMgr& BalanceServers() override { return m_balanceServers; }
 
   // The kick-off push (sub-command 0xFF03).
   HRESULT OnPush(DWORD subCommand, IBaseData* data, IBuffer* body);
@@ -146,6 +149,7 @@ class ZV_TEST_API CIMCenter final
   // The latest sign-in, running or ended.
   Attempt m_attempt;
   ComPtr<CSReplyAdapter<CIMCenter>> m_replyAdapter;
+  CBalanceSvrIPMgr m_balanceServers;
   CSessionSvrIPMgr m_sessionServers;
   DWORD m_dwUin = 0;
   BYTE m_cNetType = 0;

@@ -151,7 +151,7 @@ HRESULT CIMCenter::Start(bool force, ISinkHelper* sink) {
   const Attempt attempt = std::make_shared<SignInAttempt>(m_bsAccount_Login, m_spLoginData.ToByteArray(), LastRecord());
   attempt->Waiters().Add(sink);
   m_attempt = attempt;
-  CBalanceSvrIPMgr::Instance().LoadOnce();
+  m_balanceServers.LoadOnce();
   (void)m_sessionServers.Reset();
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginStart(); });
   // A start sink may have cancelled it already.
@@ -192,7 +192,7 @@ HRESULT CIMCenter::SendSelectServer(SignInAttempt& attempt) {
   attempt.EnterStage(SignInAttempt::Stage::SelectServer);
   if (!NewProcessor(attempt)) return E_FAIL;
   ServerEntry& balance = attempt.record.balanceServer;
-  (void)CBalanceSvrIPMgr::Instance().GetBalanceServer(balance.address, balance.port);
+  (void)m_balanceServers.GetBalanceServer(balance.address, balance.port);
   BStr address(balance.address);
   if (FAILED(attempt.processor->SetServer(address.get(), balance.port, kConnectTcp)) ||
       FAILED(attempt.processor->Start())) {
@@ -215,7 +215,7 @@ BYTE CIMCenter::StoredNetType() const {
 
 void CIMCenter::OnSelectServerFailed(SignInAttempt& attempt, const QString& text) {
   const ServerEntry& balance = attempt.record.balanceServer;
-  (void)CBalanceSvrIPMgr::Instance().OnConnFailIP(balance.address, balance.port);
+  (void)m_balanceServers.OnConnFailIP(balance.address, balance.port);
   SessionLog::Write(SessionLog::kNormal, u"IMLogin",
                     u"_Step1CBUnSuccOP,第一步登录失败(%s)!直接走第二步,尝试取本地历史列表去登录！\r\n",
                     SessionLog::Arg(text));
@@ -232,7 +232,7 @@ void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
     OnSelectServerFailed(attempt, message);
     return;
   }
-  (void)CBalanceSvrIPMgr::Instance().OnSuccIP(attempt.record.balanceServer.address, attempt.record.balanceServer.port);
+  (void)m_balanceServers.OnSuccIP(attempt.record.balanceServer.address, attempt.record.balanceServer.port);
   BYTE flag = 0;
   QString url;
   if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;

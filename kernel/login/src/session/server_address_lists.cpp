@@ -88,17 +88,6 @@ int CServerAddressList::SaveSuccIPs() const {
 
 // ---- balance servers ----
 
-CBalanceSvrIPMgr& CBalanceSvrIPMgr::Instance() {
-  // Made once, under the runtime's lock for function statics.
-  static CBalanceSvrIPMgr* instance = new CBalanceSvrIPMgr;
-  return *instance;
-}
-
-void CBalanceSvrIPMgr::ResetForTest() {
-  m_list.Clear();
-  m_loadPending = true;
-}
-
 void CBalanceSvrIPMgr::LoadOnce() {
   if (!m_loadPending) return;
   m_loadPending = false;

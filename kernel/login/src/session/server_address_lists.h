@@ -1,4 +1,4 @@
-// The balance servers (one list per process, drawn from at random for each command 1) and
+// The balance servers (the IM centre's list, drawn from at random for each command 1) and
 // the session servers (rebuilt at every sign-in, most recently successful first), each from
 // the configuration plus the servers that worked before, remembered in the registry domain
 // "Login".
@@ -40,10 +40,7 @@ class CServerAddressList {
 
 class ZV_TEST_API CBalanceSvrIPMgr {
  public:
-  // The one list of the process, made on first use.
-  static CBalanceSvrIPMgr& Instance();
-
-  // Loads the configured and remembered servers, once per process.
+  // Loads the configured and remembered servers, once per list.
   void LoadOnce();
   // A random entry; false (outputs untouched) when the list is empty.
   bool GetBalanceServer(QString& address, WORD& port);
@@ -51,11 +48,7 @@ class ZV_TEST_API CBalanceSvrIPMgr {
   int OnConnFailIP(const QString& address, WORD port);
   const std::vector<ServerEntry>& Entries() const { return m_list.Entries(); }
 
-  // Forgets everything and loads again at the next LoadOnce.
-  void ResetForTest();
-
  private:
-  CBalanceSvrIPMgr() = default;
   bool LoadFromIns();
 
   CServerAddressList m_list{u"BalanceSuccIPs"};

@@ -117,7 +117,7 @@ TEST_F(SessionTest, SilentBalanceServerFallsBackToTheRememberedSessionServer) {
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_service.count(2), 2);
   // The silent balance server left the list.
-  EXPECT_TRUE(CBalanceSvrIPMgr::Instance().Entries().empty());
+  EXPECT_TRUE(centre().BalanceServers().Entries().empty());
 }
 
 TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
@@ -179,7 +179,6 @@ TEST_F(SessionTest, FailureFoundDuringTheCallArrivesAfterItAndTheNextSignInStart
   ASSERT_TRUE(BaseData::CreateData(platform.put()));
   platform->SetStr(u"NET_LOGIN_IP_0", u"");
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
-  CBalanceSvrIPMgr::Instance().ResetForTest();
   m_core = std::make_unique<LoginCore>(std::initializer_list<WORD>{});
   ASSERT_TRUE(m_core->ready());
   m_center = m_core->service<IIMCenter>();

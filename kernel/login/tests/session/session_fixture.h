@@ -11,7 +11,6 @@
 #include "interfaces/cs_receiver.h"
 #include "interfaces/im_center.h"
 #include "session/im_center_impl.h"
-#include "session/server_address_lists.h"
 #include "session/session_timings.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -133,7 +132,6 @@ class SessionTest : public ::testing::Test {
     Timings().isNetConnectionOK = [this] { return m_networkUp ? 1 : 0; };
     Timings().isRouteChanged = [](DWORD) { return 0; };
     FolderBases() = {m_dirs.path() + u"/docs"_s, m_dirs.path() + u"/data"_s};
-    CBalanceSvrIPMgr::Instance().ResetForTest();
     testing_login::StatusState() = {};
     testing_login::UpgradeState() = {};
     testing_login::HistoryState() = {};

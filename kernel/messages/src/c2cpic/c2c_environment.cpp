@@ -1,5 +1,7 @@
 #include "c2cpic/c2c_environment.h"
 
+#include <utility>
+
 #include "common/platform_core.h"
 #include "common/vec_sink.h"
 #include "core/peer_lookups.h"
@@ -7,7 +9,6 @@
 #include "interfaces/long_connection.h"
 #include "interfaces/peer_file_transfer.h"
 #include "interfaces/sessions.h"
-#include "shared/cs_cmd.h"
 
 namespace c2cpic {
 
@@ -23,30 +24,35 @@ ComPtr<I> createObject() {
 
 class Platform final : public C2CEnvironment {
  public:
+  explicit Platform(ServiceSource services) : m_services(std::move(services)) {}
+
   ComPtr<ILongConnection> CreateConnection(DWORD session) override {
-    ComPtr<ILongConnectionMgr> manager;
+    const auto manager = FindService<ILongConnectionMgr>(m_services);
     ComPtr<ILongConnection> connection;
-    if (!CsCmd::GetService(manager.put()) || !manager ||
-        FAILED(manager->CreateLongConnection(0, connection.put(), 0, session)))
-      return {};
+    if (!manager || FAILED(manager->CreateLongConnection(0, connection.put(), 0, session))) return {};
     return connection;
   }
   ComPtr<IFileSender> CreateSender() override { return createObject<IFileSender>(); }
   ComPtr<IFileReceiver> CreateReceiver() override { return createObject<IFileReceiver>(); }
   DWORD SelfUin() override { return peer_lookups::SelfUin(); }
   WORD SelfStatus() override {
-    ComPtr<IContactStatusMgr> status;
+    const auto status = FindService<IContactStatusMgr>(m_services);
     WORD value = OnlineStatus::kOffline;
-    if (CsCmd::GetService(status.put()) && status) (void)status->GetStatus(SelfUin(), &value);
+    if (status) (void)status->GetStatus(SelfUin(), &value);
     return value;
   }
   void ReportStatus(DWORD peer, IBaseArray* statuses) override {
     for (IC2CImageStatusSink* sink : CVecSink<IC2CImageStatusSink>()) (void)sink->OnImageStatus(peer, statuses);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<C2CEnvironment> PlatformEnvironment() { return std::make_shared<Platform>(); }
+std::shared_ptr<C2CEnvironment> PlatformEnvironment(ServiceSource services) {
+  return std::make_shared<Platform>(std::move(services));
+}
 
 }  // namespace c2cpic

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "port/com.h"
+#include "services/service_source.h"
 
 struct IBaseArray;
 struct IFileReceiver;
@@ -26,6 +27,7 @@ class C2CEnvironment {
   virtual void ReportStatus(DWORD peer, IBaseArray* statuses) = 0;
 };
 
-std::shared_ptr<C2CEnvironment> PlatformEnvironment();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<C2CEnvironment> PlatformEnvironment(ServiceSource services = kernel::PlatformService);
 
 }  // namespace c2cpic

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "common/timer.h"
 #include "common/vec_sink.h"
@@ -12,7 +13,6 @@
 #include "interfaces/info_storage.h"
 #include "kernel/messages/session_access.h"
 #include "port/answer_as.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,15 +79,16 @@ class BatchObserver final : public SinkHelperObserver {
 
 }  // namespace
 
-ComPtr<IDiscussMgrEx> ManagerEx() {
-  ComPtr<IDiscussMgr> manager;
+ComPtr<IDiscussMgrEx> ManagerEx(const ServiceSource& services) {
+  const auto manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscussMgrEx> ex;
-  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
+  if (!manager || FAILED(manager.as(ex))) return {};
   return ex;
 }
 
-CDiscussMgr::CDiscussMgr()
-    : m_commitTimer(TimerCallback::create([this](UINT id) { onCommitTimer(id); })),
+CDiscussMgr::CDiscussMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_commitTimer(TimerCallback::create([this](UINT id) { onCommitTimer(id); })),
       m_createAdapter(
           CSReplyAdapter<CDiscussMgr>::create(this, &CDiscussMgr::OnCreateReply, &CDiscussMgr::OnCreateTimeOut)),
       m_membersStep(KeyedCallback::create([this](LONG, DWORD key, IBaseData*) { onMembersStep(key); })) {}
@@ -111,8 +112,8 @@ HRESULT CDiscussMgr::QueryInterface(REFIID riid, void** object) {
 
 void CDiscussMgr::openStore() {
   if (m_aspect) return;
-  ComPtr<IIMInfoStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage) return;
+  const auto storage = FindService<IIMInfoStorage>(m_services);
+  if (!storage) return;
   BStr domain(u"Discuss");
   BStr name(u"Basic");
   if (FAILED(storage->GetAspect(domain.get(), name.get(), m_aspect.put())) || !m_aspect) {
@@ -130,8 +131,8 @@ void CDiscussMgr::openStore() {
 }
 
 HRESULT CDiscussMgr::OnStart() {
-  ComPtr<IIMInfoStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage) return E_FAIL;
+  const auto storage = FindService<IIMInfoStorage>(m_services);
+  if (!storage) return E_FAIL;
   openStore();
   return S_OK;
 }
@@ -177,7 +178,7 @@ ComPtr<CDiscuss> CDiscussMgr::getOrMake(DWORD id, bool* made) {
   ComPtr<CDiscuss>& discussion = m_discussions[id];
   if (made) *made = !discussion;
   if (!discussion) {
-    discussion = CDiscuss::create();
+    discussion = CDiscuss::create(m_services);
     (void)discussion->SetId(id);
   }
   return discussion;

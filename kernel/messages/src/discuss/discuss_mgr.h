@@ -14,6 +14,7 @@
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_helper.h"
+#include "services/service_source.h"
 
 namespace discuss {
 
@@ -23,7 +24,7 @@ class CDiscussMgr final
   static constexpr UINT kCommitTimer = 0x20100101;
   static constexpr int kMaxBatchRequests = 60;
 
-  CDiscussMgr();
+  explicit CDiscussMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -66,6 +67,7 @@ class CDiscussMgr final
   void finishCreate(LONG code, IBaseData* data);
   void finishBatch(LONG code);
 
+  ServiceSource m_services;  // where the storages are found; the discussions find theirs through it too
   ComPtr<IIMInfoAspect> m_aspect;
   ComPtr<TimerCallback> m_commitTimer;
   std::map<DWORD, ComPtr<CDiscuss>> m_discussions;
@@ -82,6 +84,6 @@ class CDiscussMgr final
 };
 
 // The discussion manager's extended interface, from the services; null without it.
-ComPtr<IDiscussMgrEx> ManagerEx();
+ComPtr<IDiscussMgrEx> ManagerEx(const ServiceSource& services);
 
 }  // namespace discuss

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/timer.h"
@@ -43,17 +44,18 @@ std::pair<LONG, ComPtr<IBaseData>> replyResult(IBaseData* reply) {
   return {message.isEmpty() ? CallbackResult::Failed : CallbackResult::ServerError, data};
 }
 
-QString contactName(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+QString contactName(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
-  if (!CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
   return ReadStr(record.get(), u"strName");
 }
 
 }  // namespace
 
-CDiscuss::CDiscuss()
-    : m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
+CDiscuss::CDiscuss(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
       m_statusReply(
           KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { onStatusReply(code, key, data); })),
       m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { onNamesFetched(code); })),
@@ -109,8 +111,8 @@ void CDiscuss::cancelWaiters() {
 
 // ---- record -----------------------------------------------------------------------------
 
-ComPtr<IIMInfoAspect> CDiscuss::aspect() {
-  const ComPtr<IDiscussMgrEx> manager = ManagerEx();
+ComPtr<IIMInfoAspect> CDiscuss::aspect() const {
+  const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services);
   ComPtr<IIMInfoAspect> result;
   if (!manager || FAILED(manager->GetDiscussAspect(result.put())) || !result) {
     msglog::Assert(u"infoaspect"_s);
@@ -147,7 +149,7 @@ void CDiscuss::saveMembers() {
 }
 
 void CDiscuss::removeFromManager() {
-  if (const ComPtr<IDiscussMgrEx> manager = ManagerEx()) (void)manager->RemoveDiscuss(m_id);
+  if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
 }
 
 ComPtr<IBaseData> CDiscuss::newRequest() {
@@ -257,7 +259,7 @@ HRESULT CDiscuss::GetMemberName(DWORD uin, BSTR* name) {
   const auto it = m_members.find(uin);
   if (it == m_members.end()) return E_INVALIDARG;
   const QString decimal = QString::number(uin);
-  QString result = contactName(uin);
+  QString result = contactName(m_services, uin);
   if (result.isEmpty() || result == decimal) result = ReadStr(it->second.get(), u"strDiscMemberName");
   if (result.isEmpty()) result = decimal;
   *name = SysAllocString(BaseData::Wide(result));
@@ -512,7 +514,8 @@ void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
     listed.insert(uin);
     IBaseData* member = m_members[uin].get();
     const DWORD relation = ContactUtil::GetRelationType(uin);
-    if (relation == 1 || relation == 3) (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(uin)));
+    if (relation == 1 || relation == 3)
+      (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(m_services, uin)));
     (void)member->SetDword(u"cDisMemFlag", ReadByte(entry.get(), u"cGroupMemFlag"));
   }
   std::erase_if(m_members, [&](const auto& member) { return !listed.count(member.first); });
@@ -541,11 +544,11 @@ HRESULT CDiscuss::LoadMemberNames(IKeyedSinkBase* callback) {
     m_nameWaiters.Add(callback);
     return S_FALSE;
   }
-  ComPtr<IContactInfoCore> info;
-  if (!CsCmd::GetService(info.put()) || !info) return E_FAIL;
+  const auto info = FindService<IContactInfoCore>(m_services);
+  if (!info) return E_FAIL;
   std::vector<DWORD> wanted;
   for (const auto& [uin, member] : m_members) {
-    if (g_firstNameLoad || contactName(uin).isEmpty()) wanted.push_back(uin);
+    if (g_firstNameLoad || contactName(m_services, uin).isEmpty()) wanted.push_back(uin);
     if (wanted.size() > kNamesPerFetch) break;
   }
   g_firstNameLoad = false;
@@ -573,8 +576,8 @@ void CDiscuss::onNamesFetched(LONG code) { m_nameWaiters.Fire(code, m_id, nullpt
 HRESULT CDiscuss::WatchMemberStatus() {
   if (m_members.empty()) return E_FAIL;
   ComPtr<IBaseArray> uins = NewArray();
-  ComPtr<IContactStatusMgr> statuses;
-  if (!uins || !CsCmd::GetService(statuses.put()) || !statuses) return E_FAIL;
+  const auto statuses = FindService<IContactStatusMgr>(m_services);
+  if (!uins || !statuses) return E_FAIL;
   for (const auto& [uin, member] : m_members) (void)uins->AddDword(uin);
   if (FAILED(statuses->UpdateGroupMembersStatus(m_id, uins.get(), m_statusReply->sink()))) return E_FAIL;
   m_watching = true;

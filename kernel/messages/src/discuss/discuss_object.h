@@ -9,6 +9,7 @@
 #include "interfaces/discuss.h"
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
+#include "shared/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -16,7 +17,7 @@ namespace discuss {
 
 class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx, DispatchStub<IIMObject>> {
  public:
-  CDiscuss();
+  explicit CDiscuss(ServiceSource services);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -62,7 +63,7 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
 
   // The record in the manager's aspect (made when missing); null without the aspect.
   ComPtr<IBaseData> record();
-  static ComPtr<IIMInfoAspect> aspect();
+  ComPtr<IIMInfoAspect> aspect() const;
   void markChanged();
   void raise(LONG event);
   void saveMembers();
@@ -81,6 +82,7 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
 
   DWORD m_id = 0;
   std::map<DWORD, ComPtr<IBaseData>> m_members;
+  ServiceSource m_services;  // where the manager and the contact services are found
   ComPtr<CSReplyAdapter<CDiscuss>> m_adapter;
   ComPtr<KeyedCallback> m_statusReply;
   ComPtr<KeyedCallback> m_namesSink;

@@ -1,5 +1,7 @@
 #include "discuss/discuss_session.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
 #include "core/peer_lookups.h"
@@ -16,7 +18,6 @@
 #include "kernel/messages/msg_util.h"
 #include "pictures/group_pic_msg_queues.h"
 #include "port/answer_as.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,20 +30,21 @@ constexpr BYTE kDiscussMsgType = 2;
 
 QString aspectName() { return QString::fromUtf16(MsgAspect::kDiscuss); }
 
-QString memberName(DWORD discussion, DWORD uin) {
-  ComPtr<IDiscussMgr> manager;
+QString memberName(const ServiceSource& services, DWORD discussion, DWORD uin) {
+  const auto manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   BStr name;
-  if (CsCmd::GetService(manager.put()) && manager && SUCCEEDED(manager->GetDiscuss(discussion, object.put())) &&
-      object && SUCCEEDED(object->GetMemberName(uin, name.put())))
+  if (manager && SUCCEEDED(manager->GetDiscuss(discussion, object.put())) && object &&
+      SUCCEEDED(object->GetMemberName(uin, name.put())))
     return name.toQString();
   return QString::number(uin);
 }
 
 }  // namespace
 
-CDiscussSession::CDiscussSession()
-    : m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {
+CDiscussSession::CDiscussSession(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {
 }
 
 CDiscussSession::~CDiscussSession() {
@@ -141,7 +143,7 @@ HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<CDiscussSession> self(this);  // removing the discussion drops this session
   finish(sequence, result, data.get());
   if (gone)
-    if (const ComPtr<IDiscussMgrEx> manager = ManagerEx()) (void)manager->RemoveDiscuss(m_id);
+    if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
   return S_OK;
 }
 
@@ -202,7 +204,7 @@ HRESULT CDiscussSession::OnPicturesReady(IBaseData* message) {
 
 void CDiscussSession::storeAndDeliver(IBaseData* message, IIMMsgPack* pack) {
   const DWORD sender = ReadDword(message, u"dwSendUin");
-  (void)groupsession::StoreReceived(aspectName(), m_id, pack, sender, memberName(m_id, sender));
+  (void)groupsession::StoreReceived(aspectName(), m_id, pack, sender, memberName(m_services, m_id, sender));
   const ComPtr<IBaseArray> messages = NewArray();
   if (!messages || FAILED(messages->AddData(message))) return;
   const ComPtr<CDiscussSession> self(this);
@@ -220,7 +222,7 @@ HRESULT CDiscussSessionMgr::GetOrCreateSession(DWORD discussion, BOOL* created, 
   ComPtr<CDiscussSession>& held = m_sessions[discussion];
   if (created) *created = held ? 0 : 1;
   if (!held) {
-    held = CDiscussSession::create();
+    held = CDiscussSession::create(m_services);
     (void)held->SetId(discussion);
   }
   if (session) *session = ComPtr<ISession>(held).detach();
@@ -246,7 +248,7 @@ HRESULT CDiscussSessionMgr::OnStop() {
 HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
   if (!push) return E_INVALIDARG;
   const DWORD id = ReadDword(push, u"dwGroupId");
-  const ComPtr<IDiscussMgrEx> manager = ManagerEx();
+  const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services);
   if (!manager || id == 0) return E_FAIL;
   BOOL added = 0;
   (void)manager->AddDiscuss(id, &added, TRUE);

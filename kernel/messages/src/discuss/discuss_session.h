@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "core/session_support.h"
 #include "interfaces/group_pictures.h"
@@ -11,6 +12,7 @@
 #include "interfaces/sessions.h"
 #include "kernel/cs_request.h"
 #include "kernel/messages/session_access.h"
+#include "services/service_source.h"
 
 namespace discuss {
 
@@ -20,7 +22,7 @@ inline constexpr IID IID_IDiscussSession = "{6F183EA9-4FD1-46BF-A799-08D9DBC5FA2
 
 class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCount, ISession, DispatchStub<IIMObject>> {
  public:
-  CDiscussSession();
+  explicit CDiscussSession(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -58,12 +60,15 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
   ComPtr<IGroupPicMsgRecvMgr> m_recvQueue;
   std::map<DWORD, Pending> m_pending;
   std::map<IBaseData*, std::pair<ComPtr<IBaseData>, ComPtr<IIMMsgPack>>> m_waiting;
+  ServiceSource m_services;  // where the discussion manager is found
   ComPtr<CSReplyAdapter<CDiscussSession>> m_adapter;
 };
 
 class CDiscussSessionMgr final : public ComObject<CDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr,
                                                   sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
  public:
+  explicit CDiscussSessionMgr(ServiceSource services = kernel::PlatformService) : m_services(std::move(services)) {}
+
   HRESULT GetSession(DWORD discussion, ISession** session) override;
   HRESULT OnDiscussMsg(WORD subCommand, IBaseData* push) override;
   HRESULT GetOrCreateSession(DWORD discussion, BOOL* created, ISession** session) override;
@@ -75,6 +80,7 @@ class CDiscussSessionMgr final : public ComObject<CDiscussSessionMgr, SingleThre
  private:
   ~CDiscussSessionMgr() override = default;
 
+  ServiceSource m_services;  // where the discussion manager is found; the sessions find theirs through it
   std::map<DWORD, ComPtr<CDiscussSession>> m_sessions;
 };
 

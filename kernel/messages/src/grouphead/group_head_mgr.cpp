@@ -1,5 +1,7 @@
 #include "grouphead/group_head_mgr.h"
 
+#include <utility>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_coder.h"
 #include "shared/str_util.h"
 #include "storage/file_view.h"
@@ -36,12 +37,11 @@ constexpr char16_t kFileHash[] = u"strCustomHeadGroupFileHash";
 
 void assertLog(const QString& text) { msglog::Write(2, u"DORASSERT", text); }
 
-ComPtr<IIMInfoAspect> openAspect() {
-  ComPtr<IIMInfoStorage> storage;
+ComPtr<IIMInfoAspect> openAspect(const ServiceSource& services) {
+  const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> aspect;
-  if (!CsCmd::GetService(storage.put()) || !storage ||
-      FAILED(storage->GetAspect(BStr(u"CustomGroupHeadEx"_s).get(), BStr(u"CustomGroupHeadExAspect"_s).get(),
-                                aspect.put())))
+  if (!storage || FAILED(storage->GetAspect(BStr(u"CustomGroupHeadEx"_s).get(),
+                                            BStr(u"CustomGroupHeadExAspect"_s).get(), aspect.put())))
     return {};
   return aspect;
 }
@@ -98,7 +98,7 @@ QString HeadFileName(const QByteArray& bytes) {
   return u"UserDataMisc:groupheads\\"_s + name + extension;
 }
 
-CCustomGroupHeadEx::CCustomGroupHeadEx() = default;
+CCustomGroupHeadEx::CCustomGroupHeadEx(ServiceSource services) : m_services(std::move(services)) {}
 
 CCustomGroupHeadEx::~CCustomGroupHeadEx() {
   *m_alive = false;
@@ -113,7 +113,7 @@ HRESULT CCustomGroupHeadEx::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CCustomGroupHeadEx::OnStart() {
-  if (!openAspect()) return E_FAIL;
+  if (!openAspect(m_services)) return E_FAIL;
   // Without a download queue heads are still kept and announced; fetches answer E_FAIL.
   if (m_factory) m_queue = m_factory();
   return 1;
@@ -131,13 +131,13 @@ HRESULT CCustomGroupHeadEx::GetExtension(REFGUID pointId, REFGUID, IBaseData*, I
 HRESULT CCustomGroupHeadEx::GetHeadInfo(DWORD group, IBaseData** record) {
   if (!record) return E_POINTER;
   *record = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = openAspect();
+  const ComPtr<IIMInfoAspect> aspect = openAspect(m_services);
   if (!aspect || FAILED(aspect->GetData(group, record)) || !*record) return E_FAIL;
   return S_OK;
 }
 
 HRESULT CCustomGroupHeadEx::headRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record) {
-  aspect = openAspect();
+  aspect = openAspect(m_services);
   if (!aspect) return E_FAIL;
   if (group == 0) return 1;
   if (FAILED(aspect->GetOrCreateData(group, record.put())) || !record) return E_FAIL;

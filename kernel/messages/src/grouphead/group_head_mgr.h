@@ -16,6 +16,7 @@
 #include "interfaces/platform_core.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -34,7 +35,7 @@ using DownloaderFactory = std::function<std::unique_ptr<HeadDownloader>()>;
 class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThreadCount, ICustomGroupHeadEx,
                                                               DispatchStub<IIMComponent>, ICSReceiverSink> {
  public:
-  CCustomGroupHeadEx();
+  explicit CCustomGroupHeadEx(ServiceSource services = kernel::PlatformService);
 
   // How OnStart makes the download queue.
   void SetDownloaderFactory(DownloaderFactory factory) { m_factory = std::move(factory); }
@@ -69,6 +70,7 @@ class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx
   bool storeHead(DWORD group, const QString& file);
   void endRequest(DWORD request, LONG code);
 
+  ServiceSource m_services;  // where the information storage is found
   DownloaderFactory m_factory;
   std::unique_ptr<HeadDownloader> m_queue;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -22,7 +22,6 @@
 #include "interfaces/sessions.h"
 #include "interfaces/storage_registry.h"
 #include "port/bstr.h"
-#include "session/server_address_lists.h"
 #include "session/session_timings.h"
 #include "shared/base_data.h"
 #include "testing/core/linked_module.h"
@@ -53,7 +52,6 @@ inline void PrepareSignIn(const QString& folder) {
   Timings().isNetConnectionOK = [] { return 1; };
   Timings().isRouteChanged = [](DWORD) { return 0; };
   FolderBases() = {folder + u"/docs"_s, folder + u"/data"_s};
-  CBalanceSvrIPMgr::Instance().ResetForTest();
 }
 
 // A further service of a test's core: component name, class, module and service identifier.

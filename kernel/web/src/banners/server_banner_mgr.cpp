@@ -1,5 +1,7 @@
 #include "banners/server_banner_mgr.h"
 
+#include <utility>
+
 #include "common/timer.h"
 #include "common/vec_sink.h"
 #include "http_download_queue.h"
@@ -84,8 +86,9 @@ void CCSServerBannerCodec::DescribeReply(IBaseData*) {
   DecodeEndArray();
 }
 
-CServerBannerMgr::CServerBannerMgr()
-    : m_adapter(
+CServerBannerMgr::CServerBannerMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(
           CSReplyAdapter<CServerBannerMgr>::create(this, &CServerBannerMgr::OnReply, &CServerBannerMgr::OnTimeOut)),
       m_timerSink(TimerForwarder::create(this)),
       m_downloadSink(DownloadForwarder::create(this)) {}
@@ -102,8 +105,8 @@ CServerBannerMgr::~CServerBannerMgr() {
 
 bool CServerBannerMgr::OpenAspect() {
   if (m_aspect) return true;
-  ComPtr<IIMInfoStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage) return false;
+  const auto storage = FindService<IIMInfoStorage>(m_services);
+  if (!storage) return false;
   return SUCCEEDED(storage->GetAspect(BStr(u"Misc"_s).get(), BStr(u"SBInfo"_s).get(), m_aspect.put())) && m_aspect;
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 #include "shared/field_coder.h"
 
 struct IIMInfoAspect;
@@ -36,7 +37,7 @@ class CBannerDownloadQueue;
 class ZV_TEST_API CServerBannerMgr final
     : public ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>> {
  public:
-  CServerBannerMgr();
+  explicit CServerBannerMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT UpdateServerBanners(ISinkHelper* sink) override;
   HRESULT OnStart() override;
@@ -64,6 +65,7 @@ class ZV_TEST_API CServerBannerMgr final
   void Finish(LONG code, IBaseData* data);
   static void Announce(DWORD id, LONG kind, IBaseData* record);
 
+  ServiceSource m_services;  // where the information storage is found
   ComPtr<CSReplyAdapter<CServerBannerMgr>> m_adapter;
   ComPtr<ITimerSink> m_timerSink;
   ComPtr<IKeyedSinkBase> m_downloadSink;

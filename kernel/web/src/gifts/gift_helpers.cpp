@@ -8,7 +8,6 @@
 #include "interfaces/homedeck_setting.h"
 #include "kernel/groups/group_cmd.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -59,15 +58,15 @@ bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSRep
   return GroupCmd::SendCommand(GiftWire::kCommand, subCommand, request, codec, sink, 0, to);
 }
 
-ComPtr<IHomedeckSetting> Settings() {
-  ComPtr<IHomedeckSetting> settings;
-  if (!CsCmd::GetService(settings.put())) return {};
+ComPtr<IHomedeckSetting> Settings(const ServiceSource& services) {
+  const auto settings = FindService<IHomedeckSetting>(services);
+  if (!settings) return {};
   return settings;
 }
 
-void RouteSystemItem(const QString& key, const QString& subtype, IBaseData* notice) {
-  ComPtr<IIMDataRouteCenter> centre;
-  if (!CsCmd::GetService(centre.put()) || !centre) return;
+void RouteSystemItem(const ServiceSource& services, const QString& key, const QString& subtype, IBaseData* notice) {
+  const auto centre = FindService<IIMDataRouteCenter>(services);
+  if (!centre) return;
   const ComPtr<IBaseData> item = contacts::NewData();
   const ComPtr<IBaseData> behaviour = contacts::NewData();
   if (!item || !behaviour) return;

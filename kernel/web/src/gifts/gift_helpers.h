@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IHomedeckSetting;
@@ -36,11 +37,11 @@ void CopyStr(IBaseData* from, IBaseData* to, const char16_t* name);
 [[nodiscard]] bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD to);
 
 // The main window's settings service; null when it is missing.
-ComPtr<IHomedeckSetting> Settings();
+ComPtr<IHomedeckSetting> Settings(const ServiceSource& services);
 
 // Hands {"key", "maintype" "system", "subtype", "iMsgData"} with a behaviour that neither
 // shows a tip nor plays a sound to the data route centre on route "system"; nothing happens
 // without the route centre.
-void RouteSystemItem(const QString& key, const QString& subtype, IBaseData* notice);
+void RouteSystemItem(const ServiceSource& services, const QString& key, const QString& subtype, IBaseData* notice);
 
 }  // namespace gifts::GiftTexts

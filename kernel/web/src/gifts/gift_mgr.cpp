@@ -1,5 +1,7 @@
 #include "gifts/gift_mgr.h"
 
+#include <utility>
+
 #include <QDateTime>
 
 #include "common/time_util.h"
@@ -14,7 +16,6 @@
 #include "kernel/web/contact_queries.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,9 @@ class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCoun
   ~NoticeSink() = default;
 };
 
-CGiftMgr::CGiftMgr()
-    : m_adapter(CSReplyAdapter<CGiftMgr>::create(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
+CGiftMgr::CGiftMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CGiftMgr>::create(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
       m_receiver(CCSReceiverSinkAdapter<CGiftMgr>::create(this, &CGiftMgr::OnSysDataCome)),
       m_noticeSink(NoticeSink::create(this)),
       m_savedNotice(contacts::NewData()),
@@ -261,7 +263,7 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
   if (TimeUtil::GetServerTime() - INT64(time) < 30) RoomEvents::Raise(RoomEvent::kGiftPresented, group, notice);
   if (acceptor != ContactUtil::GetSelfUin()) return S_OK;
   if (!m_pageUrls[GiftPage::kDetails - 1].isEmpty()) {
-    GiftTexts::RouteSystemItem(QString::number(group), u"PresentGiftMsg"_s, notice);
+    GiftTexts::RouteSystemItem(m_services, QString::number(group), u"PresentGiftMsg"_s, notice);
   } else {
     (void)UpdateGiftDetailUrl(group, m_noticeSink.get());
     if (m_savedNotice) (void)notice->CopyTo(m_savedNotice.get());
@@ -271,8 +273,8 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
 
 void CGiftMgr::OnDeferredNotice(LONG code, IBaseData* result) {
   if (code != CallbackResult::Success || ReadStr(result, u"bsGiftNetUrl").isEmpty() || !m_savedNotice) return;
-  GiftTexts::RouteSystemItem(QString::number(ReadDword(m_savedNotice.get(), u"dwGroupId", 0)), u"PresentGiftMsg"_s,
-                             m_savedNotice.get());
+  GiftTexts::RouteSystemItem(m_services, QString::number(ReadDword(m_savedNotice.get(), u"dwGroupId", 0)),
+                             u"PresentGiftMsg"_s, m_savedNotice.get());
 }
 
 HRESULT CGiftMgr::OnSysMsgDeposit(IBaseData* notice) {
@@ -286,7 +288,7 @@ HRESULT CGiftMgr::OnSysMsgDeposit(IBaseData* notice) {
   m_balance = ReadDword(notice, u"dwZVMoney", 0);
   GiftTexts::Log(u"ROOMLog", {u"OnSysMsgDeposit充值通知"_s, u"{"_s, GiftTexts::NumberLine(u"dwToUin", to),
                               GiftTexts::NumberLine(u"dwZVMoney", m_balance), u"}"_s});
-  GiftTexts::RouteSystemItem(QString::number(to), u"DepositMsg"_s, notice);
+  GiftTexts::RouteSystemItem(m_services, QString::number(to), u"DepositMsg"_s, notice);
   return S_OK;
 }
 

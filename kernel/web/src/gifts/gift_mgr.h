@@ -16,6 +16,7 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 
 struct IBuffer;
@@ -25,7 +26,7 @@ namespace gifts {
 
 class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, DispatchStub<IIMComponent>> {
  public:
-  CGiftMgr();
+  explicit CGiftMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, DWORD dwGiftId, WORD wGiftCount,
                        ISinkHelper* sink) override;
@@ -98,6 +99,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   CCallbackSinkList m_addressWaiters;
   CCallbackSinkList m_giftInfoWaiters;
   CKeyedSinkMap m_pageWaiters;
+  ServiceSource m_services;  // where the settings, the route centre and the storages are found
   ComPtr<CSReplyAdapter<CGiftMgr>> m_adapter;
   ComPtr<CCSReceiverSinkAdapter<CGiftMgr>> m_receiver;
   ComPtr<NoticeSink> m_noticeSink;

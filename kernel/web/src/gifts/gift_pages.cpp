@@ -9,17 +9,16 @@
 #include "interfaces/im_center.h"
 #include "interfaces/info_storage.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
 namespace gifts {
 namespace {
 
-QString Ticket() {
-  ComPtr<IIMCenter> centre;
+QString Ticket(const ServiceSource& services) {
+  const auto centre = FindService<IIMCenter>(services);
   BSTR ticket = nullptr;
-  if (!CsCmd::GetService(centre.put()) || !centre || FAILED(centre->GetTicket(&ticket)) || !ticket) return {};
+  if (!centre || FAILED(centre->GetTicket(&ticket)) || !ticket) return {};
   const QString text = QString::fromUtf16(ticket);
   SysFreeString(ticket);
   return text;
@@ -30,14 +29,14 @@ QString Ticket() {
 // Reads the catalogue version and the gift box address from the settings, then the stored
 // gift items; E_FAIL without the global information storage or its aspect.
 HRESULT CGiftMgr::OnStart() {
-  if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings()) {
+  if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings(m_services)) {
     (void)settings->GetGiftXmlFileVersion(&m_currentVersion);
     BStr url;
     if (SUCCEEDED(settings->GetPresentGiftUrl(url.put())) && url.get())
       m_pageUrls[GiftPage::kGiftBox - 1] = QString::fromUtf16(url.get());
   }
-  ComPtr<IStkInfoStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage ||
+  const auto storage = FindService<IStkInfoStorage>(m_services);
+  if (!storage ||
       FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.put())) || !m_aspect)
     return E_FAIL;
   ComPtr<IBaseArray> items;
@@ -70,7 +69,7 @@ HRESULT CGiftMgr::RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink) {
   ComPtr<IProtocolParseBase> codec;
   if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftNetUrlCodec>(codec.put()))) return E_OUTOFMEMORY;
   request->SetByte(u"btGiftNetType", type);
-  request->SetStr(u"bsTicket", BaseData::Wide(Ticket()));
+  request->SetStr(u"bsTicket", BaseData::Wide(Ticket(m_services)));
   request->SetDword(u"dwGroupId", group);
   if (!GiftTexts::Send(GiftWire::kPageUrl, request.get(), codec.get(), m_adapter.get(), group)) return S_FALSE;
   m_pageWaiters.AddSink(type, sink);
@@ -114,7 +113,7 @@ void CGiftMgr::DoUpdateGiftNetUrl_OnRecvReply(IBaseData* reply, IBaseData* reque
   } else if (type >= GiftPage::kGiftBox && type <= GiftPage::kWithdraw) {
     m_pageUrls[type - 1] = url;
     if (type == GiftPage::kGiftBox)
-      if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings())
+      if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings(m_services))
         (void)settings->SetPresentGiftUrl(BStr(url).get());
   }
   GiftTexts::Log(u"GiftLog", {u"_DoUpdateGiftNetUrl_OnRecvReply拉取礼物网页Url"_s, u"{"_s,

@@ -142,7 +142,7 @@ bool CGiftMgr::StorePicture(DWORD id, IBaseData* result) {
 }
 
 void CGiftMgr::ApplyCatalogue() {
-  if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings())
+  if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings(m_services))
     (void)settings->SetGiftXmlFileVersion(m_newVersion);
   if (!m_aspect) return;
   for (DWORD id : PicturesToDownload())

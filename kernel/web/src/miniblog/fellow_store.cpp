@@ -3,7 +3,6 @@
 #include "interfaces/info_storage.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 namespace miniblog::fellows {
 namespace {
@@ -12,10 +11,10 @@ constexpr const char16_t* kFields[] = {u"FellowUin", u"FellowName", u"FollowedNu
 
 }  // namespace
 
-ComPtr<IIMInfoAspect> OpenAspect() {
-  ComPtr<IIMInfoStorage> storage;
+ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services) {
+  const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> aspect;
-  if (!CsCmd::GetService(storage.put()) || !storage) return {};
+  if (!storage) return {};
   const BStr domain(u"MiniBlog");
   const BStr name(u"Fellow");
   if (FAILED(storage->GetAspect(domain.get(), name.get(), aspect.put()))) return {};

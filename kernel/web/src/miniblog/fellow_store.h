@@ -6,6 +6,7 @@
 
 #include "port/com.h"
 #include "shared/base_data.h"
+#include "shared/service_source.h"
 
 struct IIMInfoAspect;
 
@@ -14,7 +15,7 @@ namespace miniblog::fellows {
 using Collection = std::map<DWORD, ComPtr<IBaseData>>;
 
 // The aspect "Fellow" of the domain "MiniBlog"; null without an info storage.
-ComPtr<IIMInfoAspect> OpenAspect();
+ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services);
 // Copies "FellowUin", "FellowName", "FollowedNum" and "PostNum"; false at the first that fails.
 bool CopyFellow(IBaseData* from, IBaseData* to);
 // The stored array of the common record, created empty there when missing.

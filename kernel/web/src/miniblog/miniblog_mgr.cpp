@@ -1,6 +1,7 @@
 #include "miniblog/miniblog_mgr.h"
 
 #include <span>
+#include <utility>
 
 #include "common/time_util.h"
 #include "common/timer.h"
@@ -62,8 +63,9 @@ class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCo
   ~TimerSink() = default;
 };
 
-CMiniBlogMgr::CMiniBlogMgr()
-    : m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
+CMiniBlogMgr::CMiniBlogMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
       m_timerSink(TimerSink::create(this)),
       m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnPush)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
@@ -472,7 +474,7 @@ DWORD FirstArgument(IBaseData* request) {
 HRESULT CMiniBlogMgr::getFellows(const FellowUpdate& update, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseArray> stored;
   ComPtr<IBaseArray> copy;
   if (!aspect || FAILED(fellows::GetFellowList(aspect.get(), update.name, stored.put())) ||
@@ -486,7 +488,7 @@ HRESULT CMiniBlogMgr::getFellows(const FellowUpdate& update, IBaseArray** list) 
 HRESULT CMiniBlogMgr::GetFellowInfo(DWORD uin, IBaseData** record) {
   if (!record) return E_POINTER;
   *record = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+  const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseData> stored;
   ComPtr<IBaseData> copy = contacts::NewData();
   if (!aspect || FAILED(aspect->GetOrCreateData(uin, stored.put())) || !stored || !copy) return E_FAIL;
@@ -538,7 +540,7 @@ void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseDat
       requestFellowPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
     return;
   if (m_store)
-    if (const ComPtr<IIMInfoAspect> aspect = fellows::OpenAspect())
+    if (const ComPtr<IIMInfoAspect> aspect = fellows::OpenAspect(m_services))
       fellows::SaveFellowList(aspect.get(), update.name, update.entries);
   endFellows(update, kSuccess, result.get());
 }
@@ -573,7 +575,7 @@ void CMiniBlogMgr::onFellowReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result);
   if (code == kSuccess) {
-    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
     ForEachFellow(reply, [&aspect](const ComPtr<IBaseData>& entry) {
       const DWORD uin = contacts::ReadDword(entry.get(), u"FellowUin", 0);
       if (aspect) fellows::SaveFellow(aspect.get(), uin, entry.get());
@@ -602,7 +604,7 @@ void CMiniBlogMgr::onFollowReply(IBaseData* reply, IBaseData* request) {
   LONG code = ResultOf(reply, result);
   if (contacts::ReadWord(request, u"wCsCmdNo:", 0) == kUnfollowCommand && code == kSuccess) {
     const DWORD uin = FirstArgument(request);
-    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
+    const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
     if (aspect) {
       fellows::RemoveFromFellowList(aspect.get(), u"MyFollow", uin);
       FellowEvent(1, uin);

@@ -17,6 +17,7 @@
 #include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_store.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 namespace miniblog {
 
@@ -27,7 +28,7 @@ class ZV_TEST_API CMiniBlogMgr final
   static constexpr DWORD kPageSize = 10;
   static constexpr DWORD kLastPage = 8;
 
-  CMiniBlogMgr();
+  explicit CMiniBlogMgr(ServiceSource services = kernel::PlatformService);
 
   // IMiniBlogMgr
   HRESULT UpdateMyMB(ISinkHelper* cb) override { return updateList(m_own, cb); }
@@ -117,6 +118,7 @@ class ZV_TEST_API CMiniBlogMgr final
 
   class TimerSink;
 
+  ServiceSource m_services;  // where the information storage is found
   ComPtr<CSReplyAdapter<CMiniBlogMgr>> m_adapter;
   ComPtr<TimerSink> m_timerSink;
   ComPtr<CCSReceiverSinkAdapter<CMiniBlogMgr>> m_pushSink;

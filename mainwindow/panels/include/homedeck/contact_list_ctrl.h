@@ -16,6 +16,7 @@
 #include "port/types.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CBitmap;
 class QScrollBar;
@@ -93,7 +94,10 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   static constexpr int kWindowHeaderHeight = 23;
   static constexpr int kScrollBarWidth = 14;
 
+  // Over the platform core's services.
   CContactListCtrl();
+  // The list's helpers find their services through `services`.
+  explicit CContactListCtrl(ServiceSource services);
   ~CContactListCtrl() override;
 
   // --- Hooked and overridable operations, in slot order ---------------------------------
@@ -203,6 +207,8 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
+  // Where the list and its subclasses find their services.
+  const ServiceSource& services() const { return m_services; }
   // Whether content rows from top to bottom meet the part of the list shown.
   bool bandMeets(int top, int bottom) const;
   // An item of (id, kind) already listed (only in the folder of `folderId` when given) takes
@@ -267,6 +273,7 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   // listed, so adding it needs no search; one in it may since have been removed.
   std::unordered_set<quint64> m_addedKeys;
 
+  ServiceSource m_services;
   std::unique_ptr<CFont> m_font;
   std::unique_ptr<CImageList> m_arrows;
   std::unique_ptr<CToolTipCtrl> m_toolTip;

@@ -36,7 +36,9 @@ class ZV_TEST_API CDiscussListCtrl : public CContactListCtrl {
   static constexpr UINT kCmdMessageSetting = 145;
   static constexpr UINT kCmdExit = 146;
 
+  // Over the platform core's services.
   explicit CDiscussListCtrl(homedeck::DiscussActions* actions = nullptr);
+  CDiscussListCtrl(homedeck::DiscussActions* actions, ServiceSource services);
   ~CDiscussListCtrl() override;
 
   // Fills the list from the discussion service and starts the blink timer; answers 0.

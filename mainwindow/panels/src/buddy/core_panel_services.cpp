@@ -1,4 +1,6 @@
 // The panels' services over the platform core: every call looks its service up anew.
+#include <utility>
+
 #include "buddy/panel_services.h"
 #include "dialogs/dialog_services.h"
 #include "events/event_core.h"
@@ -37,6 +39,9 @@ namespace {
 
 class CorePanelServices final : public PanelServices {
  public:
+  explicit CorePanelServices(ServiceSource services)
+      : m_services(services), m_core(events::NewPlatformEventCore(std::move(services))) {}
+
   bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
     return m_core->RegisterExtension(point, config, sink);
   }
@@ -99,7 +104,7 @@ class CorePanelServices final : public PanelServices {
     if (!relations || FAILED(relations->GetContactsByRelation(1, uins.put()))) return std::nullopt;
     return BaseData::DwordsOf(uins.get());
   }
-  QString LongNickname(DWORD uin) override { return list::LongNickname(uin); }
+  QString LongNickname(DWORD uin) override { return list::LongNickname(m_services, uin); }
 
   HRESULT DeleteBuddy(DWORD uin, IKeyedSinkBase* sink) override {
     ComPtr<IBaseData> empty;
@@ -129,8 +134,8 @@ class CorePanelServices final : public PanelServices {
     return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
   }
 
-  std::optional<INT64> UnreadMiniBlog(DWORD uin) override { return list::UnreadMiniBlog(uin); }
-  QString MiniBlogText(INT64 item) override { return list::MiniBlogText(item); }
+  std::optional<INT64> UnreadMiniBlog(DWORD uin) override { return list::UnreadMiniBlog(m_services, uin); }
+  QString MiniBlogText(INT64 item) override { return list::MiniBlogText(m_services, item); }
   void MarkMiniBlogRead(INT64 item) override {
     if (const auto blogs = m_core->Service<IMiniBlog2Mgr>()) (void)blogs->SetMBRead(item, 0);
   }
@@ -145,7 +150,7 @@ class CorePanelServices final : public PanelServices {
     if (const auto settings = m_core->Service<IHomedeckSetting>()) (void)settings->SetContactHeadMode(mode);
   }
   bool HasSettings() override { return bool(m_core->Service<IHomedeckSetting>()); }
-  bool IsPutOut(DWORD uin) override { return list::IsPutOut(uin); }
+  bool IsPutOut(DWORD uin) override { return list::IsPutOut(m_services, uin); }
   std::vector<DWORD> PutOutList() override {
     const auto settings = m_core->Service<IHomedeckSetting>();
     ComPtr<IBaseArray> uins;
@@ -343,12 +348,15 @@ class CorePanelServices final : public PanelServices {
     return object;
   }
 
-  std::unique_ptr<events::EventCore> m_core = events::NewPlatformEventCore();
+  ServiceSource m_services;  // for the contact list's helpers; the core looks up through it too
+  std::unique_ptr<events::EventCore> m_core;
   std::shared_ptr<dialogs::DialogServices> m_dialogs = dialogs::CoreDialogServices();
 };
 
 }  // namespace
 
-std::shared_ptr<PanelServices> NewCorePanelServices() { return std::make_shared<CorePanelServices>(); }
+std::shared_ptr<PanelServices> NewCorePanelServices(ServiceSource services) {
+  return std::make_shared<CorePanelServices>(std::move(services));
+}
 
 }  // namespace homedeck::panels

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "interfaces/chat_session.h"
+#include "manager/homedeck_service.h"
 #include "port/bstr.h"
 #include "port/com.h"
 #include "port/visibility.h"
@@ -170,6 +171,7 @@ class PanelServices {
   virtual INT_PTR RunModal(CDialog& dialog) = 0;
 };
 
-std::shared_ptr<PanelServices> NewCorePanelServices();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<PanelServices> NewCorePanelServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::panels

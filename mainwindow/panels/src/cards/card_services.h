@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 
 namespace homedeck::cards {
@@ -73,6 +74,7 @@ class CardServices {
   virtual CPoint PointerPos() = 0;
 };
 
-std::shared_ptr<CardServices> NewCoreCardServices();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<CardServices> NewCoreCardServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::cards

@@ -1,4 +1,6 @@
 // The hover cards' services over the platform core: every call looks its service up anew.
+#include <utility>
+
 #include "calendar/birthday_util.h"
 #include "cards/card_services.h"
 #include "interfaces/contact_info.h"
@@ -20,13 +22,13 @@
 namespace homedeck::cards {
 namespace {
 
-using CsCmd::Service;
-
 class CoreCardServices final : public CardServices {
  public:
-  bool HasContactInfo() override { return bool(Service<IContactInfoCore>()); }
+  explicit CoreCardServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  bool HasContactInfo() override { return bool(FindService<IContactInfoCore>(m_services)); }
   std::optional<CardContact> ContactInfo(DWORD uin) override {
-    const auto info = Service<IContactInfoCore>();
+    const auto info = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
     if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
     CardContact contact;
@@ -40,9 +42,9 @@ class CoreCardServices final : public CardServices {
   }
   void RequestContactInfo(DWORD uin) override {
     // The rich fields the card shows come with the full information request.
-    if (const auto info = Service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
+    if (const auto info = FindService<IContactInfoCore>(m_services)) (void)info->UpdateRichInfo(uin, nullptr);
   }
-  QString Remark(DWORD uin) override { return list::Remark(uin); }
+  QString Remark(DWORD uin) override { return list::Remark(m_services, uin); }
   QString AreaFullName(DWORD city) override { return MiscUtilKernel::GetAreaFullName(city); }
   QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
   QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
@@ -51,7 +53,7 @@ class CoreCardServices final : public CardServices {
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 
   std::optional<CardGroup> Group(DWORD group) override {
-    const auto groups = Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
     ComPtr<IBaseData> info;
@@ -70,13 +72,14 @@ class CoreCardServices final : public CardServices {
   }
 
   void ShowSelfInfo() override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowOwnProfile();
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ShowOwnProfile();
   }
   void ShowContactInfo(DWORD uin, LONG showRemark) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowContactInfo(uin, showRemark);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ShowContactInfo(uin, showRemark);
   }
   void ShowGroupOption(LONG page, DWORD group) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services))
+      (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
   }
   void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
   void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }
@@ -87,10 +90,15 @@ class CoreCardServices final : public CardServices {
     (void)GetCursorPos(&point);
     return point;
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<CardServices> NewCoreCardServices() { return std::make_shared<CoreCardServices>(); }
+std::shared_ptr<CardServices> NewCoreCardServices(ServiceSource services) {
+  return std::make_shared<CoreCardServices>(std::move(services));
+}
 
 }  // namespace homedeck::cards

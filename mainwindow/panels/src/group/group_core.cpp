@@ -1,5 +1,7 @@
 #include "group/group_core.h"
 
+#include <utility>
+
 #include "events/event_core.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
@@ -14,11 +16,10 @@ namespace {
 
 class PlatformGroupCore final : public GroupCore {
  public:
-  PlatformGroupCore() : m_notices(events::NewPlatformEventCore()) {}
+  explicit PlatformGroupCore(ServiceSource services)
+      : m_services(services), m_notices(events::NewPlatformEventCore(std::move(services))) {}
 
-  HRESULT GetService(REFIID riid, void** service) override {
-    return CsCmd::GetService(riid, service) ? S_OK : E_NOTFOUND;
-  }
+  HRESULT GetService(REFIID riid, void** service) override { return m_services(riid, service); }
   bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
     return CsCmd::RegisterExtension(point, config, sink) != FALSE;
   }
@@ -39,11 +40,14 @@ class PlatformGroupCore final : public GroupCore {
   events::EventCore* Notices() override { return m_notices.get(); }
 
  private:
+  ServiceSource m_services;
   std::unique_ptr<events::EventCore> m_notices;
 };
 
 }  // namespace
 
-std::unique_ptr<GroupCore> NewPlatformGroupCore() { return std::make_unique<PlatformGroupCore>(); }
+std::unique_ptr<GroupCore> NewPlatformGroupCore(ServiceSource services) {
+  return std::make_unique<PlatformGroupCore>(std::move(services));
+}
 
 }  // namespace homedeck::group

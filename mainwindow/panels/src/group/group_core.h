@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "shared/service_lookup.h"
 
@@ -44,6 +45,7 @@ class GroupCore : public ServiceLookup {
   bool SelfOffline() { return SelfStatus() == 0; }
 };
 
-std::unique_ptr<GroupCore> NewPlatformGroupCore();
+// Over `services`, the platform core's when none is given.
+std::unique_ptr<GroupCore> NewPlatformGroupCore(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::group

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "groupmgmt/groupmgmt_services.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
@@ -27,18 +29,18 @@ GroupMgmtServices::~GroupMgmtServices() = default;
 
 namespace {
 
-using CsCmd::Service;
-
 class CoreGroupMgmtServices final : public GroupMgmtServices {
  public:
+  explicit CoreGroupMgmtServices(ServiceSource services) : m_services(std::move(services)) {}
+
   ComPtr<IGroup> Group(DWORD group) override {
-    const auto groups = Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.put()))) return {};
     return object;
   }
   HRESULT RequestGroupRecord(DWORD group, ISinkHelper* sink) override {
-    const auto groups = Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     return groups ? groups->FetchGroupSummary(group, sink) : E_FAIL;
   }
   QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
@@ -50,23 +52,23 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   }
 
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
-  bool HasContactInfo() override { return bool(Service<IContactInfoCore>()); }
+  bool HasContactInfo() override { return bool(FindService<IContactInfoCore>(m_services)); }
   ComPtr<IBaseData> ContactInfo(DWORD uin, LONG kind) override {
-    const auto core = Service<IContactInfoCore>();
+    const auto core = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
     if (!core || FAILED(core->GetContactInfo(uin, kind, record.put()))) return {};
     return record;
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   std::optional<DWORD> RelationType(DWORD uin) override {
-    const auto relations = Service<IIMContactRelationMgr>();
+    const auto relations = FindService<IIMContactRelationMgr>(m_services);
     if (!relations) return std::nullopt;
     DWORD type = 0;
     (void)relations->GetRelationType(uin, &type);
     return type;
   }
   void OpenChat(DWORD key, LONG type, IBaseData* context) override {
-    const auto sessions = Service<IChatSessionMgr>();
+    const auto sessions = FindService<IChatSessionMgr>(m_services);
     ComPtr<IChatSession> session;
     if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
   }
@@ -77,22 +79,27 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 
   HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
-    const auto manager = Service<IHomedeckMgr>();
+    const auto manager = FindService<IHomedeckMgr>(m_services);
     if (!manager) return E_FAIL;
     return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(u"提示"_s, text, kind, parent); })
         .AnswerOr(E_FAIL);
   }
   void PickContacts(DWORD group, CWnd* opener) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->PickForGroup(LONG(group), opener);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->PickForGroup(LONG(group), opener);
   }
   void ForgetGroupOption(DWORD group) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetGroupOption(group);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ForgetGroupOption(group);
   }
   void GotoGroupHeadEdit(DWORD group) override { (void)Util::Web::GotoGroupHeadEdit(group); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<GroupMgmtServices> NewCoreGroupMgmtServices() { return std::make_shared<CoreGroupMgmtServices>(); }
+std::shared_ptr<GroupMgmtServices> NewCoreGroupMgmtServices(ServiceSource services) {
+  return std::make_shared<CoreGroupMgmtServices>(std::move(services));
+}
 
 }  // namespace homedeck::groupmgmt

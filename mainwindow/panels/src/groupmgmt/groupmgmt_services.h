@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -67,6 +68,7 @@ class ZV_TEST_API GroupMgmtServices {
   virtual void GotoGroupHeadEdit(DWORD group) = 0;
 };
 
-std::shared_ptr<GroupMgmtServices> NewCoreGroupMgmtServices();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<GroupMgmtServices> NewCoreGroupMgmtServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::groupmgmt

@@ -1,9 +1,10 @@
 #include "hall/hall_services.h"
 
+#include <utility>
+
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/sundrix.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 
 namespace homedeck::hall {
 
@@ -11,21 +12,26 @@ namespace {
 
 class PlatformHallServices final : public HallServices {
  public:
+  explicit PlatformHallServices(ServiceSource services) : m_services(std::move(services)) {}
+
   QString GroupBoxUrl() override {
-    ComPtr<IHomedeckSetting> settings;
+    const auto settings = FindService<IHomedeckSetting>(m_services);
     BStr url;
-    if (!CsCmd::GetService(settings.put()) || !settings || FAILED(settings->GetGroupBoxUrl(url.put())) || !url.get())
-      return {};
+    if (!settings || FAILED(settings->GetGroupBoxUrl(url.put())) || !url.get()) return {};
     return url.toQString();
   }
   void OpenGroupChat(DWORD group, HWND parent) override {
-    ComPtr<IMiscApp> misc;
-    if (CsCmd::GetService(misc.put()) && misc) (void)misc->OpenGroupChatSession(group, parent);
+    if (const auto misc = FindService<IMiscApp>(m_services)) (void)misc->OpenGroupChatSession(group, parent);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::unique_ptr<HallServices> NewPlatformHallServices() { return std::make_unique<PlatformHallServices>(); }
+std::unique_ptr<HallServices> NewPlatformHallServices(ServiceSource services) {
+  return std::make_unique<PlatformHallServices>(std::move(services));
+}
 
 }  // namespace homedeck::hall

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 
 namespace homedeck::hall {
@@ -20,6 +21,7 @@ class HallServices {
   virtual void OpenGroupChat(DWORD group, HWND parent) = 0;
 };
 
-std::unique_ptr<HallServices> NewPlatformHallServices();
+// Over `services`, the platform core's when none is given.
+std::unique_ptr<HallServices> NewPlatformHallServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::hall

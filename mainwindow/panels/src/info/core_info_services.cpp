@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "common/time_util.h"
 #include "dialogs/remark_dlg.h"
 #include "info/info_services.h"
@@ -29,34 +31,34 @@ InfoServices::~InfoServices() = default;
 
 namespace {
 
-using CsCmd::Service;
-
 class CoreInfoServices final : public InfoServices {
  public:
-  bool HasContactInfoCore() override { return bool(Service<IContactInfoCore>()); }
+  explicit CoreInfoServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  bool HasContactInfoCore() override { return bool(FindService<IContactInfoCore>(m_services)); }
   HRESULT ContactInfo(DWORD uin, LONG kind, IBaseData** record) override {
-    const auto core = Service<IContactInfoCore>();
+    const auto core = FindService<IContactInfoCore>(m_services);
     return core ? core->GetContactInfo(uin, kind, record) : E_FAIL;
   }
   HRESULT RequestContactInfo(DWORD uin, IKeyedSinkBase* sink) override {
-    const auto core = Service<IContactInfoCore>();
+    const auto core = FindService<IContactInfoCore>(m_services);
     return core ? core->UpdateRichInfo(uin, sink) : E_FAIL;
   }
   HRESULT UploadSelfInfo(IBaseData* info, ISinkHelper* sink) override {
-    const auto core = Service<IContactInfoCore>();
+    const auto core = FindService<IContactInfoCore>(m_services);
     return core ? core->UploadSelfRichInfo(info, sink) : E_FAIL;
   }
 
   QString LongNick(DWORD uin) override {
     QString text;
-    const auto nicks = Service<ILongNickName>();
+    const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> record;
     if (nicks && SUCCEEDED(nicks->GetLongNickInfo(uin, record.put())) && record)
       (void)BaseData::GetStr(record.get(), u"strLongNickname", text);
     return text;
   }
   HRESULT FetchLongNick(DWORD uin, IKeyedSinkBase* sink) override {
-    const auto nicks = Service<ILongNickName>();
+    const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseArray> uins;
     if (!nicks) return E_FAIL;
     if (!BaseData::CreateArray(uins.put()) || !uins) return E_OUTOFMEMORY;
@@ -64,7 +66,7 @@ class CoreInfoServices final : public InfoServices {
     return nicks->UpdateLongNicks(uins.get(), sink);
   }
   HRESULT UploadLongNick(const QString& text, ISinkHelper* sink) override {
-    const auto nicks = Service<ILongNickName>();
+    const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> info;
     if (!nicks) return E_FAIL;
     if (!BaseData::CreateData(info.put()) || !info) return E_OUTOFMEMORY;
@@ -73,7 +75,7 @@ class CoreInfoServices final : public InfoServices {
   }
 
   std::optional<QString> Remark(DWORD uin) override {
-    const auto remarks = Service<IContactRemarkMgr>();
+    const auto remarks = FindService<IContactRemarkMgr>(m_services);
     if (!remarks) return std::nullopt;
     QString text;
     ComPtr<IBaseData> record;
@@ -82,7 +84,7 @@ class CoreInfoServices final : public InfoServices {
     return text;
   }
   std::optional<DWORD> RelationType(DWORD uin) override {
-    const auto relations = Service<IIMContactRelationMgr>();
+    const auto relations = FindService<IIMContactRelationMgr>(m_services);
     if (!relations) return std::nullopt;
     DWORD type = 0;
     (void)relations->GetRelationType(uin, &type);
@@ -90,13 +92,13 @@ class CoreInfoServices final : public InfoServices {
   }
   bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
   HRESULT FindContact(const QString& text, IKeyedSinkBase* sink) override {
-    const auto finder = Service<IContactFingerMgr>();
+    const auto finder = FindService<IContactFingerMgr>(m_services);
     return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
   }
 
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
   QString Account() override {
-    const auto center = Service<IIMCenter>();
+    const auto center = FindService<IIMCenter>(m_services);
     BStr account;
     if (!center || FAILED(center->GetAccount(account.put()))) return {};
     return account.toQString();
@@ -127,18 +129,18 @@ class CoreInfoServices final : public InfoServices {
     (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), sink);
   }
 
-  bool HasManager() override { return bool(Service<IHomedeckMgr>()); }
+  bool HasManager() override { return bool(FindService<IHomedeckMgr>(m_services)); }
   HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
-    const auto manager = Service<IHomedeckMgr>();
+    const auto manager = FindService<IHomedeckMgr>(m_services);
     if (!manager) return E_FAIL;
     return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(u"提示"_s, text, kind, parent); })
         .AnswerOr(E_FAIL);
   }
   void ForgetContactInfo(DWORD uin) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetContactInfo(uin);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ForgetContactInfo(uin);
   }
   void ForgetOwnProfile() override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetOwnProfile();
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ForgetOwnProfile();
   }
   void EditRemark(DWORD uin, CWnd*) override {
     CDlgReMark dialog;
@@ -148,10 +150,15 @@ class CoreInfoServices final : public InfoServices {
   }
   void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
   void GotoHeadPage() override { (void)Util::Web::GotoEntry3(); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<InfoServices> NewCoreInfoServices() { return std::make_shared<CoreInfoServices>(); }
+std::shared_ptr<InfoServices> NewCoreInfoServices(ServiceSource services) {
+  return std::make_shared<CoreInfoServices>(std::move(services));
+}
 
 }  // namespace homedeck::info

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -85,6 +86,7 @@ class ZV_TEST_API InfoServices {
   virtual void GotoHeadPage() = 0;
 };
 
-ZV_TEST_API std::shared_ptr<InfoServices> NewCoreInfoServices();
+// Over `services`, the platform core's when none is given.
+ZV_TEST_API std::shared_ptr<InfoServices> NewCoreInfoServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::info

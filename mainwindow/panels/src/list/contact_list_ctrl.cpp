@@ -9,6 +9,7 @@
 
 #include "list/list_order.h"
 #include "list/list_services.h"
+#include "manager/homedeck_service.h"
 #include "panels/font_flags.h"
 #include "port/main_thread.h"
 #include "port/ui/gdi.h"
@@ -18,8 +19,11 @@
 
 using namespace Qt::StringLiterals;
 
-CContactListCtrl::CContactListCtrl()
-    : m_font(std::make_unique<CFont>()),
+CContactListCtrl::CContactListCtrl() : CContactListCtrl(homedeck::PlatformService) {}
+
+CContactListCtrl::CContactListCtrl(ServiceSource services)
+    : m_services(std::move(services)),
+      m_font(std::make_unique<CFont>()),
       m_arrows(std::make_unique<CImageList>()),
       m_toolTip(std::make_unique<CToolTipCtrl>()) {
   m_font->CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, homedeck::fonts::kTrueTypeOnly, 0,
@@ -60,7 +64,7 @@ int CContactListCtrl::AddItem(int folderId, const QString& text, int headIndex, 
   item.memberFlag = memberFlag;
   item.permission = permission;
   item.status = 255;
-  if (const auto status = homedeck::list::ContactStatus(id)) item.status = *status;
+  if (const auto status = homedeck::list::ContactStatus(m_services, id)) item.status = *status;
 
   if (m_listMode != kGroupMode && refreshListedItem(item)) return -1;
   return appendItem(folderId, std::move(item));
@@ -265,7 +269,7 @@ void CContactListCtrl::ClearMiniBlogMarks(IBaseArray* ids) {
     DWORD id = 0;
     if (SUCCEEDED(ids->GetDword(i, &id))) read.insert(id);
   }
-  if (!homedeck::list::HasMiniBlogService()) return;
+  if (!homedeck::list::HasMiniBlogService(m_services)) return;
   for (tagListFolder& row : m_folders) {
     for (tagListItem& item : row.items) {
       if (!read.count(item.id)) continue;

@@ -98,29 +98,29 @@ void CContactListCtrl::drawItemTexts(tagListItem& item, CDC* dc) {
   };
 
   if (m_headMode == 2) {
-    const QString remark = services::Remark(item.id);
+    const QString remark = services::Remark(m_services, item.id);
     if (!remark.isEmpty())
       drawGrey(u"("_s + remark + u")"_s, CRect(nameRect.right + 1, textRect.top, textRect.right, textRect.bottom));
     if (item.kind != kPersonItem) return;
-    if (const auto unread = services::UnreadMiniBlog(item.id)) {
+    if (const auto unread = services::UnreadMiniBlog(m_services, item.id)) {
       item.miniBlogIconRect = CRect(textRect.left, textRect.top + 20, textRect.left + 16, textRect.top + 35);
       if (item.miniBlogMark == 0) {
         item.miniBlogMark = 1;
         StartMiniBlogTimer();
       }
-      const QString content = services::MiniBlogText(*unread);
+      const QString content = services::MiniBlogText(m_services, *unread);
       if (!content.isEmpty())
         item.miniBlogTextRect =
             drawGrey(content, CRect(textRect.left + 22, textRect.top + 22, textRect.right, textRect.bottom));
       return;
     }
-    const QString nick = services::LongNickname(item.id);
+    const QString nick = services::LongNickname(m_services, item.id);
     if (!nick.isEmpty())
       item.longNickRect = drawGrey(nick, CRect(textRect.left, textRect.top + 22, textRect.right, textRect.bottom));
     return;
   }
-  if (!services::HasMiniBlogService() || services::UnreadMiniBlog(item.id)) return;
-  const QString nick = services::LongNickname(item.id);
+  if (!services::HasMiniBlogService(m_services) || services::UnreadMiniBlog(m_services, item.id)) return;
+  const QString nick = services::LongNickname(m_services, item.id);
   if (!nick.isEmpty())
     item.longNickRect = drawGrey(nick, CRect(nameRect.right + 3, textRect.top, textRect.right, textRect.bottom));
 }
@@ -171,10 +171,10 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
     if (groupBlocked(item.id)) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else if (item.kind == kDiscussItem) {
     drawScaled(dc, u"Main/discuss.png"_s, square);
-    const DWORD receive = services::DiscussRecvMsgType(item.id);
+    const DWORD receive = services::DiscussRecvMsgType(m_services, item.id);
     if (receive == 2 || receive == 3) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else {
-    const int headIndex = services::InfoHeadIndex(item.id);
+    const int headIndex = services::InfoHeadIndex(m_services, item.id);
     const QString file = homedeck::ContactHeadFile(item.id, WORD(headIndex));
     if (item.status > 0) {
       DrawPicture(file, dc, x, y, size, size);
@@ -183,7 +183,7 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
     } else {
       DrawGlowPictureEx(file, dc, x, y, size, size);
     }
-    if (services::IsPutOut(item.id) || services::IsInTempBlackList(item.id))
+    if (services::IsPutOut(m_services, item.id) || services::IsInTempBlackList(m_services, item.id))
       drawOverlay(dc, u"Status/block.png"_s, x + 1, overlayBottom);
   }
   dc->RestoreDC(saved);

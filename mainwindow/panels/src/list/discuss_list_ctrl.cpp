@@ -1,12 +1,14 @@
 #include "homedeck/discuss_list_ctrl.h"
 
+#include <utility>
+
 #include "interfaces/discuss.h"
 #include "interfaces/homedeck.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "lookkit/menu_xp.h"
+#include "manager/homedeck_service.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -22,12 +24,12 @@ bool selfOffline() {
 }
 
 // The discussion's receive setting; nothing when the discussion or its setting is unknown.
-std::optional<DWORD> receiveSetting(DWORD discussion) {
-  ComPtr<IDiscussMgr> discussions;
+std::optional<DWORD> receiveSetting(const ServiceSource& services, DWORD discussion) {
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   DWORD type = 0;
-  if (!CsCmd::GetService(discussions.put()) || !discussions ||
-      FAILED(discussions->GetDiscuss(discussion, object.put())) || !object || FAILED(object->GetMsgRecvType(&type)))
+  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object ||
+      FAILED(object->GetMsgRecvType(&type)))
     return std::nullopt;
   return type;
 }
@@ -40,7 +42,11 @@ constexpr UINT kTrack = TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY;
 
 }  // namespace
 
-CDiscussListCtrl::CDiscussListCtrl(homedeck::DiscussActions* actions) : m_actions(actions) {
+CDiscussListCtrl::CDiscussListCtrl(homedeck::DiscussActions* actions)
+    : CDiscussListCtrl(actions, homedeck::PlatformService) {}
+
+CDiscussListCtrl::CDiscussListCtrl(homedeck::DiscussActions* actions, ServiceSource services)
+    : CContactListCtrl(std::move(services)), m_actions(actions) {
   m_listMode = kDiscussMode;
 }
 
@@ -48,11 +54,10 @@ CDiscussListCtrl::~CDiscussListCtrl() = default;
 
 int CDiscussListCtrl::LoadDiscussions() {
   AddFolder(u"讨论组"_s, kFolderId, 1, 1);
-  ComPtr<IDiscussMgr> discussions;
+  const auto discussions = FindService<IDiscussMgr>(services());
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (CsCmd::GetService(discussions.put()) && discussions && SUCCEEDED(discussions->GetDiscussList(ids.put())) && ids &&
-      SUCCEEDED(ids->GetCount(&count))) {
+  if (discussions && SUCCEEDED(discussions->GetDiscussList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       if (FAILED(ids->GetDword(i, &id))) continue;
@@ -96,7 +101,7 @@ void CDiscussListCtrl::showCreateMenu(int x, int y) {
 
 void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
   const UINT online = selfOffline() ? MF_GRAYED : MF_ENABLED;
-  const auto receive = receiveSetting(discussion);
+  const auto receive = receiveSetting(services(), discussion);
   CMenuXP menu;
   menu.CreatePopupMenu();
   menu.AppendODMenu(online, entry(kCmdSendMessage, u"Discuss_Menu_SendMessage"));
@@ -124,8 +129,8 @@ void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
       m_actions->RefreshDiscussItem(m_owner, discussion);
       break;
     case kCmdExit: {
-      ComPtr<IHomedeckMgr> manager;
-      if (!CsCmd::GetService(manager.put()) || !manager) break;
+      const auto manager = FindService<IHomedeckMgr>(services());
+      if (!manager) break;
       if (manager->ShowMessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, 2, nullptr) == S_OK)
         m_actions->QuitDiscuss(m_owner, discussion);
       break;

@@ -3,14 +3,13 @@
 #include "interfaces/contact_info.h"
 #include "kernel/web/display_files.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "storage/file_view.h"
 
 namespace homedeck {
 
-std::optional<WORD> ContactHeadIndex(DWORD uin) {
-  const auto info = CsCmd::Service<IContactInfoCore>();
+std::optional<WORD> ContactHeadIndex(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   if (!info) return std::nullopt;
   ComPtr<IBaseData> record;
   if (FAILED(info->GetContactInfo(uin, 1, record.put()))) return WORD(0);

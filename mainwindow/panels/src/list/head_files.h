@@ -7,12 +7,13 @@
 #include <QString>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 namespace homedeck {
 
 // The head index of the contact's record, 0 when the record has none; nothing without the
-// contact-information service.
-std::optional<WORD> ContactHeadIndex(DWORD uin);
+// contact-information service of `services`.
+std::optional<WORD> ContactHeadIndex(const ServiceSource& services, DWORD uin);
 QString ContactHeadFile(DWORD uin, WORD headIndex);
 QString GroupHeadFile(DWORD group);
 

@@ -11,7 +11,6 @@
 #include "kernel/contacts/contact_util.h"
 #include "list/head_files.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 
 using BaseData::ReadStr;
@@ -19,14 +18,9 @@ using BaseData::ReadStr;
 using namespace Qt::StringLiterals;
 
 namespace homedeck::list {
-namespace {
 
-using CsCmd::Service;
-
-}  // namespace
-
-std::optional<WORD> ContactStatus(DWORD uin) {
-  const auto statuses = Service<IContactStatusMgr>();
+std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin) {
+  const auto statuses = FindService<IContactStatusMgr>(services);
   WORD status = 0;
   if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
   return status;
@@ -34,53 +28,53 @@ std::optional<WORD> ContactStatus(DWORD uin) {
 
 DWORD SelfUin() { return ContactUtil::GetSelfUin(); }
 
-QString Remark(DWORD uin) {
-  const auto remarks = Service<IContactRemarkMgr>();
+QString Remark(const ServiceSource& services, DWORD uin) {
+  const auto remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> record;
   if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
   return ReadStr(record.get(), u"strRemark");
 }
 
-QString LongNickname(DWORD uin) {
-  const auto nicks = Service<ILongNickName>();
+QString LongNickname(const ServiceSource& services, DWORD uin) {
+  const auto nicks = FindService<ILongNickName>(services);
   ComPtr<IBaseData> record;
   if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
   return ReadStr(record.get(), u"strLongNickname");
 }
 
-int InfoHeadIndex(DWORD uin) { return ContactHeadIndex(uin).value_or(0); }
+int InfoHeadIndex(const ServiceSource& services, DWORD uin) { return ContactHeadIndex(services, uin).value_or(0); }
 
-bool HasMiniBlogService() { return bool(Service<IMiniBlog2Mgr>()); }
+bool HasMiniBlogService(const ServiceSource& services) { return bool(FindService<IMiniBlog2Mgr>(services)); }
 
-std::optional<INT64> UnreadMiniBlog(DWORD uin) {
-  const auto blogs = Service<IMiniBlog2Mgr>();
+std::optional<INT64> UnreadMiniBlog(const ServiceSource& services, DWORD uin) {
+  const auto blogs = FindService<IMiniBlog2Mgr>(services);
   INT64 item = 0;
   if (!blogs || FAILED(blogs->GetUnreadMB(uin, &item))) return std::nullopt;
   return item;
 }
 
-QString MiniBlogText(INT64 itemId) {
-  const auto blogs = Service<IMiniBlog2Mgr>();
+QString MiniBlogText(const ServiceSource& services, INT64 itemId) {
+  const auto blogs = FindService<IMiniBlog2Mgr>(services);
   ComPtr<IBaseData> item;
   if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
   return ReadStr(item.get(), u"strContent");
 }
 
-bool IsPutOut(DWORD uin) {
-  const auto settings = Service<IHomedeckSetting>();
+bool IsPutOut(const ServiceSource& services, DWORD uin) {
+  const auto settings = FindService<IHomedeckSetting>(services);
   BOOL out = FALSE;
   return settings && SUCCEEDED(settings->IsPutOut(uin, &out)) && out;
 }
 
-bool IsInTempBlackList(DWORD uin) {
-  const auto settings = Service<ITalkpaneSetting>();
+bool IsInTempBlackList(const ServiceSource& services, DWORD uin) {
+  const auto settings = FindService<ITalkpaneSetting>(services);
   BOOL found = FALSE;
   LONG index = -1;
   return settings && SUCCEEDED(settings->IsInTempBlackList(uin, &found, &index)) && found;
 }
 
-DWORD DiscussRecvMsgType(DWORD discussion) {
-  const auto discussions = Service<IDiscussMgr>();
+DWORD DiscussRecvMsgType(const ServiceSource& services, DWORD discussion) {
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return discussion;
   DWORD type = 0;

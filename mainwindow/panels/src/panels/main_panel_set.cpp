@@ -2,6 +2,7 @@
 #include "cards/contact_card.h"
 #include "cards/panel_cards.h"
 #include "group/group_panes.h"
+#include "panel/stock_panel_core.h"
 #include "panel/stock_panes.h"
 #include "panels/main_panels_factory.h"
 
@@ -82,7 +83,7 @@ void MainPanelSet::ShowOwnCard(const CRect& place) {
 void MainPanelSet::HideOwnCard() { m_ownCard->HideCard(); }
 
 std::unique_ptr<MainPanelSet> NewMainPanels() {
-  auto buddy = NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels()), nullptr,
+  auto buddy = NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels(), stock::NewPlatformStockPanelCore()), nullptr,
                               [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
   return std::make_unique<MainPanelSet>(std::move(buddy), std::make_unique<GroupPanes>(),
                                         std::make_unique<CMiniCard>());

@@ -1,4 +1,6 @@
 // The contact picker's services over the platform core: every call looks its service up anew.
+#include <utility>
+
 #include "interfaces/contact_folders.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_status.h"
@@ -15,14 +17,11 @@
 #include "picker/picker_services.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
 namespace homedeck::picker {
 namespace {
-
-using CsCmd::Service;
 
 // The dword field of every record of the array.
 std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
@@ -40,25 +39,27 @@ std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
 
 class CorePickerServices final : public PickerServices {
  public:
+  explicit CorePickerServices(ServiceSource services) : m_services(std::move(services)) {}
+
   std::optional<WORD> ContactStatus(DWORD uin) override {
-    const auto statuses = Service<IContactStatusMgr>();
+    const auto statuses = FindService<IContactStatusMgr>(m_services);
     WORD status = 0;
     if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
     return status;
   }
-  QString HeadFile(DWORD uin) override { return ContactHeadFile(uin, ContactHeadIndex(uin).value_or(0)); }
+  QString HeadFile(DWORD uin) override { return ContactHeadFile(uin, ContactHeadIndex(m_services, uin).value_or(0)); }
   QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
-  QString Remark(DWORD uin) override { return list::Remark(uin); }
+  QString Remark(DWORD uin) override { return list::Remark(m_services, uin); }
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
 
   std::vector<DWORD> FolderIds() override {
-    const auto folders = Service<IContactFolderMgr>();
+    const auto folders = FindService<IContactFolderMgr>(m_services);
     ComPtr<IBaseArray> ids;
     if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return {};
     return BaseData::DwordsOf(ids.get());
   }
   QString FolderName(DWORD folder) override {
-    const auto folders = Service<IContactFolderMgr>();
+    const auto folders = FindService<IContactFolderMgr>(m_services);
     ComPtr<IBaseData> record;
     QString name;
     if (folders && SUCCEEDED(folders->GetFolder(folder, record.put())) && record)
@@ -66,13 +67,13 @@ class CorePickerServices final : public PickerServices {
     return name;
   }
   std::vector<DWORD> FolderContacts(DWORD folder) override {
-    const auto placements = Service<IIMContactPresentationMgr>();
+    const auto placements = FindService<IIMContactPresentationMgr>(m_services);
     ComPtr<IBaseArray> uins;
     if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put()))) return {};
     return BaseData::DwordsOf(uins.get());
   }
   std::optional<PickerContact> ContactInfo(DWORD uin) override {
-    const auto info = Service<IContactInfoCore>();
+    const auto info = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
     if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
     PickerContact contact;
@@ -82,13 +83,13 @@ class CorePickerServices final : public PickerServices {
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   std::vector<DWORD> GroupNumbers() override {
-    const auto groups = Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IBaseArray> numbers;
     if (!groups || FAILED(groups->GetGroupList(numbers.put()))) return {};
     return BaseData::DwordsOf(numbers.get());
   }
   std::optional<PickerGroup> Group(DWORD group) override {
-    const auto groups = Service<IGroupMgr>();
+    const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
     PickerGroup facts;
@@ -109,14 +110,14 @@ class CorePickerServices final : public PickerServices {
     return value;
   }
   HRESULT MessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
-    const auto manager = Service<IHomedeckMgr>();
+    const auto manager = FindService<IHomedeckMgr>(m_services);
     if (!manager) return E_FAIL;
     return port::ui::RunNested(parent, [&] { return manager->ShowMessageBox(caption, text, kind, parent); })
         .AnswerOr(E_FAIL);
   }
   HRESULT DiscussMembers(DWORD discussion, std::vector<DWORD>& members) override {
     members.clear();
-    const auto discussions = Service<IDiscussMgr>();
+    const auto discussions = FindService<IDiscussMgr>(m_services);
     if (!discussions) return E_FAIL;
     ComPtr<IDiscuss> object;
     if (FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return S_FALSE;
@@ -125,21 +126,26 @@ class CorePickerServices final : public PickerServices {
     return S_OK;
   }
   void AddDiscussMembers(DWORD discussion, IBaseArray* members) override {
-    const auto discussions = Service<IDiscussMgr>();
+    const auto discussions = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscuss> object;
     if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object)
       (void)object->ModifyMembers(members, 1, nullptr);
   }
   bool CreateDiscuss(IBaseData* request) override {
-    const auto misc = Service<IMiscApp>();
+    const auto misc = FindService<IMiscApp>(m_services);
     if (!misc) return false;
     (void)misc->CreateDiscussion(request);
     return true;
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<PickerServices> NewCorePickerServices() { return std::make_shared<CorePickerServices>(); }
+std::shared_ptr<PickerServices> NewCorePickerServices(ServiceSource services) {
+  return std::make_shared<CorePickerServices>(std::move(services));
+}
 
 }  // namespace homedeck::picker

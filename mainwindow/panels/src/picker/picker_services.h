@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 
 class CWnd;
@@ -75,6 +76,7 @@ class PickerServices {
   virtual bool CreateDiscuss(IBaseData* request) = 0;
 };
 
-std::shared_ptr<PickerServices> NewCorePickerServices();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<PickerServices> NewCorePickerServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::picker

@@ -2,14 +2,13 @@
 
 #include "interfaces/homedeck.h"
 #include "port/ui/nested_loop.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
 namespace homedeck::records {
 
-bool AskUser(const QString& text, UINT kind, CWnd* parent) {
-  const auto manager = CsCmd::Service<IHomedeckMgr>();
+bool AskUser(const ServiceSource& services, const QString& text, UINT kind, CWnd* parent) {
+  const auto manager = FindService<IHomedeckMgr>(services);
   if (!manager) return false;
   return SUCCEEDED(port::ui::RunNested(parent, [&] {
                      return manager->ShowMessageBox(u"提示"_s, text, kind, parent);

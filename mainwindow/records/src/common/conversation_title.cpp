@@ -8,25 +8,24 @@
 #include "interfaces/group_mgr.h"
 #include "interfaces/msg_storage.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace homedeck::records {
 
-QString ConversationTitle(const QString& aspect, LONG key) {
+QString ConversationTitle(const ServiceSource& services, const QString& aspect, LONG key) {
   if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
     ComPtr<IBaseData> info;
-    if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
+    if (const auto contacts = FindService<IContactInfoCore>(services))
+      (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
     return ReadStr(info.get(), u"strName");
   }
   if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
-    if (const auto groups = Service<IGroupMgr>();
+    if (const auto groups = FindService<IGroupMgr>(services);
         groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
       (void)group->GetInfo(info.put());
     const QString name = ReadStr(info.get(), u"strGroupName");
@@ -35,7 +34,7 @@ QString ConversationTitle(const QString& aspect, LONG key) {
   if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseData> info;
-    if (const auto discussions = Service<IDiscussMgr>();
+    if (const auto discussions = FindService<IDiscussMgr>(services);
         discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
       (void)discussion->GetData(info.put());
     return ReadStr(info.get(), u"strDiscussName");

@@ -5,9 +5,10 @@
 #include <QString>
 
 #include "port/types.h"
+#include "shared/service_source.h"
 
 namespace homedeck::records {
 
-QString ConversationTitle(const QString& aspect, LONG key);
+QString ConversationTitle(const ServiceSource& services, const QString& aspect, LONG key);
 
 }  // namespace homedeck::records

@@ -1,5 +1,7 @@
 #include "dialog/dlg_msg_record.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
@@ -9,7 +11,6 @@
 #include "port/post_to_main.h"
 #include "port/ui/deferred_delete.h"
 #include "port/ui/gdi.h"
-#include "shared/cs_cmd.h"
 #include "shared/path_util.h"
 #include "view/record_markup.h"
 
@@ -32,7 +33,11 @@ int LeadingNumber(const QString& text) {
 
 }  // namespace
 
-CDlgMsgRecord::CDlgMsgRecord(CWnd* parent) : CDialog(kMsgRecordTemplate, parent) {
+CDlgMsgRecord::CDlgMsgRecord(CWnd* parent, ServiceSource services)
+    : CDialog(kMsgRecordTemplate, parent),
+      m_services(std::move(services)),
+      m_view(m_services),
+      m_recordList(m_services) {
   m_templateStyle = WS_CHILD;
   m_templateSize = CSize(420, 360);
 }
@@ -205,7 +210,8 @@ LRESULT CDlgMsgRecord::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         parent->SendMessage(m_view.SearchMode() ? WM_RECORD_OPENRESULT : WM_RECORD_SHOW, wParam, 0);
       return 0;
     case WM_RECORD_LINKMGR:
-      if (const auto manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->ShowMessageManager(m_key, LONG(m_peer));
+      if (const auto manager = FindService<IHomedeckMgr>(m_services))
+        (void)manager->ShowMessageManager(m_key, LONG(m_peer));
       return 0;
     case WM_RECORD_CALENDAR:
       return 0;

@@ -38,7 +38,7 @@ inline constexpr int kIdManagerLink = 6251;
 
 class ZV_TEST_API CDlgMsgRecord : public CDialog {
  public:
-  explicit CDlgMsgRecord(CWnd* parent = nullptr);
+  explicit CDlgMsgRecord(CWnd* parent = nullptr, ServiceSource services = homedeck::PlatformService);
   ~CDlgMsgRecord() override;
 
   // Set by a host before the window is created to get the message-manager link.
@@ -79,6 +79,7 @@ class ZV_TEST_API CDlgMsgRecord : public CDialog {
   DWORD m_peer = 0;
   QString m_key;
   bool m_deleteWhenDestroyed = false;
+  ServiceSource m_services;
   homedeck::records::CMsgRecordView m_view;
   CMsgRecordListBox m_recordList;
   CFlatEdit m_pageBox;

@@ -1,6 +1,7 @@
 #include "listbox/msg_record_list_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QClipboard>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "view/msg_record_view.h"
 #include "view/record_markup.h"
@@ -29,7 +29,6 @@ using namespace homedeck::records;
 using BaseData::ReadByte;
 using BaseData::ReadDword;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace {
 
@@ -49,10 +48,10 @@ struct Record {
   ComPtr<IBaseData> header;
 };
 
-Record ReadRecord(DWORD id, IMsgRecordList* source, bool search) {
+Record ReadRecord(const ServiceSource& services, DWORD id, IMsgRecordList* source, bool search) {
   Record r;
   if (search) {
-    const auto storage = Service<IMsgStorage>();
+    const auto storage = FindService<IMsgStorage>(services);
     BStr aspect, listName;
     LONG key = 0;
     r.read = storage &&
@@ -123,14 +122,14 @@ QString SenderLine(const Record& r, const QString& aspect, bool search) {
 
 }  // namespace
 
-CMsgRecordListBox::CMsgRecordListBox() = default;
+CMsgRecordListBox::CMsgRecordListBox(ServiceSource services) : m_services(std::move(services)) {}
 CMsgRecordListBox::~CMsgRecordListBox() = default;
 
 HRESULT CMsgRecordListBox::SetRecordList(const QString& aspect, DWORD key) {
   m_searchMode = false;
   m_aspect = aspect;
   m_source = nullptr;
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   ComPtr<IMsgAspect> found;
   if (!storage || storage->OpenAspect(BStr(aspect).get(), found.put()) != S_OK || !found) return E_FAIL;
   return found->OpenRecordList(LONG(key), m_source.put()) == S_OK ? S_OK : E_FAIL;
@@ -188,7 +187,7 @@ void CMsgRecordListBox::buildPage(int start, int count) {
   const std::vector<DWORD> ids = BaseData::DwordsOf(array.get());
   std::vector<QString> days;
   for (int i = std::max(0, start); i < start + count && i < int(ids.size()); ++i) {
-    const Record r = ReadRecord(ids[std::size_t(i)], m_source.get(), false);
+    const Record r = ReadRecord(m_services, ids[std::size_t(i)], m_source.get(), false);
     if (!r.read) continue;
     const QString day = DayText(QDateTime::fromSecsSinceEpoch(qint64(ReadDword(r.header.get(), u"dwTime"))));
     if (std::find(days.begin(), days.end(), day) == days.end()) {
@@ -203,7 +202,7 @@ void CMsgRecordListBox::buildPage(int start, int count) {
 
 void CMsgRecordListBox::buildSearch(int start, int count) {
   ResetContent();
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   std::vector<LONG> keys;
   for (int i = std::max(0, start); i < start + count && i < int(m_searchIds.size()); ++i) {
     BStr aspect, listName;
@@ -213,7 +212,7 @@ void CMsgRecordListBox::buildSearch(int start, int count) {
       continue;
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       keys.push_back(key);
-      appendHeading(aspect.toQString() + u"-"_s + ConversationTitle(aspect.toQString(), key));
+      appendHeading(aspect.toQString() + u"-"_s + ConversationTitle(m_services, aspect.toQString(), key));
     }
     const int item = AddString({});
     (void)SetItemData(item, m_searchIds[std::size_t(i)]);
@@ -222,7 +221,7 @@ void CMsgRecordListBox::buildSearch(int start, int count) {
 }
 
 int CMsgRecordListBox::recordHeight(DWORD id) const {
-  const Record r = ReadRecord(id, m_source.get(), m_searchMode);
+  const Record r = ReadRecord(m_services, id, m_source.get(), m_searchMode);
   if (!r.read) return 0;
   const int size = ReadByte(r.header.get(), u"cSize") * 20 / 15 + 5;
   int faces = 0, pictures = 0;
@@ -265,7 +264,7 @@ void CMsgRecordListBox::DrawItem(DRAWITEMSTRUCT* item) {
   const bool selected = item->itemState & ODS_SELECTED;
   dc->FillSolidRect(rc, selected ? kSelectedFill : RGB(255, 255, 255));
   if (selected) dc->Draw3dRect(rc, kSelectedFrame, kSelectedFrame);
-  const Record r = ReadRecord(DWORD(item->itemData), m_source.get(), m_searchMode);
+  const Record r = ReadRecord(m_services, DWORD(item->itemData), m_source.get(), m_searchMode);
   if (!r.read) return;
   BOOL own = FALSE;
   if (r.extra) (void)r.extra->GetBool(u"bSelfMsg", &own);
@@ -305,14 +304,14 @@ void CMsgRecordListBox::popupMenu(POINT client) {
 void CMsgRecordListBox::DeleteSelected() {
   const int selected = GetCurSel();
   if (selected < 0) {
-    (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, this);
+    (void)AskUser(m_services, u"请选择一条记录再删除!"_s, homedeck::kBoxOk, this);
     return;
   }
   // The question runs its own loop, where the list may show another page or conversation: the
   // record goes by its number from the list it was chosen in.
   const DWORD_PTR record = GetItemData(selected);
   const ComPtr<IMsgRecordList> source = m_source;
-  if (!AskUser(u"你确定删除选中的聊天记录吗?"_s, homedeck::kBoxYesNo, this)) return;
+  if (!AskUser(m_services, u"你确定删除选中的聊天记录吗?"_s, homedeck::kBoxYesNo, this)) return;
   if (!source || source != m_source) return;
   if (source->DeleteRecord(LONG(record)) == S_OK) {
     int row = GetCount() - 1;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/ui/list_box.h"
 #include "port/visibility.h"
@@ -25,7 +26,7 @@ inline constexpr DWORD_PTR kHeadingItem = DWORD_PTR(-1);
 
 class ZV_TEST_API CMsgRecordListBox : public CListBox {
  public:
-  CMsgRecordListBox();
+  explicit CMsgRecordListBox(ServiceSource services = homedeck::PlatformService);
   ~CMsgRecordListBox() override;
 
   // The conversation shown outside search mode; S_OK when the history holds it.
@@ -54,6 +55,7 @@ class ZV_TEST_API CMsgRecordListBox : public CListBox {
   void popupMenu(POINT client);
 
   bool m_searchMode = false;
+  ServiceSource m_services;
   std::vector<DWORD> m_searchIds;
   ComPtr<IMsgRecordList> m_source;
   QString m_aspect;

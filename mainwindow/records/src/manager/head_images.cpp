@@ -1,6 +1,7 @@
 #include "manager/head_images.h"
 
 #include <set>
+#include <utility>
 
 #include "interfaces/contact_info.h"
 #include "interfaces/group_mgr.h"
@@ -12,11 +13,9 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
-using CsCmd::Service;
 
 namespace homedeck::records {
 
@@ -26,7 +25,8 @@ constexpr int kSize = 16;
 constexpr UINT kSystemIcon = 6188;
 }  // namespace
 
-HeadImages::HeadImages() : m_list(std::make_unique<CImageList>()) {}
+HeadImages::HeadImages(ServiceSource services)
+    : m_services(std::move(services)), m_list(std::make_unique<CImageList>()) {}
 HeadImages::~HeadImages() = default;
 
 void HeadImages::add(const QString& file, DWORD key) {
@@ -55,7 +55,7 @@ void HeadImages::Build() {
   add(lookkit::SkinPath(u"Main\\discuss.bmp"_s), kDiscussionKey);
 
   ComPtr<IBaseArray> groups;
-  if (const auto manager = Service<IGroupMgr>()) (void)manager->GetGroupList(groups.put());
+  if (const auto manager = FindService<IGroupMgr>(m_services)) (void)manager->GetGroupList(groups.put());
   for (const DWORD number : BaseData::DwordsOf(groups.get())) add(ContactUtil::GetGroupHeadFile(number), number);
 
   if (HICON icon = LoadIconFromFile(lookkit::ResourcePath(kSystemIcon, u"ico"_s), kSize, kSize)) {
@@ -66,7 +66,7 @@ void HeadImages::Build() {
   std::set<DWORD> friends;
   (void)ContactUtil::GetBuddyList(friends);
   for (const DWORD uin : friends) {
-    const auto contacts = Service<IContactInfoCore>();
+    const auto contacts = FindService<IContactInfoCore>(m_services);
     if (!contacts) break;
     ComPtr<IBaseData> info;
     (void)contacts->GetContactInfo(uin, 1, info.put());

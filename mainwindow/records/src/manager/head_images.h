@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/types.h"
 #include "port/visibility.h"
 
@@ -17,7 +18,7 @@ namespace homedeck::records {
 
 class ZV_TEST_API HeadImages {
  public:
-  HeadImages();
+  explicit HeadImages(ServiceSource services = PlatformService);
   ~HeadImages();
 
   // Rebuilds the list from the skin and the contact and group services.
@@ -40,6 +41,7 @@ class ZV_TEST_API HeadImages {
   void add(const QString& file, DWORD key);
   int indexOfKey(DWORD key) const;
 
+  ServiceSource m_services;
   std::unique_ptr<CImageList> m_list;
   std::map<DWORD, int> m_byKey;
   // Groups and friends only: the first file of a number stays.

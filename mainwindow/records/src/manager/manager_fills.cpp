@@ -20,13 +20,11 @@
 #include "port/bstr.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::records;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace {
 
@@ -46,23 +44,23 @@ std::vector<DWORD> Friends() {
   return {friends.begin(), friends.end()};
 }
 
-std::vector<DWORD> Groups() {
+std::vector<DWORD> Groups(const ServiceSource& services) {
   ComPtr<IBaseArray> groups;
-  if (const auto manager = Service<IGroupMgr>()) (void)manager->GetGroupList(groups.put());
+  if (const auto manager = FindService<IGroupMgr>(services)) (void)manager->GetGroupList(groups.put());
   return BaseData::DwordsOf(groups.get());
 }
 
-std::vector<DWORD> Discussions() {
+std::vector<DWORD> Discussions(const ServiceSource& services) {
   ComPtr<IBaseArray> ids;
-  if (const auto manager = Service<IDiscussMgr>()) (void)manager->GetDiscussList(ids.put());
+  if (const auto manager = FindService<IDiscussMgr>(services)) (void)manager->GetDiscussList(ids.put());
   return BaseData::DwordsOf(ids.get());
 }
 
 // The keys of the conversations the history holds under an aspect.
-std::vector<DWORD> HistoryKeys(const QString& name) {
+std::vector<DWORD> HistoryKeys(const ServiceSource& services, const QString& name) {
   ComPtr<IMsgAspect> aspect;
   ComPtr<IBaseArray> keys;
-  if (const auto storage = Service<IMsgStorage>();
+  if (const auto storage = FindService<IMsgStorage>(services);
       storage && storage->OpenAspect(BStr(name).get(), aspect.put()) == S_OK && aspect)
     (void)aspect->GetRecordListKeys(keys.put());
   return BaseData::DwordsOf(keys.get());
@@ -75,31 +73,32 @@ struct ContactLook {
   BYTE gender = 0;
 };
 
-ContactLook Contact(DWORD uin) {
+ContactLook Contact(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> info;
-  if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(uin, 3, info.put());
+  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.put());
   if (!info) return {};
   ContactLook look{ReadStr(info.get(), u"strName")};
   (void)info->GetByte(u"cGender", &look.gender);
   ComPtr<IBaseData> remark;
-  if (const auto remarks = Service<IContactRemarkMgr>();
+  if (const auto remarks = FindService<IContactRemarkMgr>(services);
       remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
     if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) look.text += u"("_s + r + u")"_s;
   return look;
 }
 
-QString GroupName(DWORD number, bool* known) {
+QString GroupName(const ServiceSource& services, DWORD number, bool* known) {
   ComPtr<IGroup> group;
   ComPtr<IBaseData> info;
-  if (const auto groups = Service<IGroupMgr>(); groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
+  if (const auto groups = FindService<IGroupMgr>(services);
+      groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
     (void)group->GetInfo(info.put());
   *known = bool(info);
   return ReadStr(info.get(), u"strGroupName");
 }
 
 // "%d-%d-%d %02d:%02d:%02d" of the conversation's last record, empty without one.
-QString LastTime(const QString& aspect, DWORD key) {
-  const auto storage = Service<IMsgStorage>();
+QString LastTime(const ServiceSource& services, const QString& aspect, DWORD key) {
+  const auto storage = FindService<IMsgStorage>(services);
   LONG time = 0;
   if (!storage || FAILED(storage->GetLastMsgTime(BStr(aspect).get(), LONG(key), &time)) || time == 0) return {};
   const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(DWORD(time)));
@@ -116,7 +115,7 @@ HTREEITEM CMsgMgrDlg::insertNode(const QString& text, HTREEITEM parent, DWORD da
 }
 
 void CMsgMgrDlg::addRow(const QString& text, const QString& aspect, DWORD key, int image) {
-  const int row = m_list.AddItem(image, {text, LastTime(aspect, key)});
+  const int row = m_list.AddItem(image, {text, LastTime(m_services, aspect, key)});
   (void)m_list.SetItemData(row, key);
 }
 
@@ -126,7 +125,7 @@ void CMsgMgrDlg::sortList() { m_list.Sort(1, FALSE); }
 std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
   const std::vector<DWORD> friends = Friends();
   std::vector<DWORD> others;
-  for (const DWORD key : HistoryKeys(QString::fromUtf16(MsgAspect::kBuddy)))
+  for (const DWORD key : HistoryKeys(m_services, QString::fromUtf16(MsgAspect::kBuddy)))
     if (std::find(friends.begin(), friends.end(), key) == friends.end()) others.push_back(key);
   return others;
 }
@@ -134,7 +133,7 @@ std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
 void CMsgMgrDlg::fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted) {
   const QString aspect = QString::fromUtf16(MsgAspect::kBuddy);
   for (const DWORD uin : uins) {
-    const ContactLook look = Contact(uin);
+    const ContactLook look = Contact(m_services, uin);
     if (look.text.isEmpty()) continue;
     const int image = m_heads.ContactImage(uin, look.gender);
     if (parent)
@@ -151,9 +150,9 @@ void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
     DWORD number;
   };
   std::vector<Named> groups;
-  for (const DWORD number : Groups()) {
+  for (const DWORD number : Groups(m_services)) {
     bool known = false;
-    const QString name = GroupName(number, &known);
+    const QString name = GroupName(m_services, number, &known);
     if (known) groups.push_back({name, number});
   }
   if (parent) {
@@ -172,7 +171,7 @@ void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
 }
 
 void CMsgMgrDlg::fillDiscussions(HTREEITEM parent) {
-  for (const DWORD id : Discussions()) {
+  for (const DWORD id : Discussions(m_services)) {
     if (parent)
       (void)insertNode(ContactUtil::GetDiscussName(id), parent, id, m_heads.DiscussionImage());
     else
@@ -195,8 +194,8 @@ void CMsgMgrDlg::fillSystem(HTREEITEM parent) {
 // Conversations the history keeps with groups or discussions the user has left.
 void CMsgMgrDlg::fillQuit(const QString& aspect, HTREEITEM parent) {
   const bool groups = aspect == QString::fromUtf16(MsgAspect::kGroup);
-  const std::vector<DWORD> current = groups ? Groups() : Discussions();
-  for (const DWORD key : HistoryKeys(aspect)) {
+  const std::vector<DWORD> current = groups ? Groups(m_services) : Discussions(m_services);
+  for (const DWORD key : HistoryKeys(m_services, aspect)) {
     if (std::find(current.begin(), current.end(), key) != current.end()) continue;
     const QString text = (groups ? u"群(%1)"_s : u"普通讨论组(%1)"_s).arg(key);
     const int image = groups ? m_heads.GroupImage(key) : m_heads.DiscussionImage();
@@ -218,17 +217,18 @@ void CMsgMgrDlg::buildTree() {
   m_nodes.root = insertNode(u"全部"_s, TVI_ROOT, 0);
   const std::vector<DWORD> friends = Friends();
   m_nodes.friends = insertNode(Counted(QString::fromUtf16(MsgAspect::kBuddy), friends.size()), m_nodes.root, 0);
-  m_nodes.groups = insertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups().size()), m_nodes.root, 0);
+  m_nodes.groups =
+      insertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups(m_services).size()), m_nodes.root, 0);
   m_nodes.discussions =
-      insertNode(Counted(QString::fromUtf16(MsgAspect::kDiscuss), Discussions().size()), m_nodes.root, 0);
+      insertNode(Counted(QString::fromUtf16(MsgAspect::kDiscuss), Discussions(m_services).size()), m_nodes.root, 0);
   m_nodes.temporary = insertNode(QString::fromUtf16(MsgAspect::kTempSession), m_nodes.root, 0);
   m_nodes.system = insertNode(kSystemAspect, m_nodes.root, 0);
   fillSystem(m_nodes.system);
 
   ComPtr<IBaseArray> folders;
-  const auto folderMgr = Service<IContactFolderMgr>();
+  const auto folderMgr = FindService<IContactFolderMgr>(m_services);
   if (folderMgr) (void)folderMgr->GetFolderIds(folders.put());
-  const auto presentation = Service<IIMContactPresentationMgr>();
+  const auto presentation = FindService<IIMContactPresentationMgr>(m_services);
   for (const DWORD folder : BaseData::DwordsOf(folders.get())) {
     ComPtr<IBaseData> record;
     (void)folderMgr->GetFolder(folder, record.put());

@@ -16,7 +16,6 @@
 #include "manager/search_terms.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/path_util.h"
 #include "storage/config.h"
@@ -26,7 +25,6 @@ using namespace Qt::StringLiterals;
 using namespace homedeck::records;
 using BaseData::ReadDword;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace {
 
@@ -35,8 +33,8 @@ constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 const char16_t* const kScopeCategories[] = {
     u"全部", MsgAspect::kBuddy, MsgAspect::kGroup, MsgAspect::kDiscuss, MsgAspect::kTempSession, u"系统消息"};
 
-bool FolderContacts(DWORD folder, std::vector<DWORD>& uins) {
-  const auto presentation = Service<IIMContactPresentationMgr>();
+bool FolderContacts(const ServiceSource& services, DWORD folder, std::vector<DWORD>& uins) {
+  const auto presentation = FindService<IIMContactPresentationMgr>(services);
   ComPtr<IBaseArray> found;
   if (!presentation || FAILED(presentation->GetContactsInFolder(folder, found.put())) || !found) return false;
   uins = BaseData::DwordsOf(found.get());
@@ -44,15 +42,16 @@ bool FolderContacts(DWORD folder, std::vector<DWORD>& uins) {
 }
 
 // The members of a group or discussion as (name, Uin).
-std::vector<std::pair<QString, DWORD>> Members(int kind, DWORD number) {
+std::vector<std::pair<QString, DWORD>> Members(const ServiceSource& services, int kind, DWORD number) {
   ComPtr<IBaseArray> list;
   if (kind == kKindGroup) {
     ComPtr<IGroup> group;
-    if (const auto groups = Service<IGroupMgr>(); groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
+    if (const auto groups = FindService<IGroupMgr>(services);
+        groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
       (void)group->GetMemberList(list.put());
   } else {
     ComPtr<IDiscuss> discussion;
-    if (const auto discussions = Service<IDiscussMgr>();
+    if (const auto discussions = FindService<IDiscussMgr>(services);
         discussions && SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) && discussion)
       (void)discussion->GetMemberList(list.put());
   }
@@ -124,7 +123,8 @@ void CMsgMgrDlg::updateScope(int kind, HTREEITEM node) {
     case kKindDiscussion: {
       m_scope.ResetContent();
       (void)m_scope.SetItemData(m_scope.AddString(kind == kKindGroup ? u"当前群"_s : u"当前讨论组"_s), key);
-      for (const auto& [name, uin] : Members(kind, key)) (void)m_scope.SetItemData(m_scope.AddString(name), uin);
+      for (const auto& [name, uin] : Members(m_services, kind, key))
+        (void)m_scope.SetItemData(m_scope.AddString(name), uin);
       (void)m_scope.SetCurSel(0);
       return;
     }
@@ -154,13 +154,14 @@ void CMsgMgrDlg::OnSearch() {
   (void)m_searchResults.ShowWindow(SW_SHOW);
   (void)m_backLinkWindow.ShowWindow(SW_SHOW);
   m_splitter.SetPanes(m_tree.GetSafeHwnd(), m_searchResults.GetSafeHwnd());
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return;
   m_searchText = text;
   const int chosen = m_scope.GetCurSel();
   const SearchScope scope = ScopeOf(
       m_kind, chosen >= 0 ? m_scope.GetLBText(chosen) : QString(), chosen >= 0 ? DWORD(m_scope.GetItemData(chosen)) : 0,
-      m_scope.GetCount() > 0 ? DWORD(m_scope.GetItemData(0)) : 0, chosen == 0, &FolderContacts);
+      m_scope.GetCount() > 0 ? DWORD(m_scope.GetItemData(0)) : 0, chosen == 0,
+      [this](DWORD folder, std::vector<DWORD>& uins) { return FolderContacts(m_services, folder, uins); });
   if (!scope.valid) return;
   const LONG since = SearchStart(QDateTime::currentDateTime(), m_range.GetCurrentText());
   const ComPtr<IBaseArray> keys = scope.keys.empty() ? ComPtr<IBaseArray>() : BaseData::DwordArray(scope.keys);
@@ -182,7 +183,7 @@ void CMsgMgrDlg::OnSearchResult(LONG code, IBaseData* reply) {
   } else {
     caption = u"没有找到相关文字"_s;
     m_searchResults.LoadEmptyHtml();
-    if (Service<IHomedeckMgr>()) (void)AskUser(caption, homedeck::kBoxOk, this);
+    if (FindService<IHomedeckMgr>(m_services)) (void)AskUser(m_services, caption, homedeck::kBoxOk, this);
   }
   m_caption.SetWindowText(caption);
   (void)m_caption.ShowWindow(SW_SHOW);
@@ -198,7 +199,7 @@ void CMsgMgrDlg::OnBackToResults() {
 }
 
 HRESULT CMsgMgrDlg::OnOpenResult(DWORD id) {
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return E_FAIL;
   BStr aspectName, listName;
   LONG key = 0;

@@ -1,6 +1,7 @@
 #include "manager/msg_mgr_dlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -18,14 +19,12 @@
 #include "port/ui/deferred_delete.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/path_util.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::records;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace {
 
@@ -39,18 +38,20 @@ constexpr int kSplitterWidth = 10;
 constexpr int kMinTreeRight = 100;
 constexpr int kMinPaneWidth = 350;
 
-QString ContactName(DWORD uin) {
+QString ContactName(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> info;
-  if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(uin, 3, info.put());
+  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.put());
   return ReadStr(info.get(), u"strName");
 }
 
 }  // namespace
 
-CMsgMgrDlg::CMsgMgrDlg()
+CMsgMgrDlg::CMsgMgrDlg(ServiceSource services)
     : CBaseDlg(kMsgMgrTemplate, nullptr),
-      m_conversation(this),
-      m_searchResults(this),
+      m_services(std::move(services)),
+      m_heads(m_services),
+      m_conversation(this, m_services),
+      m_searchResults(this, m_services),
       m_searchSink(homedeck::groupmgmt::ReplySink<CMsgMgrDlg>::create(this, &CMsgMgrDlg::OnSearchResult)) {
   m_templateSize = CSize(760, 520);
 }
@@ -104,11 +105,12 @@ void CMsgMgrDlg::showConversation(const QString& aspect, DWORD key, bool withCap
   if (!withCaption) return;
   QString caption;
   if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
-    caption = u"与%1的消息记录"_s.arg(ContactName(key));
+    caption = u"与%1的消息记录"_s.arg(ContactName(m_services, key));
   } else if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
-    if (const auto groups = Service<IGroupMgr>(); groups && SUCCEEDED(groups->GetGroup(key, group.put())) && group)
+    if (const auto groups = FindService<IGroupMgr>(m_services);
+        groups && SUCCEEDED(groups->GetGroup(key, group.put())) && group)
       (void)group->GetInfo(info.put());
     const QString name = ReadStr(info.get(), u"strGroupName");
     caption = u"在[%1]的消息记录"_s.arg(info ? name : u"群(%1)"_s.arg(key));
@@ -163,7 +165,7 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
       break;
     case kKindFolder: {
       ComPtr<IBaseArray> uins;
-      if (const auto folders = Service<IIMContactPresentationMgr>())
+      if (const auto folders = FindService<IIMContactPresentationMgr>(m_services))
         (void)folders->GetContactsInFolder(key, uins.put());
       fillContacts(BaseData::DwordsOf(uins.get()), nullptr, true);
       break;
@@ -363,7 +365,7 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CMsgMgrDlg::OnBnClickedButtonClose() {
   m_list.DeleteAllItems();
-  if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetMessageManager();
+  if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ForgetMessageManager();
   DestroyWindow();
 }
 

@@ -20,6 +20,7 @@
 #include "lookkit/statics.h"
 #include "lookkit/vivid_tree.h"
 #include "manager/head_images.h"
+#include "manager/homedeck_service.h"
 #include "manager/msg_mgr_toolbar.h"
 #include "manager/node_kind.h"
 #include "port/com.h"
@@ -60,7 +61,7 @@ inline constexpr UINT kMenuViewTemporary = 109;
 
 class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
  public:
-  CMsgMgrDlg();
+  explicit CMsgMgrDlg(ServiceSource services = homedeck::PlatformService);
   ~CMsgMgrDlg() override;
 
   // Selects the conversation `number` of the category ("我的好友", "群列表", "讨论组",
@@ -147,6 +148,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void deleteConversation(const QString& aspect, HTREEITEM node);
 
   bool m_deleteWhenDestroyed = false;
+  ServiceSource m_services;
   VividTree m_tree;
   CSortListCtrl m_list;
   homedeck::records::HeadImages m_heads;

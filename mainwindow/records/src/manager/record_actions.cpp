@@ -18,14 +18,12 @@
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::records;
-using CsCmd::Service;
 
 namespace {
 
@@ -97,7 +95,7 @@ std::optional<std::vector<DWORD>> CMsgMgrDlg::keysOfKind(int kind, HTREEITEM nod
   }
   if (kind == kKindTemporary) return temporaryContacts();
   if (kind != kKindFolder) return std::nullopt;
-  const auto presentation = Service<IIMContactPresentationMgr>();
+  const auto presentation = FindService<IIMContactPresentationMgr>(m_services);
   ComPtr<IBaseArray> uins;
   if (!presentation || FAILED(presentation->GetContactsInFolder(DWORD(m_tree.GetItemData(node)), uins.put())))
     return std::nullopt;
@@ -114,7 +112,7 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += u".txt"_s;
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return;
 
   bool written = false;
@@ -136,14 +134,14 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
                                          BStr(path).get());
     written = SUCCEEDED(result) && QFileInfo(path).isFile();
   }
-  (void)AskUser(written ? u"导出成功!"_s : u"导出失败!"_s, homedeck::kBoxOk, this);
+  (void)AskUser(m_services, written ? u"导出成功!"_s : u"导出失败!"_s, homedeck::kBoxOk, this);
 }
 
 void CMsgMgrDlg::DeleteRecord(int kind, HTREEITEM node) {
   if (kind < kKindRoot || kind > kKindContact) return;
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return;
-  if (!AskUser(DeleteQuestion(kind), homedeck::kBoxYesNo, this)) return;
+  if (!AskUser(m_services, DeleteQuestion(kind), homedeck::kBoxYesNo, this)) return;
   switch (kind) {
     case kKindRoot:
       (void)storage->DeleteAllRecords();
@@ -164,7 +162,7 @@ void CMsgMgrDlg::DeleteRecord(int kind, HTREEITEM node) {
 }
 
 void CMsgMgrDlg::deleteConversation(const QString& aspect, HTREEITEM node) {
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage || !node) return;
   const DWORD key = DWORD(m_tree.GetItemData(node));
   DeleteConversations(storage.get(), aspect, {key});
@@ -175,9 +173,9 @@ void CMsgMgrDlg::DeleteListRow() {
   const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
   // The rows belong to the category shown: a group row is a group's conversation.
   const QString aspect = AspectOfKind(m_kind);
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (row < 0 || aspect.isEmpty() || !storage) return;
-  if (!AskUser(u"您确定删除选中联系人的所有消息记录吗?"_s, homedeck::kBoxYesNo, this)) return;
+  if (!AskUser(m_services, u"您确定删除选中联系人的所有消息记录吗?"_s, homedeck::kBoxYesNo, this)) return;
   DeleteConversations(storage.get(), aspect, {DWORD(m_list.GetItemData(row))});
 }
 
@@ -196,9 +194,9 @@ std::vector<UINT> CMsgMgrDlg::MenuCommands(HTREEITEM node) const {
 void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
   const int kind = KindOfNode(m_tree, m_nodes, node);
   const DWORD number = DWORD(m_tree.GetItemData(node));
-  const auto openChat = [number](LONG type, IBaseData* context) {
+  const auto openChat = [this, number](LONG type, IBaseData* context) {
     ComPtr<IChatSession> session;
-    if (const auto sessions = Service<IChatSessionMgr>())
+    if (const auto sessions = FindService<IChatSessionMgr>(m_services))
       (void)sessions->OpenSession(number, type, context, session.put());
   };
   switch (command) {
@@ -229,11 +227,12 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
       openChat(3, nullptr);
       break;
     case kMenuViewGroup:
-      if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(0, number, 0, {}, {}, 0);
+      if (const auto manager = FindService<IHomedeckMgr>(m_services))
+        (void)manager->ShowGroupOption(0, number, 0, {}, {}, 0);
       break;
     case kMenuViewContact:
     case kMenuViewTemporary:
-      if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowContactInfo(number, 1);
+      if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ShowContactInfo(number, 1);
       break;
     default:
       break;

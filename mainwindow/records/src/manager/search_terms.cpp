@@ -1,5 +1,7 @@
 #include "manager/search_terms.h"
 
+#include <functional>
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -39,7 +41,7 @@ LONG SearchStart(const QDateTime& now, const QString& range) {
 }
 
 SearchScope ScopeOf(int kind, const QString& entry, DWORD data, DWORD firstData, bool firstChosen,
-                    bool (*folderContacts)(DWORD folder, std::vector<DWORD>& uins)) {
+                    const std::function<bool(DWORD folder, std::vector<DWORD>& uins)>& folderContacts) {
   SearchScope scope;
   if (kind == kKindGroup || kind == kKindDiscussion) {
     scope.valid = true;

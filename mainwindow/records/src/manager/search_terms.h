@@ -2,6 +2,7 @@
 // aspect, conversations and sender of a scope.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -32,6 +33,6 @@ struct SearchScope {
 // discussion) for the current node kind. `folderContacts` answers a folder's contacts, false
 // when they cannot be read.
 ZV_TEST_API SearchScope ScopeOf(int kind, const QString& entry, DWORD data, DWORD firstData, bool firstChosen,
-                                bool (*folderContacts)(DWORD folder, std::vector<DWORD>& uins));
+                                const std::function<bool(DWORD folder, std::vector<DWORD>& uins)>& folderContacts);
 
 }  // namespace homedeck::records

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -22,7 +23,6 @@
 #include "lookkit/url_open.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/path_util.h"
 #include "view/record_markup.h"
@@ -31,7 +31,6 @@ using namespace Qt::StringLiterals;
 using BaseData::ReadByte;
 using BaseData::ReadDword;
 using BaseData::ReadStr;
-using CsCmd::Service;
 
 namespace homedeck::records {
 namespace {
@@ -49,7 +48,7 @@ QDateTime LocalTime(DWORD seconds) { return QDateTime::fromSecsSinceEpoch(qint64
 
 }  // namespace
 
-CMsgRecordView::CMsgRecordView() = default;
+CMsgRecordView::CMsgRecordView(ServiceSource services) : m_services(std::move(services)) {}
 CMsgRecordView::~CMsgRecordView() = default;
 
 BOOL CMsgRecordView::Create(CWnd* parent) {
@@ -62,7 +61,7 @@ BOOL CMsgRecordView::Create(CWnd* parent) {
 HRESULT CMsgRecordView::SetRecordList(const QString& aspect, DWORD peer) {
   m_searchMode = false;
   m_list.reset();
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return E_FAIL;
   ComPtr<IMsgAspect> found;
   if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK && found)
@@ -112,7 +111,7 @@ void CMsgRecordView::ShowPage(int requested) {
 }
 
 QString CMsgRecordView::recordMarkup(DWORD id) const {
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return {};
   BStr aspect, listName;
   LONG key = 0;
@@ -161,7 +160,7 @@ QString CMsgRecordView::normalBody(int start, int count) const {
 }
 
 QString CMsgRecordView::searchBody(int start, int count) const {
-  const auto storage = Service<IMsgStorage>();
+  const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return {};
   // Conversations by key as an unsigned number, then by aspect name; ids in the order met.
   std::map<std::pair<DWORD, QString>, std::vector<DWORD>> groups;
@@ -174,8 +173,8 @@ QString CMsgRecordView::searchBody(int start, int count) const {
   }
   QString body;
   for (const auto& [conversation, ids] : groups) {
-    QString section =
-        SectionStart(conversation.second + u"-"_s + ConversationTitle(conversation.second, LONG(conversation.first)));
+    QString section = SectionStart(conversation.second + u"-"_s +
+                                   ConversationTitle(m_services, conversation.second, LONG(conversation.first)));
     for (const DWORD id : ids) section += recordMarkup(id);
     body += section + u"</ul>"_s;
   }
@@ -226,7 +225,7 @@ void CMsgRecordView::handleClick(const QString& url) {
     }
     ComPtr<IChatSession> session;
     HWND window = nullptr;
-    if (const auto sessions = Service<IChatSessionMgr>())
+    if (const auto sessions = FindService<IChatSessionMgr>(m_services))
       (void)sessions->FindSession(m_peer, m_sessionKind, session.put());
     if (session) (void)session->GetWindowHandle(&window);
     if (CWnd* chat = window ? CWnd::FromHandle(window) : nullptr) chat->SendMessage(WM_RECORD_SHOW, id, 0);
@@ -249,7 +248,7 @@ void CMsgRecordView::popup(UINT command, const QString& text) {
 
 void CMsgRecordView::DeleteSelectedRecord() {
   if (!m_selected) {
-    (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
+    (void)AskUser(m_services, u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
     return;
   }
   // The question runs its own loop, where another record may be clicked or another
@@ -257,7 +256,7 @@ void CMsgRecordView::DeleteSelectedRecord() {
   const DWORD record = m_selected;
   const bool fromSearch = m_searchMode;
   const ComPtr<IMsgRecordList> source = m_list;
-  if (!AskUser(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
+  if (!AskUser(m_services, u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
   if (m_selected == record) m_selected = 0;
   if (fromSearch) {
     if (!deleteFromItsList(record)) return;
@@ -270,8 +269,8 @@ void CMsgRecordView::DeleteSelectedRecord() {
   if (GetParent()) GetParent()->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(m_page), 0);
 }
 
-bool CMsgRecordView::deleteFromItsList(DWORD record) {
-  const auto storage = Service<IMsgStorage>();
+bool CMsgRecordView::deleteFromItsList(DWORD record) const {
+  const auto storage = FindService<IMsgStorage>(m_services);
   BStr aspect, listName;
   LONG key = 0;
   ComPtr<IMsgAspect> found;

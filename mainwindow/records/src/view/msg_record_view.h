@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "lookkit/web_view.h"
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -28,7 +29,7 @@ inline constexpr int kRecordsPerPage = 50;
 
 class ZV_TEST_API CMsgRecordView : public CWYWebView {
  public:
-  CMsgRecordView();
+  explicit CMsgRecordView(ServiceSource services = homedeck::PlatformService);
   ~CMsgRecordView() override;
 
   BOOL Create(CWnd* parent);
@@ -61,11 +62,12 @@ class ZV_TEST_API CMsgRecordView : public CWYWebView {
   void showEmpty();
   void popup(UINT command, const QString& text);
   // Deletes the record from the conversation's list it belongs to; true when it went.
-  static bool deleteFromItsList(DWORD record);
+  bool deleteFromItsList(DWORD record) const;
 
   bool m_searchMode = false;
   DWORD m_peer = 0;
   LONG m_sessionKind = 0;
+  ServiceSource m_services;
   QString m_aspect;
   QString m_keyword;
   DWORD m_selected = 0;

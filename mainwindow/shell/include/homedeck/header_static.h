@@ -8,6 +8,7 @@
 #include "port/com.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 
@@ -17,7 +18,10 @@ class HeadSink;
 
 class ZV_API CHeaderStatic : public CWnd {
  public:
+  // Over the platform core's services.
   CHeaderStatic();
+  // The main window's manager is found through `services`.
+  explicit CHeaderStatic(ServiceSource services);
   ~CHeaderStatic() override;
 
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
@@ -47,6 +51,7 @@ class ZV_API CHeaderStatic : public CWnd {
   void paint(CDC* dc);
   void hoverOwnCard(LONG entering, LONG hideNow);
 
+  ServiceSource m_services;
   QString m_head;
   QString m_frameNormal;
   QString m_frameHover;

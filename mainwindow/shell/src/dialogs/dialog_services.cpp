@@ -1,10 +1,11 @@
 #include "dialogs/dialog_services.h"
 
+#include <utility>
+
 #include "interfaces/contact_remark.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/stock_question.h"
 #include "port/ui/dialog.h"
-#include "shared/cs_cmd.h"
 
 namespace homedeck::dialogs {
 
@@ -12,22 +13,28 @@ DialogServices::~DialogServices() = default;
 
 namespace {
 
-using CsCmd::Service;
-
 class CoreServices final : public DialogServices {
  public:
-  ComPtr<IContactRemarkMgr> remarks() override { return Service<IContactRemarkMgr>(); }
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  ComPtr<IContactRemarkMgr> remarks() override { return FindService<IContactRemarkMgr>(m_services); }
   void markQuestionsRead() override {
-    if (const auto questions = Service<IStockQuestionMgr>()) (void)questions->UserMarkQuestionReadFlag(nullptr);
+    if (const auto questions = FindService<IStockQuestionMgr>(m_services))
+      (void)questions->UserMarkQuestionReadFlag(nullptr);
   }
   void showQuestionCentre(BYTE answered) override {
-    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowQuestionDialog(1, answered, 0);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ShowQuestionDialog(1, answered, 0);
   }
   INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<DialogServices> CoreDialogServices() { return std::make_shared<CoreServices>(); }
+std::shared_ptr<DialogServices> CoreDialogServices(ServiceSource services) {
+  return std::make_shared<CoreServices>(std::move(services));
+}
 
 }  // namespace homedeck::dialogs

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -28,7 +29,7 @@ class ZV_TEST_API DialogServices {
   virtual INT_PTR runModal(CDialog& dialog) = 0;
 };
 
-// The program's services, through the platform core.
-std::shared_ptr<DialogServices> CoreDialogServices();
+// The program's services, through `services` (the platform core's when none is given).
+std::shared_ptr<DialogServices> CoreDialogServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::dialogs

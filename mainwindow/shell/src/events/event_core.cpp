@@ -1,5 +1,7 @@
 #include "events/event_core.h"
 
+#include <utility>
+
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"
@@ -13,9 +15,9 @@ namespace {
 
 class PlatformEventCore final : public EventCore {
  public:
-  HRESULT GetService(REFIID riid, void** service) override {
-    return CsCmd::GetService(riid, service) ? S_OK : E_NOTFOUND;
-  }
+  explicit PlatformEventCore(ServiceSource services) : m_services(std::move(services)) {}
+
+  HRESULT GetService(REFIID riid, void** service) override { return m_services(riid, service); }
   bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
     return CsCmd::RegisterExtension(point, config, sink) != FALSE;
   }
@@ -34,10 +36,15 @@ class PlatformEventCore final : public EventCore {
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   void OpenUrl(const QString& url) override { (void)Util::Web::GotoUrl(url); }
   void OpenCreateGroupPage() override { (void)Util::Web::GotoEntry6(); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::unique_ptr<EventCore> NewPlatformEventCore() { return std::make_unique<PlatformEventCore>(); }
+std::unique_ptr<EventCore> NewPlatformEventCore(ServiceSource services) {
+  return std::make_unique<PlatformEventCore>(std::move(services));
+}
 
 }  // namespace homedeck::events

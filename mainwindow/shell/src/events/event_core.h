@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "shared/service_lookup.h"
 
@@ -40,6 +41,7 @@ class EventCore : public ServiceLookup {
   virtual void OpenCreateGroupPage() = 0;
 };
 
-std::unique_ptr<EventCore> NewPlatformEventCore();
+// Over `services`, the platform core's when none is given.
+std::unique_ptr<EventCore> NewPlatformEventCore(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::events

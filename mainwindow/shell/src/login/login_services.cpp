@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -13,7 +14,6 @@
 #include "port/ui/dialog.h"
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"
-#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -26,24 +26,26 @@ namespace {
 
 class CoreServices final : public LoginServices {
  public:
-  ComPtr<IIMCenter> imCenter() override { return CsCmd::Service<IIMCenter>(); }
-  ComPtr<ILoginAccountMgr> accountMgr() override { return CsCmd::Service<ILoginAccountMgr>(); }
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  ComPtr<IIMCenter> imCenter() override { return FindService<IIMCenter>(m_services); }
+  ComPtr<ILoginAccountMgr> accountMgr() override { return FindService<ILoginAccountMgr>(m_services); }
 
   void setStatusLine(const QString& text) override {
-    if (const auto manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->SetStatusLine(text);
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->SetStatusLine(text);
   }
   void hideProgressPanel() override {
-    if (const auto manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->HideProgressPanel();
+    if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->HideProgressPanel();
   }
   void selectLoginAccount(const QString& account) override {
-    if (const auto manager = CsCmd::Service<IHomedeckMgr>())
+    if (const auto manager = FindService<IHomedeckMgr>(m_services))
       (void)manager->SelectLoginAccount(account.isEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(account.utf16()));
   }
 
   QString text(const QString& key) override { return DOR::LoadStringW(key); }
 
   void notice(CWnd* owner, const QString& text) override {
-    if (const auto mgr = CsCmd::Service<IHomedeckMgr>()) {
+    if (const auto mgr = FindService<IHomedeckMgr>(m_services)) {
       (void)mgr->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, owner);
       return;
     }
@@ -71,10 +73,15 @@ class CoreServices final : public LoginServices {
     // Queued, so the caller finishes its own work first.
     port::PostToMain(QCoreApplication::instance(), [code](QCoreApplication&) { QCoreApplication::exit(code); });
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<LoginServices> CoreLoginServices() { return std::make_shared<CoreServices>(); }
+std::shared_ptr<LoginServices> CoreLoginServices(ServiceSource services) {
+  return std::make_shared<CoreServices>(std::move(services));
+}
 
 }  // namespace homedeck::login

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -57,6 +58,6 @@ class ZV_TEST_API LoginServices {
 };
 
 // The program's services, through the platform core.
-std::shared_ptr<LoginServices> CoreLoginServices();
+std::shared_ptr<LoginServices> CoreLoginServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::login

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -165,6 +166,6 @@ struct ShellParts {
 };
 
 // The parts the served component uses.
-ShellParts NewShellParts();
+ShellParts NewShellParts(ServiceSource services = PlatformService);
 
 }  // namespace homedeck

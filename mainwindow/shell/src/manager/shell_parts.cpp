@@ -1,10 +1,11 @@
 // The parts the served manager works with: the platform core's services and the windows of
 // the shell.
+#include <utility>
+
 #include "manager/login_dialog_host.h"
 #include "manager/main_window_host.h"
 #include "manager/shell_dialogs.h"
 #include "manager/shell_hosts.h"
-#include "shared/cs_cmd.h"
 #include "window/homedeck_dlg.h"
 
 namespace homedeck {
@@ -13,21 +14,22 @@ namespace {
 
 class CoreServices final : public ManagerServices {
  public:
-  HRESULT Get(REFIID riid, void** service) override {
-    if (!service) return E_POINTER;
-    *service = nullptr;
-    return CsCmd::GetService(riid, service) ? S_OK : E_FAIL;
-  }
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  HRESULT Get(REFIID riid, void** service) override { return m_services(riid, service); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-ShellParts NewShellParts() {
+ShellParts NewShellParts(ServiceSource services) {
   ShellParts parts;
   parts.login = NewLoginDialogHost();
   parts.mainWindow = NewMainWindowHost(NewMainWindow());
   parts.dialogs = NewShellDialogs();
-  parts.services = std::make_unique<CoreServices>();
+  parts.services = std::make_unique<CoreServices>(std::move(services));
   return parts;
 }
 

@@ -1,9 +1,9 @@
 #include "settings/setting_environment.h"
 
 #include "kernel/contacts/contact_util.h"
+#include "manager/homedeck_service.h"
 #include "port/ui/winuser.h"
 #include "settings/autostart.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -12,9 +12,7 @@ namespace homedeck {
 
 SettingEnvironment DefaultEnvironment() {
   SettingEnvironment environment;
-  environment.services = [](REFIID riid, void** service) -> HRESULT {
-    return CsCmd::GetService(riid, service) ? S_OK : E_NOINTERFACE;
-  };
+  environment.services = PlatformService;
   environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
   environment.screenWidth = [] { return GetSystemMetrics(SM_CXSCREEN); };
   environment.launcher = autostart::DefaultLauncher();

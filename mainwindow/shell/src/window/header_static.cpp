@@ -2,6 +2,8 @@
 // contact and, in owner mode, the hover of the user's own card.
 #include "homedeck/header_static.h"
 
+#include <utility>
+
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck.h"
@@ -11,6 +13,7 @@
 #include "list/head_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "manager/homedeck_service.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -56,8 +59,12 @@ bool isDefaultGroupHead(const QString& path) { return path == homedeck::GroupHea
 
 }  // namespace
 
-CHeaderStatic::CHeaderStatic()
-    : m_statusSink(homedeck::HeadSink::create(this)), m_infoSink(homedeck::HeadSink::create(this)) {
+CHeaderStatic::CHeaderStatic() : CHeaderStatic(homedeck::PlatformService) {}
+
+CHeaderStatic::CHeaderStatic(ServiceSource services)
+    : m_services(std::move(services)),
+      m_statusSink(homedeck::HeadSink::create(this)),
+      m_infoSink(homedeck::HeadSink::create(this)) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr,
                                  static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
@@ -113,7 +120,7 @@ HRESULT CHeaderStatic::OnContactIMInfoEvt(LONG event, DWORD uin) {
   if (uin != m_uin || (event != ContactIMInfoEvent::Info && event != ContactIMInfoEvent::CustomHead &&
                        event != ContactIMInfoEvent::LongNickName))
     return 0;
-  const std::optional<WORD> headIndex = homedeck::ContactHeadIndex(uin);
+  const std::optional<WORD> headIndex = homedeck::ContactHeadIndex(m_services, uin);
   if (!headIndex) return E_FAIL;
   UpdateHead(homedeck::ContactHeadFile(uin, *headIndex));
   return 0;
@@ -166,8 +173,7 @@ void CHeaderStatic::paint(CDC* target) {
 }
 
 void CHeaderStatic::hoverOwnCard(LONG entering, LONG hideNow) {
-  ComPtr<IHomedeckMgr> manager;
-  if (CsCmd::GetService(manager.put())) (void)manager->HoverOwnCard(entering, hideNow);
+  if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->HoverOwnCard(entering, hideNow);
 }
 
 LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

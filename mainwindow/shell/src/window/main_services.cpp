@@ -1,6 +1,8 @@
 // The main window's services over the core object: each call looks its service up anew.
 #include "window/main_services.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 
 #include "common/log.h"
@@ -21,7 +23,6 @@
 #include "port/post_to_main.h"
 #include "settings/working_set.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/text_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -49,11 +50,12 @@ class UploadSink final : public ComObject<UploadSink, SingleThreadCount, ISinkHe
 
 class CoreMainServices final : public MainServices {
  public:
+  explicit CoreMainServices(ServiceSource services) : m_services(std::move(services)) {}
+
   ~CoreMainServices() override { cancelUploads(); }
 
   void registerMainWindow(HWND window) override {
-    ComPtr<IExitFlow> exitFlow;
-    if (CsCmd::GetService(exitFlow.put())) (void)exitFlow->SetHomedeckWnd(window);
+    if (const auto exitFlow = FindService<IExitFlow>(m_services)) (void)exitFlow->SetHomedeckWnd(window);
   }
 
   std::optional<quint64> workingSetBytes() override {
@@ -72,11 +74,7 @@ class CoreMainServices final : public MainServices {
     Log::Flush();
   }
 
-  ComPtr<IHomedeckSetting> settings() override {
-    ComPtr<IHomedeckSetting> service;
-    if (!CsCmd::GetService(service.put())) return {};
-    return service;
-  }
+  ComPtr<IHomedeckSetting> settings() override { return FindService<IHomedeckSetting>(m_services); }
 
   void defaultSendByEnter() override {
     // The chat settings keep the value in their own key of the registry.
@@ -95,14 +93,14 @@ class CoreMainServices final : public MainServices {
   }
 
   std::optional<QString> headFile(DWORD uin) override {
-    const std::optional<WORD> headIndex = ContactHeadIndex(uin);
+    const std::optional<WORD> headIndex = ContactHeadIndex(m_services, uin);
     if (!headIndex) return std::nullopt;
     return ContactHeadFile(uin, *headIndex);
   }
 
   std::optional<QString> longNickName(DWORD uin) override {
-    ComPtr<ILongNickName> service;
-    if (!CsCmd::GetService(service.put())) return std::nullopt;
+    const auto service = FindService<ILongNickName>(m_services);
+    if (!service) return std::nullopt;
     ComPtr<IBaseData> record;
     if (FAILED(service->GetLongNickInfo(uin, record.put())) || !record) return std::nullopt;
     BStr text;
@@ -111,9 +109,9 @@ class CoreMainServices final : public MainServices {
   }
 
   void uploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
-    ComPtr<ILongNickName> service;
+    const auto service = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> info;
-    if (!CsCmd::GetService(service.put()) || !BaseData::CreateData(info.put())) return;
+    if (!service || !BaseData::CreateData(info.put())) return;
     (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
     auto sink = UploadSink::create(std::move(done));
     if (FAILED(service->UploadLongNick(info.get(), sink.get()))) return;
@@ -121,17 +119,17 @@ class CoreMainServices final : public MainServices {
   }
 
   void cancelUploads() override {
-    ComPtr<ILongNickName> service;
-    const bool found = CsCmd::GetService(service.put());
+    const auto service = FindService<ILongNickName>(m_services);
     for (const ComPtr<UploadSink>& sink : m_uploads) {
       sink->detach();
-      if (found) (void)service->CancelUploadLongNick(sink.get());
+      if (service) (void)service->CancelUploadLongNick(sink.get());
     }
     m_uploads.clear();
   }
 
  private:
   std::vector<ComPtr<UploadSink>> m_uploads;
+  ServiceSource m_services;
 };
 
 }  // namespace
@@ -150,6 +148,8 @@ void DefaultSendByEnter(IIMRegistryKey* key) {
   if (key->GetBool(name.get(), &current) == E_BD_NOTFOUND) (void)key->SetBool(name.get(), FALSE);
 }
 
-std::unique_ptr<MainServices> NewCoreMainServices() { return std::make_unique<CoreMainServices>(); }
+std::unique_ptr<MainServices> NewCoreMainServices(ServiceSource services) {
+  return std::make_unique<CoreMainServices>(std::move(services));
+}
 
 }  // namespace homedeck

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -67,6 +68,6 @@ ZV_TEST_API bool HasHandleSwitch(const QStringList& arguments);
 ZV_TEST_API void DefaultSendByEnter(IIMRegistryKey* key);
 
 // The implementation over the core object's services.
-std::unique_ptr<MainServices> NewCoreMainServices();
+std::unique_ptr<MainServices> NewCoreMainServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck

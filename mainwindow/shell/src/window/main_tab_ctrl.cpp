@@ -2,6 +2,7 @@
 #include "window/main_tab_ctrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "interfaces/contact_info.h"
 #include "interfaces/discuss.h"
@@ -49,28 +50,35 @@ namespace {
 
 class CoreTabSources final : public MainTabSources {
  public:
+  explicit CoreTabSources(ServiceSource services) : m_services(std::move(services)) {}
+
   DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(uin); }
   bool groupCounts(DWORD group) override {
     const BYTE common = GroupUtil::GetCommonPriorRecvMsgType();
     return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(group) == 0;
   }
   bool discussionCounts(DWORD number) override {
-    ComPtr<IDiscussMgr> manager;
+    const auto manager = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscuss> discussion;
     DWORD type = 0;
-    if (CsCmd::GetService(manager.put()) && SUCCEEDED(manager->GetDiscuss(number, discussion.put())) && discussion)
+    if (manager && SUCCEEDED(manager->GetDiscuss(number, discussion.put())) && discussion)
       (void)discussion->GetMsgRecvType(&type);
     return type == 0;
   }
   QString contactHeadFile(DWORD uin) override {
-    return homedeck::ContactHeadFile(uin, homedeck::ContactHeadIndex(uin).value_or(0));
+    return homedeck::ContactHeadFile(uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
   }
   QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::unique_ptr<MainTabSources> NewCoreTabSources() { return std::make_unique<CoreTabSources>(); }
+std::unique_ptr<MainTabSources> NewCoreTabSources(ServiceSource services) {
+  return std::make_unique<CoreTabSources>(std::move(services));
+}
 
 }  // namespace homedeck
 

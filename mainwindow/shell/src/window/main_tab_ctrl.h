@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lookkit/tab_ctrl_x.h"
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -30,7 +31,8 @@ class MainTabSources {
   virtual QString groupHeadFile(DWORD group) = 0;
 };
 
-std::unique_ptr<MainTabSources> NewCoreTabSources();
+// Over `services`, the platform core's when none is given.
+std::unique_ptr<MainTabSources> NewCoreTabSources(ServiceSource services = PlatformService);
 
 }  // namespace homedeck
 

@@ -3,13 +3,8 @@
 
 #include "interfaces/stock.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 namespace stockcharts {
-
-ServiceSource CoreServices() {
-  return [](REFIID riid, void** service) -> HRESULT { return CsCmd::GetService(riid, service) ? S_OK : E_NOINTERFACE; };
-}
 
 ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex) {
   if (stockIndex == 0) return {};

@@ -1,4 +1,4 @@
-// Where the stock card's views find the stock services, and the day records they read.
+// The day records the stock card's views read through the stock services.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,6 @@
 struct IBaseArray;
 
 namespace stockcharts {
-
-// The platform core's services.
-ZV_TEST_API ServiceSource CoreServices();
 
 // The day K-line records of a stock through the day K-line service, oldest first; null for
 // stock index 0, without the service or without records.

@@ -1,8 +1,8 @@
 // The program's links of the stock card's views.
 #include "charts/view_links.h"
 
-#include "charts/chart_services.h"
 #include "kernel/web/web_entry.h"
+#include "manager/homedeck_service.h"
 #include "shared/cs_cmd.h"
 
 namespace stockcharts {
@@ -20,7 +20,7 @@ void SetDayIndicatorMaker(DayIndicatorMaker maker) { IndicatorMaker() = std::mov
 
 ViewLinks DefaultViewLinks() {
   ViewLinks links;
-  links.services = CoreServices();
+  links.services = homedeck::PlatformService;
   links.registerSink = [](REFGUID event, IUnknown* sink) {
     return CsCmd::RegisterExtension(event, nullptr, sink) != FALSE;
   };

@@ -1,6 +1,5 @@
 #include "panel/stock_panel.h"
 
-#include <mutex>
 #include <utility>
 
 #include "lists/stock_list_rules.h"
@@ -25,37 +24,11 @@ namespace {
 
 constexpr int kTabStripHeight = CStockTabPanel::kTabHeight;
 
-std::mutex& instanceLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-// A plain pointer: the panel goes with the main window (Destroy), never in the exit
-// handlers, where its windows' timers and widgets are gone already.
-CStockPanel*& instance() {
-  static CStockPanel* panel = nullptr;
-  return panel;
-}
-
 void show(CWnd& window, bool visible) {
   if (window.GetSafeHwnd()) window.ShowWindow(visible ? SW_SHOW : SW_HIDE);
 }
 
 }  // namespace
-
-CStockPanel* CStockPanel::Instance() {
-  const std::lock_guard guard(instanceLock());
-  if (!instance()) instance() = new CStockPanel(stk::NewPlatformStockPanelCore());
-  return instance();
-}
-
-void CStockPanel::Destroy() {
-  std::unique_ptr<CStockPanel> panel;
-  {
-    const std::lock_guard guard(instanceLock());
-    panel.reset(std::exchange(instance(), nullptr));
-  }
-}
 
 CStockPanel::CStockPanel(std::shared_ptr<stk::StockPanelCore> core)
     : m_core(std::move(core)),

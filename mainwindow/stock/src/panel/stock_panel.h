@@ -1,7 +1,7 @@
 // The stock page of the main window: the news strip, the search button with the own-stock
 // add box under it, and the own-stock folder tabs with their list sheet. The panel hands the
-// Stock events to the sheet and answers which own-stock folder is current. One per process,
-// reached only through Instance and deleted through Destroy.
+// Stock events to the sheet and answers which own-stock folder is current. The main window's
+// panes own it.
 #pragma once
 
 #include <memory>
@@ -37,11 +37,6 @@ class ZV_TEST_API CStockPanel {
  public:
   static constexpr UINT kSearchButtonId = 7066;
   static constexpr int kTickerHeight = 47;
-
-  // The one panel, made on the first call over the platform's services.
-  static CStockPanel* Instance();
-  // Deletes the one panel; nothing when there is none.
-  static void Destroy();
 
   explicit CStockPanel(std::shared_ptr<homedeck::stock::StockPanelCore> core);
   ~CStockPanel();

@@ -1,5 +1,7 @@
 #include "panel/stock_panel_core.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "interfaces/homedeck.h"
 #include "kernel/contacts/contact_util.h"
@@ -14,9 +16,9 @@ namespace {
 
 class PlatformStockPanelCore final : public StockPanelCore {
  public:
-  HRESULT GetService(REFIID riid, void** service) override {
-    return CsCmd::GetService(riid, service) ? S_OK : E_NOTFOUND;
-  }
+  explicit PlatformStockPanelCore(ServiceSource services) : m_services(std::move(services)) {}
+
+  HRESULT GetService(REFIID riid, void** service) override { return m_services(riid, service); }
   bool RegisterExtension(REFGUID point, IBaseData* filter, IUnknown* sink) override {
     return CsCmd::RegisterExtension(point, filter, sink) != FALSE;
   }
@@ -33,10 +35,15 @@ class PlatformStockPanelCore final : public StockPanelCore {
     if (!manager) return E_FAIL;
     return manager->ShowMessageBox(u"提示"_s, text, kind, nullptr);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore() { return std::make_shared<PlatformStockPanelCore>(); }
+std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore(ServiceSource services) {
+  return std::make_shared<PlatformStockPanelCore>(std::move(services));
+}
 
 }  // namespace homedeck::stock

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 #include "shared/service_lookup.h"
@@ -35,6 +36,7 @@ class ZV_TEST_API StockPanelCore : public ServiceLookup {
   virtual HRESULT MessageBox(const QString& text, UINT kind) = 0;
 };
 
-ZV_TEST_API std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore();
+// Over `services` (the platform core's when none is given) and the core's extension points.
+ZV_TEST_API std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::stock

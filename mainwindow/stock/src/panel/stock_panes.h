@@ -1,5 +1,5 @@
-// The main window's panes with the real stock panel: the stock operations reach the one
-// CStockPanel, everything else goes on to `rest`.
+// The main window's panes with the real stock panel: the stock operations reach the panel
+// these panes own, made over `core`; everything else goes on to `rest`.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,9 @@
 
 namespace homedeck::stock {
 
-ZV_TEST_API std::unique_ptr<MainPanels> NewStockPanes(std::unique_ptr<MainPanels> rest);
+class StockPanelCore;
+
+ZV_TEST_API std::unique_ptr<MainPanels> NewStockPanes(std::unique_ptr<MainPanels> rest,
+                                                      std::shared_ptr<StockPanelCore> core);
 
 }  // namespace homedeck::stock

@@ -1,5 +1,7 @@
 #include "questions/question_services.h"
 
+#include <utility>
+
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
@@ -23,14 +25,16 @@ namespace {
 
 class CoreServices final : public QuestionServices {
  public:
-  ComPtr<IStockQuestionMgr> Questions() override { return CsCmd::Service<IStockQuestionMgr>(); }
+  explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
+
+  ComPtr<IStockQuestionMgr> Questions() override { return FindService<IStockQuestionMgr>(m_services); }
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
 
   std::vector<DWORD> Administrators(DWORD group) override {
     std::vector<DWORD> admins;
-    const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+    const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     ComPtr<IBaseArray> members;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
@@ -48,7 +52,7 @@ class CoreServices final : public QuestionServices {
   }
 
   ComPtr<IBaseArray> SearchStocks(const QString& text) override {
-    const ComPtr<IStockSearcher> searcher = CsCmd::Service<IStockSearcher>();
+    const ComPtr<IStockSearcher> searcher = FindService<IStockSearcher>(m_services);
     ComPtr<IBaseArray> hits;
     if (!searcher) return {};
     BStr typed(text);
@@ -57,14 +61,16 @@ class CoreServices final : public QuestionServices {
   }
 
   void ShowMessageBox(const QString& text) override {
-    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>())
+    if (const ComPtr<IHomedeckMgr> manager = FindService<IHomedeckMgr>(m_services))
       (void)manager->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
   }
   void AddQuestionToCentre(IBaseData* question) override {
-    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->AddQuestionRecord(question);
+    if (const ComPtr<IHomedeckMgr> manager = FindService<IHomedeckMgr>(m_services))
+      (void)manager->AddQuestionRecord(question);
   }
   void CloseQuestionDialog(LONG kind) override {
-    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->CloseQuestionDialog(kind);
+    if (const ComPtr<IHomedeckMgr> manager = FindService<IHomedeckMgr>(m_services))
+      (void)manager->CloseQuestionDialog(kind);
   }
 
   void RegisterQuestionSink(IUnknown* sink) override {
@@ -73,10 +79,15 @@ class CoreServices final : public QuestionServices {
   void UnregisterQuestionSink(IUnknown* sink) override {
     (void)CsCmd::UnregisterExtension(uuidof<IStockQuestionEventSink>(), sink);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
 
-std::shared_ptr<QuestionServices> CoreQuestionServices() { return std::make_shared<CoreServices>(); }
+std::shared_ptr<QuestionServices> CoreQuestionServices(ServiceSource services) {
+  return std::make_shared<CoreServices>(std::move(services));
+}
 
 }  // namespace homedeck::questions

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "manager/homedeck_service.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
@@ -45,6 +46,7 @@ class ZV_TEST_API QuestionServices {
   virtual void UnregisterQuestionSink(IUnknown* sink) = 0;
 };
 
-std::shared_ptr<QuestionServices> CoreQuestionServices();
+// Over `services`, the platform core's when none is given.
+std::shared_ptr<QuestionServices> CoreQuestionServices(ServiceSource services = PlatformService);
 
 }  // namespace homedeck::questions

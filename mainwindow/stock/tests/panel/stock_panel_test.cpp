@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "lookkit/button_ex.h"
 #include "panel/panel_sinks.h"
@@ -172,35 +173,25 @@ TEST_F(StockPanelTest, AStockTheFolderHoldsIsSelectedInTheSheet) {
   EXPECT_EQ(sheets.last->calls.back(), u"select 000001"_s);
 }
 
-TEST(StockPanelInstanceTest, OnePanelThroughTheAccessorAndANewOneAfterDestroy) {
-  CStockPanel* first = nullptr;
-  EXPECT_NO_THROW(first = CStockPanel::Instance());
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(CStockPanel::Instance(), first);
-  CStockPanel::Destroy();
-  CStockPanel::Destroy();
-  CStockPanel* second = nullptr;
-  EXPECT_NO_THROW(second = CStockPanel::Instance());
-  ASSERT_NE(second, nullptr);
-  CStockPanel::Destroy();
-}
-
-TEST(StockPanesTest, TheMainWindowsStockOperationsReachTheOnePanel) {
-  testing_support::ScopedManualClock timers;
-  testing_ui::RecordingWindow main({});
-  main.MoveWindow(0, 0, 500, 700);
-  auto panes = homedeck::stock::NewStockPanes(homedeck::NewPlaceholderPanels());
+TEST_F(StockPanelTest, ThePanesMakeTheirPanelOnceAndANewOneAfterDestroy) {
+  auto panes = homedeck::stock::NewStockPanes(homedeck::NewPlaceholderPanels(), core);
   panes->EnsureStockPanel(&main);
   panes->EnsureStockPanel(&main);
-  CStockPanel* panel = CStockPanel::Instance();
-  EXPECT_TRUE(panel->created());
+  EXPECT_EQ(core->registered(uuidof<IStockMarketEvent>()).size(), 1u);
+  auto* ticker = port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId);
+  ASSERT_NE(ticker, nullptr);
   panes->LayoutStockPanel(CRect(220, 100, 480, 660), false);
-  EXPECT_EQ(placeIn(main, panel->ticker()), CRect(220, 100, 480, 147));
+  EXPECT_EQ(ticker->geometry(), QRect(220, 100, 260, 47));
   panes->ShowStockPanel(false);
-  EXPECT_FALSE(panel->ticker().IsWindowVisible());
+  EXPECT_FALSE(ticker->isVisible());
   panes->HideStockDropDown();
   panes->DestroyStockPanel();
   EXPECT_EQ(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+  EXPECT_TRUE(core->registrations.empty());
+  panes->EnsureStockPanel(&main);
+  EXPECT_NE(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+  panes.reset();
+  EXPECT_TRUE(core->registrations.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The requesting side of a media stream.
 #include "endpoint/stream_sender.h"
 
+#include <utility>
+
 #include "helpers/real_lan.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
@@ -8,7 +10,6 @@
 #include "interfaces/peer_handshake.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 
 namespace peerway {
@@ -23,7 +24,8 @@ ComPtr<IBaseData> DeniedReason(const QString& text) {
 
 }  // namespace
 
-CStreamSender::CStreamSender() : CStreamEndpoint(StreamEnd::kSender) {}
+CStreamSender::CStreamSender(ServiceSource services)
+    : CStreamEndpoint(StreamEnd::kSender), m_services(std::move(services)) {}
 
 CStreamSender::~CStreamSender() = default;
 
@@ -50,12 +52,11 @@ HRESULT CStreamSender::Init(const GUID* application, DWORD, DWORD, DWORD, DWORD 
 }
 
 HRESULT CStreamSender::Start() {
-  ComPtr<ILongConnectionMgr> manager;
+  const auto manager = FindService<ILongConnectionMgr>(m_services);
   ComPtr<ILongConnection> made;
   ComPtr<ILongConnectionConfig> config;
-  if (!m_application || !CsCmd::GetService(manager.put()) || !manager ||
-      FAILED(manager->CreateLongConnection(0, made.put(), 0, 0)) || !made || FAILED(made->GetConfig(config.put())) ||
-      !config)
+  if (!m_application || !manager || FAILED(manager->CreateLongConnection(0, made.put(), 0, 0)) || !made ||
+      FAILED(made->GetConfig(config.put())) || !config)
     return E_FAIL;
   if (FAILED(config->SetAppGuid(&*m_application)) || FAILED(config->SetTargetUin(m_targetUin)) ||
       FAILED(config->SetManualConnect(FALSE)) || FAILED(config->GetSessionId(&m_sessionId)) ||
@@ -152,8 +153,7 @@ void CStreamSender::startAgreement() {
   if (!connection() || FAILED(connection()->GetConfig(config.put())) || !config) return;
   int netType = -1;
   if (FAILED(config->GetNetType(&netType))) netType = -1;
-  ComPtr<INetworkEnv> environment;
-  if (!CsCmd::GetService(environment.put())) environment.reset();
+  const ComPtr<INetworkEnv> environment = FindService<INetworkEnv>(m_services);
   Agreement().Start(IsRealLan(netType, environment.get(), kStreamLogTag));
 }
 

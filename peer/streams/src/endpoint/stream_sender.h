@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "endpoint/stream_endpoint.h"
+#include "helpers/peer_identity.h"
 #include "interfaces/peer_stream.h"
 #include "port/visibility.h"
 
@@ -15,7 +16,7 @@ namespace peerway {
 class ZV_TEST_API CStreamSender : public ComObject<CStreamSender, SingleThreadCount, IStreamSender>,
                                   private CStreamEndpoint {
  public:
-  CStreamSender();
+  explicit CStreamSender(ServiceSource services = PlatformService);
 
   HRESULT SetSink(IStreamSink* sink) override;
   HRESULT Reserved(DWORD value) override;
@@ -37,6 +38,7 @@ class ZV_TEST_API CStreamSender : public ComObject<CStreamSender, SingleThreadCo
   void OnClosed(DWORD reason) override;
   void startAgreement();
 
+  ServiceSource m_services;           // where the long-connection manager and the network environment are found
   std::optional<GUID> m_application;  // copied: the caller's GUID need not outlive Init
   WORD m_applyType = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "interfaces/msg_behavior.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IIMDataRouteReceiver;
@@ -12,7 +13,10 @@ class CMsgBehaviorReceiver;
 
 class ZV_API CMsgBehaviorHelper {
  public:
+  // Over the platform core's services.
   CMsgBehaviorHelper();
+  // The route centre is found through `services`.
+  explicit CMsgBehaviorHelper(ServiceSource services);
   ~CMsgBehaviorHelper();
   CMsgBehaviorHelper(const CMsgBehaviorHelper&) = delete;
   CMsgBehaviorHelper& operator=(const CMsgBehaviorHelper&) = delete;
@@ -28,6 +32,7 @@ class ZV_API CMsgBehaviorHelper {
   [[nodiscard]] HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
 
  private:
+  ServiceSource m_services;
   CMsgBehaviorReceiver* m_queryObject = nullptr;
   IMsgBehaviorQuery* m_source = nullptr;
 };

@@ -33,7 +33,10 @@ void StoreSmallVideoSize(const ServiceSource& services) {
 CFauxcamMgr::CFauxcamMgr() : CFauxcamMgr(PlatformService) {}
 
 CFauxcamMgr::CFauxcamMgr(ServiceSource services)
-    : m_services(std::move(services)), m_alive(std::make_shared<CFauxcamMgr*>(this)) {}
+    : CFauxcamMgr(std::move(services), std::make_shared<VirtualCamera>()) {}
+
+CFauxcamMgr::CFauxcamMgr(ServiceSource services, std::shared_ptr<VirtualCamera> camera)
+    : m_services(std::move(services)), m_camera(std::move(camera)), m_alive(std::make_shared<CFauxcamMgr*>(this)) {}
 
 CFauxcamMgr::~CFauxcamMgr() {
   m_alive.reset();
@@ -46,7 +49,7 @@ HRESULT CFauxcamMgr::CreateVideoWnd(HWND parent, HWND* window, BSTR server, LONG
   m_video.reset();
   m_sizeMode = 1;
   StoreSmallVideoSize(m_services);
-  m_video = std::make_unique<CDlgVirualVideo>(this, m_services);
+  m_video = std::make_unique<CDlgVirualVideo>(this, m_services, m_camera);
   m_video->SetRoom({QString::fromUtf16(server ? server : u""), port, ownUin, teacher, room, subRoom});
   m_video->Create(CDlgVirualVideo::kTemplateId, CWnd::FromHandle(parent));
   if (window) *window = m_video->GetSafeHwnd();
@@ -82,16 +85,15 @@ HRESULT CFauxcamMgr::StopVideo() {
 }
 
 HRESULT CFauxcamMgr::SetCaptureSize(LONG mode, LONG width, LONG height) {
-  VirtualCamera* camera = VirtualCamera::Load();
-  if (!camera) return S_OK;
-  camera->InputCatchWnd(0);
-  camera->SetCatchRect(width, height);
+  if (!m_camera->Load()) return S_OK;
+  m_camera->InputCatchWnd(0);
+  m_camera->SetCatchRect(width, height);
   return SetSizeMode(mode, width, height);
 }
 
 HRESULT CFauxcamMgr::SelectRegion() {
   if (!m_video) return S_OK;
-  CDlgVirualVideoSetting dialog(m_services, m_video.get());
+  CDlgVirualVideoSetting dialog(m_services, m_camera, m_video.get());
   if (*dialog.DoModal() != IDOK || !m_video) return S_OK;
   AnnounceLargeSize();
   m_video->SetMode(2);

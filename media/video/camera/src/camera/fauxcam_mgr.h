@@ -18,6 +18,7 @@ struct IClipvaultMgr;
 namespace fauxcam {
 
 class CDlgVirualVideo;
+class VirtualCamera;
 class CDlgVirtualZoom;
 
 // The message to the video window's parent, with the mode, when the zoom window is closed
@@ -29,7 +30,9 @@ inline constexpr UINT kMsgRegionChosen = 2032;
 class ZV_TEST_API CFauxcamMgr : public ComObject<CFauxcamMgr, AtomicCount, IFauxcamMgr, DispatchStub<IIMObject>> {
  public:
   CFauxcamMgr();
+  // Over the screen-grabbing camera.
   explicit CFauxcamMgr(ServiceSource services);
+  CFauxcamMgr(ServiceSource services, std::shared_ptr<VirtualCamera> camera);
 
   HRESULT CreateVideoWnd(HWND parent, HWND* window, BSTR server, LONG port, DWORD ownUin, LONG teacher, DWORD room,
                          DWORD subRoom) override;
@@ -73,6 +76,7 @@ class ZV_TEST_API CFauxcamMgr : public ComObject<CFauxcamMgr, AtomicCount, IFaux
   void ReleaseRecorder();
 
   ServiceSource m_services;
+  std::shared_ptr<VirtualCamera> m_camera;
   std::unique_ptr<CDlgVirualVideo> m_video;
   std::unique_ptr<CDlgVirtualZoom> m_zoom;
   bool m_zoomed = false;

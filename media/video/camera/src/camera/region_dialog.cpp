@@ -23,8 +23,9 @@ WId s_picked = 0;
 
 }  // namespace
 
-CDlgVirualVideoSetting::CDlgVirualVideoSetting(ServiceSource services, CWnd* parent)
-    : CDialog(kTemplateId, parent), m_services(std::move(services)) {
+CDlgVirualVideoSetting::CDlgVirualVideoSetting(ServiceSource services, std::shared_ptr<VirtualCamera> camera,
+                                               CWnd* parent)
+    : CDialog(kTemplateId, parent), m_services(std::move(services)), m_camera(std::move(camera)) {
   m_templateSize = kDialogSize;
 }
 
@@ -127,10 +128,9 @@ bool CDlgVirualVideoSetting::IsOwnWindow(WId window) const {
 
 // Without the camera the dialog stays open and nothing changes.
 void CDlgVirualVideoSetting::Confirm() {
-  VirtualCamera* camera = VirtualCamera::Load();
-  if (!camera) return;
-  camera->InputCatchWnd(s_picked);
-  camera->SetCatchRect(kLargePicture.width, kLargePicture.height);
+  if (!m_camera->Load()) return;
+  m_camera->InputCatchWnd(s_picked);
+  m_camera->SetCatchRect(kLargePicture.width, kLargePicture.height);
   if (const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services))
     (void)settings->SetVideoWindowSize(kPickedWindowMode);
   EndDialog(IDOK);

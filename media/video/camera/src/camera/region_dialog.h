@@ -5,6 +5,8 @@
 // and stores mode 3 as the main window's video size.
 #pragma once
 
+#include <memory>
+
 #include <QtGui/qwindowdefs.h>
 
 #include "camera/picked_window_frame.h"
@@ -17,6 +19,8 @@
 
 namespace fauxcam {
 
+class VirtualCamera;
+
 class ZV_TEST_API CDlgVirualVideoSetting final : public CDialog {
  public:
   static constexpr UINT kTemplateId = 9502;
@@ -28,7 +32,8 @@ class ZV_TEST_API CDlgVirualVideoSetting final : public CDialog {
   // The main window's video size once a window was picked.
   static constexpr DWORD kPickedWindowMode = 3;
 
-  explicit CDlgVirualVideoSetting(ServiceSource services, CWnd* parent = nullptr);
+  // OK sets `camera` to the picked window.
+  CDlgVirualVideoSetting(ServiceSource services, std::shared_ptr<VirtualCamera> camera, CWnd* parent = nullptr);
   ~CDlgVirualVideoSetting() override;
 
   // The window the camera is set to by OK: the last one picked in any run; 0 before.
@@ -50,6 +55,7 @@ class ZV_TEST_API CDlgVirualVideoSetting final : public CDialog {
   void Confirm();
 
   ServiceSource m_services;
+  std::shared_ptr<VirtualCamera> m_camera;
   CComboBox m_kinds;
   CComboBox m_sizes;
   CButton m_finder;

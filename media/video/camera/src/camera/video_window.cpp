@@ -1,5 +1,7 @@
 #include "camera/video_window.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "interfaces/fauxcam.h"
@@ -20,7 +22,7 @@ constexpr LONG kChannelKind = 2;
 
 }  // namespace
 
-CDlgVirualVideo::CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services)
+CDlgVirualVideo::CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services, std::shared_ptr<VirtualCamera> camera)
     : CDialog(kTemplateId),
       m_manager(manager),
       m_services(std::move(services)),
@@ -28,6 +30,7 @@ CDlgVirualVideo::CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services)
       m_sender([this](const BYTE* data, DWORD length) {
         if (const ComPtr<IVideoCenter> center = FindService<IVideoCenter>(m_services)) center->PushImage(data, length);
       }),
+      m_capture(std::move(camera)),
       m_alive(std::make_shared<CDlgVirualVideo*>(this)) {
   m_templateStyle = WS_CHILD | WS_VISIBLE;
   m_templateSize = {516, 388};
@@ -54,7 +57,7 @@ QRect CDlgVirualVideo::VideoRect() const {
 
 void CDlgVirualVideo::StartVideo() {
   if (IsTeacher()) {
-    const int camera = CVideoCapture::FindVirtualCamera();
+    const int camera = m_capture.FindVirtualCamera();
     m_cameraMissing = camera < 0;
     if (m_cameraMissing) {
       Invalidate();

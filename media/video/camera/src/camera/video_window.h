@@ -34,7 +34,7 @@ class ZV_TEST_API CDlgVirualVideo final : public CDialog, private VideoFrameTarg
   };
 
   // `manager` owns the window and outlives it.
-  CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services);
+  CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services, std::shared_ptr<VirtualCamera> camera);
   ~CDlgVirualVideo() override;
 
   void SetRoom(const Room& room) { m_room = room; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include <QCoreApplication>
@@ -54,10 +55,9 @@ std::vector<BYTE> Compressed(const std::vector<BYTE>& raw) {
 
 class FauxcamMgrTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    manager->CloseVideo();
-    VirtualCamera::UseSource(nullptr);
-  }
+  explicit FauxcamMgrTest(std::shared_ptr<VirtualCamera> camera = std::make_shared<VirtualCamera>(nullptr))
+      : camera(std::move(camera)) {}
+  void TearDown() override { manager->CloseVideo(); }
 
   void Create(LONG teacher) {
     HWND window = nullptr;
@@ -77,10 +77,19 @@ class FauxcamMgrTest : public ::testing::Test {
 
   ComPtr<FakeClipvault> recorder = FakeClipvault::create();
   ZoomWatchingLectureWindow parent;
-  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create([this](REFIID riid, void** out) -> HRESULT {
-    if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
-    return E_NOINTERFACE;
-  });
+  std::shared_ptr<VirtualCamera> camera;
+  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create(
+      [this](REFIID riid, void** out) -> HRESULT {
+        if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
+        return E_NOINTERFACE;
+      },
+      camera);
+};
+
+class FauxcamMgrCameraTest : public FauxcamMgrTest {
+ protected:
+  FauxcamMgrCameraTest()
+      : FauxcamMgrTest(std::make_shared<VirtualCamera>(std::make_shared<fauxcam_testing::PatternFrameSource>())) {}
 };
 
 TEST_F(FauxcamMgrTest, SizeModeFollowsTheWidth) {
@@ -95,17 +104,16 @@ TEST_F(FauxcamMgrTest, SizeModeFollowsTheWidth) {
   }
 }
 
-TEST_F(FauxcamMgrTest, TeacherWindowSetsTheCameraToTheSmallSize) {
-  VirtualCamera::UseSource(std::make_shared<fauxcam_testing::PatternFrameSource>());
-  VirtualCamera::Load()->SetCatchRect(504, 376);
+TEST_F(FauxcamMgrCameraTest, TeacherWindowSetsTheCameraToTheSmallSize) {
+  camera->SetCatchRect(504, 376);
   Create(1);
   EXPECT_EQ(Mode(), 1);
-  const CatchSettings settings = VirtualCamera::Load()->Settings();
+  const CatchSettings settings = camera->Settings();
   EXPECT_EQ(settings.width, 394);
   EXPECT_EQ(settings.height, 248);
   manager->SetCaptureSize(2, 504, 376);
   EXPECT_EQ(Mode(), 2);
-  EXPECT_EQ(VirtualCamera::Load()->Settings().width, 504);
+  EXPECT_EQ(camera->Settings().width, 504);
 }
 
 TEST_F(FauxcamMgrTest, WithoutTheVirtualCameraTheTeacherStartsNothing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -110,6 +111,11 @@ constexpr DWORD kSubRoom = 11;
 
 class RegionDialogTest : public ::testing::Test {
  protected:
+  // The manager's camera takes test pictures unless another is given.
+  explicit RegionDialogTest(std::shared_ptr<VirtualCamera> camera = std::make_shared<VirtualCamera>(
+                                std::make_shared<fauxcam_testing::PatternFrameSource>()))
+      : camera(std::move(camera)) {}
+
   void SetUp() override {
     groups->makeGroup = [this](DWORD number) { return number == kRoom ? ComPtr<IGroup>(group) : ComPtr<IGroup>(); };
     HWND window = nullptr;
@@ -119,10 +125,7 @@ class RegionDialogTest : public ::testing::Test {
     EXPECT_EQ(settings->sizes, std::vector<DWORD>{1});
     settings->sizes.clear();
   }
-  void TearDown() override {
-    manager->CloseVideo();
-    VirtualCamera::UseSource(nullptr);
-  }
+  void TearDown() override { manager->CloseVideo(); }
 
   // Runs SelectRegion while `steps` works the dialog; true when the dialog was there.
   bool SelectRegion(const std::function<void(CDlgVirualVideoSetting&)>& steps) {
@@ -140,21 +143,48 @@ class RegionDialogTest : public ::testing::Test {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
   }
 
+  // Presses `button` in the dialog (cancelling after, when it stays open).
+  void ExpectNothingChangesAfter(UINT button, bool staysOpen) {
+    bool stayedOpen = false;
+    ASSERT_TRUE(SelectRegion([&](CDlgVirualVideoSetting& dialog) {
+      Command(dialog, button);
+      stayedOpen = dialog.IsWindowVisible();
+      if (stayedOpen) Command(dialog, CDlgVirualVideoSetting::kCancel);
+    }));
+    EXPECT_EQ(stayedOpen, staysOpen);
+    EXPECT_TRUE(settings->sizes.empty());
+    EXPECT_EQ(manager->VideoWindow()->Mode(), 1);
+    EXPECT_TRUE(parent.regionModes.empty());
+    EXPECT_EQ(center->clears, 0);
+  }
+
   RegionWatchingLectureWindow parent;
   ComPtr<VideoSizeSetting> settings = VideoSizeSetting::create();
   ComPtr<RoomGroup> group = RoomGroup::create();
   ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
   ComPtr<ImageClearing> center = ImageClearing::create();
-  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create([this](REFIID riid, void** out) -> HRESULT {
-    if (riid == uuidof<IHomedeckSetting>()) return settings->QueryInterface(riid, out);
-    if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, out);
-    if (riid == uuidof<IVideoCenter>()) return center->QueryInterface(riid, out);
-    return E_NOINTERFACE;
-  });
+  std::shared_ptr<VirtualCamera> camera;
+  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create(
+      [this](REFIID riid, void** out) -> HRESULT {
+        if (riid == uuidof<IHomedeckSetting>()) return settings->QueryInterface(riid, out);
+        if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, out);
+        if (riid == uuidof<IVideoCenter>()) return center->QueryInterface(riid, out);
+        return E_NOINTERFACE;
+      },
+      camera);
+};
+
+class RegionDialogWithoutCameraTest : public RegionDialogTest {
+ protected:
+  RegionDialogWithoutCameraTest() : RegionDialogTest(std::make_shared<VirtualCamera>(nullptr)) {}
+};
+
+class RegionDialogOnScreenTest : public RegionDialogTest {
+ protected:
+  RegionDialogOnScreenTest() : RegionDialogTest(std::make_shared<VirtualCamera>()) {}
 };
 
 TEST_F(RegionDialogTest, ConfirmingSetsTheLargeRegionAndTellsTheRoom) {
-  VirtualCamera::UseSource(std::make_shared<fauxcam_testing::PatternFrameSource>());
   const struct {
     const char* name;
     BOOL admin;
@@ -167,10 +197,10 @@ TEST_F(RegionDialogTest, ConfirmingSetsTheLargeRegionAndTellsTheRoom) {
     parent.regionModes.clear();
     manager->VideoWindow()->SetMode(1);
     ASSERT_TRUE(SelectRegion([](CDlgVirualVideoSetting& dialog) { Command(dialog, CDlgVirualVideoSetting::kOk); }));
-    const CatchSettings camera = VirtualCamera::Load()->Settings();
-    EXPECT_EQ(camera.window, CDlgVirualVideoSetting::PickedWindow());
-    EXPECT_EQ(camera.width, 504);
-    EXPECT_EQ(camera.height, 376);
+    const CatchSettings set = camera->Settings();
+    EXPECT_EQ(set.window, CDlgVirualVideoSetting::PickedWindow());
+    EXPECT_EQ(set.width, 504);
+    EXPECT_EQ(set.height, 376);
     EXPECT_EQ(settings->sizes, std::vector<DWORD>{3});
     settings->sizes.clear();
     EXPECT_EQ(manager->VideoWindow()->Mode(), 2);
@@ -180,27 +210,10 @@ TEST_F(RegionDialogTest, ConfirmingSetsTheLargeRegionAndTellsTheRoom) {
   EXPECT_EQ(center->clears, 2);
 }
 
-TEST_F(RegionDialogTest, CancelOrAMissingCameraChangesNothing) {
-  const struct {
-    const char* name;
-    bool camera;
-    UINT button;
-  } cases[] = {{"cancel", true, CDlgVirualVideoSetting::kCancel}, {"no camera", false, CDlgVirualVideoSetting::kOk}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    VirtualCamera::UseSource(c.camera ? std::make_shared<fauxcam_testing::PatternFrameSource>() : nullptr);
-    bool stayedOpen = false;
-    ASSERT_TRUE(SelectRegion([&](CDlgVirualVideoSetting& dialog) {
-      Command(dialog, c.button);
-      stayedOpen = dialog.IsWindowVisible();
-      if (stayedOpen) Command(dialog, CDlgVirualVideoSetting::kCancel);
-    }));
-    EXPECT_EQ(stayedOpen, !c.camera);
-    EXPECT_TRUE(settings->sizes.empty());
-    EXPECT_EQ(manager->VideoWindow()->Mode(), 1);
-    EXPECT_TRUE(parent.regionModes.empty());
-    EXPECT_EQ(center->clears, 0);
-  }
+TEST_F(RegionDialogTest, CancelChangesNothing) { ExpectNothingChangesAfter(CDlgVirualVideoSetting::kCancel, false); }
+
+TEST_F(RegionDialogWithoutCameraTest, OkWithoutTheCameraKeepsTheDialogAndChangesNothing) {
+  ExpectNothingChangesAfter(CDlgVirualVideoSetting::kOk, true);
 }
 
 TEST_F(RegionDialogTest, TheFinderServesAChosenWindowAndTheSizeListAFixedSize) {
@@ -241,7 +254,7 @@ WORD PixelAt(const std::vector<BYTE>& frame, int width, int height, int x, int y
 
 // Picking on a real X server: the pointer over the dialog picks nothing, over another window
 // picks and frames that one; once confirmed, the camera captures it.
-TEST_F(RegionDialogTest, APickedWindowsPictureReachesTheCapture) {
+TEST_F(RegionDialogOnScreenTest, APickedWindowsPictureReachesTheCapture) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
   QWidget target;
   target.setAutoFillBackground(true);
@@ -276,12 +289,11 @@ TEST_F(RegionDialogTest, APickedWindowsPictureReachesTheCapture) {
   EXPECT_EQ(pickedOverDialog, 0u);
   EXPECT_EQ(frame, target.geometry().adjusted(-3, -3, 3, 3));
 
-  VirtualCamera* camera = VirtualCamera::Load();
-  ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(camera->Load());
   EXPECT_EQ(camera->Settings().window, target.winId());
-  CVideoCapture capture;
+  CVideoCapture capture(camera);
   FirstFrame frames;
-  ASSERT_EQ(capture.StartCapture(CVideoCapture::FindVirtualCamera(), nullptr, 0, 0, 504, 376, &frames), 0);
+  ASSERT_EQ(capture.StartCapture(capture.FindVirtualCamera(), nullptr, 0, 0, 504, 376, &frames), 0);
   ASSERT_TRUE(runUntil([&] { return !frames.Frame().empty(); }));
   capture.StopCapture();
   const std::vector<BYTE> picture = frames.Frame();
@@ -289,7 +301,6 @@ TEST_F(RegionDialogTest, APickedWindowsPictureReachesTheCapture) {
   constexpr WORD kRed = (200 >> 3) << 10 | (40 >> 3) << 5 | (80 >> 3);
   for (const QPoint at : {QPoint(0, 0), QPoint(252, 188), QPoint(503, 375)})
     EXPECT_EQ(PixelAt(picture, 504, 376, at.x(), at.y()), kRed) << at.x() << "," << at.y();
-  camera->InputCatchWnd(0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the teacher's captured frame arrives unchanged in the listener's video window.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../../../capture/tests/support/pattern_frame_source.h"
@@ -24,6 +25,8 @@ struct Member : RoomMember<CFauxcamMgr> {
     extra = [this](REFIID riid, void** out) -> HRESULT {
       return riid == uuidof<IClipvaultMgr>() ? recorder->QueryInterface(riid, out) : E_NOINTERFACE;
     };
+    fauxcam = CFauxcamMgr::create(
+        Services(), std::make_shared<VirtualCamera>(std::make_shared<fauxcam_testing::PatternFrameSource>()));
   }
   ~Member() { fauxcam->CloseVideo(); }
 
@@ -45,9 +48,7 @@ class LectureVideoTest : public ::testing::Test {
     ASSERT_TRUE(server.listen());
     server.setTicket(teacher.uin, teacher.imCenter->ticket);
     server.setTicket(listener.uin, listener.imCenter->ticket);
-    VirtualCamera::UseSource(std::make_shared<fauxcam_testing::PatternFrameSource>());
   }
-  void TearDown() override { VirtualCamera::UseSource(nullptr); }
 
   testing_core::TestCore core{testing_core::NetworkComponents()};
   testing_media::FakeMediaServer server;

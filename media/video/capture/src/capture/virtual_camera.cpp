@@ -1,5 +1,7 @@
 #include "capture/virtual_camera.h"
 
+#include <utility>
+
 #include "capture/screen_grab_source.h"
 #include "storage/config.h"
 
@@ -11,23 +13,12 @@ namespace {
 constexpr WORD kDefaultFramesPerSecond = 5;
 }  // namespace
 
-VirtualCamera& VirtualCamera::Instance() {
-  static VirtualCamera camera;
-  return camera;
-}
+VirtualCamera::VirtualCamera(std::shared_ptr<FrameSource> source) : m_source(std::move(source)), m_fixedSource(true) {}
 
-VirtualCamera* VirtualCamera::Load() {
-  VirtualCamera& camera = Instance();
-  std::lock_guard lock(camera.m_mutex);
-  if (!camera.m_source) camera.m_source = ScreenGrabSource::IfAvailable();
-  return camera.m_source ? &camera : nullptr;
-}
-
-void VirtualCamera::UseSource(std::shared_ptr<FrameSource> source) {
-  VirtualCamera& camera = Instance();
-  std::lock_guard lock(camera.m_mutex);
-  camera.m_source = std::move(source);
-  camera.m_settings = {};
+bool VirtualCamera::Load() {
+  std::lock_guard lock(m_mutex);
+  if (!m_source && !m_fixedSource) m_source = ScreenGrabSource::IfAvailable();
+  return m_source != nullptr;
 }
 
 void VirtualCamera::InputCatchWnd(WId window) {

@@ -1,6 +1,7 @@
 // The virtual camera: the program's one video input device, "ZorVik Virtual Camera". It takes
 // pictures of the window InputCatchWnd sets, scaled into the size SetCatchRect sets, or of a
-// region of that size centred on the primary screen. One per process, as the device is.
+// region of that size centred on the primary screen. The video service owns it and hands it to
+// the video window's capture and the region dialog.
 #pragma once
 
 #include <chrono>
@@ -16,10 +17,13 @@ class ZV_TEST_API VirtualCamera {
  public:
   static constexpr char16_t kDeviceName[] = u"ZorVik Virtual Camera";
 
-  // The camera when pictures can be taken here; null when there is no source.
-  static VirtualCamera* Load();
-  // Tests: the source of the camera's pictures; null goes back to the screen grab.
-  static void UseSource(std::shared_ptr<FrameSource> source);
+  // Takes its pictures from the screen, when there is one to grab.
+  VirtualCamera() = default;
+  // Takes its pictures from `source` only.
+  explicit VirtualCamera(std::shared_ptr<FrameSource> source);
+
+  // Whether pictures can be taken here: the source is there (the screen grab found on demand).
+  bool Load();
 
   // The window to catch; 0 catches the region centred on the screen.
   void InputCatchWnd(WId window);
@@ -32,12 +36,10 @@ class ZV_TEST_API VirtualCamera {
   [[nodiscard]] static std::chrono::milliseconds FrameInterval();
 
  private:
-  VirtualCamera() = default;
-  static VirtualCamera& Instance();
-
   mutable std::mutex m_mutex;
   CatchSettings m_settings;
   std::shared_ptr<FrameSource> m_source;
+  bool m_fixedSource = false;
 };
 
 }  // namespace fauxcam

@@ -3,6 +3,7 @@
 // centred on the screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -71,13 +72,13 @@ TEST(XScreenGrab, CatchesTheSetWindowOrTheCentreOfTheScreen) {
     window.show();
     ASSERT_TRUE(runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
 
-    VirtualCamera* camera = VirtualCamera::Load();
-    ASSERT_NE(camera, nullptr);
+    const auto camera = std::make_shared<VirtualCamera>();
+    ASSERT_TRUE(camera->Load());
     camera->InputCatchWnd(c.catchWindow ? window.winId() : 0);
     camera->SetCatchRect(394, 248);
-    CVideoCapture capture;
+    CVideoCapture capture(camera);
     FirstFrame target;
-    ASSERT_EQ(capture.StartCapture(CVideoCapture::FindVirtualCamera(), nullptr, 0, 0, 394, 248, &target), 0);
+    ASSERT_EQ(capture.StartCapture(capture.FindVirtualCamera(), nullptr, 0, 0, 394, 248, &target), 0);
     // The grab runs on this thread's event loop.
     ASSERT_TRUE(runUntil([&] { return !target.Frame().empty(); }));
     capture.StopCapture();
@@ -87,7 +88,6 @@ TEST(XScreenGrab, CatchesTheSetWindowOrTheCentreOfTheScreen) {
     const WORD expected = Rgb555(c.colour.red(), c.colour.green(), c.colour.blue());
     for (const QPoint at : {QPoint(0, 0), QPoint(197, 124), QPoint(393, 247)})
       EXPECT_EQ(PixelAt(frame, 394, 248, at.x(), at.y()), expected) << at.x() << "," << at.y();
-    camera->InputCatchWnd(0);
   }
 }
 

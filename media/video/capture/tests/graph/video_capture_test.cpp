@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -70,10 +71,8 @@ class StopWaitingSource final : public fauxcam::FrameSource {
 
 class VideoCaptureTest : public ::testing::Test {
  protected:
-  void TearDown() override { VirtualCamera::UseSource(nullptr); }
-
   LONG Start(CVideoCapture& capture, RecordingTarget& target) {
-    return capture.StartCapture(CVideoCapture::FindVirtualCamera(), nullptr, 0, 0, 394, 248, &target);
+    return capture.StartCapture(capture.FindVirtualCamera(), nullptr, 0, 0, 394, 248, &target);
   }
 };
 
@@ -93,9 +92,10 @@ TEST(Rgb555Frame, RowsGoBottomUpWithoutPadding) {
 }
 
 TEST_F(VideoCaptureTest, WithoutASourceThereIsNoCamera) {
-  EXPECT_EQ(VirtualCamera::Load(), nullptr);
-  EXPECT_EQ(CVideoCapture::FindVirtualCamera(), -1);
-  CVideoCapture capture;
+  const auto camera = std::make_shared<VirtualCamera>(nullptr);
+  EXPECT_FALSE(camera->Load());
+  CVideoCapture capture(camera);
+  EXPECT_EQ(capture.FindVirtualCamera(), -1);
   RecordingTarget target;
   for (const int device : {0, -1}) {
     EXPECT_EQ(capture.StartCapture(device, nullptr, 0, 0, 394, 248, &target), 1) << device;
@@ -120,13 +120,12 @@ TEST_F(VideoCaptureTest, FramesOfTheSetSizeReachTheTargetOnTheWorker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualCamera::UseSource(std::make_shared<PatternFrameSource>());
-    VirtualCamera* camera = VirtualCamera::Load();
-    ASSERT_NE(camera, nullptr);
+    const auto camera = std::make_shared<VirtualCamera>(std::make_shared<PatternFrameSource>());
+    ASSERT_TRUE(camera->Load());
     camera->SetCatchRect(c.catchWidth, c.catchHeight);
-    CVideoCapture capture;
+    CVideoCapture capture(camera);
     if (c.captureFormat) capture.SetCaptureFormat();
-    ASSERT_EQ(CVideoCapture::FindVirtualCamera(), 0);
+    ASSERT_EQ(capture.FindVirtualCamera(), 0);
     RecordingTarget target;
     ASSERT_EQ(Start(capture, target), 0);
     EXPECT_TRUE(capture.IsRunning());
@@ -145,8 +144,7 @@ TEST_F(VideoCaptureTest, FramesOfTheSetSizeReachTheTargetOnTheWorker) {
 
 TEST_F(VideoCaptureTest, StoppingEndsTheWorkerEvenWhileItWaitsForAPicture) {
   const auto source = std::make_shared<StopWaitingSource>();
-  VirtualCamera::UseSource(source);
-  CVideoCapture capture;
+  CVideoCapture capture(std::make_shared<VirtualCamera>(source));
   RecordingTarget target;
   ASSERT_EQ(Start(capture, target), 0);
   ASSERT_TRUE(runUntil([&] { return source->waiting.load(); }));
@@ -157,8 +155,7 @@ TEST_F(VideoCaptureTest, StoppingEndsTheWorkerEvenWhileItWaitsForAPicture) {
 }
 
 TEST_F(VideoCaptureTest, NoFrameFollowsTheStop) {
-  VirtualCamera::UseSource(std::make_shared<PatternFrameSource>());
-  CVideoCapture capture;
+  CVideoCapture capture(std::make_shared<VirtualCamera>(std::make_shared<PatternFrameSource>()));
   RecordingTarget target;
   target.Throw();  // a failing target does not end the capture
   ASSERT_EQ(Start(capture, target), 0);
