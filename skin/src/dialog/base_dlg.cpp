@@ -1,4 +1,4 @@
-// The skinned dialog base: frame, caption, caption buttons, corners and hit zones.
+// The skinned dialog base: frame, caption, caption buttons, corners, hit zones, window shapes and shadow.
 #include "lookkit/base_dlg.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "lookkit/drawing.h"
+#include "lookkit/shadow_image.h"
 #include "port/ui/image_size.h"
 #include "shared/module_log.h"
 
@@ -453,4 +454,180 @@ void CBaseDlg::DrawBmp(int x, int y, const QString& strFile, int cx, int cy) {
   const int height = cy == -1 ? image.height() : cy;
   m_clientDraws.emplace_back(CRect(x, y, x + width, y + height), image);
   Invalidate(FALSE);
+}
+
+// Window shapes of the skinned dialog base: small corners, colour-key regions, corner
+// bitmaps, and the region without the children.
+void CBaseDlg::SetupRegion() {
+  CRect window;
+  GetWindowRect(&window);
+  SetWindowRgn(lookkit::smallCornerRegion(window.Width(), window.Height()), TRUE);
+}
+
+BOOL CBaseDlg::CreateRegion(RECT rcIn, CRgn* pRgn, CDC* pDC, COLORREF clr) {
+  if (!pDC || !pRgn) return FALSE;
+  const CRect rc(rcIn);
+  pRgn->CreateRectRgn(0, 0, rc.Width(), rc.Height());
+  const CBitmap* bitmap = pDC->GetCurrentBitmap();
+  if (!bitmap || bitmap->IsNull()) return FALSE;
+  const QImage& image = bitmap->image();
+  if (rc.left < 0 || rc.top < 0 || rc.right > image.width() || rc.bottom > image.height() || rc.left > rc.right ||
+      rc.top > rc.bottom)
+    return FALSE;
+  const QRgb key = qRgb(GetRValue(clr), GetGValue(clr), GetBValue(clr)) & 0xFFFFFF;
+  QRegion cut;
+  for (int y = 0; y < rc.Height(); ++y)
+    for (int x = 0; x < rc.Width(); ++x) {
+      const QRgb pixel = image.pixel(rc.left + x, rc.top + y);
+      if (qAlpha(pixel) == 255 && (pixel & 0xFFFFFF) == key) cut += QRect(x, y, 1, 1);
+    }
+  if (cut.isEmpty()) return FALSE;
+  *pRgn = CRgn(pRgn->region() - cut);
+  return TRUE;
+}
+
+void CBaseDlg::SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CRgn& rgn, int nCorner, CRect rc) {
+  CBitmap corner;
+  if (!corner.LoadFromFile(strFile, std::nullopt)) return;
+  SetupRegion();
+  // The corner's shape is its pixels of the key colour: those are cut from the window.
+  CDC memory;
+  memory.CreateCompatibleDC(pDC);
+  memory.SelectObject(&corner);
+  CRgn kept;
+  if (!CreateRegion(CRect(0, 0, corner.Width(), corner.Height()), &kept, &memory, clr)) return;
+  QRegion cut = QRegion(0, 0, corner.Width(), corner.Height()) - kept.region();
+  switch (nCorner) {
+    case 1:
+      cut.translate(rc.Width() - corner.Width(), 0);
+      break;
+    case 2:
+      cut.translate(0, rc.Height() - 3);
+      break;
+    case 3:
+      cut.translate(rc.Width() - 3, rc.Height() - 3);
+      break;
+    default:
+      break;
+  }
+  rgn = CRgn(rgn.region() - cut);
+}
+
+void CBaseDlg::SetMainRect() {
+  if (m_strBitmapPath.isEmpty()) return;
+  CRect window;
+  GetWindowRect(&window);
+  CRgn region;
+  region.CreateRectRgn(0, 0, window.Width(), window.Height());
+  CDC dc;
+  const QString names[] = {u"left_top.bmp"_s, u"right_top.bmp"_s, u"left_bottom.bmp"_s, u"right_bottom.bmp"_s};
+  for (int corner = 0; corner < 4; ++corner)
+    SetCornerShape(&dc, RGB(255, 0, 255), m_strBitmapPath + names[corner], region, corner, window);
+  SetWindowRgn(&region, TRUE);
+}
+
+CRgn* CBaseDlg::GetNCPaintRegion(HWND hWnd) {
+  CRect window;
+  GetWindowRect(&window);
+  QRegion region(0, 0, window.Width(), window.Height());
+  if (CWnd* owner = CWnd::FromHandle(hWnd); owner && owner->widget()) {
+    for (QWidget* child : owner->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;
+      const QPoint topLeft = child->mapTo(owner->widget()->window(), QPoint(0, 0));
+      region -= QRect(topLeft, child->size());
+    }
+  }
+  return new CRgn(region);
+}
+
+// Translucency and drop shadow of the skinned dialogs, with the parameters all dialogs share.
+namespace {
+
+HINSTANCE g_shadowInstance = nullptr;
+
+// Constant alpha of a translucency percentage (0 opaque, 100 invisible).
+BYTE translucencyAlpha(UINT percent) { return BYTE(double(100 - std::min(percent, 100u)) * 255.0 / 100.0); }
+
+}  // namespace
+
+BOOL CBaseDlg::InitializeShadowWnd(HINSTANCE hInst) {
+  // Composition never switches shadows off here: the shadow is a translucent top-level
+  // window of its own.
+  g_shadowInstance = hInst;
+  return TRUE;
+}
+
+void CBaseDlg::AlphaUpdateWnd(UINT uPerAlpha) {
+  if (!m_bAlpha) return;
+  m_uPerAlpha = uPerAlpha;
+  if (uPerAlpha == 0) {
+    SetLayeredWindowAttributes(RGB(255, 22, 255), 255, LWA_ALPHA);
+    ModifyStyleEx(WS_EX_LAYERED, 0);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return;
+  }
+  ModifyStyleEx(0, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(RGB(255, 22, 255), translucencyAlpha(uPerAlpha), LWA_ALPHA);
+}
+
+BOOL CBaseDlg::AlphaUpdateWnd_All(UINT uPerAlpha) {
+  for (CBaseDlg* dialog : dialogs()) {
+    if (!dialog->m_hWnd) continue;
+    dialog->AlphaUpdateWnd(uPerAlpha);
+    dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, UINT(m_nDarkness))));
+  }
+  return TRUE;
+}
+
+BOOL CBaseDlg::_UpdateShadowDarkness(UINT n) {
+  if (n == 0) {
+    if (CWnd* shadow = m_shadow.window()) shadow->ShowWindow(SW_HIDE);
+    return FALSE;
+  }
+  _TryCreateShadow();
+  CWnd* shadow = m_shadow.window();
+  if (shadow && !shadow->IsWindowVisible()) shadow->ShowWindow(SW_SHOWNA);
+  if (n <= 255) {
+    m_shadow.m_darkness = BYTE(n);
+    if (m_shadow.status() & CDropShadow::kVisible) m_shadow.Render(this);
+  }
+  return TRUE;
+}
+
+BOOL CBaseDlg::UpdateShadowDarkness(UINT n) {
+  m_nDarkness = int(n);
+  return _UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, n)));
+}
+
+BOOL CBaseDlg::UpdateShadowDarkness_All(UINT n) {
+  for (CBaseDlg* dialog : dialogs()) {
+    if (!dialog->m_hWnd) continue;
+    m_nDarkness = int(n);
+    dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, n)));
+  }
+  return TRUE;
+}
+
+void CBaseDlg::_TryCreateShadow() {
+  if (m_bShadow && !m_shadow.window() && m_hWnd) m_shadow.Create(this);
+}
+
+void CBaseDlg::UpdateShadow() {
+  if (!m_bShadow) return;
+  if (!_UpdateShadowDarkness(UINT(m_nSharpness))) return;
+  CDropShadow& s = m_shadow;
+  bool changed = false;
+  const auto apply = [&changed](auto& field, auto value) {
+    if (field != value) changed = true;
+    field = value;
+  };
+  if (m_nSize >= -20 && m_nSize <= 20) apply(s.m_size, static_cast<signed char>(m_nSize));
+  if (UINT(m_nSharpness) <= 20) apply(s.m_sharpness, BYTE(m_nSharpness));
+  if (UINT(m_nDarkness) <= 255) apply(s.m_darkness, BYTE(m_nDarkness));
+  if (m_nPosX >= -20 && m_nPosX <= 20 && m_nPosY >= -20 && m_nPosY <= 20) {
+    apply(s.m_xOffset, static_cast<signed char>(m_nPosX));
+    apply(s.m_yOffset, static_cast<signed char>(m_nPosY));
+  }
+  apply(s.m_colour, RGB(BYTE(m_nColorR), BYTE(m_nColorG), BYTE(m_nColorB)));
+  if (changed && (s.status() & CDropShadow::kVisible)) s.Render(this);
 }

@@ -4,7 +4,7 @@
 // from the receiver's acceptance: until the first bytes of the file are in the receiver's
 // temporary file, and until the whole file landed. The first transfer between the two waits for
 // the direct connectors to fail before the relay is tried; the anchor is the next transfer
-// between the same clients, offered as soon as the first landed.
+// between the same clients, which goes to the relay at once.
 #include <functional>
 #include <optional>
 #include <utility>
@@ -30,6 +30,9 @@ constexpr int kAcceptButton = 4104;
 constexpr qint64 kFileBytes = 10 * 1024 * 1024;
 // A transfer that has not ended within this is reported as an error, not waited for.
 constexpr int kTransferLimitMs = 120000;
+// A connection that ended on the relay marks the peer, in whole seconds, for the next
+// connection to go to the relay at once; a mark made in the current second does not count yet.
+constexpr qint64 kRelayMarkCountsAfterMs = 1000;
 
 const QString kAliceWindow = QString::fromUtf16(e2e::kBob.name);
 const QString kBobWindow = QString::fromUtf16(e2e::kAlice.name);
@@ -117,10 +120,17 @@ class TwoClients {
         opened ? SecondsUntil(m_bob, since,
                               [&] { return QFileInfo(temporary).size() > 0 || QFileInfo(whole).size() == kFileBytes; })
                : std::nullopt;
+    if (flowing) m_sinceFlowing.start();
     const auto landed =
         flowing ? SecondsUntil(m_bob, since, [&] { return QFileInfo(whole).size() == kFileBytes; }) : std::nullopt;
     if (!landed) return std::nullopt;
     return Timings{*flowing, *landed};
+  }
+
+  // Waits until the relay mark the last transfer's connection left counts for the next
+  // connection: the connection was up before the first bytes flowed.
+  bool AwaitRelayMark() {
+    return m_bob.waitUntil([&] { return m_sinceFlowing.elapsed() >= kRelayMarkCountsAfterMs; });
   }
 
   // Whether a relay room of the service carried the two clients' connection.
@@ -132,6 +142,8 @@ class TwoClients {
   e2e::PlatformProcess m_platform;
   e2e::ClientProcess m_alice;
   e2e::ClientProcess m_bob;
+  // Since the last transfer's first bytes flowed.
+  QElapsedTimer m_sinceFlowing;
 };
 
 void BM_FirstRelayedTransferBesideTheNext(benchmark::State& state) {
@@ -141,7 +153,7 @@ void BM_FirstRelayedTransferBesideTheNext(benchmark::State& state) {
     TwoClients clients;
     if (!clients.Start()) return state.SkipWithError("the clients did not sign in");
     const auto first = clients.Transfer(u"first %1.dat"_s.arg(round));
-    const auto next = clients.Transfer(u"next %1.dat"_s.arg(round));
+    const auto next = first && clients.AwaitRelayMark() ? clients.Transfer(u"next %1.dat"_s.arg(round)) : std::nullopt;
     if (!first || !next) return state.SkipWithError("a transfer did not land");
     if (!clients.Relayed()) return state.SkipWithError("no relay room carried the transfers");
     firstBytes.push_back(first->firstBytes);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <QSocketNotifier>
@@ -27,7 +28,12 @@ class FakeCsServer::Impl {
   struct Connection {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    // On while bytes wait in `unsent` for the connection to take them.
+    std::unique_ptr<QSocketNotifier> writable;
     QByteArray buffer;
+    // What a client that reads slower than the server sends has not taken yet: a stream
+    // server never drops bytes it was given to send.
+    QByteArray unsent;
   };
 
   explicit Impl(Transport t) : transport(t) {}
@@ -94,6 +100,9 @@ class FakeCsServer::Impl {
       conn->fd = cfd;
       conn->notifier = std::make_unique<QSocketNotifier>(cfd, QSocketNotifier::Read);
       QObject::connect(conn->notifier.get(), &QSocketNotifier::activated, [this, client] { readStream(client); });
+      conn->writable = std::make_unique<QSocketNotifier>(cfd, QSocketNotifier::Write);
+      conn->writable->setEnabled(false);
+      QObject::connect(conn->writable.get(), &QSocketNotifier::activated, [this, client] { writeUnsent(client); });
       tcp.push_back(std::move(conn));
       ++accepted;
     }
@@ -155,19 +164,32 @@ class FakeCsServer::Impl {
       return;
     }
     if (client < 0 || std::size_t(client) >= tcp.size() || !tcp[std::size_t(client)]) return;
-    const int cfd = tcp[std::size_t(client)]->fd;
-    qsizetype sent = 0;
-    while (sent < packet.size()) {  // loopback takes small packets whole; a test never sends large ones
-      const ssize_t n = ::send(cfd, packet.constData() + sent, std::size_t(packet.size() - sent), MSG_NOSIGNAL);
-      if (n <= 0) return;
-      sent += n;
+    tcp[std::size_t(client)]->unsent.append(packet);
+    writeUnsent(client);
+  }
+
+  // Writes what the connection takes now; the rest waits until it can take more.
+  void writeUnsent(int client) {
+    Connection* conn = tcp[std::size_t(client)].get();
+    if (conn->fd < 0) return;
+    while (!conn->unsent.isEmpty()) {
+      const ssize_t n = ::send(conn->fd, conn->unsent.constData(), std::size_t(conn->unsent.size()), MSG_NOSIGNAL);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {
+        conn->unsent.clear();  // the connection is broken; reading it finds the end
+        break;
+      }
+      conn->unsent.remove(0, qsizetype(n));
     }
+    conn->writable->setEnabled(!conn->unsent.isEmpty());
   }
 
   void closeConnection(int client) {
     auto& conn = tcp[std::size_t(client)];
     if (!conn || conn->fd < 0) return;
     conn->notifier.reset();
+    conn->writable.reset();
+    conn->unsent.clear();
     ::close(conn->fd);
     conn->fd = -1;
     if (closeHandler) closeHandler(client);

@@ -1,20 +1,30 @@
 #include "common/chat_session_base.h"
 
+#include <QTextEdit>
 #include <QWidget>
 
+#include "common/input_sender.h"
 #include "common/platform_core.h"
 #include "common/received_display.h"
 #include "common/vec_sink.h"
 #include "common/window_placement.h"
 #include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/room_events.h"
 #include "interfaces/talkpane_setting.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/messages/char_format.h"
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "storage/config.h"
 #include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
 #include "window/chat_dlg.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -160,4 +170,132 @@ CChatRichEdit* CChatSessionBase::InputBox() const {
 QWidget* CChatSessionBase::WindowWidget() const {
   CWnd* window = CWnd::FromHandle(GetWindowHandle());
   return window ? window->widget() : nullptr;
+}
+
+namespace talkpane {
+namespace {
+
+constexpr UINT kSendButton = 540;
+constexpr int kTipArrow = 1;
+constexpr char16_t kFailPromptKey[] = u"@CallbackResult_strFailPrompt";
+// The group window's own text for a single picture over the limit.
+constexpr char16_t kGroupPictureTooLarge[] = u"提示:您发送的图片大小超过限制，请选择较小的图片发送";
+
+// The input box's font as the pack's font: mask, effects, height, colour and face; the rest 0.
+CHARFORMATW sendFormatOf(CChatRichEdit& input) {
+  const CHARFORMAT2W current = MsgUtil::FromTextCharFormat(input.GetDefaultCharFormat());
+  CHARFORMAT2W format;
+  format.dwMask = current.dwMask;
+  format.dwEffects = current.dwEffects;
+  format.yHeight = current.yHeight;
+  format.crTextColor = current.crTextColor;
+  std::copy(std::begin(current.szFaceName), std::end(current.szFaceName) - 1, format.szFaceName);
+  return MsgUtil::NarrowCharFormat(format);
+}
+
+}  // namespace
+}  // namespace talkpane
+
+using talkpane::PictureCheck;
+
+BOOL CChatSessionBase::CheckInput() {
+  CChatRichEdit* input = InputBox();
+  if (!input) return FALSE;
+  ComPtr<IIMMsgPack> pack;
+  const SHORT code = RichEditGetMsgPack(*input, pack.put(), talkpane::sendFormatOf(*input));
+  // A pack of nothing but vanished pictures is refused like no pack.
+  if (pack && code != kRichEditPictureMissing) return TRUE;
+  switch (code) {
+    case kRichEditEmpty:
+      ShowSendTip(DOR::LoadStringW(u"SendEmptyPromote"_s));
+      break;
+    case kRichEditTooLong:
+      AppendNoticeLine(DOR::LoadStringW(u"LargeMessage"_s) + u"\r\n"_s);
+      break;
+    case kRichEditPictureMissing:
+      AppendNoticeLine(DOR::LoadStringW(u"DeleteImageMessage"_s) + u"\r\n"_s);
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+HRESULT CChatSessionBase::SendInput() {
+  CChatRichEdit* input = InputBox();
+  if (!input || !CheckInput()) return E_FAIL;
+  ComPtr<IIMMsgPack> pack;
+  if (RichEditGetMsgPack(*input, pack.put(), talkpane::sendFormatOf(*input)) != kRichEditPackBuilt || !pack)
+    return E_FAIL;
+
+  // A limit keeps the input so that the user can take a picture out.
+  switch (talkpane::CheckPictures(pack.get(), m_type)) {
+    case PictureCheck::kStatusUnreadable:
+    case PictureCheck::kUnknownPart:
+      return E_FAIL;
+    case PictureCheck::kOneTooLarge:
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverSize"_s), true);
+      return E_FAIL;
+    case PictureCheck::kTotalTooLarge:
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverSize"_s), false);
+      return E_FAIL;
+    case PictureCheck::kTooMany:
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverCount"_s), false);
+      return E_FAIL;
+    case PictureCheck::kSomeMissing:
+      ShowSendTip(DOR::LoadStringW(u"PictrueNotExist"_s));
+      break;
+    case PictureCheck::kFine:
+      break;
+  }
+
+  const ComPtr<IBaseData> sendData = talkpane::BuildSendData(m_type, m_key, ContactUtil::GetSelfUin(), pack.get());
+  if (!sendData || !FilterMsgPack(pack.get())) return E_FAIL;
+  const talkpane::SendOutcome outcome = SendMsgPack(pack.get(), sendData.get());
+  if (outcome == talkpane::SendOutcome::kNotSent) return E_FAIL;
+  ClearInput();
+  if (outcome == talkpane::SendOutcome::kSent) (void)ShowOwnMessage(sendData.get());
+  return S_OK;
+}
+
+void CChatSessionBase::ShowSendTip(const QString& text) {
+  if (m_groupWindow) {
+    const RECT button = m_groupWindow->SendButtonRect();
+    m_groupWindow->ShowInfoTip(button.left, button.top, text);
+    return;
+  }
+  if (!m_chatWindow) return;
+  RECT button{};
+  if (CWnd* control = m_chatWindow->FindChildById(talkpane::kSendButton)) control->GetWindowRect(&button);
+  m_chatWindow->ShowInfoTip(POINT{button.left, button.top}, text, talkpane::kTipArrow);
+}
+
+void CChatSessionBase::AppendNoticeLine(const QString& text) {
+  if (CChatRichEdit* view = MessageView(); view && view->GetSafeHwnd()) RichEditAppendNoticeText(text, *view);
+}
+
+void CChatSessionBase::ClearInput() {
+  CChatRichEdit* input = InputBox();
+  if (!input) return;
+  if (QTextEdit* edit = input->textEdit()) edit->selectAll();
+  RichEditClearObjects(*input);
+}
+
+void CChatSessionBase::ShowPictureLimit(const QString& text, bool oneTooLarge) {
+  if (!IsGroup()) {
+    if (m_chatWindow) (void)m_chatWindow->ShowNoticeStrip(talkpane::BuildNoticeTip(text).get(), TRUE);
+    return;
+  }
+  if (oneTooLarge) {
+    ComPtr<IBaseData> prompt;
+    if (!m_groupWindow || !BaseData::CreateData(prompt.put())) return;
+    (void)prompt->SetStr(talkpane::kFailPromptKey, talkpane::kGroupPictureTooLarge);
+    m_groupWindow->OnRoomEvent(RoomEvent::kPrompt, m_key, prompt.get());
+    return;
+  }
+  const ComPtr<IBaseData> notice = talkpane::BuildNoticeTip(text);
+  if (!notice) return;
+  (void)notice->SetStr(talkpane::kFailPromptKey, BaseData::Wide(text));
+  for (IGroupRoomEventSink* sink : CVecSink<IGroupRoomEventSink>())
+    (void)sink->OnGroupRoomEvent(RoomEvent::kPrompt, m_key, notice.get());
 }

@@ -1,9 +1,9 @@
-// The automatic status of the contact status component: busy while another program fills
-// the screen, away while the screen is locked, a chosen status after a time without input,
-// and back to online when the cause ends.
+#include "presence/auto_status.h"
+
 #include "common/timer.h"
 #include "interfaces/storage_registry.h"
-#include "presence/contact_status_mgr.h"
+#include "port/bstr.h"
+#include "port/desktop_activity.h"
 #include "presence/presence_util.h"
 
 using namespace Qt::StringLiterals;
@@ -30,7 +30,10 @@ void WriteConfig(IBaseData* data, const AutoStatusConfig& config) {
 
 }  // namespace
 
-void CContactStatusMgr::LoadAutoConfig() {
+AutoStatus::AutoStatus(ServiceSource services, ITimerSink* timers, Owner owner)
+    : m_services(std::move(services)), m_timers(timers), m_owner(std::move(owner)) {}
+
+void AutoStatus::LoadConfig() {
   m_config = AutoStatusConfig{};
   m_cause = AutoCause::None;
   m_fullScreenSeconds = 0;
@@ -58,10 +61,10 @@ void CContactStatusMgr::LoadAutoConfig() {
     Assert(u"CreateTXData"_s);
     return;
   }
-  if (!SaveAutoConfig()) Assert(u"SaveAutoChangeConfig"_s);
+  if (!SaveConfig()) Assert(u"SaveAutoChangeConfig"_s);
 }
 
-bool CContactStatusMgr::SaveAutoConfig() {
+bool AutoStatus::SaveConfig() {
   const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseData> stored;
   if (!domain || FAILED(domain->OpenKeyData(BStr(kKey).get(), stored.put())) || !stored) {
@@ -72,7 +75,7 @@ bool CContactStatusMgr::SaveAutoConfig() {
   return SaveRegistryDomain(m_services, kDomain);
 }
 
-HRESULT CContactStatusMgr::SetAutoChangeConfig(IBaseData* config) {
+HRESULT AutoStatus::SetConfig(IBaseData* config) {
   if (!config) return E_INVALIDARG;
   AutoStatusConfig next = m_config;
   BOOL noInput = 0;
@@ -100,14 +103,14 @@ HRESULT CContactStatusMgr::SetAutoChangeConfig(IBaseData* config) {
   (void)config->GetBool(u"bAwayIfLockComputer", &next.awayIfLocked);
   (void)config->GetBool(u"bBusyIfAppFullScreen", &next.busyIfFullScreen);
   m_config = next;
-  if (!SaveAutoConfig()) {
+  if (!SaveConfig()) {
     Assert(u"SaveAutoChangeConfig"_s);
     return E_FAIL;
   }
   if (m_config.noInput || m_config.busyIfFullScreen || m_config.awayIfLocked) {
-    StartAutoStatus();
+    Start();
   } else {
-    (void)Timer::KillTimer(m_timers.get(), kCheckTimer);
+    (void)Timer::KillTimer(m_timers, kCheckTimer);
     m_watching = false;
     m_fullScreenSeconds = 0;
     m_lockSeconds = 0;
@@ -115,7 +118,7 @@ HRESULT CContactStatusMgr::SetAutoChangeConfig(IBaseData* config) {
   return S_OK;
 }
 
-HRESULT CContactStatusMgr::GetAutoChangeConfig(IBaseData** config) {
+HRESULT AutoStatus::GetConfig(IBaseData** config) const {
   if (!config) {
     Assert(QString());
     return E_INVALIDARG;
@@ -127,42 +130,46 @@ HRESULT CContactStatusMgr::GetAutoChangeConfig(IBaseData** config) {
   return S_OK;
 }
 
-void CContactStatusMgr::StartAutoStatus() {
-  if (m_selfUin == 0) return;
+void AutoStatus::Start() {
+  const std::optional<WORD> status = m_owner.ownStatus();
+  if (!status) return;
   m_fullScreenSeconds = 0;
   m_lockSeconds = 0;
   m_cause = AutoCause::None;
   StopRestoreCheck();
-  WORD status = 0;
-  (void)GetStatus(m_selfUin, &status);
-  if (status != OnlineStatus::kOnline) return;
-  (void)Timer::KillTimer(m_timers.get(), kCheckTimer);
-  (void)Timer::SetTimer(kCheckIntervalMs, m_timers.get(), kCheckTimer);
+  if (*status != OnlineStatus::kOnline) return;
+  (void)Timer::KillTimer(m_timers, kCheckTimer);
+  (void)Timer::SetTimer(kCheckIntervalMs, m_timers, kCheckTimer);
   m_watching = true;
 }
 
-void CContactStatusMgr::StopAutoStatus() {
-  (void)Timer::KillTimer(m_timers.get(), kCheckTimer);
+void AutoStatus::Stop() {
+  (void)Timer::KillTimer(m_timers, kCheckTimer);
   m_watching = false;
   m_fullScreenSeconds = 0;
   m_lockSeconds = 0;
   StopRestoreCheck();
 }
 
-void CContactStatusMgr::StartRestoreCheck() {
-  (void)Timer::KillTimer(m_timers.get(), kCheckTimer);
+void AutoStatus::TimersKilled() {
   m_watching = false;
-  (void)Timer::KillTimer(m_timers.get(), kRestoreTimer);
-  (void)Timer::SetTimer(kRestoreIntervalMs, m_timers.get(), kRestoreTimer);
-  m_restoring = true;
-}
-
-void CContactStatusMgr::StopRestoreCheck() {
-  (void)Timer::KillTimer(m_timers.get(), kRestoreTimer);
   m_restoring = false;
 }
 
-std::uint64_t CContactStatusMgr::FindFullScreenWindow() {
+void AutoStatus::StartRestoreCheck() {
+  (void)Timer::KillTimer(m_timers, kCheckTimer);
+  m_watching = false;
+  (void)Timer::KillTimer(m_timers, kRestoreTimer);
+  (void)Timer::SetTimer(kRestoreIntervalMs, m_timers, kRestoreTimer);
+  m_restoring = true;
+}
+
+void AutoStatus::StopRestoreCheck() {
+  (void)Timer::KillTimer(m_timers, kRestoreTimer);
+  m_restoring = false;
+}
+
+std::uint64_t AutoStatus::FindFullScreenWindow() {
   port::FullScreenWindow window;
   if (!port::CurrentDesktopActivity().ActiveFullScreenWindow(&window) || window.id == 0) return 0;
   if (window.width < window.screenWidth || window.height < window.screenHeight) return 0;
@@ -174,13 +181,13 @@ std::uint64_t CContactStatusMgr::FindFullScreenWindow() {
   return window.ownProcess ? 0 : window.id;
 }
 
-bool CContactStatusMgr::IdleAtLeast(DWORD ms, bool* known) {
+bool AutoStatus::IdleAtLeast(DWORD ms, bool* known) {
   DWORD idle = 0;
   *known = port::CurrentDesktopActivity().IdleMilliseconds(&idle);
   return *known && idle >= ms;
 }
 
-void CContactStatusMgr::RunAutoStatusCheck() {
+void AutoStatus::RunAutoStatusCheck() {
   if (m_config.busyIfFullScreen) {
     m_fullScreenSeconds += kCheckStepSec;
     if (m_fullScreenSeconds >= kSlowCheckSec) {
@@ -191,7 +198,7 @@ void CContactStatusMgr::RunAutoStatusCheck() {
       } else if (window != 0) {
         // The same window at two checks in a row.
         m_fullScreenWindow = 0;
-        if (SUCCEEDED(ChangeSelfStatus(OnlineStatus::kBusy))) {
+        if (SUCCEEDED(m_owner.changeOwnStatus(OnlineStatus::kBusy))) {
           m_cause = AutoCause::FullScreen;
           StartRestoreCheck();
           return;
@@ -203,7 +210,7 @@ void CContactStatusMgr::RunAutoStatusCheck() {
     m_lockSeconds += kCheckStepSec;
     if (m_lockSeconds >= kSlowCheckSec) {
       m_lockSeconds = 0;
-      if (port::CurrentDesktopActivity().IsScreenLocked() && SUCCEEDED(ChangeSelfStatus(OnlineStatus::kAway))) {
+      if (port::CurrentDesktopActivity().IsScreenLocked() && SUCCEEDED(m_owner.changeOwnStatus(OnlineStatus::kAway))) {
         m_cause = AutoCause::Locked;
         StartRestoreCheck();
         return;
@@ -214,14 +221,14 @@ void CContactStatusMgr::RunAutoStatusCheck() {
     bool known = false;
     const bool idle = IdleAtLeast(DWORD(m_config.intervalSec) * 1000, &known);
     if (!known) return;
-    if (idle && SUCCEEDED(ChangeSelfStatus(m_config.statusChangeTo))) {
+    if (idle && SUCCEEDED(m_owner.changeOwnStatus(m_config.statusChangeTo))) {
       m_cause = AutoCause::NoInput;
       StartRestoreCheck();
     }
   }
 }
 
-void CContactStatusMgr::RunRestoreCheck() {
+void AutoStatus::RunRestoreCheck() {
   switch (m_cause) {
     case AutoCause::NoInput: {
       bool known = false;
@@ -240,11 +247,11 @@ void CContactStatusMgr::RunRestoreCheck() {
   }
 }
 
-void CContactStatusMgr::Restore(const QString& text) {
+void AutoStatus::Restore(const QString& text) {
   StopRestoreCheck();
   m_cause = AutoCause::None;
   Log(kRestoreTag, text);
-  (void)ChangeSelfStatus(OnlineStatus::kOnline);
+  (void)m_owner.changeOwnStatus(OnlineStatus::kOnline);
 }
 
 }  // namespace presence

@@ -32,7 +32,9 @@ CContactStatusMgr::CContactStatusMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(
           CSReplyAdapter<CContactStatusMgr>::create(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
-      m_timers(CTimerForwarder<CContactStatusMgr>::create(this)) {}
+      m_timers(CTimerForwarder<CContactStatusMgr>::create(this)),
+      m_automatic(m_services, m_timers.get(),
+                  {[this] { return OwnStatus(); }, [this](WORD status) { return ChangeSelfStatus(status); }}) {}
 
 CContactStatusMgr::~CContactStatusMgr() {
   m_adapter->Detach();
@@ -112,9 +114,9 @@ HRESULT CContactStatusMgr::SetStatus(DWORD uin, WORD status, bool force) {
   if (uin == m_selfUin && m_selfUin != 0) {
     Log(kTag, u"自己状态切换\t从%1到\t%2"_s.arg(old).arg(status));
     if (status == OnlineStatus::kOnline)
-      StartAutoStatus();
+      m_automatic.Start();
     else
-      StopAutoStatus();
+      m_automatic.Stop();
   }
   return S_OK;
 }
@@ -308,11 +310,22 @@ HRESULT CContactStatusMgr::UpdateContactStatus(DWORD uin, IKeyedSinkBase* sink) 
 
 HRESULT CContactStatusMgr::CancelUpdateContactStatus(IKeyedSinkBase* sink) { return m_contactWaiters.Withdraw(sink); }
 
+HRESULT CContactStatusMgr::SetAutoChangeConfig(IBaseData* config) { return m_automatic.SetConfig(config); }
+
+HRESULT CContactStatusMgr::GetAutoChangeConfig(IBaseData** config) { return m_automatic.GetConfig(config); }
+
 // --- IContactSelfStatus ---------------------------------------------------------------------
 
 HRESULT CContactStatusMgr::SetSelfUin(DWORD uin) {
   m_selfUin = uin;
   return S_OK;
+}
+
+std::optional<WORD> CContactStatusMgr::OwnStatus() {
+  if (m_selfUin == 0) return std::nullopt;
+  WORD status = 0;
+  (void)GetStatus(m_selfUin, &status);
+  return status;
 }
 
 HRESULT CContactStatusMgr::ChangeSelfStatus(WORD status) {
@@ -372,7 +385,7 @@ void CContactStatusMgr::TickTempOnline() {
 // --- IIMComponent and call-backs ------------------------------------------------------------
 
 HRESULT CContactStatusMgr::OnStart() {
-  LoadAutoConfig();
+  m_automatic.LoadConfig();
   return S_OK;
 }
 
@@ -380,8 +393,7 @@ HRESULT CContactStatusMgr::OnStop() {
   (void)Timer::KillTimer(m_timers.get(), 0);
   (void)Timer::CancelPostCall(m_timers.get(), 0);
   m_tempTimerRunning = false;
-  m_watching = false;
-  m_restoring = false;
+  m_automatic.TimersKilled();
   m_addWaiters.Clear();
   m_removeWaiters.Clear();
   return S_OK;
@@ -453,11 +465,11 @@ void CContactStatusMgr::OnTimer(UINT id) {
     case kTempOnlineTimer:
       TickTempOnline();
       break;
-    case kCheckTimer:
-      RunAutoStatusCheck();
+    case AutoStatus::kCheckTimer:
+      m_automatic.RunAutoStatusCheck();
       break;
-    case kRestoreTimer:
-      RunRestoreCheck();
+    case AutoStatus::kRestoreTimer:
+      m_automatic.RunRestoreCheck();
       break;
     case kRelationRefreshCall:
       m_buddyWaiters.Cancel();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "interfaces/contact_relation.h"
 #include "interfaces/contact_status.h"
@@ -10,24 +11,12 @@
 #include "interfaces/im_center.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "port/desktop_activity.h"
 #include "port/visibility.h"
+#include "presence/auto_status.h"
 #include "presence/component_base.h"
 #include "services/service_source.h"
 
 namespace presence {
-
-// Settings of the automatic status, as stored under "AutoChangeStatusConfig".
-struct AutoStatusConfig {
-  BOOL noInput = 1;
-  INT intervalSec = 300;
-  WORD statusChangeTo = OnlineStatus::kAway;
-  BOOL busyIfFullScreen = 1;
-  BOOL awayIfLocked = 1;
-};
-
-// Why the own status was changed automatically.
-enum class AutoCause { None = 0, NoInput = 1, Locked = 2, FullScreen = 3 };
 
 class ZV_TEST_API CContactStatusMgr final
     : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus, ICSReceiverSink,
@@ -35,8 +24,6 @@ class ZV_TEST_API CContactStatusMgr final
  public:
   static constexpr UINT kPollTimer = 1;
   static constexpr UINT kTempOnlineTimer = 2;
-  static constexpr UINT kCheckTimer = 3;
-  static constexpr UINT kRestoreTimer = 4;
   static constexpr UINT kRelationRefreshCall = 5;
   static constexpr DWORD kBusyRequestLimitMs = 10000;
   // Pages of buddy statuses followed for one update; a server that keeps sending cookies
@@ -81,13 +68,7 @@ class ZV_TEST_API CContactStatusMgr final
 
   void OnTimer(UINT id);
 
-  AutoCause CurrentAutoCause() const { return m_cause; }
-  bool IsWatching() const { return m_watching; }
-  bool IsRestoring() const { return m_restoring; }
-  const AutoStatusConfig& AutoConfig() const { return m_config; }
-  // The two checks the timers run.
-  void RunAutoStatusCheck();
-  void RunRestoreCheck();
+  AutoStatus& Automatic() { return m_automatic; }
   int TempOnlineMinutes(DWORD uin) const;
 
  private:
@@ -115,17 +96,8 @@ class ZV_TEST_API CContactStatusMgr final
   void RestartPoll(WORD intervalSec);
   void CancelGroupWaiters(DWORD group);
   void TickTempOnline();
-
-  // Automatic status.
-  void LoadAutoConfig();
-  bool SaveAutoConfig();
-  void StartAutoStatus();
-  void StopAutoStatus();
-  void StartRestoreCheck();
-  void StopRestoreCheck();
-  void Restore(const QString& text);
-  std::uint64_t FindFullScreenWindow();
-  bool IdleAtLeast(DWORD ms, bool* known);
+  // The own status; none while the own account is not known.
+  std::optional<WORD> OwnStatus();
 
   std::map<DWORD, ComPtr<IBaseData>> m_records;
   std::map<DWORD, int> m_tempOnline;
@@ -143,14 +115,7 @@ class ZV_TEST_API CContactStatusMgr final
   bool m_tempTimerRunning = false;
   ComPtr<CSReplyAdapter<CContactStatusMgr>> m_adapter;
   ComPtr<CTimerForwarder<CContactStatusMgr>> m_timers;
-
-  AutoStatusConfig m_config;
-  AutoCause m_cause = AutoCause::None;
-  DWORD m_fullScreenSeconds = 0;
-  DWORD m_lockSeconds = 0;
-  std::uint64_t m_fullScreenWindow = 0;
-  bool m_watching = false;
-  bool m_restoring = false;
+  AutoStatus m_automatic;
 };
 
 }  // namespace presence

@@ -83,23 +83,23 @@ class AutoStatusTest : public ::testing::Test {
 };
 
 TEST_F(AutoStatusTest, IdleTurnsAwayAndInputRestoresOnline) {
-  EXPECT_TRUE(m_impl->IsWatching());
+  EXPECT_TRUE(m_impl->Automatic().IsWatching());
   m_desktop.idle = 299 * 1000;
   check();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
   m_desktop.idle = 300 * 1000;
   check();
   EXPECT_EQ(own(), OnlineStatus::kAway);
-  EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::NoInput);
-  EXPECT_TRUE(m_impl->IsRestoring());
-  EXPECT_FALSE(m_impl->IsWatching());
+  EXPECT_EQ(m_impl->Automatic().CurrentAutoCause(), AutoCause::NoInput);
+  EXPECT_TRUE(m_impl->Automatic().IsRestoring());
+  EXPECT_FALSE(m_impl->Automatic().IsWatching());
   restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kAway);
   m_desktop.idle = 200;
   restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
-  EXPECT_TRUE(m_impl->IsWatching());
-  EXPECT_FALSE(m_impl->IsRestoring());
+  EXPECT_TRUE(m_impl->Automatic().IsWatching());
+  EXPECT_FALSE(m_impl->Automatic().IsRestoring());
 }
 
 TEST_F(AutoStatusTest, FullScreenOfAnotherProgramAtTwoChecksTurnsBusyAndBeatsTheLock) {
@@ -112,7 +112,7 @@ TEST_F(AutoStatusTest, FullScreenOfAnotherProgramAtTwoChecksTurnsBusyAndBeatsThe
   check();  // counters at 30 s
   check();  // 60 s: window remembered, then the lock wins this check
   EXPECT_EQ(own(), OnlineStatus::kAway);
-  EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::Locked);
+  EXPECT_EQ(m_impl->Automatic().CurrentAutoCause(), AutoCause::Locked);
   m_desktop.locked = false;
   restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
@@ -121,7 +121,7 @@ TEST_F(AutoStatusTest, FullScreenOfAnotherProgramAtTwoChecksTurnsBusyAndBeatsThe
   check();
   check();  // the same window 60 s later: busy, ahead of the lock
   EXPECT_EQ(own(), OnlineStatus::kBusy);
-  EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::FullScreen);
+  EXPECT_EQ(m_impl->Automatic().CurrentAutoCause(), AutoCause::FullScreen);
   fillScreen(0);
   restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
@@ -129,7 +129,7 @@ TEST_F(AutoStatusTest, FullScreenOfAnotherProgramAtTwoChecksTurnsBusyAndBeatsThe
 
 TEST_F(AutoStatusTest, HandChosenStatusStopsTheChecksAndUnknownDesktopDoesNothing) {
   ASSERT_EQ(m_self->ChangeSelfStatus(OnlineStatus::kBusy), S_OK);
-  EXPECT_FALSE(m_impl->IsWatching());
+  EXPECT_FALSE(m_impl->Automatic().IsWatching());
   ASSERT_EQ(m_self->ChangeSelfStatus(OnlineStatus::kOnline), S_OK);
   m_desktop.idleKnown = false;
   m_desktop.idle = 1000 * 1000;
@@ -151,8 +151,8 @@ TEST_F(AutoStatusTest, SettingsAreCheckedStoredAndReadBack) {
       {{{u"bAutoChangeIfNoInputEvent", 1}, {u"nIntervalOfNoInputEvent_Sec", 30}, {u"wStatusChangeTo", 2}}, S_OK},
   };
   for (const Case& c : cases) EXPECT_EQ(m_status->SetAutoChangeConfig(config(c.values).get()), c.expected);
-  EXPECT_EQ(m_impl->AutoConfig().intervalSec, 30);
-  EXPECT_EQ(m_impl->AutoConfig().statusChangeTo, 2);
+  EXPECT_EQ(m_impl->Automatic().AutoConfig().intervalSec, 30);
+  EXPECT_EQ(m_impl->Automatic().AutoConfig().statusChangeTo, 2);
 
   ASSERT_EQ(
       m_status->SetAutoChangeConfig(config({{u"bAutoChangeIfNoInputEvent", 0}, {u"bBusyIfAppFullScreen", 0}}).get()),
@@ -175,8 +175,8 @@ TEST_F(AutoStatusTest, SettingsAreCheckedStoredAndReadBack) {
   // A fresh component reads what was stored.
   auto again = CContactStatusMgr::create();
   ASSERT_EQ(again->OnStart(), S_OK);
-  EXPECT_EQ(again->AutoConfig().busyIfFullScreen, 0);
-  EXPECT_EQ(again->AutoConfig().noInput, 0);
+  EXPECT_EQ(again->Automatic().AutoConfig().busyIfFullScreen, 0);
+  EXPECT_EQ(again->Automatic().AutoConfig().noInput, 0);
 }
 
 }  // namespace

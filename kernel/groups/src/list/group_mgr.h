@@ -90,7 +90,7 @@ class CGroupMgr final
   void resetBatch();
   void cancelWaiters();
 
-  // Request replies and time-outs (group_mgr_requests.cpp).
+  // Request replies and time-outs.
   void onAnswerJoinReply(IBaseData* reply, IBaseData* request);
   void onJoinReply(IBaseData* reply, IBaseData* request);
   void onSummaryReply(IBaseData* reply, IBaseData* request);

@@ -11,7 +11,7 @@ namespace ev = homedeck::events;
 
 namespace {
 
-constexpr DWORD kListStyle = 0x46210000;  // child, clip siblings and children, vertical bar, tab stop
+constexpr DWORD kContactListStyle = 0x46210000;  // child, clip siblings and children, vertical bar, tab stop
 constexpr CRect kHiddenPlace(50, 129, 50 + 179, 129 + 300);
 constexpr int kRecentRowHeight = 48;
 
@@ -122,7 +122,7 @@ bool CContactPage::Create(CWnd* mainWindow) {
   area.left += 50;
   area.right -= 5;
   area.bottom -= 50;
-  if (!CreateEx(0, u"ContactList"_s, {}, kListStyle, area, mainWindow, kControlId)) return false;
+  if (!CreateEx(0, u"ContactList"_s, {}, kContactListStyle, area, mainWindow, kControlId)) return false;
   SetWindowPos(static_cast<const CWnd*>(nullptr), kHiddenPlace.left, kHiddenPlace.top, kHiddenPlace.Width(),
                kHiddenPlace.Height(), SWP_HIDEWINDOW);
   if (m_recent.CreateEx(0, u"RecentList"_s, {}, WS_CHILD | WS_VISIBLE, area, this, CRecentPanel::kControlId))

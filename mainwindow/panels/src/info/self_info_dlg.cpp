@@ -17,7 +17,7 @@ namespace info = homedeck::info;
 
 namespace {
 
-constexpr COLORREF kLinkColour = RGB(28, 116, 208);
+constexpr COLORREF kEntryLinkColour = RGB(28, 116, 208);
 constexpr COLORREF kBand = RGB(225, 242, 249);
 constexpr DWORD kSensitiveName = 0x2000C;
 
@@ -124,7 +124,7 @@ BOOL CSelfInfoDlg::OnInitDialog() {
                {m_modifyLink, m_modifyLabel, u"ModifyHead", u"ModifyHeadWeb"}};
   for (const auto& entry : links) {
     if (!entry.link.Attach(entry.label.GetSafeHwnd(), 1)) continue;
-    entry.link.SetCorlor(kLinkColour, kLinkColour, kBand);
+    entry.link.SetCorlor(kEntryLinkColour, kEntryLinkColour, kBand);
     (void)entry.link.SetLink(m_services->Text(QString::fromUtf16(entry.textKey)),
                              m_services->Text(QString::fromUtf16(entry.urlKey)), TRUE);
     entry.link.SetNotify(1, info::UM_HEAD_LINK_CLICKED, 0);

@@ -27,6 +27,7 @@
 #include "window/main_panels.h"
 #include "window/main_services.h"
 #include "window/main_tab_ctrl.h"
+#include "window/single_dialogs.h"
 
 class CSelectWnd;
 class CSearchList;
@@ -123,7 +124,7 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   // Opens the right-hand column and the stock search when closed and focuses the search box.
   void FocusStockSearch();
   void ForgetOwnProfile() { m_dialogs->ForgetOwnProfile(); }
-  void ForgetMessageManager() { m_messageManager = nullptr; }
+  void ForgetMessageManager() { m_singleDialogs.ForgetMessageManager(); }
 
   // The question box at (10, 79): 37 x 22 with the count pictures, or 24 x 22 with the small
   // ones; tip width 100 on white.
@@ -179,8 +180,6 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   void onPickDiscussion(const QString& name, DWORD discussion);
   void onTabTip(const QString& text);
   LRESULT onTopEdgeStrip();
-  // The dialog of `handle` while it exists; null otherwise.
-  static CWnd* liveDialog(HWND handle);
   void createControls();
   void buildTabs();
   void onMainTab(int id);
@@ -203,6 +202,7 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   std::unique_ptr<homedeck::MainServices> m_services;
   std::unique_ptr<homedeck::MainPanels> m_panels;
   std::unique_ptr<homedeck::MainDialogs> m_dialogs;
+  homedeck::SingleDialogs m_singleDialogs{*m_dialogs};
   homedeck::events::CSysMsgHandler m_sysMsgHandler{homedeck::events::NewPlatformEventCore()};
   CFont m_fontNormal;
   CFont m_fontBold;
@@ -233,8 +233,6 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   std::unique_ptr<CSelectWnd> m_search;
   std::unique_ptr<CSearchList> m_searchResults;
   UINT m_findMessage = 0;
-  HWND m_messageManager = nullptr;
-  HWND m_stockPrecaution = nullptr;
   // Edge docking over this window, ticked by timer 902.
   homedeck::MainDockWindow m_dockWindow{*this, *m_services};
   homedeck::EdgeDock m_dock{m_dockWindow};

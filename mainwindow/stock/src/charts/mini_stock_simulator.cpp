@@ -12,7 +12,6 @@
 #include "shared/path_util.h"
 
 using namespace Qt::StringLiterals;
-using namespace stockcharts;
 
 namespace {
 
@@ -58,7 +57,7 @@ class CMiniStockSimulator::RadarSink final : public ComObject<RadarSink, SingleT
   CMiniStockSimulator* m_owner;
 };
 
-CMiniStockSimulator::CMiniStockSimulator(CWnd* parent, ViewLinks links)
+CMiniStockSimulator::CMiniStockSimulator(CWnd* parent, stockcharts::ViewLinks links)
     : CDialog(kTemplate, parent),
       m_links(std::move(links)),
       m_minuteSink(MinuteSink::create(this)),
@@ -99,7 +98,7 @@ void CMiniStockSimulator::OpenStock(DWORD stockIndex) {
     if (minute && market && SUCCEEDED(minute->GetMinuteDataList(stockIndex, records.put()))) {
       DWORD time = 0;
       const HRESULT known = market->GetMarketTime(&time);
-      (void)m_minutes.Reload(records.get(), known >= 0 ? MinuteIndexOfTime(time) : 0);
+      (void)m_minutes.Reload(records.get(), known >= 0 ? stockcharts::MinuteIndexOfTime(time) : 0);
     }
     readReferencePrice();
     readScores();
@@ -118,7 +117,7 @@ void CMiniStockSimulator::readScores() {
   const auto radar = FindService<IStockRadarChart>(m_links.services);
   ComPtr<IBaseData> record;
   if (radar && SUCCEEDED(radar->GetRadarChartData(WORD(m_stockIndex), record.put())) && record)
-    m_scores = ReadRadarScores(record.get());
+    m_scores = stockcharts::ReadRadarScores(record.get());
 }
 
 HRESULT CMiniStockSimulator::OnMinuteDataUpdated(DWORD stockIndex, IBaseArray* records) {
@@ -139,9 +138,9 @@ HRESULT CMiniStockSimulator::OnRadarChartDataUpdate(IBaseArray* indexes) {
 }
 
 void CMiniStockSimulator::paintTimeAxis(CDC* dc) {
-  dc->FillSolidRect(kChartRect, kWhite);
+  dc->FillSolidRect(kChartRect, stockcharts::kWhite);
   dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(kRed);
+  dc->SetTextColor(stockcharts::kRed);
   CFont font;
   MakeAxisFont(font);
   CFont* old = dc->SelectObject(&font);
@@ -175,8 +174,8 @@ void CMiniStockSimulator::Paint(CDC* dc) {
 void CMiniStockSimulator::click(const CPoint& point) {
   if (m_stockIndex == 0 || !m_links.openEntry) return;
   if (kChartRect.PtInRect(point) || kVolumeRect.PtInRect(point))
-    m_links.openEntry(StockEntry::Chart105002, m_stockIndex);
-  if (kRadarRect.PtInRect(point)) m_links.openEntry(StockEntry::Diagnosis105006, m_stockIndex);
+    m_links.openEntry(stockcharts::StockEntry::Chart105002, m_stockIndex);
+  if (kRadarRect.PtInRect(point)) m_links.openEntry(stockcharts::StockEntry::Diagnosis105006, m_stockIndex);
 }
 
 LRESULT CMiniStockSimulator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <iterator>
 
+#include "frame/settings_helpers.h"
+#include "interfaces/contact_info.h"
 #include "interfaces/homedeck_setting.h"
+#include "interfaces/im_center.h"
 #include "interfaces/login_account.h"
+#include "interfaces/long_nick.h"
 #include "interfaces/talkpane_setting.h"
+#include "kernel/web/display_files.h"
 #include "kernel/web/web_entry.h"
+#include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "shared/module_log.h"
 #include "storage/config.h"
+#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -179,6 +187,140 @@ bool CGeneralDlg::Save() {
   }
   m_changed = false;
   startWatch();
+  return true;
+}
+
+// The general page's read-only view of the user's own profile.
+namespace {
+constexpr int kEditIds[] = {kIdNickname, kIdOwnUin, kIdAccountName, kIdZodiac, kIdStarSign, kIdLongNickname};
+enum { kNickname, kOwnUin, kAccountName, kZodiac, kStarSign, kLongNickname };
+constexpr COLORREF kLinkText = RGB(9, 22, 47);
+constexpr COLORREF kLinkHover = RGB(28, 116, 208);
+constexpr COLORREF kLinkBackground = RGB(240, 244, 247);
+}  // namespace
+
+void CGeneralDlg::createProfileControls() {
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  // Two columns of a label and its box; the long nickname takes a row of its own.
+  const struct {
+    QString label;
+    CRect box;
+  } edits[] = {
+      {u"昵称"_s, {62, 222, 195, 244}}, {u"号码"_s, {252, 222, 385, 244}}, {u"帐号"_s, {62, 250, 195, 272}},
+      {u"生肖"_s, {62, 306, 120, 328}}, {u"星座"_s, {252, 306, 330, 328}}, {u"签名"_s, {252, 250, 385, 272}},
+  };
+  static_assert(std::size(edits) == std::tuple_size_v<decltype(m_edits)>);
+  (void)m_profileLabels[0].Create(u"个人资料"_s, child, CRect(20, 198, 200, 216), this);
+  size_t label = 1;
+  const auto labelBefore = [&](const QString& text, const CRect& box) {
+    (void)m_profileLabels[label++].Create(text, child, CRect(box.left - 44, box.top + 3, box.left - 4, box.bottom),
+                                          this);
+  };
+  for (size_t i = 0; i < m_edits.size(); ++i) {
+    labelBefore(edits[i].label, edits[i].box);
+    (void)m_edits[i].Create(child | ES_READONLY | ES_AUTOHSCROLL, edits[i].box, this, UINT(kEditIds[i]));
+  }
+  labelBefore(u"性别"_s, CRect(62, 278, 160, 300));
+  (void)m_genders[0].Create(u"男"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED | WS_GROUP, CRect(62, 280, 107, 300),
+                            this, kIdMale);
+  (void)m_genders[1].Create(u"女"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(110, 280, 155, 300), this,
+                            kIdFemale);
+  labelBefore(u"生日"_s, CRect(252, 278, 360, 300));
+  (void)m_month.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(252, 278, 302, 400), this, kIdBirthMonth);
+  (void)m_day.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(307, 278, 357, 400), this, kIdBirthDay);
+  labelBefore(u"地区"_s, CRect(62, 334, 300, 356));
+  (void)m_province.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(62, 334, 182, 460), this, kIdProvince);
+  (void)m_city.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(187, 334, 307, 460), this, kIdCity);
+  // The head picture is kept out of sight on this page.
+  (void)m_head.Create(CRect(300, 200, 300, 200), this, kIdHeadPicture);
+  (void)m_uploadText.Create(QString(), child, CRect(315, 336, 395, 356), this, kIdUploadHead);
+  (void)m_modifyText.Create(QString(), child, CRect(300, 315, 380, 335), this, kIdModifyHead);
+
+  // Both links open the profile web page through the page, never on their own.
+  const struct {
+    CStatic& label;
+    CHyperLink& link;
+    QString text;
+  } links[] = {{m_uploadText, m_uploadLink, DOR::LoadStringW(u"UploadHead"_s)},
+               {m_modifyText, m_modifyLink, DOR::LoadStringW(u"ModifyHead"_s)}};
+  for (const auto& entry : links) {
+    entry.label.SetWindowText(entry.text);
+    (void)entry.link.Attach(entry.label.GetSafeHwnd(), 1);
+    entry.link.SetCorlor(kLinkText, kLinkHover, kLinkBackground);
+    entry.link.SetNotify(1, WM_PROFILE_LINK, 0);
+  }
+  m_modifyText.MoveWindow(0, 0, 0, 0);
+
+  for (int month = 1; month <= 12; ++month) (void)m_month.AddString(u"%1"_s.arg(month, 2, 10, QChar(u'0')));
+  for (int day = 1; day <= 31; ++day) (void)m_day.AddString(u"%1"_s.arg(day, 2, 10, QChar(u'0')));
+  fillAreas(m_province, 0);
+}
+
+void CGeneralDlg::fillAreas(CGraphComboBox& combo, DWORD parent) {
+  const std::vector<DWORD> areas = m_env.subAreas ? m_env.subAreas(parent) : std::vector<DWORD>();
+  if (areas.empty()) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"show area error");
+    return;
+  }
+  for (const DWORD code : areas) {
+    const int item = combo.AddString(m_env.areaName(code));
+    (void)combo.SetItemData(item, code);
+  }
+}
+
+void CGeneralDlg::selectArea(CGraphComboBox& combo, DWORD code) {
+  const QString name = m_env.areaName ? m_env.areaName(code) : QString();
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (combo.GetItemData(i) == code || (!name.isEmpty() && combo.GetLBText(i) == name)) (void)combo.SetCurSel(i);
+}
+
+void CGeneralDlg::showHeadPicture() {
+  const auto contacts = service<IContactInfoCore>();
+  ComPtr<IBaseData> own;
+  if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 1, own.put())) || !own) return;
+  const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
+  m_head.SetPicture(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(selfUin(), headIndex)));
+}
+
+bool CGeneralDlg::UpdateProfile() {
+  if (!GetSafeHwnd()) return false;
+  // The number and the account are the sign-in's: shown even before the own contact record is.
+  m_edits[kOwnUin].SetWindowText(QString::number(selfUin()));
+  if (const auto center = service<IIMCenter>()) {
+    BSTR account = nullptr;
+    if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(toQString(account));
+    SysFreeString(account);
+  }
+  if (const auto longNicks = service<ILongNickName>()) {
+    ComPtr<IBaseData> entry;
+    if (SUCCEEDED(longNicks->GetLongNickInfo(selfUin(), entry.put())))
+      m_edits[kLongNickname].SetWindowText(BaseData::ReadStr(entry.get(), u"strLongNickname"));
+  }
+  const auto contacts = service<IContactInfoCore>();
+  ComPtr<IBaseData> own;
+  if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 3, own.put())) || !own) return false;
+  m_edits[kNickname].SetWindowText(BaseData::ReadStr(own.get(), u"strName"));
+  const BYTE gender = BaseData::ReadByte(own.get(), u"cGender");
+  if (gender == 1 || gender == 2) {
+    m_genders[0].SetCheck(gender == 1 ? BST_CHECKED : BST_UNCHECKED);
+    m_genders[1].SetCheck(gender == 2 ? BST_CHECKED : BST_UNCHECKED);
+  }
+  const int year = BaseData::ReadWord(own.get(), u"wBirthYear");
+  const int month = BaseData::ReadByte(own.get(), u"cBirthMonth");
+  const int day = BaseData::ReadByte(own.get(), u"cBirthDay");
+  (void)m_month.SetCurSel(month - 1);
+  (void)m_day.SetCurSel(day - 1);
+  m_edits[kZodiac].SetWindowText(ZodiacText(year));
+  m_edits[kStarSign].SetWindowText(StarSignText(month, day));
+
+  const DWORD city = BaseData::ReadDword(own.get(), u"dwCity");
+  const DWORD province = city / 10000 * 10000;
+  if (province != 0) {
+    m_city.ResetContent();
+    fillAreas(m_city, province);
+  }
+  selectArea(m_province, province);
+  selectArea(m_city, city / 100 * 100);
   return true;
 }
 

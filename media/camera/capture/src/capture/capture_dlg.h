@@ -120,7 +120,7 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   void CopyToSurface(const QImage& source, const CRect& area);
   void ShowError(const QString& key);
   void EndCapture(int result);
-  // Input (capture_dlg_input.cpp).
+  // Input.
   void OnLButtonDown(CPoint point);
   void OnMouseMove(CPoint point, bool leftDown);
   void OnLButtonUp(CPoint point);
@@ -132,7 +132,7 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   void ShowMenu();
   void ToolCommand(UINT command);
   void FocusAwayFromTextBox(CPoint point);
-  // Drawing (capture_dlg_draw.cpp).
+  // Drawing.
   void DrawShapeOnPicture();
   void DrawShapeOnScreen();
   bool ShapeFits(CPoint current) const;
