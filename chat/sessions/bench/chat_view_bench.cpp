@@ -1,9 +1,10 @@
 // The chat window's message view showing received messages (header line with the sender and
-// the time, the text in the message's font, a line end, scrolled to the end) beside a plain
-// QTextEdit appending the same lines; ten animated faces in a view of 5,000 messages beside a
-// QTextEdit of the same text where a timer repaints ten rectangles of a face's size; and a
-// group's member list made and painted beside a sorted QStandardItemModel in a QListView. The
-// lists at several sizes: the time per message and per member must not grow with the count.
+// the time, the text in the message's font with its stock code as a link, a line end, scrolled
+// to the end) beside a plain QTextEdit appending the same lines; ten animated faces in a view of
+// 5,000 messages beside a QTextEdit of the same text where a timer repaints ten rectangles of a
+// face's size; and a group's member list made and painted beside a sorted QStandardItemModel in
+// a QListView. The lists at several sizes: the time per message and per member must not grow
+// with the count.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -17,7 +18,9 @@
 #include "common/time_util.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
+#include "interfaces/stock.h"
 #include "kernel/messages/msg_util.h"
+#include "manager/chat_session_mgr.h"
 #include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "sidebar/side_member_list.h"
@@ -26,6 +29,7 @@
 #include "testing/core/linked_module.h"
 #include "testing/plain_list_view.h"
 #include "testing/side_by_side.h"
+#include "testing/ui/chat_fakes.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "tree/room_tree_wnd.h"
@@ -81,6 +85,22 @@ testing_ui::UiCoreOptions WithMessagePacks() {
   return options;
 }
 
+// The same with the program's own session manager, which finds the stock codes in a text, and
+// a code search that knows the one in the texts: each message's code becomes a stock link, as
+// in the chat window.
+testing_ui::UiCoreOptions WithStockLinks() {
+  testing_ui::UiCoreOptions options = WithMessagePacks();
+  options.fakeChatSessions = false;
+  options.extra.push_back(
+      {u"ChatSessions"_s, talkpane::CLSID_CChatSessionMgr, testing_core::kLinkedModule, {uuidof<IChatSessionMgr>()}});
+  options.extra.push_back({u"StockCodeSearcher"_s,
+                           testing_ui::CLSID_FakeStockCodeSearcher,
+                           u"libzv_ui_fakes.so"_s,
+                           {uuidof<IStockSearcher>()}});
+  return options;
+}
+constexpr DWORD kLinkedStock = 7;
+
 // A window of the chat window's size holding a message view, as the received items see it.
 struct ChatView {
   ChatView() {
@@ -129,9 +149,10 @@ double PlainTextEdit(const std::vector<std::pair<QString, QString>>& messages) {
 
 void BM_ChatViewAppendBesideTextEdit(benchmark::State& state) {
   const int count = int(state.range(0));
-  testing_ui::UiCore core{kSelf, WithMessagePacks()};
+  testing_ui::UiCore core{kSelf, WithStockLinks()};
   constexpr DWORD kBuddy = kFirstMember;
   testing_ui::State().contacts[kBuddy].name = NameOf(kBuddy);
+  testing_ui::ChatState().stocks[kLinkedStock] = {1, u"600519"_s, u"贵州茅台"_s};
   const INT64 now = TimeUtil::GetServerTime();
   std::vector<ComPtr<IBaseData>> items;
   std::vector<std::pair<QString, QString>> plain;
@@ -141,10 +162,14 @@ void BM_ChatViewAppendBesideTextEdit(benchmark::State& state) {
     plain.emplace_back(NameOf(kBuddy) + talkpane::FormatHeaderTime(time, now).trimmed(), TextOf(i));
   }
   if (!items.back()) return state.SkipWithError("no message packs");
+  qsizetype stockCodes = 0;
+  for (const auto& message : plain) stockCodes += message.second.count(u"600519"_s);
   std::vector<double> mine, theirs;
   for ([[maybe_unused]] auto _ : state) {
     ChatView chat;
     const double own = bench::Seconds([&] { ShowItems(chat, kBuddy, items); });
+    if (qsizetype(chat.view.Links().size()) != stockCodes)
+      return state.SkipWithError("the view does not link the messages' stock codes");
     mine.push_back(own);
     state.SetIterationTime(own);
     theirs.push_back(PlainTextEdit(plain));

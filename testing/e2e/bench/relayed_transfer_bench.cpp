@@ -92,8 +92,10 @@ class TwoClients {
     QDir().mkpath(QFileInfo(m_bobHome.settingsFile()).path());
     if (!QFile::copy(m_aliceHome.settingsFile(), m_bobHome.settingsFile())) return false;
     const QString login = QString::fromUtf16(e2e::kLoginWindow);
-    for (auto [client, home] : {std::pair{&m_alice, &m_aliceHome}, std::pair{&m_bob, &m_bobHome}})
-      if (!client->start(*home) || !client->waitUntil([&] { return client->isShown(login); })) return false;
+    for (const auto& pair : {std::pair{&m_alice, &m_aliceHome}, std::pair{&m_bob, &m_bobHome}}) {
+      auto* client = pair.first;  // a named pointer: lambdas capture no structured binding in clang 14
+      if (!client->start(*pair.second) || !client->waitUntil([&] { return client->isShown(login); })) return false;
+    }
     e2e::SignIn(m_alice, e2e::kAlice);
     e2e::SignIn(m_bob, e2e::kBob);
     const QString main = QString::fromUtf16(e2e::kMainWindow);
