@@ -21,7 +21,7 @@ constexpr COLORREF kSelectedTo = RGB(254, 218, 140);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
-QString Skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
+QString SkinFile(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
 
 void Frame(CDC* dc, const CRect& rect) {
   const CBrush white(kWhite);
@@ -55,14 +55,14 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
       if (status != 0 && status != 255) ++online;
     }
     if (m_hover == std::pair{index, -1})
-      DrawTransparentBmp(Skin(u"Chat\\room.bmp"), dc, 1, row.top, clientWidth() - 3, kTreeRowHeight - 6);
+      DrawTransparentBmp(SkinFile(u"Chat\\room.bmp"), dc, 1, row.top, clientWidth() - 3, kTreeRowHeight - 6);
     const int x = row.left + indent;
     const int y = row.top + 5;
     const bool current = m_model && room.dwRoomId == m_model->Lesson().dwRoomId;
     if (!room.strPassWord.isEmpty())
-      DrawResPictrue(Skin(current ? u"Chat\\unlock.png" : u"Chat\\lock.png"), dc, x, y, 6, 6);
+      DrawResPictrue(SkinFile(current ? u"Chat\\unlock.png" : u"Chat\\lock.png"), dc, x, y, 6, 6);
     else
-      DrawResPictrue(Skin(room.collapsed ? u"Chat\\close.png" : u"Chat\\expend.png"), dc, x, y, 9, 9);
+      DrawResPictrue(SkinFile(room.collapsed ? u"Chat\\close.png" : u"Chat\\expend.png"), dc, x, y, 9, 9);
     dc->SetTextColor(RGB(0, 0, 0));
     const QString text = RoomRowText(room.strRoomName, online, int(room.members.size()));
     dc->DrawText(text, CRect(x + 18, row.top + 4, row.right - 10, row.bottom - 1), DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -71,7 +71,7 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
     const CRect& item = visible.items[i];
     if (m_hover == std::pair{index, i}) {
       const CRect slip(1, item.top + 1, item.right - 2, item.bottom - 1);
-      DrawTransparentBmp(Skin(u"Chat\\memberSlip.bmp"), dc, slip.left, slip.top, slip.Width(), slip.Height());
+      DrawTransparentBmp(SkinFile(u"Chat\\memberSlip.bmp"), dc, slip.left, slip.top, slip.Width(), slip.Height());
       Frame(dc, slip);
     }
     if (isSelected(index, i)) {
@@ -93,28 +93,28 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
     BOOL owner = FALSE;
     if (const ComPtr<IGroup> object = group()) (void)object->GetMemberRole(uin, &admin, &owner);
     if (admin)
-      DrawResPictrue(Skin(u"Chat\\admin.png"), dc, left + 22, row.top + 5, 14, 18);
+      DrawResPictrue(SkinFile(u"Chat\\admin.png"), dc, left + 22, row.top + 5, 14, 18);
     else if (owner)
-      DrawResPictrue(Skin(u"Chat\\Creator.png"), dc, left + 22, row.top + 5, 14, 18);
+      DrawResPictrue(SkinFile(u"Chat\\Creator.png"), dc, left + 22, row.top + 5, 14, 18);
     const LessonState& lesson = m_model->Lesson();
     const RoomUserEntry* user = visible.node->info.dwRoomId == lesson.dwRoomId ? m_model->FindRoomUser(uin) : nullptr;
     switch (user ? user->dwRoomUserStatus : kNotInLesson) {
       case kListening:
-        DrawResPictrue(Skin(u"Chat\\Listen.png"), dc, left + 22, row.top + 7, 13, 12);
+        DrawResPictrue(SkinFile(u"Chat\\Listen.png"), dc, left + 22, row.top + 7, 13, 12);
         break;
       case kSpeaking:
         DrawResPictrue(
-            Skin(uin == lesson.dwTeacherUin && lesson.btMicMode == 0 ? u"Chat\\teacher_say.png" : u"Chat\\say.png"), dc,
-            left + 22, row.top + 7, 12, 15);
+            SkinFile(uin == lesson.dwTeacherUin && lesson.btMicMode == 0 ? u"Chat\\teacher_say.png" : u"Chat\\say.png"),
+            dc, left + 22, row.top + 7, 12, 15);
         break;
       case kQuestionerSpeaking:
-        DrawResPictrue(Skin(u"Chat\\say.png"), dc, left + 22, row.top + 7, 12, 15);
+        DrawResPictrue(SkinFile(u"Chat\\say.png"), dc, left + 22, row.top + 7, 12, 15);
         break;
       case 4:
-        DrawTransparentBmp(Skin(u"Chat\\raise_handle.bmp"), dc, left + 28, row.top + 7, 10, 11);
+        DrawTransparentBmp(SkinFile(u"Chat\\raise_handle.bmp"), dc, left + 28, row.top + 7, 10, 11);
         break;
       case kHandRaised:
-        DrawResPictrue(Skin(u"Chat\\raise_handle.png"), dc, left + 22, row.top + 7, 16, 14);
+        DrawResPictrue(SkinFile(u"Chat\\raise_handle.png"), dc, left + 22, row.top + 7, 16, 14);
         break;
       default:
         break;
@@ -129,7 +129,7 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
                           : status == 3 ? u"Status\\away-s.png"
                           : status == 5 ? u"Status\\invisible.bmp"
                                         : nullptr;
-  if (badge) DrawPicture(Skin(badge), dc, left + 51, row.bottom - 12, 9, 9);
+  if (badge) DrawPicture(SkinFile(badge), dc, left + 51, row.bottom - 12, 9, 9);
   dc->SetTextColor(RGB(0, 0, 0));
   const QString text = ContactUtil::GetContactName(uin) + u"("_s + QString::number(uin) + u")"_s;
   dc->DrawText(text, CRect(m_bGroupMode ? left + 66 : row.left + 30, row.top, row.right, row.bottom), kLine);
