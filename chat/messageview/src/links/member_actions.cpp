@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "interfaces/callback_sinks.h"
+#include "interfaces/chat_session.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/group.h"
 #include "interfaces/group_callbacks.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/user_dialogs.h"
+#include "kernel/contacts/contact_util.h"
+#include "links/link_actions.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/service_source.h"
@@ -78,4 +81,23 @@ void ConfirmAndDeleteMember(const ServiceSource& services, DWORD uin, DWORD grou
   if (!BaseData::CreateArray(members.put()) || !members) return;
   (void)members->AddDword(uin);
   (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::create(services).get());
+}
+
+void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<TempChatRoot> root) {
+  if (uin == ContactUtil::GetSelfUin()) return;
+  const ComPtr<IChatSessionMgr> sessions = FindService<IChatSessionMgr>(services);
+  if (!sessions) return;
+  ComPtr<IChatSession> session;
+  if (ContactUtil::IsBuddy(uin)) {
+    (void)sessions->OpenSession(uin, kChatSessionBuddy, nullptr, session.put());
+    return;
+  }
+  ComPtr<IBaseData> context;
+  if (!BaseData::CreateData(context.put()) || !context) return;
+  (void)context->SetDword(u"dwToUin", uin);
+  if (root) {
+    (void)context->SetByte(u"cSessionType", root->sessionType);
+    (void)context->SetDword(u"dwRootUin", root->root);
+  }
+  (void)sessions->OpenSession(uin, kChatSessionTemp, context.get(), session.put());
 }

@@ -1,7 +1,9 @@
-// Appending links to a view and recording what each one means.
+// Appending links to a view, recording what each one means, and looking up the stock a stock
+// link names.
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "interfaces/stock_reference.h"
 #include "richedit/rich_text.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -65,4 +67,17 @@ void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end) {
   cursor.mergeCharFormat(format);
   const QString address = control.GetSelText();
   control.Links().push_back({0, start, end, 0, kRichLinkWeb, keyRecord(address), 0});
+}
+
+HRESULT LookupStockByKey(const ServiceSource& services, DWORD key, StockKeyRecord* record) {
+  if (!record) return E_POINTER;
+  const ComPtr<IStockReference> stocks = FindService<IStockReference>(services);
+  if (!stocks) return E_FAIL;
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || !data) return E_FAIL;
+  if (FAILED(stocks->GetStockKey(key, data.get()))) return E_FAIL;
+  DWORD market = 0;
+  if (SUCCEEDED(data->GetDword(u"dwMarketType", &market))) record->marketType = market;
+  (void)BaseData::GetStr(data.get(), u"strStockCode", record->code);
+  return S_OK;
 }

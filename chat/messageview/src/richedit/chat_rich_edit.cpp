@@ -1,23 +1,47 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextObjectInterface>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include "clipboard/rich_mime.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/user_dialogs.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/web_entry.h"
+#include "links/address_ranges.h"
+#include "links/link_actions.h"
+#include "links/member_actions.h"
+#include "lookkit/menu_xp.h"
 #include "module/talkpane_service.h"
+#include "objects/picture_budget.h"
+#include "objects/picture_frames.h"
 #include "port/ui/commctrl.h"
 #include "richedit/rich_text.h"
+#include "shared/base_data.h"
+#include "shared/service_source.h"
+#include "storage/config.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+
+using namespace Qt::StringLiterals;
 
 // The text widget: clipboard and drops go through the view's own formats.
 class CLinkRichEdit::TextArea final : public QTextEdit {
@@ -396,6 +420,365 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default:
       return CWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
+// What the mouse does over a view's links: the hand cursor, the stock tip, clicks by kind.
+namespace {
+
+constexpr LONG kUserSettingsPage = 5;
+constexpr int kStockTipWidth = 230;
+constexpr int kStockTipHeight = 20;
+
+QString keyOf(const tagRichLink& link) {
+  QString key;
+  if (link.data) (void)BaseData::GetStr(link.data.get(), u"key", key);
+  return key;
+}
+
+DWORD keyNumberOf(const tagRichLink& link) { return keyOf(link).toUInt(); }
+
+const tagRichLink* firstMatch(const std::vector<tagRichLink>& links, const CHARRANGE& range) {
+  for (const tagRichLink& link : links)
+    if (link.start >= range.cpMin && link.end <= range.cpMax) return &link;
+  return nullptr;
+}
+
+}  // namespace
+
+void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
+  switch (notify.msg) {
+    case WM_SETCURSOR:
+      for (const tagRichLink& link : m_links) {
+        if (link.kind != kRichLinkStock || link.start < notify.chrg.cpMin || link.end > notify.chrg.cpMax) continue;
+        m_hoverKey = LONG(keyNumberOf(link));
+        m_hoverOrdinal = link.ordinal;
+        if (m_owner) (void)::SendMessage(m_owner, kRichEditOwnerNotify, kRichEditStockHover, LPARAM(DWORD(m_hoverKey)));
+      }
+      return;
+    case WM_RBUTTONDOWN:
+      if (const tagRichLink* link = firstMatch(m_links, notify.chrg); link && link->kind == kRichLinkMember)
+        ShowMemberMenu(keyNumberOf(*link), DWORD(link->number));
+      return;
+    case WM_LBUTTONDOWN:
+      break;
+    default:
+      return;
+  }
+  const tagRichLink* link = firstMatch(m_links, notify.chrg);
+  if (!link) return;
+  if (link->kind == kRichLinkGroup) {
+    if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services))
+      (void)main->ShowGroupOption(0, keyNumberOf(*link), 0, {}, {}, 0);
+  } else if (link->kind == kRichLinkMember) {
+    OpenMemberChat(m_services, keyNumberOf(*link));
+  } else if (link->kind == kRichLinkStock) {
+    (void)Util::Web::GotoStockPage(keyNumberOf(*link));
+  } else if (link->kind == kRichLinkFile) {
+    OpenFileLink(m_services, *link);
+  } else if (link->kind == kRichLinkSettings) {
+    if (const ComPtr<IUserConfigMgr> config = FindService<IUserConfigMgr>(m_services))
+      (void)config->ShowConfigDlg(kUserSettingsPage);
+  } else {
+    // Web addresses open only as http or https.
+    const QString address = OpenableAddress(keyOf(*link));
+    if (!address.isEmpty()) (void)Util::Web::GotoUrl(Util::Web::GetSafeLink(address));
+  }
+}
+
+BOOL CLinkRichEdit::GetStockTipRect(RECT* rect) {
+  if (!rect || !textEdit()) return FALSE;
+  for (const tagRichLink& link : m_links) {
+    if (link.kind != kRichLinkStock || LONG(keyNumberOf(link)) != m_hoverKey || link.ordinal != m_hoverOrdinal)
+      continue;
+    QTextCursor cursor(textEdit()->document());
+    cursor.setPosition(link.end);
+    const double points = cursor.charFormat().fontPointSize() > 0 ? cursor.charFormat().fontPointSize() : 10.0;
+    cursor.setPosition(link.start);
+    const QRect start = textEdit()->cursorRect(cursor);
+    const int top = start.top() + int(points) + 10;
+    *rect = {start.left(), top, start.left() + kStockTipWidth, top + kStockTipHeight};
+    return TRUE;
+  }
+  return FALSE;
+}
+
+bool CLinkRichEdit::OnHoveredStockLink(const POINT& screen) const {
+  QTextEdit* area = textEdit();
+  if (!area) return false;
+  const QPoint point = area->viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
+  if (!area->viewport()->rect().contains(point)) return false;
+  const LONG position = richedit::CharAt(*this, point);
+  return std::any_of(m_links.begin(), m_links.end(), [&](const tagRichLink& link) {
+    return link.kind == kRichLinkStock && LONG(keyNumberOf(link)) == m_hoverKey && link.ordinal == m_hoverOrdinal &&
+           position >= link.start && position < link.end;
+  });
+}
+
+bool CLinkRichEdit::linkEvent(UINT message, const QPoint& point) {
+  const LONG position = richedit::CharAt(*this, point);
+  if (position < 0) return false;
+  for (const tagRichLink& link : m_links) {
+    if (position < link.start || position >= link.end) continue;
+    ENLINK notify{};
+    notify.nmhdr.hwndFrom = m_hWnd;
+    notify.nmhdr.idFrom = UINT_PTR(GetDlgCtrlID());
+    notify.nmhdr.code = EN_LINK;
+    notify.msg = message;
+    notify.chrg = {link.start, link.end};
+    OnLinkNotify(notify);
+    return true;
+  }
+  return false;
+}
+
+void CLinkRichEdit::mouseOverLinks(const QPoint& point) {
+  if (!textEdit()) return;
+  const bool overLink = linkEvent(WM_SETCURSOR, point);
+  textEdit()->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+// The member menu of a member name in a view: chat, profile, put out, add, remove.
+namespace {
+
+enum MemberCommand : UINT {
+  kSendMessage = 100,
+  kViewInfo = 101,
+  kPutOut = 102,
+  kAddContact = 103,
+  kDeleteMember = 104,
+};
+
+ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
+  ComPtr<IGroup> group;
+  if (groups && number) (void)groups->GetGroup(number, group.put());
+  return group;
+}
+
+bool selfManages(IGroup* group) {
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);
+}
+
+}  // namespace
+
+void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
+  if (uin == ContactUtil::GetSelfUin()) return;
+  const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
+  WORD ownStatus = 0;
+  const bool offline = !ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), ownStatus) || ownStatus == 0;
+  CMenuXP menu;
+  menu.CreatePopupMenu();
+  menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
+  menu.AppendODMenu(MF_ENABLED, entry(kViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
+  if (group != 0) {
+    BOOL shielded = FALSE;
+    if (const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services))
+      (void)settings->IsShielded(uin, group, &shielded);
+    menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kPutOut, DOR::LoadStringW(u"ContactPutOut"_s)));
+  }
+  if (!ContactUtil::IsBuddy(uin))
+    menu.AppendODMenu(MF_ENABLED, entry(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
+  if (selfManages(groupOf(m_services, group).get()))
+    menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
+
+  if (QWidget* w = widget()) w->activateWindow();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this)) {
+    case kSendMessage:
+      OpenMemberChat(m_services, uin);
+      break;
+    case kViewInfo:
+      if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services)) (void)main->ShowContactInfo(uin, 0);
+      break;
+    case kPutOut:
+      if (m_owner) (void)::SendMessage(m_owner, kRichEditOwnerNotify, kRichEditPutOutMember, LPARAM(uin));
+      break;
+    case kAddContact:
+      AddMemberAsContact(m_services, uin);
+      break;
+    case kDeleteMember:
+      ConfirmAndDeleteMember(m_services, uin, group);
+      break;
+    default:
+      break;
+  }
+}
+
+// The objects of a view: their characters, sizing and drawing, and what the view tells them of
+// their place. An object that changes its look redraws its own rectangle; only a new size lays
+// its line out again. An object counts as shown while its character is where it was last drawn,
+// that place is within the view's visible part, and no layout change has passed over it since.
+
+// Sizes and draws the view's object characters, noting where the layout puts them.
+class CLinkRichEdit::ObjectHandler final : public QObject, public QTextObjectInterface {
+ public:
+  ObjectHandler(CLinkRichEdit* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
+
+  // The handler is found by interface identifier, without a meta-object of its own.
+  void* qt_metacast(const char* name) override {
+    if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
+      return static_cast<QTextObjectInterface*>(this);
+    return QObject::qt_metacast(name);
+  }
+
+  QSizeF intrinsicSize(QTextDocument*, int position, const QTextFormat& format) override {
+    const auto it = m_owner->m_objects.find(format.property(kRichObjectIdProperty).toLongLong());
+    if (it == m_owner->m_objects.end()) return {0, 0};
+    SIZE size{0, 0};
+    (void)it->second.object->GetExtent(&size);
+    it->second.position = LONG(position);
+    it->second.laidOut = QSizeF(size.cx, size.cy);
+    return it->second.laidOut;
+  }
+
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int position,
+                  const QTextFormat& format) override {
+    const qint64 key = format.property(kRichObjectIdProperty).toLongLong();
+    const auto it = m_owner->m_objects.find(key);
+    if (it == m_owner->m_objects.end()) return;
+    it->second.position = LONG(position);
+    it->second.drawn = rect;
+    m_owner->m_drawnKeys.insert(key);
+    const QRect r = rect.toRect();
+    const RECT bounds{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    (void)it->second.object->Draw(painter, &bounds);
+  }
+
+ private:
+  CLinkRichEdit* m_owner;
+};
+
+void CLinkRichEdit::watchObjects() {
+  QAbstractTextDocumentLayout* layout = textEdit()->document()->documentLayout();
+  layout->registerHandler(kRichObjectFormatType, new ObjectHandler(this, textEdit()));
+  QObject::connect(layout, &QAbstractTextDocumentLayout::update, textEdit(),
+                   [this](const QRectF& rect) { forgetDrawn(rect); });
+}
+
+void CLinkRichEdit::releaseObjects() {
+  for (auto& [key, entry] : m_objects) (void)entry.object->SetClientSite(nullptr);
+  m_objects.clear();
+  m_objectKeys.clear();
+  m_drawnKeys.clear();
+}
+
+BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, const QString& path) {
+  if (!textEdit() || !object) return FALSE;
+  const qint64 key = m_nextObjectKey++;
+  m_objects.emplace(key, ObjectEntry{ComPtr<IRichOleObject>(object)});
+  m_objectKeys[object] = key;
+  (void)object->SetClientSite(this);
+  QTextCursor cursor = Cursor();
+  QTextCharFormat format = richedit::TextFormatOf(cursor.charFormat());
+  format.setObjectType(kRichObjectFormatType);
+  format.setProperty(kRichObjectIdProperty, key);
+  format.setProperty(kRichObjectKindProperty, kind);
+  if (kind == kRichObjectKindFace) format.setProperty(kRichObjectFaceProperty, int(face));
+  if (!path.isEmpty()) format.setProperty(kRichObjectPathProperty, path);
+  format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+  // Text put in behind the object takes the text format, not the object's.
+  cursor.setCharFormat(richedit::TextFormatOf(format));
+  SetCursor(cursor);
+  return TRUE;
+}
+
+IRichOleObject* CLinkRichEdit::objectOfKey(qint64 key) const {
+  const auto it = m_objects.find(key);
+  return it == m_objects.end() ? nullptr : it->second.object.get();
+}
+
+qint64 CLinkRichEdit::keyAt(LONG position) const {
+  if (!textEdit() || position < 0) return 0;
+  const QTextBlock block = textEdit()->document()->findBlock(position);
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.contains(position)) continue;
+    const QTextCharFormat format = fragment.charFormat();
+    if (format.objectType() != kRichObjectFormatType ||
+        fragment.text().at(position - fragment.position()) != QChar::ObjectReplacementCharacter)
+      return 0;
+    return format.property(kRichObjectIdProperty).toLongLong();
+  }
+  return 0;
+}
+
+IRichOleObject* CLinkRichEdit::ObjectAt(LONG position) const { return objectOfKey(keyAt(position)); }
+
+std::vector<LONG> CLinkRichEdit::ObjectPositions() const {
+  std::vector<LONG> positions;
+  if (!textEdit()) return positions;
+  for (QTextBlock block = textEdit()->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() != kRichObjectFormatType) continue;
+      const QString text = fragment.text();
+      for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QChar::ObjectReplacementCharacter) positions.push_back(LONG(fragment.position() + i));
+    }
+  }
+  return positions;
+}
+
+CLinkRichEdit::ObjectEntry* CLinkRichEdit::entryOf(const IRichOleObject* object, qint64* key) {
+  const auto found = m_objectKeys.find(object);
+  if (found == m_objectKeys.end()) return nullptr;
+  const auto it = m_objects.find(found->second);
+  if (it == m_objects.end()) return nullptr;
+  if (key) *key = found->second;
+  return &it->second;
+}
+
+void CLinkRichEdit::OnObjectChanged(IRichOleObject* object) {
+  qint64 key = 0;
+  ObjectEntry* entry = textEdit() ? entryOf(object, &key) : nullptr;
+  if (!entry || !entry->laidOut.isValid()) return;  // the layout has yet to meet it
+  SIZE size{0, 0};
+  (void)object->GetExtent(&size);
+  if (QSizeF(size.cx, size.cy) != entry->laidOut) {
+    // A new size: its line is laid out again, wherever the character is now.
+    LONG position = entry->position;
+    if (keyAt(position) != key) {
+      const std::vector<LONG> positions = ObjectPositions();
+      const auto it = std::find_if(positions.begin(), positions.end(), [&](LONG p) { return keyAt(p) == key; });
+      if (it == positions.end()) return;
+      position = *it;
+    }
+    textEdit()->document()->markContentsDirty(position, 1);
+    return;
+  }
+  // A new look: only the object's rectangle is painted again.
+  if (!m_drawnKeys.contains(key)) return;
+  const QPointF offset(textEdit()->horizontalScrollBar()->value(), textEdit()->verticalScrollBar()->value());
+  textEdit()->viewport()->update(entry->drawn.translated(-offset).toAlignedRect());
+}
+
+bool CLinkRichEdit::IsObjectShown(const IRichOleObject* object) {
+  if (!textEdit() || !textEdit()->isVisible() || textEdit()->window()->isMinimized()) return false;
+  qint64 key = 0;
+  const ObjectEntry* entry = entryOf(object, &key);
+  if (!entry || !m_drawnKeys.contains(key) || keyAt(entry->position) != key) return false;
+  const QRectF visible(QPointF(textEdit()->horizontalScrollBar()->value(), textEdit()->verticalScrollBar()->value()),
+                       QSizeF(textEdit()->viewport()->size()));
+  return visible.intersects(entry->drawn);
+}
+
+std::shared_ptr<pictures::PictureBudget> CLinkRichEdit::PictureMemory() {
+  if (!m_pictures) m_pictures = std::make_shared<pictures::PictureBudget>(pictures::kViewBudgetBytes);
+  return m_pictures;
+}
+
+void CLinkRichEdit::forgetDrawn(const QRectF& rect) {
+  for (auto it = m_drawnKeys.begin(); it != m_drawnKeys.end();) {
+    const auto entry = m_objects.find(*it);
+    if (entry == m_objects.end() || rect.intersects(entry->second.drawn))
+      it = m_drawnKeys.erase(it);
+    else
+      ++it;
   }
 }
 
