@@ -26,6 +26,10 @@ class CImageList;
 class CToolTipCtrl;
 struct IBaseArray;
 
+namespace homedeck::list {
+class ContactListInput;
+}
+
 struct tagListItem {
   DWORD id = 0;
   QString text;
@@ -239,24 +243,14 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   void redrawFlashing();
 
  private:
+  // The list's input scrolls through setScrollPosition.
+  friend class homedeck::list::ContactListInput;
+
   int onCreate();
   void onPaint(CDC* dc);
   void onTimer(UINT_PTR id);
-  void onLButtonDown(POINT point);
-  void onLButtonDblClk(POINT point);
-  void onLButtonUp(POINT point);
-  void onRButtonUp(POINT point);
-  void onMouseMove(WPARAM keys, POINT point);
-  void onMouseHover(POINT point);
-  void onMouseLeave();
-  void onVScroll(UINT code, int position);
-  void onWheel(int delta);
-  bool onKey(UINT key);
-  void dragMove(POINT point);
-  void scrollBy(int delta);
   void setScrollPosition(int position);
   void onBarAction(int action);
-  void invalidateHovered();
   void drawItemTexts(tagListItem& item, CDC* dc);
   void endItemBatch();
   DWORD sortSelfUin() const;
@@ -280,4 +274,5 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   std::unique_ptr<CBitmap> m_frame;    // the picture last shown, client-sized
   std::unique_ptr<CDC> m_selfPaintDC;  // paints on m_frame, so it is declared (and destroyed) after it
   QPointer<QScrollBar> m_bar;          // a child of the window, gone with it
+  std::unique_ptr<homedeck::list::ContactListInput> m_input;
 };

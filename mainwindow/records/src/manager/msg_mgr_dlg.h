@@ -19,6 +19,7 @@
 #include "lookkit/splitter_bar.h"
 #include "lookkit/statics.h"
 #include "lookkit/vivid_tree.h"
+#include "manager/category_fills.h"
 #include "manager/head_images.h"
 #include "manager/homedeck_service.h"
 #include "manager/msg_mgr_toolbar.h"
@@ -117,18 +118,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void OnBnClickedButtonClose() override;
 
  private:
-  // Tree and list fills (manager_fills.cpp).
   void buildTree();
-  // A node without an image when `image` is -1.
-  HTREEITEM insertNode(const QString& text, HTREEITEM parent, DWORD data, int image = -1);
-  void fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted);
-  void fillGroups(HTREEITEM parent);
-  void fillDiscussions(HTREEITEM parent);
-  void fillSystem(HTREEITEM parent);
-  void fillQuit(const QString& aspect, HTREEITEM parent);
-  void addRow(const QString& text, const QString& aspect, DWORD key, int image);
-  void sortList();
-  std::vector<DWORD> temporaryContacts() const;
 
   // Navigation.
   void showConversation(const QString& aspect, DWORD key, bool withCaption);
@@ -137,13 +127,13 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void layout();
   void onTreeRightClick(HTREEITEM node);
 
-  // Search (message_search.cpp).
+  // Search.
   void createSearch();
   void resetScope(int selected);
   void replaceScopeEntry(const QString& text, DWORD data);
   void updateScope(int kind, HTREEITEM node);
 
-  // Export and deletion (record_actions.cpp).
+  // Export and deletion.
   std::optional<std::vector<DWORD>> keysOfKind(int kind, HTREEITEM node) const;
   void deleteConversation(const QString& aspect, HTREEITEM node);
 
@@ -152,6 +142,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   VividTree m_tree;
   CSortListCtrl m_list;
   homedeck::records::HeadImages m_heads;
+  homedeck::records::CategoryFills m_fills;
   CStatic m_caption;
   CSplitterBar m_splitter{0};
   CDlgMsgRecord m_conversation;

@@ -1,8 +1,8 @@
-// The category tree and the conversation list of the message manager: one fill per category,
-// inserting tree nodes under a parent, or list rows with the last conversation time when the
-// parent is null.
+#include "manager/category_fills.h"
+
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include <QCollator>
 #include <QDateTime>
@@ -16,14 +16,15 @@
 #include "interfaces/msg_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
-#include "manager/msg_mgr_dlg.h"
+#include "lookkit/sort_list.h"
+#include "lookkit/vivid_tree.h"
+#include "manager/head_images.h"
 #include "port/bstr.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
-using namespace homedeck::records;
 using BaseData::ReadStr;
 
 namespace {
@@ -108,21 +109,26 @@ QString LastTime(const ServiceSource& services, const QString& aspect, DWORD key
 
 }  // namespace
 
-HTREEITEM CMsgMgrDlg::insertNode(const QString& text, HTREEITEM parent, DWORD data, int image) {
+namespace homedeck::records {
+
+CategoryFills::CategoryFills(ServiceSource services, VividTree& tree, CSortListCtrl& list, HeadImages& heads)
+    : m_services(std::move(services)), m_tree(tree), m_list(list), m_heads(heads) {}
+
+HTREEITEM CategoryFills::InsertNode(const QString& text, HTREEITEM parent, DWORD data, int image) {
   const HTREEITEM item = m_tree.InsertItem(text, image, image, parent);
   (void)m_tree.SetItemData(item, data);
   return item;
 }
 
-void CMsgMgrDlg::addRow(const QString& text, const QString& aspect, DWORD key, int image) {
+void CategoryFills::AddRow(const QString& text, const QString& aspect, DWORD key, int image) {
   const int row = m_list.AddItem(image, {text, LastTime(m_services, aspect, key)});
   (void)m_list.SetItemData(row, key);
 }
 
 // The latest conversation first; conversations without records last.
-void CMsgMgrDlg::sortList() { m_list.Sort(1, FALSE); }
+void CategoryFills::SortList() { m_list.Sort(1, FALSE); }
 
-std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
+std::vector<DWORD> CategoryFills::TemporaryContacts() const {
   const std::vector<DWORD> friends = Friends();
   std::vector<DWORD> others;
   for (const DWORD key : HistoryKeys(m_services, QString::fromUtf16(MsgAspect::kBuddy)))
@@ -130,21 +136,21 @@ std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
   return others;
 }
 
-void CMsgMgrDlg::fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted) {
+void CategoryFills::FillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted) {
   const QString aspect = QString::fromUtf16(MsgAspect::kBuddy);
   for (const DWORD uin : uins) {
     const ContactLook look = Contact(m_services, uin);
     if (look.text.isEmpty()) continue;
     const int image = m_heads.ContactImage(uin, look.gender);
     if (parent)
-      (void)insertNode(look.text, parent, uin, image);
+      (void)InsertNode(look.text, parent, uin, image);
     else
-      addRow(look.text, aspect, uin, image);
+      AddRow(look.text, aspect, uin, image);
   }
-  if (!parent && sorted) sortList();
+  if (!parent && sorted) SortList();
 }
 
-void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
+void CategoryFills::FillGroups(HTREEITEM parent) {
   struct Named {
     QString name;
     DWORD number;
@@ -164,35 +170,34 @@ void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
   }
   for (const Named& g : groups) {
     if (parent)
-      (void)insertNode(g.name, parent, g.number, m_heads.GroupImage(g.number));
+      (void)InsertNode(g.name, parent, g.number, m_heads.GroupImage(g.number));
     else
-      addRow(g.name, QString::fromUtf16(MsgAspect::kGroup), g.number, m_heads.GroupImage(g.number));
+      AddRow(g.name, QString::fromUtf16(MsgAspect::kGroup), g.number, m_heads.GroupImage(g.number));
   }
 }
 
-void CMsgMgrDlg::fillDiscussions(HTREEITEM parent) {
+void CategoryFills::FillDiscussions(HTREEITEM parent) {
   for (const DWORD id : Discussions(m_services)) {
     if (parent)
-      (void)insertNode(ContactUtil::GetDiscussName(id), parent, id, m_heads.DiscussionImage());
+      (void)InsertNode(ContactUtil::GetDiscussName(id), parent, id, m_heads.DiscussionImage());
     else
-      addRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id, m_heads.DiscussionImage());
+      AddRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id, m_heads.DiscussionImage());
   }
-  if (!parent) sortList();
+  if (!parent) SortList();
 }
 
-void CMsgMgrDlg::fillSystem(HTREEITEM parent) {
+void CategoryFills::FillSystem(HTREEITEM parent) {
   DWORD key = kFirstSystemCategory;
   for (const QString& text : kSystemCategories) {
     if (parent)
-      (void)insertNode(text, parent, key, m_heads.SystemImage());
+      (void)InsertNode(text, parent, key, m_heads.SystemImage());
     else
-      addRow(text, kSystemAspect, key, m_heads.SystemImage());
+      AddRow(text, kSystemAspect, key, m_heads.SystemImage());
     ++key;
   }
 }
 
-// Conversations the history keeps with groups or discussions the user has left.
-void CMsgMgrDlg::fillQuit(const QString& aspect, HTREEITEM parent) {
+void CategoryFills::FillQuit(const QString& aspect, HTREEITEM parent) {
   const bool groups = aspect == QString::fromUtf16(MsgAspect::kGroup);
   const std::vector<DWORD> current = groups ? Groups(m_services) : Discussions(m_services);
   for (const DWORD key : HistoryKeys(m_services, aspect)) {
@@ -200,30 +205,29 @@ void CMsgMgrDlg::fillQuit(const QString& aspect, HTREEITEM parent) {
     const QString text = (groups ? u"群(%1)"_s : u"普通讨论组(%1)"_s).arg(key);
     const int image = groups ? m_heads.GroupImage(key) : m_heads.DiscussionImage();
     if (parent)
-      (void)insertNode(text, parent, key, image);
+      (void)InsertNode(text, parent, key, image);
     else
-      addRow(text, aspect, key, image);
+      AddRow(text, aspect, key, image);
   }
 }
 
-void CMsgMgrDlg::buildTree() {
+CategoryNodes CategoryFills::FillTree() {
   m_heads.Build();
   (void)m_list.SetImageList(m_heads.List(), LVSIL_SMALL);
   (void)m_tree.SetImageList(m_heads.List(), TVSIL_NORMAL);
   (void)m_tree.DeleteAllItems();
   (void)m_tree.SetItemHeight(20);
   (void)m_tree.SetBkColor(kTreeColour);
-  m_nodes = {};
-  m_nodes.root = insertNode(u"全部"_s, TVI_ROOT, 0);
+  CategoryNodes nodes;
+  nodes.root = InsertNode(u"全部"_s, TVI_ROOT, 0);
   const std::vector<DWORD> friends = Friends();
-  m_nodes.friends = insertNode(Counted(QString::fromUtf16(MsgAspect::kBuddy), friends.size()), m_nodes.root, 0);
-  m_nodes.groups =
-      insertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups(m_services).size()), m_nodes.root, 0);
-  m_nodes.discussions =
-      insertNode(Counted(QString::fromUtf16(MsgAspect::kDiscuss), Discussions(m_services).size()), m_nodes.root, 0);
-  m_nodes.temporary = insertNode(QString::fromUtf16(MsgAspect::kTempSession), m_nodes.root, 0);
-  m_nodes.system = insertNode(kSystemAspect, m_nodes.root, 0);
-  fillSystem(m_nodes.system);
+  nodes.friends = InsertNode(Counted(QString::fromUtf16(MsgAspect::kBuddy), friends.size()), nodes.root, 0);
+  nodes.groups = InsertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups(m_services).size()), nodes.root, 0);
+  nodes.discussions =
+      InsertNode(Counted(QString::fromUtf16(MsgAspect::kDiscuss), Discussions(m_services).size()), nodes.root, 0);
+  nodes.temporary = InsertNode(QString::fromUtf16(MsgAspect::kTempSession), nodes.root, 0);
+  nodes.system = InsertNode(kSystemAspect, nodes.root, 0);
+  FillSystem(nodes.system);
 
   ComPtr<IBaseArray> folders;
   const auto folderMgr = FindService<IContactFolderMgr>(m_services);
@@ -237,70 +241,28 @@ void CMsgMgrDlg::buildTree() {
     ComPtr<IBaseArray> uins;
     if (presentation) (void)presentation->GetContactsInFolder(folder, uins.put());
     const std::vector<DWORD> contacts = BaseData::DwordsOf(uins.get());
-    const HTREEITEM node = insertNode(presentation ? u"%1(%2)"_s.arg(name, QString::number(contacts.size())) : name,
-                                      m_nodes.friends, folder);
-    fillContacts(contacts, node, false);
+    const HTREEITEM node = InsertNode(presentation ? u"%1(%2)"_s.arg(name, QString::number(contacts.size())) : name,
+                                      nodes.friends, folder);
+    FillContacts(contacts, node, false);
   }
 
-  fillGroups(m_nodes.groups);
-  m_nodes.quitGroups = insertNode(u"已退出的群"_s, m_nodes.groups, 0);
-  fillDiscussions(m_nodes.discussions);
-  m_nodes.quitDiscussions = insertNode(u"已退出的讨论组"_s, m_nodes.discussions, 0);
-  fillQuit(QString::fromUtf16(MsgAspect::kGroup), m_nodes.quitGroups);
-  fillQuit(QString::fromUtf16(MsgAspect::kDiscuss), m_nodes.quitDiscussions);
+  FillGroups(nodes.groups);
+  nodes.quitGroups = InsertNode(u"已退出的群"_s, nodes.groups, 0);
+  FillDiscussions(nodes.discussions);
+  nodes.quitDiscussions = InsertNode(u"已退出的讨论组"_s, nodes.discussions, 0);
+  FillQuit(QString::fromUtf16(MsgAspect::kGroup), nodes.quitGroups);
+  FillQuit(QString::fromUtf16(MsgAspect::kDiscuss), nodes.quitDiscussions);
 
-  const std::vector<DWORD> temporary = temporaryContacts();
-  fillContacts(temporary, m_nodes.temporary, false);
+  const std::vector<DWORD> temporary = TemporaryContacts();
+  FillContacts(temporary, nodes.temporary, false);
   int shown = 0;
-  for (HTREEITEM c = m_tree.GetChildItem(m_nodes.temporary); c; c = m_tree.GetNextSiblingItem(c)) ++shown;
-  (void)m_tree.SetItemText(m_nodes.temporary,
+  for (HTREEITEM c = m_tree.GetChildItem(nodes.temporary); c; c = m_tree.GetNextSiblingItem(c)) ++shown;
+  (void)m_tree.SetItemText(nodes.temporary,
                            u"%1(%2)"_s.arg(QString::fromUtf16(MsgAspect::kTempSession), QString::number(shown)));
   m_list.DeleteAllItems();
 
-  (void)m_tree.Expand(m_nodes.root, TVE_EXPAND);
-  SelectNode(m_nodes.root);
+  (void)m_tree.Expand(nodes.root, TVE_EXPAND);
+  return nodes;
 }
 
-void CMsgMgrDlg::OnRefresh() {
-  const HTREEITEM selected = m_tree.GetSelectedItem();
-  if (!selected) return;
-  const int kind = KindOfNode(m_tree, m_nodes, selected);
-  const DWORD number = DWORD(m_tree.GetItemData(selected));
-  const bool quitNode = selected == m_nodes.quitGroups || selected == m_nodes.quitDiscussions;
-  const bool quitGroups = selected == m_nodes.quitGroups;
-  buildTree();
-  // A category node is only selected again: its list is not refilled.
-  if (kind >= kKindRoot && kind <= kKindSystem) {
-    const HTREEITEM categories[] = {m_nodes.root,        m_nodes.friends,   m_nodes.groups,
-                                    m_nodes.discussions, m_nodes.temporary, m_nodes.system};
-    (void)m_tree.SelectItem(quitNode ? (quitGroups ? m_nodes.quitGroups : m_nodes.quitDiscussions) : categories[kind]);
-    return;
-  }
-  switch (kind) {
-    case kKindFolder:
-      for (HTREEITEM folder = m_tree.GetChildItem(m_nodes.friends); folder; folder = m_tree.GetNextSiblingItem(folder))
-        if (DWORD(m_tree.GetItemData(folder)) == number) {
-          m_programmatic = true;
-          SelectNode(folder);
-          return;
-        }
-      return;
-    case kKindGroup:
-      (void)findChildById(m_nodes.groups, number);
-      return;
-    case kKindDiscussion:
-      (void)findChildById(m_nodes.discussions, number);
-      return;
-    case kKindTemporaryContact:
-      (void)findChildById(m_nodes.temporary, number);
-      return;
-    case kKindSystemCategory:
-      (void)findChildById(m_nodes.system, number);
-      return;
-    case kKindContact:
-      (void)findChildById(m_nodes.friends, number);
-      return;
-    default:
-      return;
-  }
-}
+}  // namespace homedeck::records
