@@ -129,7 +129,7 @@ def qualifier_parts(qualifier):
 
 
 def spread_classes(root):
-    """{(module, class): {file: first method name}} for every class defined in .cpp files."""
+    """{(module, class): {files}} for every class whose member functions are defined in several .cpp files."""
     sources = list(product_sources(root))
     namespaces = set()
     texts = {}
