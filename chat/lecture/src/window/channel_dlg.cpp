@@ -21,11 +21,17 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
+#include "tree/room_tree_wnd.h"
+#include "window/channel_back_image.h"
+#include "window/channel_commands.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
 #include "window/chat_window_look.h"
 #include "window/dock_frames.h"
+#include "window/lecture_controls.h"
+#include "window/lecture_room_events.h"
+#include "window/lecture_video_area.h"
 #include "window/send_mode.h"
 #include "window/shared_commands.h"
 #include "window/window_sinks.h"
@@ -48,7 +54,12 @@ CChannelDlg::Parts::~Parts() = default;
 CChannelDlg::CChannelDlg(ServiceSource services)
     : CTalkDlg(talkpane::kChannelDlgTemplate, nullptr, talkpane::kChannelHeaderHeight, std::move(services)),
       m_parts(std::make_unique<Parts>(*this, Services())),
-      m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)) {
+      m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)),
+      m_video(std::make_unique<talkpane::LectureVideoArea>(*this, *m_parts, *m_lecture)),
+      m_controls(std::make_unique<talkpane::LectureControls>(*this, *m_parts, *m_lecture)),
+      m_roomEvents(std::make_unique<talkpane::LectureRoomEvents>(*this, *m_parts, *m_lecture, *m_controls, *m_video)),
+      m_commands(std::make_unique<talkpane::ChannelCommands>(*this, *m_parts)),
+      m_backImage(std::make_unique<talkpane::ChannelBackImage>(*this, *m_parts)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   m_parts->sinks = talkpane::WindowSinks<CChannelDlg>::Register(this);
@@ -78,7 +89,7 @@ BOOL CChannelDlg::OnInitDialog() {
   p.toolTip.Activate(TRUE);
   const RECT none{};
   (void)p.toolTip.AddTool(this, DOR::LoadStringW(u"CFATIP"_s), &none, kFirstTipTool);
-  createVoiceControls();
+  m_controls->Create();
   return TRUE;
 }
 
@@ -127,36 +138,6 @@ void CChannelDlg::createControls() {
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChannelTopicEditId);
   p.topicEdit.ShowWindow(SW_HIDE);
   (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChannelTopicLabelId);
-}
-
-void CChannelDlg::createVoiceControls() {
-  Parts& p = *m_parts;
-  for (auto [slider, id, maximum] :
-       {std::tuple{&p.speakerVolume, talkpane::kChannelSpeakerVolumeId, talkpane::kSpeakerVolumeMax},
-        std::tuple{&p.micVolume, talkpane::kChannelMicVolumeId, talkpane::kMicVolumeMax}}) {
-    (void)slider->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 55, 16), this, id);
-    (void)slider->SetChannelImages(lookkit::SkinPath(u"Chat\\Slider_bk.bmp"_s),
-                                   lookkit::SkinPath(u"Chat\\Mic_Active.bmp"_s), TRUE, kKeyColour);
-    (void)slider->SetThumbImages(lookkit::SkinPath(u"Chat\\Slider_Thumb.bmp"_s), QString(), TRUE, kKeyColour);
-    (void)slider->SetLevelImage(lookkit::SkinPath(u"Chat\\Slider_disable.bmp"_s));
-    (void)slider->SetSpareImage(lookkit::SkinPath(u"Chat\\Slider_Thumb_disable.bmp"_s));
-    slider->SetRange(1, maximum);
-    // The lecture room enables the voice controls once the user is in it.
-    slider->SetEnabled(false);
-    slider->EnableWindow(FALSE);
-  }
-  for (CButtonEx* b : {&p.speaker, &p.microphone, &p.record}) b->EnableWindow(FALSE);
-  DWORD microphone = 0;
-  DWORD speaker = 0;
-  if (const auto settings = m_lecture->links.setting()) {
-    (void)settings->GetMicrophoneSize(&microphone);
-    (void)settings->GetSpeakerSize(&speaker);
-  }
-  p.micVolume.SetPos(int(std::min<DWORD>(microphone, talkpane::kMicVolumeMax)));
-  p.speakerVolume.SetPos(int(std::min<DWORD>(speaker, talkpane::kSpeakerVolumeMax)));
-  // A lesson starts at the volumes the sliders show.
-  m_lecture->state.micVolume = p.micVolume.GetPos();
-  m_lecture->state.speakerVolume = p.speakerVolume.GetPos();
 }
 
 void CChannelDlg::InitSession(DWORD key, LONG kind) {
@@ -256,6 +237,51 @@ SIZE CChannelDlg::MinTrackSize() const {
   return minimum;
 }
 
+HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
+  return m_roomEvents->OnRoomEvt(event, group, data);
+}
+void CChannelDlg::LayoutVideoArea(LONG mode) { m_video->Layout(mode); }
+void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& video) { m_video->Open(video); }
+void CChannelDlg::CloseVideoArea(bool closeDevice) { m_video->Close(closeDevice); }
+
+// --- The lecture ----------------------------------------------------------------------------
+
+void CChannelDlg::SetLectureBar(CTeachBarWnd* bar) { m_lecture->bar = bar; }
+// The tree holds the room's lesson operations too.
+void CChannelDlg::SetRoomTree(CRoomTreeWnd* tree) {
+  m_lecture->tree = tree;
+  SetLessonRoom(tree);
+}
+void CChannelDlg::SetLectureLinks(talkpane::LectureLinks links) { m_lecture->links = std::move(links); }
+talkpane::LectureState& CChannelDlg::Lecture() { return m_lecture->state; }
+bool CChannelDlg::Recording() const { return m_lecture->worker->Recording(); }
+
+void CChannelDlg::StopRecordWorker() { m_controls->StopRecordWorker(); }
+
+void CChannelDlg::SetCurrentClassroom(CChannelDlg* window) {
+  if (const auto homedeck = Service<IHomedeckMgr>()) (void)homedeck->SetActiveClassroom(window);
+}
+
+bool CChannelDlg::SwitchRecordRole(LONG role) {
+  m_controls->SwitchRecordRole(role);
+  return true;
+}
+QString CChannelDlg::ChooseRecordFile() { return m_controls->ChooseRecordFile(); }
+void CChannelDlg::SetRecordLook(talkpane::RecordLook look, bool enabled) { m_controls->SetRecordLook(look, enabled); }
+bool CChannelDlg::AskRecordBox(const QString& text, UINT kind) { return m_controls->AskRecordBox(text, kind); }
+
+void CChannelDlg::JoinRoomVoice(int join) {
+  if (m_lecture->tree) m_lecture->tree->JoinOrQuitLesson(join);
+}
+
+void CChannelDlg::ForwardLessonCommand(int command, const QString& text) {
+  if (m_lecture->tree) m_lecture->tree->StartOrEndLesson(command, text);
+}
+
+void CChannelDlg::RefreshTreeGroupName() {
+  if (m_hWnd && m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->RefreshRootName();
+}
+
 void CChannelDlg::onCaptureDone(LONG flag) {
   CWnd* focus = GetFocus();
   const bool active = focus && (focus == this || IsChild(focus));
@@ -276,7 +302,7 @@ void CChannelDlg::ShowSidePage(UINT pageId) {
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);
   // The member page made the room tree, which runs this window's lessons.
   if (CChannelRightDlg* panel = RightPanel(); panel && panel->RoomTree()) SetRoomTree(panel->RoomTree());
-  applyMinTrackSize();
+  ApplyMinTrackSize();
 }
 
 void CChannelDlg::PassToMemberList(DWORD number, LONG event) {
@@ -292,3 +318,9 @@ void CChannelDlg::HandleGroupEvent(LONG event, IBaseData*) {
 }
 
 void CChannelDlg::SetToolBar(CGroupToolBar* toolBar) { m_parts->toolBar = toolBar; }
+
+void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) { m_backImage->Draw(dc, rc); }
+
+HRESULT CChannelDlg::SetRecvMsgType(BYTE type) { return m_commands->SetRecvMsgType(type); }
+void CChannelDlg::UpdateRecvMsgTypeButton() { m_commands->UpdateRecvMsgTypeButton(); }
+CGiftDlg* CChannelDlg::GiftDialog() const { return m_parts->giftDialog.get(); }

@@ -16,11 +16,16 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "window/box_menus.h"
+#include "window/channel_commands.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
+#include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
 #include "window/input_tools.h"
+#include "window/lecture_controls.h"
+#include "window/lecture_lines.h"
+#include "window/lecture_video_area.h"
 #include "window/send_mode.h"
 #include "window/shared_commands.h"
 
@@ -31,6 +36,7 @@ namespace {
 
 constexpr WORD kEnUpdate = 0x0400;
 constexpr LONG kLastSystemFace = 40;
+constexpr UINT kMsgSendFilePath = 1330;
 
 // The input box's last text, shared by all group windows, to see real changes.
 QString& lastInputText() {
@@ -83,7 +89,7 @@ CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
 // --- Window messages and commands -------------------------------------------------------------
 
 LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (LRESULT result = 0; lectureMessage(message, wParam, lParam, result)) return result;
+  if (m_video->OnMessage(message, wParam) || m_controls->OnMessage(message, wParam, lParam)) return 0;
   const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_SYSCOMMAND:
@@ -109,7 +115,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND:
       // The teaching tool bar's commands do not fit in the low word.
-      if (onWindowCommand(DWORD(wParam))) return 0;
+      if (m_commands->OnWindowCommand(DWORD(wParam))) return 0;
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
@@ -119,10 +125,24 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (header && header->code == DTBN_DROPDOWN &&
-          onToolBarDropDown(UINT(header->idFrom), UINT(reinterpret_cast<const tagToolBarNotify*>(lParam)->nCommand)))
+          m_commands->OnToolBarDropDown(UINT(header->idFrom),
+                                        UINT(reinterpret_cast<const tagToolBarNotify*>(lParam)->nCommand)))
         return 0;
       break;
     }
+    case kMsgGiftSent:
+      if (const auto* text = reinterpret_cast<const char16_t*>(wParam); text && m_parts->view)
+        AppendGiftNotice(*m_parts->view, QString::fromUtf16(text));
+      return 0;
+    case kMsgOpenQuestion:
+      m_commands->OpenQuestion(wParam != 0);
+      return 0;
+    case kMsgOpenGroupManage:
+      m_commands->OpenGroupManage(wParam);
+      return 0;
+    case kMsgSendFilePath:
+      // Files go out only from person-to-person windows.
+      return 0;
     case kMsgViewLinkEvent:
       onViewNotice(wParam, lParam);
       return 0;
@@ -182,17 +202,17 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
     case kQuickFace:
     case kQuickPicture:
     case kQuickCapture:
-      onQuickBarTool(id);
+      UseQuickBarTool(id);
       return true;
     case kMenuFont:
-      onQuickBarTool(kQuickFont);
+      UseQuickBarTool(kQuickFont);
       return true;
     default:
       return m_parts->boxMenus.Command(id, m_parts->view.get(), m_parts->input.get());
   }
 }
 
-void CChannelDlg::onQuickBarTool(UINT tool) {
+void CChannelDlg::UseQuickBarTool(UINT tool) {
   Parts& p = *m_parts;
   if (!p.input) return;
   switch (tool) {

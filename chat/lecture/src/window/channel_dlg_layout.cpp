@@ -92,14 +92,12 @@ void CChannelDlg::OnResized() {
     p.inputFrame.put_size(input);
     (void)CLayoutPanel::Layout();
   }
-  applyMinTrackSize();
+  ApplyMinTrackSize();
   for (CButtonEx* b : {&p.send, &p.close, &p.sendMode})
     if (b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-// As the window system holds a resizable window to its minimum tracking size, a window placed
-// smaller before its side bar had a page grows to the minimum once it has one.
-void CChannelDlg::applyMinTrackSize() {
+void CChannelDlg::ApplyMinTrackSize() {
   if (QWidget* w = widget()) {
     const SIZE minimum = MinTrackSize();
     w->setMinimumSize(int(minimum.cx), int(minimum.cy));
