@@ -99,7 +99,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
   void SetTeachingBar(CWnd* bar);
 
-  // --- Right panel (channel_panel_dock.cpp) ---
+  // --- Right panel ---
   // Makes the right panel with its side bar and docks it; once, from InitSession.
   void CreateRightPanel();
   // The toggle button's pictures for a shown or hidden panel.
@@ -148,7 +148,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   RECT SendButtonRect() override;
   HWND Hwnd() override { return m_hWnd; }
 
-  // --- Lecture controls (channel_lecture*.cpp) ---
+  // --- Lecture controls ---
   // The teaching bar and the right panel's room tree that the lecture controls drive (not
   // owned; null when they go).
   void SetLectureBar(CTeachBarWnd* bar);
@@ -188,32 +188,28 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   void OnBnClickedButtonClose() override;
 
  private:
-  // channel_dlg.cpp
   void createControls();
   void onCaptureDone(LONG flag);
   void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
   template <class>
   friend class talkpane::WindowSinks;
-  // channel_dlg_layout.cpp
+  // The frame.
   void buildFrames();
   void OnResized() override;
   void DrawWindow(CDC* dc) override;
   RECT QuickbarRow() const override;
   void drawHeader(CDC* dc);
   bool onNonClientMouse(UINT message, CPoint client);
-  // channel_dlg_input.cpp
+  // Keys and commands.
   enum class KeyRoute { kConsumed, kBase };
   KeyRoute translateKey(MSG* msg);
   bool onCommand(UINT id, UINT code);
   void onFacePicked(WPARAM face, LPARAM path);
   void closeFacePicker();
   void onViewNotice(WPARAM type, LPARAM id);
-
-  // channel_lecture*.cpp
   void setPanelShown(bool shown);
 
-  // --- Commands, menus and the lecture start, stop and join (channel_commands.cpp,
-  // channel_lecture.cpp) ---
+  // --- Commands, menus and the lecture start, stop and join ---
  public:
   // The lecture room's lesson operations (not owned; null when the room goes).
   void SetLessonRoom(talkpane::ILessonRoom* room);
@@ -236,6 +232,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   void onLectureItemTimer();
   bool leaveOtherClassroom(const QString& question);
 
+  // The jobs of the window, each on the shared parts and lecture state.
   std::unique_ptr<Parts> m_parts;
   std::unique_ptr<talkpane::ChannelLecture> m_lecture;
   std::unique_ptr<talkpane::LectureVideoArea> m_video;

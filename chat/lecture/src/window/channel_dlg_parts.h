@@ -1,4 +1,4 @@
-// The group window's members, shared by the files that implement it.
+// The group window's members, shared by the window and the parts that do its jobs.
 #pragma once
 
 #include <memory>
