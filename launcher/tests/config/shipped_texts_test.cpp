@@ -107,7 +107,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
      u"mainwindow/shell/src/events/main_command_rules.cpp:kStatusMenu"},
     {u"mainwindow/shell/src/window/homedeck_dlg.cpp", u"showMainMenu", From::Table,
      u"mainwindow/shell/src/events/main_command_rules.cpp:kMainMenu"},
-    {u"chat/lecture/src/window/channel_commands.cpp", u"onRecvTypeMenu", From::Table, u"kRecvTypeItems"},
+    {u"chat/lecture/src/window/channel_commands.cpp", u"OnRecvTypeMenu", From::Table, u"kRecvTypeItems"},
     {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
      u"chat/sessions/src/toolbars/toolbar_tables.cpp:kBuddyButtons"},
     {u"tray/manager/src/manager/tray_menus.cpp", u"TrackTrayMenu", From::Table,

@@ -138,7 +138,7 @@ bool ChannelCommands::OnWindowCommand(DWORD command) {
   // are the session menu's commands of the same action.
   const UINT id = LOWORD(command);
   for (const Relay& relay : kRelays)
-    if (relay.command == id) return sendControl(relay.controlId, false), true;
+    if (relay.command == id) return SendControl(relay.controlId, false), true;
   if (std::ranges::find(kSilentCommands, id) != std::end(kSilentCommands)) return true;
   if (RunSharedCommand(m_window.Services(), id, p.key)) return true;
   switch (id) {
@@ -149,13 +149,13 @@ bool ChannelCommands::OnWindowCommand(DWORD command) {
       m_window.StartStopLecture();
       return true;
     case kMenuQuestions:
-      onQuestions();
+      OnQuestions();
       return true;
     case kAskForMicrophone:
       if (p.lessonRoom) p.lessonRoom->SendQuestion(kQuestionFlag);
       return true;
     case kQuickRecvType:
-      onRecvTypeClicked();
+      OnRecvTypeClicked();
       return true;
     case kMenuAccept:
     case kMenuAcceptQuietly:
@@ -167,11 +167,11 @@ bool ChannelCommands::OnWindowCommand(DWORD command) {
     case kChannelHistoryId:
     case kMenuShowHistory:
     case kMenuMsgRecord:
-      showMessageRecord();
+      ShowMessageRecord();
       ReleaseQuickBarButton(p.quickBar.get(), kQuickRecord);
       return true;
     case kChannelGiftId:
-      openGiftDialog();
+      OpenGiftDialog();
       return true;
     case kMenuRecharge: {
       // The recharge page of the gift dialog's link.
@@ -184,7 +184,7 @@ bool ChannelCommands::OnWindowCommand(DWORD command) {
   }
 }
 
-bool ChannelCommands::sendControl(DWORD controlId, bool dropDown) {
+bool ChannelCommands::SendControl(DWORD controlId, bool dropDown) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
@@ -194,16 +194,16 @@ bool ChannelCommands::sendControl(DWORD controlId, bool dropDown) {
 
 bool ChannelCommands::OnToolBarDropDown(UINT barId, UINT button) {
   if (barId == kInputQuickBarId) {
-    onQuickBarDropDown(button);
+    OnQuickBarDropDown(button);
     return true;
   }
   if (barId != kGroupToolBarId) return false;
   // Owners and administrators get no drop-down menus from the group tool bar.
-  if (!ownUserRanks(m_window.Services(), m_parts.key)) (void)sendControl(button, true);
+  if (!ownUserRanks(m_window.Services(), m_parts.key)) (void)SendControl(button, true);
   return true;
 }
 
-void ChannelCommands::onQuickBarDropDown(UINT button) {
+void ChannelCommands::OnQuickBarDropDown(UINT button) {
   CChannelDlg::Parts& p = m_parts;
   switch (button) {
     case kQuickFont:
@@ -212,7 +212,7 @@ void ChannelCommands::onQuickBarDropDown(UINT button) {
       m_window.UseQuickBarTool(button);
       return;
     case kQuickRecvType:
-      onRecvTypeMenu();
+      OnRecvTypeMenu();
       break;
     case kQuickRecord: {
       CMenuXP menu;
@@ -223,7 +223,7 @@ void ChannelCommands::onQuickBarDropDown(UINT button) {
       const POINT at = belowButton(p.quickBar.get(), kQuickRecord);
       const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, &m_window);
       if (chosen.OwnerGone()) return;
-      if (*chosen) showMessageRecord();
+      if (*chosen) ShowMessageRecord();
       break;
     }
     default:
@@ -234,7 +234,7 @@ void ChannelCommands::onQuickBarDropDown(UINT button) {
 
 // --- Receive type -----------------------------------------------------------------------------
 
-void ChannelCommands::onRecvTypeClicked() {
+void ChannelCommands::OnRecvTypeClicked() {
   switch (storedRecvType(m_window.Services(), m_parts.key)) {
     case kRecvAccept:
     case kRecvQuietly:
@@ -249,7 +249,7 @@ void ChannelCommands::onRecvTypeClicked() {
   ReleaseQuickBarButton(m_parts.quickBar.get(), kQuickRecvType);
 }
 
-void ChannelCommands::onRecvTypeMenu() {
+void ChannelCommands::OnRecvTypeMenu() {
   const BYTE current = storedRecvType(m_window.Services(), m_parts.key);
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
@@ -293,12 +293,12 @@ void ChannelCommands::UpdateRecvMsgTypeButton() {
 
 // --- Message record, questions, gifts ---------------------------------------------------------
 
-void ChannelCommands::showMessageRecord() {
+void ChannelCommands::ShowMessageRecord() {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services()))
     (void)homedeck->ShowMessageManager(u"群列表"_s, LONG(m_parts.key));
 }
 
-void ChannelCommands::onQuestions() {
+void ChannelCommands::OnQuestions() {
   const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
   if (!homedeck) return;
   // Owners and administrators answer questions in the question centre; members ask.
@@ -325,7 +325,7 @@ void ChannelCommands::OpenGroupManage(WPARAM page) {
   (void)m_window.SetTimer(kReenableTimer, kReenableDelayMs);
 }
 
-void ChannelCommands::openGiftDialog() {
+void ChannelCommands::OpenGiftDialog() {
   CChannelDlg::Parts& p = m_parts;
   p.giftDialog.reset();
   POINT pointer{};

@@ -25,13 +25,13 @@ class ChannelCommands {
   void OpenGroupManage(WPARAM page);
 
  private:
-  bool sendControl(DWORD controlId, bool dropDown);
-  void onQuickBarDropDown(UINT button);
-  void onRecvTypeClicked();
-  void onRecvTypeMenu();
-  void showMessageRecord();
-  void onQuestions();
-  void openGiftDialog();
+  bool SendControl(DWORD controlId, bool dropDown);
+  void OnQuickBarDropDown(UINT button);
+  void OnRecvTypeClicked();
+  void OnRecvTypeMenu();
+  void ShowMessageRecord();
+  void OnQuestions();
+  void OpenGiftDialog();
 
   CChannelDlg& m_window;
   CChannelDlg::Parts& m_parts;

@@ -92,7 +92,7 @@ void LectureControls::Create() {
 // stay disabled and say why. The audio settings stay open, where another device can be chosen.
 void LectureControls::Enable(bool enable) {
   CChannelDlg::Parts& p = m_parts;
-  m_lecture.state.noSoundDevice = enable && soundDeviceMissing();
+  m_lecture.state.noSoundDevice = enable && SoundDeviceMissing();
   const bool usable = enable && !m_lecture.state.noSoundDevice;
   for (CWnd* control : std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.speakerVolume, &p.micVolume})
     if (control->m_hWnd) control->EnableWindow(usable);
@@ -102,10 +102,10 @@ void LectureControls::Enable(bool enable) {
     slider->SetEnabled(usable);
     if (slider->m_hWnd) slider->Invalidate();
   }
-  applyVoiceTips();
+  ApplyVoiceTips();
 }
 
-bool LectureControls::soundDeviceMissing() const {
+bool LectureControls::SoundDeviceMissing() const {
   const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
   return model && model->SoundMissing();
 }
@@ -117,21 +117,21 @@ void LectureControls::ApplyVolumes() {
   (void)devices->SetOutPutVolume(m_lecture.state.speakerVolume);
 }
 
-void LectureControls::onSpeakerButton() {
+void LectureControls::OnSpeakerButton() {
   LectureState& s = m_lecture.state;
   s.speakerOn = !s.speakerOn;
   if (m_lecture.tree) m_lecture.tree->SetSpeakerEnabled(s.speakerOn ? 1 : 0);
   ApplyLook(m_parts.speaker, s.speakerOn ? kSpeakerOnLook : kSpeakerOffLook);
 }
 
-void LectureControls::onMicButton() {
+void LectureControls::OnMicButton() {
   LectureState& s = m_lecture.state;
   s.micOn = !s.micOn;
   if (m_lecture.tree) m_lecture.tree->SetMicEnabled(s.micOn ? 1 : 0);
   ApplyLook(m_parts.microphone, s.micOn ? kMicOnLook : kMicOffLook);
 }
 
-void LectureControls::onVolume(UINT slider, LPARAM value) {
+void LectureControls::OnVolume(UINT slider, LPARAM value) {
   const auto devices = m_lecture.links.audioDevices();
   if (!devices) return;
   const auto settings = m_lecture.links.setting();
@@ -147,7 +147,7 @@ void LectureControls::onVolume(UINT slider, LPARAM value) {
   }
 }
 
-void LectureControls::applyVoiceTips() {
+void LectureControls::ApplyVoiceTips() {
   CChannelDlg::Parts& p = m_parts;
   const LectureState& s = m_lecture.state;
   const QString missing = QString::fromUtf16(kNoSoundDeviceTip);
@@ -162,13 +162,13 @@ void LectureControls::applyVoiceTips() {
   }
 }
 
-void LectureControls::updateVoiceTips() {
-  applyVoiceTips();
+void LectureControls::UpdateVoiceTips() {
+  ApplyVoiceTips();
   m_parts.record.SetToolTip(m_window.Recording() ? u"停止录制"_s : u"录制视频"_s);
 }
 
-void LectureControls::onShowWindow(bool show) {
-  updateVoiceTips();
+void LectureControls::OnShowWindow(bool show) {
+  UpdateVoiceTips();
   // The gift dialog reads the balance and its pages' addresses when it opens: they are asked
   // for now, so that the first one shows them.
   gift::CoreGiftServices(m_window.Services())->Refresh(m_parts.key, nullptr);
@@ -183,7 +183,7 @@ void LectureControls::EnableRecordButton(bool enable) {
   if (m_parts.record.m_hWnd) m_parts.record.EnableWindow(enable);
 }
 
-void LectureControls::onRecordButton() {
+void LectureControls::OnRecordButton() {
   if (!m_lecture.worker->Running()) return;
   m_lecture.PostRecord(m_window.m_hWnd, m_window.Recording() ? kMsgRecordStop : kMsgRecordStart);
 }
@@ -240,26 +240,26 @@ bool LectureControls::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (wParam) {
         case kChannelSpeakerId:
-          onSpeakerButton();
+          OnSpeakerButton();
           return true;
         case kChannelMicrophoneId:
-          onMicButton();
+          OnMicButton();
           return true;
         case kChannelMicExtraId:
           if (const auto dialogs = FindService<IUserConfigMgr>(m_window.Services()))
             (void)dialogs->ShowConfigDlg(kAudioSettingsPage);
           return true;
         case kChannelRecordId:
-          onRecordButton();
+          OnRecordButton();
           return true;
         default:
           return false;
       }
     case widgetry::kMsgSliderMoving:
-      onVolume(UINT(wParam), lParam);
+      OnVolume(UINT(wParam), lParam);
       return true;
     case WM_SHOWWINDOW:
-      onShowWindow(wParam != 0);
+      OnShowWindow(wParam != 0);
       return false;
     case kMsgRunOnWindow:
       m_lecture.AnswerRecordQuestion();

@@ -38,14 +38,14 @@ class LectureControls {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  bool soundDeviceMissing() const;
-  void applyVoiceTips();
-  void updateVoiceTips();
-  void onSpeakerButton();
-  void onMicButton();
-  void onVolume(UINT slider, LPARAM value);
-  void onShowWindow(bool show);
-  void onRecordButton();
+  bool SoundDeviceMissing() const;
+  void ApplyVoiceTips();
+  void UpdateVoiceTips();
+  void OnSpeakerButton();
+  void OnMicButton();
+  void OnVolume(UINT slider, LPARAM value);
+  void OnShowWindow(bool show);
+  void OnRecordButton();
 
   CChannelDlg& m_window;
   CChannelDlg::Parts& m_parts;

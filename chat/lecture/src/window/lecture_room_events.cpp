@@ -84,7 +84,7 @@ HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) 
   CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr;
   switch (event) {
     case kLessonJoined:
-      onLessonJoined(data);
+      OnLessonJoined(data);
       return 0;
     case kMicModeChanged:
       if (tool) tool->ApplyMicMode(Byte(data, u"btMicMode"));
@@ -102,28 +102,28 @@ HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) 
       if (bar) bar->SetAskTip(event == kMaySpeak ? u"取消发言"_s : QString::fromUtf16(kAskMicTip));
       return 0;
     case kVoiceLogin:
-      onVoiceLogin(data);
+      OnVoiceLogin(data);
       return 0;
     case kTeacherChanged:
-      onTeacherChanged(data);
+      OnTeacherChanged(data);
       return 0;
     case kLeftVoiceRoom:
       m_video.Close(true);
       return 0;
     case kLessonState:
-      onLessonState(data);
+      OnLessonState(data);
       return 0;
     case kLessonEnded:
-      onLessonEnded();
+      OnLessonEnded();
       return 0;
     case kRoomLessonState:
-      onRoomLessonState(data);
+      OnRoomLessonState(data);
       return 0;
     case kLeftLesson:
-      onLeftLesson(data);
+      OnLeftLesson(data);
       return 0;
     case kAdminRight:
-      onAdminChanged(data);
+      OnAdminChanged(data);
       return 0;
     case kVoiceLink: {
       const DWORD state = Dword(data, u"wRoomReserve");
@@ -147,7 +147,7 @@ HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) 
   }
 }
 
-bool LectureRoomEvents::isGroupManager() const {
+bool LectureRoomEvents::IsGroupManager() const {
   const auto groups = FindService<IGroupMgr>(m_window.Services());
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(m_parts.key, group.put())) || !group) return false;
@@ -157,38 +157,38 @@ bool LectureRoomEvents::isGroupManager() const {
   return admin || owner;
 }
 
-bool LectureRoomEvents::roomInQueueMode() const {
+bool LectureRoomEvents::RoomInQueueMode() const {
   const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
   return model && model->Lesson().btMicMode != 0;
 }
 
-void LectureRoomEvents::setLectureItemText(bool endsLesson) {
+void LectureRoomEvents::SetLectureItemText(bool endsLesson) {
   if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd)
     (void)tools->SetButtonText(0, endsLesson ? u"结束讲课"_s : u"发起讲课"_s);
 }
 
-void LectureRoomEvents::setToolBarTeacher(DWORD uin) {
+void LectureRoomEvents::SetToolBarTeacher(DWORD uin) {
   CTeachToolBar* tool = m_lecture.bar ? m_lecture.bar->ToolBar() : nullptr;
   if (!tool) return;
   tool->SetTeacherUin(uin);
   tool->UpdateCaption(uin);
 }
 
-void LectureRoomEvents::showListenerMode() {
+void LectureRoomEvents::ShowListenerMode() {
   // Asking is disabled while the room is not in the chairman's mode.
-  if (m_lecture.bar) m_lecture.bar->ShowListenerMode(roomInQueueMode());
+  if (m_lecture.bar) m_lecture.bar->ShowListenerMode(RoomInQueueMode());
 }
 
-void LectureRoomEvents::onLessonJoined(IBaseData* data) {
+void LectureRoomEvents::OnLessonJoined(IBaseData* data) {
   LectureState& s = m_lecture.state;
   const DWORD teacher = Dword(data, u"dwTeacherUin");
   s.outOfClass = false;
-  if (isGroupManager()) {
+  if (IsGroupManager()) {
     s.lectureCommand = 0;
-    setLectureItemText(true);
-    if (ContactUtil::GetSelfUin() != teacher) showListenerMode();
+    SetLectureItemText(true);
+    if (ContactUtil::GetSelfUin() != teacher) ShowListenerMode();
   } else {
-    showListenerMode();
+    ShowListenerMode();
   }
   if (CTeachBarWnd* bar = m_lecture.bar) {
     bar->SetGroupId(m_parts.key);
@@ -199,7 +199,7 @@ void LectureRoomEvents::onLessonJoined(IBaseData* data) {
   m_controls.ApplyVolumes();
 }
 
-void LectureRoomEvents::onVoiceLogin(IBaseData* data) {
+void LectureRoomEvents::OnVoiceLogin(IBaseData* data) {
   VideoRecord video;
   video.server = ServerAddressText(Dword(data, u"dwServerIP"));
   video.port = Word(data, u"wServerPort");
@@ -214,7 +214,7 @@ void LectureRoomEvents::onVoiceLogin(IBaseData* data) {
   if (!video.teacher && m_lecture.bar) m_lecture.bar->EnableVideoButton(video.videoOn != 0);
 }
 
-void LectureRoomEvents::onTeacherChanged(IBaseData* data) {
+void LectureRoomEvents::OnTeacherChanged(IBaseData* data) {
   const DWORD self = ContactUtil::GetSelfUin();
   const DWORD oldTeacher = Dword(data, u"dwTeacherUin");
   const DWORD newTeacher = Dword(data, u"dwToTeacherUin");
@@ -227,7 +227,7 @@ void LectureRoomEvents::onTeacherChanged(IBaseData* data) {
   m_controls.SwitchRecordRole(isNew ? kRecordTeacher : kRecordStudent);
   const auto video = m_lecture.links.fauxcam();
   if (!video) return;
-  setToolBarTeacher(newTeacher);
+  SetToolBarTeacher(newTeacher);
   if (self != oldTeacher && !isNew) return;
   m_lecture.state.handState = kHandDown;
   CTeachBarWnd* bar = m_lecture.bar;
@@ -237,9 +237,9 @@ void LectureRoomEvents::onTeacherChanged(IBaseData* data) {
   }
   if (bar) {
     if (isNew)
-      bar->ShowTeacherMode(roomInQueueMode());
+      bar->ShowTeacherMode(RoomInQueueMode());
     else
-      showListenerMode();
+      ShowListenerMode();
     bar->SetGroupId(m_parts.key);
     if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
   }
@@ -247,9 +247,9 @@ void LectureRoomEvents::onTeacherChanged(IBaseData* data) {
   (void)video->SetTeacher(isNew ? 1 : 0);
 }
 
-void LectureRoomEvents::onLessonState(IBaseData* data) {
+void LectureRoomEvents::OnLessonState(IBaseData* data) {
   LectureState& s = m_lecture.state;
-  const bool manager = isGroupManager();
+  const bool manager = IsGroupManager();
   const BYTE teaching = Byte(data, u"btTeachingFlag");
   const DWORD teacher = Dword(data, u"dwTeacherUin");
   const BYTE micMode = Byte(data, u"btMicMode");
@@ -261,20 +261,20 @@ void LectureRoomEvents::onLessonState(IBaseData* data) {
   CTeachBarWnd* bar = m_lecture.bar;
   if (manager && teaching != kLessonJoinOnly) {
     s.outOfClass = false;
-    setLectureItemText(true);
+    SetLectureItemText(true);
     if (bar) bar->ShowTeacherMode(micMode != 0);
-    setToolBarTeacher(teacher);
+    SetToolBarTeacher(teacher);
   } else {
     bool outOfClass = false;
     if (teaching != kLessonJoinOnly) {
-      showListenerMode();
+      ShowListenerMode();
     } else {
       m_controls.Enable(false);
-      if (manager) setLectureItemText(true);
+      if (manager) SetLectureItemText(true);
       if (bar) bar->ShowJoinMode();
       outOfClass = true;
     }
-    setToolBarTeacher(teacher);
+    SetToolBarTeacher(teacher);
     s.outOfClass = outOfClass;
   }
   if (bar) {
@@ -297,7 +297,7 @@ void LectureRoomEvents::onLessonState(IBaseData* data) {
   m_window.SetCurrentClassroom(&m_window);
 }
 
-void LectureRoomEvents::onLessonEnded() {
+void LectureRoomEvents::OnLessonEnded() {
   LectureState& s = m_lecture.state;
   m_controls.PostRecordStop(true);
   s.lectureCommand = 1;
@@ -305,20 +305,20 @@ void LectureRoomEvents::onLessonEnded() {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
       homedeck && homedeck->GetActiveClassroom() == &m_window)
     m_window.SetCurrentClassroom(nullptr);
-  const bool manager = isGroupManager();
+  const bool manager = IsGroupManager();
   m_controls.Enable(false);
-  if (manager) setLectureItemText(false);
+  if (manager) SetLectureItemText(false);
   s.handState = kHandDown;
   m_window.SetLectureHolder(false);
   if (m_lecture.bar) m_lecture.bar->ShowToolBar(SW_HIDE);
   m_controls.EnableRecordButton(false);
 }
 
-void LectureRoomEvents::onRoomLessonState(IBaseData* data) {
+void LectureRoomEvents::OnRoomLessonState(IBaseData* data) {
   LectureState& s = m_lecture.state;
   CTeachBarWnd* bar = m_lecture.bar;
   if (bar) bar->ShowToolBar(SW_HIDE);
-  const bool manager = isGroupManager();
+  const bool manager = IsGroupManager();
   const BYTE micMode = Byte(data, u"btMicMode");
   const DWORD teacher = Dword(data, u"dwTeacherUin");
   const DWORD status = Dword(data, u"dwRoomUserStatus");
@@ -329,26 +329,26 @@ void LectureRoomEvents::onRoomLessonState(IBaseData* data) {
     s.lectureCommand = 0;
     const bool inLesson = status != 0;
     if (manager && hasTools) {
-      setLectureItemText(true);
+      SetLectureItemText(true);
       if (ContactUtil::GetSelfUin() == teacher) {
         if (reserve == 1) {
           if (bar) bar->ShowToolBar(SW_SHOW);
         } else {
           if (bar) bar->ShowTeacherMode(micMode != 0);
-          setToolBarTeacher(teacher);
+          SetToolBarTeacher(teacher);
         }
       } else if (inLesson) {
-        showListenerMode();
+        ShowListenerMode();
       } else {
         if (bar) bar->ShowJoinMode();
-        setToolBarTeacher(teacher);
+        SetToolBarTeacher(teacher);
       }
     } else if (!manager) {
       if (inLesson) {
-        showListenerMode();
+        ShowListenerMode();
       } else {
         if (bar) bar->ShowJoinMode();
-        setToolBarTeacher(teacher);
+        SetToolBarTeacher(teacher);
       }
     }
     m_controls.Enable(inLesson);
@@ -356,7 +356,7 @@ void LectureRoomEvents::onRoomLessonState(IBaseData* data) {
   } else {
     m_controls.Enable(false);
     s.lectureCommand = 1;
-    if (manager && hasTools) setLectureItemText(false);
+    if (manager && hasTools) SetLectureItemText(false);
     s.outOfClass = true;
   }
   if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd) {
@@ -367,17 +367,17 @@ void LectureRoomEvents::onRoomLessonState(IBaseData* data) {
   }
 }
 
-void LectureRoomEvents::onLeftLesson(IBaseData* data) {
+void LectureRoomEvents::OnLeftLesson(IBaseData* data) {
   LectureState& s = m_lecture.state;
   m_controls.PostRecordStop(true);
   m_video.Close(true);
-  const bool manager = isGroupManager();
-  if (ContactUtil::GetSelfUin() == Dword(data, u"dwTeacherUin")) setToolBarTeacher(0);
+  const bool manager = IsGroupManager();
+  if (ContactUtil::GetSelfUin() == Dword(data, u"dwTeacherUin")) SetToolBarTeacher(0);
   s.outOfClass = true;
   if (Byte(data, u"btTeachingFlag") == kLessonRuns) {
     if (manager) {
       s.lectureCommand = 1;
-      setLectureItemText(false);
+      SetLectureItemText(false);
     }
     if (m_lecture.bar) m_lecture.bar->ShowToolBar(SW_HIDE);
   } else {
@@ -390,26 +390,26 @@ void LectureRoomEvents::onLeftLesson(IBaseData* data) {
   m_controls.EnableRecordButton(false);
 }
 
-void LectureRoomEvents::onAdminChanged(IBaseData* data) {
+void LectureRoomEvents::OnAdminChanged(IBaseData* data) {
   const BYTE operation = Byte(data, u"cOpType");
   if (operation != 1 && operation != 2) return;
   const bool granted = operation == 1;
   if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd) tools->Rebuild(granted, kGroupToolBarRect);
   if (granted) {
     const BYTE teaching = Byte(data, u"btTeachingFlag");
-    if (teaching == 1 || teaching == 0) setLectureItemText(teaching == 1);
+    if (teaching == 1 || teaching == 0) SetLectureItemText(teaching == 1);
     return;
   }
   const auto video = m_lecture.links.fauxcam();
   if (ContactUtil::GetSelfUin() != Dword(data, u"dwTeacherUin") || !video) return;
-  setToolBarTeacher(0);
+  SetToolBarTeacher(0);
   m_lecture.state.handState = kHandDown;
   CTeachBarWnd* bar = m_lecture.bar;
   if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) {
     tool->StopVideo();
     tool->RedrawWindow();
   }
-  showListenerMode();
+  ShowListenerMode();
   if (bar) bar->SetGroupId(m_parts.key);
   if (m_lecture.state.videoShown) m_video.Layout(1);
   (void)video->SetTeacher(0);

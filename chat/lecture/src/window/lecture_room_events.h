@@ -21,19 +21,19 @@ class LectureRoomEvents {
   HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
 
  private:
-  bool isGroupManager() const;
-  bool roomInQueueMode() const;
-  void setLectureItemText(bool endsLesson);
-  void setToolBarTeacher(DWORD uin);
-  void showListenerMode();
-  void onTeacherChanged(IBaseData* data);
-  void onLessonState(IBaseData* data);
-  void onLessonEnded();
-  void onRoomLessonState(IBaseData* data);
-  void onLeftLesson(IBaseData* data);
-  void onAdminChanged(IBaseData* data);
-  void onLessonJoined(IBaseData* data);
-  void onVoiceLogin(IBaseData* data);
+  bool IsGroupManager() const;
+  bool RoomInQueueMode() const;
+  void SetLectureItemText(bool endsLesson);
+  void SetToolBarTeacher(DWORD uin);
+  void ShowListenerMode();
+  void OnTeacherChanged(IBaseData* data);
+  void OnLessonState(IBaseData* data);
+  void OnLessonEnded();
+  void OnRoomLessonState(IBaseData* data);
+  void OnLeftLesson(IBaseData* data);
+  void OnAdminChanged(IBaseData* data);
+  void OnLessonJoined(IBaseData* data);
+  void OnVoiceLogin(IBaseData* data);
 
   CChannelDlg& m_window;
   CChannelDlg::Parts& m_parts;

@@ -40,7 +40,7 @@ namespace talkpane {
 LectureVideoArea::LectureVideoArea(CChannelDlg& window, CChannelDlg::Parts& parts, ChannelLecture& lecture)
     : m_window(window), m_parts(parts), m_lecture(lecture) {}
 
-void LectureVideoArea::showVideoWindow(bool show) {
+void LectureVideoArea::ShowVideoWindow(bool show) {
   if (CWnd* video = CWnd::FromHandle(m_lecture.videoWindow)) video->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
@@ -86,7 +86,7 @@ void LectureVideoArea::Open(const VideoRecord& record) {
   (void)video->IsZoomed(&zoomed);
   if (!zoomed) {
     Layout(mode);
-    showVideoWindow(true);
+    ShowVideoWindow(true);
   }
   if (CTeachToolBar* tool = m_lecture.bar ? m_lecture.bar->ToolBar() : nullptr) {
     tool->SetGroupId(record.group);
@@ -118,23 +118,23 @@ void LectureVideoArea::Close(bool closeDevice) {
   (void)m_window.CLayoutPanel::Layout();
 }
 
-void LectureVideoArea::onToggle() {
+void LectureVideoArea::OnToggle() {
   LectureState& s = m_lecture.state;
   s.videoWanted = !s.videoWanted;
   if (s.videoShown) {
-    showVideoWindow(false);
+    ShowVideoWindow(false);
     s.videoShown = false;
     Close(false);
     return;
   }
   s.videoShown = true;
-  showVideoWindow(true);
+  ShowVideoWindow(true);
   LONG mode = 1;
   if (const auto video = m_lecture.links.fauxcam()) (void)video->GetSizeMode(&mode);
   Layout(mode);
 }
 
-void LectureVideoArea::onSizeMode(LONG mode) {
+void LectureVideoArea::OnSizeMode(LONG mode) {
   if (!m_lecture.state.videoShown) return;
   Layout(mode);
   if (mode != 2) return;
@@ -145,11 +145,11 @@ void LectureVideoArea::onSizeMode(LONG mode) {
                       std::max<int>(place.Height(), kLargeWindow.cy));
 }
 
-void LectureVideoArea::onShown(LONG mode) {
+void LectureVideoArea::OnShown(LONG mode) {
   LectureState& s = m_lecture.state;
   if (s.videoWanted) {
     Layout(mode);
-    showVideoWindow(true);
+    ShowVideoWindow(true);
     s.videoShown = true;
   } else {
     s.videoShown = false;
@@ -159,8 +159,8 @@ void LectureVideoArea::onShown(LONG mode) {
   if (bar && bar->m_hWnd) bar->Invalidate();
 }
 
-void LectureVideoArea::onHidden() {
-  showVideoWindow(false);
+void LectureVideoArea::OnHidden() {
+  ShowVideoWindow(false);
   Close(false);
   if (const auto video = m_lecture.links.fauxcam()) (void)video->OpenZoom();
   if (m_lecture.bar && m_lecture.bar->m_hWnd) m_lecture.bar->Invalidate();
@@ -169,16 +169,16 @@ void LectureVideoArea::onHidden() {
 bool LectureVideoArea::OnMessage(UINT message, WPARAM wParam) {
   switch (message) {
     case kMsgToggleVideo:
-      onToggle();
+      OnToggle();
       return true;
     case kMsgVideoSizeMode:
-      onSizeMode(LONG(wParam));
+      OnSizeMode(LONG(wParam));
       return true;
     case kMsgVideoShown:
-      onShown(LONG(wParam));
+      OnShown(LONG(wParam));
       return true;
     case kMsgVideoHidden:
-      onHidden();
+      OnHidden();
       return true;
     default:
       return false;

@@ -23,11 +23,11 @@ class LectureVideoArea {
   bool OnMessage(UINT message, WPARAM wParam);
 
  private:
-  void showVideoWindow(bool show);
-  void onToggle();
-  void onSizeMode(LONG mode);
-  void onShown(LONG mode);
-  void onHidden();
+  void ShowVideoWindow(bool show);
+  void OnToggle();
+  void OnSizeMode(LONG mode);
+  void OnShown(LONG mode);
+  void OnHidden();
 
   CChannelDlg& m_window;
   CChannelDlg::Parts& m_parts;
