@@ -1,21 +1,23 @@
-// The group window's background: the frame pieces for the right panel's state, the splitter
-// band beside the panel and, with the member list showing, the group's head picture.
+// The group window's background.
+#include "window/channel_back_image.h"
+
+#include <array>
+
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "sidebar/chat_side_bar.h"
-#include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 
 using namespace Qt::StringLiterals;
-using namespace talkpane;
 
 namespace {
 
 QString ChatSkin(const QString& name) { return lookkit::SkinPath(u"chat\\"_s + name); }
 
 // The variant's right-hand file names: top-right, bottom-right, right edge.
-std::array<QString, 3> RightFiles(BackVariant variant) {
+std::array<QString, 3> RightFiles(talkpane::BackVariant variant) {
+  using talkpane::BackVariant;
   switch (variant) {
     case BackVariant::kShort:
       return {u"righttop_short.bmp"_s, u"rightbottom_short.bmp"_s, u"right_short.bmp"_s};
@@ -33,6 +35,8 @@ std::array<QString, 3> RightFiles(BackVariant variant) {
 
 }  // namespace
 
+namespace talkpane {
+
 const CBitmap& BackBitmaps::Get(const QString& file) {
   auto found = loaded.find(file);
   if (found == loaded.end()) {
@@ -42,9 +46,12 @@ const CBitmap& BackBitmaps::Get(const QString& file) {
   return *found->second;
 }
 
-void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) {
-  Parts& p = *m_parts;
-  BackBitmaps& b = p.backBitmaps;
+ChannelBackImage::ChannelBackImage(CChannelDlg& window, const CChannelDlg::Parts& parts)
+    : m_window(window), m_parts(parts) {}
+
+void ChannelBackImage::Draw(CDC* dc, CRect rc) {
+  const CChannelDlg::Parts& p = m_parts;
+  BackBitmaps& b = m_bitmaps;
   const CBitmap& topLeft = b.Get(u"BackgroundLT.bmp"_s);
   if (topLeft.IsNull()) return;
   CChatSideBar* bar = p.rightPanelWindow ? p.rightPanelWindow->SideBar() : nullptr;
@@ -72,7 +79,7 @@ void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) {
     const bool corner = placed.piece <= BackPiece::kBottomRight;
     if (bitmap.IsNull() || target.IsRectEmpty()) continue;
     if (corner)
-      DrawCornerImage(&bitmap, dc, target);
+      m_window.DrawCornerImage(&bitmap, dc, target);
     else
       dc->DrawBitmap(target, bitmap);
   }
@@ -89,3 +96,5 @@ void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) {
   DrawPicture(lookkit::SkinPath(u"Chat\\HeadFrame.bmp"_s), dc, 9, 7, 36, 36);
   DrawPicture(own, dc, rc.left + 12, rc.top + 10, 31, 31);
 }
+
+}  // namespace talkpane

@@ -1,6 +1,6 @@
-// The group window's commands: the quick bar with its drop-down menus, the receive type, the
-// message record, the session's menus relayed as control commands, the header's mouse events
-// from the topic controls, questions, the gift dialog and the recharge page.
+// The group window's commands.
+#include "window/channel_commands.h"
+
 #include <algorithm>
 
 #include "gift/gift_services.h"
@@ -8,6 +8,7 @@
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
+#include "interfaces/stock_question.h"
 #include "kernel/contacts/contact_util.h"
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/menu_xp.h"
@@ -19,7 +20,6 @@
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
-#include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/header_text.h"
 #include "window/input_tools.h"
@@ -111,21 +111,26 @@ POINT belowButton(CInputQuickBar* bar, UINT button) {
 
 }  // namespace
 
-bool CChannelDlg::onWindowCommand(DWORD command) {
-  Parts& p = *m_parts;
+namespace talkpane {
+
+ChannelCommands::ChannelCommands(CChannelDlg& window, CChannelDlg::Parts& parts) : m_window(window), m_parts(parts) {}
+
+bool ChannelCommands::OnWindowCommand(DWORD command) {
+  CChannelDlg::Parts& p = m_parts;
   // The teaching tool bar's join-or-leave command shares its low word with the join menu item.
   if (command == kJoinOrLeaveClass) {
     if (p.lessonRoom && p.lessonRoom->IsOwnUserInLesson()) {
       p.lessonRoom->JoinOrQuitLesson(0);
-      if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
+          homedeck && homedeck->GetActiveClassroom() == &m_window)
         (void)homedeck->SetActiveClassroom(nullptr);
     } else {
-      JoinLecture();
+      m_window.JoinLecture();
     }
     return true;
   }
   if (command == DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)) || command == kChannelTopicLabelId) {
-    SendHeaderMouse(Services(), m_parts->key, m_parts->kind,
+    SendHeaderMouse(m_window.Services(), m_parts.key, m_parts.kind,
                     command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
     return true;
   }
@@ -135,13 +140,13 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
   for (const Relay& relay : kRelays)
     if (relay.command == id) return sendControl(relay.controlId, false), true;
   if (std::ranges::find(kSilentCommands, id) != std::end(kSilentCommands)) return true;
-  if (RunSharedCommand(Services(), id, p.key)) return true;
+  if (RunSharedCommand(m_window.Services(), id, p.key)) return true;
   switch (id) {
     case kMenuJoinLecture:
-      JoinLecture();
+      m_window.JoinLecture();
       return true;
     case kMenuStartStopLecture:
-      StartStopLecture();
+      m_window.StartStopLecture();
       return true;
     case kMenuQuestions:
       onQuestions();
@@ -170,7 +175,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
       return true;
     case kMenuRecharge: {
       // The recharge page of the gift dialog's link.
-      const auto gifts = gift::CoreGiftServices(Services());
+      const auto gifts = gift::CoreGiftServices(m_window.Services());
       gifts->Open(gifts->PageAddress(gift::GiftPageKind::kRecharge));
       return true;
     }
@@ -179,32 +184,32 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
   }
 }
 
-bool CChannelDlg::sendControl(DWORD controlId, bool dropDown) {
+bool ChannelCommands::sendControl(DWORD controlId, bool dropDown) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
   if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
-  return SUCCEEDED(SendSessionCommand(kChatEventToolButton, data.get()));
+  return SUCCEEDED(m_window.SendSessionCommand(kChatEventToolButton, data.get()));
 }
 
-bool CChannelDlg::onToolBarDropDown(UINT barId, UINT button) {
+bool ChannelCommands::OnToolBarDropDown(UINT barId, UINT button) {
   if (barId == kInputQuickBarId) {
     onQuickBarDropDown(button);
     return true;
   }
   if (barId != kGroupToolBarId) return false;
   // Owners and administrators get no drop-down menus from the group tool bar.
-  if (!ownUserRanks(Services(), m_parts->key)) (void)sendControl(button, true);
+  if (!ownUserRanks(m_window.Services(), m_parts.key)) (void)sendControl(button, true);
   return true;
 }
 
-void CChannelDlg::onQuickBarDropDown(UINT button) {
-  Parts& p = *m_parts;
+void ChannelCommands::onQuickBarDropDown(UINT button) {
+  CChannelDlg::Parts& p = m_parts;
   switch (button) {
     case kQuickFont:
     case kQuickPicture:
     case kQuickCapture:
-      (void)onCommand(button, 0);
+      m_window.UseQuickBarTool(button);
       return;
     case kQuickRecvType:
       onRecvTypeMenu();
@@ -216,7 +221,7 @@ void CChannelDlg::onQuickBarDropDown(UINT button) {
                               new CMenuXPText(kMenuShowHistory, DOR::LoadStringW(u"Quickbar_ShowHistroy"_s)));
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
       const POINT at = belowButton(p.quickBar.get(), kQuickRecord);
-      const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
+      const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, &m_window);
       if (chosen.OwnerGone()) return;
       if (*chosen) showMessageRecord();
       break;
@@ -229,8 +234,8 @@ void CChannelDlg::onQuickBarDropDown(UINT button) {
 
 // --- Receive type -----------------------------------------------------------------------------
 
-void CChannelDlg::onRecvTypeClicked() {
-  switch (storedRecvType(Services(), m_parts->key)) {
+void ChannelCommands::onRecvTypeClicked() {
+  switch (storedRecvType(m_window.Services(), m_parts.key)) {
     case kRecvAccept:
     case kRecvQuietly:
       (void)SetRecvMsgType(kRecvRefuse);
@@ -241,25 +246,25 @@ void CChannelDlg::onRecvTypeClicked() {
     default:
       break;
   }
-  ReleaseQuickBarButton(m_parts->quickBar.get(), kQuickRecvType);
+  ReleaseQuickBarButton(m_parts.quickBar.get(), kQuickRecvType);
 }
 
-void CChannelDlg::onRecvTypeMenu() {
-  const BYTE current = storedRecvType(Services(), m_parts->key);
+void ChannelCommands::onRecvTypeMenu() {
+  const BYTE current = storedRecvType(m_window.Services(), m_parts.key);
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   for (const RecvTypeItem& item : kRecvTypeItems)
     (void)menu.AppendODMenu(MF_STRING | (item.type == current ? MF_CHECKED : 0U),
                             new CMenuXPText(item.command, DOR::LoadStringW(QString::fromUtf16(item.textKey))));
-  const POINT at = belowButton(m_parts->quickBar.get(), kQuickRecvType);
-  const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
+  const POINT at = belowButton(m_parts.quickBar.get(), kQuickRecvType);
+  const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, &m_window);
   for (const RecvTypeItem& item : kRecvTypeItems)
     if (item.command == chosen) (void)SetRecvMsgType(item.type);
 }
 
-HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
-  Parts& p = *m_parts;
-  const ComPtr<IGroup> group = findGroup(Services(), p.key);
+HRESULT ChannelCommands::SetRecvMsgType(BYTE type) {
+  CChannelDlg::Parts& p = m_parts;
+  const ComPtr<IGroup> group = findGroup(m_window.Services(), p.key);
   if (!group) return E_FAIL;
   (void)group->SetRecvMsgType(type);
   if (!p.quickBar || !p.quickBar->m_hWnd) return S_OK;
@@ -272,9 +277,9 @@ HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
   return S_OK;
 }
 
-void CChannelDlg::UpdateRecvMsgTypeButton() {
-  Parts& p = *m_parts;
-  const ComPtr<IGroup> group = findGroup(Services(), p.key);
+void ChannelCommands::UpdateRecvMsgTypeButton() {
+  CChannelDlg::Parts& p = m_parts;
+  const ComPtr<IGroup> group = findGroup(m_window.Services(), p.key);
   ComPtr<IBaseData> info;
   BYTE type = 0;
   if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
@@ -288,21 +293,40 @@ void CChannelDlg::UpdateRecvMsgTypeButton() {
 
 // --- Message record, questions, gifts ---------------------------------------------------------
 
-void CChannelDlg::showMessageRecord() {
-  if (const auto homedeck = Service<IHomedeckMgr>())
-    (void)homedeck->ShowMessageManager(u"群列表"_s, LONG(m_parts->key));
+void ChannelCommands::showMessageRecord() {
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services()))
+    (void)homedeck->ShowMessageManager(u"群列表"_s, LONG(m_parts.key));
 }
 
-void CChannelDlg::onQuestions() {
-  const auto homedeck = Service<IHomedeckMgr>();
+void ChannelCommands::onQuestions() {
+  const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
   if (!homedeck) return;
   // Owners and administrators answer questions in the question centre; members ask.
-  const LONG kind = ownUserRanks(Services(), m_parts->key) ? 1 : 0;
-  (void)homedeck->ShowQuestionDialog(kind, 0, DWORD_PTR(m_parts->key));
+  const LONG kind = ownUserRanks(m_window.Services(), m_parts.key) ? 1 : 0;
+  (void)homedeck->ShowQuestionDialog(kind, 0, DWORD_PTR(m_parts.key));
 }
 
-void CChannelDlg::openGiftDialog() {
-  Parts& p = *m_parts;
+void ChannelCommands::OpenQuestion(bool centre) {
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services()))
+    (void)homedeck->ShowQuestionDialog(centre ? 1 : 0, 0, centre ? 0 : m_parts.key);
+  if (!centre) return;
+  if (const auto questions = FindService<IStockQuestionMgr>(m_window.Services()))
+    (void)questions->UpdateAllStockQuestion(nullptr);
+}
+
+// The session posts the page as a number, not a text: the dialog opens with no text of its
+// own. The window stays disabled for a moment, so the same click cannot open it twice.
+void ChannelCommands::OpenGroupManage(WPARAM page) {
+  constexpr LONG kMembersPage = 1;
+  constexpr UINT kReenableDelayMs = 500;
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services()))
+    (void)homedeck->ShowGroupOption(page == WPARAM(kMembersPage) ? kMembersPage : 0, m_parts.key, 0, {}, {}, 0);
+  m_window.EnableWindow(FALSE);
+  (void)m_window.SetTimer(kReenableTimer, kReenableDelayMs);
+}
+
+void ChannelCommands::openGiftDialog() {
+  CChannelDlg::Parts& p = m_parts;
   p.giftDialog.reset();
   POINT pointer{};
   (void)GetCursorPos(&pointer);
@@ -317,7 +341,7 @@ void CChannelDlg::openGiftDialog() {
   auto dialog = std::make_unique<CGiftDlg>();
   dialog->m_group = p.key;
   dialog->m_room = 0;
-  dialog->m_notifyWindow = m_hWnd;
+  dialog->m_notifyWindow = m_window.m_hWnd;
   if (!dialog->CreateGiftDialog()) return;
   dialog->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
   dialog->ShowWindow(SW_SHOW);
@@ -325,4 +349,4 @@ void CChannelDlg::openGiftDialog() {
   p.giftDialog = std::move(dialog);
 }
 
-CGiftDlg* CChannelDlg::GiftDialog() const { return m_parts->giftDialog.get(); }
+}  // namespace talkpane

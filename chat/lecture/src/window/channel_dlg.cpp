@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
@@ -11,26 +14,46 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/room_events.h"
+#include "interfaces/talkpane_setting.h"
 #include "kernel/web/group_util.h"
 #include "lookkit/dialog_frame.h"
+#include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/drawing.h"
+#include "lookkit/menu_xp.h"
+#include "port/ui/menu.h"
 #include "port/ui/nested_loop.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
+#include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
+#include "sundrix/app_util.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "teachbar/teach_bar_wnd.h"
+#include "toolbars/group_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
+#include "tree/room_tree_wnd.h"
+#include "window/box_menus.h"
+#include "window/channel_back_image.h"
+#include "window/channel_commands.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
 #include "window/chat_window_look.h"
 #include "window/dock_frames.h"
+#include "window/header_text.h"
+#include "window/input_tools.h"
+#include "window/lecture_controls.h"
+#include "window/lecture_lines.h"
+#include "window/lecture_room_events.h"
+#include "window/lecture_video_area.h"
+#include "window/lesson_room.h"
 #include "window/send_mode.h"
 #include "window/shared_commands.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
+using namespace talkpane;
 
 namespace {
 
@@ -38,6 +61,26 @@ constexpr UINT_PTR kFirstTipTool = 19066;
 constexpr COLORREF kViewBackground = 0xFCFBF4;
 constexpr COLORREF kInputBackground = 0xFFFFFF;
 constexpr SIZE kTemplateSize{745, 560};
+
+constexpr COLORREF kHeaderTextColour = RGB(0x01, 0x1A, 0x2E);
+constexpr POINT kNameOrigin{52, 10};
+constexpr int kTopicRightKeepOff = 150;
+
+constexpr WORD kEnUpdate = 0x0400;
+constexpr LONG kLastSystemFace = 40;
+constexpr UINT kMsgSendFilePath = 1330;
+
+// The input box's last text, shared by all group windows, to see real changes.
+QString& lastInputText() {
+  static QString text;
+  return text;
+}
+
+constexpr UINT kLectureItemDelayMs = 5000;
+constexpr int kLectureItem = 0;
+constexpr LONG kInputBoxKind = 2;
+constexpr int kTeachBarWidth = 214;
+constexpr int kTeachBarHeight = 24;
 
 }  // namespace
 
@@ -48,7 +91,12 @@ CChannelDlg::Parts::~Parts() = default;
 CChannelDlg::CChannelDlg(ServiceSource services)
     : CTalkDlg(talkpane::kChannelDlgTemplate, nullptr, talkpane::kChannelHeaderHeight, std::move(services)),
       m_parts(std::make_unique<Parts>(*this, Services())),
-      m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)) {
+      m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)),
+      m_video(std::make_unique<talkpane::LectureVideoArea>(*this, *m_parts, *m_lecture)),
+      m_controls(std::make_unique<talkpane::LectureControls>(*this, *m_parts, *m_lecture)),
+      m_roomEvents(std::make_unique<talkpane::LectureRoomEvents>(*this, *m_parts, *m_lecture, *m_controls, *m_video)),
+      m_commands(std::make_unique<talkpane::ChannelCommands>(*this, *m_parts)),
+      m_backImage(std::make_unique<talkpane::ChannelBackImage>(*this, *m_parts)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   m_parts->sinks = talkpane::WindowSinks<CChannelDlg>::Register(this);
@@ -78,7 +126,7 @@ BOOL CChannelDlg::OnInitDialog() {
   p.toolTip.Activate(TRUE);
   const RECT none{};
   (void)p.toolTip.AddTool(this, DOR::LoadStringW(u"CFATIP"_s), &none, kFirstTipTool);
-  createVoiceControls();
+  m_controls->Create();
   return TRUE;
 }
 
@@ -127,36 +175,6 @@ void CChannelDlg::createControls() {
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChannelTopicEditId);
   p.topicEdit.ShowWindow(SW_HIDE);
   (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChannelTopicLabelId);
-}
-
-void CChannelDlg::createVoiceControls() {
-  Parts& p = *m_parts;
-  for (auto [slider, id, maximum] :
-       {std::tuple{&p.speakerVolume, talkpane::kChannelSpeakerVolumeId, talkpane::kSpeakerVolumeMax},
-        std::tuple{&p.micVolume, talkpane::kChannelMicVolumeId, talkpane::kMicVolumeMax}}) {
-    (void)slider->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 55, 16), this, id);
-    (void)slider->SetChannelImages(lookkit::SkinPath(u"Chat\\Slider_bk.bmp"_s),
-                                   lookkit::SkinPath(u"Chat\\Mic_Active.bmp"_s), TRUE, kKeyColour);
-    (void)slider->SetThumbImages(lookkit::SkinPath(u"Chat\\Slider_Thumb.bmp"_s), QString(), TRUE, kKeyColour);
-    (void)slider->SetLevelImage(lookkit::SkinPath(u"Chat\\Slider_disable.bmp"_s));
-    (void)slider->SetSpareImage(lookkit::SkinPath(u"Chat\\Slider_Thumb_disable.bmp"_s));
-    slider->SetRange(1, maximum);
-    // The lecture room enables the voice controls once the user is in it.
-    slider->SetEnabled(false);
-    slider->EnableWindow(FALSE);
-  }
-  for (CButtonEx* b : {&p.speaker, &p.microphone, &p.record}) b->EnableWindow(FALSE);
-  DWORD microphone = 0;
-  DWORD speaker = 0;
-  if (const auto settings = m_lecture->links.setting()) {
-    (void)settings->GetMicrophoneSize(&microphone);
-    (void)settings->GetSpeakerSize(&speaker);
-  }
-  p.micVolume.SetPos(int(std::min<DWORD>(microphone, talkpane::kMicVolumeMax)));
-  p.speakerVolume.SetPos(int(std::min<DWORD>(speaker, talkpane::kSpeakerVolumeMax)));
-  // A lesson starts at the volumes the sliders show.
-  m_lecture->state.micVolume = p.micVolume.GetPos();
-  m_lecture->state.speakerVolume = p.speakerVolume.GetPos();
 }
 
 void CChannelDlg::InitSession(DWORD key, LONG kind) {
@@ -256,6 +274,51 @@ SIZE CChannelDlg::MinTrackSize() const {
   return minimum;
 }
 
+HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
+  return m_roomEvents->OnRoomEvt(event, group, data);
+}
+void CChannelDlg::LayoutVideoArea(LONG mode) { m_video->Layout(mode); }
+void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& video) { m_video->Open(video); }
+void CChannelDlg::CloseVideoArea(bool closeDevice) { m_video->Close(closeDevice); }
+
+// --- The lecture ----------------------------------------------------------------------------
+
+void CChannelDlg::SetLectureBar(CTeachBarWnd* bar) { m_lecture->bar = bar; }
+// The tree holds the room's lesson operations too.
+void CChannelDlg::SetRoomTree(CRoomTreeWnd* tree) {
+  m_lecture->tree = tree;
+  SetLessonRoom(tree);
+}
+void CChannelDlg::SetLectureLinks(talkpane::LectureLinks links) { m_lecture->links = std::move(links); }
+talkpane::LectureState& CChannelDlg::Lecture() { return m_lecture->state; }
+bool CChannelDlg::Recording() const { return m_lecture->worker->Recording(); }
+
+void CChannelDlg::StopRecordWorker() { m_controls->StopRecordWorker(); }
+
+void CChannelDlg::SetCurrentClassroom(CChannelDlg* window) {
+  if (const auto homedeck = Service<IHomedeckMgr>()) (void)homedeck->SetActiveClassroom(window);
+}
+
+bool CChannelDlg::SwitchRecordRole(LONG role) {
+  m_controls->SwitchRecordRole(role);
+  return true;
+}
+QString CChannelDlg::ChooseRecordFile() { return m_controls->ChooseRecordFile(); }
+void CChannelDlg::SetRecordLook(talkpane::RecordLook look, bool enabled) { m_controls->SetRecordLook(look, enabled); }
+bool CChannelDlg::AskRecordBox(const QString& text, UINT kind) { return m_controls->AskRecordBox(text, kind); }
+
+void CChannelDlg::JoinRoomVoice(int join) {
+  if (m_lecture->tree) m_lecture->tree->JoinOrQuitLesson(join);
+}
+
+void CChannelDlg::ForwardLessonCommand(int command, const QString& text) {
+  if (m_lecture->tree) m_lecture->tree->StartOrEndLesson(command, text);
+}
+
+void CChannelDlg::RefreshTreeGroupName() {
+  if (m_hWnd && m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->RefreshRootName();
+}
+
 void CChannelDlg::onCaptureDone(LONG flag) {
   CWnd* focus = GetFocus();
   const bool active = focus && (focus == this || IsChild(focus));
@@ -276,7 +339,7 @@ void CChannelDlg::ShowSidePage(UINT pageId) {
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);
   // The member page made the room tree, which runs this window's lessons.
   if (CChannelRightDlg* panel = RightPanel(); panel && panel->RoomTree()) SetRoomTree(panel->RoomTree());
-  applyMinTrackSize();
+  ApplyMinTrackSize();
 }
 
 void CChannelDlg::PassToMemberList(DWORD number, LONG event) {
@@ -292,3 +355,529 @@ void CChannelDlg::HandleGroupEvent(LONG event, IBaseData*) {
 }
 
 void CChannelDlg::SetToolBar(CGroupToolBar* toolBar) { m_parts->toolBar = toolBar; }
+
+void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) { m_backImage->Draw(dc, rc); }
+
+HRESULT CChannelDlg::SetRecvMsgType(BYTE type) { return m_commands->SetRecvMsgType(type); }
+void CChannelDlg::UpdateRecvMsgTypeButton() { m_commands->UpdateRecvMsgTypeButton(); }
+CGiftDlg* CChannelDlg::GiftDialog() const { return m_parts->giftDialog.get(); }
+
+// --- The right panel: made once with the window's session, docked at the right edge, shown and
+// hidden with the toggle button, and shown again for a side page -----------------------------
+
+void CChannelDlg::CreateRightPanel() {
+  Parts& p = *m_parts;
+  auto panel = std::make_unique<CChannelRightDlg>(p.key, p.kind);
+  if (!panel->CreatePanel(this)) return;
+  panel->SetGroup(p.key);
+  panel->ShowWindow(SW_SHOW);
+  p.rightPanelWindow = std::move(panel);
+  SetRightPanel(p.rightPanelWindow.get(), p.rightPanelWindow.get());
+  SetPanelToggleImages(p.panelShown);
+}
+
+void CChannelDlg::SetPanelToggleImages(bool shown) {
+  const QString stem = shown ? u"Chat\\hide"_s : u"Chat\\show"_s;
+  const QString hover = lookkit::SkinPath(stem + u"_h.bmp"_s);
+  (void)m_parts->panelToggle.SetBitmaps(hover, hover, lookkit::SkinPath(stem + u"_d.bmp"_s));
+}
+
+CChannelRightDlg* CChannelDlg::RightPanel() const { return m_parts->rightPanelWindow.get(); }
+
+void CChannelDlg::TogglePanel() { setPanelShown(!m_parts->panelShown); }
+
+void CChannelDlg::OpenSideBarFrame() {
+  constexpr DWORD kSideBarControl = 2005;
+  Parts& p = *m_parts;
+  if (!p.panel || !p.panel->HasSideBar()) {
+    ComPtr<IBaseData> data;
+    if (BaseData::CreateData(data.put())) {
+      (void)data->SetDword(kChatControlIdKey, kSideBarControl);
+      (void)SendSessionCommand(kChatEventControl, data.get());
+    }
+  }
+  setPanelShown(true);
+}
+
+void CChannelDlg::setPanelShown(bool shown) {
+  Parts& p = *m_parts;
+  p.panelShown = shown;
+  p.rightPanel.put_hidden(!shown);
+  if (p.rightPanelWindow) p.rightPanelWindow->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+  SetPanelToggleImages(shown);
+  (void)CLayoutPanel::Layout();
+  Invalidate();
+}
+
+// --- The frame: docked layout, size limits, skin, background and header, and the mouse on the
+// drawn header and the splitter -----------------------------------------------------------------
+
+// Frames from the outside in: the header on top; on the right the right panel (empty and
+// hidden until a panel joins) and the toggle strip; from the bottom edge up the button bar, the
+// input box and the quickbar; the message view fills the rest.
+void CChannelDlg::buildFrames() {
+  Parts& p = *m_parts;
+  p.headerFrame.put_size({0, kChannelHeaderHeight});
+  p.headerFrame.AddElement(DockElement(&p.topicLabel, kPointTopLeft, {0, 20}, {}, true));
+  p.rightPanel.put_size({260, 380});
+  p.rightPanel.put_margin(CRect(0, 0, 1, 1));
+  p.rightPanel.put_hidden(TRUE);
+  BuildToggleStrip(p.toggleStrip, &p.panelToggle);
+  BuildButtonRow(p.buttonRow, &p.sendMode, &p.send, &p.close);
+  struct Voice {
+    CWnd* control;
+    SIZE size;
+    LONG left;
+  };
+  for (const Voice& v :
+       {Voice{&p.speaker, {28, 27}, 2}, Voice{&p.speakerVolume, {55, 16}, 34}, Voice{&p.microphone, {26, 27}, 94},
+        Voice{&p.micVolume, {55, 16}, 122}, Voice{&p.micExtra, {17, 27}, 180}, Voice{&p.record, {86, 27}, 211}})
+    // At the bottom-left point the right margin is the distance from the left edge; the
+    // controls are centred in the bar's height.
+    p.buttonRow.AddElement(DockElement(v.control, kPointBottomLeft, v.size, CRect(0, 0, v.left, (34 - v.size.cy) / 2)));
+  p.inputFrame.put_size({392, 90});
+  p.inputFrame.AddElement(DockElement(p.input.get(), kPointTopLeft, {371, 90}, CRect(2, 0, 0, 0), true, true));
+  p.quickbarRow.put_size({392, 30});
+  p.quickbarRow.put_margin(CRect(2, 0, 0, 0));
+  p.quickbarRow.AddElement(DockElement(p.quickBar.get(), kPointTopLeft, {180, 28}, CRect(1, 0, 0, 1)));
+  p.quickbarRow.AddElement(DockElement(&p.history, kPointBottomRight, {79, 24}, CRect(0, 0, 3, 3)));
+  p.quickbarRow.AddElement(DockElement(&p.gift, kPointBottomLeft, {27, 24}, CRect(0, -3, 162, 3)));
+  p.viewFrame.put_size({372, 185});
+  p.viewFrame.AddElement(DockElement(p.view.get(), kPointTopLeft, {}, CRect(1, 1, 0, 0), true, true));
+
+  SetHostWindow(m_hWnd);
+  (void)AddFrame(&p.headerFrame, DockData(kDockTop).get());
+  (void)AddFrame(&p.rightPanel, DockData(kDockRight).get());
+  (void)AddFrame(&p.toggleStrip, DockData(kDockRight).get());
+  (void)AddFrame(&p.buttonRow, DockData(kDockBottom).get());
+  (void)AddFrame(&p.inputFrame, DockData(kDockBottom).get());
+  if (p.quickBar && p.quickBar->m_hWnd) (void)AddFrame(&p.quickbarRow, DockData(kDockBottom).get());
+  (void)AddFrame(&p.viewFrame, DockData(kDockFill).get());
+}
+
+void CChannelDlg::SetTeachingBar(CWnd* bar) {
+  Parts& p = *m_parts;
+  if (!bar || !bar->m_hWnd || !p.view) return;
+  p.viewFrame.DelElement(p.view->m_hWnd);
+  p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {371, 33}, CRect(3, 1, 0, 0), true));
+  p.viewFrame.AddElement(DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, 33, 0, 0), true, true));
+  (void)CLayoutPanel::Layout();
+}
+
+void CChannelDlg::OnResized() {
+  Parts& p = *m_parts;
+  if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  (void)CLayoutPanel::Layout();
+  if (const auto restored = InputSplitter::RestoreInput(FrameRect(p.viewFrame).Height())) {
+    SIZE input;
+    p.inputFrame.get_size(input);
+    input.cy = *restored;
+    p.inputFrame.put_size(input);
+    (void)CLayoutPanel::Layout();
+  }
+  ApplyMinTrackSize();
+  for (CButtonEx* b : {&p.send, &p.close, &p.sendMode})
+    if (b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CChannelDlg::ApplyMinTrackSize() {
+  if (QWidget* w = widget()) {
+    const SIZE minimum = MinTrackSize();
+    w->setMinimumSize(int(minimum.cx), int(minimum.cy));
+  }
+}
+
+void CChannelDlg::DrawWindow(CDC* dc) {
+  if (AppUtil::QueryExitState()) return;
+  CRect client;
+  GetClientRect(&client);
+  DrawBackImage(dc, client);
+  drawHeader(dc);
+  talkpane::DrawQuickbarRow(*dc, FrameRect(m_parts->quickbarRow), m_parts->quickbarMiddle);
+}
+
+void CChannelDlg::drawHeader(CDC* dc) {
+  Parts& p = *m_parts;
+  CFont font;
+  (void)font.CreateFont(16, 0, 0, 0, 900, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
+  const COLORREF oldColour = dc->SetTextColor(kHeaderTextColour);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CFont* oldFont = dc->SelectObject(&font);
+  const CSize name = dc->GetTextExtent(p.groupName);
+  const CSize topic = dc->GetTextExtent(p.topicLine);
+  CRect client;
+  GetClientRect(&client);
+  p.nameRect = CRect(kNameOrigin.x, kNameOrigin.y, kNameOrigin.x + name.cx, kNameOrigin.y + name.cy);
+  const LONG topicRight = std::min<LONG>(p.nameRect.right + topic.cx, client.Width() - kTopicRightKeepOff);
+  p.topicRect = CRect(p.nameRect.right, p.nameRect.top, std::max(p.nameRect.right, topicRight), p.nameRect.bottom);
+  p.topicTruncated = p.nameRect.right + topic.cx > p.topicRect.right;
+  dc->DrawText(p.groupName, p.nameRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+  dc->DrawText(p.topicLine, p.topicRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (p.topicToolTip.m_hWnd && !p.topicLine.isEmpty()) {
+    p.topicToolTip.DelTool(this, kChannelTopicToolId);
+    (void)p.topicToolTip.AddTool(this, p.topicLine.mid(3), &p.topicRect, kChannelTopicToolId);
+  }
+  if (p.topicLabel.m_hWnd) p.topicLabel.MoveWindow(p.topicRect, FALSE);
+  dc->SelectObject(oldFont);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
+}
+
+bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
+  Parts& p = *m_parts;
+  // A double click on the group name does nothing; elsewhere it maximises or restores.
+  if (message == WM_NCLBUTTONDBLCLK) return p.nameRect.PtInRect(point) != FALSE;
+  if (message == WM_MOUSEMOVE && p.panelToggle.m_hWnd)
+    p.panelToggle.ShowWindow(FrameRect(p.toggleStrip).PtInRect(point) ? SW_SHOW : SW_HIDE);
+  const BYTE code = HeaderMouseCode(message, point, p.nameRect, p.topicRect);
+  if (code != kHeaderMouseNone) SendHeaderMouse(Services(), p.key, p.kind, code);
+  if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;
+  // A press outside the splitter closes the stock popup and goes on to move the window.
+  if (message == WM_NCLBUTTONDOWN) {
+    p.stockPopup.Cancel();
+    return false;
+  }
+  return message == WM_NCRBUTTONUP && code != kHeaderMouseNone;
+}
+
+// --- Keys, window messages, sending, what the view shows, the title and topic, the info tip
+// and the faces the picker hands over ---------------------------------------------------------
+
+// --- Keys -----------------------------------------------------------------------------------
+
+BOOL CChannelDlg::PreTranslateMessage(MSG* msg) {
+  Parts& p = *m_parts;
+  for (CToolTipCtrl* tip : {&p.toolTip, &p.topicToolTip})
+    if (tip->m_hWnd) tip->RelayEvent(msg);
+  if (translateKey(msg) == KeyRoute::kConsumed) return TRUE;
+  return CBaseDlg::PreTranslateMessage(msg);
+}
+
+CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
+  Parts& p = *m_parts;
+  const Qt::KeyboardModifiers modifiers = p.keyWatch ? p.keyWatch->modifiers() : Qt::KeyboardModifiers();
+  const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  if (keyDown && msg->wParam == VK_ESCAPE) return KeyRoute::kConsumed;  // Escape never closes the window
+  if (keyDown && msg->wParam == 'S' && modifiers.testFlag(Qt::AltModifier)) {
+    Send();
+    return KeyRoute::kConsumed;
+  }
+  if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return KeyRoute::kBase;
+  if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
+    SendHeaderMouse(Services(), p.key, p.kind, kHeaderMouseElsewhere);
+    return KeyRoute::kConsumed;
+  }
+  const CWnd* target = CWnd::FromHandle(msg->hwnd);
+  const bool inInput = p.input && target && (target == p.input.get() || p.input->IsChild(target));
+  const auto settings = Service<ITalkpaneSetting>();
+  if (!inInput || !settings) return KeyRoute::kBase;
+  BOOL byEnter = FALSE;
+  (void)settings->GetSendMsgByEnter(&byEnter);
+  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+  if (byEnter ? !ctrl : ctrl) {
+    Send();
+    return KeyRoute::kConsumed;
+  }
+  // Any other Enter starts a new line in the input box.
+  if (QTextEdit* edit = p.input->textEdit()) edit->textCursor().insertBlock();
+  return KeyRoute::kConsumed;
+}
+
+// --- Window messages and commands -------------------------------------------------------------
+
+LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_video->OnMessage(message, wParam) || m_controls->OnMessage(message, wParam, lParam)) return 0;
+  const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  switch (message) {
+    case WM_SYSCOMMAND:
+      // A restored window owes the side bar's file page a relayout, as the chat window does.
+      if (CChannelRightDlg* panel = RightPanel(); panel && panel->SideBar())
+        panel->SideBar()->OnHostSysCommand(UINT(wParam));
+      break;
+    case WM_MOVE:
+      closeFacePicker();
+      m_parts->giftDialog.reset();
+      break;
+    case WM_TIMER:
+      if (wParam == kLectureItemTimer) {
+        onLectureItemTimer();
+        return 0;
+      }
+      if (wParam == kReenableTimer) {
+        (void)KillTimer(kReenableTimer);
+        EnableWindow(TRUE);
+        return 0;
+      }
+      if (m_parts->stockPopup.OnTimer(wParam, m_parts->view.get())) return 0;
+      break;
+    case WM_COMMAND:
+      // The teaching tool bar's commands do not fit in the low word.
+      if (m_commands->OnWindowCommand(DWORD(wParam))) return 0;
+      if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
+      break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == kChannelViewId && header->code == EN_LINK) {
+        if (m_parts->view) m_parts->view->OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
+        return 0;
+      }
+      if (header && header->code == DTBN_DROPDOWN &&
+          m_commands->OnToolBarDropDown(UINT(header->idFrom),
+                                        UINT(reinterpret_cast<const tagToolBarNotify*>(lParam)->nCommand)))
+        return 0;
+      break;
+    }
+    case kMsgGiftSent:
+      if (const auto* text = reinterpret_cast<const char16_t*>(wParam); text && m_parts->view)
+        AppendGiftNotice(*m_parts->view, QString::fromUtf16(text));
+      return 0;
+    case kMsgOpenQuestion:
+      m_commands->OpenQuestion(wParam != 0);
+      return 0;
+    case kMsgOpenGroupManage:
+      m_commands->OpenGroupManage(wParam);
+      return 0;
+    case kMsgSendFilePath:
+      // Files go out only from person-to-person windows.
+      return 0;
+    case kMsgViewLinkEvent:
+      onViewNotice(wParam, lParam);
+      return 0;
+    case kMsgFacePicked:
+      onFacePicked(wParam, lParam);
+      return 0;
+    case kMsgInputMenu:
+    case kMsgViewMenu: {
+      Parts& p = *m_parts;
+      const UINT chosen = p.boxMenus.Show(*this, message, wParam, lParam, p.view.get(), p.input.get());
+      if (chosen) (void)onCommand(chosen, 0);
+      return 0;
+    }
+    case kMsgPutStoredMessage:
+      if (m_parts->input) QuoteStoredMessage(Services(), *m_parts->input, LONG(wParam));
+      return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONUP: {
+      CPoint point = client;
+      ScreenToClient(&point);
+      if (onNonClientMouse(message, point)) return 0;
+      break;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (onNonClientMouse(message, client) && message == WM_LBUTTONUP) return 0;
+      break;
+    default:
+      break;
+  }
+  return CTalkDlg::WindowProc(message, wParam, lParam);
+}
+
+bool CChannelDlg::onCommand(UINT id, UINT code) {
+  if (id == kChannelInputId) {
+    const bool changed = code == kEnUpdate || code == EN_CHANGE;
+    if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, lastInputText());
+    return changed;
+  }
+  if (RunSendModeCommand(Services(), id, m_parts->send)) return true;
+  switch (id) {
+    case kChannelSendId:
+      Send();
+      return true;
+    case kChannelSendModeId:
+      talkpane::TrackSendModeMenu(Services(), this, m_parts->sendMode);
+      return true;
+    case kChannelPanelToggleId:
+      TogglePanel();
+      return true;
+    case kChannelCloseId:
+      OnBnClickedButtonClose();
+      return true;
+    case kQuickFont:
+    case kQuickFace:
+    case kQuickPicture:
+    case kQuickCapture:
+      UseQuickBarTool(id);
+      return true;
+    case kMenuFont:
+      UseQuickBarTool(kQuickFont);
+      return true;
+    default:
+      return m_parts->boxMenus.Command(id, m_parts->view.get(), m_parts->input.get());
+  }
+}
+
+void CChannelDlg::UseQuickBarTool(UINT tool) {
+  Parts& p = *m_parts;
+  if (!p.input) return;
+  switch (tool) {
+    case kQuickFont:
+      if (ChooseInputFont(Services(), *p.input, m_hWnd).OwnerGone()) return;
+      break;
+    case kQuickFace:
+      // The picker answers with the picked face; its button stays pressed until then.
+      if (OpenFacePicker(Services(), this)) p.facePickerOpen = true;
+      return;
+    case kQuickPicture:
+      if (InsertChosenPicture(*p.input, m_hWnd).OwnerGone()) return;
+      break;
+    case kQuickCapture:
+      if (CaptureIntoInput(Services(), *p.input, this).OwnerGone()) return;
+      break;
+    default:
+      return;
+  }
+  ReleaseQuickBarButton(p.quickBar.get(), tool);
+}
+
+void CChannelDlg::closeFacePicker() {
+  if (!m_parts->facePickerOpen) return;
+  CloseFacePicker(Services());
+  m_parts->facePickerOpen = false;
+}
+
+void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
+  if (type == kLinkEventStockHover) {
+    if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, DWORD(id));
+    return;
+  }
+  NotifyViewLink(Services(), m_parts->key, m_parts->kind, type, id);
+}
+
+void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
+  Parts& p = *m_parts;
+  if (!p.input) return;
+  // Faces up to 40 are system faces; above, the picker hands over a picture's path.
+  if (LONG(face) <= kLastSystemFace)
+    (void)RichEditInsertSysFace(*p.input, LONG(face));
+  else if (const auto* file = reinterpret_cast<const char16_t*>(path))
+    (void)RichEditInsertPicture(*p.input, QString::fromUtf16(file));
+  if (p.input->m_hWnd) p.input->SetFocus();
+}
+
+// --- Sending and send modes -------------------------------------------------------------------
+
+void CChannelDlg::Send() {
+  SendInputOrTellOffline(Services(), m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
+}
+
+// --- What the view shows ----------------------------------------------------------------------
+
+void CChannelDlg::ShowMessageWithHeader(IIMMsgPack* pack, const QString& header) {
+  m_parts->stockPopup.Cancel();
+  if (pack && m_parts->view) AppendOwnMessage(Services(), *m_parts->view, pack, header);
+}
+
+void CChannelDlg::InsertTextWithStockLinks(const QString& text, const CHARFORMATW& format) {
+  if (m_parts->view) AppendTextWithStockLinks(Services(), *m_parts->view, text, format);
+}
+
+void CChannelDlg::SetTitleAndTopic(const QString& title, const QString& topic) {
+  Parts& p = *m_parts;
+  SetWindowText(title);
+  p.groupName = title;
+  if (!topic.isEmpty()) p.topicLine = u" - "_s + topic;
+  if (!p.topicToolTip.m_hWnd) {
+    (void)p.topicToolTip.Create(this, TTS_ALWAYSTIP);
+    p.topicToolTip.SetMaxTipWidth(150);
+    p.topicToolTip.Activate(TRUE);
+    if (!topic.isEmpty()) {
+      const RECT none{};
+      (void)p.topicToolTip.AddTool(this, topic, &none, kChannelTopicToolId);
+    }
+  }
+  if (p.toolTip.m_hWnd) p.toolTip.SetMaxTipWidth(300);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CChannelDlg::ShowInfoTip(POINT point, const QString& text, int arrowDirection) {
+  CXInfoTip& tip = m_parts->infoTip;
+  if (!tip.m_hWnd) return;
+  tip.SetIcon(nullptr);
+  tip.SetAorrowDirection(arrowDirection);
+  tip.Show(text, 1, &point);
+}
+
+void CChannelDlg::ShowInfoTip(int x, int y, const QString& text) {
+  // The session's tips point down at the send button.
+  ShowInfoTip(POINT{x, y}, text, 1);
+}
+
+// --- Starting, ending and joining the group's lecture. The application has one current
+// classroom: starting or joining here first asks to leave another window's lesson -------------
+
+void CChannelDlg::SetLessonRoom(talkpane::ILessonRoom* room) { m_parts->lessonRoom = room; }
+void CChannelDlg::SetLectureCommand(BYTE command) { m_lecture->state.lectureCommand = command; }
+CTeachBarWnd* CChannelDlg::TeachingBar() const { return m_parts->teachBar.get(); }
+
+void CChannelDlg::JoinLesson() { JoinLecture(); }
+
+bool CChannelDlg::leaveOtherClassroom(const QString& question) {
+  const auto homedeck = Service<IHomedeckMgr>();
+  if (!homedeck) return true;
+  // Only group windows are made the current classroom.
+  auto* other = static_cast<CChannelDlg*>(homedeck->GetActiveClassroom());
+  if (!other || other == this || !other->m_parts->lessonRoom) return true;
+  const auto asked = port::ui::RunNested(
+      this, [&] { return homedeck->ShowMessageBox(u"提示:"_s, question, homedeck::kBoxYesNo, this); });
+  if (asked.OwnerGone() || FAILED(*asked)) return false;
+  // The other classroom's window may have gone while the question was open.
+  if (homedeck->GetActiveClassroom() == other && talkpane::IsLiveChannelWindow(other) && other->m_parts->lessonRoom)
+    other->m_parts->lessonRoom->JoinOrQuitLesson(0);
+  return true;
+}
+
+void CChannelDlg::JoinLecture() {
+  if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次加入会退出原来的课堂，是否继续?"_s)) return;
+  if (const auto homedeck = Service<IHomedeckMgr>())
+    (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
+  if (m_parts->lessonRoom) m_parts->lessonRoom->JoinOrQuitLesson(1);
+}
+
+void CChannelDlg::StartStopLecture() {
+  Parts& p = *m_parts;
+  const auto homedeck = Service<IHomedeckMgr>();
+  if (!homedeck) return;
+  const bool start = m_lecture->state.lectureCommand == 1;
+  QString text;
+  const auto asked = port::ui::RunNested(this, [&] {
+    return homedeck->InputBox(start ? u"您确定发起讲课吗"_s : u"您确定结束讲课吗"_s,
+                              start ? u"课堂概述:"_s : u"结束原因:"_s, &text, kInputBoxKind);
+  });
+  if (asked.OwnerGone() || FAILED(*asked)) return;
+  if (start) {
+    if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次开课会退出原来的课堂，是否继续?"_s)) return;
+    (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
+  } else {
+    if (homedeck->GetActiveClassroom() == static_cast<CChannelDlg*>(this)) (void)homedeck->SetActiveClassroom(nullptr);
+    // The lecture item stays off for a while so the end request is not followed by a start.
+    if (p.toolBar && p.toolBar->m_hWnd) {
+      p.toolBar->EnableButton(kLectureItem, FALSE);
+      (void)SetTimer(talkpane::kLectureItemTimer, kLectureItemDelayMs);
+    }
+  }
+  if (p.lessonRoom) p.lessonRoom->StartOrEndLesson(BYTE(m_lecture->state.lectureCommand), text);
+}
+
+void CChannelDlg::onLectureItemTimer() {
+  (void)KillTimer(talkpane::kLectureItemTimer);
+  if (m_parts->toolBar && m_parts->toolBar->m_hWnd) m_parts->toolBar->EnableButton(kLectureItem, TRUE);
+}
+
+void CChannelDlg::createTeachingBar() {
+  Parts& p = *m_parts;
+  if (!p.view || !p.view->m_hWnd) return;
+  CRect view;
+  p.view->GetWindowRect(&view);
+  ScreenToClient(&view);
+  auto bar = std::make_unique<CTeachBarWnd>();
+  const RECT rect{view.right - kTeachBarWidth, view.top, view.right, view.top + kTeachBarHeight};
+  if (!bar->Create(this, rect)) return;
+  bar->SetGroupId(p.key);
+  p.teachBar = std::move(bar);
+  SetTeachingBar(p.teachBar.get());
+  SetLectureBar(p.teachBar.get());
+}

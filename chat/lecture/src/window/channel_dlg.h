@@ -25,8 +25,13 @@ struct IBaseData;
 struct IIMMsgPack;
 
 namespace talkpane {
+class ChannelBackImage;
+class ChannelCommands;
 class ChannelLecture;
 class IChannelPanel;
+class LectureControls;
+class LectureRoomEvents;
+class LectureVideoArea;
 class ILessonRoom;
 enum class RecordLook;
 struct LectureLinks;
@@ -94,7 +99,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
   void SetTeachingBar(CWnd* bar);
 
-  // --- Right panel (channel_panel_dock.cpp) ---
+  // --- Right panel ---
   // Makes the right panel with its side bar and docks it; once, from InitSession.
   void CreateRightPanel();
   // The toggle button's pictures for a shown or hidden panel.
@@ -105,7 +110,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   // Shows the right panel; a panel without its side bar asks the session for one (event 1002
   // with control 2005) first.
   void OpenSideBarFrame();
-  // channel_back_image.cpp: the frame pieces follow the right panel.
+  // The frame pieces follow the right panel.
   void DrawBackImage(CDC* dc, CRect rc) override;
 
   // --- State, for the window's own parts and tests ---
@@ -119,6 +124,9 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   QString TopicLine() const;
   // Set while this window attends a lecture with its voice controls enabled.
   void SetLectureHolder(bool holder);
+  // As the window system holds a resizable window to its minimum tracking size, a window placed
+  // smaller grows to the minimum once it has one.
+  void ApplyMinTrackSize();
 
   // talkpane::IGroupWindow
   void Init(LONG kind, DWORD key) override { InitSession(key, kind); }
@@ -140,7 +148,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   RECT SendButtonRect() override;
   HWND Hwnd() override { return m_hWnd; }
 
-  // --- Lecture controls (channel_lecture*.cpp) ---
+  // --- Lecture controls ---
   // The teaching bar and the right panel's room tree that the lecture controls drive (not
   // owned; null when they go).
   void SetLectureBar(CTeachBarWnd* bar);
@@ -169,6 +177,8 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   QString ChooseRecordFile();
   void SetRecordLook(talkpane::RecordLook look, bool enabled);
   bool AskRecordBox(const QString& text, UINT kind);
+  // The quick bar's font, face, picture and capture tools on the input box.
+  void UseQuickBarTool(UINT tool);
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -178,72 +188,28 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   void OnBnClickedButtonClose() override;
 
  private:
-  // channel_dlg.cpp
   void createControls();
-  void createVoiceControls();
   void onCaptureDone(LONG flag);
   void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
   template <class>
   friend class talkpane::WindowSinks;
-  // channel_dlg_layout.cpp
+  // The frame.
   void buildFrames();
   void OnResized() override;
-  void applyMinTrackSize();
   void DrawWindow(CDC* dc) override;
   RECT QuickbarRow() const override;
   void drawHeader(CDC* dc);
   bool onNonClientMouse(UINT message, CPoint client);
-  // channel_dlg_input.cpp
+  // Keys and commands.
   enum class KeyRoute { kConsumed, kBase };
   KeyRoute translateKey(MSG* msg);
   bool onCommand(UINT id, UINT code);
   void onFacePicked(WPARAM face, LPARAM path);
-  void onQuickBarTool(UINT tool);
   void closeFacePicker();
   void onViewNotice(WPARAM type, LPARAM id);
-
-  // channel_lecture*.cpp
-  bool lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  bool isGroupManager() const;
-  bool roomInQueueMode() const;
-  void applyVolumes();
-  void enableVoiceControls(bool enable);
-  bool soundDeviceMissing() const;
-  void applyVoiceTips();
-  void enableRecordButton(bool enable);
-  void setLectureItemText(bool endsLesson);
-  void setToolBarTeacher(DWORD uin);
-  void showListenerMode();
-  void postRecordStop(bool keepDisabled);
-  void onTeacherChanged(IBaseData* data);
-  void onLessonState(IBaseData* data);
-  void onLessonEnded();
-  void onRoomLessonState(IBaseData* data);
-  void onLeftLesson(IBaseData* data);
-  void onAdminChanged(IBaseData* data);
-  void onLessonJoined(IBaseData* data);
-  void onVoiceLogin(IBaseData* data);
-  void appendPromptLine(const QString& text);
-  void appendGiftLine(IBaseData* data);
-  void appendGiftCount(const QString& line, LONG count, DWORD giftId);
-  void onSpeakerButton();
-  void onMicButton();
-  void onVolume(UINT slider, LPARAM value);
-  void onShowWindow(bool show);
-  void onGiftNotice(const QString& text);
-  void onOpenQuestion(bool centre);
-  void onOpenGroupManage(WPARAM page);
   void setPanelShown(bool shown);
-  void onRecordButton();
-  void onToggleVideo();
-  void onVideoSizeMode(LONG mode);
-  void onVideoShown(LONG mode);
-  void onVideoHidden();
-  void showVideoWindow(bool show);
-  void updateVoiceTips();
 
-  // --- Commands, menus and the lecture start, stop and join (channel_commands.cpp,
-  // channel_lecture.cpp) ---
+  // --- Commands, menus and the lecture start, stop and join ---
  public:
   // The lecture room's lesson operations (not owned; null when the room goes).
   void SetLessonRoom(talkpane::ILessonRoom* room);
@@ -262,19 +228,16 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   CGiftDlg* GiftDialog() const;
 
  private:
-  bool onWindowCommand(DWORD command);
-  bool onToolBarDropDown(UINT barId, UINT button);
-  void onQuickBarDropDown(UINT button);
-  void onRecvTypeClicked();
-  void onRecvTypeMenu();
-  void showMessageRecord();
-  void onQuestions();
-  void openGiftDialog();
   void createTeachingBar();
   void onLectureItemTimer();
-  bool sendControl(DWORD controlId, bool dropDown);
   bool leaveOtherClassroom(const QString& question);
 
+  // The jobs of the window, each on the shared parts and lecture state.
   std::unique_ptr<Parts> m_parts;
   std::unique_ptr<talkpane::ChannelLecture> m_lecture;
+  std::unique_ptr<talkpane::LectureVideoArea> m_video;
+  std::unique_ptr<talkpane::LectureControls> m_controls;
+  std::unique_ptr<talkpane::LectureRoomEvents> m_roomEvents;
+  std::unique_ptr<talkpane::ChannelCommands> m_commands;
+  std::unique_ptr<talkpane::ChannelBackImage> m_backImage;
 };

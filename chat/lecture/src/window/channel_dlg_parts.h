@@ -1,4 +1,4 @@
-// The group window's members, shared by the files that implement it.
+// The group window's members, shared by the window and the parts that do its jobs.
 #pragma once
 
 #include <memory>
@@ -18,7 +18,6 @@
 #include "teachbar/teach_bar_wnd.h"
 #include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
-#include "window/channel_back_layout.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
 #include "window/dock_frames.h"
@@ -74,7 +73,6 @@ struct CChannelDlg::Parts {
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
   std::unique_ptr<CChannelRightDlg> rightPanelWindow;  // the right panel this window made
-  talkpane::BackBitmaps backBitmaps;
 
   // Commands and lectures.
   talkpane::ILessonRoom* lessonRoom = nullptr;

@@ -1,5 +1,6 @@
-// The group window following its lecture room: the room events of its own group turn the
-// voice controls, the record button, the teaching bar and the group tool bar's lecture item.
+// The group window following its lecture room.
+#include "window/lecture_room_events.h"
+
 #include "interfaces/fauxcam.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
@@ -16,9 +17,11 @@
 #include "tree/room_tree_wnd.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_lecture.h"
+#include "window/lecture_controls.h"
+#include "window/lecture_lines.h"
+#include "window/lecture_video_area.h"
 
 using namespace Qt::StringLiterals;
-using talkpane::LectureState;
 
 namespace {
 
@@ -67,11 +70,17 @@ WORD Word(IBaseData* data, LPCWSTR key) {
 
 }  // namespace
 
-HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
-  Parts& p = *m_parts;
-  if (group != p.key || !m_hWnd) return 1;
-  LectureState& s = m_lecture->state;
-  CTeachBarWnd* bar = m_lecture->bar;
+namespace talkpane {
+
+LectureRoomEvents::LectureRoomEvents(CChannelDlg& window, CChannelDlg::Parts& parts, ChannelLecture& lecture,
+                                     LectureControls& controls, LectureVideoArea& video)
+    : m_window(window), m_parts(parts), m_lecture(lecture), m_controls(controls), m_video(video) {}
+
+HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
+  CChannelDlg::Parts& p = m_parts;
+  if (group != p.key || !m_window.m_hWnd) return 1;
+  LectureState& s = m_lecture.state;
+  CTeachBarWnd* bar = m_lecture.bar;
   CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr;
   switch (event) {
     case kLessonJoined:
@@ -84,13 +93,13 @@ HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
     case kOwnQuestion:
       if (const BYTE type = Byte(data, u"btQuestionType"); type == 1 || type == 2) {
         s.handState = type == 1 ? kHandUp : kHandDown;
-        if (bar) bar->SetAskTip(type == 1 ? u"取消举手"_s : QString::fromUtf16(talkpane::kAskMicTip));
+        if (bar) bar->SetAskTip(type == 1 ? u"取消举手"_s : QString::fromUtf16(kAskMicTip));
       }
       return 0;
     case kMaySpeak:
     case kQuestionTurnEnded:
       s.handState = event == kMaySpeak ? kHandUp : kHandDown;
-      if (bar) bar->SetAskTip(event == kMaySpeak ? u"取消发言"_s : QString::fromUtf16(talkpane::kAskMicTip));
+      if (bar) bar->SetAskTip(event == kMaySpeak ? u"取消发言"_s : QString::fromUtf16(kAskMicTip));
       return 0;
     case kVoiceLogin:
       onVoiceLogin(data);
@@ -99,7 +108,7 @@ HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
       onTeacherChanged(data);
       return 0;
     case kLeftVoiceRoom:
-      CloseVideoArea(true);
+      m_video.Close(true);
       return 0;
     case kLessonState:
       onLessonState(data);
@@ -123,59 +132,55 @@ HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
     }
     case RoomEvent::kPrompt: {
       QString text;
-      if (data && BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", text) && !text.isEmpty())
-        appendPromptLine(text);
+      if (data && BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", text) && !text.isEmpty() && p.view)
+        AppendPromptLine(*p.view, text);
       return 0;
     }
     case RoomEvent::kGiftPresented:
-      appendGiftLine(data);
+      if (p.view) AppendGiftLine(*p.view, data);
       return 0;
     case RoomEvent::kSelfLeft:
-      RequestClose();
+      m_window.RequestClose();
       return 0;
     default:
       return 0;
   }
 }
 
-bool CChannelDlg::isGroupManager() const {
-  const auto groups = Service<IGroupMgr>();
+bool LectureRoomEvents::isGroupManager() const {
+  const auto groups = FindService<IGroupMgr>(m_window.Services());
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(m_parts->key, group.put())) || !group) return false;
+  if (!groups || FAILED(groups->GetGroup(m_parts.key, group.put())) || !group) return false;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
   return admin || owner;
 }
 
-bool CChannelDlg::roomInQueueMode() const {
-  const lecture::LectureModel* model = m_lecture->tree ? m_lecture->tree->Model() : nullptr;
+bool LectureRoomEvents::roomInQueueMode() const {
+  const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
   return model && model->Lesson().btMicMode != 0;
 }
 
-void CChannelDlg::setLectureItemText(bool endsLesson) {
-  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd)
+void LectureRoomEvents::setLectureItemText(bool endsLesson) {
+  if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd)
     (void)tools->SetButtonText(0, endsLesson ? u"结束讲课"_s : u"发起讲课"_s);
 }
 
-void CChannelDlg::setToolBarTeacher(DWORD uin) {
-  CTeachToolBar* tool = m_lecture->bar ? m_lecture->bar->ToolBar() : nullptr;
+void LectureRoomEvents::setToolBarTeacher(DWORD uin) {
+  CTeachToolBar* tool = m_lecture.bar ? m_lecture.bar->ToolBar() : nullptr;
   if (!tool) return;
   tool->SetTeacherUin(uin);
   tool->UpdateCaption(uin);
 }
 
-void CChannelDlg::showListenerMode() {
+void LectureRoomEvents::showListenerMode() {
   // Asking is disabled while the room is not in the chairman's mode.
-  if (m_lecture->bar) m_lecture->bar->ShowListenerMode(roomInQueueMode());
+  if (m_lecture.bar) m_lecture.bar->ShowListenerMode(roomInQueueMode());
 }
 
-void CChannelDlg::postRecordStop(bool keepDisabled) {
-  if (m_lecture->worker->Running()) m_lecture->PostRecord(m_hWnd, talkpane::kMsgRecordStop, keepDisabled ? 1 : 0);
-}
-
-void CChannelDlg::onLessonJoined(IBaseData* data) {
-  LectureState& s = m_lecture->state;
+void LectureRoomEvents::onLessonJoined(IBaseData* data) {
+  LectureState& s = m_lecture.state;
   const DWORD teacher = Dword(data, u"dwTeacherUin");
   s.outOfClass = false;
   if (isGroupManager()) {
@@ -185,47 +190,47 @@ void CChannelDlg::onLessonJoined(IBaseData* data) {
   } else {
     showListenerMode();
   }
-  if (CTeachBarWnd* bar = m_lecture->bar) {
-    bar->SetGroupId(m_parts->key);
+  if (CTeachBarWnd* bar = m_lecture.bar) {
+    bar->SetGroupId(m_parts.key);
     if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
   }
-  SetLectureHolder(true);
-  enableVoiceControls(true);
-  applyVolumes();
+  m_window.SetLectureHolder(true);
+  m_controls.Enable(true);
+  m_controls.ApplyVolumes();
 }
 
-void CChannelDlg::onVoiceLogin(IBaseData* data) {
-  talkpane::VideoRecord video;
-  video.server = talkpane::ServerAddressText(Dword(data, u"dwServerIP"));
+void LectureRoomEvents::onVoiceLogin(IBaseData* data) {
+  VideoRecord video;
+  video.server = ServerAddressText(Dword(data, u"dwServerIP"));
   video.port = Word(data, u"wServerPort");
   // The event carries whether the own user teaches as a truth value, not as a Uin.
   video.teacher = lecture::ReadEventNumber(kVoiceLogin, data, u"dwTeacherUin").value_or(0) != 0 ? 1 : 0;
   video.videoOn = Byte(data, u"btVideoOnOffFlag");
   video.width = Word(data, u"wWindowWidth");
   video.height = Word(data, u"wWindowHeight");
-  video.group = m_parts->key;
+  video.group = m_parts.key;
   video.room = Dword(data, u"dwRoomId");
-  OpenVideoArea(video);
-  if (!video.teacher && m_lecture->bar) m_lecture->bar->EnableVideoButton(video.videoOn != 0);
+  m_video.Open(video);
+  if (!video.teacher && m_lecture.bar) m_lecture.bar->EnableVideoButton(video.videoOn != 0);
 }
 
-void CChannelDlg::onTeacherChanged(IBaseData* data) {
+void LectureRoomEvents::onTeacherChanged(IBaseData* data) {
   const DWORD self = ContactUtil::GetSelfUin();
   const DWORD oldTeacher = Dword(data, u"dwTeacherUin");
   const DWORD newTeacher = Dword(data, u"dwToTeacherUin");
   const bool isNew = self == newTeacher;
-  if (isNew) enableRecordButton(true);
+  if (isNew) m_controls.EnableRecordButton(true);
   if (self == oldTeacher) {
-    postRecordStop(true);
-    enableRecordButton(false);
+    m_controls.PostRecordStop(true);
+    m_controls.EnableRecordButton(false);
   }
-  (void)SwitchRecordRole(isNew ? talkpane::kRecordTeacher : talkpane::kRecordStudent);
-  const auto video = m_lecture->links.fauxcam();
+  m_controls.SwitchRecordRole(isNew ? kRecordTeacher : kRecordStudent);
+  const auto video = m_lecture.links.fauxcam();
   if (!video) return;
   setToolBarTeacher(newTeacher);
   if (self != oldTeacher && !isNew) return;
-  m_lecture->state.handState = kHandDown;
-  CTeachBarWnd* bar = m_lecture->bar;
+  m_lecture.state.handState = kHandDown;
+  CTeachBarWnd* bar = m_lecture.bar;
   if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) {
     tool->ResetVideoButton(isNew);
     tool->RedrawWindow();
@@ -235,25 +240,25 @@ void CChannelDlg::onTeacherChanged(IBaseData* data) {
       bar->ShowTeacherMode(roomInQueueMode());
     else
       showListenerMode();
-    bar->SetGroupId(m_parts->key);
+    bar->SetGroupId(m_parts.key);
     if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
   }
-  if (m_lecture->state.videoShown) LayoutVideoArea(1);
+  if (m_lecture.state.videoShown) m_video.Layout(1);
   (void)video->SetTeacher(isNew ? 1 : 0);
 }
 
-void CChannelDlg::onLessonState(IBaseData* data) {
-  LectureState& s = m_lecture->state;
+void LectureRoomEvents::onLessonState(IBaseData* data) {
+  LectureState& s = m_lecture.state;
   const bool manager = isGroupManager();
   const BYTE teaching = Byte(data, u"btTeachingFlag");
   const DWORD teacher = Dword(data, u"dwTeacherUin");
   const BYTE micMode = Byte(data, u"btMicMode");
   s.lectureCommand = 0;
-  SetLectureHolder(true);
-  if (ContactUtil::GetSelfUin() == teacher) enableRecordButton(true);
-  if (!m_parts->toolBar) return;
-  enableVoiceControls(true);
-  CTeachBarWnd* bar = m_lecture->bar;
+  m_window.SetLectureHolder(true);
+  if (ContactUtil::GetSelfUin() == teacher) m_controls.EnableRecordButton(true);
+  if (!m_parts.toolBar) return;
+  m_controls.Enable(true);
+  CTeachBarWnd* bar = m_lecture.bar;
   if (manager && teaching != kLessonJoinOnly) {
     s.outOfClass = false;
     setLectureItemText(true);
@@ -264,7 +269,7 @@ void CChannelDlg::onLessonState(IBaseData* data) {
     if (teaching != kLessonJoinOnly) {
       showListenerMode();
     } else {
-      enableVoiceControls(false);
+      m_controls.Enable(false);
       if (manager) setLectureItemText(true);
       if (bar) bar->ShowJoinMode();
       outOfClass = true;
@@ -273,43 +278,45 @@ void CChannelDlg::onLessonState(IBaseData* data) {
     s.outOfClass = outOfClass;
   }
   if (bar) {
-    bar->SetGroupId(m_parts->key);
+    bar->SetGroupId(m_parts.key);
     if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
   }
   if (teaching != kLessonRuns) return;
-  const auto homedeck = Service<IHomedeckMgr>();
+  const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
   auto* current = homedeck ? static_cast<CChannelDlg*>(homedeck->GetActiveClassroom()) : nullptr;
-  if (!current || current == this || !talkpane::IsLiveChannelWindow(current)) return;
-  const auto asked = port::ui::RunNested(this, [&homedeck, this] {
+  if (!current || current == &m_window || !IsLiveChannelWindow(current)) return;
+  const auto asked = port::ui::RunNested(&m_window, [&homedeck, this] {
     return homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s,
-                                    homedeck::kBoxOkCancel, this);
+                                    homedeck::kBoxOkCancel, &m_window);
   });
   if (asked.OwnerGone() || *asked != S_OK) return;
   // The other classroom's window may have gone while the question was open.
-  if (homedeck->GetActiveClassroom() == current && talkpane::IsLiveChannelWindow(current) && current->m_lecture->tree)
+  // JoinRoomVoice does nothing for a window without its room tree.
+  if (homedeck->GetActiveClassroom() == current && IsLiveChannelWindow(current))
     current->JoinRoomVoice(s.outOfClass ? 1 : 0);
-  SetCurrentClassroom(this);
+  m_window.SetCurrentClassroom(&m_window);
 }
 
-void CChannelDlg::onLessonEnded() {
-  LectureState& s = m_lecture->state;
-  postRecordStop(true);
+void LectureRoomEvents::onLessonEnded() {
+  LectureState& s = m_lecture.state;
+  m_controls.PostRecordStop(true);
   s.lectureCommand = 1;
   s.outOfClass = true;
-  if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
-    SetCurrentClassroom(nullptr);
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
+      homedeck && homedeck->GetActiveClassroom() == &m_window)
+    m_window.SetCurrentClassroom(nullptr);
   const bool manager = isGroupManager();
-  enableVoiceControls(false);
+  m_controls.Enable(false);
   if (manager) setLectureItemText(false);
   s.handState = kHandDown;
-  SetLectureHolder(false);
-  if (m_lecture->bar) m_lecture->bar->ShowToolBar(SW_HIDE);
-  enableRecordButton(false);
+  m_window.SetLectureHolder(false);
+  if (m_lecture.bar) m_lecture.bar->ShowToolBar(SW_HIDE);
+  m_controls.EnableRecordButton(false);
 }
 
-void CChannelDlg::onRoomLessonState(IBaseData* data) {
-  LectureState& s = m_lecture->state;
-  CTeachBarWnd* bar = m_lecture->bar;
+void LectureRoomEvents::onRoomLessonState(IBaseData* data) {
+  LectureState& s = m_lecture.state;
+  CTeachBarWnd* bar = m_lecture.bar;
   if (bar) bar->ShowToolBar(SW_HIDE);
   const bool manager = isGroupManager();
   const BYTE micMode = Byte(data, u"btMicMode");
@@ -317,7 +324,7 @@ void CChannelDlg::onRoomLessonState(IBaseData* data) {
   const DWORD status = Dword(data, u"dwRoomUserStatus");
   const BYTE teaching = Byte(data, u"btTeachingFlag");
   const BYTE reserve = Byte(data, u"wRoomReserve");
-  const bool hasTools = m_parts->toolBar != nullptr;
+  const bool hasTools = m_parts.toolBar != nullptr;
   if (teaching == kLessonRuns) {
     s.lectureCommand = 0;
     const bool inLesson = status != 0;
@@ -344,15 +351,15 @@ void CChannelDlg::onRoomLessonState(IBaseData* data) {
         setToolBarTeacher(teacher);
       }
     }
-    enableVoiceControls(inLesson);
+    m_controls.Enable(inLesson);
     s.outOfClass = !inLesson;
   } else {
-    enableVoiceControls(false);
+    m_controls.Enable(false);
     s.lectureCommand = 1;
     if (manager && hasTools) setLectureItemText(false);
     s.outOfClass = true;
   }
-  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd) {
+  if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd) {
     if (manager)
       (void)tools->SetButtonText(2, u"问题盒子"_s);
     else
@@ -360,10 +367,10 @@ void CChannelDlg::onRoomLessonState(IBaseData* data) {
   }
 }
 
-void CChannelDlg::onLeftLesson(IBaseData* data) {
-  LectureState& s = m_lecture->state;
-  postRecordStop(true);
-  CloseVideoArea(true);
+void LectureRoomEvents::onLeftLesson(IBaseData* data) {
+  LectureState& s = m_lecture.state;
+  m_controls.PostRecordStop(true);
+  m_video.Close(true);
   const bool manager = isGroupManager();
   if (ContactUtil::GetSelfUin() == Dword(data, u"dwTeacherUin")) setToolBarTeacher(0);
   s.outOfClass = true;
@@ -372,38 +379,40 @@ void CChannelDlg::onLeftLesson(IBaseData* data) {
       s.lectureCommand = 1;
       setLectureItemText(false);
     }
-    if (m_lecture->bar) m_lecture->bar->ShowToolBar(SW_HIDE);
+    if (m_lecture.bar) m_lecture.bar->ShowToolBar(SW_HIDE);
   } else {
     s.lectureCommand = 0;
-    if (m_lecture->bar) m_lecture->bar->ShowJoinMode();
+    if (m_lecture.bar) m_lecture.bar->ShowJoinMode();
   }
   s.handState = kHandDown;
-  SetLectureHolder(false);
-  enableVoiceControls(false);
-  enableRecordButton(false);
+  m_window.SetLectureHolder(false);
+  m_controls.Enable(false);
+  m_controls.EnableRecordButton(false);
 }
 
-void CChannelDlg::onAdminChanged(IBaseData* data) {
+void LectureRoomEvents::onAdminChanged(IBaseData* data) {
   const BYTE operation = Byte(data, u"cOpType");
   if (operation != 1 && operation != 2) return;
   const bool granted = operation == 1;
-  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd) tools->Rebuild(granted, kGroupToolBarRect);
+  if (CGroupToolBar* tools = m_parts.toolBar; tools && tools->m_hWnd) tools->Rebuild(granted, kGroupToolBarRect);
   if (granted) {
     const BYTE teaching = Byte(data, u"btTeachingFlag");
     if (teaching == 1 || teaching == 0) setLectureItemText(teaching == 1);
     return;
   }
-  const auto video = m_lecture->links.fauxcam();
+  const auto video = m_lecture.links.fauxcam();
   if (ContactUtil::GetSelfUin() != Dword(data, u"dwTeacherUin") || !video) return;
   setToolBarTeacher(0);
-  m_lecture->state.handState = kHandDown;
-  CTeachBarWnd* bar = m_lecture->bar;
+  m_lecture.state.handState = kHandDown;
+  CTeachBarWnd* bar = m_lecture.bar;
   if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) {
     tool->StopVideo();
     tool->RedrawWindow();
   }
   showListenerMode();
-  if (bar) bar->SetGroupId(m_parts->key);
-  if (m_lecture->state.videoShown) LayoutVideoArea(1);
+  if (bar) bar->SetGroupId(m_parts.key);
+  if (m_lecture.state.videoShown) m_video.Layout(1);
   (void)video->SetTeacher(0);
 }
+
+}  // namespace talkpane

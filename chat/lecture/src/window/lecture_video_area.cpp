@@ -1,5 +1,7 @@
 // The lesson's video window, docked between the teaching bar and the message view while a
 // voice room shows video; the video service makes it and may pop it out into its zoom window.
+#include "window/lecture_video_area.h"
+
 #include <algorithm>
 
 #include <QTextEdit>
@@ -14,9 +16,6 @@
 #include "window/channel_dlg_parts.h"
 #include "window/channel_lecture.h"
 #include "window/dock_frames.h"
-
-using talkpane::DockElement;
-using talkpane::kPointTopLeft;
 
 namespace {
 
@@ -36,14 +35,19 @@ int ViewHeightForLines(const QTextEdit& view, int lines) {
 
 }  // namespace
 
-void CChannelDlg::showVideoWindow(bool show) {
-  if (CWnd* video = CWnd::FromHandle(m_lecture->videoWindow)) video->ShowWindow(show ? SW_SHOW : SW_HIDE);
+namespace talkpane {
+
+LectureVideoArea::LectureVideoArea(CChannelDlg& window, CChannelDlg::Parts& parts, ChannelLecture& lecture)
+    : m_window(window), m_parts(parts), m_lecture(lecture) {}
+
+void LectureVideoArea::showVideoWindow(bool show) {
+  if (CWnd* video = CWnd::FromHandle(m_lecture.videoWindow)) video->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CChannelDlg::LayoutVideoArea(LONG mode) {
-  Parts& p = *m_parts;
-  CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
-  CTeachBarWnd* bar = m_lecture->bar;
+void LectureVideoArea::Layout(LONG mode) {
+  CChannelDlg::Parts& p = m_parts;
+  CWnd* video = CWnd::FromHandle(m_lecture.videoWindow);
+  CTeachBarWnd* bar = m_lecture.bar;
   if (!p.view || !video) return;
   const bool large = mode == 2;
   if (bar && bar->m_hWnd) p.viewFrame.DelElement(bar->m_hWnd);
@@ -55,110 +59,130 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
                                      CRect(3, kBarHeight, 0, 0)));
   p.viewFrame.AddElement(
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
-  (void)CLayoutPanel::Layout();
+  (void)m_window.CLayoutPanel::Layout();
   if (bar && bar->m_hWnd) bar->Invalidate();
   if (const QTextEdit* text = p.view->textEdit())
-    p.videoViewFrameMinimum =
-        (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, talkpane::kReadableChatLines);
+    p.videoViewFrameMinimum = (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, kReadableChatLines);
   // Moving onto the own rectangle lays the whole window out again. The minimum size then grows a
   // window too low for a readable chat under the box, downwards from its corner.
   CRect place;
-  GetWindowRect(&place);
-  MoveWindow(place);
-  applyMinTrackSize();
+  m_window.GetWindowRect(&place);
+  m_window.MoveWindow(place);
+  m_window.ApplyMinTrackSize();
 }
 
-void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
-  m_lecture->state.videoShown = true;
-  const auto video = m_lecture->links.fauxcam();
+void LectureVideoArea::Open(const VideoRecord& record) {
+  m_lecture.state.videoShown = true;
+  const auto video = m_lecture.links.fauxcam();
   if (!video) return;
   HWND window = nullptr;
-  (void)video->CreateVideoWnd(m_hWnd, &window, BStr(record.server).get(), record.port, ContactUtil::GetSelfUin(),
-                              record.teacher, record.group, record.room);
-  m_lecture->videoWindow = window;
+  (void)video->CreateVideoWnd(m_window.m_hWnd, &window, BStr(record.server).get(), record.port,
+                              ContactUtil::GetSelfUin(), record.teacher, record.group, record.room);
+  m_lecture.videoWindow = window;
   if (!record.teacher) (void)video->SetSizeMode(record.videoOn, record.width, record.height);
   const LONG mode = record.width < kSmallWidthBelow ? 1 : 2;
-  if (const auto settings = m_lecture->links.setting()) (void)settings->SetVideoWindowSize(DWORD(mode));
+  if (const auto settings = m_lecture.links.setting()) (void)settings->SetVideoWindowSize(DWORD(mode));
   LONG zoomed = 0;
   (void)video->IsZoomed(&zoomed);
   if (!zoomed) {
-    LayoutVideoArea(mode);
+    Layout(mode);
     showVideoWindow(true);
   }
-  if (CTeachToolBar* tool = m_lecture->bar ? m_lecture->bar->ToolBar() : nullptr) {
+  if (CTeachToolBar* tool = m_lecture.bar ? m_lecture.bar->ToolBar() : nullptr) {
     tool->SetGroupId(record.group);
     tool->SetRoomId(record.room);
     tool->RedrawWindow();
   }
 }
 
-void CChannelDlg::CloseVideoArea(bool closeDevice) {
-  Parts& p = *m_parts;
-  m_lecture->state.videoShown = false;
+void LectureVideoArea::Close(bool closeDevice) {
+  CChannelDlg::Parts& p = m_parts;
+  m_lecture.state.videoShown = false;
   p.videoViewFrameMinimum = 0;
-  applyMinTrackSize();
-  CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
-  CTeachBarWnd* bar = m_lecture->bar;
+  m_window.ApplyMinTrackSize();
+  CWnd* video = CWnd::FromHandle(m_lecture.videoWindow);
+  CTeachBarWnd* bar = m_lecture.bar;
   if (video) {
     if (bar && bar->m_hWnd) p.viewFrame.DelElement(bar->m_hWnd);
     p.viewFrame.DelElement(video->m_hWnd);
     if (p.view) p.viewFrame.DelElement(p.view->m_hWnd);
   }
   if (closeDevice) {
-    if (const auto service = m_lecture->links.fauxcam()) (void)service->CloseVideo();
-    m_lecture->videoWindow = nullptr;
+    if (const auto service = m_lecture.links.fauxcam()) (void)service->CloseVideo();
+    m_lecture.videoWindow = nullptr;
   }
   if (!video || !p.view) return;
   if (bar && bar->m_hWnd)
     p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {kVideoWidth, kBarHeight}, CRect(3, 1, 0, 0), true));
   p.viewFrame.AddElement(DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, kBarHeight, 0, 0), true, true));
-  (void)CLayoutPanel::Layout();
+  (void)m_window.CLayoutPanel::Layout();
 }
 
-void CChannelDlg::onToggleVideo() {
-  talkpane::LectureState& s = m_lecture->state;
+void LectureVideoArea::onToggle() {
+  LectureState& s = m_lecture.state;
   s.videoWanted = !s.videoWanted;
   if (s.videoShown) {
     showVideoWindow(false);
     s.videoShown = false;
-    CloseVideoArea(false);
+    Close(false);
     return;
   }
   s.videoShown = true;
   showVideoWindow(true);
   LONG mode = 1;
-  if (const auto video = m_lecture->links.fauxcam()) (void)video->GetSizeMode(&mode);
-  LayoutVideoArea(mode);
+  if (const auto video = m_lecture.links.fauxcam()) (void)video->GetSizeMode(&mode);
+  Layout(mode);
 }
 
-void CChannelDlg::onVideoSizeMode(LONG mode) {
-  if (!m_lecture->state.videoShown) return;
-  LayoutVideoArea(mode);
+void LectureVideoArea::onSizeMode(LONG mode) {
+  if (!m_lecture.state.videoShown) return;
+  Layout(mode);
   if (mode != 2) return;
   CRect place;
-  GetWindowRect(&place);
+  m_window.GetWindowRect(&place);
   if (place.Width() >= kLargeWindow.cx && place.Height() >= kLargeWindow.cy) return;
-  MoveWindow(place.left, place.top, std::max<int>(place.Width(), kLargeWindow.cx),
-             std::max<int>(place.Height(), kLargeWindow.cy));
+  m_window.MoveWindow(place.left, place.top, std::max<int>(place.Width(), kLargeWindow.cx),
+                      std::max<int>(place.Height(), kLargeWindow.cy));
 }
 
-void CChannelDlg::onVideoShown(LONG mode) {
-  talkpane::LectureState& s = m_lecture->state;
+void LectureVideoArea::onShown(LONG mode) {
+  LectureState& s = m_lecture.state;
   if (s.videoWanted) {
-    LayoutVideoArea(mode);
+    Layout(mode);
     showVideoWindow(true);
     s.videoShown = true;
   } else {
     s.videoShown = false;
   }
-  CTeachBarWnd* bar = m_lecture->bar;
+  CTeachBarWnd* bar = m_lecture.bar;
   if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) tool->OnVideoRestored();
   if (bar && bar->m_hWnd) bar->Invalidate();
 }
 
-void CChannelDlg::onVideoHidden() {
+void LectureVideoArea::onHidden() {
   showVideoWindow(false);
-  CloseVideoArea(false);
-  if (const auto video = m_lecture->links.fauxcam()) (void)video->OpenZoom();
-  if (m_lecture->bar && m_lecture->bar->m_hWnd) m_lecture->bar->Invalidate();
+  Close(false);
+  if (const auto video = m_lecture.links.fauxcam()) (void)video->OpenZoom();
+  if (m_lecture.bar && m_lecture.bar->m_hWnd) m_lecture.bar->Invalidate();
 }
+
+bool LectureVideoArea::OnMessage(UINT message, WPARAM wParam) {
+  switch (message) {
+    case kMsgToggleVideo:
+      onToggle();
+      return true;
+    case kMsgVideoSizeMode:
+      onSizeMode(LONG(wParam));
+      return true;
+    case kMsgVideoShown:
+      onShown(LONG(wParam));
+      return true;
+    case kMsgVideoHidden:
+      onHidden();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace talkpane
