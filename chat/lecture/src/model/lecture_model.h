@@ -1,19 +1,25 @@
 // The lecture state of one group: the room tree, the current room's lesson and users, the
 // own microphone and the speaker count. Room and lesson replies change it; what the other
 // windows of the group need to know leaves as lecture events through the broadcast. No
-// screen: the tree window paints from it and forwards input to it.
+// screen: the tree window paints from it and forwards input to it. The voice link and the
+// server's notices are parts of their own over the shared state.
 #pragma once
 
-#include <functional>
+#include <utility>
 #include <vector>
 
+#include "model/lecture_links.h"
+#include "model/lecture_model_state.h"
 #include "model/lecture_records.h"
+#include "model/lesson_requests.h"
+#include "model/mic_notices.h"
+#include "model/room_notices.h"
 #include "model/room_tree.h"
+#include "model/voice_link.h"
 #include "port/com.h"
 #include "port/visibility.h"
 
 struct IBaseData;
-struct IGroup;
 struct IGroupRequestCallback;
 struct IAudioDeviceMgr;
 struct IAudioCenter;
@@ -23,32 +29,7 @@ namespace lecture {
 template <typename Owner>
 class GroupReplySink;
 
-// Where lecture events go: every room-event sink of the group, in the shipped program.
-class LectureBroadcast {
- public:
-  virtual void Broadcast(DWORD event, IBaseData* data) = 0;
-
- protected:
-  ~LectureBroadcast() = default;
-};
-
-struct LectureLinks {
-  DWORD ownerId = 0;
-  DWORD selfUin = 0;
-  std::function<ComPtr<IGroup>()> group;          // the group object of ownerId, null when there is none
-  std::function<WORD(DWORD uin)> contactStatus;   // a contact's online status, 0 when offline or unknown
-  std::function<QString(DWORD uin)> contactName;  // a contact's display name
-  // The modal lecture-start pop-up and its closing; room notices arriving while it is open are
-  // handled meanwhile.
-  std::function<void(DWORD group, IBaseData* notice)> showLectureNotice;
-  std::function<void(DWORD group)> closeLectureNotice;
-  LectureBroadcast* broadcast = nullptr;
-  HWND window = nullptr;  // the playback device's window
-  // Runs after every reply: the tree or the room's users may have changed, so views redraw.
-  std::function<void()> changed;
-};
-
-class ZV_TEST_API LectureModel {
+class ZV_TEST_API LectureModel final : private LessonRequests {
  public:
   explicit LectureModel(LectureLinks links);
   ~LectureModel();
@@ -63,23 +44,23 @@ class ZV_TEST_API LectureModel {
   // chairman mode. Audio-centre events count only while the link is open.
   void OpenVoiceLink(bool speaks);
   void CloseVoiceLink();
-  bool VoiceLinkOpen() const { return m_bVoiceLinkOpen; }
+  bool VoiceLinkOpen() const { return m_voice.IsOpen(); }
   HRESULT OnAudioCenterEvent(DWORD eventId);
   // The last voice link found no sound device: the user was told, and cannot hear or speak.
-  bool SoundMissing() const { return m_soundMissing; }
+  bool SoundMissing() const { return m_voice.SoundMissing(); }
   // The group window was hidden: the own user quits a lesson it takes part in and the link closes.
   void LeaveLessonAndAudio();
 
-  const LessonState& Lesson() const { return m_lesson; }
-  RoomTree& Tree() { return m_tree; }
-  int MicState() const { return m_nMicState; }
-  int SpeakerCount() const { return m_nSpeakerCount; }
-  DWORD HeldSpeaker() const { return m_dwHeldSpeakerUin; }
-  bool MicEnabled() const { return m_bMicEnabled; }
-  void SetMicEnabled(bool enabled) { m_bMicEnabled = enabled; }
-  bool SpeakerEnabled() const { return m_bSpeakerEnabled; }
-  void SetSpeakerEnabled(bool enabled) { m_bSpeakerEnabled = enabled; }
-  IAudioDeviceMgr* AudioDevices() const { return m_devices.get(); }
+  const LessonState& Lesson() const { return m_state.lesson; }
+  RoomTree& Tree() { return m_state.tree; }
+  int MicState() const { return m_state.micState; }
+  int SpeakerCount() const { return m_state.speakerCount; }
+  DWORD HeldSpeaker() const { return m_state.heldSpeakerUin; }
+  bool MicEnabled() const { return m_state.micEnabled; }
+  void SetMicEnabled(bool enabled) { m_state.micEnabled = enabled; }
+  bool SpeakerEnabled() const { return m_voice.SpeakerEnabled(); }
+  void SetSpeakerEnabled(bool enabled) { m_voice.SetSpeakerEnabled(enabled); }
+  IAudioDeviceMgr* AudioDevices() const { return m_state.devices.get(); }
   void SetImReconnected() { m_bImReconnected = true; }
   RoomUserEntry* FindRoomUser(DWORD uin);
 
@@ -87,7 +68,7 @@ class ZV_TEST_API LectureModel {
   HRESULT CreateRoom(const RoomEditRecord& record);
   HRESULT ModifyRoom(const RoomEditRecord& record, WORD chatInterval);
   HRESULT SetRoomBoard(const QString& board);
-  HRESULT QueryRoomLessonInfo(DWORD room);
+  HRESULT QueryRoomLessonInfo(DWORD room) override;
 
   // Reply handlers: 1 for another group, else 0. Result -2 is success.
   HRESULT OnRoomLessonInfoReply(LONG result, DWORD group, IBaseData* reply);
@@ -112,7 +93,7 @@ class ZV_TEST_API LectureModel {
   IGroupRequestCallback* SinkFor(Handler handler);
   // Called by the reply sinks after each handler.
   void AfterReply() {
-    if (m_links.changed) m_links.changed();
+    if (m_state.links.changed) m_state.links.changed();
   }
   // The own user was signed off by the server.
   void OnKickedOut();
@@ -132,80 +113,18 @@ class ZV_TEST_API LectureModel {
  private:
   using Sink = GroupReplySink<LectureModel>;
 
-  bool Accepts(LONG result, DWORD group) const;
-  bool IsCurrentRoom(DWORD room) const { return room == m_lesson.dwRoomId; }
-  void Send(DWORD event, IBaseData* data);
-  void SendMicOrder();
-  void OpenCapture();
-  void CloseCapture();
-  void StopAudio();
-  // Connects the audio centre to the voice server of a start or join reply.
-  void ConnectVoiceServer(IBaseData* reply, DWORD room);
-  void LeaveLessonForVoice(DWORD eventId);
-  void HandleAudioCenterEvent(DWORD eventId);
-  DWORD RoleOf(DWORD uin);
-  bool IsOnline(DWORD uin) const;
-  void SetAllStatuses(DWORD status);
-  void RecomputeStatuses();
-  void SendMicTurn(size_t waiting);
-  // A held microphone is released: its speaker goes back to listening, and the speaker held
-  // before it, or else the first in the order, speaks again.
-  void ReleaseHeldMic();
-  // The mic-control event of operation `type` with the speaking time that `source` gives.
-  void SendMicControl(BYTE type, IBaseData* source);
-  // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
-  void LeaveMicOrder();
-  void QuestionAsked(IBaseData* data);
-  void QuestionAllowed(IBaseData* data);
-  void QuestionEnded(IBaseData* data);
-  void MicModeSet(IBaseData* data);
-  void MicControlled(IBaseData* data);
-  void MicGrabbedOrLeft(IBaseData* data);
-  void MicTurnPassed(IBaseData* data);
-  HRESULT AdminChanged(DWORD event, IBaseData* data);
-  void TookOverLesson(IBaseData* data);
-  void MemberJoinedGroup(IBaseData* data);
-  void LessonStarted(IBaseData* data);
-  void MemberJoinedLesson(IBaseData* data);
-  void MemberEnteredRoom(IBaseData* data);
-  void LessonEnded(IBaseData* data);
-  void RoomDeleted(IBaseData* data);
-  void MemberAllocated(IBaseData* data);
-  void MemberQuitLesson(IBaseData* data);
-  void RoomAdded(IBaseData* data);
-  void RoomModified(IBaseData* data);
-  void VideoSwitched(IBaseData* data);
-  void VideoResized(IBaseData* data);
-  void TeacherChanged(IBaseData* data);
-  void MemberLeftGroup(IBaseData* data);
-  // A user came into or left the current room.
-  void FollowMemberRoom(DWORD room, DWORD uin);
-  void Prompt(const QString& text);
-  // Re-sorts the current room's users (OrderRoomUsers).
-  void SortMembers();
+  IGroupRequestCallback* QuitLessonReplySink() override;
   // Quits, without waiting for the reply, the lesson of the own room when the own user takes part.
   void QuitOwnLesson();
   void StopImDropTimer();
   void OnImDropTimeout();
-  DWORD OwnStatus();
 
-  LectureLinks m_links;
-  RoomTree m_tree;
-  LessonState m_lesson;
-  int m_nMicState = kMicOff;
-  int m_nSpeakerCount = 0;
-  DWORD m_dwHeldSpeakerUin = 0;
-  bool m_bMicEnabled = true;
+  LectureModelState m_state;
+  VoiceLink m_voice;
+  MicNotices m_micNotices;
+  RoomNotices m_roomNotices;
   bool m_bImReconnected = false;
-  bool m_bLessonEnded = false;
-  bool m_bImDropPending = false;  // the lesson's end arrived while the lecture-start pop-up was open
-  ComPtr<IAudioDeviceMgr> m_devices;
-  ComPtr<IAudioCenter> m_center;
-  bool m_bVoiceLinkOpen = false;
-  bool m_soundMissing = false;  // told once per voice link, though every device operation fails
-  bool m_bSpeakerEnabled = true;
-  DWORD m_dwVideoServerIP = 0;
-  WORD m_wVideoServerPort = 0;
+  bool m_bImDropPending = false;  // the IM link broke and the wait for a new login runs
   std::vector<std::pair<Handler, ComPtr<Sink>>> m_sinks;
 };
 

@@ -1,6 +1,7 @@
 #include "tree/lecture_members.h"
 
 #include "interfaces/contact_info.h"
+#include "interfaces/group.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
 #include "links/link_actions.h"
@@ -14,6 +15,18 @@ WORD MemberStatus(DWORD uin) {
   WORD status = 255;
   (void)ContactUtil::GetContactStatus(uin, status);
   return status;
+}
+
+MemberRights RightsOf(IGroup* group, DWORD uin) {
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  if (group) (void)group->GetMemberRole(uin, &admin, &owner);
+  return {admin != FALSE, owner != FALSE};
+}
+
+bool SelfOnline() {
+  WORD status = 0;
+  return ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status) && status != 0 && status != 255;
 }
 
 QString MemberHeadPicture(const ServiceSource& services, DWORD uin) {

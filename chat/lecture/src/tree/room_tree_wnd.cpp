@@ -1,4 +1,3 @@
-// The tree window's life, its loads from the group object, member order, layout and scrolling.
 #include "tree/room_tree_wnd.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"
@@ -22,6 +22,7 @@
 #include "model/lecture_model.h"
 #include "model/room_user_order.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
@@ -29,11 +30,17 @@
 #include "tree/room_dialogs.h"
 #include "tree/room_tree_sinks.h"
 #include "tree/scroll_actions.h"
+#include "tree/shield_list.h"
 #include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
 using namespace lecture;
 using namespace BaseData;
+
+namespace {
+constexpr int kDragScrollBand = 20;
+constexpr UINT kClickWaitMs = 300;
+}  // namespace
 
 namespace lecture {
 
@@ -65,9 +72,10 @@ class RoomListReply final : public ComObject<RoomListReply, SingleThreadCount, I
 
 }  // namespace lecture
 
-CRoomTreeWnd::CRoomTreeWnd(ServiceSource services) : m_services(std::move(services)) {
-  (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-}
+CRoomTreeWnd::CRoomTreeWnd(ServiceSource services)
+    : m_services(std::move(services)),
+      m_painter(*this, m_services),
+      m_menus(*this, m_services, [this] { return group(); }) {}
 
 CRoomTreeWnd::~CRoomTreeWnd() {
   if (m_sinks) {
@@ -98,6 +106,11 @@ ComPtr<IGroup> CRoomTreeWnd::group() const {
 bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
 
 DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(); }
+
+LONG CRoomTreeWnd::ownRoom() const {
+  const RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(selfUin()) : nullptr;
+  return room ? LONG(room->info.dwRoomId) : -1;
+}
 
 void CRoomTreeWnd::onCreate() {
   m_sinks = TreeEventSinks::create(this);
@@ -408,8 +421,23 @@ DWORD CRoomTreeWnd::memberAt(std::pair<int, int> position) const {
   return room->info.members[position.second];
 }
 
-bool CRoomTreeWnd::isSelected(int room, int item) const {
-  return std::find(m_selection.begin(), m_selection.end(), std::pair{room, item}) != m_selection.end();
+void CRoomTreeWnd::onPaint(CDC* dc) {
+  layOut();
+  const ComPtr<IGroup> object = m_bGroupMode ? group() : nullptr;
+  m_painter.Paint(dc, CRect(0, 0, clientWidth(), clientHeight()), m_bGroupMode, object.get());
+}
+
+talkpane::RoomTreeContent CRoomTreeWnd::Content() {
+  // The rows as a paint would show them now: a rebuild since the last paint let the old rooms go.
+  layOut();
+  talkpane::RoomTreeContent content;
+  content.members = m_members;
+  for (const lecture::VisibleRoom& room : m_rooms) {
+    if (!room.node) continue;
+    const QRect row(room.row.left, room.row.top - m_scrollOffset, room.row.Width(), room.row.Height());
+    content.rooms.push_back({room.node->info.dwRoomId, room.node->info.strRoomName, room.node->info.members, row});
+  }
+  return content;
 }
 
 // --- Timers ---------------------------------------------------------------------------------
@@ -471,6 +499,346 @@ bool CRoomTreeWnd::ownUserManages() {
   BOOL owner = FALSE;
   if (!object || FAILED(object->GetSelfRole(&admin, &owner))) return false;
   return admin || owner;
+}
+
+// --- Mouse and keys -------------------------------------------------------------------------
+// Hover with the mini card, the wait that tells a single click from a double click, dragging a
+// member to another room, the menus, and the arrow and Enter keys.
+
+void CRoomTreeWnd::onMouseMove(UINT keys, POINT point) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 10};
+  (void)::TrackMouseEvent(&track);
+  const std::pair<int, int> under = HitTest(point);
+  if ((keys & MK_LBUTTON) && m_dragActive) {
+    (void)::SetCursor(::LoadCursor(nullptr, under.first >= 0 ? IDC_SIZEALL : IDC_HAND));
+    const int client = clientHeight();
+    if (point.y < kDragScrollBand)
+      scrollBy(-kTreeRowHeight);
+    else if (point.y > client - kDragScrollBand)
+      scrollBy(kTreeRowHeight);
+    return;
+  }
+  if (under != m_lastHover) {
+    m_lastHover = under;
+    Invalidate();
+  }
+  const bool leaveHover =
+      under.first < 0 || (under.second >= 0 && under != m_hover) || (under.second < 0 && m_hover.second >= 0);
+  if (leaveHover && m_hover != std::pair{-1, -1}) {
+    m_hover = {-1, -1};
+    Invalidate();
+  }
+}
+
+void CRoomTreeWnd::onMouseHover(POINT point) {
+  const std::pair<int, int> under = HitTest(point);
+  if (under.first < 0) {
+    m_cardUin = DWORD(-1);
+    return;
+  }
+  m_hover = under;
+  m_selected = under;
+  if (under.second >= 0) m_selectedMember = under.second;
+  if (under.second < 0) {
+    if (m_card && m_card->IsVisible()) m_card->Hide();
+    Invalidate();
+    return;
+  }
+  // Hit-testing gives a row the 4 pixels above it; there the card is let go.
+  const CRect row = m_rooms[under.first].items[under.second];
+  if (!row.PtInRect(POINT{point.x, point.y + m_scrollOffset})) {
+    letCardGo();
+    m_cardUin = DWORD(-1);
+    Invalidate();
+    return;
+  }
+  const DWORD uin = memberAt(under);
+  if (m_bGroupMode && m_cardEnabled && uin != m_cardUin) {
+    if (!m_card) {
+      m_card = std::make_unique<CMiniCardDlg>();
+      (void)m_card->Create();
+    }
+    if (m_card->IsVisible()) m_card->Hide();
+    m_card->SetUin(uin);
+    m_card->Refresh(TRUE);
+    SetTimer(TreeTimer::kCardShow, 500);
+    m_card->SetPending(true);
+    m_cardUin = uin;
+  }
+  Invalidate();
+}
+
+bool CRoomTreeWnd::CardShown() const { return m_card && m_card->IsVisible(); }
+
+void CRoomTreeWnd::showCard() {
+  if (!m_card || m_lastHover.second < 0 || m_lastHover.first >= int(m_rooms.size())) return;
+  const VisibleRoom& room = m_rooms[m_lastHover.first];
+  if (m_lastHover.second >= int(room.items.size())) return;
+  CRect anchor = room.items[m_lastHover.second];
+  anchor.OffsetRect(0, -m_scrollOffset);
+  anchor.right = clientWidth();
+  ClientToScreen(&anchor);
+  m_card->ShowBeside(anchor.top, anchor);
+}
+
+void CRoomTreeWnd::letCardGo() {
+  if (m_card && m_card->IsVisible()) SetTimer(TreeTimer::kCardHide, 500);
+  KillTimer(TreeTimer::kCardShow);
+}
+
+void CRoomTreeWnd::onLButtonDown(POINT point) {
+  const std::pair<int, int> under = HitTest(point);
+  if (under.second < 0) return;
+  m_dragMember = memberAt(under);
+  SetTimer(TreeTimer::kDragPermission, 500);
+}
+
+void CRoomTreeWnd::onLButtonUp(POINT point) {
+  if (m_clickPending) {
+    // The second release of a double click, which WM_LBUTTONDBLCLK handled.
+    m_clickPending = false;
+    KillTimer(TreeTimer::kClickWait);
+    return;
+  }
+  m_clickPending = true;
+  m_clickPoint = point;
+  SetTimer(TreeTimer::kClickWait, kClickWaitMs);
+}
+
+void CRoomTreeWnd::onSingleClick(POINT point) {
+  letCardGo();
+  m_selection.clear();
+  const std::pair<int, int> under = HitTest(point);
+  m_selected = under;
+  m_selection.push_back(under);
+  if (under.second >= 0) m_selectedMember = under.second;
+  RoomNode* room = roomAt(under.first);
+  if (room && m_dragActive) {
+    m_dragActive = false;
+    const RoomNode* from = m_model ? m_model->Tree().FindRoomOfMember(m_dragMember) : nullptr;
+    const ComPtr<IGroup> object = group();
+    // Dropping on a member row of the member's own room moves nothing.
+    if (from && object && !(under.second >= 0 && from == room))
+      (void)object->AdmAllocateUserToRoom(m_dragMember, room->info.dwRoomId, from->info.dwRoomId,
+                                          m_model->SinkFor(&LectureModel::OnAllocateUserReply));
+  } else if (room && under.second < 0) {
+    const DWORD current = m_model->Lesson().dwRoomId;
+    if (room->info.strPassWord.isEmpty() || SubtreeHolds(*room, current)) room->info.collapsed = !room->info.collapsed;
+  }
+  endDrag();
+  Invalidate();
+}
+
+void CRoomTreeWnd::endDrag() {
+  KillTimer(TreeTimer::kDragPermission);
+  m_dragActive = false;
+  m_dragMember = DWORD(-1);
+}
+
+void CRoomTreeWnd::onDoubleClick(POINT point) {
+  const std::pair<int, int> under = HitTest(point);
+  m_selected = under;
+  RoomNode* room = roomAt(under.first);
+  if (!room) return;
+  if (under.second < 0)
+    EnterRoom(room->info.dwRoomId, true);
+  else
+    OpenChatWith(memberAt(under));
+}
+
+BOOL CRoomTreeWnd::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN) return CWnd::PreTranslateMessage(msg);
+  switch (UINT(msg->wParam)) {
+    case VK_UP:
+    case VK_DOWN: {
+      const RoomNode* room = roomAt(m_selected.first);
+      const int count = room ? int(room->info.members.size()) : 0;
+      if (msg->wParam == VK_UP && m_selectedMember > 0) --m_selectedMember;
+      if (msg->wParam == VK_DOWN && m_selectedMember < count - 1) ++m_selectedMember;
+      if (room && m_selectedMember >= 0 && m_selectedMember < count) {
+        m_selected = {m_selected.first, m_selectedMember};
+        m_selection.assign(1, m_selected);
+      }
+      Invalidate();
+      return TRUE;
+    }
+    case VK_RETURN:
+      // Enter opens the chat of the selected row's member.
+      if (const DWORD uin = memberAt(m_selected)) OpenChatWith(uin);
+      return TRUE;
+    default:
+      return CWnd::PreTranslateMessage(msg);
+  }
+}
+
+void CRoomTreeWnd::onRButtonDown(POINT point) {
+  m_selection.clear();
+  const std::pair<int, int> under = HitTest(point);
+  m_selected = under;
+  m_selection.push_back(under);
+  const RoomNode* room = roomAt(under.first);
+  POINT screen = point;
+  ClientToScreen(&screen);
+  const port::ui::LoopGuard menus(this);
+  if (room && under.second < 0)
+    m_menus.ShowRoomMenu(*room, screen, m_dialogs);
+  else if (room)
+    m_menus.ShowMemberMenu(*room, memberAt(under), screen, m_bGroupMode);
+  if (menus.OwnerAlive()) Invalidate();
+}
+
+// --- Shielding ------------------------------------------------------------------------------
+
+void CRoomTreeWnd::ShieldAllMembers() {
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
+  if (!settings) return;
+  int count = 0;
+  (void)settings->GetShieldCount(m_dwOwnerId, &count);
+  if (count >= int(m_members.size()) - 1) return;
+  std::vector<DWORD> others = m_members;
+  std::erase(others, selfUin());
+  StoreShieldList(settings.get(), m_dwOwnerId, others);
+  Invalidate();
+}
+
+void CRoomTreeWnd::UnshieldAllMembers() {
+  const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
+  if (!settings) return;
+  StoreShieldList(settings.get(), m_dwOwnerId, {});
+  Invalidate();
+}
+
+// --- Rooms and chats ------------------------------------------------------------------------
+
+void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
+  const RoomNode* node = m_model ? m_model->Tree().FindRoomNode(roomId) : nullptr;
+  const ComPtr<IGroup> object = group();
+  if (!node || !object) return;
+  const QString password = node->info.strPassWord;
+  const MemberRights own = RightsOf(object.get(), selfUin());
+  const bool exempt = own.admin || (byDoubleClick && own.owner);
+  if (!password.isEmpty() && !exempt && (!m_dialogs || !m_dialogs->AskPassword(this, password))) return;
+  // The dialog ran its own loop: the room may be gone.
+  node = m_model->Tree().FindRoomNode(roomId);
+  if (!node || std::find(node->info.members.begin(), node->info.members.end(), selfUin()) != node->info.members.end())
+    return;
+  const bool inClass = IsOwnUserInLesson();
+  if (inClass) {
+    const auto homedeck = FindService<IHomedeckMgr>(m_services);
+    if (!homedeck) return;
+    const auto asked = port::ui::RunNested(this, [&homedeck, this] {
+      return homedeck->ShowMessageBox(u"提示："_s, u"你在课堂中，进入其他房间会退出原来的课堂，是否继续?"_s,
+                                      homedeck::kBoxYesNo, this);
+    });
+    if (asked.OwnerGone() || *asked != S_OK) return;
+  }
+  if (selfUin() == m_model->Lesson().dwTeacherUin || inClass) {
+    const LONG from = ownRoom();
+    if (from < 0) return;
+    (void)object->QuitLesson(DWORD(from), m_model->SinkFor(&LectureModel::OnQuitLessonReply));
+  }
+  if (m_model->MicState() != kMicOff) m_model->CloseVoiceLink();
+  (void)object->UserEnterRoom(selfUin(), roomId, BaseData::Wide(password),
+                              m_model->SinkFor(&LectureModel::OnEnterRoomReply));
+}
+
+void CRoomTreeWnd::OpenChatWith(DWORD uin) { OpenMemberChat(m_services, uin, m_bGroupMode ? 1 : 2, m_dwOwnerId); }
+
+// --- Lesson, microphone and questions -------------------------------------------------------
+
+void CRoomTreeWnd::StartOrEndLesson(int start, const QString& text) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  if (room < 0 || !object || (start != 0 && start != 1)) return;
+  const LPCWSTR board = BaseData::Wide(text);
+  if (start == 1) {
+    m_model->OpenVoiceLink(m_model->Lesson().btMicMode == 0);
+    (void)object->AdmStartLesson(DWORD(room), board, m_model->SinkFor(&LectureModel::OnStartLessonReply));
+  } else {
+    m_model->CloseVoiceLink();
+    (void)object->AdmEndLesson(DWORD(room), board, m_model->SinkFor(&LectureModel::OnEndLessonReply));
+  }
+}
+
+void CRoomTreeWnd::JoinOrQuitLesson(int join) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  // Without a room there is no lesson to join or quit.
+  if (room < 0 || !object) return;
+  if (join == 1) {
+    if (!SelfOnline()) {
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
+        (void)homedeck->ShowMessageBox(u"提示："_s, u"您已经离线，请重新登陆后再尝试此操作"_s, homedeck::kBoxOk, this);
+      return;
+    }
+    m_model->OpenVoiceLink(false);
+    (void)object->JoinLesson(DWORD(room), m_model->SinkFor(&LectureModel::OnJoinLessonReply));
+  } else if (join == 0) {
+    m_model->CloseVoiceLink();
+    (void)object->QuitLesson(DWORD(room), m_model->SinkFor(&LectureModel::OnQuitLessonReply));
+  }
+}
+
+void CRoomTreeWnd::SendQuestion(BYTE type) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  if (room < 0 || !object) return;
+  (void)object->UserQuestion(DWORD(room), type, u"问题描述", m_model->SinkFor(&LectureModel::OnQuestionReply));
+}
+
+void CRoomTreeWnd::RequestMicMode(BYTE mode) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  if (room < 0 || !object) return;
+  (void)object->AdmSetMicMode(DWORD(room), mode, m_model->SinkFor(&LectureModel::OnSetMicModeReply));
+}
+
+void CRoomTreeWnd::RequestUpDownMic(BYTE type) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  if (room < 0 || !object) return;
+  (void)object->UpDownMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnUpDownMicReply));
+}
+
+void CRoomTreeWnd::RequestControlMic(BYTE type) {
+  const LONG room = ownRoom();
+  const ComPtr<IGroup> object = group();
+  if (room < 0 || !object) return;
+  (void)object->AdmCtrlMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnControlMicReply));
+}
+
+void CRoomTreeWnd::SetSpeakerEnabled(int on) {
+  if (!m_model) return;
+  m_model->SetSpeakerEnabled(on != 0);
+  IAudioDeviceMgr* devices = m_model->AudioDevices();
+  if (!devices) return;
+  if (on == 1)
+    (void)devices->OpenSoundOutPutDevice(m_hWnd, 0, 0, 0, 0);
+  else
+    (void)devices->CloseSoundOutPutDevice();
+}
+
+void CRoomTreeWnd::SetMicEnabled(int on) {
+  IAudioDeviceMgr* devices = m_model ? m_model->AudioDevices() : nullptr;
+  if (!devices) return;
+  if (on != 1) {
+    (void)devices->CloseSoundInPutDevice();
+    m_model->SetMicEnabled(false);
+    return;
+  }
+  const RoomUserEntry* own = m_model->FindRoomUser(selfUin());
+  if (own && (own->dwRoomUserStatus == kSpeaking || own->dwRoomUserStatus == kQuestionerSpeaking))
+    (void)devices->OpenSoundInPutDevice(0, 0, 0, 0);
+  m_model->SetMicEnabled(true);
+}
+
+BOOL CRoomTreeWnd::IsOwnUserInLesson() {
+  const RoomUserEntry* own = m_model ? m_model->FindRoomUser(selfUin()) : nullptr;
+  return own && own->dwRoomUserStatus != kNotInLesson;
+}
+
+void CRoomTreeWnd::LeaveLessonAndAudio() {
+  if (m_model) m_model->LeaveLessonAndAudio();
 }
 
 // --- Messages -------------------------------------------------------------------------------

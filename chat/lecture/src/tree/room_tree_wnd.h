@@ -1,8 +1,8 @@
 // The room and member tree of a group's side bar: one row per room, under every open room one
-// row per member in it, painted by the window itself with hover, selection, a mini card and a
-// skinned scroll bar. It holds the group's lecture state (LectureModel), loads rooms and
-// members from the group object, follows Kernel's room events and passes the lecture events
-// of the model on to every room-event sink of the program.
+// row per member in it, with hover, selection, a mini card, right-click menus and a skinned
+// scroll bar; a painter of its own draws the rows. It holds the group's lecture state
+// (LectureModel), loads rooms and members from the group object, follows Kernel's room events
+// and passes the lecture events of the model on to every room-event sink of the program.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,8 @@
 #include "shared/service_source.h"
 #include "talkpane/lecture/room_tree_content.h"
 #include "tree/room_tree_layout.h"
+#include "tree/room_tree_menus.h"
+#include "tree/room_tree_painter.h"
 #include "window/lesson_room.h"
 
 class CMiniCardDlg;
@@ -139,8 +141,6 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   void layOut();
   void onCreate();
   void onPaint(CDC* dc);
-  void paintRoom(CDC* dc, int index, const CRect& band);
-  void paintMember(CDC* dc, const lecture::VisibleRoom& room, int item);
   void onTimer(UINT_PTR id);
   void onMouseMove(UINT keys, POINT point);
   void onMouseHover(POINT point);
@@ -149,9 +149,6 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   void onSingleClick(POINT point);
   void onDoubleClick(POINT point);
   void onRButtonDown(POINT point);
-  void showRoomMenu(const lecture::RoomNode& room, POINT screen);
-  void showMemberMenu(const lecture::RoomNode& room, DWORD uin, POINT screen);
-  void toggleShield(DWORD uin);
   void endDrag();
   void scrollBy(int delta);
   void onVScroll(UINT code, int position);
@@ -163,7 +160,6 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   bool ownUserManages();
   // The room holding the own user, or -1.
   LONG ownRoom() const;
-  bool isSelected(int room, int item) const;
   lecture::RoomNode* roomAt(int index) const;
   // The member Uin of a display position, 0 for none.
   DWORD memberAt(std::pair<int, int> position) const;
@@ -199,7 +195,8 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   bool m_dragActive = false;
   DWORD m_dragMember = DWORD(-1);
 
-  CFont m_font;
   QPointer<QScrollBar> m_bar;
   ServiceSource m_services;  // where the group, settings, main window and audio services are found
+  lecture::RoomTreePainter m_painter;
+  lecture::RoomTreeMenus m_menus;
 };

@@ -126,14 +126,11 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void OnBnClickedButtonClose() override { RequestClose(); }
 
  private:
-  // chat_dlg.cpp
   void createControls();
   void registerSinks();
-  void installDropTarget();
   void unregisterSinks();
   bool sendToSession(int event, IBaseData* data);
   bool sendControl(int event, DWORD controlId, bool dropDown);
-  // chat_dlg_layout.cpp
   void buildFrames();
   void OnResized() override;
   void layoutLocked();
@@ -144,11 +141,6 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void DrawWindow(CDC* dc) override;
   RECT QuickbarRow() const override;
   bool onSplitterMouse(UINT message, CPoint client);
-  // chat_dlg_input.cpp
-  // Where a key or mouse message goes after the window saw it.
-  enum class KeyRoute { kConsumed, kDispatch, kBase };
-  KeyRoute translateKey(MSG* msg);
-  bool inputHasFocus(const MSG& msg) const;
   void sendFile(const QString& path);
   void onFacePicked(WPARAM face, LPARAM path);
   void onInputUpdated();
@@ -156,7 +148,6 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void onStockTimer(UINT_PTR id);
   void clearStockPopup();
   void putStoredMessage(LONG id);
-  // chat_dlg_commands.cpp
   bool onCommand(UINT id, UINT code);
   bool onQuickBarItem(UINT id);
   // Font, picture and capture, run alike from a quickbar button and its drop-down.
@@ -171,9 +162,6 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void historyMenu(POINT screen, const QString& tempCategory);
   void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
   void uncheckQuickBar(UINT id);
-  // chat_dlg_header.cpp
-  void drawHeader(CDC* dc);
-  bool onHeaderMouse(UINT message, CPoint client);
 
   template <class>
   friend class talkpane::WindowSinks;

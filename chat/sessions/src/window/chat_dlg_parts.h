@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include <QObject>
 #include <QString>
 
 #include "lookkit/button_ex.h"
@@ -18,7 +17,9 @@
 #include "window/blue_bar.h"
 #include "window/box_menus.h"
 #include "window/chat_dlg.h"
+#include "window/chat_window_input.h"
 #include "window/dock_frames.h"
+#include "window/header_band.h"
 #include "window/header_text.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
@@ -30,7 +31,7 @@ class CChatStockInfoDlg;
 class CInputQuickBar;
 
 struct CChatDlg::Parts {
-  Parts(CWnd& window, const ServiceSource& services);
+  Parts(CChatDlg& window, const ServiceSource& services);
   ~Parts();
 
   LONG kind = -1;
@@ -72,8 +73,8 @@ struct CChatDlg::Parts {
 
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
-  std::unique_ptr<QObject> dropFilter;
-  std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+  talkpane::HeaderBand headerBand;
+  talkpane::ChatWindowInput windowInput;
 };
 
 namespace talkpane {

@@ -1,5 +1,8 @@
-// Painting of the tree: room rows with their state icon and (online/total) counts, member rows
-// with role, room-status icon, head picture, status badge and name.
+#include "tree/room_tree_painter.h"
+
+#include <algorithm>
+#include <utility>
+
 #include "interfaces/group.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
@@ -9,11 +12,12 @@
 #include "model/lecture_model.h"
 #include "model/lecture_texts.h"
 #include "tree/lecture_members.h"
+#include "tree/room_tree_layout.h"
 #include "tree/room_tree_wnd.h"
 
 using namespace Qt::StringLiterals;
-using namespace lecture;
 
+namespace lecture {
 namespace {
 
 constexpr COLORREF kSelectedFrom = RGB(255, 245, 205);
@@ -30,21 +34,33 @@ void Frame(CDC* dc, const CRect& rect) {
 
 }  // namespace
 
-void CRoomTreeWnd::onPaint(CDC* dc) {
-  layOut();
-  const CRect client(0, 0, clientWidth(), clientHeight());
+RoomTreePainter::RoomTreePainter(const CRoomTreeWnd& tree, ServiceSource services)
+    : m_tree(tree), m_services(std::move(services)) {
+  (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+}
+
+void RoomTreePainter::Paint(CDC* dc, const CRect& client, bool groupMode, IGroup* group) {
+  const int scrollOffset = m_tree.ScrollOffset();
   dc->FillSolidRect(client, kPeopleListBackground);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetBkMode(TRANSPARENT);
-  const CPoint oldOrigin = dc->SetViewportOrg(0, -m_scrollOffset);
-  const CRect band(0, m_scrollOffset, client.right, m_scrollOffset + client.bottom);
-  for (int r = 0; r < int(m_rooms.size()); ++r) paintRoom(dc, r, band);
+  const CPoint oldOrigin = dc->SetViewportOrg(0, -scrollOffset);
+  const Pass pass{dc, CRect(0, scrollOffset, client.right, scrollOffset + client.bottom), groupMode, group};
+  for (int r = 0; r < int(m_tree.Rooms().size()); ++r) PaintRoom(pass, r);
   dc->SetViewportOrg(oldOrigin.x, oldOrigin.y);
   dc->SelectObject(oldFont);
 }
 
-void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
-  const VisibleRoom& visible = m_rooms[index];
+bool RoomTreePainter::IsSelected(int room, int item) const {
+  const auto& selection = m_tree.Selection();
+  return std::find(selection.begin(), selection.end(), std::pair{room, item}) != selection.end();
+}
+
+void RoomTreePainter::PaintRoom(const Pass& pass, int index) {
+  CDC* dc = pass.dc;
+  const CRect& band = pass.band;
+  const LectureModel* model = m_tree.Model();
+  const VisibleRoom& visible = m_tree.Rooms()[index];
   const RoomInfo& room = visible.node->info;
   const CRect& row = visible.row;
   if (row.bottom > band.top && row.top < band.bottom) {
@@ -54,11 +70,11 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
       const WORD status = MemberStatus(uin);
       if (status != 0 && status != 255) ++online;
     }
-    if (m_hover == std::pair{index, -1})
-      DrawTransparentBmp(SkinFile(u"Chat\\room.bmp"), dc, 1, row.top, clientWidth() - 3, kTreeRowHeight - 6);
+    if (m_tree.HoverPosition() == std::pair{index, -1})
+      DrawTransparentBmp(SkinFile(u"Chat\\room.bmp"), dc, 1, row.top, pass.band.right - 3, kTreeRowHeight - 6);
     const int x = row.left + indent;
     const int y = row.top + 5;
-    const bool current = m_model && room.dwRoomId == m_model->Lesson().dwRoomId;
+    const bool current = model && room.dwRoomId == model->Lesson().dwRoomId;
     if (!room.strPassWord.isEmpty())
       DrawResPictrue(SkinFile(current ? u"Chat\\unlock.png" : u"Chat\\lock.png"), dc, x, y, 6, 6);
     else
@@ -69,35 +85,37 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
   }
   for (int i = 0; i < int(visible.items.size()); ++i) {
     const CRect& item = visible.items[i];
-    if (m_hover == std::pair{index, i}) {
+    if (m_tree.HoverPosition() == std::pair{index, i}) {
       const CRect slip(1, item.top + 1, item.right - 2, item.bottom - 1);
       DrawTransparentBmp(SkinFile(u"Chat\\memberSlip.bmp"), dc, slip.left, slip.top, slip.Width(), slip.Height());
       Frame(dc, slip);
     }
-    if (isSelected(index, i)) {
+    if (IsSelected(index, i)) {
       const CRect mark(1, item.top + 1, item.right - 1, item.bottom - 1);
       DrawGrid(kSelectedFrom, kSelectedTo, dc, mark.left, mark.top, mark.Width(), mark.Height());
       Frame(dc, mark);
     }
-    if (item.bottom > band.top && item.top < band.bottom) paintMember(dc, visible, i);
+    if (item.bottom > band.top && item.top < band.bottom) PaintMember(pass, visible, i);
   }
 }
 
-void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
+void RoomTreePainter::PaintMember(const Pass& pass, const VisibleRoom& visible, int index) {
+  CDC* dc = pass.dc;
   const DWORD uin = visible.node->info.members[index];
   const CRect& row = visible.items[index];
   const int left = row.left + MemberIndent(visible.node->info.dwRoomId);
   const WORD status = MemberStatus(uin);
-  if (m_bGroupMode) {
+  if (pass.groupMode) {
     BOOL admin = FALSE;
     BOOL owner = FALSE;
-    if (const ComPtr<IGroup> object = group()) (void)object->GetMemberRole(uin, &admin, &owner);
+    if (pass.group) (void)pass.group->GetMemberRole(uin, &admin, &owner);
     if (admin)
       DrawResPictrue(SkinFile(u"Chat\\admin.png"), dc, left + 22, row.top + 5, 14, 18);
     else if (owner)
       DrawResPictrue(SkinFile(u"Chat\\Creator.png"), dc, left + 22, row.top + 5, 14, 18);
-    const LessonState& lesson = m_model->Lesson();
-    const RoomUserEntry* user = visible.node->info.dwRoomId == lesson.dwRoomId ? m_model->FindRoomUser(uin) : nullptr;
+    LectureModel* model = m_tree.Model();
+    const LessonState& lesson = model->Lesson();
+    const RoomUserEntry* user = visible.node->info.dwRoomId == lesson.dwRoomId ? model->FindRoomUser(uin) : nullptr;
     switch (user ? user->dwRoomUserStatus : kNotInLesson) {
       case kListening:
         DrawResPictrue(SkinFile(u"Chat\\Listen.png"), dc, left + 22, row.top + 7, 13, 12);
@@ -120,7 +138,7 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
         break;
     }
   }
-  const int headLeft = m_bGroupMode ? left + 40 : left;
+  const int headLeft = pass.groupMode ? left + 40 : left;
   if (status == 0)
     DrawGlowPictureEx(MemberHeadPicture(m_services, uin), dc, headLeft, row.top + 3, 20, 20);
   else
@@ -132,5 +150,7 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
   if (badge) DrawPicture(SkinFile(badge), dc, left + 51, row.bottom - 12, 9, 9);
   dc->SetTextColor(RGB(0, 0, 0));
   const QString text = ContactUtil::GetContactName(uin) + u"("_s + QString::number(uin) + u")"_s;
-  dc->DrawText(text, CRect(m_bGroupMode ? left + 66 : row.left + 30, row.top, row.right, row.bottom), kLine);
+  dc->DrawText(text, CRect(pass.groupMode ? left + 66 : row.left + 30, row.top, row.right, row.bottom), kLine);
 }
+
+}  // namespace lecture

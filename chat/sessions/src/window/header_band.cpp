@@ -1,5 +1,7 @@
-// The chat window's header: title texts, drawing of head, status, name and second line, and
-// the header mouse events reported to the session.
+#include "window/header_band.h"
+
+#include <utility>
+
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
@@ -7,45 +9,42 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
-#include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/dock_frames.h"
+#include "window/header_text.h"
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 
+namespace talkpane {
 namespace {
 constexpr UINT_PTR kTopicToolId = 19068;
 constexpr COLORREF kHeaderTextColour = RGB(1, 26, 46);
 }  // namespace
 
-void CChatDlg::SetTitle(const QString& name, const QString& secondText) {
-  Parts& p = *m_parts;
-  p.header = talkpane::MakeHeaderTexts(p.kind, name, secondText);
-  SetWindowText(p.header.caption);
+HeaderBand::HeaderBand(CWnd& window, CChatDlg::Parts& parts, ServiceSource services)
+    : m_window(window), m_parts(parts), m_services(std::move(services)) {}
+
+void HeaderBand::SetTitle(const QString& name, const QString& secondText) {
+  CChatDlg::Parts& p = m_parts;
+  p.header = MakeHeaderTexts(p.kind, name, secondText);
+  m_window.SetWindowText(p.header.caption);
   if (!p.topicToolTip.m_hWnd) {
-    (void)p.topicToolTip.Create(this, TTS_ALWAYSTIP);
+    (void)p.topicToolTip.Create(&m_window, TTS_ALWAYSTIP);
     p.topicToolTip.SetMaxTipWidth(150);
     p.topicToolTip.Activate(TRUE);
   }
-  p.topicToolTip.DelTool(this, kTopicToolId);
+  p.topicToolTip.DelTool(&m_window, kTopicToolId);
   if (!p.header.topicTip.isEmpty()) {
     const RECT none{};
-    (void)p.topicToolTip.AddTool(this, p.header.topicTip, &none, kTopicToolId);
+    (void)p.topicToolTip.AddTool(&m_window, p.header.topicTip, &none, kTopicToolId);
   }
   if (p.toolTip.m_hWnd) p.toolTip.SetMaxTipWidth(300);
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  m_window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CChatDlg::ShowInfoTip(POINT point, const QString& text, int arrowDirection) {
-  CXInfoTip& tip = m_parts->infoTip;
-  if (!tip.m_hWnd) return;
-  tip.SetIcon(nullptr);
-  tip.SetAorrowDirection(arrowDirection);
-  tip.Show(text, 1, &point);
-}
-
-void CChatDlg::drawHeader(CDC* dc) {
-  Parts& p = *m_parts;
+void HeaderBand::Draw(CDC* dc) {
+  CChatDlg::Parts& p = m_parts;
   if (p.kind == kChatSessionDiscussion) {
     DrawTransparentBmp(p.headPicture, dc, 9, 9, 32, 32);
   } else {
@@ -68,18 +67,17 @@ void CChatDlg::drawHeader(CDC* dc) {
   const CSize name = dc->GetTextExtent(p.header.name);
   const CSize second = dc->GetTextExtent(p.header.secondLine);
   CRect client;
-  GetClientRect(&client);
-  const talkpane::HeaderLineTops tops =
-      talkpane::LineTops(nameFont.font(), p.header.name, secondFont.font(), p.header.secondLine);
-  p.nameRect = talkpane::NameRect(name, tops.name);
-  p.topicRect = talkpane::TopicRect(p.kind, name, int(second.cx), int(client.Width()));
+  m_window.GetClientRect(&client);
+  const HeaderLineTops tops = LineTops(nameFont.font(), p.header.name, secondFont.font(), p.header.secondLine);
+  p.nameRect = NameRect(name, tops.name);
+  p.topicRect = TopicRect(p.kind, name, int(second.cx), int(client.Width()));
   dc->DrawText(p.header.name, p.nameRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
   dc->SelectObject(&secondFont);
   dc->DrawText(p.header.secondLine, CRect(52, tops.second, 52 + second.cx, tops.second + name.cy),
                DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
   if (p.topicToolTip.m_hWnd && !p.header.topicTip.isEmpty()) {
-    p.topicToolTip.DelTool(this, kTopicToolId);
-    (void)p.topicToolTip.AddTool(this, p.header.topicTip, &p.topicRect, kTopicToolId);
+    p.topicToolTip.DelTool(&m_window, kTopicToolId);
+    (void)p.topicToolTip.AddTool(&m_window, p.header.topicTip, &p.topicRect, kTopicToolId);
   }
   if (p.topicLabel.m_hWnd) p.topicLabel.MoveWindow(p.topicRect, FALSE);
   dc->SelectObject(oldFont);
@@ -87,19 +85,21 @@ void CChatDlg::drawHeader(CDC* dc) {
   dc->SetTextColor(oldColour);
 }
 
-bool CChatDlg::onHeaderMouse(UINT message, CPoint point) {
-  Parts& p = *m_parts;
+bool HeaderBand::OnMouse(UINT message, CPoint point) {
+  CChatDlg::Parts& p = m_parts;
   if (message == WM_MOUSEMOVE) {
-    const CRect strip = talkpane::FrameRect(p.toggleStrip);
+    const CRect strip = FrameRect(p.toggleStrip);
     if (p.sideToggle.m_hWnd) p.sideToggle.ShowWindow(strip.PtInRect(point) ? SW_SHOW : SW_HIDE);
   }
   if (message == WM_NCLBUTTONDBLCLK) {
     // Inside the topic the double click does nothing; elsewhere it maximises or restores.
     return p.topicRect.PtInRect(point) != FALSE;
   }
-  const BYTE code = talkpane::HeaderMouseCode(message, point, p.nameRect, p.topicRect);
-  if (code == talkpane::kHeaderMouseNone) return false;
-  talkpane::SendHeaderMouse(Services(), p.key, p.kind, code);
+  const BYTE code = HeaderMouseCode(message, point, p.nameRect, p.topicRect);
+  if (code == kHeaderMouseNone) return false;
+  SendHeaderMouse(m_services, p.key, p.kind, code);
   // A press on the name stops there; other presses go on to move the window.
-  return message != WM_NCLBUTTONDOWN || code == talkpane::kHeaderMousePressName;
+  return message != WM_NCLBUTTONDOWN || code == kHeaderMousePressName;
 }
+
+}  // namespace talkpane

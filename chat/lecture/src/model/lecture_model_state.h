@@ -1,0 +1,62 @@
+// The lecture state of one group that the lecture model's parts share: the room tree, the
+// current room's lesson and users, the own microphone and the speaker count, with the steps
+// on them that the replies and the server's notices have in common.
+#pragma once
+
+#include <cstddef>
+
+#include <QString>
+
+#include "model/lecture_links.h"
+#include "model/lecture_records.h"
+#include "model/room_tree.h"
+#include "port/com.h"
+
+struct IBaseData;
+struct IGroup;
+struct IAudioDeviceMgr;
+
+namespace lecture {
+
+struct LectureModelState {
+  explicit LectureModelState(LectureLinks from);
+
+  // The group object of the owner, null when there is none.
+  ComPtr<IGroup> Group() const;
+  bool IsCurrentRoom(DWORD room) const { return room == lesson.dwRoomId; }
+  RoomUserEntry* FindRoomUser(DWORD uin);
+  DWORD OwnStatus();
+  DWORD RoleOf(DWORD uin);
+  bool IsOnline(DWORD uin) const;
+  // Re-sorts the current room's users (OrderRoomUsers).
+  void SortMembers();
+  void SetAllStatuses(DWORD status);
+  void RecomputeStatuses();
+
+  void Send(DWORD event, IBaseData* data);
+  void SendMicOrder();
+  void SendMicTurn(size_t waiting);
+  // The mic-control event of operation `type` with the speaking time that `source` gives.
+  void SendMicControl(BYTE type, IBaseData* source);
+  void Prompt(const QString& text);
+
+  void OpenCapture();
+  void CloseCapture();
+  void StopAudio();
+  // A held microphone is released: its speaker goes back to listening, and the speaker held
+  // before it, or else the first in the order, speaks again.
+  void ReleaseHeldMic();
+  // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
+  void LeaveMicOrder();
+
+  LectureLinks links;
+  RoomTree tree;
+  LessonState lesson;
+  int micState = kMicOff;
+  int speakerCount = 0;
+  DWORD heldSpeakerUin = 0;
+  bool micEnabled = true;
+  ComPtr<IAudioDeviceMgr> devices;
+};
+
+}  // namespace lecture
