@@ -96,13 +96,15 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
   const DWORD self = ContactUtil::GetSelfUin();
   const DWORD owner = m_tree.OwnerId();
   const DWORD roomId = node.info.dwRoomId;
+  // Copied: binding the tree again while the menu is open replaces the lesson state.
   const LessonState& lesson = m_tree.Model()->Lesson();
   const bool inCurrent = roomId == lesson.dwRoomId;
+  const DWORD teacher = lesson.dwTeacherUin;
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   if (uin == self) {
     const RoomUserEntry* own = m_tree.Model()->FindRoomUser(uin);
-    if (!inCurrent || !own || own->dwRoomUserStatus != kQuestionerSpeaking || uin == lesson.dwTeacherUin) return;
+    if (!inCurrent || !own || own->dwRoomUserStatus != kQuestionerSpeaking || uin == teacher) return;
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kEndOwnTurn, u"结束发言"_s));
     if (*Track(menu, &m_tree, screen) != kEndOwnTurn || !m_tree.Model()->Tree().FindRoomOfMember(self)) return;
     if (const ComPtr<IGroup> object = m_group())
@@ -126,7 +128,7 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
   // The teacher's items in chairman mode, for the member's first entry in the room.
   const RoomUserEntry* user = m_tree.Model()->FindRoomUser(uin);
-  if (inCurrent && self == lesson.dwTeacherUin && lesson.btMicMode == 0 && user) {
+  if (inCurrent && self == teacher && lesson.btMicMode == 0 && user) {
     const DWORD status = user->dwRoomUserStatus;
     if ((status == kListening || status == kHandRaised) && m_tree.Model()->SpeakerCount() < kMaxSpeakers)
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kQuestionTurn, u"允许发言"_s));
@@ -167,7 +169,7 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
       break;
     case kMakeTeacher:
       if (object)
-        (void)object->AdmChangeTeacher(roomId, lesson.dwTeacherUin, uin,
+        (void)object->AdmChangeTeacher(roomId, teacher, uin,
                                        m_tree.Model()->SinkFor(&LectureModel::OnChangeTeacherReply));
       break;
     default:

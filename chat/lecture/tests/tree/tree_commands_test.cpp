@@ -83,6 +83,16 @@ TEST_F(TreeCommandsTest, AMemberWhoLeavesTheLessonWhileHisMenuIsOpenGetsNoTurn) 
   EXPECT_TRUE(group->lectureKinds().empty());
 }
 
+TEST_F(TreeCommandsTest, ATreeBoundAgainWhileAMemberMenuIsOpenStillMakesTheChosenTeacher) {
+  Load({{0, u""}}, {{kSelf, 0}, {10003, 0, true}});
+  EnterLesson(0, kSelf, {{kSelf, 2}, {10003, 1}});
+  menus.choice = 113;
+  // Binding again replaces the lecture state the menu was made from.
+  menus.whileOpen = [this] { Bind(tree); };
+  EXPECT_EQ(MenuAt(MemberRow(10003)).back(), 113u);
+  EXPECT_EQ(group->lectureKinds(), std::vector<QString>{QStringLiteral("changeTeacher")});
+}
+
 TEST_F(TreeCommandsTest, TheOwnRowOffersOnlyTheEndOfAnOwnQuestionTurn) {
   Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
   EnterLesson(0, 10002, {{kSelf, 1}, {10002, 2}});
