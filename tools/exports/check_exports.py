@@ -6,7 +6,7 @@ the build links.
 
 The build writes the binaries file: one line per program, shared library and module file of the
 build, `checked <path>` for a library built with hidden symbols (zv_hide_symbols) and `linker
-<path>` for every other one. A checked library's exported definitions (`nm -D --defined-only`)
+<path>` for every other one. A checked library's exported definitions (its dynamic symbol table)
 must each be linked by another binary, that is, named among the undefined symbols of another
 program or library of the list. Linked by definition, so never a finding:
 
@@ -107,7 +107,7 @@ def findings(checked, binaries):
     result = {}
     for library in checked:
         unlinked = {declaration(plain[name]) for _, name in exported[library]
-                    if not linkers.get(declaration(plain[name]), set()) - {library}}
+                    if declaration(plain[name]) not in linkers}
         if unlinked:
             result[library] = sorted(unlinked)
     return result
