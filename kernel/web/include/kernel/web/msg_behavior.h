@@ -29,7 +29,7 @@ class ZV_API CMsgBehaviorHelper {
   // Asks the source for each behaviour the answer does not yet hold as TRUE; always 0.
   ZV_LOCAL HRESULT ReadBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, IBaseData* item, IBaseData* answer);
   // Fills the answer for one routed item, then hands the item to the next receiver.
-  ZV_LOCAL [[nodiscard]] HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
+  [[nodiscard]] ZV_LOCAL HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
 
  private:
   ServiceSource m_services;

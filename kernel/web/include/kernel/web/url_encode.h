@@ -41,7 +41,7 @@ class ZV_API CUtilUrlPaser {
   [[nodiscard]] QString GetJumpType() const;
   // The target address: the jump part from its first "http" (or "HTTP"), with the first
   // '&' turned into '?' so the parameters that follow belong to the target.
-  ZV_LOCAL [[nodiscard]] QString GetJumpUrl() const;
+  [[nodiscard]] ZV_LOCAL QString GetJumpUrl() const;
 
  private:
   QString m_url;
