@@ -33,10 +33,10 @@ class ZV_API CDORHtmlCtrlEx : public CWnd {
 
   void SetMsgWnd(CWnd* window) { m_msgWnd = window; }
   CWnd* GetMsgWnd() const { return m_msgWnd; }
-  void OnEditCut();
-  void OnEditCopy();
-  void OnEditPaste();
-  void OnEditSelectall();
+  ZV_LOCAL void OnEditCut();
+  ZV_LOCAL void OnEditCopy();
+  ZV_LOCAL void OnEditPaste();
+  ZV_LOCAL void OnEditSelectall();
 
   BOOL PreTranslateMessage(MSG* msg) override;
   virtual void PostNcDestroy() {}
@@ -57,7 +57,7 @@ class ZV_API CDORHtmlCtrlEx : public CWnd {
   int m_noScrollBars = 1;
 
  private:
-  void notify(UINT message, const QString& address);
+  ZV_LOCAL void notify(UINT message, const QString& address);
 
   std::unique_ptr<lookkit::WebPage> m_page;
   CWnd* m_msgWnd = nullptr;

@@ -48,24 +48,24 @@ class ZV_API CSearchList : public CWnd {
   // Over the platform core's services.
   CSearchList();
   // The searchers and the other services are found through `services`.
-  explicit CSearchList(ServiceSource services);
+  ZV_LOCAL explicit CSearchList(ServiceSource services);
   ~CSearchList() override;
 
   // A top-level window becomes a frameless tool window that shows without activation.
-  BOOL CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
-                CWnd* parent, UINT id) override;
+  ZV_LOCAL BOOL CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
+                         CWnd* parent, UINT id) override;
 
   void SetMsgWnd(HWND window) { m_msgWnd = window; }
   // Replaces the rows by one search: kind 3 buddies, 4 groups, anything else discussions.
   void Search(const QString& text, int kind);
-  void SearchContact(const QString& text);
-  void SearchGroup(const QString& text);
-  void SearchDiscuss(const QString& text);
-  void SearchStock(const QString& text);
+  ZV_LOCAL void SearchContact(const QString& text);
+  ZV_LOCAL void SearchGroup(const QString& text);
+  ZV_LOCAL void SearchDiscuss(const QString& text);
+  ZV_LOCAL void SearchStock(const QString& text);
   // The members of a group (`group` set) or discussion: all but the user, or those matching.
   void SearchContactInGroup(DWORD id, const QString& text, BOOL all, BOOL group);
-  LRESULT OnMyKeyDown(WPARAM key, LPARAM);
-  LRESULT OnMyMouseWheel(WPARAM delta, LPARAM);
+  ZV_LOCAL LRESULT OnMyKeyDown(WPARAM key, LPARAM);
+  ZV_LOCAL LRESULT OnMyMouseWheel(WPARAM delta, LPARAM);
 
   // State, for owners and tests.
   const std::vector<tagSearchItem>& rows() const { return m_rows; }
@@ -74,31 +74,31 @@ class ZV_API CSearchList : public CWnd {
   int contentHeight() const { return m_contentHeight; }
   QScrollBar* scrollBar() const { return m_bar; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  void CalcItemRect();
-  void DrawItem(CDC* dc, tagSearchItem* item, int selected);
-  bool HitTest(const POINT& point, int& index) const;
-  void SelectItem(int index);
-  QString GetRemark(DWORD uin) const;
-  void _HookCoolSB();
-  LRESULT OnCustomScrollDraw(NMHDR* header, LRESULT* result);
-  void OnPaint(CDC* dc);
-  void OnVScroll(UINT code, int position);
-  void OnMouseWheel(int delta);
+  ZV_LOCAL void CalcItemRect();
+  ZV_LOCAL void DrawItem(CDC* dc, tagSearchItem* item, int selected);
+  ZV_LOCAL bool HitTest(const POINT& point, int& index) const;
+  ZV_LOCAL void SelectItem(int index);
+  ZV_LOCAL QString GetRemark(DWORD uin) const;
+  ZV_LOCAL void _HookCoolSB();
+  ZV_LOCAL LRESULT OnCustomScrollDraw(NMHDR* header, LRESULT* result);
+  ZV_LOCAL void OnPaint(CDC* dc);
+  ZV_LOCAL void OnVScroll(UINT code, int position);
+  ZV_LOCAL void OnMouseWheel(int delta);
 
  private:
-  void afterSearch();
+  ZV_LOCAL void afterSearch();
   // Finds the row's picture and appends it; the next paint lays the rows out again.
-  void addRow(tagSearchItem row);
-  void syncOffset();
-  void pickGroup(const tagSearchItem& row);
-  void clearRows();
-  void clientArea(CRect* rect) const;
-  void setScrollPos(int position);
-  int scrollPos() const;
-  void keepSelectionVisible();
+  ZV_LOCAL void addRow(tagSearchItem row);
+  ZV_LOCAL void syncOffset();
+  ZV_LOCAL void pickGroup(const tagSearchItem& row);
+  ZV_LOCAL void clearRows();
+  ZV_LOCAL void clientArea(CRect* rect) const;
+  ZV_LOCAL void setScrollPos(int position);
+  ZV_LOCAL int scrollPos() const;
+  ZV_LOCAL void keepSelectionVisible();
 
   ServiceSource m_services;
   CFont m_font;

@@ -7,14 +7,13 @@
 #include <QString>
 
 #include "port/types.h"
-#include "port/visibility.h"
 
 class CEdit;
 struct MSG;
 
 namespace widgetry {
 
-class ZV_API SelectEditKeys {
+class SelectEditKeys {
  public:
   void SetNotifyWnd(HWND window) { m_notify = window; }
   HWND notifyWnd() const { return m_notify; }

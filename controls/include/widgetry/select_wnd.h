@@ -28,7 +28,7 @@ class ZV_API CSelectWnd : public CWnd {
   static constexpr UINT kReturnButtonId = 6002;
 
   CSelectWnd();
-  ~CSelectWnd() override;
+  ZV_LOCAL ~CSelectWnd() override;
 
   BOOL Create(CWnd* parent, CRect rect, UINT id, WndType kind);
   // The search result window that hears the forwarded keys.
@@ -36,22 +36,22 @@ class ZV_API CSelectWnd : public CWnd {
   void SetWindowTextW(const QString& text);
   void GetWindowTextW(QString& text) const;
   void SetPromptStr(const QString& prompt) { m_prompt = prompt; }
-  void SetFilter(const std::vector<std::string>& filter);
+  ZV_LOCAL void SetFilter(const std::vector<std::string>& filter);
   void SetMode(const char*) {}
-  LRESULT OnShowSearch(WPARAM text, LPARAM);
-  BOOL PreTranslateMessage(MSG* msg) override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT OnShowSearch(WPARAM text, LPARAM);
+  ZV_LOCAL BOOL PreTranslateMessage(MSG* msg) override;
+  ZV_LOCAL BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CSelectEdit* edit() const { return m_edit.get(); }
 
  private:
-  LRESULT OnCreate();
-  void OnSize();
-  void OnEnChangeEditSearchFirend();
-  void OnEnKillfocusEditMy();
-  void showTypingButtons(bool typing);
-  int mode() const;
+  ZV_LOCAL LRESULT OnCreate();
+  ZV_LOCAL void OnSize();
+  ZV_LOCAL void OnEnChangeEditSearchFirend();
+  ZV_LOCAL void OnEnKillfocusEditMy();
+  ZV_LOCAL void showTypingButtons(bool typing);
+  ZV_LOCAL int mode() const;
 
   std::unique_ptr<CButtonEx> m_search;
   std::unique_ptr<CButtonEx> m_clear;

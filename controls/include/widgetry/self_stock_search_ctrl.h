@@ -35,7 +35,7 @@ class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
   void GetEditText(QString& text) const;
   void ClearEdit();
   void SetConfirmFocus();
-  void PostMsg_SetConfirmFocus();
+  ZV_LOCAL void PostMsg_SetConfirmFocus();
   void HideAddBtn() { m_addHidden = true; }
   void SetNeedBorder(bool border) { m_border = border; }
   void SetTipsStr(const QString& text) { m_tips = text; }
@@ -43,22 +43,23 @@ class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
   void get_autoWidth(bool* autoWidth) const {
     if (autoWidth) *autoWidth = m_autoWidth;
   }
-  void SetMainSearch(int mainSearch);
-  void DeleteObject();
-  void InitGDIObject();
-  CRect GetBtnRect() const;
-  CRect GetEditRect() const;
-  BOOL PreTranslateMessage(MSG* msg) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL void SetMainSearch(int mainSearch);
+  ZV_LOCAL void DeleteObject();
+  ZV_LOCAL void InitGDIObject();
+  ZV_LOCAL CRect GetBtnRect() const;
+  ZV_LOCAL CRect GetEditRect() const;
+  ZV_LOCAL BOOL PreTranslateMessage(MSG* msg) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CSelfStockSearchEdit* edit() const { return m_edit.get(); }
   CButtonEx* addButton() const { return m_add.get(); }
 
  private:
-  void InitCtrl();
-  void InitLayout();
+  ZV_LOCAL void InitCtrl();
+  ZV_LOCAL void InitLayout();
   // Raises an event; the handler's result, or E_FAIL without a handler.
-  HRESULT raise(int event, const QString& name = {}, const QString& text = {}, int number = 0, bool hasNumber = false);
+  ZV_LOCAL HRESULT raise(int event, const QString& name = {}, const QString& text = {}, int number = 0,
+                         bool hasNumber = false);
 
   std::unique_ptr<CSelfStockSearchEdit> m_edit;
   std::unique_ptr<CButtonEx> m_add;

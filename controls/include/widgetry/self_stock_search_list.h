@@ -28,13 +28,13 @@ class ZV_API CSelfStockSearchList : public CWnd {
   // Over the platform core's services.
   CSelfStockSearchList();
   // The own-stock list is found through `services`.
-  explicit CSelfStockSearchList(ServiceSource services);
+  ZV_LOCAL explicit CSelfStockSearchList(ServiceSource services);
   ~CSelfStockSearchList() override;
 
   BOOL CreateList(CWnd* parent, const CRect& rect);
   void SetEventHandler(ICallback* handler);
   void SetData(const QString& text, IBaseArray* hits);
-  void AddDataToList(const QString& text, IBaseArray* hits);
+  ZV_LOCAL void AddDataToList(const QString& text, IBaseArray* hits);
   void ShowList(const CRect& anchor);
   void ShowNoResultList(const CRect& anchor);
   int GetShowResultStatus() const { return m_noResult ? 1 : 0; }
@@ -49,19 +49,19 @@ class ZV_API CSelfStockSearchList : public CWnd {
   // desktop that activates the shown drop-down leaves no focused control).
   BOOL HoldsFocus() const;
   void OnMouseWheel(IBaseData* data);
-  static QString ConvertStockType(UINT marketType);
-  int GetListHeight();
+  ZV_LOCAL static QString ConvertStockType(UINT marketType);
+  ZV_LOCAL int GetListHeight();
   DWORD lastOwnStock() const { return m_lastOwn; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  void AdjustCtrl();
-  void InitHeadCtrl();
+  ZV_LOCAL void AdjustCtrl();
+  ZV_LOCAL void InitHeadCtrl();
 
  private:
-  void scrollBy(int pixels);
-  void raisePick(int row);
+  ZV_LOCAL void scrollBy(int pixels);
+  ZV_LOCAL void raisePick(int row);
 
   ServiceSource m_services;
   std::unique_ptr<CSearchListCtrl> m_list;

@@ -18,13 +18,13 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   static constexpr int kNameLimit = 20;
 
   CSelfStockTabButton();
-  ~CSelfStockTabButton() override;
+  ZV_LOCAL ~CSelfStockTabButton() override;
   static CSelfStockTabButton* CreateObject() { return new CSelfStockTabButton(); }
 
   BOOL Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   BOOL SetBitmaps(const QString& normal, const QString& hover, const QString& pressed);
   void SetButtonText(const QString& text);
-  BOOL IsShowToolTip();
+  ZV_LOCAL BOOL IsShowToolTip();
   void SetData(DWORD data) { m_data = data; }
   DWORD GetData() const { return m_data; }
   void EnableEdit(BOOL allow) { m_renameAllowed = allow; }
@@ -33,23 +33,23 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   int GetPushState() const { return m_pushed; }
   void SetEditState();
   BOOL GetEditState() const;
-  CRect GetEditRect() const;
+  ZV_LOCAL CRect GetEditRect() const;
   CEdit* renameEdit() const { return m_edit.get(); }
   // The tooltip text shown for the caption (empty while it fits).
   const QString& tipText() const { return m_tip; }
 
-  void DrawItem(DRAWITEMSTRUCT* item) override;
-  void DrawNormalItem(DRAWITEMSTRUCT* item);
-  void DrawSelectItem(DRAWITEMSTRUCT* item);
-  BOOL PreTranslateMessage(MSG* msg) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL void DrawItem(DRAWITEMSTRUCT* item) override;
+  ZV_LOCAL void DrawNormalItem(DRAWITEMSTRUCT* item);
+  ZV_LOCAL void DrawSelectItem(DRAWITEMSTRUCT* item);
+  ZV_LOCAL BOOL PreTranslateMessage(MSG* msg) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void OnEditKillFocus();
-  void drawFrame(DRAWITEMSTRUCT* item, bool selected);
-  bool captionFits() const;
-  void updateTip();
-  void postPushed();
+  ZV_LOCAL void OnEditKillFocus();
+  ZV_LOCAL void drawFrame(DRAWITEMSTRUCT* item, bool selected);
+  ZV_LOCAL bool captionFits() const;
+  ZV_LOCAL void updateTip();
+  ZV_LOCAL void postPushed();
 
   QString m_paths[3];
   int m_pushed = 0;

@@ -51,20 +51,20 @@ class ZV_API CVolumeSlider : public CStatic {
   // The thumb centre for a value and the value for a thumb centre. An empty range or a track
   // no longer than the thumb puts the thumb at the left and answers the minimum.
   int CentreOf(int value) const;
-  int ValueAt(int centre) const;
+  ZV_LOCAL int ValueAt(int centre) const;
   int TrackWidth() const { return m_width; }
   int ThumbWidth() const { return m_thumb.Width(); }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
-  void onPress(int x);
-  void onMove(int x);
-  void onRelease();
-  bool onKey(UINT key);
-  void notify(UINT message);
-  void takeClientSize();
+  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void onPress(int x);
+  ZV_LOCAL void onMove(int x);
+  ZV_LOCAL void onRelease();
+  ZV_LOCAL bool onKey(UINT key);
+  ZV_LOCAL void notify(UINT message);
+  ZV_LOCAL void takeClientSize();
 
   int m_maximum = 100;
   int m_minimum = 0;

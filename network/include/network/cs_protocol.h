@@ -47,11 +47,11 @@ class ZV_API CIMCSProtocol {
 
  protected:
   // XXTEA with a 16-byte key (a shorter key is padded with zeros); a null key copies.
-  void EncryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
-  int DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
+  ZV_LOCAL void EncryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
+  ZV_LOCAL int DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination);
 
  private:
-  void ClearReceivedBody();
+  ZV_LOCAL void ClearReceivedBody();
 
   CBuffer m_pendingBody;
   CBuffer m_packet;

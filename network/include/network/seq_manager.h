@@ -103,7 +103,7 @@ class ZV_API CCsSeqManager {
   int IsCmdSeqRecved(WORD cmd, WORD seq);
   // A packet of `sender`: a server that numbers its pushes by their sender's own count may
   // give two senders' pushes the same number, and only one sender's repeat is a repeat.
-  int IsCmdSeqRecvedFrom(DWORD sender, WORD cmd, WORD subCmd, WORD seq);
+  ZV_LOCAL int IsCmdSeqRecvedFrom(DWORD sender, WORD cmd, WORD subCmd, WORD seq);
   int IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now, DWORD sender = 0);
   // Forgets every packet received: a new connection's numbers may start again.
   void ForgetReceived() { m_received.clear(); }

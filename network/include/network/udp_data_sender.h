@@ -57,13 +57,13 @@ class ZV_API CDataSenderBase {
   CDataSenderBase(const CDataSenderBase&) = delete;
   CDataSenderBase& operator=(const CDataSenderBase&) = delete;
   // Drops every packet without reporting it and stops the timers.
-  virtual ~CDataSenderBase();
+  ZV_LOCAL virtual ~CDataSenderBase();
 
   // Null: time-outs are not reported.
   void SetTimeOutCallback(VUDPDataSenderTimeOutCallback* callback);
   void SetDestAddr(const QString& address, WORD port);
-  void GetDestAddr(QString& address, WORD& port) const;
-  int IsPaused() const;
+  ZV_LOCAL void GetDestAddr(QString& address, WORD& port) const;
+  ZV_LOCAL int IsPaused() const;
   // Going from paused to running sends every queued packet once.
   void PauseSendData(int pause);
 
@@ -73,13 +73,13 @@ class ZV_API CDataSenderBase {
   // 1 when the cookie was queued.
   int DeletePacket(DWORD cookie);
   // Drops every packet without reporting it.
-  void DeleteAllPacket();
+  ZV_LOCAL void DeleteAllPacket();
   // Drops every packet and reports each as timed out, with a null address.
   void ForceAllPacketsTimeOut();
   std::size_t GetPacketCount() const { return m_packets.size(); }
 
  protected:
-  CDataSenderBase();
+  ZV_LOCAL CDataSenderBase();
 
   virtual bool HasSocket() const = 0;
   // Sends the packet's copies now (the destination port is already filled in).
@@ -89,16 +89,16 @@ class ZV_API CDataSenderBase {
   virtual bool LogsAssertions() const = 0;
   virtual bool& ReentryFlag() = 0;
 
-  int IsReadyToSendData() const;
-  void ApplySettings(IBaseData* settings, tagUDPPacket& packet) const;
-  void InternalSendData(tagUDPPacket& packet);
-  void SendAllData();
+  ZV_LOCAL int IsReadyToSendData() const;
+  ZV_LOCAL void ApplySettings(IBaseData* settings, tagUDPPacket& packet) const;
+  ZV_LOCAL void InternalSendData(tagUDPPacket& packet);
+  ZV_LOCAL void SendAllData();
   // One retry step of one packet; always 0.
-  long OnTimer(UINT cookie);
+  ZV_LOCAL long OnTimer(UINT cookie);
   // Drops the packet and reports it with its destination.
-  void TimeOut(std::map<DWORD, tagUDPPacket>::iterator packet);
+  ZV_LOCAL void TimeOut(std::map<DWORD, tagUDPPacket>::iterator packet);
 
-  void KillPacketTimer(DWORD cookie);
+  ZV_LOCAL void KillPacketTimer(DWORD cookie);
 
  private:
   class TimerSink;
@@ -125,10 +125,10 @@ class ZV_API CUDPDataSender : public CDataSenderBase {
 
  protected:
   bool HasSocket() const override { return m_socket != nullptr; }
-  void TransmitPacket(const tagUDPPacket& packet) override;
+  ZV_LOCAL void TransmitPacket(const tagUDPPacket& packet) override;
   DWORD NextCookie() override { return GetNextCookie(); }
   bool LogsAssertions() const override { return true; }
-  bool& ReentryFlag() override;
+  ZV_LOCAL bool& ReentryFlag() override;
 
  private:
   VUDPObject* m_socket = nullptr;

@@ -35,9 +35,9 @@ class ZV_API SoundStream {
  public:
   static constexpr float kMaxGain = 16.0f;
 
-  explicit SoundStream(const PcmFormat& format);
+  ZV_LOCAL explicit SoundStream(const PcmFormat& format);
   // Closes the stream; samples not yet played are dropped.
-  virtual ~SoundStream();
+  ZV_LOCAL virtual ~SoundStream();
   SoundStream(const SoundStream&) = delete;
   SoundStream& operator=(const SoundStream&) = delete;
 
@@ -87,8 +87,8 @@ enum class PeriodWait {
 // wake it.
 class ZV_API PeriodStream {
  public:
-  PeriodStream(SoundDirection direction, const PcmFormat& format, const PeriodLayout& layout);
-  virtual ~PeriodStream();
+  ZV_LOCAL PeriodStream(SoundDirection direction, const PcmFormat& format, const PeriodLayout& layout);
+  ZV_LOCAL virtual ~PeriodStream();
   PeriodStream(const PeriodStream&) = delete;
   PeriodStream& operator=(const PeriodStream&) = delete;
 
@@ -134,7 +134,7 @@ class ZV_API SoundDevice {
   // The name that opens the device's default capture or playback device.
   static constexpr char16_t kDefaultName[] = u"default";
 
-  virtual ~SoundDevice();
+  ZV_LOCAL virtual ~SoundDevice();
   // A new stream, or null when the device cannot play the format (or is not there).
   virtual std::unique_ptr<SoundStream> open(const PcmFormat& format) = 0;
 

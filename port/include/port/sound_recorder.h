@@ -30,7 +30,7 @@ struct RecordedStream {
 // What a capture stream records: whole frames of the stream's format, on demand.
 class ZV_API PcmSource {
  public:
-  virtual ~PcmSource();
+  ZV_LOCAL virtual ~PcmSource();
   virtual void fill(std::span<std::int16_t> samples, const PcmFormat& format) = 0;
 };
 
@@ -77,8 +77,8 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
   friend class Stream;
   friend class Periods;
 
-  std::size_t addRecord(RecordedStream record);
-  void keep(RecordedStream& record, std::span<const std::int16_t> samples);
+  ZV_LOCAL std::size_t addRecord(RecordedStream record);
+  ZV_LOCAL void keep(RecordedStream& record, std::span<const std::int16_t> samples);
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;  // a period stream's state changed

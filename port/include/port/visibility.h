@@ -5,6 +5,10 @@
 // A function or class that other modules, programs or the module's own tests link.
 #define ZV_API __attribute__((visibility("default")))
 
+// A member of a class marked ZV_API that no other binary links: the class's type information
+// stays visible to the modules that derive from it or check it, the member does not.
+#define ZV_LOCAL __attribute__((visibility("hidden")))
+
 // An interface passed between modules. Its type information (and vtable) stays visible, so
 // every module that sees the type resolves it to one definition; the `Interfaces` library
 // defines them in the global scope of every program.

@@ -51,7 +51,7 @@ class ZV_API CBaseDlg : public CDialog {
   void SetCaption(const QString& str, BOOL bRedraw);
   // Loads a bitmap file into bmp; on failure bmp stays as it was and a log line is written.
   void SetImage(CBitmap& bmp, const QString& strFile);
-  void SetImageSize(const CBitmap* pBmp, CSize& size);
+  ZV_LOCAL void SetImageSize(const CBitmap* pBmp, CSize& size);
   // A picture file's size from its header alone; a file that does not read is logged as
   // SetImage logs it and gives an empty size.
   CSize PictureFileSize(const QString& strFile);
@@ -60,58 +60,58 @@ class ZV_API CBaseDlg : public CDialog {
   const CBitmap& MiddleImage();
   void DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc);
   // Draws a bitmap file at (x, y), magenta transparent; -1 for cx or cy means its own size.
-  void DrawBmp(int x, int y, const QString& strFile, int cx, int cy);
-  void SetupRegion();
+  ZV_LOCAL void DrawBmp(int x, int y, const QString& strFile, int cx, int cy);
+  ZV_LOCAL void SetupRegion();
   // Removes from pRgn every pixel of the bitmap selected into pDC (within rc) of colour clr.
-  BOOL CreateRegion(RECT rc, CRgn* pRgn, CDC* pDC, COLORREF clr);
-  void SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CRgn& rgn, int nCorner, CRect rc);
-  void SetMainRect();
+  ZV_LOCAL BOOL CreateRegion(RECT rc, CRgn* pRgn, CDC* pDC, COLORREF clr);
+  ZV_LOCAL void SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CRgn& rgn, int nCorner, CRect rc);
+  ZV_LOCAL void SetMainRect();
   // A region of the dialog's size without the children of hWnd; the caller owns it.
-  CRgn* GetNCPaintRegion(HWND hWnd);
+  ZV_LOCAL CRgn* GetNCPaintRegion(HWND hWnd);
   // The stepped corners of `shape` on `window` (unless its switch keeps it rectangular).
-  static void ApplyCornerShape(tagCornerShape& shape, CWnd* window);
+  ZV_LOCAL static void ApplyCornerShape(tagCornerShape& shape, CWnd* window);
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void DoDataExchange(void*) override {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  int OnCreate();
-  void OnSize(UINT nType, int cx, int cy);
+  ZV_LOCAL int OnCreate();
+  ZV_LOCAL void OnSize(UINT nType, int cx, int cy);
   BOOL OnEraseBkgnd(CDC* pDC);
-  LRESULT OnNcHitTest(CPoint point);
+  ZV_LOCAL LRESULT OnNcHitTest(CPoint point);
   // Returns the brush the control is painted with, null for the default.
   CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
-  void OnLButtonDblClk(UINT nFlags, CPoint point);
-  void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  ZV_LOCAL void OnLButtonDblClk(UINT nFlags, CPoint point);
+  ZV_LOCAL void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   BOOL OnNcActivate(BOOL) { return TRUE; }
   void OnNcPaint() {}
   // The work area a maximized dialog keeps to.
-  static CRect WorkArea();
+  ZV_LOCAL static CRect WorkArea();
 
   static BOOL HideWnd_All();
   // Translucency and shadow (all dialogs share the parameters).
-  void AlphaUpdateWnd(UINT uPerAlpha);
-  static BOOL AlphaUpdateWnd_All(UINT uPerAlpha);
-  void UpdateShadow();
-  BOOL UpdateShadowDarkness(UINT n);
-  BOOL _UpdateShadowDarkness(UINT n);
-  static BOOL UpdateShadowDarkness_All(UINT n);
-  void _TryCreateShadow();
-  static BOOL InitializeShadowWnd(HINSTANCE hInst);
+  ZV_LOCAL void AlphaUpdateWnd(UINT uPerAlpha);
+  ZV_LOCAL static BOOL AlphaUpdateWnd_All(UINT uPerAlpha);
+  ZV_LOCAL void UpdateShadow();
+  ZV_LOCAL BOOL UpdateShadowDarkness(UINT n);
+  ZV_LOCAL BOOL _UpdateShadowDarkness(UINT n);
+  ZV_LOCAL static BOOL UpdateShadowDarkness_All(UINT n);
+  ZV_LOCAL void _TryCreateShadow();
+  ZV_LOCAL static BOOL InitializeShadowWnd(HINSTANCE hInst);
 
-  static int m_nSize;
-  static int m_nSharpness;
-  static int m_nDarkness;
-  static UINT m_uPerAlpha;
-  static int m_nColorR;
-  static int m_nColorG;
-  static int m_nColorB;
-  static int m_nPosX;
-  static int m_nPosY;
+  ZV_LOCAL static int m_nSize;
+  ZV_LOCAL static int m_nSharpness;
+  ZV_LOCAL static int m_nDarkness;
+  ZV_LOCAL static UINT m_uPerAlpha;
+  ZV_LOCAL static int m_nColorR;
+  ZV_LOCAL static int m_nColorG;
+  ZV_LOCAL static int m_nColorB;
+  ZV_LOCAL static int m_nPosX;
+  ZV_LOCAL static int m_nPosY;
   // The process-wide switches that keep dialogs without shadow and translucency.
-  static bool s_bNoShadow;
-  static bool s_bNoAlpha;
+  ZV_LOCAL static bool s_bNoShadow;
+  ZV_LOCAL static bool s_bNoAlpha;
   // Every top-level dialog between its initialisation and its destruction.
   static const std::set<CBaseDlg*>& dialogs();
 
@@ -148,7 +148,7 @@ class ZV_API CBaseDlg : public CDialog {
   void ReadPendingPictures();
 
  private:
-  void placeCaptionButtons(bool create);
+  ZV_LOCAL void placeCaptionButtons(bool create);
   // Pictures drawn "into the client area" outside painting: shown by the next paint, over
   // the frame, until the one after.
   std::vector<std::pair<CRect, QImage>> m_clientDraws;

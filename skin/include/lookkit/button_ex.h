@@ -30,12 +30,12 @@ class ZV_API CButtonEx : public CButton {
   bool SetBitmaps(const QString& normal, const QString& hover = {}, const QString& pressed = {},
                   const QString& fourth = {}, const QString& disabled = {});
   // The second image set, drawn while the bitmap status is not 0; the button is not sized.
-  bool SetBitmapsEx(const QString& normal, const QString& hover = {}, const QString& pressed = {},
-                    const QString& fourth = {}, const QString& disabled = {});
+  ZV_LOCAL bool SetBitmapsEx(const QString& normal, const QString& hover = {}, const QString& pressed = {},
+                             const QString& fourth = {}, const QString& disabled = {});
   // Builds the strip from three bitmap resources (the hover one also as the fourth image).
-  bool LoadBitmaps(UINT normal, UINT hover, UINT pressed);
+  ZV_LOCAL bool LoadBitmaps(UINT normal, UINT hover, UINT pressed);
 
-  void SetBitmapStatus(int status);
+  ZV_LOCAL void SetBitmapStatus(int status);
   int GetBitmapStatus() const { return m_bitmapStatus; }
   void SetDrawStyle(bool threeSlice) { m_drawStyle = threeSlice; }
   void SetHasHand(BOOL hand) { m_hasHand = hand; }
@@ -43,21 +43,21 @@ class ZV_API CButtonEx : public CButton {
   COLORREF GetTextColor() const { return m_textColor; }
   void SetDefaultFont();
   using CWnd::SetFont;
-  void SetFont(int height, int weight);
+  ZV_LOCAL void SetFont(int height, int weight);
   void SetToolTip(const QString& text);
   void SetToolTipMaxWide(int width);
   void SetTipBkColor(COLORREF colour);
   void MoveTo(int x, int y);
-  void MoveToX(int x);
-  void MoveToY(int y);
-  void GetPoint(CPoint* point) const;
+  ZV_LOCAL void MoveToX(int x);
+  ZV_LOCAL void MoveToY(int y);
+  ZV_LOCAL void GetPoint(CPoint* point) const;
   // Enables or disables and repaints; answers the previous state as the window reports it.
   BOOL EnableWindow(BOOL enable = TRUE);
 
   // Draws the whole bitmap (or the source part of it) into the rectangle's size at the
   // context's origin, magenta transparent; stretched, or in three slices (10-pixel ends).
-  void DrawBitmap(CDC* dc, CBitmap* bitmap, CRect* rect);
-  void DrawBitmapEx(CDC* dc, CBitmap* bitmap, CRect* dest, CRect* source);
+  ZV_LOCAL void DrawBitmap(CDC* dc, CBitmap* bitmap, CRect* rect);
+  ZV_LOCAL void DrawBitmapEx(CDC* dc, CBitmap* bitmap, CRect* dest, CRect* source);
 
   BOOL PreTranslateMessage(MSG* msg) override;
   void DrawItem(DRAWITEMSTRUCT* item) override {}
@@ -72,11 +72,11 @@ class ZV_API CButtonEx : public CButton {
   CToolTipCtrl& GetToolTipCtrl() { return m_tip; }
 
   // Bitmap resources by identifier for LoadBitmaps (null image when unknown); none by default.
-  static void SetResourceLoader(std::function<QImage(UINT)> loader);
+  ZV_LOCAL static void SetResourceLoader(std::function<QImage(UINT)> loader);
 
  protected:
   void PreSubclassWindow() override;
-  void Paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
 
  private:
   // The files of a strip not built yet, and the size of one state.
@@ -85,10 +85,10 @@ class ZV_API CButtonEx : public CButton {
     int width = 0;
     int height = 0;
   };
-  bool takeStrip(const QString (&paths)[5], int set);
+  ZV_LOCAL bool takeStrip(const QString (&paths)[5], int set);
   CBitmap& strip(int set);
-  static void buildStrip(const PendingStrip& files, CBitmap& strip);
-  void ensureTip();
+  ZV_LOCAL static void buildStrip(const PendingStrip& files, CBitmap& strip);
+  ZV_LOCAL void ensureTip();
 
   COLORREF m_textColor = 0;
   CBitmap m_strip;

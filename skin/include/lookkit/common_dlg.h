@@ -13,7 +13,7 @@ class ZV_API CCommonDlg : public CBaseDlg {
 
   BOOL OnInitDialog() override;
   void OnBnClickedButtonClose() override { CloseDialog(); }
-  LRESULT OnNcHitTest(CPoint point);
+  ZV_LOCAL LRESULT OnNcHitTest(CPoint point);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -26,7 +26,7 @@ class ZV_API CCorlorDlg : public CDialog {
   CCorlorDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CCorlorDlg() override;
 
-  BOOL OnEraseBkgnd(CDC* pDC);
+  ZV_LOCAL BOOL OnEraseBkgnd(CDC* pDC);
   // The brush a control paints its background with; null for the default one.
   CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
   BOOL PreTranslateMessage(MSG* pMsg) override { return CDialog::PreTranslateMessage(pMsg); }

@@ -285,16 +285,16 @@ class ZV_API CDORToolBarCtrl : public CWnd {
   virtual HICON GetBtnIcon(int index, int state);
   virtual void DetroyBtnIconList();
 
-  CImageList* SelectImageList(const tagDORButtonInfo* button, BOOL force);
-  void PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut);
-  void PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge,
-                          int cut);
+  ZV_LOCAL CImageList* SelectImageList(const tagDORButtonInfo* button, BOOL force);
+  ZV_LOCAL void PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut);
+  ZV_LOCAL void PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
+                                   int edge, int cut);
   void SetDropIconPath(const QString& path, SIZE size);
   // The chevron images from the library's own pictures: kind 0 two of 9 x 9, else three of
   // 13 x 13. The list belongs to the library and stays valid while the program runs.
   static CImageList* GetToolBarExtendImageList(int kind);
   // The library's own picture of that number (chevron images); null image when unknown.
-  static QImage LibraryBitmap(UINT id);
+  ZV_LOCAL static QImage LibraryBitmap(UINT id);
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -311,11 +311,12 @@ class ZV_API CDORToolBarCtrl : public CWnd {
   bool validIndex(int index) const { return index >= 0 && index < int(m_buttons.size()); }
   bool isVertical() const { return (m_dwStyle & DTBS_VERTICAL) != 0; }
   // Repaints one button (or the whole toolbar for null).
-  void repaintButton(const tagDORButtonInfo* button);
-  void renumber();
-  tagDORButtonInfo* buttonAtHit(int hit);
-  void paintSeparator(CDC* dc, const tagDORButtonInfo& button);
-  void paintTiles(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge, int cut);
+  ZV_LOCAL void repaintButton(const tagDORButtonInfo* button);
+  ZV_LOCAL void renumber();
+  ZV_LOCAL tagDORButtonInfo* buttonAtHit(int hit);
+  ZV_LOCAL void paintSeparator(CDC* dc, const tagDORButtonInfo& button);
+  ZV_LOCAL void paintTiles(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge,
+                           int cut);
 
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_buttons;
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_extendList;  // the extend button, alone

@@ -22,9 +22,9 @@ class ZV_API CFlatEdit : public CEdit {
   // Shows `prompt` as the text (in grey) while the edit is empty and has been left.
   void SetInputPromote(const QString& prompt);
   // Only these characters (and Ctrl+C, backspace, Ctrl+V) may be typed; empty allows all.
-  void SetChecked(const QByteArray& allowed);
-  void SetIndent(int indent);
-  void SetToolTip(const QString& text);
+  ZV_LOCAL void SetChecked(const QByteArray& allowed);
+  ZV_LOCAL void SetIndent(int indent);
+  ZV_LOCAL void SetToolTip(const QString& text);
   void SetFrameColor(COLORREF colour) { m_frameColour = colour; }
   COLORREF GetFrameColor() const { return m_frameColour; }
   // The background of a disabled or read-only edit.
@@ -37,8 +37,8 @@ class ZV_API CFlatEdit : public CEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void clearPrompt();
-  void showPromptLook();
+  ZV_LOCAL void clearPrompt();
+  ZV_LOCAL void showPromptLook();
 
   COLORREF m_frameColour = RGB(137, 182, 203);
   COLORREF m_readOnlyBackground = RGB(236, 233, 216);
@@ -55,10 +55,10 @@ class ZV_API CAutoEdit : public CFlatEdit {
   // 50 pixels, else the text width + 40, 20 high.
   void InitEdit(const QString& text, POINT point);
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  int textWidth(const QString& text) const;
+  ZV_LOCAL int textWidth(const QString& text) const;
   POINT m_point{};
 };
 
@@ -70,8 +70,8 @@ class ZV_API CPswEdit : public CFlatEdit {
   // Each picture that loads replaces the stored one.
   void SetBkBmp(const QString& normal, const QString& hover);
 
-  BOOL PreTranslateMessage(MSG* msg) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL BOOL PreTranslateMessage(MSG* msg) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CBitmap m_normal;

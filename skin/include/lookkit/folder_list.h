@@ -53,15 +53,15 @@ class ZV_API CFolderList : public CButton {
   void SetTextFont(DWORD weight, int height);
   void SetTextPos(CPoint offset) { m_textOffset = offset; }
   void SetItemHeight(int height) { m_itemHeight = height; }
-  const tagItem* item(int index) const;
+  ZV_LOCAL const tagItem* item(int index) const;
   int GetItemCount() const { return int(m_items.size()); }
 
-  void DrawItem(DRAWITEMSTRUCT* item) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL void DrawItem(DRAWITEMSTRUCT* item) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void updateHover(POINT point);
-  int globalIndex(const tagItem* item) const;
+  ZV_LOCAL void updateHover(POINT point);
+  ZV_LOCAL int globalIndex(const tagItem* item) const;
 
   std::vector<std::unique_ptr<tagFolder>> m_folders;
   std::vector<std::unique_ptr<tagItem>> m_items;  // every item, in the order added

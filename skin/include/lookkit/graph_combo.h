@@ -59,15 +59,15 @@ class ZV_API CGraphComboBox : public CComboBox {
 
   // The pictures of the shared drop-down button (normal, dropped, hover, disabled); the
   // button is never a window, only its pictures are shared.
-  static CGraphButtonEx::Images& m_butDrapdown();
+  ZV_LOCAL static CGraphButtonEx::Images& m_butDrapdown();
   // Replaces the shared button's four pictures; a file that does not load leaves its slot empty.
-  static void SetButtonBMP(const QString& normal, const QString& dropped, const QString& hover,
-                           const QString& disabled);
+  ZV_LOCAL static void SetButtonBMP(const QString& normal, const QString& dropped, const QString& hover,
+                                    const QString& disabled);
   // Three background pictures; each that loads replaces its slot. The first is painted.
   void SetBkBmp(const QString& first, const QString& second, const QString& third);
   // Repaints and sends WM_GRAPHCOMBO_CLOSEUP to the parent; for derived classes that map the
   // close-up notification.
-  void OnCloseup();
+  ZV_LOCAL void OnCloseup();
   bool isHovering() const { return m_hovering; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

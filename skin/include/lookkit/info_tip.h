@@ -30,9 +30,9 @@ class ZV_API CXInfoTip : public CWnd {
   // The icon's size is twice its hot spot, each kept in 8 bits; null for none.
   void SetIcon(HICON icon);
   // Hides the window; a running timer keeps running.
-  void Hide();
+  ZV_LOCAL void Hide();
   // The caller keeps the font alive.
-  void SetFont(CFont* font);
+  ZV_LOCAL void SetFont(CFont* font);
   void SetHasMouseMove(BOOL) { m_bMouseMove = TRUE; }
   void SetShowDelay(int delay) { m_nShowDelay = delay; }
   // How often (ms) a shown tip checks whether the mouse is still on its anchor.
@@ -41,29 +41,29 @@ class ZV_API CXInfoTip : public CWnd {
   void SetAorrowDirection(int direction) { m_nArrowDirection = direction; }
 
   // Tools: the window's text and icon appear while the mouse rests on it.
-  void AddTool(CWnd* window, const QString& text, HICON icon = nullptr);
-  void RemoveTool(CWnd* window);
+  ZV_LOCAL void AddTool(CWnd* window, const QString& text, HICON icon = nullptr);
+  ZV_LOCAL void RemoveTool(CWnd* window);
   // Mouse moves show the tip of the tool under the cursor (or hide it); clicks hide it.
-  void RelayEvent(const MSG* msg);
+  ZV_LOCAL void RelayEvent(const MSG* msg);
 
   const QString& text() const { return m_strText; }
   POINT position() const { return m_ptOrigin; }
   int showDelay() const { return m_nShowDelay; }
   CSize iconSize() const { return m_iconSize; }
   // The window's size and shape for the current text, icon and direction.
-  CSize WindowSize();
-  QRegion WindowRegion();
+  ZV_LOCAL CSize WindowSize();
+  ZV_LOCAL QRegion WindowRegion();
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   struct Tool {
     QString text;
     HICON icon = nullptr;
   };
-  CSize boxSize();
-  void onShowTimer();
-  void paint(CDC* dc);
+  ZV_LOCAL CSize boxSize();
+  ZV_LOCAL void onShowTimer();
+  ZV_LOCAL void paint(CDC* dc);
 
   QString m_strText;
   POINT m_ptOrigin{};

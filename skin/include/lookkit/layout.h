@@ -110,7 +110,7 @@ class ZV_API CLayoutPanel {
   BOOL IsFrameForceLayout(const CIFrame*) const { return FALSE; }
   virtual HRESULT DelFrame(CIFrame*) { return S_OK; }
   void AutoSize() {}
-  CRect _GetClientRect() const;
+  ZV_LOCAL CRect _GetClientRect() const;
 
   void SetHostWindow(HWND host) { m_host = host; }
   HWND GetHostWindow() const { return m_host; }
@@ -150,11 +150,11 @@ class ZV_API CDockPanel : public CLayoutPanel {
   const std::vector<CIFrame*>& frames() const { return m_frames; }
 
  protected:
-  void DockLeft(CIFrame* element, CRect& free);
-  void DockRight(CIFrame* element, CRect& free);
-  void DockTop(CIFrame* element, CRect& free);
-  void DockBottom(CIFrame* element, CRect& free);
-  void DockFill(CIFrame* element, CRect& free);
+  ZV_LOCAL void DockLeft(CIFrame* element, CRect& free);
+  ZV_LOCAL void DockRight(CIFrame* element, CRect& free);
+  ZV_LOCAL void DockTop(CIFrame* element, CRect& free);
+  ZV_LOCAL void DockBottom(CIFrame* element, CRect& free);
+  ZV_LOCAL void DockFill(CIFrame* element, CRect& free);
 
  private:
   std::vector<CIFrame*> m_frames;  // owned by the host

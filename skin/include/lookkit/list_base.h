@@ -28,32 +28,32 @@ class ListTipWindow;
 class ZV_API CListBase {
  public:
   enum VISUAL_STYLE { Unknown = 0, NotPresent = 1, Present = 2 };
-  static int m_winver;
-  static VISUAL_STYLE m_visualStyle;
+  ZV_LOCAL static int m_winver;
+  ZV_LOCAL static VISUAL_STYLE m_visualStyle;
   static constexpr int m_iFirstColXOff = 2;
   static constexpr int m_iNextColXOff = 6;
   static constexpr int m_iColumnSeparatorWidth = 2;
 
-  explicit CListBase(CListCtrl* list);
-  virtual ~CListBase();
+  ZV_LOCAL explicit CListBase(CListCtrl* list);
+  ZV_LOCAL virtual ~CListBase();
   CListBase(const CListBase&) = delete;
   CListBase& operator=(const CListBase&) = delete;
 
   // --- Columns -------------------------------------------------------------------------
   int GetColumnCount() const { return int(m_columns.size()); }
   // An index out of range is refused (false).
-  int IsColumnEnabled(int column) const;
-  bool EnableColumn(int column, bool enable);
-  void EnableColumnHiding(int column, bool enable);
-  bool ShowColumn(int column, bool show);
-  bool IsColumnShown(int column) const;
+  ZV_LOCAL int IsColumnEnabled(int column) const;
+  ZV_LOCAL bool EnableColumn(int column, bool enable);
+  ZV_LOCAL void EnableColumnHiding(int column, bool enable);
+  ZV_LOCAL bool ShowColumn(int column, bool show);
+  ZV_LOCAL bool IsColumnShown(int column) const;
   void EnableColumnSeparators(int enable) { m_columnSeparators = enable; }
-  int KeepLabelLeft(int keep = 1);
+  ZV_LOCAL int KeepLabelLeft(int keep = 1);
   void EnableSortIcon(bool enable = true, int sortColumn = 0);
   void SetSortColumn(int column);
   int GetSortColumn() const { return m_sortColumn; }
   int GetSortType() const { return m_sortType; }
-  int ColorSortColumn(bool enable = true, int sortColumn = 0);
+  ZV_LOCAL int ColorSortColumn(bool enable = true, int sortColumn = 0);
   COLORREF sortColour() const { return m_sortColour; }
   void EnableExplorerStyle() {}
   void EnableSubItemTips(int enable) { m_subItemTips = enable; }
@@ -63,16 +63,16 @@ class ZV_API CListBase {
   }
 
   // Positions are index + 1; 0 is none.
-  std::uintptr_t GetFirstCheckedItemPosition();
-  int GetNextCheckedItem(std::uintptr_t& position);
+  ZV_LOCAL std::uintptr_t GetFirstCheckedItemPosition();
+  ZV_LOCAL int GetNextCheckedItem(std::uintptr_t& position);
 
   // --- Saved layout: n, sort column, then per column shown flag, width and order. ------
-  QByteArray GetState() const;
-  int SetState(const QByteArray& state);
-  int SaveState(const QString& section, const QString& entry) const;
-  int RestoreState(const QString& section, const QString& entry);
+  ZV_LOCAL QByteArray GetState() const;
+  ZV_LOCAL int SetState(const QByteArray& state);
+  ZV_LOCAL int SaveState(const QString& section, const QString& entry) const;
+  ZV_LOCAL int RestoreState(const QString& section, const QString& entry);
 
-  int IsSubItemWidthSufficient(int item, int subItem, const QString& text);
+  ZV_LOCAL int IsSubItemWidthSufficient(int item, int subItem, const QString& text);
 
   // --- Drawing hooks ---------------------------------------------------------------------
   virtual void DrawExtendIcon(int item, CDC* dc, int x, int y) = 0;
@@ -87,60 +87,60 @@ class ZV_API CListBase {
 
   // --- Tips: the application tip (after the initial delay, at the cursor) and the label tip
   // (at once, over a label too narrow for its text). Made when the list window is attached.
-  void InitializeSubCtrls();
+  ZV_LOCAL void InitializeSubCtrls();
   lookkit::ListTipWindow* applicationTip() const { return m_appTip.get(); }
   lookkit::ListTipWindow* labelTip() const { return m_labelTip.get(); }
   int tipItem() const { return m_tipItem; }
   int tipSubItem() const { return m_tipSubItem; }
 
   // --- Message handlers (the list calls them) ---------------------------------------------
-  LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDeleteColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetColumn(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumnWidth(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetColumnWidth(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam);
-  LRESULT OnInsertItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDeleteItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDeleteAllItems(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetItemText(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFindItem(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetSubItemRect(WPARAM wParam, LPARAM lParam);
-  LRESULT OnHitTest(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnSortItems(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetExtendedStyle(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnDeleteColumn(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetColumn(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetColumn(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetColumnWidth(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetColumnWidth(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnInsertItem(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnDeleteItem(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnDeleteAllItems(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetItem(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetItem(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetItemText(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnFindItem(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnGetSubItemRect(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnHitTest(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSortItems(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetExtendedStyle(WPARAM wParam, LPARAM lParam);
   LRESULT OnGetExtendedStyle() const { return LRESULT(m_extendedStyle); }
-  LRESULT OnSetBkColor(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetBkColor(WPARAM wParam, LPARAM lParam);
   // With a picture the rows become transparent; the colour comes back when it goes away.
-  LRESULT OnSetBkImage(WPARAM wParam, LPARAM lParam);
-  void OnSysColorChange();
+  ZV_LOCAL LRESULT OnSetBkImage(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL void OnSysColorChange();
   // Reflected notifications; TRUE when handled, with *result.
-  BOOL OnGetdispinfo(NMHDR* header, LRESULT* result);
-  BOOL OnColumnclick(NMHDR* header, LRESULT* result);
-  BOOL OnEndLabelEdit(NMHDR* header, LRESULT* result);
-  LRESULT OnCustomDraw(NMHDR* header);
+  ZV_LOCAL BOOL OnGetdispinfo(NMHDR* header, LRESULT* result);
+  ZV_LOCAL BOOL OnColumnclick(NMHDR* header, LRESULT* result);
+  ZV_LOCAL BOOL OnEndLabelEdit(NMHDR* header, LRESULT* result);
+  ZV_LOCAL LRESULT OnCustomDraw(NMHDR* header);
   // Before the list's reflection: a column click reports the logical column.
-  void TranslateColumnClick(NMHDR* header);
+  ZV_LOCAL void TranslateColumnClick(NMHDR* header);
   // Header notifications; TRUE when handled.
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
-  BOOL OnContextMenu(WPARAM wParam, LPARAM lParam);
-  BOOL OnCommand(WPARAM wParam);
+  ZV_LOCAL BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  ZV_LOCAL BOOL OnContextMenu(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL BOOL OnCommand(WPARAM wParam);
   void DrawItem(DRAWITEMSTRUCT* draw);
-  void OnMouseMove(WPARAM wParam, LPARAM lParam);
-  void OnMouseLeave();
-  void OnMouseWheel();
-  void OnSetFocus();
-  void OnKillFocus();
-  BOOL OnButtonPress(UINT message, WPARAM wParam, LPARAM lParam);
-  BOOL OnKeyDown(WPARAM wParam);
-  void OnKeyUp(WPARAM wParam);
-  void OnPaint(CDC* dc);
-  void OnDestroy();
+  ZV_LOCAL void OnMouseMove(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL void OnMouseLeave();
+  ZV_LOCAL void OnMouseWheel();
+  ZV_LOCAL void OnSetFocus();
+  ZV_LOCAL void OnKillFocus();
+  ZV_LOCAL BOOL OnButtonPress(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL BOOL OnKeyDown(WPARAM wParam);
+  ZV_LOCAL void OnKeyUp(WPARAM wParam);
+  ZV_LOCAL void OnPaint(CDC* dc);
+  ZV_LOCAL void OnDestroy();
 
   int hotItem() const { return m_hotItem; }
 
@@ -153,28 +153,28 @@ class ZV_API CListBase {
   struct ColumnRecord;
   struct SubItem;
   struct ItemRecord;
-  int physicalIndex(int logical) const;
-  int logicalIndex(int physical) const;
-  int physicalOrder(int logicalOrder) const;
-  int logicalOrder(int physicalOrder) const;
-  bool shown(int logical) const;
-  bool ownerDrawn() const;
-  bool ownerData() const;
-  bool sortedStyle() const;
-  ItemRecord* record(int item) const;
-  void hide(int column);
-  void redisplay(int column);
-  void setSortIcon();
-  void moveOrder(int column, int newOrder);
-  void justifyFirstColumn(int format);
-  void updateHot(POINT point);
-  void toggleChecks(int item);
-  void relayTips(POINT point);
-  void showLabelTip(int item, int subItem);
-  void hideTips();
+  ZV_LOCAL int physicalIndex(int logical) const;
+  ZV_LOCAL int logicalIndex(int physical) const;
+  ZV_LOCAL int physicalOrder(int logicalOrder) const;
+  ZV_LOCAL int logicalOrder(int physicalOrder) const;
+  ZV_LOCAL bool shown(int logical) const;
+  ZV_LOCAL bool ownerDrawn() const;
+  ZV_LOCAL bool ownerData() const;
+  ZV_LOCAL bool sortedStyle() const;
+  ZV_LOCAL ItemRecord* record(int item) const;
+  ZV_LOCAL void hide(int column);
+  ZV_LOCAL void redisplay(int column);
+  ZV_LOCAL void setSortIcon();
+  ZV_LOCAL void moveOrder(int column, int newOrder);
+  ZV_LOCAL void justifyFirstColumn(int format);
+  ZV_LOCAL void updateHot(POINT point);
+  ZV_LOCAL void toggleChecks(int item);
+  ZV_LOCAL void relayTips(POINT point);
+  ZV_LOCAL void showLabelTip(int item, int subItem);
+  ZV_LOCAL void hideTips();
   // Forgets what the tips describe, so the next mouse move asks again.
-  void refreshTips();
-  LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
+  ZV_LOCAL void refreshTips();
+  ZV_LOCAL LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
 
   std::vector<std::unique_ptr<ColumnRecord>> m_columns;
   std::vector<ItemRecord*> m_allRecords;
@@ -216,5 +216,5 @@ class ZV_API CListBase {
   BYTE m_colourSetByUser = 0;
   int m_stateIconOffset = 4;
 
-  static int CompareFunc(LPARAM first, LPARAM second, LPARAM self);
+  ZV_LOCAL static int CompareFunc(LPARAM first, LPARAM second, LPARAM self);
 };

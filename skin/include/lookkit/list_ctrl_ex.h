@@ -18,9 +18,9 @@ class ZV_API CListCtrlEx : public CListCtrl, public CListBase {
   void DrawItem(DRAWITEMSTRUCT* draw) override { CListBase::DrawItem(draw); }
 
   // For derived classes: line up and down move by 50, page, top and bottom step once first.
-  void OnVScroll(UINT code, UINT position);
+  ZV_LOCAL void OnVScroll(UINT code, UINT position);
   // A forward turn acts as line up, a backward one as line down.
-  BOOL OnMouseWheel(short delta);
+  ZV_LOCAL BOOL OnMouseWheel(short delta);
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -16,7 +16,7 @@ inline constexpr DWORD kMenuXPMarker = 0x0505A0A0;
 
 class ZV_API CMenuXPItem {
  public:
-  virtual ~CMenuXPItem();
+  ZV_LOCAL virtual ~CMenuXPItem();
   bool IsMyData() const { return m_dwMagicNum == kMenuXPMarker; }
 
   DWORD m_dwMagicNum = kMenuXPMarker;
@@ -29,8 +29,8 @@ class ZV_API CMenuXPItem {
   int m_nSize = 16;
 
  protected:
-  CMenuXPItem();
-  CMenuXPItem(const CMenuXPItem& other);
+  ZV_LOCAL CMenuXPItem();
+  ZV_LOCAL CMenuXPItem(const CMenuXPItem& other);
   CMenuXPItem& operator=(const CMenuXPItem&) = delete;
 };
 
@@ -78,36 +78,37 @@ class ZV_API CMenuXP : public CMenu {
     m_nItemWidth = width;
     m_nItemHeight = height;
   }
-  BOOL SetMenuFont(LOGFONTW font);
+  ZV_LOCAL BOOL SetMenuFont(LOGFONTW font);
 
   // The menu takes the item (and the sub-menu); the accelerator's text follows a tab.
   BOOL AppendODMenu(UINT flags, CMenuXPItem* item, ACCEL* accelerator = nullptr);
   BOOL AppendODPopup(UINT flags, CMenuXP* popup, CMenuXPItem* item);
   BOOL AppendSeparator();
-  BOOL AddSideBar(CMenuXPSideBar* sideBar);
+  ZV_LOCAL BOOL AddSideBar(CMenuXPSideBar* sideBar);
   void Break() { m_bBreak = TRUE; }
   void BreakBar() { m_bBreakBar = TRUE; }
-  CMenuXP* FindSubMenuFromID(DWORD id);
+  ZV_LOCAL CMenuXP* FindSubMenuFromID(DWORD id);
 
   // Mnemonic handling for WM_MENUCHAR: position + 0x20000 executes, + 0x30000 selects, 0
   // when no item matches.
-  static LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
+  ZV_LOCAL static LRESULT OnMenuChar(UINT character, UINT flags, CMenu* menu);
 
-  void MeasureItem(MEASUREITEMSTRUCT* item) override;
-  void DrawItem(DRAWITEMSTRUCT* item) override;
+  ZV_LOCAL void MeasureItem(MEASUREITEMSTRUCT* item) override;
+  ZV_LOCAL void DrawItem(DRAWITEMSTRUCT* item) override;
 
  protected:
-  virtual void DrawBackGround(CDC* dc, CRect rect, BOOL selected, BOOL disabled);
-  virtual void DrawButton(CDC* dc, CRect rect, BOOL selected, BOOL disabled, BOOL checked);
-  virtual void DrawIcon(CDC* dc, CRect rect, HICON icon, BOOL selected, BOOL disabled);
-  virtual void DrawSideBar(CDC* dc, CRect rect, HICON icon, const QString& title);
-  virtual void DrawTextW(CDC* dc, CRect rect, const QString& text, BOOL selected, BOOL disabled, BOOL isDefault);
-  virtual void DrawCheckMark(CDC* dc, CRect rect, BOOL selected);
-  virtual void DrawMenuText(CDC* dc, CRect rect, const QString& text, COLORREF colour);
-  virtual void DrawIconArea(CDC* dc, CRect rect, BOOL selected, BOOL disabled, BOOL checked);
-  void DrawEmbossed(CDC* dc, HICON icon, CRect rect, BOOL colour);
-  void FillRect(CDC* dc, const CRect& rect, COLORREF colour);
-  void Clear();
+  ZV_LOCAL virtual void DrawBackGround(CDC* dc, CRect rect, BOOL selected, BOOL disabled);
+  ZV_LOCAL virtual void DrawButton(CDC* dc, CRect rect, BOOL selected, BOOL disabled, BOOL checked);
+  ZV_LOCAL virtual void DrawIcon(CDC* dc, CRect rect, HICON icon, BOOL selected, BOOL disabled);
+  ZV_LOCAL virtual void DrawSideBar(CDC* dc, CRect rect, HICON icon, const QString& title);
+  ZV_LOCAL virtual void DrawTextW(CDC* dc, CRect rect, const QString& text, BOOL selected, BOOL disabled,
+                                  BOOL isDefault);
+  ZV_LOCAL virtual void DrawCheckMark(CDC* dc, CRect rect, BOOL selected);
+  ZV_LOCAL virtual void DrawMenuText(CDC* dc, CRect rect, const QString& text, COLORREF colour);
+  ZV_LOCAL virtual void DrawIconArea(CDC* dc, CRect rect, BOOL selected, BOOL disabled, BOOL checked);
+  ZV_LOCAL void DrawEmbossed(CDC* dc, HICON icon, CRect rect, BOOL colour);
+  ZV_LOCAL void FillRect(CDC* dc, const CRect& rect, COLORREF colour);
+  ZV_LOCAL void Clear();
 
   CFont m_fontMenu;
   COLORREF m_clrBackGround = 0xFFFFFF;
@@ -131,11 +132,11 @@ class ZV_API CMenuXP : public CMenu {
 CBitmap CreateGradientBMP(COLORREF colour1, COLORREF colour2, int width, int height, int direction, int steps);
 
 // Gives every pop-up menu shown on the thread the library's frame while installed.
-class ZV_API CMenuWndHook {
+class CMenuWndHook {
  public:
   static void InstallHook(HINSTANCE instance);
   static void UnInstallHook();
-  static bool IsInstalled();
+  ZV_API static bool IsInstalled();
   // The frame colour of hooked menus.
   static constexpr COLORREF kFrameColour = 0xCCB68A;
 };

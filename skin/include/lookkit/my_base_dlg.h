@@ -28,28 +28,28 @@ class ZV_API CMyBaseDlg : public CDialog {
   virtual void DrawButton();
 
   QString GetCaption() const { return m_strCaption; }
-  void SetCaption(const QString& str, BOOL bRedraw);
+  ZV_LOCAL void SetCaption(const QString& str, BOOL bRedraw);
   void GetExePath(QString&) {}
   // Loads the background from a bitmap file; with bResize the window takes its size at (0, 0).
   void SetWindowSize(const QString& strFile, BOOL bResize);
   void SetBGColor(COLORREF clr) { m_brBk = CBrush(clr); }
   // Cuts the pixels of the key colour out of the window's shape.
-  void SetupRegion(CDC* pDC, COLORREF clrKey);
+  ZV_LOCAL void SetupRegion(CDC* pDC, COLORREF clrKey);
   void HideButtons();
   // Drawing into the client area outside painting: shown by the next paint.
-  void DrawBmp(int x, int y, const QString& strFile);
-  void DrawBmp(int x, int y, const QString& strFile, int& cx, int& cy);
-  CSize DrawTextW(int x, int y, const QString& str, COLORREF clr);
+  ZV_LOCAL void DrawBmp(int x, int y, const QString& strFile);
+  ZV_LOCAL void DrawBmp(int x, int y, const QString& strFile, int& cx, int& cy);
+  ZV_LOCAL CSize DrawTextW(int x, int y, const QString& str, COLORREF clr);
   // Creates the button at (0, 0) from three bitmap resources; the tip is not used.
-  BOOL LoadButton(CButtonEx* pBtn, const int* pIDs, int nID, const QString& strTip);
+  ZV_LOCAL BOOL LoadButton(CButtonEx* pBtn, const int* pIDs, int nID, const QString& strTip);
   // Six random decimal digits.
-  static QString CodeBuilder();
+  ZV_LOCAL static QString CodeBuilder();
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void DoDataExchange(void*) override {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnNcHitTest(CPoint point);
+  ZV_LOCAL LRESULT OnNcHitTest(CPoint point);
   // The brush a control paints its background with: a hollow brush for the kinds the dialog
   // colours, null for the default.
   CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
@@ -70,6 +70,6 @@ class ZV_API CMyBaseDlg : public CDialog {
   CFont m_fontCaption;
 
  private:
-  void paint(CDC* dc);
+  ZV_LOCAL void paint(CDC* dc);
   std::vector<std::function<void(CDC*)>> m_clientDraws;
 };

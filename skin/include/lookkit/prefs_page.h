@@ -12,7 +12,7 @@ struct IBaseData;
 
 class ZV_API CSAPrefsSubDlg : public CDialog {
  public:
-  CSAPrefsSubDlg();
+  ZV_LOCAL CSAPrefsSubDlg();
   // The parent is not kept: the page's frame creates it as its child.
   CSAPrefsSubDlg(UINT templateId, CWnd* parent);
   ~CSAPrefsSubDlg() override;

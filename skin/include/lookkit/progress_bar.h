@@ -13,28 +13,28 @@ class CGFDraw;
 class ZV_API CProgressBar : public CWnd {
  public:
   CProgressBar();
-  ~CProgressBar() override;
+  ZV_LOCAL ~CProgressBar() override;
 
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 
   // The bar owns the drawable from now on; the one held before is dropped.
-  HRESULT put_foreground(CGFDraw* draw);
-  HRESULT put_background(CGFDraw* draw);
-  HRESULT get_foreground(CGFDraw** draw) const;
-  HRESULT get_background(CGFDraw** draw) const;
+  ZV_LOCAL HRESULT put_foreground(CGFDraw* draw);
+  ZV_LOCAL HRESULT put_background(CGFDraw* draw);
+  ZV_LOCAL HRESULT get_foreground(CGFDraw** draw) const;
+  ZV_LOCAL HRESULT get_background(CGFDraw** draw) const;
   // A texture for the file (used as given), with its transparency switch on.
   HRESULT put_foreground_file(const QString& path);
   HRESULT put_background_file(const QString& path);
 
   // Stores the range; the bar is not repainted.
   HRESULT SetRange(DWORD minimum, DWORD maximum);
-  HRESULT GetRange(DWORD* minimum, DWORD* maximum) const;
+  ZV_LOCAL HRESULT GetRange(DWORD* minimum, DWORD* maximum) const;
   // Clamps to the range, sizes the foreground part and repaints.
   HRESULT SetPos(DWORD position);
-  HRESULT GetPos(DWORD* position) const;
+  ZV_LOCAL HRESULT GetPos(DWORD* position) const;
   CRect GetForegroundRect() const { return m_foregroundRect; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::unique_ptr<CGFDraw> m_foreground;

@@ -15,16 +15,16 @@ namespace lookkit {
 class ZV_API SkinScrollBar : public QScrollBar {
  public:
   explicit SkinScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
-  QSize sizeHint() const override;
+  ZV_LOCAL QSize sizeHint() const override;
 
  protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  ZV_LOCAL bool event(QEvent* event) override;
+  ZV_LOCAL void paintEvent(QPaintEvent* event) override;
+  ZV_LOCAL void mousePressEvent(QMouseEvent* event) override;
+  ZV_LOCAL void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QStyle::SubControl partAt(const QPoint& point) const;
+  ZV_LOCAL QStyle::SubControl partAt(const QPoint& point) const;
   QStyle::SubControl m_hovered = QStyle::SC_None;
   QStyle::SubControl m_pressed = QStyle::SC_None;
 };

@@ -38,38 +38,38 @@ class ZV_API CSortListCtrl : public CListCtrl {
   BOOL SetHeadings(const QString& headings);
   // Appends a row: image and texts[0] in column 0, the other texts in the next columns.
   int AddItem(int image, const QStringList& texts);
-  BOOL SetItemText(int row, int column, const QString& text);
+  ZV_LOCAL BOOL SetItemText(int row, int column, const QString& text);
   BOOL SetItemData(int row, DWORD_PTR value);
   DWORD_PTR GetItemData(int row);
-  BOOL DeleteItem(int row);
+  ZV_LOCAL BOOL DeleteItem(int row);
   BOOL DeleteAllItems();
   void Sort(int column, BOOL ascending);
   void SetSort(int enabled) { m_sortEnabled = enabled; }
   void LoadColumnInfo();
-  void SaveColumnInfo();
+  ZV_LOCAL void SaveColumnInfo();
 
   int sortColumn() const { return m_sortColumn; }
   BOOL ascending() const { return m_ascending; }
   CSortHeaderCtrl& header() { return m_header; }
 
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  ZV_LOCAL BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The order of two rows' texts for a sort (negative, 0, positive).
-  static int CompareTexts(const QString& first, const QString& second, bool ascending);
+  ZV_LOCAL static int CompareTexts(const QString& first, const QString& second, bool ascending);
 
  protected:
   struct RowRecord {
     QStringList texts;
     DWORD_PTR user = 0;
   };
-  BOOL SetTextArray(int row, const QStringList& texts);
-  RowRecord* GetTextArray(int row);
-  void FreeItemMemory(int row);
+  ZV_LOCAL BOOL SetTextArray(int row, const QStringList& texts);
+  ZV_LOCAL RowRecord* GetTextArray(int row);
+  ZV_LOCAL void FreeItemMemory(int row);
 
  private:
-  static int CALLBACK_Compare(LPARAM first, LPARAM second, LPARAM list);
+  ZV_LOCAL static int CALLBACK_Compare(LPARAM first, LPARAM second, LPARAM list);
   int m_columnCount = 0;
   CSortHeaderCtrl m_header;
   int m_sortColumn = 2;

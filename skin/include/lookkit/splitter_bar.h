@@ -25,11 +25,11 @@ class ZV_API CSplitterBar : public CWnd {
   // right side) and limits it to the span of the two panes.
   void SetPanes(HWND first, HWND second);
   // The first pane ends at the bar, the second starts after it.
-  void MovePanes();
+  ZV_LOCAL void MovePanes();
   void SetSplitterColor(COLORREF colour);
-  BOOL IsCursorOverSplitter(const CPoint& screen) const;
+  ZV_LOCAL BOOL IsCursorOverSplitter(const CPoint& screen) const;
   // stage 0 first, 2 while moving, 1 final: draws the drag rectangle at `point` (bar client).
-  void DrawDraggingBar(CPoint point, int stage);
+  ZV_LOCAL void DrawDraggingBar(CPoint point, int stage);
 
   // Thickness used by SetPanes; -1 means three frame widths.
   int m_nThickness = -1;
@@ -42,11 +42,11 @@ class ZV_API CSplitterBar : public CWnd {
   // The drag rectangle drawn last, in screen coordinates.
   CRect lastDragRect() const { return m_lastDrag; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  CRect paneRect(HWND pane) const;
-  void onButtonUp(POINT client);
+  ZV_LOCAL CRect paneRect(HWND pane) const;
+  ZV_LOCAL void onButtonUp(POINT client);
 
   CRect m_dragStart;
   CRect m_lastDrag;
@@ -59,6 +59,6 @@ class ZV_API CSplitterBar : public CWnd {
   bool m_hasColour = false;
   COLORREF m_colour = 0;
   bool m_moveOnRelease;
-  void removeDragShape();
+  ZV_LOCAL void removeDragShape();
   QPointer<QWidget> m_dragShape;  // a child of the parent, which may delete it first
 };

@@ -79,7 +79,7 @@ class ZV_API CStaticText : public CWnd {
 
   BOOL Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetStyle(COLORREF text, COLORREF unused, BOOL bold, BOOL underline);
-  void SetDefaultADStyle();
+  ZV_LOCAL void SetDefaultADStyle();
   // The font becomes a third larger.
   void SetBigFont() { m_bigFont = TRUE; }
   void SetDrawTextFormat(DWORD format) { m_format = format; }
@@ -93,10 +93,10 @@ class ZV_API CStaticText : public CWnd {
   // The font derived from the control's font on first paint (null before).
   const CFont* derivedFont() const { return m_derived.get(); }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
+  ZV_LOCAL void paint(CDC* dc);
   COLORREF m_textColour = RGB(0, 0, 0);
   std::optional<COLORREF> m_bkColour;
   BOOL m_bold = FALSE;
@@ -114,36 +114,36 @@ class ZV_API CStaticText : public CWnd {
 class ZV_API CImageStatic : public CWnd {
  public:
   CImageStatic();
-  ~CImageStatic() override;
+  ZV_LOCAL ~CImageStatic() override;
 
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-  HRESULT put_mask(COLORREF mask);
-  HRESULT get_mask(COLORREF* mask) const;
-  HRESULT put_trans(BOOL transparent);
-  HRESULT get_trans(BOOL* transparent) const;
-  HRESULT put_gray(BOOL gray);
-  HRESULT get_gray(BOOL* gray) const;
+  ZV_LOCAL HRESULT put_mask(COLORREF mask);
+  ZV_LOCAL HRESULT get_mask(COLORREF* mask) const;
+  ZV_LOCAL HRESULT put_trans(BOOL transparent);
+  ZV_LOCAL HRESULT get_trans(BOOL* transparent) const;
+  ZV_LOCAL HRESULT put_gray(BOOL gray);
+  ZV_LOCAL HRESULT get_gray(BOOL* gray) const;
   // Resolves path aliases, then shows the file.
   HRESULT put_file(const QString& path);
-  HRESULT get_file(QString* path) const;
-  HRESULT put_texCoord(const RECT& rect);
-  HRESULT get_texCoord(RECT* rect) const;
-  HRESULT put_internalMargins(const RECT& margins);
-  HRESULT get_internalMargins(RECT* margins) const;
-  HRESULT put_smooth(BOOL smooth);
-  HRESULT get_smooth(BOOL* smooth) const;
-  HRESULT put_drawMode(EGFTextureDrawMode mode);
-  HRESULT get_drawMode(EGFTextureDrawMode* mode) const;
-  HRESULT put_coordMode(EGFTextureCoordMode mode);
-  HRESULT get_coordMode(EGFTextureCoordMode* mode) const;
+  ZV_LOCAL HRESULT get_file(QString* path) const;
+  ZV_LOCAL HRESULT put_texCoord(const RECT& rect);
+  ZV_LOCAL HRESULT get_texCoord(RECT* rect) const;
+  ZV_LOCAL HRESULT put_internalMargins(const RECT& margins);
+  ZV_LOCAL HRESULT get_internalMargins(RECT* margins) const;
+  ZV_LOCAL HRESULT put_smooth(BOOL smooth);
+  ZV_LOCAL HRESULT get_smooth(BOOL* smooth) const;
+  ZV_LOCAL HRESULT put_drawMode(EGFTextureDrawMode mode);
+  ZV_LOCAL HRESULT get_drawMode(EGFTextureDrawMode* mode) const;
+  ZV_LOCAL HRESULT put_coordMode(EGFTextureCoordMode mode);
+  ZV_LOCAL HRESULT get_coordMode(EGFTextureCoordMode* mode) const;
   // An encoded image shown instead of the file.
-  HRESULT SetTextureBuf(IBuffer* buffer);
+  ZV_LOCAL HRESULT SetTextureBuf(IBuffer* buffer);
   // Not supported.
-  HRESULT CalcClientSize(SIZE* size);
+  ZV_LOCAL HRESULT CalcClientSize(SIZE* size);
   CTexture* texture() const { return m_texture.get(); }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::unique_ptr<CTexture> m_texture;

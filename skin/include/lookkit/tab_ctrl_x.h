@@ -91,19 +91,19 @@ class ZV_API CTabCtrlX : public CWnd {
   int GetItemHeight() const { return m_itemHeight; }
 
   void LockUpdate() { m_locked = true; }
-  void UnlockUpdate(bool update);
-  void Update();
+  ZV_LOCAL void UnlockUpdate(bool update);
+  ZV_LOCAL void Update();
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   // Paints the whole control.
-  virtual void DrawControl(CDC* dc);
+  ZV_LOCAL virtual void DrawControl(CDC* dc);
   // The bitmap of a tab in its state (null when none).
   const CBitmap* bitmapFor(int index) const;
   // The left part of the bitmap, 1:1, over `rect`.
-  void drawTabBitmap(CDC* dc, int index, const CRect& rect) const;
+  ZV_LOCAL void drawTabBitmap(CDC* dc, int index, const CRect& rect) const;
   void drawBackground(CDC* dc, const CRect& client, COLORREF fill) const;
 
   std::vector<__TAB_X_ITEM> m_items;
@@ -118,11 +118,11 @@ class ZV_API CTabCtrlX : public CWnd {
   CFont* m_font = nullptr;
 
  private:
-  int hitTest(POINT point) const;
-  void layout();
-  void changed();
-  void notifySelection();
-  void onMouseMove(POINT point);
+  ZV_LOCAL int hitTest(POINT point) const;
+  ZV_LOCAL void layout();
+  ZV_LOCAL void changed();
+  ZV_LOCAL void notifySelection();
+  ZV_LOCAL void onMouseMove(POINT point);
 
   bool m_fitLength = true;
   bool m_centred = false;
@@ -137,5 +137,5 @@ class ZV_API CTabCtrlX : public CWnd {
 
 class ZV_API CHallTabCtrl : public CTabCtrlX {
  protected:
-  void DrawControl(CDC* dc) override;
+  ZV_LOCAL void DrawControl(CDC* dc) override;
 };

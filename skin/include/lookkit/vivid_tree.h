@@ -23,14 +23,14 @@ class ZV_API VividTree : public CTreeCtrl {
   bool GetBitmapTiledMode() const { return m_tiled; }
   void SetGradientHorz(bool horizontal) { m_horizontal = horizontal; }
   bool GetGradientHorz() const { return m_horizontal; }
-  void SetImage(CBitmap& bitmap, const QString& path);
+  ZV_LOCAL void SetImage(CBitmap& bitmap, const QString& path);
   virtual void SetItemIcon(HICON icon) { m_itemIcon = icon; }
   // An icon of the item's image in the normal image list (the caller destroys it).
-  virtual HICON GetItemIcon(HTREEITEM item);
-  bool ItemIsVisible(HTREEITEM item);
+  ZV_LOCAL virtual HICON GetItemIcon(HTREEITEM item);
+  ZV_LOCAL bool ItemIsVisible(HTREEITEM item);
 
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   // The tree paints its group pictures and leaf icons 29 pixels left of the text, so the
@@ -38,8 +38,8 @@ class ZV_API VividTree : public CTreeCtrl {
   int ImageSlotWidth() const override { return 19; }
 
  private:
-  void DrawBackGround(CDC* dc);
-  void DrawItems(CDC* dc);
+  ZV_LOCAL void DrawBackGround(CDC* dc);
+  ZV_LOCAL void DrawItems(CDC* dc);
 
   CBitmap m_background;
   COLORREF m_gradientFrom = RGB(255, 255, 255);

@@ -39,10 +39,10 @@ class ZV_API CWYWebView : public CWnd {
                                  const QByteArray& postData, const QString& headers, BOOL* cancel);
   virtual void OnDocumentComplete(const QString& url);
   // Stops the page from erasing its background (once a document has loaded).
-  void SubclassIEWnd();
-  void OnEditCut();
+  ZV_LOCAL void SubclassIEWnd();
+  ZV_LOCAL void OnEditCut();
   void OnEditCopy();
-  void OnEditPaste();
+  ZV_LOCAL void OnEditPaste();
   void OnEditSelectall();
 
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -53,7 +53,7 @@ class ZV_API CWYWebView : public CWnd {
   bool m_bNoScrollBars = true;
 
  private:
-  void edit(lookkit::WebPage::Edit command);
+  ZV_LOCAL void edit(lookkit::WebPage::Edit command);
   std::unique_ptr<lookkit::WebPage> m_page;
   bool m_subclassed = false;
 };

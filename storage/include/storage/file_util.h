@@ -14,7 +14,7 @@ namespace Util::FileView {
 
 // The 16 raw MD5 bytes of the whole file into `digest`, its 32-bit length into `size`.
 // 0 for a null or empty file. The file's position is left where the reading stopped.
-ZV_API BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size);
+BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size);
 // The same for a file named by an aliased path; the digest is emptied and size is 0 first.
 ZV_API BOOL GetFileHash(const QString& path, CBuffer& digest, DWORD& size);
 // 0 for an empty buffer.

@@ -16,15 +16,15 @@ inline constexpr int CPPSQLITE_ERROR = 1000;
 class ZV_API CppSQLite3Exception {
  public:
   // Frees `detail` with SQLite's allocator when `freeDetail` is set.
-  CppSQLite3Exception(int code, const char* detail, bool freeDetail = true);
-  CppSQLite3Exception(const CppSQLite3Exception& other);
-  CppSQLite3Exception& operator=(const CppSQLite3Exception& other);
-  virtual ~CppSQLite3Exception();
+  ZV_LOCAL CppSQLite3Exception(int code, const char* detail, bool freeDetail = true);
+  ZV_LOCAL CppSQLite3Exception(const CppSQLite3Exception& other);
+  ZV_LOCAL CppSQLite3Exception& operator=(const CppSQLite3Exception& other);
+  ZV_LOCAL virtual ~CppSQLite3Exception();
 
   int errorCode() const { return m_code; }
   // "%s[%d]: %s": the code's name, the code and the detail.
   const char* errorMessage() const { return m_message; }
-  static const char* errorCodeAsString(int code);
+  ZV_LOCAL static const char* errorCodeAsString(int code);
 
  private:
   int m_code;
@@ -33,37 +33,37 @@ class ZV_API CppSQLite3Exception {
 
 class ZV_API CppSQLite3Query {
  public:
-  CppSQLite3Query();
-  CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement = true);
+  ZV_LOCAL CppSQLite3Query();
+  ZV_LOCAL CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement = true);
   // Copying hands the statement over; the source is left without one.
-  CppSQLite3Query(const CppSQLite3Query& other);
-  CppSQLite3Query& operator=(const CppSQLite3Query& other);
+  ZV_LOCAL CppSQLite3Query(const CppSQLite3Query& other);
+  ZV_LOCAL CppSQLite3Query& operator=(const CppSQLite3Query& other);
   virtual ~CppSQLite3Query();
 
   int numFields();
-  int fieldIndex(const char* name);
-  const char* fieldName(int column);
-  const char* fieldDeclType(int column);
-  int fieldDataType(int column);
+  ZV_LOCAL int fieldIndex(const char* name);
+  ZV_LOCAL const char* fieldName(int column);
+  ZV_LOCAL const char* fieldDeclType(int column);
+  ZV_LOCAL int fieldDataType(int column);
   const char* fieldValue(int column);
-  const char* fieldValue(const char* name);
-  int getIntField(int column, int nullValue = 0);
-  int getIntField(const char* name, int nullValue = 0);
-  double getFloatField(int column, double nullValue = 0.0);
-  double getFloatField(const char* name, double nullValue = 0.0);
-  const char* getStringField(int column, const char* nullValue = "");
-  const char* getStringField(const char* name, const char* nullValue = "");
-  const unsigned char* getBlobField(int column, int& length);
-  const unsigned char* getBlobField(const char* name, int& length);
-  bool fieldIsNull(int column);
-  bool fieldIsNull(const char* name);
+  ZV_LOCAL const char* fieldValue(const char* name);
+  ZV_LOCAL int getIntField(int column, int nullValue = 0);
+  ZV_LOCAL int getIntField(const char* name, int nullValue = 0);
+  ZV_LOCAL double getFloatField(int column, double nullValue = 0.0);
+  ZV_LOCAL double getFloatField(const char* name, double nullValue = 0.0);
+  ZV_LOCAL const char* getStringField(int column, const char* nullValue = "");
+  ZV_LOCAL const char* getStringField(const char* name, const char* nullValue = "");
+  ZV_LOCAL const unsigned char* getBlobField(int column, int& length);
+  ZV_LOCAL const unsigned char* getBlobField(const char* name, int& length);
+  ZV_LOCAL bool fieldIsNull(int column);
+  ZV_LOCAL bool fieldIsNull(const char* name);
   bool eof();
   void nextRow();
-  void finalize();
+  ZV_LOCAL void finalize();
 
  private:
-  void checkStatement() const;
-  void checkColumn(int column) const;
+  ZV_LOCAL void checkStatement() const;
+  ZV_LOCAL void checkColumn(int column) const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;
@@ -113,11 +113,11 @@ class ZV_TEST_API CppSQLite3Table {
 
 class ZV_API CppSQLite3Statement {
  public:
-  CppSQLite3Statement();
-  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* statement);
+  ZV_LOCAL CppSQLite3Statement();
+  ZV_LOCAL CppSQLite3Statement(sqlite3* db, sqlite3_stmt* statement);
   // Copying hands the statement over; the source is left without one.
   CppSQLite3Statement(const CppSQLite3Statement& other);
-  CppSQLite3Statement& operator=(const CppSQLite3Statement& other);
+  ZV_LOCAL CppSQLite3Statement& operator=(const CppSQLite3Statement& other);
   virtual ~CppSQLite3Statement();
 
   // Runs the statement and resets it; the number of changed rows.
@@ -129,17 +129,17 @@ class ZV_API CppSQLite3Statement {
   // Parameters are 1-based; texts are copied by SQLite.
   void bind(int param, const char* value);
   void bind(int param, int value);
-  void bind(int param, long long value);
-  void bind(int param, double value);
-  void bind(int param, const unsigned char* blob, int length);
-  void bind(const char* paramName, const unsigned char* blob, int length);
-  void bindNull(int param);
-  void reset();
-  void finalize();
+  ZV_LOCAL void bind(int param, long long value);
+  ZV_LOCAL void bind(int param, double value);
+  ZV_LOCAL void bind(int param, const unsigned char* blob, int length);
+  ZV_LOCAL void bind(const char* paramName, const unsigned char* blob, int length);
+  ZV_LOCAL void bindNull(int param);
+  ZV_LOCAL void reset();
+  ZV_LOCAL void finalize();
 
  private:
-  void checkDB() const;
-  void checkStatement() const;
+  ZV_LOCAL void checkDB() const;
+  ZV_LOCAL void checkStatement() const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;
@@ -159,34 +159,34 @@ class ZV_API CppSQLite3DB {
   void close();
 
   bool tableExists(const char* table);
-  bool fieldExists(const char* table, const char* field);
+  ZV_LOCAL bool fieldExists(const char* table, const char* field);
   // -1 for a missing table.
-  int getCount(const char* table);
+  ZV_LOCAL int getCount(const char* table);
   // Runs every statement of the text; the changed-row count when asked, else 0.
   int execDML(const char* sql, bool wantChanges = false);
-  CppSQLite3Query execQuery(const char* sql);
-  int execScalar(const char* sql);
-  CppSQLite3Table getTable(const char* sql);
+  ZV_LOCAL CppSQLite3Query execQuery(const char* sql);
+  ZV_LOCAL int execScalar(const char* sql);
+  ZV_LOCAL CppSQLite3Table getTable(const char* sql);
   CppSQLite3Statement compileStatement(const char* sql);
   // -1 when the statement failed.
   int BeginTrans(bool wantChanges = false);
   int CommitTrans(bool wantChanges = false);
-  int RollbackTrans(bool wantChanges = false);
-  bool IsAutoCommit();
-  long long lastRowId();
-  void interrupt();
-  void setBusyTimeout(int milliseconds);
-  static const char* SQLiteVersion();
+  ZV_LOCAL int RollbackTrans(bool wantChanges = false);
+  ZV_LOCAL bool IsAutoCommit();
+  ZV_LOCAL long long lastRowId();
+  ZV_LOCAL void interrupt();
+  ZV_LOCAL void setBusyTimeout(int milliseconds);
+  ZV_LOCAL static const char* SQLiteVersion();
 
  private:
   struct Locks;
 
-  sqlite3_stmt* compile(const char* sql);
-  void checkDB() const;
-  bool InitLock();
-  bool Lock();
-  bool UnLock();
-  bool ExitInitLock();
+  ZV_LOCAL sqlite3_stmt* compile(const char* sql);
+  ZV_LOCAL void checkDB() const;
+  ZV_LOCAL bool InitLock();
+  ZV_LOCAL bool Lock();
+  ZV_LOCAL bool UnLock();
+  ZV_LOCAL bool ExitInitLock();
 
   sqlite3* m_db = nullptr;
   int m_busyTimeoutMs = 60000;

@@ -36,12 +36,12 @@ class ZV_API Connection : public QObject {
 
   // Takes ownership of a connected socket.
   explicit Connection(QLocalSocket* socket, QObject* parent = nullptr);
-  ~Connection() override;
+  ZV_LOCAL ~Connection() override;
 
   void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
   void setClosedHandler(std::function<void(Connection&)> handler) { m_closed = std::move(handler); }
   bool isOpen() const { return m_open; }
-  void close();
+  ZV_LOCAL void close();
 
   quint32 nextCallId() { return ++m_lastCallId; }
   // How long calls of proxies on this connection wait for their reply.
@@ -67,12 +67,12 @@ class ZV_API Connection : public QObject {
   ComPtr<IIMStdApp> unmarshal(const wire::ObjectRef& ref);
 
   // Called by a proxy that is going away.
-  void forgetProxy(quint32 id);
+  ZV_LOCAL void forgetProxy(quint32 id);
 
  private:
-  void drain();
-  void dispatch(const QByteArray& frame);
-  void onDisconnected();
+  ZV_LOCAL void drain();
+  ZV_LOCAL void dispatch(const QByteArray& frame);
+  ZV_LOCAL void onDisconnected();
 
   struct Pending {
     bool done = false;

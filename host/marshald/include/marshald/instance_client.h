@@ -57,7 +57,7 @@ class ZV_API InstanceClient {
   // Sends a call frame (kind, format, call number, fields) and waits for its own reply; replies
   // to earlier calls that come meanwhile are dropped. The reply's fields after the call number;
   // nullopt at once for a reply in another format.
-  std::optional<QByteArray> request(quint32 callId, const QByteArray& frame, int timeoutMs);
+  ZV_LOCAL std::optional<QByteArray> request(quint32 callId, const QByteArray& frame, int timeoutMs);
   QLocalSocket* m_socket = nullptr;
   QByteArray m_pending;  // received bytes not yet a whole frame
   quint32 m_lastCallId = 0;

@@ -82,13 +82,13 @@ class ZV_API Writer {
  public:
   explicit Writer(Kind kind);
   Writer& u8(quint8 v);
-  Writer& u16(quint16 v);
+  ZV_LOCAL Writer& u16(quint16 v);
   Writer& u32(quint32 v);
   Writer& i32(qint32 v);
-  Writer& guid(const GUID& g);
+  ZV_LOCAL Writer& guid(const GUID& g);
   Writer& text(const QString& s);  // null and empty distinct
   Writer& ref(ObjectRef r);
-  Writer& regInfo(const RegInfoValue& v);
+  ZV_LOCAL Writer& regInfo(const RegInfoValue& v);
   // The frame with its length prefix.
   QByteArray frame() const;
 
@@ -103,7 +103,7 @@ class ZV_API Reader {
   std::optional<quint16> u16();
   std::optional<quint32> u32();
   std::optional<qint32> i32();
-  std::optional<GUID> guid();
+  ZV_LOCAL std::optional<GUID> guid();
   std::optional<QString> text();
   std::optional<ObjectRef> ref();
   std::optional<RegInfoValue> regInfo();

@@ -47,7 +47,7 @@ class ZV_API CCallbackSinkList {
   // order added. A sink that asks again from its call-back starts the next request.
   void Complete(LONG code, IBaseData* data);
   // Releases every sink without calling it and clears the busy mark.
-  void Reset();
+  ZV_LOCAL void Reset();
   // Tells every sink -6, then resets: the request was given up before its answer.
   void Cancel();
   bool IsBusy() const { return m_busy; }
@@ -89,12 +89,12 @@ class ZV_API CKeyedSinkMap {
   // the order added. A sink that asks again from its call-back starts the next request.
   void CompleteKey(LONG code, DWORD key, IBaseData* data);
   // Releases the key's sinks without calling them and ends its pending mark.
-  void RemoveKey(DWORD key);
+  ZV_LOCAL void RemoveKey(DWORD key);
   // Ends the pending mark only; the sinks stay. The number of keys removed (0 or 1).
-  int ErasePending(DWORD key);
+  ZV_LOCAL int ErasePending(DWORD key);
   // Drops one sink of one key without calling it; the pending mark stays.
   void RemoveSink(DWORD key, IKeyedSinkBase* sink);
-  void RemoveSinkEverywhere(IKeyedSinkBase* sink);
+  ZV_LOCAL void RemoveSinkEverywhere(IKeyedSinkBase* sink);
   // RemoveSinkEverywhere, answered as a withdrawal is: S_OK, whether the sink was waiting or not.
   HRESULT Withdraw(IKeyedSinkBase* sink) {
     RemoveSinkEverywhere(sink);
@@ -105,7 +105,7 @@ class ZV_API CKeyedSinkMap {
 
  private:
   // The key's sinks, out of the map, and the key no longer pending.
-  std::vector<ComPtr<IKeyedSinkBase>> TakeKey(DWORD key);
+  ZV_LOCAL std::vector<ComPtr<IKeyedSinkBase>> TakeKey(DWORD key);
 
   std::map<DWORD, std::vector<ComPtr<IKeyedSinkBase>>> m_sinks;
   std::set<DWORD> m_pending;

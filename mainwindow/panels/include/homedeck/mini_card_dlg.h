@@ -40,7 +40,7 @@ class ZV_API CMiniCardDlg {
   void SetUin(DWORD uin);
   DWORD GetUin() const;
   // Hides the detail lines and stops the card's own hiding; set before Create.
-  void SetCompact(bool compact);
+  ZV_LOCAL void SetCompact(bool compact);
   // True while the pointer rests on the host's item: the card does not hide itself.
   void SetPending(bool pending);
   // The pointer rests on the card.

@@ -21,16 +21,16 @@ class ZV_API CHeaderStatic : public CWnd {
   // Over the platform core's services.
   CHeaderStatic();
   // The main window's manager is found through `services`.
-  explicit CHeaderStatic(ServiceSource services);
-  ~CHeaderStatic() override;
+  ZV_LOCAL explicit CHeaderStatic(ServiceSource services);
+  ZV_LOCAL ~CHeaderStatic() override;
 
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 
   void SetUin(DWORD uin) { m_uin = uin; }
   // Takes the bound contact's status and the picture, and redraws at once.
   void UpdateHead(const QString& path);
-  void UpdateStatus(WORD status);
-  void SetheadFrame(const QString& normal, const QString& hover, const QString& pressed);
+  ZV_LOCAL void UpdateStatus(WORD status);
+  ZV_LOCAL void SetheadFrame(const QString& normal, const QString& hover, const QString& pressed);
   void SetOwnerMode(int on) { m_ownerMode = on; }
   void SetGroupMode(int on) { m_groupMode = on; }
   void SetStkExpertMode(int on) { m_expertMode = on; }
@@ -38,18 +38,18 @@ class ZV_API CHeaderStatic : public CWnd {
   void SetNeedHand() { m_needHand = 1; }
 
   // Kernel's events (the sinks forward here).
-  HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record);
-  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin);
+  ZV_LOCAL HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record);
+  ZV_LOCAL HRESULT OnContactIMInfoEvt(LONG event, DWORD uin);
 
   const QString& headPath() const { return m_head; }
   WORD status() const { return m_status; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void redrawNow();
-  void paint(CDC* dc);
-  void hoverOwnCard(LONG entering, LONG hideNow);
+  ZV_LOCAL void redrawNow();
+  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void hoverOwnCard(LONG entering, LONG hideNow);
 
   ServiceSource m_services;
   QString m_head;

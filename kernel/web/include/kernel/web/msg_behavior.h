@@ -16,7 +16,7 @@ class ZV_API CMsgBehaviorHelper {
   // Over the platform core's services.
   CMsgBehaviorHelper();
   // The route centre is found through `services`.
-  explicit CMsgBehaviorHelper(ServiceSource services);
+  ZV_LOCAL explicit CMsgBehaviorHelper(ServiceSource services);
   ~CMsgBehaviorHelper();
   CMsgBehaviorHelper(const CMsgBehaviorHelper&) = delete;
   CMsgBehaviorHelper& operator=(const CMsgBehaviorHelper&) = delete;
@@ -27,9 +27,9 @@ class ZV_API CMsgBehaviorHelper {
   IIMDataRouteReceiver* GetQueryObject() const;
   void SetConfig(IMsgBehaviorQuery* source);
   // Asks the source for each behaviour the answer does not yet hold as TRUE; always 0.
-  HRESULT ReadBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, IBaseData* item, IBaseData* answer);
+  ZV_LOCAL HRESULT ReadBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, IBaseData* item, IBaseData* answer);
   // Fills the answer for one routed item, then hands the item to the next receiver.
-  [[nodiscard]] HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
+  [[nodiscard]] ZV_LOCAL HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
 
  private:
   ServiceSource m_services;

@@ -35,13 +35,13 @@ class ZV_API CUtilUrlPaser {
   // The address holds a non-empty jump part.
   [[nodiscard]] BOOL IsJump() const;
   // The value of `name` in the jump part, up to the next '&'; FALSE when absent.
-  BOOL GetValue(const QString& name, QString& value) const;
+  ZV_LOCAL BOOL GetValue(const QString& name, QString& value) const;
   [[nodiscard]] QString GetValue(const QString& name) const;
   // The value of "jtype".
   [[nodiscard]] QString GetJumpType() const;
   // The target address: the jump part from its first "http" (or "HTTP"), with the first
   // '&' turned into '?' so the parameters that follow belong to the target.
-  [[nodiscard]] QString GetJumpUrl() const;
+  [[nodiscard]] ZV_LOCAL QString GetJumpUrl() const;
 
  private:
   QString m_url;

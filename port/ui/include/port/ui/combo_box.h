@@ -44,7 +44,7 @@ class ZV_API CComboBox : public CWnd {
   BOOL GetDroppedState() const { return m_dropped ? TRUE : FALSE; }
   void ShowDropDown(BOOL show = TRUE);
   // Index -1 is the selection field.
-  int SetItemHeight(int index, UINT height);
+  ZV_LOCAL int SetItemHeight(int index, UINT height);
   // The height of the selection field: its text line with a frame, at least the height set
   // for it.
   int FieldHeight() const;
@@ -67,7 +67,7 @@ class ZV_API CComboBox : public CWnd {
   friend class Box;
   static constexpr int kFieldPadding = 6;
   // A drop-down box taller than its field is cut to the field; true when it was.
-  bool keepFieldHeight();
+  ZV_LOCAL bool keepFieldHeight();
   Box* m_box = nullptr;
   bool m_dropped = false;
 };

@@ -117,14 +117,14 @@ class ZV_API CRgn {
   CRgn() = default;
   explicit CRgn(QRegion region) : m_region(std::move(region)), m_valid(true) {}
   BOOL CreateRectRgn(int left, int top, int right, int bottom);
-  BOOL CreateRectRgnIndirect(const RECT* rect);
+  ZV_LOCAL BOOL CreateRectRgnIndirect(const RECT* rect);
   // The pixels inside the polygon; ALTERNATE is even-odd, WINDING non-zero filling.
   BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode);
   // This region becomes a combined with b (b unused for RGN_COPY); returns the region kind.
-  int CombineRgn(const CRgn* a, const CRgn* b, int mode);
-  int OffsetRgn(int dx, int dy);
+  ZV_LOCAL int CombineRgn(const CRgn* a, const CRgn* b, int mode);
+  ZV_LOCAL int OffsetRgn(int dx, int dy);
   BOOL PtInRegion(int x, int y) const;
-  int GetRgnBox(RECT* box) const;
+  ZV_LOCAL int GetRgnBox(RECT* box) const;
   void DeleteObject() {
     m_region = QRegion();
     m_valid = false;
@@ -234,7 +234,7 @@ class ZV_API CDC {
   int IntersectClipRect(const RECT& rect);
   // Null removes clipping.
   int SelectClipRgn(const CRgn* region);
-  int ExcludeClipRect(const RECT& rect);
+  ZV_LOCAL int ExcludeClipRect(const RECT& rect);
   int GetClipBox(RECT* box) const;
 
   void FillSolidRect(const RECT& rect, COLORREF colour);
@@ -246,11 +246,11 @@ class ZV_API CDC {
   void FillGradient(const RECT& rect, COLORREF from, COLORREF to, bool vertical);
   // Rectangle and polygon outlined with the pen and filled with the brush.
   BOOL Rectangle(int left, int top, int right, int bottom);
-  BOOL Polygon(const POINT* points, int count);
+  ZV_LOCAL BOOL Polygon(const POINT* points, int count);
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y);
   COLORREF GetPixel(int x, int y) const;
-  COLORREF SetPixel(int x, int y, COLORREF colour);
+  ZV_LOCAL COLORREF SetPixel(int x, int y, COLORREF colour);
   BOOL FillRgn(const CRgn* region, const CBrush* brush);
 
   // Copies from the bitmap selected into `source`. Pixels that are transparent in the source
@@ -261,7 +261,8 @@ class ZV_API CDC {
   // As StretchBlt, with every source pixel of `key` left out.
   BOOL TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, COLORREF key);
   // As StretchBlt, the source weighted by constantAlpha / 255.
-  BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, BYTE constantAlpha);
+  ZV_LOCAL BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
+                           BYTE constantAlpha);
   // The same from a bitmap or image directly: `src` of the image stretched into `dest`;
   // an empty `src` means the whole image.
   void DrawBitmap(const RECT& dest, const CBitmap& bitmap, const RECT& src = {}, BYTE alpha = 255);
@@ -276,23 +277,23 @@ class ZV_API CDC {
   int DrawText(const QString& text, const RECT& rect, UINT format);
   BOOL TextOut(int x, int y, const QString& text);
   CSize GetTextExtent(const QString& text) const;
-  QFont currentQFont() const;
+  ZV_LOCAL QFont currentQFont() const;
   // Device pixels per drawing unit of the target (1 without a target).
-  qreal devicePixelRatio() const;
+  ZV_LOCAL qreal devicePixelRatio() const;
 
   // The painter, for drawing that has no GDI form here; null without a target.
   QPainter* painter();
 
  private:
   struct Saved;
-  void begin(QPaintDevice* device);
-  void end();
-  void applyClip();
-  QImage sourceImage(CDC* source) const;
-  QSize logicalSize() const;
+  ZV_LOCAL void begin(QPaintDevice* device);
+  ZV_LOCAL void end();
+  ZV_LOCAL void applyClip();
+  ZV_LOCAL QImage sourceImage(CDC* source) const;
+  ZV_LOCAL QSize logicalSize() const;
   // Draws the `source` part (drawing coordinates of the image) into `target`; on a scaled
   // target the part is scaled smoothly, without bleeding in pixels around it.
-  void drawPart(const QRect& target, const QImage& image, const QRect& source);
+  ZV_LOCAL void drawPart(const QRect& target, const QImage& image, const QRect& source);
 
   std::unique_ptr<QPainter> m_painter;
   QPaintDevice* m_device = nullptr;

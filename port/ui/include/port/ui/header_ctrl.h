@@ -47,7 +47,7 @@ class ZV_API CHeaderCtrl : public CWnd {
 
  protected:
   // The base painting of one item into its rectangle.
-  void paintItem(CDC* dc, int index, const RECT& rect);
+  ZV_LOCAL void paintItem(CDC* dc, int index, const RECT& rect);
 
  private:
   struct Item {
@@ -58,21 +58,21 @@ class ZV_API CHeaderCtrl : public CWnd {
     LPARAM data = 0;
     CBitmap* bitmap = nullptr;
   };
-  LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
+  ZV_LOCAL LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
   bool validItem(int index) const { return index >= 0 && index < int(m_items.size()); }
   // One handler each for the messages that do more than read or set a field.
-  LRESULT insertItem(int at, const HDITEMW* record);
-  LRESULT deleteItem(int index);
-  LRESULT readItem(int index, HDITEMW* record) const;
-  LRESULT writeItem(int index, const HDITEMW* record);
-  LRESULT writeOrder(int count, const int* in);
-  LRESULT layOut(HDLAYOUT* layout) const;
-  void onButtonDown(POINT point);
-  void trackTo(POINT point);
-  void onButtonUp(POINT point);
-  int hitTest(POINT point, UINT* flags) const;
-  RECT rectOf(int index) const;
-  void paint(CDC* dc);
+  ZV_LOCAL LRESULT insertItem(int at, const HDITEMW* record);
+  ZV_LOCAL LRESULT deleteItem(int index);
+  ZV_LOCAL LRESULT readItem(int index, HDITEMW* record) const;
+  ZV_LOCAL LRESULT writeItem(int index, const HDITEMW* record);
+  ZV_LOCAL LRESULT writeOrder(int count, const int* in);
+  ZV_LOCAL LRESULT layOut(HDLAYOUT* layout) const;
+  ZV_LOCAL void onButtonDown(POINT point);
+  ZV_LOCAL void trackTo(POINT point);
+  ZV_LOCAL void onButtonUp(POINT point);
+  ZV_LOCAL int hitTest(POINT point, UINT* flags) const;
+  ZV_LOCAL RECT rectOf(int index) const;
+  ZV_LOCAL void paint(CDC* dc);
 
   std::vector<Item> m_items;
   std::vector<int> m_order;  // display position → index

@@ -53,8 +53,8 @@ class ZV_API CListBox : public CWnd {
     DWORD_PTR data = 0;
     int height = 16;
   };
-  void paint(CDC* dc);
-  void tellParent(UINT code);
+  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void tellParent(UINT code);
   std::vector<Item> m_items;
   int m_selected = -1;
   int m_top = 0;  // scrolled pixels

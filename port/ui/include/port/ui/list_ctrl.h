@@ -131,7 +131,7 @@ class ZV_API CListCtrl : public CWnd {
   // The header object the list shows: a derived class gives its own before creation.
   void UseHeader(CHeaderCtrl* header) { m_header = header; }
   // The control's own handling of a notification from its header.
-  LRESULT DefaultHeaderNotify(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT DefaultHeaderNotify(WPARAM wParam, LPARAM lParam);
   // Makes the vertical scroll bar when the window is created; a derived class gives a
   // skinned one.
   virtual QScrollBar* CreateVerticalScrollBar(QWidget* parent);
@@ -153,86 +153,87 @@ class ZV_API CListCtrl : public CWnd {
     int image = -1;
     int subItem = 0;
     // Takes the format, image and sub-item the description's mask names.
-    void take(const LVCOLUMNW& description);
+    ZV_LOCAL void take(const LVCOLUMNW& description);
   };
   class LabelEdit;
   friend class LabelEdit;
 
-  LRESULT notify(NMHDR* header, UINT code);
-  LRESULT onCreate(WPARAM wParam, LPARAM lParam);
-  LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
-  LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
+  ZV_LOCAL LRESULT onCreate(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the column messages that do more than read a field.
-  LRESULT insertColumn(int at, const LVCOLUMNW* description);
-  LRESULT deleteColumn(int column);
-  LRESULT readColumn(int column, LVCOLUMNW* description);
-  LRESULT writeColumn(int column, const LVCOLUMNW* description);
-  LRESULT writeColumnWidth(int column, int width);
-  LRESULT readColumnOrder(int capacity, int* out);
-  LRESULT writeColumnOrder(int count, int* in);
-  LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT insertColumn(int at, const LVCOLUMNW* description);
+  ZV_LOCAL LRESULT deleteColumn(int column);
+  ZV_LOCAL LRESULT readColumn(int column, LVCOLUMNW* description);
+  ZV_LOCAL LRESULT writeColumn(int column, const LVCOLUMNW* description);
+  ZV_LOCAL LRESULT writeColumnWidth(int column, int width);
+  ZV_LOCAL LRESULT readColumnOrder(int capacity, int* out);
+  ZV_LOCAL LRESULT writeColumnOrder(int count, int* in);
+  ZV_LOCAL LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
-  LRESULT insertItem(const LVITEMW* item);
-  LRESULT deleteItem(int index);
-  LRESULT deleteAllItems();
-  LRESULT readItem(LVITEMW* item);
-  LRESULT writeItem(const LVITEMW* item);
-  LRESULT readItemText(int index, LVITEMW* item);
-  LRESULT writeItemText(int index, const LVITEMW* item);
-  LRESULT writeItemState(int index, const LVITEMW* item);
-  LRESULT nextItem(int after, UINT flags) const;
-  LRESULT findItem(int after, const LVFINDINFOW* info);
-  LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
-  LRESULT writeExtendedStyle(DWORD mask, DWORD style);
-  CImageList*& imageListSlot(int which);
-  CImageList* setImageList(int which, CImageList* list);
-  int setHotItem(int row);
-  LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT readItemRect(int row, RECT* rect);
-  LRESULT readSubItemRect(int row, RECT* rect);
-  LRESULT ensureVisible(int row);
-  LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void onButtonDown(bool right, WPARAM keys, POINT point);
-  void onButtonUp(bool right, POINT point);
-  void onDoubleClick(POINT point);
-  void onMouseMove(POINT point);
-  void onVScroll(UINT code, int position);
-  void onHScroll(UINT code, int position);
-  void onKeyDown(WPARAM key);
-  QString cellText(int row, int column);
+  ZV_LOCAL LRESULT insertItem(const LVITEMW* item);
+  ZV_LOCAL LRESULT deleteItem(int index);
+  ZV_LOCAL LRESULT deleteAllItems();
+  ZV_LOCAL LRESULT readItem(LVITEMW* item);
+  ZV_LOCAL LRESULT writeItem(const LVITEMW* item);
+  ZV_LOCAL LRESULT readItemText(int index, LVITEMW* item);
+  ZV_LOCAL LRESULT writeItemText(int index, const LVITEMW* item);
+  ZV_LOCAL LRESULT writeItemState(int index, const LVITEMW* item);
+  ZV_LOCAL LRESULT nextItem(int after, UINT flags) const;
+  ZV_LOCAL LRESULT findItem(int after, const LVFINDINFOW* info);
+  ZV_LOCAL LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
+  ZV_LOCAL LRESULT writeExtendedStyle(DWORD mask, DWORD style);
+  ZV_LOCAL CImageList*& imageListSlot(int which);
+  ZV_LOCAL CImageList* setImageList(int which, CImageList* list);
+  ZV_LOCAL int setHotItem(int row);
+  ZV_LOCAL LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT readItemRect(int row, RECT* rect);
+  ZV_LOCAL LRESULT readSubItemRect(int row, RECT* rect);
+  ZV_LOCAL LRESULT ensureVisible(int row);
+  ZV_LOCAL LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL void onButtonDown(bool right, WPARAM keys, POINT point);
+  ZV_LOCAL void onButtonUp(bool right, POINT point);
+  ZV_LOCAL void onDoubleClick(POINT point);
+  ZV_LOCAL void onMouseMove(POINT point);
+  ZV_LOCAL void onVScroll(UINT code, int position);
+  ZV_LOCAL void onHScroll(UINT code, int position);
+  ZV_LOCAL void onKeyDown(WPARAM key);
+  ZV_LOCAL QString cellText(int row, int column);
   bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
-  bool validCell(int row, int column) const;
+  ZV_LOCAL bool validCell(int row, int column) const;
   int columnCount() const { return int(m_columns.size()); }
   bool validColumn(int column) const { return column >= 0 && column < columnCount(); }
-  std::vector<int> displayOrder();
-  int colWidth(int column);
-  int columnLeft(int column);
-  int totalWidth();
-  RECT rowBounds(int row);
-  void columnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
-  RECT subItemRect(int row, int column, int code);
-  int hitTest(LVHITTESTINFO* info, bool subItems);
-  void setState(int row, UINT state, UINT mask);
-  void selectOnly(int row);
-  void moveFocus(int row);
-  void toggleCheck(int row);
-  void scrollTo(int top);
-  void layoutHeader();
-  void updateScrollBar();
-  void onScrollAction(int action);
+  ZV_LOCAL std::vector<int> displayOrder();
+  ZV_LOCAL int colWidth(int column);
+  ZV_LOCAL int columnLeft(int column);
+  ZV_LOCAL int totalWidth();
+  ZV_LOCAL RECT rowBounds(int row);
+  ZV_LOCAL void columnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
+  ZV_LOCAL RECT subItemRect(int row, int column, int code);
+  ZV_LOCAL int hitTest(LVHITTESTINFO* info, bool subItems);
+  ZV_LOCAL void setState(int row, UINT state, UINT mask);
+  ZV_LOCAL void selectOnly(int row);
+  ZV_LOCAL void moveFocus(int row);
+  ZV_LOCAL void toggleCheck(int row);
+  ZV_LOCAL void scrollTo(int top);
+  ZV_LOCAL void layoutHeader();
+  ZV_LOCAL void updateScrollBar();
+  ZV_LOCAL void onScrollAction(int action);
   // The right edge of the rows: the client's, less a shown scroll bar.
-  int rowsRight() const;
-  LRESULT setBkImage(const LVBKIMAGEW* image);
-  void eraseBackground(CDC* dc);
-  CEdit* beginEdit(int row);
-  void endEdit(bool cancel);
-  int autoWidth(int column, bool withHeader);
-  void paint(CDC* dc);
-  LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
-  void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
-  void drawCheck(CDC* dc, const RECT& rect, bool checked);
+  ZV_LOCAL int rowsRight() const;
+  ZV_LOCAL LRESULT setBkImage(const LVBKIMAGEW* image);
+  ZV_LOCAL void eraseBackground(CDC* dc);
+  ZV_LOCAL CEdit* beginEdit(int row);
+  ZV_LOCAL void endEdit(bool cancel);
+  ZV_LOCAL int autoWidth(int column, bool withHeader);
+  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
+                              COLORREF* back);
+  ZV_LOCAL void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
+  ZV_LOCAL void drawCheck(CDC* dc, const RECT& rect, bool checked);
 
   std::unique_ptr<CHeaderCtrl> m_ownHeader;
   CHeaderCtrl* m_header = nullptr;

@@ -34,13 +34,13 @@ class ZV_API CMenu {
   BOOL DestroyMenu();
   HMENU GetSafeHmenu() const;
   // The menu object of a handle, null for stale ones.
-  static CMenu* FromHandle(HMENU menu);
+  ZV_LOCAL static CMenu* FromHandle(HMENU menu);
 
   // `idOrPopup` is the command, or the sub-menu's handle with MF_POPUP. `text` is the item's
   // text; with MF_OWNERDRAW `itemData` is stored instead.
   BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const QString& text = {});
   BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup, std::uintptr_t itemData);
-  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup, const QString& text);
+  ZV_LOCAL BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup, const QString& text);
   BOOL RemoveMenu(UINT item, UINT flags);
   BOOL DeleteMenu(UINT item, UINT flags) { return RemoveMenu(item, flags); }
 
@@ -53,9 +53,9 @@ class ZV_API CMenu {
   int GetMenuString(UINT item, QString& text, UINT flags) const;
   std::uintptr_t GetMenuItemData(UINT item, UINT flags) const;
   CMenu* GetSubMenu(int position) const;
-  UINT EnableMenuItem(UINT item, UINT enable);
+  ZV_LOCAL UINT EnableMenuItem(UINT item, UINT enable);
   UINT CheckMenuItem(UINT item, UINT check);
-  BOOL SetDefaultItem(UINT item, BOOL byPosition);
+  ZV_LOCAL BOOL SetDefaultItem(UINT item, BOOL byPosition);
 
   // Shows the menu at a screen point, a nested loop for `owner` (port/ui/nested_loop.h). With
   // TPM_RETURNCMD answers the chosen command (0 for none) and sends nothing; otherwise posts
@@ -72,7 +72,7 @@ class ZV_API CMenu {
 
  private:
   struct Item;
-  Item* find(UINT item, UINT flags) const;
+  ZV_LOCAL Item* find(UINT item, UINT flags) const;
   std::vector<std::unique_ptr<Item>> m_items;
   std::unique_ptr<QMenu> m_qmenu;
   bool m_created = false;

@@ -27,7 +27,7 @@ namespace port::ui {
 class ZV_API LoopGuard {
  public:
   // Only the windows whose handlers are running.
-  LoopGuard();
+  ZV_LOCAL LoopGuard();
   // Those and `owner` with the windows above it.
   explicit LoopGuard(const CWnd* owner);
   // Those and an object that is no window (a socket).

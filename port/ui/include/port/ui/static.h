@@ -20,5 +20,5 @@ class ZV_API CStatic : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
+  ZV_LOCAL void paint(CDC* dc);
 };

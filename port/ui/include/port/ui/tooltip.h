@@ -26,7 +26,7 @@ class ZV_API CToolTipCtrl : public CWnd {
  public:
   ~CToolTipCtrl() override;
   BOOL Create(CWnd* owner, DWORD style = 0);
-  BOOL DestroyWindow() override;
+  ZV_LOCAL BOOL DestroyWindow() override;
 
   void Activate(BOOL active);
   BOOL IsActive() const { return m_active; }
@@ -57,7 +57,7 @@ class ZV_API CToolTipCtrl : public CWnd {
     QString text;
   };
   class Filter;
-  void watch(CWnd* window);
+  ZV_LOCAL void watch(CWnd* window);
   std::vector<Tool> m_tools;
   bool m_active = true;
   int m_maxWidth = -1;

@@ -25,17 +25,17 @@ class ZV_API CTreeCtrl : public CWnd {
   HTREEITEM InsertItem(const QString& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
   HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
                        HTREEITEM after = TVI_LAST);
-  BOOL DeleteItem(HTREEITEM item);
+  ZV_LOCAL BOOL DeleteItem(HTREEITEM item);
   BOOL DeleteAllItems();
 
-  HTREEITEM GetRootItem() const;
+  ZV_LOCAL HTREEITEM GetRootItem() const;
   HTREEITEM GetParentItem(HTREEITEM item) const;
   HTREEITEM GetChildItem(HTREEITEM item) const;
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
   HTREEITEM GetFirstVisibleItem() const;
   HTREEITEM GetNextVisibleItem(HTREEITEM item) const;
   BOOL ItemHasChildren(HTREEITEM item) const;
-  UINT GetCount() const;
+  ZV_LOCAL UINT GetCount() const;
 
   QString GetItemText(HTREEITEM item) const;
   BOOL SetItemText(HTREEITEM item, const QString& text);
@@ -43,7 +43,7 @@ class ZV_API CTreeCtrl : public CWnd {
   BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
   BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
   UINT GetItemState(HTREEITEM item, UINT mask) const;
-  BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
+  ZV_LOCAL BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
 
   BOOL Expand(HTREEITEM item, UINT code);
   BOOL SelectItem(HTREEITEM item);
@@ -55,7 +55,7 @@ class ZV_API CTreeCtrl : public CWnd {
   CImageList* SetImageList(CImageList* list, int which);
   CImageList* GetImageList(int which) const { return which == int(TVSIL_NORMAL) ? m_images : nullptr; }
   int SetItemHeight(int height);
-  int GetItemHeight() const;
+  ZV_LOCAL int GetItemHeight() const;
   COLORREF SetBkColor(COLORREF colour);
   COLORREF GetBkColor() const { return m_bkColour; }
   int GetScrollPos() const { return m_top; }
@@ -65,16 +65,16 @@ class ZV_API CTreeCtrl : public CWnd {
  protected:
   // The room between an item's button and its text: the image list's width and a gap, 0
   // without an image list.
-  virtual int ImageSlotWidth() const;
+  ZV_LOCAL virtual int ImageSlotWidth() const;
 
  private:
   struct Node;
-  Node* node(HTREEITEM item) const;
-  int levelOf(const Node* n) const;
-  std::vector<Node*> visibleNodes() const;
-  LRESULT notify(NMHDR* header, UINT code);
-  void paint(CDC* dc);
-  void clampScroll();
+  ZV_LOCAL Node* node(HTREEITEM item) const;
+  ZV_LOCAL int levelOf(const Node* n) const;
+  ZV_LOCAL std::vector<Node*> visibleNodes() const;
+  ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
+  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void clampScroll();
 
   std::unique_ptr<Node> m_root;
   Node* m_selected = nullptr;
