@@ -62,8 +62,8 @@ class ZV_API CppSQLite3Query {
   void finalize();
 
  private:
-  void checkStatement() const;
-  void checkColumn(int column) const;
+  void CheckStatement() const;
+  void CheckColumn(int column) const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;
@@ -139,7 +139,7 @@ class ZV_API CppSQLite3Statement {
 
  private:
   void checkDB() const;
-  void checkStatement() const;
+  void CheckStatement() const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;
