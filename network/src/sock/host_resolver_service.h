@@ -82,7 +82,7 @@ class ZV_TEST_API CHostResolver
 
  private:
   bool startWorker();
-  void shutDown();
+  void ShutDown();
   void deliver(const std::shared_ptr<ResolveRequest>& request, int result);
   void forget(const std::shared_ptr<ResolveRequest>& request);
 
