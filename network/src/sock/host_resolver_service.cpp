@@ -173,7 +173,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
   }
   const bool alreadyWaiting = request->sinks.Contains(sink);
   request->sinks.Add(sink);
-  if (!startWorker()) {
+  if (!StartWorker()) {
     // A caller told of the failure hears nothing more of the request.
     if (!alreadyWaiting) request->sinks.Remove(sink);
     if (created) forget(request);
@@ -183,7 +183,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
   return S_OK;
 }
 
-bool CHostResolver::startWorker() {
+bool CHostResolver::StartWorker() {
   {
     std::lock_guard lock(m_shared->lock);
     if (m_shared->workerRunning) {

@@ -81,7 +81,7 @@ class ZV_TEST_API CHostResolver
   ~CHostResolver() override;
 
  private:
-  bool startWorker();
+  bool StartWorker();
   void ShutDown();
   void deliver(const std::shared_ptr<ResolveRequest>& request, int result);
   void forget(const std::shared_ptr<ResolveRequest>& request);

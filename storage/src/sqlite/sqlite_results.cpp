@@ -12,7 +12,7 @@
 
 namespace {
 using sqlite_wrapper::fail;
-[[noreturn]] void failWith(int code, sqlite3* db) {
+[[noreturn]] void FailWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
 }
 }  // namespace
@@ -63,7 +63,7 @@ void CppSQLite3Query::finalize() {
     return;
   }
   const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }
 
 void CppSQLite3Query::CheckStatement() const {
@@ -167,7 +167,7 @@ void CppSQLite3Query::nextRow() {
   } else if (rc != SQLITE_ROW) {
     const int code = m_ownsStatement ? sqlite3_finalize(m_statement) : sqlite3_reset(m_statement);
     m_statement = nullptr;
-    failWith(code != SQLITE_OK ? code : rc, m_db);
+    FailWith(code != SQLITE_OK ? code : rc, m_db);
   }
 }
 
@@ -336,11 +336,11 @@ int CppSQLite3Statement::execDML() {
   if (rc == SQLITE_DONE) {
     const int changes = sqlite3_changes(m_db);
     const int reset = sqlite3_reset(m_statement);
-    if (reset != SQLITE_OK) failWith(reset, m_db);
+    if (reset != SQLITE_OK) FailWith(reset, m_db);
     return changes;
   }
   const int reset = sqlite3_reset(m_statement);
-  failWith(reset != SQLITE_OK ? reset : rc, m_db);
+  FailWith(reset != SQLITE_OK ? reset : rc, m_db);
 }
 
 CppSQLite3Query CppSQLite3Statement::execQuery() {
@@ -350,7 +350,7 @@ CppSQLite3Query CppSQLite3Statement::execQuery() {
   if (rc == SQLITE_DONE) return CppSQLite3Query(m_db, m_statement, true, false);
   if (rc == SQLITE_ROW) return CppSQLite3Query(m_db, m_statement, false, false);
   const int reset = sqlite3_reset(m_statement);
-  failWith(reset != SQLITE_OK ? reset : rc, m_db);
+  FailWith(reset != SQLITE_OK ? reset : rc, m_db);
 }
 
 namespace {
@@ -399,11 +399,11 @@ void CppSQLite3Statement::bindNull(int param) {
 void CppSQLite3Statement::reset() {
   CheckStatement();
   const int rc = sqlite3_reset(m_statement);
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }
 
 void CppSQLite3Statement::finalize() {
   if (!m_statement) return;
   const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }
