@@ -70,7 +70,7 @@ CLauncherApp::CLauncherApp(StartupServices services) : m_services(std::move(serv
   m_programName = program.fileName();
 }
 
-CLauncherApp::~CLauncherApp() { releaseSinks(); }
+CLauncherApp::~CLauncherApp() { ReleaseSinks(); }
 
 QString CLauncherApp::InstallRoot(const QString& programFolder) {
   QString folder = programFolder;
@@ -119,9 +119,9 @@ DWORD CLauncherApp::fail(DWORD code) {
 }
 
 DWORD CLauncherApp::Run() {
-  const DWORD failed = startUp();
+  const DWORD failed = StartUp();
   if (failed != 0) {
-    releaseSinks();
+    ReleaseSinks();
     m_idleObjects.Remove(&m_idleHandlers);
     m_coreCenter.reset();
     m_coreHolder = false;
@@ -130,18 +130,18 @@ DWORD CLauncherApp::Run() {
     m_services.logEnd();
     return failed;
   }
-  runMessageLoop();
-  shutDown();
+  RunMessageLoop();
+  ShutDown();
   return 0;
 }
 
-DWORD CLauncherApp::startUp() {
+DWORD CLauncherApp::StartUp() {
   StartupServices& s = m_services;
   s.logBegin();
   s.log(QStringLiteral("ASSERT"), QStringLiteral("...RELEASE ASSERT TEST... test str - 20101202m"));
 
   m_coreHolder = true;
-  m_crashFilterSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onCrashFilter);
+  m_crashFilterSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnCrashFilter);
   if (!s.loadVersionFile()) return fail(0x20);
 
   const QString reporter = m_programFolder + QStringLiteral("/Crashpost");
@@ -161,7 +161,7 @@ DWORD CLauncherApp::startUp() {
   if (!s.loadConfigFile(PlatformFilePath(m_programFolder, m_programName))) return fail(0x50);
   if (!s.createFileView(QString(), QStringLiteral("OSRoot:"), 0, 0)) return fail(0x60);
   if (!s.loadCoreConfigs()) return fail(0x70);
-  setPathAliases();
+  SetPathAliases();
 
   const QString misc = QStringLiteral("platformmisc:");
   if (!s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("content.tdc"), 1)) return fail(0x90);
@@ -184,8 +184,8 @@ DWORD CLauncherApp::startUp() {
     s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
 
-  m_trimSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onTrimWorkingSet);
-  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onRefreshTray);
+  m_trimSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnTrimWorkingSet);
+  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnRefreshTray);
   s.addIdleHandler(m_trimSink.get(), 0);
   if (!s.loadResourceLibrary()) return fail(0xB1);
 
@@ -213,12 +213,12 @@ DWORD CLauncherApp::startUp() {
   }
   s.setOnceTimer(500, m_trayRefreshSink.get(), kTrayRefreshTimer);
   if (m_idleObjects.Add(&m_idleHandlers) != 0) return fail(0xF0);
-  m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onStartLoadThread);
+  m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnStartLoadThread);
   s.addIdleHandler(m_loadSink.get(), 0);
   return 0;
 }
 
-void CLauncherApp::setPathAliases() {
+void CLauncherApp::SetPathAliases() {
   StartupServices& s = m_services;
   const QString root = InstallRoot(m_programFolder);
   const QString documents = s.documentsFolder();
@@ -265,7 +265,7 @@ HRESULT CLauncherApp::OnHasConfirmExit() {
   return 0;
 }
 
-void CLauncherApp::runMessageLoop() {
+void CLauncherApp::RunMessageLoop() {
   auto* dispatcher = QAbstractEventDispatcher::instance();
   LONG idleCount = 0;
   // An idle round runs each time the queue is empty, as long as OnIdle asks for more.
@@ -287,11 +287,11 @@ void CLauncherApp::runMessageLoop() {
   QObject::disconnect(awake);
 }
 
-void CLauncherApp::shutDown() {
+void CLauncherApp::ShutDown() {
   StartupServices& s = m_services;
   m_instance.release();
   m_idleObjects.Remove(&m_idleHandlers);
-  releaseSinks();
+  ReleaseSinks();
   s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit com beg\t%1").arg(s.serverTime()));
   s.exitCom();
   s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit com end\t%1").arg(s.serverTime()));
@@ -304,7 +304,7 @@ void CLauncherApp::shutDown() {
   s.exitModule();
 }
 
-void CLauncherApp::releaseSinks() {
+void CLauncherApp::ReleaseSinks() {
   for (auto* sink : {&m_trimSink, &m_trayRefreshSink, &m_crashFilterSink, &m_loadSink}) {
     if (*sink) (*sink)->Detach();
     sink->reset();
@@ -314,25 +314,25 @@ void CLauncherApp::releaseSinks() {
 }
 
 // At the first idle time, once the sign-in window shows: what the start-up freed goes back.
-HRESULT CLauncherApp::onTrimWorkingSet(UINT) {
+HRESULT CLauncherApp::OnTrimWorkingSet(UINT) {
   m_services.trimWorkingSet();
   return 0;
 }
 
 // Half a second after start-up the tray shows the status icon (the tray manager starts then).
-HRESULT CLauncherApp::onRefreshTray(UINT) {
+HRESULT CLauncherApp::OnRefreshTray(UINT) {
   ComPtr<ITrayMgr> tray;
   if (SUCCEEDED(m_services.getService(uuidof<ITrayMgr>(), tray.putVoid())) && tray)
     tray->RefreshStatusIcon(0, BStr(u"ZV").get(), 0, 0);
   return 0;
 }
 
-HRESULT CLauncherApp::onCrashFilter(UINT) {
+HRESULT CLauncherApp::OnCrashFilter(UINT) {
   m_services.reinstallCrashFilters();
   return 0;
 }
 
-HRESULT CLauncherApp::onStartLoadThread(UINT) {
+HRESULT CLauncherApp::OnStartLoadThread(UINT) {
   if (!m_loadThreadStarted) {
     m_loadThreadStarted = true;
     StartLoadThread(m_programFolder);

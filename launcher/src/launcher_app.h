@@ -36,8 +36,8 @@ class CLauncherApp {
   // "<install root>/Data/<program name>.xml".
   static QString PlatformFilePath(const QString& programFolder, const QString& programName);
 
-  void setProgramFolder(const QString& folder) { m_programFolder = folder; }
-  void setProgramName(const QString& name) { m_programName = name; }
+  void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+  void SetProgramName(const QString& name) { m_programName = name; }
 
  private:
   struct IdleHandlersObject final : IdleObject {
@@ -47,15 +47,15 @@ class CLauncherApp {
   };
 
   DWORD fail(DWORD code);
-  DWORD startUp();
-  void setPathAliases();
-  void runMessageLoop();
-  void shutDown();
-  HRESULT onTrimWorkingSet(UINT id);
-  HRESULT onRefreshTray(UINT id);
-  HRESULT onCrashFilter(UINT id);
-  HRESULT onStartLoadThread(UINT id);
-  void releaseSinks();
+  DWORD StartUp();
+  void SetPathAliases();
+  void RunMessageLoop();
+  void ShutDown();
+  HRESULT OnTrimWorkingSet(UINT id);
+  HRESULT OnRefreshTray(UINT id);
+  HRESULT OnCrashFilter(UINT id);
+  HRESULT OnStartLoadThread(UINT id);
+  void ReleaseSinks();
 
   StartupServices m_services;
   QString m_programFolder;

@@ -141,8 +141,8 @@ struct Harness {
 
   DWORD run() {
     CLauncherApp app(s);
-    app.setProgramFolder(u"/opt/zv/bin"_s);
-    app.setProgramName(u"zv"_s);
+    app.SetProgramFolder(u"/opt/zv/bin"_s);
+    app.SetProgramName(u"zv"_s);
     return app.Run();
   }
 

@@ -5,14 +5,15 @@ Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and
 
 - A `case` label spells a hexadecimal number (`case 0xFF07:`). Numbers written in hexadecimal
   are the ones a protocol or a file format assigns; each gets a named constant.
-- A class or struct declared in a header has own methods in both PascalCase and camelCase.
-  Not own names, so not counted: constructors, destructors, operators, methods marked
+- A class or struct declared in a header has an own method in camelCase whose name is not one
+  the design gives (given_names.txt beside this script): every other own method is PascalCase.
+  Not own names, so not checked: constructors, destructors, operators, methods marked
   `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the names
   the standard library's protocols call (`begin`, `end`, `lock`, ...).
 
-Headers that mixed when the check came are listed in mixed_methods.txt beside this script.
-A listed header may go on mixing; a header that is not listed may not, and a listed header
-that no longer mixes (or no longer exists) fails too until its line is removed: the list only
+Headers that still have such methods are listed in camel_case_methods.txt beside this script.
+A listed header may keep them; a header that is not listed may not, and a listed header that
+no longer has any (or no longer exists) fails too until its line is removed: the list only
 shrinks.
 
     check_naming.py <source root>
@@ -27,7 +28,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
 from source_tree import blank, line_of, listed_paths, main_of, product_sources, stale_entries  # noqa: E402
 
-BASELINE = "tools/naming/mixed_methods.txt"
+BASELINE = "tools/naming/camel_case_methods.txt"
+GIVEN_NAMES = "tools/naming/given_names.txt"
 HEADERS = (".h", ".hpp")
 
 # Names another library's protocol gives: the standard containers, locks and smart pointers,
@@ -46,6 +48,8 @@ CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*
 ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
                     r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
 MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)")
+
+
 def matching_brace(text, start):
     """The offset just past the brace that closes the one at `start`."""
     depth = 0
@@ -108,24 +112,24 @@ def method_name(declaration, class_name):
     return None
 
 
-def mixed_classes(text):
-    """(line, class, Pascal names, camel names) for each class whose own methods mix the styles."""
+def camel_case_methods(text, given):
+    """(line, class, names) for each class with own camelCase methods that are not given names."""
     found = []
     for head in CLASS_HEAD.finditer(text):
         class_name = head.group(1)
         body = text[head.end():matching_brace(text, head.end() - 1) - 1]
         names = {method_name(d, class_name) for d in member_declarations(body)} - {None}
-        pascal = sorted(n for n in names if n[0].isupper())
-        camel = sorted(n for n in names if n[0].islower())
-        if pascal and camel:
-            found.append((line_of(text, head.start()), class_name, pascal, camel))
+        camel = sorted(n for n in names if n[0].islower() and n not in given)
+        if camel:
+            found.append((line_of(text, head.start()), class_name, camel))
     return found
 
 
 def check(root):
     problems = []
     listed = listed_paths(root, BASELINE)
-    mixing = set()
+    given = set(listed_paths(root, GIVEN_NAMES))
+    breaking = set()
     for rel in product_sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
             text = blank(source.read())
@@ -134,15 +138,15 @@ def check(root):
                             "name it with a constant")
         if not rel.endswith(HEADERS):
             continue
-        classes = mixed_classes(text)
+        classes = camel_case_methods(text, given)
         if classes:
-            mixing.add(rel)
+            breaking.add(rel)
         if rel in listed:
             continue
-        for line, name, pascal, camel in classes:
-            problems.append(f"{rel}:{line}: class {name} mixes PascalCase ({', '.join(pascal[:3])}) and "
-                            f"camelCase ({', '.join(camel[:3])}) methods")
-    return problems + stale_entries(listed, mixing, BASELINE, "no longer mixes method styles")
+        for line, name, camel in classes:
+            problems.append(f"{rel}:{line}: class {name} has camelCase methods ({', '.join(camel[:3])}); "
+                            "our own methods are PascalCase")
+    return problems + stale_entries(listed, breaking, BASELINE, "has no camelCase methods of its own")
 
 
 if __name__ == "__main__":

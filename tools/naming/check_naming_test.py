@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The naming check on small trees: each case is one file, alone in a tree with an empty list of
-mixing headers unless the case lists it."""
+exempt headers unless the case lists it."""
 
 import os
 import sys
@@ -11,7 +11,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from check_fixture import assert_findings, run as run_check, write  # noqa: E402
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_naming.py")
-BASELINE = "tools/naming/mixed_methods.txt"
+BASELINE = "tools/naming/camel_case_methods.txt"
+GIVEN_NAMES = "tools/naming/given_names.txt"
 
 SWITCH = "void F(int c) {{\n  switch (c) {{\n    {label}\n      break;\n  }}\n}}\n"
 
@@ -36,14 +37,19 @@ HEX_CASES = [
 
 MIXED = "class {name} {{\n public:\n  void Open();\n{more} private:\n  void layout();\n}};\n"
 
+CAMEL = "our own methods are PascalCase"
+
 METHOD_CASES = [
-    ("chat/x/src/a.h", MIXED.format(name="CDlg", more=""),
-     "1: class CDlg mixes PascalCase (Open) and camelCase (layout) methods"),
+    ("chat/x/src/a.h", MIXED.format(name="CDlg", more=""), f"1: class CDlg has camelCase methods (layout); {CAMEL}"),
     ("chat/x/include/talkpane/b.h", "struct ZV_TEST_API Pane final : public Base {\n  int Width() const;\n"
-     "  static Pane* make(int size = 0);\n};\n",
-     "1: class Pane mixes PascalCase (Width) and camelCase (make) methods"),
+     "  static Pane* make(int size = 0);\n};\n", f"1: class Pane has camelCase methods (make); {CAMEL}"),
+    # A class of camelCase methods alone is no exception.
+    ("chat/x/src/a2.h", "class CList {\n public:\n  void insertRow(int row);\n  int rowCount() const;\n"
+     "  void clearAll();\n  bool isSorted() const;\n};\n",
+     f"1: class CList has camelCase methods (clearAll, insertRow, isSorted); {CAMEL}"),
     # Nested classes are classes of their own.
-    ("chat/x/src/c.h", "class Outer {\n  void Open();\n  class Inner {\n    void close();\n  };\n};\n", None),
+    ("chat/x/src/c.h", "class Outer {\n  void Open();\n  class Inner {\n    void close();\n  };\n};\n",
+     f"3: class Inner has camelCase methods (close); {CAMEL}"),
     # Not own names: constructors, destructors, operators, overrides, Qt's handlers, protocol names.
     ("chat/x/src/d.h", MIXED.format(name="CDlg", more="").replace("void layout();", "void layout() override;"), None),
     ("chat/x/src/e.h", "class CWnd : public QWidget {\n public:\n  explicit CWnd(QWidget* parent);\n  ~CWnd() override;\n"
@@ -86,10 +92,23 @@ class NamingCheck(unittest.TestCase):
     def test_hexadecimal_case_labels(self):
         self.check_alone(HEX_CASES)
 
-    def test_mixed_method_styles(self):
+    def test_camel_case_methods(self):
         self.check_alone(METHOD_CASES)
 
-    def test_a_listed_header_may_go_on_mixing(self):
+    def test_names_the_design_gives_keep_their_spelling(self):
+        text = "class CppDb {\n public:\n  void open();\n  int execDML();\n  void Vacuum();\n  void shrink();\n};\n"
+        cases = [
+            ("# names\nopen\nexecDML\n", [f"kernel/a/src/db.h:1: class CppDb has camelCase methods (shrink); {CAMEL}"]),
+            ("# names\nopen\nexecDML\nshrink\n", []),
+        ]
+        for given, findings in cases:
+            with self.subTest(given=given), tempfile.TemporaryDirectory() as root:
+                write(root, BASELINE, "# none\n")
+                write(root, GIVEN_NAMES, given)
+                write(root, "kernel/a/src/db.h", text)
+                assert_findings(self, run(root), findings)
+
+    def test_a_listed_header_may_keep_its_camel_case_methods(self):
         with tempfile.TemporaryDirectory() as root:
             write(root, BASELINE, "# headers\nchat/x/src/a.h\n")
             write(root, "chat/x/src/a.h", MIXED.format(name="CDlg", more=""))
@@ -98,7 +117,7 @@ class NamingCheck(unittest.TestCase):
 
     def test_the_list_only_shrinks(self):
         cases = [
-            ("chat/x/src/a.h", "class CDlg {\n  void Open();\n  void Layout();\n};\n"),  # brought to one style
+            ("chat/x/src/a.h", "class CDlg {\n  void Open();\n  void Layout();\n};\n"),  # brought to PascalCase
             ("chat/x/src/b.h", None),  # gone
         ]
         for rel, text in cases:
@@ -109,7 +128,7 @@ class NamingCheck(unittest.TestCase):
                 result = run(root)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout.splitlines(),
-                                 [f"{BASELINE}:2: {rel} no longer mixes method styles (or is gone); remove its line"])
+                                 [f"{BASELINE}:2: {rel} has no camelCase methods of its own (or is gone); remove its line"])
 
     def test_reports_every_finding(self):
         with tempfile.TemporaryDirectory() as root:

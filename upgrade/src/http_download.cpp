@@ -185,7 +185,7 @@ bool CHttpDownload::ShouldStop(int segment) const {
   return segment >= 0 && m_segments[static_cast<std::size_t>(segment)].abort;
 }
 
-std::uint32_t CHttpDownload::queryLength(long& error) {
+std::uint32_t CHttpDownload::QueryLength(long& error) {
   error = 0;
   Transfer transfer;
   transfer.owner = this;
@@ -208,11 +208,11 @@ std::uint32_t CHttpDownload::queryLength(long& error) {
   return static_cast<std::uint32_t>(transfer.contentLength);
 }
 
-std::uint32_t CHttpDownload::queryLengthWithRetry() {
+std::uint32_t CHttpDownload::QueryLengthWithRetry() {
   std::uint32_t size = 0;
   for (int attempt = 1; attempt <= kQueryAttempts; ++attempt) {
     long error = 0;
-    size = queryLength(error);
+    size = QueryLength(error);
     if (!IsRetryable(error) || m_cancel) break;
     pause(m_timing.retryPauseMs);
     Log(QStringLiteral("warning: _GetFileLength retry!(times %1 err %2)").arg(attempt).arg(error));
@@ -288,7 +288,7 @@ void CHttpDownload::saveState() {
   if (state.open(QIODevice::WriteOnly)) (void)state.write(copy.Encode());
 }
 
-int CHttpDownload::segmentWorker(int index, long& error) {
+int CHttpDownload::SegmentWorker(int index, long& error) {
   const auto i = static_cast<std::size_t>(index);
   Segment& segment = m_segments[i];
   const std::uint32_t begin = m_record.first[i];
@@ -409,7 +409,7 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
   m_lastError = 0;
   // A cancel that comes while the size is asked for still stops this download.
   m_cancel = false;
-  const std::uint32_t size = queryLengthWithRetry();
+  const std::uint32_t size = QueryLengthWithRetry();
   module.size = static_cast<qint32>(size);
   if (!Prepare(ToDiskPath(module.localPath), segments, module.version, size)) return false;
   QElapsedTimer elapsed;
@@ -419,7 +419,7 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
   for (std::uint32_t i = 0; i < m_record.count; ++i) {
     threads.emplace_back([this, i] {
       long error = 0;
-      (void)segmentWorker(static_cast<int>(i), error);
+      (void)SegmentWorker(static_cast<int>(i), error);
       const std::lock_guard guard(m_doneLock);
       m_segments[i].running = false;
       m_done.notify_all();

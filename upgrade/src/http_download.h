@@ -67,11 +67,11 @@ class CHttpDownload {
     qint64 stallMs = 0;
     std::uint32_t lastSeen = 0;
   };
-  std::uint32_t queryLength(long& error);
-  std::uint32_t queryLengthWithRetry();
+  std::uint32_t QueryLength(long& error);
+  std::uint32_t QueryLengthWithRetry();
   void loadState(const QString& file);
   void saveState();
-  int segmentWorker(int index, long& error);
+  int SegmentWorker(int index, long& error);
   void watchdog();
   bool merge();
   void configure(void* curl, Transfer& transfer) const;

@@ -103,7 +103,7 @@ bool ModuleInstaller::attempt(const CModuleInfo& module, const QString& target, 
   return copyOver(source, destination, modeFrom);
 }
 
-QString ModuleInstaller::moveAside(const QString& blocking) {
+QString ModuleInstaller::MoveAside(const QString& blocking) {
   QString aside = blocking + QStringLiteral(".~");
   for (int i = 0; i < kAsideTries; ++i) {
     if (!QFileInfo::exists(aside) || QFile::remove(aside)) break;
@@ -115,7 +115,7 @@ QString ModuleInstaller::moveAside(const QString& blocking) {
   return moved ? aside : QString();
 }
 
-void ModuleInstaller::putBack(const QString& aside, const QString& blocking) {
+void ModuleInstaller::PutBack(const QString& aside, const QString& blocking) {
   if (aside.isEmpty() || QFileInfo::exists(blocking) || !QFile::rename(aside, blocking)) return;
   m_garbage.removeOne(aside);
 }
@@ -140,10 +140,10 @@ bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
   }
   if (attempt(module, target, source)) return true;
   const QString blocking = target + u'/' + name;
-  const QString aside = moveAside(blocking);
+  const QString aside = MoveAside(blocking);
   if (attempt(module, target, source)) return true;
   // The module stays as it was rather than go missing.
-  putBack(aside, blocking);
+  PutBack(aside, blocking);
   return false;
 }
 

@@ -29,8 +29,8 @@ class ModuleInstaller {
  private:
   bool attempt(const CModuleInfo& module, const QString& target, const QString& source) const;
   // The path the blocking file went to; empty when it could not be moved.
-  QString moveAside(const QString& blocking);
-  void putBack(const QString& aside, const QString& blocking);
+  QString MoveAside(const QString& blocking);
+  void PutBack(const QString& aside, const QString& blocking);
 
   UpgradeFolders m_folders;
   QString m_ownFile;

@@ -114,7 +114,7 @@ void CModulesManage::finish(bool success, bool cancelled) const {
   if (m_view) m_view->Finished(success, cancelled);
 }
 
-bool CModulesManage::secureAddress(const QString& address) {
+bool CModulesManage::SecureAddress(const QString& address) {
   return address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
@@ -122,7 +122,7 @@ bool CModulesManage::IsSelf(const QString& name) const {
   return FileNamePart(name).compare(QFileInfo(m_ownFile).fileName(), Qt::CaseInsensitive) == 0;
 }
 
-QString CModulesManage::localPathOf(const QString& address) const {
+QString CModulesManage::LocalPathOf(const QString& address) const {
   const qsizetype slash = address.lastIndexOf(u'/');
   if (slash > 0) return m_folders.Download() + u'/' + address.mid(slash + 1);
   const qsizetype backslash = address.lastIndexOf(u'\\');
@@ -153,7 +153,7 @@ bool CModulesManage::ConvertOldState() const {
 
 bool CModulesManage::FetchVersionList() {
   m_settings.ReadSettingsFile(m_folders.SettingsFile());
-  if (!secureAddress(m_settings.patchUrl)) {
+  if (!SecureAddress(m_settings.patchUrl)) {
     Log(QStringLiteral("版本信息地址不是https，拒绝下载：%1").arg(m_settings.patchUrl));
     m_failure = QString::fromUtf16(kInsecureText);
     return false;
@@ -205,7 +205,7 @@ int CModulesManage::CompareVersions() {
       break;
     }
     m.targetPath = m_folders.working + u'/' + m.name;
-    if (const QString path = localPathOf(m.downAddress); !path.isEmpty()) m.localPath = path;
+    if (const QString path = LocalPathOf(m.downAddress); !path.isEmpty()) m.localPath = path;
     if (m.downloadPending) ++count;
     if (m.installPending) {
       if (IsSelf(m.name)) m_selfPending = true;
@@ -223,7 +223,7 @@ bool CModulesManage::DownloadModules(int count, int from, int to, int& progress)
     if (!m.downloadPending || m.downloadState == static_cast<qint32>(DownloadState::kDownloaded)) continue;
     if (m_selfPending && !IsSelf(m.name)) continue;
     report(progress, QStringLiteral("下载 %1").arg(m.name));
-    if (!secureAddress(m.downAddress)) {
+    if (!SecureAddress(m.downAddress)) {
       Log(QStringLiteral("模块(%1)的地址不是https，拒绝下载：%2").arg(m.name, m.downAddress));
       m_failure = QString::fromUtf16(kInsecureText);
       return false;
@@ -282,7 +282,7 @@ bool CModulesManage::IsClientRunning() const {
                      [&](const QString& name) { return !m_processes.Find(name).empty(); });
 }
 
-bool CModulesManage::waitForClientEnd() const {
+bool CModulesManage::WaitForClientEnd() const {
   for (int waited = 0; IsClientRunning(); waited += kNoticePollMs) {
     if (waited >= kClientEndWaitMs) return false;
     m_actions.sleep(kNoticePollMs);
@@ -373,7 +373,7 @@ bool CModulesManage::Run(UpgradeView* view) {
   report(80, QStringLiteral("正在安装..."));
   // A silent install follows the client's own exit: nothing is installed under a client or
   // host that is still there.
-  const bool clientGone = mode != kModeSilentInstall || waitForClientEnd();
+  const bool clientGone = mode != kModeSilentInstall || WaitForClientEnd();
   if (!clientGone) Log(QStringLiteral("客户端仍在运行，不能安装！"));
   if (!clientGone || !InstallModules(count, 80, 95, progress)) {
     (void)SaveState();

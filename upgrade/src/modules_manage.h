@@ -84,9 +84,9 @@ class CModulesManage {
   void finish(bool success, bool cancelled) const;
   bool hidden() const;
   // Waits a while for the client and the host to end; false when they still run.
-  bool waitForClientEnd() const;
-  static bool secureAddress(const QString& address);
-  QString localPathOf(const QString& address) const;
+  bool WaitForClientEnd() const;
+  static bool SecureAddress(const QString& address);
+  QString LocalPathOf(const QString& address) const;
 
   UpgradeFolders m_folders;
   UpgradeSettings m_settings;

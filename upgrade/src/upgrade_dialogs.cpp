@@ -111,7 +111,7 @@ void CNoticeDlg::retry() {
   EndDialog(IDOK);
 }
 
-void CNoticeDlg::onCloseCheck() {
+void CNoticeDlg::OnCloseCheck() {
   KillTimer(kCloseCheckTimer);
   for (int i = 0; i < 3 && m_manager.IsClientRunning(); ++i) m_sleep(500);
   if (m_manager.IsClientRunning()) {
@@ -149,7 +149,7 @@ BOOL CNoticeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CNoticeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kCloseCheckTimer) {
-    onCloseCheck();
+    OnCloseCheck();
     return 0;
   }
   return CMyBaseDlg::WindowProc(message, wParam, lParam);

@@ -59,7 +59,7 @@ class CNoticeDlg : public CMyBaseDlg {
 
  private:
   void retry();
-  void onCloseCheck();
+  void OnCloseCheck();
 
   CModulesManage& m_manager;
   std::function<void(int ms)> m_sleep;

@@ -52,7 +52,7 @@ CAutoCDDlg::CAutoCDDlg(CModulesManage& manager, const CommandLine& line, Upgrade
 }
 
 CAutoCDDlg::~CAutoCDDlg() {
-  waitForWorker(kCloseWaitMs);
+  WaitForWorker(kCloseWaitMs);
   if (!m_worker.joinable()) return;
   // The worker still uses the manager, the log and this window's view, which go with the
   // window: the program ends here and takes the worker with it.
@@ -62,7 +62,7 @@ CAutoCDDlg::~CAutoCDDlg() {
   m_worker.join();
 }
 
-bool CAutoCDDlg::hiddenMode() const {
+bool CAutoCDDlg::HiddenMode() const {
   return m_line.runMode == CModulesManage::kModeDownloadOnly || m_line.runMode == CModulesManage::kModeDownloadOnly2 ||
          m_line.runMode == CModulesManage::kModeSilentInstall;
 }
@@ -87,7 +87,7 @@ BOOL CAutoCDDlg::OnInitDialog() {
     SetTimer(kAutoStartTimer, 1000);
     Log(QStringLiteral("直接开始升级..."));
   }
-  if (hiddenMode()) PostMessage(kHideMessage);
+  if (HiddenMode()) PostMessage(kHideMessage);
   return TRUE;
 }
 
@@ -95,16 +95,16 @@ void CAutoCDDlg::Start() {
   m_start.EnableWindow(FALSE);
   Log(QStringLiteral("Start Run ......................."));
   m_manager.ResetFlags();
-  waitForWorker(kCloseWaitMs);
+  WaitForWorker(kCloseWaitMs);
   if (m_worker.joinable()) m_worker.join();
   m_workerDone = false;
   m_worker = std::thread([this] {
-    runWorker();
+    RunWorker();
     m_workerDone = true;
   });
 }
 
-void CAutoCDDlg::runWorker() {
+void CAutoCDDlg::RunWorker() {
   try {
     (void)m_manager.Run(m_view.get());
   } catch (...) {
@@ -114,7 +114,7 @@ void CAutoCDDlg::runWorker() {
     m_actions.sleep(1000);
     if (failures < kRestartLimit) {
       Log(QStringLiteral("出现异常，已经自动重试！(%1)").arg(failures));
-      runWorker();
+      RunWorker();
       return;
     }
     // The window's thread shows the end of it.
@@ -122,8 +122,8 @@ void CAutoCDDlg::runWorker() {
   }
 }
 
-void CAutoCDDlg::onFailureLimit() {
-  if (hiddenMode()) {
+void CAutoCDDlg::OnFailureLimit() {
+  if (HiddenMode()) {
     Log(QStringLiteral("在线升级出现异常，请到官方网站下载手工安装！"));
   } else {
     (void)::MessageBox(GetSafeHwnd(), QStringLiteral("在线升级失败，请到官方网站下载手工安装！"),
@@ -133,7 +133,7 @@ void CAutoCDDlg::onFailureLimit() {
   OnOK();
 }
 
-void CAutoCDDlg::waitForWorker(int timeoutMs) {
+void CAutoCDDlg::WaitForWorker(int timeoutMs) {
   for (int waited = 0; !m_workerDone && waited < timeoutMs; waited += 50) m_actions.sleep(50);
   if (m_workerDone && m_worker.joinable()) m_worker.join();
 }
@@ -181,7 +181,7 @@ LRESULT CAutoCDDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_start.EnableWindow(TRUE);
         m_start.SetFocus();
         // A hidden window has nobody to press retry: the run ends here.
-        if (hiddenMode()) PostMessage(kFinishedMessage, 0, 0);
+        if (HiddenMode()) PostMessage(kFinishedMessage, 0, 0);
       } else {
         m_progress.SetPos(std::clamp(progress, 0, 100));
       }
@@ -202,8 +202,8 @@ LRESULT CAutoCDDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kFinishedMessage:
       if (lParam == 2) {
-        onFailureLimit();
-      } else if (hiddenMode()) {
+        OnFailureLimit();
+      } else if (HiddenMode()) {
         OnOK();
       } else if (wParam == 0) {
         m_start.EnableWindow(TRUE);

@@ -44,10 +44,10 @@ class CAutoCDDlg : public CMyBaseDlg {
 
  private:
   class WindowView;
-  void runWorker();
-  void onFailureLimit();
-  void waitForWorker(int timeoutMs);
-  bool hiddenMode() const;
+  void RunWorker();
+  void OnFailureLimit();
+  void WaitForWorker(int timeoutMs);
+  bool HiddenMode() const;
 
   CModulesManage& m_manager;
   CommandLine m_line;

@@ -14,7 +14,7 @@ namespace tunebox {
 
 class HandClock final : public TuneClock {
  public:
-  bool waitOrStop(port::ThreadEvent& stop, int ms) override {
+  bool WaitOrStop(port::ThreadEvent& stop, int ms) override {
     std::unique_lock lock(m_lock);
     const std::int64_t due = m_now + ms;
     ++m_waits;

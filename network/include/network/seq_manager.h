@@ -19,7 +19,7 @@ template <typename Key, unsigned N>
 class ReceivedWindow {
  public:
   // True when `key` was recorded within the window; otherwise records it at `now` (ms tick).
-  bool seenOrRecord(const Key& key, DWORD now) {
+  bool SeenOrRecord(const Key& key, DWORD now) {
     DWORD second = (now - m_windowBase) / 1000;  // unsigned: a tick wrap is harmless
     if (second >= N) {
       const DWORD expired = second - (N - 1);

@@ -25,7 +25,7 @@ int CCcSeqManager::IsCmdSeqRecved(DWORD uin, WORD cmd, WORD seq) {
 }
 
 int CCcSeqManager::IsCmdSeqRecvedAt(DWORD uin, WORD cmd, WORD seq, DWORD now) {
-  return m_received.seenOrRecord(RecvKey{uin, cmd, seq}, now) ? 1 : 0;
+  return m_received.SeenOrRecord(RecvKey{uin, cmd, seq}, now) ? 1 : 0;
 }
 
 CCsSeqManager::~CCsSeqManager() = default;
@@ -43,5 +43,5 @@ int CCsSeqManager::IsCmdSeqRecvedFrom(DWORD sender, WORD cmd, WORD subCmd, WORD 
 }
 
 int CCsSeqManager::IsCmdSeqRecvedAt(WORD cmd, WORD subCmd, WORD seq, DWORD now, DWORD sender) {
-  return m_received.seenOrRecord(RecvKey{cmd, subCmd, seq, sender}, now) ? 1 : 0;
+  return m_received.SeenOrRecord(RecvKey{cmd, subCmd, seq, sender}, now) ? 1 : 0;
 }

@@ -134,7 +134,7 @@ int CIMAsyncSocket::Send(const void* data, int length) {
   if (sent.error != 0) {
     if (IsWouldBlock(sent.error)) {
       m_writeArmed = true;
-      updateNotifiers();
+      UpdateNotifiers();
     }
     SetNetLastError(sent.error);
     return -1;
@@ -147,7 +147,7 @@ void CIMAsyncSocket::Close() {
   if (!m_socket.IsOpen()) return;
   const int handle = m_socket.Handle();
   if (m_recvToken.exchange(nullptr)) m_registry.RecvThread().DelSocket(handle, this);
-  dropNotifiers();
+  DropNotifiers();
   m_socket.Close();
   m_listening = false;
   m_connecting = false;
@@ -159,7 +159,7 @@ BOOL CIMAsyncSocket::Connect(const port::Ipv4Endpoint& peer) {
   if (error == 0 || error == errors::kInProgress) {
     // Both outcomes end in a connect notice, as the asynchronous model reports them.
     m_connecting = true;
-    updateNotifiers();
+    UpdateNotifiers();
   }
   if (error == 0) return TRUE;
   SetNetLastError(error == errors::kInProgress ? errors::kWouldBlock : error);
@@ -260,7 +260,7 @@ BOOL CIMAsyncSocket::Listen(int backlog) {
   }
   m_listening = true;
   m_readArmed = true;
-  updateNotifiers();
+  UpdateNotifiers();
   return TRUE;
 }
 
@@ -292,7 +292,7 @@ BOOL CIMAsyncSocket::AsyncSelect(long events) {
   m_events = events;
   // Selecting write asks for one write notice as soon as the socket can take data.
   m_writeArmed = (events & FD_WRITE) != 0;
-  updateNotifiers();
+  UpdateNotifiers();
   return TRUE;
 }
 
@@ -320,7 +320,7 @@ port::Socket CIMAsyncSocket::Detach() {
   if (!m_socket.IsOpen() || !AsyncSelect(0)) return {};
   const int handle = m_socket.Handle();
   if (m_recvToken.exchange(nullptr)) m_registry.RecvThread().DelSocket(handle, this);
-  dropNotifiers();
+  DropNotifiers();
   port::Socket socket = std::move(m_socket);
   m_registry.UnregisterSocket(handle, this);
   return socket;
@@ -355,10 +355,10 @@ BOOL CIMAsyncSocket::AttachToRecvThread(void* token, VRefObject* owner) {
   if (token) {
     // The token is set first: the thread may read before AddSocket returns.
     m_recvToken = token;
-    dropNotifiers();
+    DropNotifiers();
     if (!thread.AddSocket(m_socket.Handle(), this)) {
       m_recvToken = nullptr;
-      updateNotifiers();
+      UpdateNotifiers();
       return FALSE;
     }
     owner->AddRef();
@@ -380,13 +380,13 @@ void CIMAsyncSocket::RemoveListener(ListenerKind kind, const void* target) { m_l
 void CIMAsyncSocket::RearmRead() {
   if (m_readArmed) return;
   m_readArmed = true;
-  updateNotifiers();
+  UpdateNotifiers();
 }
 
-void CIMAsyncSocket::updateNotifiers() {
+void CIMAsyncSocket::UpdateNotifiers() {
   const bool usable = m_socket.IsOpen() && !IsAttachedToRecvThread();
   if (!usable) {
-    dropNotifiers();
+    DropNotifiers();
     return;
   }
   const bool wantRead = m_readArmed && !m_connecting && (m_events & (FD_READ | FD_ACCEPT | FD_CLOSE | FD_OOB));
@@ -411,8 +411,8 @@ void CIMAsyncSocket::updateNotifiers() {
     }
     notifier->setEnabled(true);
   };
-  apply(m_readNotifier, QSocketNotifier::Read, wantRead, &CIMAsyncSocket::onReadReady);
-  apply(m_writeNotifier, QSocketNotifier::Write, wantWrite, &CIMAsyncSocket::onWriteReady);
+  apply(m_readNotifier, QSocketNotifier::Read, wantRead, &CIMAsyncSocket::OnReadReady);
+  apply(m_writeNotifier, QSocketNotifier::Write, wantWrite, &CIMAsyncSocket::OnWriteReady);
   if (m_writeSoon && m_writeSoon->thread() != QThread::currentThread()) return;
   if (!writeSoon) {
     if (m_writeSoon) m_writeSoon->stop();
@@ -422,7 +422,7 @@ void CIMAsyncSocket::updateNotifiers() {
   if (!m_writeSoon) {
     m_writeSoon = std::make_unique<QTimer>();
     m_writeSoon->setSingleShot(true);
-    QObject::connect(m_writeSoon.get(), &QTimer::timeout, [this] { activate(&CIMAsyncSocket::onWriteReady); });
+    QObject::connect(m_writeSoon.get(), &QTimer::timeout, [this] { activate(&CIMAsyncSocket::OnWriteReady); });
   }
   if (!m_writeSoon->isActive()) m_writeSoon->start(0);
 }
@@ -435,16 +435,16 @@ void CIMAsyncSocket::activate(void (CIMAsyncSocket::*handler)()) {
   if (!alive.expired()) --m_activations;
 }
 
-void CIMAsyncSocket::dropNotifiers() {
-  disposeNotifier(m_readNotifier);
-  disposeNotifier(m_writeNotifier);
-  disposeNotifier(m_writeSoon);
+void CIMAsyncSocket::DropNotifiers() {
+  DisposeNotifier(m_readNotifier);
+  DisposeNotifier(m_writeNotifier);
+  DisposeNotifier(m_writeSoon);
 }
 
 // Deletes a notifier (or the timer) on its own thread; while a handler of this socket runs (it
 // closed the socket), after it.
 template <typename Source>
-void CIMAsyncSocket::disposeNotifier(std::unique_ptr<Source>& source) {
+void CIMAsyncSocket::DisposeNotifier(std::unique_ptr<Source>& source) {
   if (!source) return;
   const bool ownThread = source->thread() == QThread::currentThread();
   if (ownThread && m_activations == 0) {
@@ -467,7 +467,7 @@ void CIMAsyncSocket::notify(long event, int error) {
   const int handle = m_socket.Handle();
   if (!m_registry.CanHandleNow()) {
     m_knownPending = -1;  // the count is old by the time the notice is handled
-    updateNotifiers();
+    UpdateNotifiers();
     (void)m_registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
     return;
   }
@@ -475,29 +475,29 @@ void CIMAsyncSocket::notify(long event, int error) {
   m_registry.HandleNow(handle, notice);
   if (alive.expired()) return;
   m_knownPending = -1;
-  updateNotifiers();
+  UpdateNotifiers();
 }
 
-void CIMAsyncSocket::onReadReady() {
+void CIMAsyncSocket::OnReadReady() {
   // One notice per readiness: Receive, ReceiveFrom and Accept arm the next one. A notifier
   // that fires again before that (its handler runs a nested loop first) only goes off.
   if (!m_readArmed) {
-    updateNotifiers();
+    UpdateNotifiers();
     return;
   }
   m_readArmed = false;
   if (m_listening) {
     if (m_events & FD_ACCEPT) return notify(FD_ACCEPT, 0);
-    return updateNotifiers();
+    return UpdateNotifiers();
   }
   if (!IsStream()) {
     if (m_events & FD_READ) return notify(FD_READ, 0);
-    return updateNotifiers();
+    return UpdateNotifiers();
   }
   // The count read here serves the notice's handlers too, which ask for it before reading.
   int waiting = 0;
   if (m_socket.PendingBytes(waiting) == 0 && waiting > 0) {
-    if (!(m_events & FD_READ)) return updateNotifiers();
+    if (!(m_events & FD_READ)) return UpdateNotifiers();
     m_knownPending = waiting;
     return notify(FD_READ, 0);
   }
@@ -513,10 +513,10 @@ void CIMAsyncSocket::onReadReady() {
   } else if (m_events & FD_CLOSE) {
     return notify(FD_CLOSE, peeked.error);
   }
-  updateNotifiers();
+  UpdateNotifiers();
 }
 
-void CIMAsyncSocket::onWriteReady() {
+void CIMAsyncSocket::OnWriteReady() {
   if (m_connecting) {
     const int error = m_socket.TakePendingError().value_or(0);
     m_connecting = false;
@@ -528,7 +528,7 @@ void CIMAsyncSocket::onWriteReady() {
   }
   if (!m_writeArmed || !(m_events & FD_WRITE)) {
     m_writeArmed = false;
-    return updateNotifiers();
+    return UpdateNotifiers();
   }
   // A handler that sent again, every byte taken, selected the next write notice: it follows at
   // once, as a message queue hands on the next message, a few in a row before the loop's other

@@ -120,14 +120,14 @@ class ZV_TEST_API CIMAsyncSocket {
   void FireList(ListenerKind kind, int error) { m_lists[kind].Fire(error); }
 
  private:
-  void updateNotifiers();
+  void UpdateNotifiers();
   void activate(void (CIMAsyncSocket::*handler)());
-  void onReadReady();
-  void onWriteReady();
+  void OnReadReady();
+  void OnWriteReady();
   void notify(long event, int error);
-  void dropNotifiers();
+  void DropNotifiers();
   template <typename Source>
-  void disposeNotifier(std::unique_ptr<Source>& source);
+  void DisposeNotifier(std::unique_ptr<Source>& source);
 
   ListenerList<int> m_lists[6];
   CIMSocketRegistry& m_registry;

@@ -125,7 +125,7 @@ class ResolverTimerSink : public ComObject<ResolverTimerSink, AtomicCount, ITime
 CHostResolver::CHostResolver() : m_timerSink(ResolverTimerSink::create(this)) {}
 
 CHostResolver::~CHostResolver() {
-  shutDown();
+  ShutDown();
   m_timerSink->Detach();
 }
 
@@ -143,7 +143,7 @@ HRESULT CHostResolver::OnStop() {
   // The callers told of their lookups below may drop the last outside reference. (The
   // destructor shuts down without this: nothing holds a reference by then.)
   const ComPtr<CHostResolver> self(refCount() > 0 ? this : nullptr);
-  shutDown();
+  ShutDown();
   return S_OK;
 }
 
@@ -173,7 +173,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
   }
   const bool alreadyWaiting = request->sinks.Contains(sink);
   request->sinks.Add(sink);
-  if (!startWorker()) {
+  if (!StartWorker()) {
     // A caller told of the failure hears nothing more of the request.
     if (!alreadyWaiting) request->sinks.Remove(sink);
     if (created) forget(request);
@@ -183,7 +183,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
   return S_OK;
 }
 
-bool CHostResolver::startWorker() {
+bool CHostResolver::StartWorker() {
   {
     std::lock_guard lock(m_shared->lock);
     if (m_shared->workerRunning) {
@@ -309,7 +309,7 @@ void CHostResolver::forget(const std::shared_ptr<ResolveRequest>& request) {
   std::erase(m_shared->requests, request);
 }
 
-void CHostResolver::shutDown() {
+void CHostResolver::ShutDown() {
   if (m_stopped) return;
   m_stopped = true;
   (void)Timer::KillTimer(m_timerSink.get(), kTimerId);

@@ -81,8 +81,8 @@ class ZV_TEST_API CHostResolver
   ~CHostResolver() override;
 
  private:
-  bool startWorker();
-  void shutDown();
+  bool StartWorker();
+  void ShutDown();
   void deliver(const std::shared_ptr<ResolveRequest>& request, int result);
   void forget(const std::shared_ptr<ResolveRequest>& request);
 

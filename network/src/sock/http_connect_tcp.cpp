@@ -49,10 +49,10 @@ BOOL CHttpConnectTCP::Connect(const tagConnectParam& param) {
   m_param = param;
   m_targetHost = param.host.toUtf8();
   m_targetPort = param.port;
-  return startAttempt();
+  return StartAttempt();
 }
 
-BOOL CHttpConnectTCP::startAttempt() {
+BOOL CHttpConnectTCP::StartAttempt() {
   if (m_proxy) m_proxy->resultList.Remove(this);
   m_proxy = std::make_unique<CHttpProxyTCP>(m_registry);
   m_proxy->resultList.Add(this, m_alive.weak(), [this](int code, int handle) { onResult(code, handle); });
@@ -82,16 +82,16 @@ void CHttpConnectTCP::onResult(int code, int handle) {
   }
   if (code == CHttpProxyTCP::kAuthRefused) {
     ++m_refusals;
-    if (m_credentialDialog && m_refusals < kMaxPrompts && askCredentials()) {
+    if (m_credentialDialog && m_refusals < kMaxPrompts && AskCredentials()) {
       if (m_record.domain.isEmpty()) m_record.domain = "Link";
-      (void)startAttempt();
+      (void)StartAttempt();
       return;
     }
   }
   notify(TextArg(u"OnHttpProxyResult Error,result=%1"_s.arg(code)), nullptr);
 }
 
-bool CHttpConnectTCP::askCredentials() {
+bool CHttpConnectTCP::AskCredentials() {
   log(u"CHttpConnectTCP::OnHttpProxyResult _beginthreadex"_s);
   QByteArray userName = remembered().userName;
   QByteArray password = remembered().password;

@@ -31,9 +31,9 @@ class CHttpConnectTCP : public VConnectTCP {
   ~CHttpConnectTCP() override = default;
 
  private:
-  BOOL startAttempt();
+  BOOL StartAttempt();
   void onResult(int code, int handle);
-  bool askCredentials();
+  bool AskCredentials();
   void notify(LPCWSTR error, VTCPSocket* stream);
 
   CIMSocketRegistry& m_registry;

@@ -75,7 +75,7 @@ CHttpProxyTCP::CHttpProxyTCP(CIMSocketRegistry& registry) : m_registry(registry)
 
 CHttpProxyTCP::~CHttpProxyTCP() {
   leavePending(this);
-  dropSocket();
+  DropSocket();
 }
 
 void CHttpProxyTCP::TimeOutPendingReplies() {
@@ -83,7 +83,7 @@ void CHttpProxyTCP::TimeOutPendingReplies() {
   for (int i = 0; i < kMaxTimeOutsPerTick && !list.empty(); ++i) {
     CHttpProxyTCP* tunnel = list.front();
     leavePending(tunnel);
-    tunnel->dropSocket();
+    tunnel->DropSocket();
     tunnel->resultList.Fire(kReplyTimedOut, INVALID_SOCKET);
   }
   if (list.empty()) stopReplyTimer();
@@ -101,10 +101,10 @@ void CHttpProxyTCP::SetProxyInfo(const tagHttpProxyRecord& record) {
 BOOL CHttpProxyTCP::Connect(const QByteArray& targetHost, UINT targetPort) {
   m_targetHost = targetHost;
   m_targetPort = targetPort;
-  return connectToProxy();
+  return ConnectToProxy();
 }
 
-void CHttpProxyTCP::dropSocket() {
+void CHttpProxyTCP::DropSocket() {
   if (!m_socket) return;
   m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
   m_socket->RemoveListener(CIMAsyncSocket::SendList, this);
@@ -113,12 +113,12 @@ void CHttpProxyTCP::dropSocket() {
   m_socket.reset();
 }
 
-BOOL CHttpProxyTCP::connectToProxy() {
-  dropSocket();
+BOOL CHttpProxyTCP::ConnectToProxy() {
+  DropSocket();
   m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
   const auto alive = m_alive.weak();
   m_socket->AddListener(CIMAsyncSocket::ConnectList, this, alive, [this](int e) { onConnect(e); });
-  m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { onFlush(e); });
+  m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { OnFlush(e); });
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReply(e); });
   m_request.clear();
   m_sent = 0;
@@ -129,43 +129,43 @@ BOOL CHttpProxyTCP::connectToProxy() {
   if (m_proxyAddress != 0 && (m_socket->Connect({m_proxyAddress, m_proxy.port}) || IsWouldBlock(NetLastError())))
     return TRUE;
   log(u"CHttpProxyTCP::ConnectToProxy Failed"_s);
-  failWith(kProxyConnectFailed);
+  FailWith(kProxyConnectFailed);
   return FALSE;
 }
 
-void CHttpProxyTCP::failWith(int code) {
+void CHttpProxyTCP::FailWith(int code) {
   leavePending(this);
-  dropSocket();
+  DropSocket();
   resultList.Fire(code, INVALID_SOCKET);
 }
 
 void CHttpProxyTCP::onConnect(int error) {
   if (error != 0) {
-    failWith(kProxyConnectFailed);
+    FailWith(kProxyConnectFailed);
     return;
   }
   int code = 0;
   switch (m_authType) {
     case kAuthNone:
-      code = sendNoAuth();
+      code = SendNoAuth();
       break;
     case kAuthBasic:
-      code = sendBasic();
+      code = SendBasic();
       break;
     case kAuthNtlm:
-      code = sendNtlmNegotiate();
+      code = SendNtlmNegotiate();
       break;
     default:
       if (m_waitState == Idle) {
-        code = sendNoAuth();
+        code = SendNoAuth();
       } else if (m_waitState == NoAuthAwaiting) {
-        code = sendBasic();
+        code = SendBasic();
       } else if (m_waitState == BasicAwaiting) {
-        code = sendNtlmNegotiate();
+        code = SendNtlmNegotiate();
       }
       break;
   }
-  if (code != 0) failWith(code);
+  if (code != 0) FailWith(code);
 }
 
 int CHttpProxyTCP::sendRequest(const QByteArray& text) {
@@ -182,7 +182,7 @@ int CHttpProxyTCP::sendRequest(const QByteArray& text) {
   return 0;
 }
 
-int CHttpProxyTCP::sendInState(const QByteArray& text, int sending) {
+int CHttpProxyTCP::SendInState(const QByteArray& text, int sending) {
   m_waitState = sending;
   const int result = sendRequest(text);
   if (result == 1) return kSendFailed;
@@ -190,20 +190,20 @@ int CHttpProxyTCP::sendInState(const QByteArray& text, int sending) {
   return 0;
 }
 
-int CHttpProxyTCP::sendNoAuth() {
+int CHttpProxyTCP::SendNoAuth() {
   log(u"CHttpProxyTCP::NoneAuth"_s);
-  const int result = sendInState(httpproxy::NoAuthRequest(m_targetHost, int(m_targetPort)), NoAuthSending);
+  const int result = SendInState(httpproxy::NoAuthRequest(m_targetHost, int(m_targetPort)), NoAuthSending);
   log(u"CHttpProxyTCP::NoneAuth Send Result = %1"_s.arg(result));
   return result;
 }
 
-int CHttpProxyTCP::sendBasic() {
+int CHttpProxyTCP::SendBasic() {
   log(u"CHttpProxyTCP::BasicAuth"_s);
-  return sendInState(httpproxy::BasicRequest(m_targetHost, int(m_targetPort), m_proxy.userName, m_proxy.password),
+  return SendInState(httpproxy::BasicRequest(m_targetHost, int(m_targetPort), m_proxy.userName, m_proxy.password),
                      BasicSending);
 }
 
-int CHttpProxyTCP::sendNtlmNegotiate() {
+int CHttpProxyTCP::SendNtlmNegotiate() {
   log(u"CHttpProxyTCP::NtlmAuth"_s);
   log(u"CHttpProxyTCP::NtlmInit"_s);
   // The hashes must be at hand before the proxy is asked for a challenge.
@@ -213,17 +213,17 @@ int CHttpProxyTCP::sendNtlmNegotiate() {
   }
   log(u"CHttpProxyTCP::NtlmStep1"_s);
   const QByteArray token = httpproxy::Base64Encode(ntlm::NegotiateMessage(), httpproxy::kNoLineBreaks);
-  const int result = sendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
+  const int result = SendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
   log(u"CHttpProxyTCP::NtlmAuth Send Result = %1"_s.arg(result));
   return result;
 }
 
-void CHttpProxyTCP::onFlush(int error) {
+void CHttpProxyTCP::OnFlush(int error) {
   if (error != 0 || m_request.isEmpty() || !m_socket) return;
   while (m_sent < m_request.size()) {
     const int n = m_socket->Send(m_request.constData() + m_sent, int(m_request.size()) - m_sent);
     if (n < 0) {
-      if (!IsWouldBlock(NetLastError())) failWith(kSendFailed);
+      if (!IsWouldBlock(NetLastError())) FailWith(kSendFailed);
       return;
     }
     m_sent += n;
@@ -235,7 +235,7 @@ void CHttpProxyTCP::onFlush(int error) {
     ++m_waitState;
 }
 
-bool CHttpProxyTCP::readReplyHeader() {
+bool CHttpProxyTCP::ReadReplyHeader() {
   // Bytes of a body that followed the challenge are not part of the next reply.
   while (m_skip > 0) {
     char discard[kMaxReply];
@@ -259,7 +259,7 @@ bool CHttpProxyTCP::readReplyHeader() {
   if (end >= 0) return true;
   if (m_reply.size() >= kMaxReply) {
     log(u"CHttpProxyTCP::OnSocketRecv reply header too long"_s);
-    failWith(kOtherFailure);
+    FailWith(kOtherFailure);
   }
   return false;
 }
@@ -269,16 +269,16 @@ void CHttpProxyTCP::onReply(int error) {
   if (m_waitState != NoAuthAwaiting && m_waitState != BasicAwaiting && m_waitState != ChallengeAwaiting &&
       m_waitState != AuthenticateAwaiting)
     return;
-  if (!readReplyHeader()) return;
+  if (!ReadReplyHeader()) return;
   leavePending(this);
   if (m_waitState == ChallengeAwaiting) {
-    evaluateChallenge();
+    EvaluateChallenge();
   } else {
-    evaluateStatus();
+    EvaluateStatus();
   }
 }
 
-void CHttpProxyTCP::evaluateStatus() {
+void CHttpProxyTCP::EvaluateStatus() {
   const int code = httpproxy::ReplyCode(m_reply);
   log(u"CHttpProxyTCP::OnSocketRecv nReplyCode = %1, m_nWaitStatus=%2"_s.arg(code).arg(m_waitState));
   m_reply.clear();
@@ -299,16 +299,16 @@ void CHttpProxyTCP::evaluateStatus() {
          (m_waitState == BasicAwaiting && !m_proxy.userName.isEmpty() && !m_proxy.domain.isEmpty()));
     if (strongerNext) {
       log(u"CHttpProxyTCP::OnSocketRecv Reconnect m_nWaitStatus = %1"_s.arg(m_waitState));
-      (void)connectToProxy();
+      (void)ConnectToProxy();
       return;
     }
-    failWith(kAuthRefused);
+    FailWith(kAuthRefused);
     return;
   }
-  failWith(kOtherFailure);
+  FailWith(kOtherFailure);
 }
 
-void CHttpProxyTCP::evaluateChallenge() {
+void CHttpProxyTCP::EvaluateChallenge() {
   const QByteArray header = m_reply;
   m_reply.clear();
   const QByteArray token = httpproxy::NtlmChallenge(header);
@@ -320,7 +320,7 @@ void CHttpProxyTCP::evaluateChallenge() {
                                        QString::fromUtf8(m_proxy.domain), QString::fromUtf8(m_proxy.password));
   if (answer.isEmpty()) {
     log(u"CHttpProxyTCP::OnSocketRecv NtlmStep2 Fail"_s);
-    failWith(kOtherFailure);
+    FailWith(kOtherFailure);
     return;
   }
   m_skip = body;
@@ -330,7 +330,7 @@ void CHttpProxyTCP::evaluateChallenge() {
   const int result = sendRequest(request);
   log(u"CHttpProxyTCP::OnSocketRecv DoSendBuffer nSendResult = %1"_s.arg(result));
   if (result == 0) m_waitState = AuthenticateAwaiting;
-  if (result == 1) failWith(kSendFailed);
+  if (result == 1) FailWith(kSendFailed);
 }
 
 }  // namespace netsock

@@ -73,23 +73,23 @@ class CHttpProxyTCP {
     AuthenticateAwaiting = 8,
   };
 
-  BOOL connectToProxy();
-  void failWith(int code);
+  BOOL ConnectToProxy();
+  void FailWith(int code);
   void onConnect(int error);
-  void onFlush(int error);
+  void OnFlush(int error);
   void onReply(int error);
   // True when a whole reply header is in m_reply.
-  bool readReplyHeader();
-  void evaluateStatus();
-  void evaluateChallenge();
+  bool ReadReplyHeader();
+  void EvaluateStatus();
+  void EvaluateChallenge();
   // 0 all sent, 1 failed, 2 the rest follows on the write notice.
   int sendRequest(const QByteArray& text);
   // 0 or a failure code; advances the wait state from `sending` as far as the send got.
-  int sendInState(const QByteArray& text, int sending);
-  int sendNoAuth();
-  int sendBasic();
-  int sendNtlmNegotiate();
-  void dropSocket();
+  int SendInState(const QByteArray& text, int sending);
+  int SendNoAuth();
+  int SendBasic();
+  int SendNtlmNegotiate();
+  void DropSocket();
 
   AliveToken m_alive;
   int m_authType = kAuthAuto;

@@ -9,7 +9,7 @@ namespace netsock {
 CNativeConnectTcp::CNativeConnectTcp(CIMSocketRegistry& registry)
     : m_registry(registry),
       m_resolveSink(
-          ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {}
+          ResolveSinkAdapter::create([this](LONG result, const QString& address) { OnResolved(result, address); })) {}
 
 CNativeConnectTcp::~CNativeConnectTcp() {
   if (m_socket) {
@@ -23,27 +23,27 @@ BOOL CNativeConnectTcp::Connect(const tagConnectParam& param) {
   m_param = param;
   NetLog(u"NativeDNS", 2, u"需要解析的域名:"_s + m_param.host + u"\n"_s);
   return StartOnceResolved(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, false,
-                           [this] { return connectNow(); });
+                           [this] { return ConnectNow(); });
 }
 
 void CNativeConnectTcp::Close() {
   if (m_socket) m_socket->Close();
 }
 
-BOOL CNativeConnectTcp::connectNow() {
+BOOL CNativeConnectTcp::ConnectNow() {
   m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
-  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { onSocketConnect(e); });
+  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { OnSocketConnect(e); });
   if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
   NetLog(u"NativeDNS", 2, u"域名解析成功 IP = %1 \n"_s.arg(m_param.host));
   if (m_socket->Connect(m_param.host, m_param.port) || IsWouldBlock(NetLastError())) return TRUE;
   return FALSE;
 }
 
-void CNativeConnectTcp::onResolved(LONG result, const QString& address) {
+void CNativeConnectTcp::OnResolved(LONG result, const QString& address) {
   m_cookie = 0;
   if (result == 0 && !address.isEmpty()) {
     m_param.host = address;
-    if (connectNow()) return;
+    if (ConnectNow()) return;
     // Connect has already answered its caller: only the sinks can hear of this failure.
     const int error = NetLastError();
     const QString text = WithErrorMessage(u"Error: Connect(), error code is %1"_s.arg(error), error);
@@ -56,7 +56,7 @@ void CNativeConnectTcp::onResolved(LONG result, const QString& address) {
   notify(u"DNS", nullptr);
 }
 
-void CNativeConnectTcp::onSocketConnect(int error) {
+void CNativeConnectTcp::OnSocketConnect(int error) {
   if (error != 0) {
     const QString text = WithErrorMessage(u"Error: OnConnect(), error code is %1"_s.arg(error), error);
     NetLog(u"Network", 2, text);

@@ -17,7 +17,7 @@ CNativeListenTCP::~CNativeListenTCP() {
   m_socket.reset();
 }
 
-BOOL CNativeListenTCP::failOpen(const QString& text) {
+BOOL CNativeListenTCP::FailOpen(const QString& text) {
   (void)m_socket->AsyncSelect(0);
   m_socket->Close();
   AddRef();
@@ -29,11 +29,11 @@ BOOL CNativeListenTCP::failOpen(const QString& text) {
 BOOL CNativeListenTCP::Open(const tagListenParam& param) {
   m_param = param;
   if (!m_socket->Create(m_param.port, port::SocketKind::kStream, FD_ALL_EVENTS))
-    return failOpen(u"Error: CNativeListenTCP Open(), can not bind Listen Socket to port %1"_s.arg(m_param.port));
+    return FailOpen(u"Error: CNativeListenTCP Open(), can not bind Listen Socket to port %1"_s.arg(m_param.port));
   QString address;
   UINT port = 0;
   if (!m_socket->Listen(5) || !m_socket->GetSockName(address, port))
-    return failOpen(u"Error: CNativeListenTCP Open(), can not listen on port %1"_s.arg(m_param.port));
+    return FailOpen(u"Error: CNativeListenTCP Open(), can not listen on port %1"_s.arg(m_param.port));
   const QString local = UtilNetWorkHelper::GetLocalIP(nullptr, 0);
   AddRef();
   m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnListen(nullptr, TextArg(local), port); });

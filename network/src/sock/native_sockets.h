@@ -25,9 +25,9 @@ class CNativeConnectTcp : public VConnectTCP {
   ~CNativeConnectTcp() override;
 
  private:
-  BOOL connectNow();
-  void onResolved(LONG result, const QString& address);
-  void onSocketConnect(int error);
+  BOOL ConnectNow();
+  void OnResolved(LONG result, const QString& address);
+  void OnSocketConnect(int error);
   void notify(LPCWSTR error, VTCPSocket* stream);
 
   CIMSocketRegistry& m_registry;
@@ -54,7 +54,7 @@ class CNativeListenTCP : public VListenTCP {
 
  private:
   void onAccept(int error);
-  BOOL failOpen(const QString& text);
+  BOOL FailOpen(const QString& text);
 
   CIMSocketRegistry& m_registry;
   tagListenParam m_param;
@@ -87,11 +87,11 @@ class CNativeUDP : public VUDPObject {
 
  private:
   BOOL bind();
-  void onResolved(LONG result, const QString& address);
+  void OnResolved(LONG result, const QString& address);
   void onReceive(int error);
   void onClose(int error);
-  void notifyOpen(LPCWSTR error, const QString& address, UINT port);
-  void notifyRecvError(const QString& text);
+  void NotifyOpen(LPCWSTR error, const QString& address, UINT port);
+  void NotifyRecvError(const QString& text);
 
   tagUDPOpenParam m_param;
   std::unique_ptr<CIMAsyncSocket> m_socket;

@@ -18,7 +18,7 @@ void SetUdpBuffers(CIMAsyncSocket& socket) {
 CNativeUDP::CNativeUDP(CIMSocketRegistry& registry)
     : m_socket(std::make_unique<CIMAsyncSocket>(registry)),
       m_resolveSink(
-          ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {
+          ResolveSinkAdapter::create([this](LONG result, const QString& address) { OnResolved(result, address); })) {
   const auto alive = m_alive.weak();
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReceive(e); });
   m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { onClose(e); });
@@ -50,7 +50,7 @@ BOOL CNativeUDP::bind() {
   const QString failure = u"Error: can not random bind udp port"_s;
   if (port == 0 && !m_socket->Create(0, port::SocketKind::kDatagram, FD_ALL_EVENTS)) {
     NetLog(u"CNativeUDP", 2, failure);
-    notifyOpen(TextArg(failure), {}, 0);
+    NotifyOpen(TextArg(failure), {}, 0);
     return FALSE;
   }
   SetUdpBuffers(*m_socket);
@@ -59,16 +59,16 @@ BOOL CNativeUDP::bind() {
     QString ignored;
     if (!m_socket->GetSockName(ignored, port)) {
       NetLog(u"CNativeUDP", 2, failure);
-      notifyOpen(TextArg(failure), {}, 0);
+      NotifyOpen(TextArg(failure), {}, 0);
       return FALSE;
     }
   }
   m_open = true;
-  notifyOpen(nullptr, local, port);
+  NotifyOpen(nullptr, local, port);
   return TRUE;
 }
 
-void CNativeUDP::onResolved(LONG result, const QString& address) {
+void CNativeUDP::OnResolved(LONG result, const QString& address) {
   m_cookie = 0;
   if (result == 0 && !address.isEmpty()) {
     m_param.host = address;
@@ -76,7 +76,7 @@ void CNativeUDP::onResolved(LONG result, const QString& address) {
     return;
   }
   NetLog(u"CNativeUDP", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host, QString::number(m_param.port)));
-  notifyOpen(u"DNS", m_param.host, m_param.port);
+  NotifyOpen(u"DNS", m_param.host, m_param.port);
 }
 
 int CNativeUDP::SendTo(const QString& host, UINT port, int length, const BYTE* data) {
@@ -107,7 +107,7 @@ BOOL CNativeUDP::GetSockName(QByteArray& address, UINT& port) {
 
 BOOL CNativeUDP::AttachToRecvThread(void* token) { return m_socket->AttachToRecvThread(token, this); }
 
-void CNativeUDP::notifyOpen(LPCWSTR error, const QString& address, UINT port) {
+void CNativeUDP::NotifyOpen(LPCWSTR error, const QString& address, UINT port) {
   AddRef();
   const QString text = address.isNull() ? u""_s : address;
   m_sinks.Notify([&](VUDPObjectSink* sink) {
@@ -117,7 +117,7 @@ void CNativeUDP::notifyOpen(LPCWSTR error, const QString& address, UINT port) {
   Release();
 }
 
-void CNativeUDP::notifyRecvError(const QString& text) {
+void CNativeUDP::NotifyRecvError(const QString& text) {
   m_sinks.Notify([&](VUDPObjectSink* sink) {
     BOOL handled = FALSE;
     sink->OnRecv(TextArg(text), u"", 0, 0, nullptr, &handled);
@@ -128,7 +128,7 @@ void CNativeUDP::notifyRecvError(const QString& text) {
 void CNativeUDP::onReceive(int error) {
   AddRef();
   if (error != 0) {
-    notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
+    NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
   } else {
     BYTE buffer[kReceiveBuffer];
     port::Ipv4Endpoint from;
@@ -136,7 +136,7 @@ void CNativeUDP::onReceive(int error) {
     if (received < 0) {
       const int code = NetLastError();
       if (!IsWouldBlock(code))
-        notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
+        NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
     } else {
       const QString source = port::Ipv4Text(from.address);
       const UINT port = from.port;

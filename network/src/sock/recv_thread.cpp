@@ -106,7 +106,7 @@ void CNetSocketRecvThread::confirm(Entry& entry) {
   entry.handle = 0;
 }
 
-void CNetSocketRecvThread::notifyClose(Entry& entry) {
+void CNetSocketRecvThread::NotifyClose(Entry& entry) {
   const int handle = entry.handle;
   entry.dropped = true;  // the next pass confirms it
   if (m_registry.Window()) {
@@ -149,7 +149,7 @@ void CNetSocketRecvThread::run() {
       NetLog(kTag, 2, u"nCnt == -1 dwLastError[%1]"_s.arg(pollError));
       for (auto& e : m_entries) {
         if (e.handle == 0) continue;
-        if (!e.dropped) notifyClose(e);
+        if (!e.dropped) NotifyClose(e);
         confirm(e);
       }
       continue;
@@ -169,7 +169,7 @@ void CNetSocketRecvThread::run() {
         socket->OnReceiveFromThread(0);
         lock.lock();
       } else {
-        notifyClose(e);
+        NotifyClose(e);
       }
     }
   }

@@ -49,7 +49,7 @@ class ZV_TEST_API CNetSocketRecvThread {
   void run();
   void wake();
   void confirm(Entry& entry);      // lock held
-  void notifyClose(Entry& entry);  // lock held
+  void NotifyClose(Entry& entry);  // lock held
 
   CIMSocketRegistry& m_registry;
   std::mutex m_lock;

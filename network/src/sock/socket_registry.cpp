@@ -139,10 +139,10 @@ void CIMSocketRegistry::drain() {
     m_notices.pop_front();
     switch (notice.message) {
       case WM_SOCKET_NOTIFY:
-        dispatchNotice(int(notice.wParam), notice.lParam);
+        DispatchNotice(int(notice.wParam), notice.lParam);
         break;
       case WM_RECVTHREAD_DROPPED:
-        confirmDropped(reinterpret_cast<CIMAsyncSocket*>(notice.wParam), int(notice.lParam));
+        ConfirmDropped(reinterpret_cast<CIMAsyncSocket*>(notice.wParam), int(notice.lParam));
         break;
       default: {
         std::lock_guard lock(m_lock);
@@ -154,7 +154,7 @@ void CIMSocketRegistry::drain() {
   }
 }
 
-void CIMSocketRegistry::confirmDropped(CIMAsyncSocket* socket, int handle) {
+void CIMSocketRegistry::ConfirmDropped(CIMAsyncSocket* socket, int handle) {
   NetLog(u"CIMAsyncSocket", 2,
          u"Main Thread Recv RecvThread Confirm Socket Deleted hSocket[%1] pAsynSocket[%2]"_s.arg(handle).arg(
              quintptr(socket)));
@@ -176,7 +176,7 @@ void CIMSocketRegistry::confirmDropped(CIMAsyncSocket* socket, int handle) {
   owner->Release();
 }
 
-void CIMSocketRegistry::dispatchNotice(int handle, LPARAM lParam) {
+void CIMSocketRegistry::DispatchNotice(int handle, LPARAM lParam) {
   if (handle == 0 && lParam == 0) return;
   CIMAsyncSocket* socket = nullptr;
   {

@@ -75,8 +75,8 @@ class ZV_TEST_API CIMSocketRegistry {
 
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void drain();
-  void dispatchNotice(int handle, LPARAM lParam);
-  void confirmDropped(CIMAsyncSocket* socket, int handle);
+  void DispatchNotice(int handle, LPARAM lParam);
+  void ConfirmDropped(CIMAsyncSocket* socket, int handle);
 
   std::mutex m_lock;
   std::map<int, CIMAsyncSocket*> m_live;

@@ -18,17 +18,17 @@ BOOL CSock5ProxySocket::start(BYTE command) {
 
 void CSock5ProxySocket::log(const QString& text) { logList.Fire(text); }
 
-bool CSock5ProxySocket::sendAll(const QByteArray& bytes) {
+bool CSock5ProxySocket::SendAll(const QByteArray& bytes) {
   return !bytes.isEmpty() && Send(bytes.constData(), int(bytes.size())) == bytes.size();
 }
 
 void CSock5ProxySocket::fail() {
   const int previous = m_state;
   m_state = Idle;
-  fireResult(previous, 0);
+  FireResult(previous, 0);
 }
 
-void CSock5ProxySocket::fireResult(int previousState, int result) {
+void CSock5ProxySocket::FireResult(int previousState, int result) {
   switch (m_command) {
     case socks5::kCmdConnect:
       connectResult.Fire(result);
@@ -59,7 +59,7 @@ void CSock5ProxySocket::OnConnect(int error) {
   }
   log(u"construct tcp connection to sock5 server success, send AuthMethodNego..."_s);
   m_method = m_target.userName.isEmpty() ? socks5::kMethodNone : socks5::kMethodUserPassword;
-  if (!sendAll(socks5::Greeting(m_method))) {
+  if (!SendAll(socks5::Greeting(m_method))) {
     log(u"send AuthMethodNego fail!"_s);
     fail();
     return;
@@ -70,17 +70,17 @@ void CSock5ProxySocket::OnConnect(int error) {
 void CSock5ProxySocket::OnReceive(int error) {
   switch (m_state) {
     case GreetingSent:
-      onMethodReply(error);
+      OnMethodReply(error);
       break;
     case SubNegotiationSent:
-      onSubNegotiationReply(error);
+      OnSubNegotiationReply(error);
       break;
     case RequestSent:
-      onRequestReply(error);
+      OnRequestReply(error);
       break;
     case Established:
       if (m_command == socks5::kCmdBind) {
-        onRequestReply(error);
+        OnRequestReply(error);
       } else {
         // Nothing more is expected on an established control connection; reading keeps
         // the close of the connection visible.
@@ -93,7 +93,7 @@ void CSock5ProxySocket::OnReceive(int error) {
   }
 }
 
-void CSock5ProxySocket::onMethodReply(int error) {
+void CSock5ProxySocket::OnMethodReply(int error) {
   m_state = SubNegotiationSent;
   if (error != 0) {
     log(u"AuthMethodNego reply fail! nErrorCode!=0"_s);
@@ -110,16 +110,16 @@ void CSock5ProxySocket::onMethodReply(int error) {
   if (m_method == socks5::kMethodNone) {
     sendRequest();
   } else {
-    sendSubNegotiation();
+    SendSubNegotiation();
   }
 }
 
-void CSock5ProxySocket::sendSubNegotiation() {
+void CSock5ProxySocket::SendSubNegotiation() {
   log(u"send SubNego, ..."_s);
-  if (!sendAll(socks5::SubNegotiation(m_target.userName, m_target.password))) fail();
+  if (!SendAll(socks5::SubNegotiation(m_target.userName, m_target.password))) fail();
 }
 
-void CSock5ProxySocket::onSubNegotiationReply(int error) {
+void CSock5ProxySocket::OnSubNegotiationReply(int error) {
   m_state = SubNegotiationHandled;
   if (error != 0) {
     log(u"SubNegoReply fail! nErrorCode!=0"_s);
@@ -139,7 +139,7 @@ void CSock5ProxySocket::sendRequest() {
   m_state = RequestSent;
   const QByteArray request = socks5::Request(m_command, m_target.targetHost, m_bindAddress, WORD(m_target.targetPort));
   log(u"send request cmd..."_s);
-  if (!sendAll(request)) {
+  if (!SendAll(request)) {
     log(u"send request cmd fail!"_s);
     fail();
     return;
@@ -147,7 +147,7 @@ void CSock5ProxySocket::sendRequest() {
   log(u"request cmd sended, wait reply..."_s);
 }
 
-void CSock5ProxySocket::onRequestReply(int error) {
+void CSock5ProxySocket::OnRequestReply(int error) {
   if (m_state != Established) m_state = RequestHandled;
   if (error != 0) {
     log(u"RequestCmdReply fail! nErrorCode!=0"_s);
@@ -174,7 +174,7 @@ void CSock5ProxySocket::onRequestReply(int error) {
   log(u"handle request cmd reply success!"_s);
   const int previous = m_state;
   m_state = Established;
-  fireResult(previous, 1);
+  FireResult(previous, 1);
 }
 
 void CSock5ProxySocket::OnSend(int error) {

@@ -75,13 +75,13 @@ class CSock5ProxySocket : public CIMAsyncSocket {
   BOOL start(BYTE command);
   void fail();
   // Fires the command's result list; touches no member afterwards.
-  void fireResult(int previousState, int result);
+  void FireResult(int previousState, int result);
   void log(const QString& text);
-  bool sendAll(const QByteArray& bytes);
-  void onMethodReply(int error);
-  void onSubNegotiationReply(int error);
-  void onRequestReply(int error);
-  void sendSubNegotiation();
+  bool SendAll(const QByteArray& bytes);
+  void OnMethodReply(int error);
+  void OnSubNegotiationReply(int error);
+  void OnRequestReply(int error);
+  void SendSubNegotiation();
   void sendRequest();
 
   tagSock5Target m_target;

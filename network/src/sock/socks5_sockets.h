@@ -56,7 +56,7 @@ class CIMSock5ListenTCP : public VListenTCP {
   ~CIMSock5ListenTCP() override = default;
 
  private:
-  void onBound(int result);
+  void OnBound(int result);
   void onAccepted(int result);
 
   CIMSocketRegistry& m_registry;
@@ -88,8 +88,8 @@ class CSock5UdpSocket : public CIMAsyncSocket {
   ListenerList<int> closeList;
 
  private:
-  void onAssociated(int result, const QString& address, UINT port);
-  void onControlClosed(int error);
+  void OnAssociated(int result, const QString& address, UINT port);
+  void OnControlClosed(int error);
 
   AliveToken m_alive;
   tagSock5Target m_target;
@@ -119,10 +119,10 @@ class CSock5UDP : public VUDPObject {
   ~CSock5UDP() override;
 
  private:
-  void onOpened(int result);
+  void OnOpened(int result);
   void onReceive(int error);
   void onClosed(int error);
-  void notifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data);
+  void NotifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data);
 
   tagSock5Target m_target;
   LockedSinks<VUDPObjectSink> m_sinks;

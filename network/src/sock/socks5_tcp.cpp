@@ -90,13 +90,13 @@ BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_negotiation->SetTarget(m_target);
   m_negotiation->SetBindAddress(0);
   const auto alive = m_alive.weak();
-  m_negotiation->bindFirstReply.Add(this, alive, [this](int result) { onBound(result); });
+  m_negotiation->bindFirstReply.Add(this, alive, [this](int result) { OnBound(result); });
   m_negotiation->bindSecondReply.Add(this, alive, [this](int result) { onAccepted(result); });
   (void)m_negotiation->StartBind();
   return TRUE;
 }
 
-void CIMSock5ListenTCP::onBound(int result) {
+void CIMSock5ListenTCP::OnBound(int result) {
   AddRef();
   if (result == 1) {
     const QString address = m_negotiation->Bound().address;

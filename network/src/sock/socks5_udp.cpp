@@ -10,8 +10,8 @@ namespace netsock {
 CSock5UdpSocket::CSock5UdpSocket(CIMSocketRegistry& registry) : CIMAsyncSocket(registry), m_control(registry) {
   const auto alive = m_alive.weak();
   m_control.udpAssociateResult.Add(
-      this, alive, [this](int result, const QString& address, UINT port) { onAssociated(result, address, port); });
-  m_control.closeList.Add(this, alive, [this](int error) { onControlClosed(error); });
+      this, alive, [this](int result, const QString& address, UINT port) { OnAssociated(result, address, port); });
+  m_control.closeList.Add(this, alive, [this](int error) { OnControlClosed(error); });
 }
 
 CSock5UdpSocket::~CSock5UdpSocket() { m_control.Close(); }
@@ -41,7 +41,7 @@ void CSock5UdpSocket::StartAssociation(const tagSock5Target& target) {
   (void)m_control.StartUdpAssociate();
 }
 
-void CSock5UdpSocket::onAssociated(int result, const QString& address, UINT port) {
+void CSock5UdpSocket::OnAssociated(int result, const QString& address, UINT port) {
   if (result != 1) {
     openResult.Fire(0);
     return;
@@ -55,11 +55,11 @@ void CSock5UdpSocket::onAssociated(int result, const QString& address, UINT port
   openResult.Fire(1);
 }
 
-void CSock5UdpSocket::onControlClosed(int) { closeList.Fire(1); }
+void CSock5UdpSocket::OnControlClosed(int) { closeList.Fire(1); }
 
 CSock5UDP::CSock5UDP(CIMSocketRegistry& registry) : m_socket(std::make_unique<CSock5UdpSocket>(registry)) {
   const auto alive = m_alive.weak();
-  m_socket->openResult.Add(this, alive, [this](int result) { onOpened(result); });
+  m_socket->openResult.Add(this, alive, [this](int result) { OnOpened(result); });
   m_socket->closeList.Add(this, alive, [this](int error) { onClosed(error); });
 }
 
@@ -80,7 +80,7 @@ BOOL CSock5UDP::Open(const tagUDPOpenParam&) {
   return TRUE;
 }
 
-void CSock5UDP::onOpened(int result) {
+void CSock5UDP::OnOpened(int result) {
   AddRef();
   if (result == 1) {
     m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
@@ -124,7 +124,7 @@ int CSock5UDP::SendTo(const QString& host, UINT port, int length, const BYTE* da
   return sent == datagram.size() ? length : 0;
 }
 
-void CSock5UDP::notifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data) {
+void CSock5UDP::NotifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data) {
   m_sinks.Notify([&](VUDPObjectSink* sink) {
     BOOL handled = FALSE;
     sink->OnRecv(error, TextArg(address), port, length, data, &handled);
@@ -135,7 +135,7 @@ void CSock5UDP::notifyRecv(LPCWSTR error, const QString& address, UINT port, int
 void CSock5UDP::onReceive(int error) {
   AddRef();
   if (error != 0) {
-    notifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0, 0,
+    NotifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0, 0,
                nullptr);
     Release();
     return;
@@ -147,7 +147,7 @@ void CSock5UDP::onReceive(int error) {
     const int code = NetLastError();
     if (!IsWouldBlock(code)) {
       const QString text = WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code);
-      notifyRecv(TextArg(text), u""_s, 0, 0, nullptr);
+      NotifyRecv(TextArg(text), u""_s, 0, 0, nullptr);
     }
     Release();
     return;
@@ -160,9 +160,9 @@ void CSock5UDP::onReceive(int error) {
   socks5::BoundAddress source;
   int payload = 0;
   if (socks5::ParseUdpDatagram(buffer, received, source, payload)) {
-    notifyRecv(nullptr, source.address, source.port, received - payload, buffer + payload);
+    NotifyRecv(nullptr, source.address, source.port, received - payload, buffer + payload);
   } else {
-    notifyRecv(nullptr, u"0.0.0.0"_s, 0, 0, buffer);
+    NotifyRecv(nullptr, u"0.0.0.0"_s, 0, 0, buffer);
   }
   Release();
 }

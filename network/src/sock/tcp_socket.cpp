@@ -174,7 +174,7 @@ int CCombineTCPSocket::Send(const BYTE* data, int length) {
     return -1;
   std::lock_guard lock(m_sendLock);
   // A framed stream holds at most one unsent packet.
-  if (!flushPending()) return -1;
+  if (!FlushPending()) return -1;
   if (length > MAX_TCP_PACKAGE_SIZE) return -1;
   const int sent = m_socket->Send(data, length);
   if (!AttachedToRecvThread()) (void)m_socket->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE);
@@ -195,7 +195,7 @@ int CCombineTCPSocket::Send(const BYTE* data, int length) {
   return length;
 }
 
-bool CCombineTCPSocket::flushPending() {
+bool CCombineTCPSocket::FlushPending() {
   if (!m_pending || m_pendingSent >= m_pendingTotal) return true;
   const int rest = m_pendingTotal - m_pendingSent;
   const int sent = m_socket->Send(m_pending.get() + m_pendingSent, rest);
@@ -218,7 +218,7 @@ void CCombineTCPSocket::OnSend(int error) {
   bool complete = false;
   {
     std::lock_guard lock(m_sendLock);
-    complete = flushPending();
+    complete = FlushPending();
   }
   if (complete && !AttachedToRecvThread()) NotifySend(nullptr);
 }
@@ -253,7 +253,7 @@ void CCombineTCPSocket::OnReceive(int error) {
   const auto result = m_framer.Cut(
       [this](const BYTE* packet, int length) { m_received.emplace_back(packet, packet + length); }, badLength);
   lock.unlock();
-  deliverReceived();
+  DeliverReceived();
   if (result == TcpFramer::Result::BadLength) {
     Close();
     const QString text = u"TCP nPacketLen[%1]>MAX_TCP_PACKAGE_SIZE[%2]"_s.arg(badLength).arg(MAX_TCP_PACKAGE_SIZE);
@@ -266,7 +266,7 @@ void CCombineTCPSocket::OnReceive(int error) {
   Release();
 }
 
-void CCombineTCPSocket::deliverReceived() {
+void CCombineTCPSocket::DeliverReceived() {
   std::unique_lock lock(m_receiveLock);
   const std::thread::id self = std::this_thread::get_id();
   if (m_deliveryDepth > 0 && m_deliveringThread != self) return;

@@ -74,11 +74,11 @@ class CCombineTCPSocket : public CTCPSocket {
   void OnSend(int error) override;
 
  private:
-  bool flushPending();  // send lock held
+  bool FlushPending();  // send lock held
   // Hands the cut packets to the sinks in arrival order, with no lock held: a sink may run a
   // nested event loop in which this socket receives again, and that loop gets the later
   // packets. While another thread delivers, it takes the new packets too.
-  void deliverReceived();
+  void DeliverReceived();
 
   int m_lengthOffset;
   int m_lengthKind;

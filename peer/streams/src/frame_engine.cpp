@@ -50,11 +50,11 @@ bool CStreamFrameEngine::SendFrame(const BYTE* data, DWORD length, const StreamF
 
 void CStreamFrameEngine::OnPayloadPacket(const BYTE* data, DWORD length) {
   StreamPayloadPacket packet;
-  if (!DecodeStreamPayload(data, length, packet) || !addPacket(std::move(packet))) return;
-  processStep();
+  if (!DecodeStreamPayload(data, length, packet) || !AddPacket(std::move(packet))) return;
+  ProcessStep();
 }
 
-bool CStreamFrameEngine::addPacket(StreamPayloadPacket&& packet) {
+bool CStreamFrameEngine::AddPacket(StreamPayloadPacket&& packet) {
   const StreamFrameInfo& info = packet.info;
   // A frame already delivered or given up takes nothing more; an older one still pending does.
   if (info.dwBlockSeqNum < m_nextExpected && !m_blocks.contains(info.dwBlockSeqNum)) return false;
@@ -66,7 +66,7 @@ bool CStreamFrameEngine::addPacket(StreamPayloadPacket&& packet) {
   if (block == m_blocks.end()) {
     if (m_blocks.size() >= kMaxPendingBlocks) {
       if (info.dwBlockSeqNum < m_blocks.begin()->first) return false;  // older than all it would push out
-      reportLost(m_blocks.begin());
+      ReportLost(m_blocks.begin());
     }
     Block fresh;
     fresh.packetCount = info.wPacketCount;
@@ -78,10 +78,10 @@ bool CStreamFrameEngine::addPacket(StreamPayloadPacket&& packet) {
   return true;
 }
 
-void CStreamFrameEngine::processStep() {
+void CStreamFrameEngine::ProcessStep() {
   if (m_blocks.size() == 1) {
     if (m_blocks.begin()->second.complete()) deliver(m_blocks.begin());
-    waitForMore();
+    WaitForMore();
     return;
   }
   const DWORD oldest = m_blocks.begin()->first;
@@ -91,23 +91,23 @@ void CStreamFrameEngine::processStep() {
     const bool wasOldest = complete->first == oldest;
     deliver(complete);
     if (wasOldest) {
-      waitForMore();
+      WaitForMore();
       return;
     }
   }
   const auto noted = m_blocks.find(oldest);
   if (noted != m_blocks.end()) {
     if (noted->second.waits > kGiveUpAfterWaits)
-      reportLost(noted);
+      ReportLost(noted);
     else
       ++noted->second.waits;
   }
-  waitForMore();
+  WaitForMore();
 }
 
 // Every pending frame waits at most a second after the last packet, however many pend, so
 // a peer that falls silent leaves none behind.
-void CStreamFrameEngine::waitForMore() {
+void CStreamFrameEngine::WaitForMore() {
   // A running timer would refuse a second registration: start it anew.
   (void)Timer::KillTimer(m_timer.get(), kFrameTimerId);
   if (!m_blocks.empty()) (void)Timer::SetOnceTimer(kFrameWaitMs, m_timer.get(), kFrameTimerId);
@@ -121,7 +121,7 @@ void CStreamFrameEngine::onTimer(UINT id) {
     if (block->second.complete())
       deliver(block);
     else
-      reportLost(block);
+      ReportLost(block);
   }
 }
 
@@ -140,7 +140,7 @@ void CStreamFrameEngine::deliver(Blocks::iterator position) {
   m_host.OnStreamFrame(m_peerUin, frame.get());
 }
 
-void CStreamFrameEngine::reportLost(Blocks::iterator position) {
+void CStreamFrameEngine::ReportLost(Blocks::iterator position) {
   auto node = m_blocks.extract(position);
   m_nextExpected = std::max(m_nextExpected, node.key() + 1);
   ComPtr<IBaseData> lost;

@@ -51,11 +51,11 @@ class ZV_TEST_API CStreamFrameEngine {
   };
   using Blocks = std::map<DWORD, Block>;
 
-  bool addPacket(StreamPayloadPacket&& packet);
-  void processStep();
+  bool AddPacket(StreamPayloadPacket&& packet);
+  void ProcessStep();
   void deliver(Blocks::iterator block);
-  void reportLost(Blocks::iterator block);
-  void waitForMore();
+  void ReportLost(Blocks::iterator block);
+  void WaitForMore();
   void onTimer(UINT id);
 
   StreamHost& m_host;

@@ -45,7 +45,7 @@ void CStreamSizeAgreement::Start(bool inLan) {
   }
   ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
   m_probing = true;
-  sendProbe(kLanPacketSize);
+  SendProbe(kLanPacketSize);
   (void)Timer::SetTimer(kProbeIntervalMs, m_timer.get(), kProbeTimerId);
 }
 
@@ -75,21 +75,21 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
       return true;
     default:  // kStreamPacketSize
       m_packetSize = size;
-      reportReady();
+      ReportReady();
       return true;
   }
 }
 
-void CStreamSizeAgreement::sendProbe(DWORD size) { (void)sendCommand(kStreamSizeProbe, size, true, false); }
+void CStreamSizeAgreement::SendProbe(DWORD size) { (void)sendCommand(kStreamSizeProbe, size, true, false); }
 
 // The sending side's choice: the receiver learns it, then both report ready.
 void CStreamSizeAgreement::settle(DWORD size) {
   m_packetSize = size;
   (void)sendCommand(kStreamPacketSize, size, false, true);
-  reportReady();
+  ReportReady();
 }
 
-void CStreamSizeAgreement::reportReady() {
+void CStreamSizeAgreement::ReportReady() {
   ComPtr<IBaseData> ready;
   if (!BaseData::CreateData(ready.put())) return;
   (void)ready->SetDword(u"dwPacketSize", m_packetSize);
@@ -115,7 +115,7 @@ void CStreamSizeAgreement::onTimer(UINT id) {
   if (id != kProbeTimerId || !m_probing) return;
   // No answer to the probe: fall back to the smallest size and keep asking.
   (void)Timer::KillTimer(m_timer.get(), kProbeTimerId);
-  sendProbe(kWanPacketSize);
+  SendProbe(kWanPacketSize);
   (void)Timer::SetTimer(kProbeIntervalMs, m_timer.get(), kProbeTimerId);
 }
 

@@ -36,9 +36,9 @@ class ZV_TEST_API CStreamSizeAgreement {
   DWORD PacketSize() const { return m_packetSize; }
 
  private:
-  void sendProbe(DWORD size);
+  void SendProbe(DWORD size);
   void settle(DWORD size);
-  void reportReady();
+  void ReportReady();
   bool sendCommand(WORD command, DWORD size, bool padded, bool reliable);
   void onTimer(UINT id);
 

@@ -37,7 +37,7 @@ bool CChunkBitmap::RangeSet(DWORD first, DWORD last) const {
   }
 }
 
-bool CChunkBitmap::clearFrom(DWORD from, DWORD* index) const {
+bool CChunkBitmap::ClearFrom(DWORD from, DWORD* index) const {
   for (UINT64 i = from; i < m_bitCount;) {
     if (i % 8 == 0 && m_bytes[i / 8] == 0xFF) {
       i += 8;  // a full byte holds no clear bit
@@ -52,10 +52,10 @@ bool CChunkBitmap::clearFrom(DWORD from, DWORD* index) const {
   return false;
 }
 
-bool CChunkBitmap::FirstClear(DWORD* index) const { return !AllSet() && clearFrom(0, index); }
+bool CChunkBitmap::FirstClear(DWORD* index) const { return !AllSet() && ClearFrom(0, index); }
 
 bool CChunkBitmap::NextClear(DWORD after, DWORD* index) const {
-  return after < m_bitCount && clearFrom(after + 1, index);
+  return after < m_bitCount && ClearFrom(after + 1, index);
 }
 
 bool CChunkBitmap::GapBelow(DWORD high, DWORD low, DWORD* start) const {

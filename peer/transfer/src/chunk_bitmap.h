@@ -38,7 +38,7 @@ class ZV_TEST_API CChunkBitmap {
 
  private:
   // The lowest clear bit at or above `from`.
-  bool clearFrom(DWORD from, DWORD* index) const;
+  bool ClearFrom(DWORD from, DWORD* index) const;
 
   DWORD m_bitCount;
   DWORD m_setCount = 0;

@@ -51,7 +51,7 @@ bool CFileUdpSlideWindow::Start(SlideWindowOwner* owner, const CChunkBitmap* ack
   m_fastRecovery = false;
   DWORD first = kNoChunk;
   if (!acknowledged->FirstClear(&first)) first = kNoChunk;
-  const DWORD second = nextClearAfter(first);
+  const DWORD second = NextClearAfter(first);
   m_ring[0] = {0, first};
   m_ring[1] = {0, second};
   ModuleLog::Write(u"-", 0, u"--", 2, kSlideWindowTag, u"Start dwFirstSeq[%u] dwSecondSeq[%u]", first, second);
@@ -67,13 +67,13 @@ void CFileUdpSlideWindow::Stop() {
   m_running = false;
 }
 
-DWORD CFileUdpSlideWindow::nextClearAfter(DWORD chunk) const {
+DWORD CFileUdpSlideWindow::NextClearAfter(DWORD chunk) const {
   DWORD next = kNoChunk;
   if (chunk == kNoChunk || !m_acknowledged->NextClear(chunk, &next)) return kNoChunk;
   return next;
 }
 
-DWORD CFileUdpSlideWindow::findInFlight(DWORD chunk) const {
+DWORD CFileUdpSlideWindow::FindInFlight(DWORD chunk) const {
   for (DWORD position = m_head; position != m_send; position = next(position))
     if (m_ring[position].chunk == chunk) return position;
   return m_ringSize;
@@ -81,7 +81,7 @@ DWORD CFileUdpSlideWindow::findInFlight(DWORD chunk) const {
 
 bool CFileUdpSlideWindow::MarkAcked(DWORD index) {
   if (!m_running || index == kNoChunk) return false;
-  const DWORD position = findInFlight(index);
+  const DWORD position = FindInFlight(index);
   if (position == m_ringSize) return false;
   m_ring[position].age = -1;
   return true;
@@ -89,11 +89,11 @@ bool CFileUdpSlideWindow::MarkAcked(DWORD index) {
 
 bool CFileUdpSlideWindow::OnAck(DWORD index) {
   if (!m_running || index == kNoChunk) return false;
-  const DWORD position = findInFlight(index);
+  const DWORD position = FindInFlight(index);
   if (position == m_ringSize) return false;
   if (index > m_sampleFloor) {
     sample(index, m_ring[position].age);
-    sendEarly(index);
+    SendEarly(index);
     if (!m_running) return true;  // the owner stopped the window while sending
   }
   m_ring[position].age = -1;
@@ -102,7 +102,7 @@ bool CFileUdpSlideWindow::OnAck(DWORD index) {
   else if (m_window < m_ringSize - 1)
     ++m_window;
   while (m_head != m_send && m_ring[m_head].age == -1) m_head = next(m_head);
-  fillAndSend();
+  FillAndSend();
   return true;
 }
 
@@ -115,7 +115,7 @@ void CFileUdpSlideWindow::sample(DWORD index, INT age) {
 
 // Chunks missing right below an acknowledged one were most likely lost: send them again
 // before they time out.
-void CFileUdpSlideWindow::sendEarly(DWORD index) {
+void CFileUdpSlideWindow::SendEarly(DWORD index) {
   DWORD gap = 0;
   if (index <= kEarlyResendSpan || !m_acknowledged->GapBelow(index - 1, index - kEarlyResendSpan, &gap)) return;
   for (DWORD chunk = gap; chunk < index && m_running; ++chunk) {
@@ -129,11 +129,11 @@ void CFileUdpSlideWindow::sendEarly(DWORD index) {
   }
 }
 
-void CFileUdpSlideWindow::fillAndSend() {
+void CFileUdpSlideWindow::FillAndSend() {
   while (distance(m_head, m_tail) < m_window) {
     const DWORD previous = m_tail;
     m_tail = next(m_tail);
-    m_ring[m_tail] = {0, nextClearAfter(m_ring[previous].chunk)};
+    m_ring[m_tail] = {0, NextClearAfter(m_ring[previous].chunk)};
   }
   while (m_send != m_tail && m_running) {
     const DWORD chunk = m_ring[m_send].chunk;
@@ -152,10 +152,10 @@ void CFileUdpSlideWindow::onTimer(UINT id) {
     ++entry.age;
     if (entry.age * INT(kTickMs) >= timeoutMs) timedOut = true;
   }
-  if (timedOut) onTimeout();
+  if (timedOut) OnTimeout();
 }
 
-void CFileUdpSlideWindow::onTimeout() {
+void CFileUdpSlideWindow::OnTimeout() {
   const INT timeoutMs = INT(m_timeout);
   DWORD lost = 0;
   DWORD firstUnacked = m_ringSize;
@@ -182,7 +182,7 @@ void CFileUdpSlideWindow::onTimeout() {
   m_head = m_tail;
   m_ring[m_head] = {0, chunk};
   m_tail = m_send = next(m_head);
-  m_ring[m_tail] = {0, nextClearAfter(chunk)};
+  m_ring[m_tail] = {0, NextClearAfter(chunk)};
   if (chunk != kNoChunk) m_owner->SendChunk(chunk);
 }
 

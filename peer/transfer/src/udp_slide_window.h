@@ -68,13 +68,13 @@ class ZV_TEST_API CFileUdpSlideWindow {
   DWORD next(DWORD position) const { return (position + 1) % m_ringSize; }
   DWORD distance(DWORD from, DWORD to) const { return (to + m_ringSize - from) % m_ringSize; }
   // The ring position of `chunk` among those in flight, or m_ringSize.
-  DWORD findInFlight(DWORD chunk) const;
-  DWORD nextClearAfter(DWORD chunk) const;
+  DWORD FindInFlight(DWORD chunk) const;
+  DWORD NextClearAfter(DWORD chunk) const;
   void sample(DWORD index, INT age);
-  void sendEarly(DWORD index);
-  void fillAndSend();
+  void SendEarly(DWORD index);
+  void FillAndSend();
   void onTimer(UINT id);
-  void onTimeout();
+  void OnTimeout();
 
   std::array<Entry, kMaxRingSize> m_ring{};
   DWORD m_ringSize = kMaxRingSize;

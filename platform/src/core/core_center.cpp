@@ -70,7 +70,7 @@ HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
   }
 
   m_core = CPlatformCore::create();
-  m_core->setBridge(m_bridge);
+  m_core->SetBridge(m_bridge);
   m_core->setName(kPlatformName);
   m_core->setRootPath(root);
   if (g_current == this) g_published = m_core.get();

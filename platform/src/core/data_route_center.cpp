@@ -39,7 +39,7 @@ QString routeName(LPCWSTR route) { return QString::fromUtf16(route ? route : u""
 
 }  // namespace
 
-std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::receiversFor(const QString& route, IBaseData* data) {
+std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::ReceiversFor(const QString& route, IBaseData* data) {
   std::vector<std::pair<double, ComPtr<IIMExtensionAgent>>> ranked;
   ComPtr<IIMPlatformCore> platform;
   ComPtr<IIMExtensionPoint> point;
@@ -76,7 +76,7 @@ HRESULT CIMDataRouteCenter::Route(LPCWSTR rawRoute, IBaseData* data, IUnknown* e
   if (!data) return E_FAIL;
   const QString route = routeName(rawRoute);
   Deliveries& deliveries = m_routes[route];
-  auto receivers = receiversFor(route, data);
+  auto receivers = ReceiversFor(route, data);
   if (receivers.empty()) return E_FAIL;
 
   if (auto current = pending(route, data)) {

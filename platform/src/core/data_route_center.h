@@ -34,7 +34,7 @@ class CIMDataRouteCenter
   using Deliveries = std::map<IBaseData*, std::shared_ptr<Delivery>>;
 
   // The receivers that match, ordered by level; agents without "level" are left out.
-  static std::vector<ComPtr<IIMExtensionAgent>> receiversFor(const QString& route, IBaseData* data);
+  static std::vector<ComPtr<IIMExtensionAgent>> ReceiversFor(const QString& route, IBaseData* data);
   std::shared_ptr<Delivery> pending(const QString& route, IBaseData* data);
   // Offers the data from the delivery's position on; receivers that fail or that have no
   // receiver object are passed over; the end of the list ends the delivery.

@@ -82,7 +82,7 @@ HRESULT CExtensionAgent::SetConfig(IBaseData* config) {
   return S_OK;
 }
 
-void CExtensionAgent::markExited() {
+void CExtensionAgent::MarkExited() {
   m_exited = true;
   m_provider.reset();
 }

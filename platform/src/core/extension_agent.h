@@ -27,7 +27,7 @@ class CExtensionAgent : public ComObject<CExtensionAgent, SingleThreadCount, Dis
   const GUID& id() const { return m_id; }
   IUnknown* provider() const { return m_provider.get(); }
   // Unregistered: the provider is released and the agent refuses further use.
-  void markExited();
+  void MarkExited();
 
  private:
   GUID m_pointId;

@@ -47,8 +47,8 @@ HRESULT CExtensionCenter::LoadExtensions(IBaseData* config) {
 
         auto target = point(*pointId);
         if (std::find(touched.begin(), touched.end(), target) == touched.end()) touched.push_back(target);
-        target->setDeferring();
-        target->addConfiguredAgent(agentId, *provider, agentConfig.get());
+        target->SetDeferring();
+        target->AddConfiguredAgent(agentId, *provider, agentConfig.get());
       });
   for (const auto& target : touched) target->flush();
   return result == SectionResult::Refused ? E_FAIL : S_OK;
@@ -70,15 +70,15 @@ HRESULT CExtensionCenter::GetExtensionPoint(REFGUID pointId, IIMExtensionPoint**
 
 HRESULT CExtensionCenter::RegisterExtension(LPCWSTR source, REFGUID pointId, REFGUID agentId, IBaseData* config,
                                             IUnknown* provider) {
-  return point(pointId)->registerAgent(QString::fromUtf16(source ? source : u""), agentId, config, provider);
+  return point(pointId)->RegisterAgent(QString::fromUtf16(source ? source : u""), agentId, config, provider);
 }
 
 HRESULT CExtensionCenter::UnregisterExtension(REFGUID pointId, REFGUID agentId) {
-  return point(pointId)->unregisterById(agentId);
+  return point(pointId)->UnregisterById(agentId);
 }
 
 HRESULT CExtensionCenter::UnregisterExtensionByProvider(REFGUID pointId, IUnknown* provider) {
-  return point(pointId)->unregisterByProvider(provider);
+  return point(pointId)->UnregisterByProvider(provider);
 }
 
 HRESULT CExtensionCenter::AddListener(REFGUID pointId, IIMExtensionListener* listener) {

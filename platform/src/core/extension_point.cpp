@@ -40,7 +40,7 @@ HRESULT CExtensionPoint::GetAgents(IIMExtensionAgentMatch* match, IBaseArray** a
   return S_OK;
 }
 
-bool CExtensionPoint::hasAgent(const GUID& agentId) const {
+bool CExtensionPoint::HasAgent(const GUID& agentId) const {
   return std::any_of(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->id() == agentId; });
 }
 
@@ -53,19 +53,19 @@ void CExtensionPoint::announce(const ComPtr<CExtensionAgent>& agent) {
   for (const auto& listener : listeners) (void)listener->OnAgentAdded(agent.get());
 }
 
-void CExtensionPoint::addConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config) {
-  if (!agentId.isNull() && hasAgent(agentId)) return;
+void CExtensionPoint::AddConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config) {
+  if (!agentId.isNull() && HasAgent(agentId)) return;
   auto agent = CExtensionAgent::create(m_id, agentId, providerName, QStringLiteral("platform"), nullptr);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
   announce(agent);
 }
 
-HRESULT CExtensionPoint::registerAgent(const QString& source, const GUID& agentId, IBaseData* config,
+HRESULT CExtensionPoint::RegisterAgent(const QString& source, const GUID& agentId, IBaseData* config,
                                        IUnknown* provider) {
   if (!provider) return E_INVALIDARG;
   if (m_id.isNull()) return E_FAIL;
-  if (!agentId.isNull() && hasAgent(agentId)) return E_INVALIDARG;
+  if (!agentId.isNull() && HasAgent(agentId)) return E_INVALIDARG;
   auto agent = CExtensionAgent::create(m_id, agentId, QString(), source, provider);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
@@ -73,7 +73,7 @@ HRESULT CExtensionPoint::registerAgent(const QString& source, const GUID& agentI
   return S_OK;
 }
 
-HRESULT CExtensionPoint::removeWhere(const std::function<bool(const CExtensionAgent&)>& matches) {
+HRESULT CExtensionPoint::RemoveWhere(const std::function<bool(const CExtensionAgent&)>& matches) {
   std::vector<ComPtr<CExtensionAgent>> removed;
   std::erase_if(m_agents, [&](const ComPtr<CExtensionAgent>& agent) {
     if (!matches(*agent)) return false;
@@ -82,21 +82,21 @@ HRESULT CExtensionPoint::removeWhere(const std::function<bool(const CExtensionAg
   });
   for (const auto& agent : removed) {
     std::erase(m_pending, agent);
-    agent->markExited();
+    agent->MarkExited();
     const auto listeners = m_listeners;
     for (const auto& listener : listeners) (void)listener->OnAgentRemoved(agent.get());
   }
   return S_OK;
 }
 
-HRESULT CExtensionPoint::unregisterById(const GUID& agentId) {
+HRESULT CExtensionPoint::UnregisterById(const GUID& agentId) {
   if (agentId.isNull()) return S_OK;
-  return removeWhere([&](const CExtensionAgent& agent) { return agent.id() == agentId; });
+  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.id() == agentId; });
 }
 
-HRESULT CExtensionPoint::unregisterByProvider(IUnknown* provider) {
+HRESULT CExtensionPoint::UnregisterByProvider(IUnknown* provider) {
   if (!provider) return E_FAIL;
-  return removeWhere([&](const CExtensionAgent& agent) { return agent.provider() == provider; });
+  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.provider() == provider; });
 }
 
 HRESULT CExtensionPoint::addListener(IIMExtensionListener* listener) {

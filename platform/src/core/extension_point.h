@@ -17,22 +17,22 @@ class CExtensionPoint : public ComObject<CExtensionPoint, SingleThreadCount, Dis
   HRESULT GetAgents(IIMExtensionAgentMatch* match, IBaseArray** agents) override;
 
   // An agent from the configuration; skipped silently when its non-zero id is present.
-  void addConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config);
-  HRESULT registerAgent(const QString& source, const GUID& agentId, IBaseData* config, IUnknown* provider);
-  HRESULT unregisterById(const GUID& agentId);
-  HRESULT unregisterByProvider(IUnknown* provider);
+  void AddConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config);
+  HRESULT RegisterAgent(const QString& source, const GUID& agentId, IBaseData* config, IUnknown* provider);
+  HRESULT UnregisterById(const GUID& agentId);
+  HRESULT UnregisterByProvider(IUnknown* provider);
   HRESULT addListener(IIMExtensionListener* listener);
   HRESULT removeListener(IIMExtensionListener* listener);
   HRESULT notify(const GUID& agentId, DWORD value);
 
   // While deferring, added agents are announced only at flush.
-  void setDeferring() { m_deferring = true; }
+  void SetDeferring() { m_deferring = true; }
   void flush();
 
  private:
-  bool hasAgent(const GUID& agentId) const;
+  bool HasAgent(const GUID& agentId) const;
   void announce(const ComPtr<CExtensionAgent>& agent);
-  HRESULT removeWhere(const std::function<bool(const CExtensionAgent&)>& matches);
+  HRESULT RemoveWhere(const std::function<bool(const CExtensionAgent&)>& matches);
 
   GUID m_id;
   std::vector<ComPtr<CExtensionAgent>> m_agents;

@@ -140,7 +140,7 @@ HRESULT CIMMsgPack::RemoveElem(LONG index) {
   return S_OK;
 }
 
-std::optional<QByteArray> CIMMsgPack::encodeBytes() const {
+std::optional<QByteArray> CIMMsgPack::EncodeBytes() const {
   IBaseData* header = m_header.get();
   QByteArray out("MSG");
   out.append(char(m_reservedByte));
@@ -180,7 +180,7 @@ std::optional<QByteArray> CIMMsgPack::encodeBytes() const {
 HRESULT CIMMsgPack::Encode(IBuffer** buffer) {
   if (!buffer) return E_INVALIDARG;
   *buffer = nullptr;
-  const auto bytes = encodeBytes();
+  const auto bytes = EncodeBytes();
   if (!bytes) return E_FAIL;
   ComPtr<IBuffer> out;
   if (!BaseData::CreateBuffer(out.put())) return E_OUTOFMEMORY;
@@ -191,7 +191,7 @@ HRESULT CIMMsgPack::Encode(IBuffer** buffer) {
   return S_OK;
 }
 
-bool CIMMsgPack::decodeBytes(const BYTE* bytes, qsizetype size) {
+bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
   Reader in(bytes, size);
   const BYTE* magic = in.take(3);
   if (!magic || magic[0] != 'M' || magic[1] != 'S' || magic[2] != 'G') return false;
@@ -243,7 +243,7 @@ bool CIMMsgPack::decodeBytes(const BYTE* bytes, qsizetype size) {
     MsgPart* impl = nullptr;
     ComPtr<IIMMsgElement> part = createMsgPart(type, &impl);
     if (!part) continue;
-    if (!impl->decodeBytes(partBytes, partSize)) return false;
+    if (!impl->DecodeBytes(partBytes, partSize)) return false;
     m_parts.push_back({type, part, impl});
   }
   return true;
@@ -255,7 +255,7 @@ HRESULT CIMMsgPack::Decode(IBuffer* buffer) {
   DWORD size = 0;
   if (!buffer || FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || !bytes || size == 0)
     return E_INVALIDARG;
-  if (decodeBytes(bytes, qsizetype(size))) return S_OK;
+  if (DecodeBytes(bytes, qsizetype(size))) return S_OK;
   (void)Reset();
   return E_INVALIDARG;
 }

@@ -30,8 +30,8 @@ class CIMMsgPack : public ComObject<CIMMsgPack, SingleThreadCount, IIMMsgPack> {
     MsgPart* impl;  // the same object as element
   };
 
-  bool decodeBytes(const BYTE* bytes, qsizetype size);
-  std::optional<QByteArray> encodeBytes() const;
+  bool DecodeBytes(const BYTE* bytes, qsizetype size);
+  std::optional<QByteArray> EncodeBytes() const;
   bool validIndex(LONG index) const { return index >= 0 && std::size_t(index) < m_parts.size(); }
 
   ComPtr<IBaseData> m_header;

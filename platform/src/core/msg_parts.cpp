@@ -100,7 +100,7 @@ class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
     DWORD size = 0;
     if (!buffer || FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || !bytes || size == 0)
       return E_INVALIDARG;
-    return decodeBytes(bytes, qsizetype(size)) ? S_OK : E_INVALIDARG;
+    return DecodeBytes(bytes, qsizetype(size)) ? S_OK : E_INVALIDARG;
   }
 
   HRESULT GetSize(WORD* size) override {
@@ -118,7 +118,7 @@ class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
     return buffer->Append(reinterpret_cast<const BYTE*>(encoded->constData()), DWORD(encoded->size()), nullptr);
   }
 
-  bool decodeBytes(const BYTE* bytes, qsizetype size) override {
+  bool DecodeBytes(const BYTE* bytes, qsizetype size) override {
     (void)this->Clear();
     qsizetype cursor = 0;
     while (cursor < size) {

@@ -20,7 +20,7 @@ class MsgPart {
   virtual std::optional<QByteArray> fields() const = 0;
   // Clears the part, then reads its fields from the bytes; false when they do not end
   // exactly at the end (fields read before the stop are kept).
-  virtual bool decodeBytes(const BYTE* bytes, qsizetype size) = 0;
+  virtual bool DecodeBytes(const BYTE* bytes, qsizetype size) = 0;
   // The part's own interface, holding no reference of its own.
   virtual IIMMsgElement* element() = 0;
 

@@ -41,7 +41,7 @@ class CPlatformCore : public ComObject<CPlatformCore, SingleThreadCount, Dispatc
   HRESULT GetRootPath(BSTR* path) override;
   HRESULT LoadConfig(LPCWSTR path) override;
 
-  void setBridge(std::shared_ptr<CoreBridge> bridge) { m_bridge = std::move(bridge); }
+  void SetBridge(std::shared_ptr<CoreBridge> bridge) { m_bridge = std::move(bridge); }
   void setName(const QString& name) { m_name = name; }
   void setRootPath(const QString& path) { m_rootPath = path; }
 

@@ -58,7 +58,7 @@ BOOL Begin() {
   static std::once_flag atExit;
   std::call_once(atExit, [] { std::atexit(&endAtExit); });
   services::LogOptions options;
-  options.filePath = services::Logger::defaultFilePath();
+  options.filePath = services::Logger::DefaultFilePath();
   options.arguments = port::processArguments();
   options.noLog = port::programExportsSymbol("__NoLog");
   auto logger = std::make_shared<services::Logger>(std::move(options));
@@ -81,7 +81,7 @@ BOOL End() {
 
 void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t* format, va_list args) {
   const auto logger = currentLogger();
-  if (!logger || logger->isOff() || !record) return;
+  if (!logger || logger->IsOff() || !record) return;
   record->callerAddress = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   if (!logger->passes(record->level)) return;
   logger->write(*record, tag, port::formatWide(format, args));
@@ -92,12 +92,12 @@ void Flush() {
 }
 
 void CrashFlush() {
-  if (services::Logger* logger = services::loggerForCrash()) logger->crashFlush();
+  if (services::Logger* logger = services::loggerForCrash()) logger->CrashFlush();
 }
 
 BOOL SetAutoFlush(BOOL flag) {
   const auto logger = currentLogger();
-  return logger ? logger->setAutoFlush(flag) : (flag ? TRUE : FALSE);
+  return logger ? logger->SetAutoFlush(flag) : (flag ? TRUE : FALSE);
 }
 
 DWORD GetRunId() {

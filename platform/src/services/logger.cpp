@@ -78,7 +78,7 @@ LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 Logger::Logger(LogOptions options) : m_processId(port::GetCurrentProcessId()), m_filePath(std::move(options.filePath)) {
-  readArguments(options.arguments);
+  ReadArguments(options.arguments);
   if (options.commandWindow && !FindMessageWindow(u"DORLOGWND"))
     m_commandWindow = CreateMessageWindow(u"DORLOGWND", &commandWindowProc, this);
 
@@ -101,11 +101,11 @@ Logger::~Logger() {
     DestroyWindow(m_commandWindow);
   }
   std::lock_guard lock(m_lock);
-  flushLocked(true);
+  FlushLocked(true);
   m_level = -10000;
 }
 
-QString Logger::defaultFilePath() {
+QString Logger::DefaultFilePath() {
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString folder = root + u"/ZV/Logs"_s;
   QDir().mkpath(folder);
@@ -114,7 +114,7 @@ QString Logger::defaultFilePath() {
   return folder + u'/' + base + u".KVQ"_s;
 }
 
-void Logger::readArguments(const QStringList& arguments) {
+void Logger::ReadArguments(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (argument.size() == 2 && argument[0] == u'/' && argument[1].isDigit() && argument[1].unicode() < 128) {
@@ -148,7 +148,7 @@ bool Logger::passes(LONG level) const {
   return limit >= 0 && level <= limit;
 }
 
-QByteArray Logger::buildRecord(const tagLogRecord& record, const QString& tagText, const QString& messageText) const {
+QByteArray Logger::BuildRecord(const tagLogRecord& record, const QString& tagText, const QString& messageText) const {
   QString function = record.function ? QString::fromUtf16(record.function) : QString();
   QString tag = tagText.trimmed();
   QString text = messageText.trimmed();
@@ -200,14 +200,14 @@ QByteArray Logger::buildRecord(const tagLogRecord& record, const QString& tagTex
 }
 
 void Logger::write(const tagLogRecord& record, const char16_t* tag, const QString& text) {
-  const QByteArray fileRecord = buildRecord(record, tag ? QString::fromUtf16(tag) : QString(), text);
-  sendToViewer(fileRecord);
+  const QByteArray fileRecord = BuildRecord(record, tag ? QString::fromUtf16(tag) : QString(), text);
+  SendToViewer(fileRecord);
   std::lock_guard lock(m_lock);
   m_queue.push_back(fileRecord);
-  if (!m_buffered || (m_flushAtLimit && m_queue.size() >= m_bufferLimit)) flushLocked(true);
+  if (!m_buffered || (m_flushAtLimit && m_queue.size() >= m_bufferLimit)) FlushLocked(true);
 }
 
-void Logger::sendToViewer(const QByteArray& fileRecord) {
+void Logger::SendToViewer(const QByteArray& fileRecord) {
   const HWND viewer = m_viewer.load();
   if (!viewer) return;
   if (!IsWindow(viewer)) {
@@ -220,17 +220,17 @@ void Logger::sendToViewer(const QByteArray& fileRecord) {
 
 void Logger::flush() {
   std::lock_guard lock(m_lock);
-  flushLocked(true);
+  FlushLocked(true);
 }
 
-BOOL Logger::setAutoFlush(BOOL flag) {
+BOOL Logger::SetAutoFlush(BOOL flag) {
   std::lock_guard lock(m_lock);
-  flushLocked(true);
+  FlushLocked(true);
   m_flushAtLimit = flag != FALSE;
   return m_flushAtLimit ? TRUE : FALSE;
 }
 
-void Logger::flushLocked(bool release) {
+void Logger::FlushLocked(bool release) {
   if (!m_off && !m_queue.empty()) {
     QFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -251,7 +251,7 @@ void Logger::flushLocked(bool release) {
   if (release) m_queue.clear();
 }
 
-void Logger::crashFlush() noexcept {
+void Logger::CrashFlush() noexcept {
   // The crashing thread may hold the lock already; then nothing can be written safely.
   std::unique_lock lock(m_lock, std::try_to_lock);
   if (!lock.owns_lock() || m_off || m_nativePath.empty()) return;

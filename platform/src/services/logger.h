@@ -38,35 +38,35 @@ class ZV_TEST_API Logger {
   Logger& operator=(const Logger&) = delete;
 
   // The log file of this program under the user's application-data folder (created).
-  static QString defaultFilePath();
+  static QString DefaultFilePath();
 
-  bool isOff() const { return m_off; }
+  bool IsOff() const { return m_off; }
   bool passes(LONG level) const;
   // Builds the file record of an already formatted line and queues it.
   void write(const tagLogRecord& record, const char16_t* tag, const QString& text);
   // The file record for a line, as it is queued and written.
-  QByteArray buildRecord(const tagLogRecord& record, const QString& tag, const QString& text) const;
+  QByteArray BuildRecord(const tagLogRecord& record, const QString& tag, const QString& text) const;
 
   void flush();
   // Writes what is queued without taking anything apart; for the crash path.
-  void crashFlush() noexcept;
-  BOOL setAutoFlush(BOOL flag);
+  void CrashFlush() noexcept;
+  BOOL SetAutoFlush(BOOL flag);
 
   DWORD runId() const { return m_runId; }
   DWORD processStartTick() const { return m_processStartTick; }
   const QString& filePath() const { return m_filePath; }
   LONG level() const { return m_level; }
-  DWORD bufferLimit() const { return m_bufferLimit; }
+  DWORD BufferLimit() const { return m_bufferLimit; }
   bool buffered() const { return m_buffered; }
 
   // The command window's commands.
   LRESULT command(WPARAM code, LPARAM value);
 
  private:
-  void readArguments(const QStringList& arguments);
+  void ReadArguments(const QStringList& arguments);
   void roll();
-  void flushLocked(bool release);
-  void sendToViewer(const QByteArray& fileRecord);
+  void FlushLocked(bool release);
+  void SendToViewer(const QByteArray& fileRecord);
 
   std::mutex m_lock;
   DWORD m_processId;

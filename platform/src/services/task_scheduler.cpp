@@ -30,8 +30,8 @@ class CIMTaskScheduler::Adapter : public ComObject<Adapter, SingleThreadCount, I
 };
 
 CIMTaskScheduler::CIMTaskScheduler()
-    : m_delaySink(Adapter::create(this, &CIMTaskScheduler::onDelayDone)),
-      m_runSink(Adapter::create(this, &CIMTaskScheduler::runOneTask)),
+    : m_delaySink(Adapter::create(this, &CIMTaskScheduler::OnDelayDone)),
+      m_runSink(Adapter::create(this, &CIMTaskScheduler::RunOneTask)),
       m_nothingSink(Adapter::create(nullptr, nullptr)) {}
 
 CIMTaskScheduler::~CIMTaskScheduler() {
@@ -89,7 +89,7 @@ HRESULT CIMTaskScheduler::OnStop() {
   return S_OK;
 }
 
-void CIMTaskScheduler::onDelayDone(UINT ticket) {
+void CIMTaskScheduler::OnDelayDone(UINT ticket) {
   const auto it = m_tickets.find(ticket);
   if (it == m_tickets.end()) return;
   Task& task = *it->second;
@@ -98,7 +98,7 @@ void CIMTaskScheduler::onDelayDone(UINT ticket) {
   Timer::AddIdleHandler(m_runSink.get(), 0);
 }
 
-void CIMTaskScheduler::runOneTask(UINT) {
+void CIMTaskScheduler::RunOneTask(UINT) {
   ++m_busy;
   Key ran{nullptr, 0};
   bool hasRun = false;

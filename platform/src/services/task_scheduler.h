@@ -44,8 +44,8 @@ class CIMTaskScheduler
   };
   class Adapter;
 
-  void onDelayDone(UINT ticket);
-  void runOneTask(UINT);
+  void OnDelayDone(UINT ticket);
+  void RunOneTask(UINT);
   void cleanUp();
 
   std::map<Key, std::shared_ptr<Task>, KeyOrder> m_tasks;

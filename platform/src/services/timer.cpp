@@ -41,18 +41,18 @@ BOOL KillTimer(ITimerSink* sink, UINT id) { return manager().killTimer(sink, id)
 
 BOOL AddIdleHandler(ITimerSink* sink, UINT id) { return manager().addIdleHandler(sink, id); }
 
-BOOL RemoveIdleHandler(ITimerSink* sink, UINT id) { return manager().removeIdleHandler(sink, id); }
+BOOL RemoveIdleHandler(ITimerSink* sink, UINT id) { return manager().RemoveIdleHandler(sink, id); }
 
 LONG RunIdleHandlers() { return manager().runIdleHandlers(); }
 
-BOOL PostCall(ITimerSink* sink, UINT id) { return manager().postCall(sink, id); }
+BOOL PostCall(ITimerSink* sink, UINT id) { return manager().PostCall(sink, id); }
 
-BOOL CancelPostCall(ITimerSink* sink, UINT id) { return manager().cancelPostCall(sink, id); }
+BOOL CancelPostCall(ITimerSink* sink, UINT id) { return manager().CancelPostCall(sink, id); }
 
 BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument) {
   // Worker threads never create the manager: without it there is no window to post to.
   const services::TimerManager* existing = g_manager.load();
-  return existing ? existing->postToMainThread(function, argument) : FALSE;
+  return existing ? existing->PostToMainThread(function, argument) : FALSE;
 }
 
 }  // namespace Timer

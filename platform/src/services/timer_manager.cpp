@@ -22,13 +22,13 @@ LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   if (!manager) return 0;
   switch (message) {
     case WM_TIMER:
-      manager->onWindowTimer(static_cast<UINT>(wParam));
+      manager->OnWindowTimer(static_cast<UINT>(wParam));
       return 0;
     case kMsgPostedCall:
       if (lParam)
         reinterpret_cast<Timer::MainThreadCall>(lParam)(static_cast<std::uintptr_t>(wParam));
       else
-        manager->runPostedCalls();
+        manager->RunPostedCalls();
       return 0;
     case kMsgStart:
       manager->start();
@@ -50,25 +50,25 @@ TimerManager::~TimerManager() {
   m_idleCalls.clear();
 }
 
-bool TimerManager::isDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId) {
+bool TimerManager::IsDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId) {
   return sink == otherSink && (id == 0 || otherId == 0 || id == otherId);
 }
 
-bool TimerManager::hasTimer(const ITimerSink* sink, UINT id) const {
+bool TimerManager::HasTimer(const ITimerSink* sink, UINT id) const {
   for (const TimerList* list : {&m_ownTimers, &m_100msTimers, &m_5sTimers})
     for (const TimerItem& item : *list)
-      if (isDuplicate(sink, id, item.sink.get(), item.id)) return true;
+      if (IsDuplicate(sink, id, item.sink.get(), item.id)) return true;
   return false;
 }
 
-void TimerManager::ensureWindow() {
+void TimerManager::EnsureWindow() {
   if (m_window.load()) return;
   m_window.store(CreateMessageWindow(u"TXTimer_Class", &timerWindowProc, this));
 }
 
 BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {
   if (!sink) return FALSE;
-  if (hasTimer(sink, id)) return FALSE;
+  if (HasTimer(sink, id)) return FALSE;
   TimerItem item{ComPtr<ITimerSink>(sink), id, intervalMs, GetTickCount(), true, once};
   if (item.interval == 0) item.interval = kDefaultIntervalMs;
 
@@ -76,11 +76,11 @@ BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool onc
     for (UINT n = 0; n < kOwnTimerCount; ++n) {
       if (m_usedNumbers.test(n)) continue;
       m_usedNumbers.set(n);
-      ensureWindow();
+      EnsureWindow();
       ::SetTimer(m_window.load(), kFirstOwnTimer + n, item.interval);
       item.interval = kFirstOwnTimer + n;
       m_ownTimers.push_back(std::move(item));
-      sharedTimerUpkeep();
+      SharedTimerUpkeep();
       return TRUE;
     }
     // Every own timer is taken: the shared 100 ms timer serves it, rounded up below.
@@ -90,21 +90,21 @@ BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool onc
   const bool to5sList =
       item.interval >= k5sListFromMs || (item.interval >= k5sListStepMs && item.interval % k5sListStepMs == 0);
   (to5sList ? m_5sTimers : m_100msTimers).push_back(std::move(item));
-  sharedTimerUpkeep();
+  SharedTimerUpkeep();
   return TRUE;
 }
 
-void TimerManager::sharedTimerUpkeep() {
+void TimerManager::SharedTimerUpkeep() {
   if (!(m_flags & kStarted)) {
-    ensureWindow();
+    EnsureWindow();
     PostMessage(m_window.load(), kMsgStart, 0, 0);
     return;
   }
-  updateSharedTimer(m_100msTimers, kShared100msTimer, 100, k100msSet);
-  updateSharedTimer(m_5sTimers, kShared5sTimer, 5000, k5sSet);
+  UpdateSharedTimer(m_100msTimers, kShared100msTimer, 100, k100msSet);
+  UpdateSharedTimer(m_5sTimers, kShared5sTimer, 5000, k5sSet);
 }
 
-void TimerManager::updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag) {
+void TimerManager::UpdateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag) {
   if (!list.empty() && !(m_flags & flag)) {
     ::SetTimer(m_window.load(), timerId, intervalMs);
     m_flags |= flag;
@@ -120,10 +120,10 @@ void TimerManager::start() {
   const DWORD now = GetTickCount();
   for (TimerList* list : {&m_100msTimers, &m_5sTimers})
     for (TimerItem& item : *list) item.lastTick = now;
-  sharedTimerUpkeep();
+  SharedTimerUpkeep();
 }
 
-void TimerManager::releaseOwnTimer(UINT timerId) {
+void TimerManager::ReleaseOwnTimer(UINT timerId) {
   ::KillTimer(m_window.load(), timerId);
   m_usedNumbers.reset(timerId - kFirstOwnTimer);
 }
@@ -137,18 +137,18 @@ BOOL TimerManager::killTimer(ITimerSink* sink, UINT id) {
         ++it;
         continue;
       }
-      if (list == &m_ownTimers) releaseOwnTimer(it->interval);
+      if (list == &m_ownTimers) ReleaseOwnTimer(it->interval);
       it = list->erase(it);
       removed = true;
     }
   }
   for (TimerItem& copy : m_pending)
     if (matches(copy)) copy.alive = false;
-  sharedTimerUpkeep();
+  SharedTimerUpkeep();
   return removed ? TRUE : FALSE;
 }
 
-void TimerManager::onWindowTimer(UINT timerId) {
+void TimerManager::OnWindowTimer(UINT timerId) {
   const DWORD dispatch = ++m_dispatchCounter;
   const DWORD now = GetTickCount();
   fire(m_pending);
@@ -168,20 +168,20 @@ void TimerManager::onWindowTimer(UINT timerId) {
       due.push_back(*it);
       if (it->once) {
         it = m_ownTimers.erase(it);
-        releaseOwnTimer(timerId);
+        ReleaseOwnTimer(timerId);
       } else {
         ++it;
       }
     }
     fire(due);
   } else if (timerId == kShared100msTimer) {
-    dispatchShared(m_100msTimers, now);
+    DispatchShared(m_100msTimers, now);
   } else if (timerId == kShared5sTimer) {
-    dispatchShared(m_5sTimers, now);
+    DispatchShared(m_5sTimers, now);
   }
 }
 
-void TimerManager::dispatchShared(TimerList& list, DWORD now) {
+void TimerManager::DispatchShared(TimerList& list, DWORD now) {
   // Due times are tested at the shared tick and not corrected for drift; the unsigned
   // difference keeps working across a wrap of the tick count.
   for (auto it = list.begin(); it != list.end();) {
@@ -209,48 +209,48 @@ void TimerManager::fire(std::list<TimerItem>& list) {
   }
 }
 
-BOOL TimerManager::addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
+BOOL TimerManager::AddCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
   if (!sink) return FALSE;
   for (const SinkCall& call : calls)
-    if (isDuplicate(sink, id, call.sink.get(), call.id)) return FALSE;
+    if (IsDuplicate(sink, id, call.sink.get(), call.id)) return FALSE;
   calls.push_back(SinkCall{ComPtr<ITimerSink>(sink), id});
   return TRUE;
 }
 
-BOOL TimerManager::removeCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
+BOOL TimerManager::RemoveCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
   const auto removed =
       std::erase_if(calls, [&](const SinkCall& call) { return call.sink.get() == sink && (id == 0 || call.id == id); });
   return removed != 0 ? TRUE : FALSE;
 }
 
-void TimerManager::runCalls(std::vector<SinkCall>& calls) {
+void TimerManager::RunCalls(std::vector<SinkCall>& calls) {
   // Calls registered from inside a call-back land in the emptied array for the next run.
   const std::vector<SinkCall> batch = std::exchange(calls, {});
   for (const SinkCall& call : batch) call.sink->OnTimer(call.id);
 }
 
-BOOL TimerManager::addIdleHandler(ITimerSink* sink, UINT id) { return addCall(m_idleCalls, sink, id); }
+BOOL TimerManager::addIdleHandler(ITimerSink* sink, UINT id) { return AddCall(m_idleCalls, sink, id); }
 
-BOOL TimerManager::removeIdleHandler(ITimerSink* sink, UINT id) { return removeCalls(m_idleCalls, sink, id); }
+BOOL TimerManager::RemoveIdleHandler(ITimerSink* sink, UINT id) { return RemoveCalls(m_idleCalls, sink, id); }
 
 LONG TimerManager::runIdleHandlers() {
-  if (++m_idleGuard == 0) runCalls(m_idleCalls);
+  if (++m_idleGuard == 0) RunCalls(m_idleCalls);
   return --m_idleGuard;
 }
 
-BOOL TimerManager::postCall(ITimerSink* sink, UINT id) {
+BOOL TimerManager::PostCall(ITimerSink* sink, UINT id) {
   if (!sink) return FALSE;
-  ensureWindow();
-  if (!addCall(m_postedCalls, sink, id)) return FALSE;
+  EnsureWindow();
+  if (!AddCall(m_postedCalls, sink, id)) return FALSE;
   PostMessage(m_window.load(), kMsgPostedCall, 0, 0);
   return TRUE;
 }
 
-BOOL TimerManager::cancelPostCall(ITimerSink* sink, UINT id) { return removeCalls(m_postedCalls, sink, id); }
+BOOL TimerManager::CancelPostCall(ITimerSink* sink, UINT id) { return RemoveCalls(m_postedCalls, sink, id); }
 
-void TimerManager::runPostedCalls() { runCalls(m_postedCalls); }
+void TimerManager::RunPostedCalls() { RunCalls(m_postedCalls); }
 
-BOOL TimerManager::postToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const {
+BOOL TimerManager::PostToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const {
   const HWND window = m_window.load();
   if (!function || !window) return FALSE;
   return PostMessage(window, kMsgPostedCall, static_cast<WPARAM>(argument), reinterpret_cast<LPARAM>(function));

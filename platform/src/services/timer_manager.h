@@ -35,18 +35,18 @@ class ZV_TEST_API TimerManager {
   BOOL killTimer(ITimerSink* sink, UINT id);
 
   BOOL addIdleHandler(ITimerSink* sink, UINT id);
-  BOOL removeIdleHandler(ITimerSink* sink, UINT id);
+  BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
   LONG runIdleHandlers();
 
-  BOOL postCall(ITimerSink* sink, UINT id);
-  BOOL cancelPostCall(ITimerSink* sink, UINT id);
+  BOOL PostCall(ITimerSink* sink, UINT id);
+  BOOL CancelPostCall(ITimerSink* sink, UINT id);
   // Any thread.
-  BOOL postToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const;
+  BOOL PostToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const;
 
   // Handlers of the hidden window's messages.
-  virtual void onWindowTimer(UINT timerId);
+  virtual void OnWindowTimer(UINT timerId);
   virtual void start();
-  void runPostedCalls();
+  void RunPostedCalls();
 
   HWND window() const { return m_window.load(); }
 
@@ -65,17 +65,17 @@ class ZV_TEST_API TimerManager {
   };
   using TimerList = std::vector<TimerItem>;
 
-  static bool isDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId);
-  bool hasTimer(const ITimerSink* sink, UINT id) const;
-  void ensureWindow();
-  void sharedTimerUpkeep();
-  void updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag);
-  void releaseOwnTimer(UINT timerId);
-  void dispatchShared(TimerList& list, DWORD now);
+  static bool IsDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId);
+  bool HasTimer(const ITimerSink* sink, UINT id) const;
+  void EnsureWindow();
+  void SharedTimerUpkeep();
+  void UpdateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag);
+  void ReleaseOwnTimer(UINT timerId);
+  void DispatchShared(TimerList& list, DWORD now);
   void fire(std::list<TimerItem>& list);
-  static void runCalls(std::vector<SinkCall>& calls);
-  static BOOL addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
-  static BOOL removeCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
+  static void RunCalls(std::vector<SinkCall>& calls);
+  static BOOL AddCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
+  static BOOL RemoveCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
 
   static constexpr DWORD kStarted = 1u << 0;
   static constexpr DWORD k100msSet = 1u << 2;

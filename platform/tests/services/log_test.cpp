@@ -97,7 +97,7 @@ TEST_F(LogFileTest, BufferLimitDecidesWhenTheFileIsWritten) {
     write(*log, 2, u"T"_s, u"49"_s);
     EXPECT_EQ(entries().size(), 50u);
 
-    log->setAutoFlush(FALSE);
+    log->SetAutoFlush(FALSE);
     for (int i = 0; i < 120; ++i) write(*log, 2, u"T"_s, QString::number(i));
     EXPECT_EQ(entries().size(), 50u) << "no flush at the limit";
     log->flush();
@@ -178,7 +178,7 @@ TEST_F(LogFileTest, NoLogProgramWritesNothingAndKeepsOldFiles) {
   big.close();
   {
     auto log = open({u"/logbuf:0"_s}, true);
-    EXPECT_TRUE(log->isOff());
+    EXPECT_TRUE(log->IsOff());
     write(*log, 2, u"T"_s, u"dropped"_s);
   }
   EXPECT_EQ(QFileInfo(path).size(), LogFile::kRollSize + 10);

@@ -170,7 +170,7 @@ TEST_F(DrivenTimers, ManagerHoldsItsSinks) {
   ASSERT_TRUE(timers.addIdleHandler(held.get(), 1));
   EXPECT_EQ(held->refCount(), 3u);
   timers.killTimer(held.get(), 0);
-  timers.removeIdleHandler(held.get(), 0);
+  timers.RemoveIdleHandler(held.get(), 0);
   EXPECT_EQ(held->refCount(), 1u);
 }
 
@@ -192,7 +192,7 @@ class DuplicateRule : public DrivenTimers, public ::testing::WithParamInterface<
       case Kind::Idle:
         return timers.addIdleHandler(s, id);
       case Kind::Posted:
-        return timers.postCall(s, id);
+        return timers.PostCall(s, id);
     }
     return FALSE;
   }
@@ -232,38 +232,38 @@ TEST_F(DrivenTimers, IdleCallsRunOncePerRegistration) {
   EXPECT_EQ(sink->calls.size(), 2u);
 
   ASSERT_TRUE(timers.addIdleHandler(sink.get(), 4));
-  EXPECT_TRUE(timers.removeIdleHandler(sink.get(), 0));
-  EXPECT_FALSE(timers.removeIdleHandler(sink.get(), 0));
+  EXPECT_TRUE(timers.RemoveIdleHandler(sink.get(), 0));
+  EXPECT_FALSE(timers.RemoveIdleHandler(sink.get(), 0));
   timers.runIdleHandlers();
   EXPECT_EQ(sink->calls.size(), 2u);
 }
 
 TEST_F(DrivenTimers, PostedCallsRunInOneBatchAndCancelBeforeIt) {
   auto other = RecordingSink::create();
-  ASSERT_TRUE(timers.postCall(sink.get(), 1));
-  EXPECT_FALSE(timers.postCall(sink.get(), 1));
-  ASSERT_TRUE(timers.postCall(other.get(), 2));
-  ASSERT_TRUE(timers.postCall(other.get(), 3));
-  EXPECT_TRUE(timers.cancelPostCall(other.get(), 2));
-  sink->onCall = [&](UINT) { EXPECT_TRUE(timers.postCall(sink.get(), 1)); };
-  timers.runPostedCalls();
+  ASSERT_TRUE(timers.PostCall(sink.get(), 1));
+  EXPECT_FALSE(timers.PostCall(sink.get(), 1));
+  ASSERT_TRUE(timers.PostCall(other.get(), 2));
+  ASSERT_TRUE(timers.PostCall(other.get(), 3));
+  EXPECT_TRUE(timers.CancelPostCall(other.get(), 2));
+  sink->onCall = [&](UINT) { EXPECT_TRUE(timers.PostCall(sink.get(), 1)); };
+  timers.RunPostedCalls();
   EXPECT_EQ(sink->calls, std::vector<UINT>{1});
   EXPECT_EQ(other->calls, std::vector<UINT>{3});
   sink->onCall = nullptr;
-  timers.runPostedCalls();  // the call posted from inside waited for its own run
+  timers.RunPostedCalls();  // the call posted from inside waited for its own run
   EXPECT_EQ(sink->calls, (std::vector<UINT>{1, 1}));
 }
 
 TEST(TimerWindow, PostToMainThreadNeedsTheWindow) {
   services::TimerManager timers;
-  EXPECT_FALSE(timers.postToMainThread([](std::uintptr_t) {}, 0));
+  EXPECT_FALSE(timers.PostToMainThread([](std::uintptr_t) {}, 0));
   EXPECT_EQ(timers.window(), nullptr) << "idle calls never create the window";
   auto sink = RecordingSink::create();
   timers.addIdleHandler(sink.get(), 1);
   EXPECT_EQ(timers.window(), nullptr);
-  timers.postCall(sink.get(), 1);
+  timers.PostCall(sink.get(), 1);
   EXPECT_NE(timers.window(), nullptr);
-  EXPECT_FALSE(timers.postToMainThread(nullptr, 0));
+  EXPECT_FALSE(timers.PostToMainThread(nullptr, 0));
 }
 
 }  // namespace

@@ -71,12 +71,12 @@ class CByteStream {
 
  private:
   enum class Mode : BYTE { Fresh, Writing, Reading };
-  bool enterWriting();
-  bool enterReading();
+  bool EnterWriting();
+  bool EnterReading();
   bool reserve(DWORD count);
-  bool writeRaw(const void* data, DWORD count);
-  bool readRaw(void* out, DWORD count, bool advance);
-  void releaseReadData();
+  bool WriteRaw(const void* data, DWORD count);
+  bool ReadRaw(void* out, DWORD count, bool advance);
+  void ReleaseReadData();
 
   static constexpr DWORD kDefaultGrowthStep = 512;
 

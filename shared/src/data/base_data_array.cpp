@@ -36,7 +36,7 @@ HRESULT CBaseArray::element(UINT index, BYTE type, const Value** value) const {
 }
 
 template <typename T>
-HRESULT CBaseArray::getScalar(UINT index, BYTE type, T* value) const {
+HRESULT CBaseArray::GetScalar(UINT index, BYTE type, T* value) const {
   if (!value) return E_INVALIDARG;
   const Value* v = nullptr;
   if (const HRESULT hr = element(index, type, &v); FAILED(hr)) return hr;

@@ -15,13 +15,13 @@ class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, I
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
   // IBaseArray
-  HRESULT GetBool(UINT index, BOOL* value) override { return getScalar(index, BVT_BOOL, value); }
-  HRESULT GetByte(UINT index, BYTE* value) override { return getScalar(index, BVT_BYTE, value); }
-  HRESULT GetChar(UINT index, CHAR* value) override { return getScalar(index, BVT_CHAR, value); }
-  HRESULT GetWord(UINT index, WORD* value) override { return getScalar(index, BVT_WORD, value); }
-  HRESULT GetShort(UINT index, SHORT* value) override { return getScalar(index, BVT_SHORT, value); }
-  HRESULT GetDword(UINT index, DWORD* value) override { return getScalar(index, BVT_DWORD, value); }
-  HRESULT GetInt(UINT index, INT* value) override { return getScalar(index, BVT_INT, value); }
+  HRESULT GetBool(UINT index, BOOL* value) override { return GetScalar(index, BVT_BOOL, value); }
+  HRESULT GetByte(UINT index, BYTE* value) override { return GetScalar(index, BVT_BYTE, value); }
+  HRESULT GetChar(UINT index, CHAR* value) override { return GetScalar(index, BVT_CHAR, value); }
+  HRESULT GetWord(UINT index, WORD* value) override { return GetScalar(index, BVT_WORD, value); }
+  HRESULT GetShort(UINT index, SHORT* value) override { return GetScalar(index, BVT_SHORT, value); }
+  HRESULT GetDword(UINT index, DWORD* value) override { return GetScalar(index, BVT_DWORD, value); }
+  HRESULT GetInt(UINT index, INT* value) override { return GetScalar(index, BVT_INT, value); }
   HRESULT GetStr(UINT index, BSTR* value) override;
   HRESULT GetMem(UINT index, IBuffer** value) override;
   HRESULT GetUnknown(UINT index, REFIID iid, void** value) override;
@@ -91,7 +91,7 @@ class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, I
 
   HRESULT element(UINT index, BYTE type, const Value** value) const;
   template <typename T>
-  HRESULT getScalar(UINT index, BYTE type, T* value) const;
+  HRESULT GetScalar(UINT index, BYTE type, T* value) const;
 
   std::vector<Value> m_items;
   BYTE m_type = BVT_NONE;

@@ -78,7 +78,7 @@ HRESULT CBaseData::lookup(LPCWSTR name, BYTE type, const Field** field) const {
 }
 
 template <typename T>
-HRESULT CBaseData::getScalar(LPCWSTR name, BYTE type, T* value) const {
+HRESULT CBaseData::GetScalar(LPCWSTR name, BYTE type, T* value) const {
   if (!value) return E_INVALIDARG;
   const Field* field = nullptr;
   if (const HRESULT hr = lookup(name, type, &field); FAILED(hr)) return hr;
@@ -86,13 +86,13 @@ HRESULT CBaseData::getScalar(LPCWSTR name, BYTE type, T* value) const {
   return S_OK;
 }
 
-HRESULT CBaseData::GetBool(LPCWSTR name, BOOL* value) { return getScalar(name, BVT_BOOL, value); }
-HRESULT CBaseData::GetByte(LPCWSTR name, BYTE* value) { return getScalar(name, BVT_BYTE, value); }
-HRESULT CBaseData::GetChar(LPCWSTR name, CHAR* value) { return getScalar(name, BVT_CHAR, value); }
-HRESULT CBaseData::GetWord(LPCWSTR name, WORD* value) { return getScalar(name, BVT_WORD, value); }
-HRESULT CBaseData::GetShort(LPCWSTR name, SHORT* value) { return getScalar(name, BVT_SHORT, value); }
-HRESULT CBaseData::GetDword(LPCWSTR name, DWORD* value) { return getScalar(name, BVT_DWORD, value); }
-HRESULT CBaseData::GetInt(LPCWSTR name, INT* value) { return getScalar(name, BVT_INT, value); }
+HRESULT CBaseData::GetBool(LPCWSTR name, BOOL* value) { return GetScalar(name, BVT_BOOL, value); }
+HRESULT CBaseData::GetByte(LPCWSTR name, BYTE* value) { return GetScalar(name, BVT_BYTE, value); }
+HRESULT CBaseData::GetChar(LPCWSTR name, CHAR* value) { return GetScalar(name, BVT_CHAR, value); }
+HRESULT CBaseData::GetWord(LPCWSTR name, WORD* value) { return GetScalar(name, BVT_WORD, value); }
+HRESULT CBaseData::GetShort(LPCWSTR name, SHORT* value) { return GetScalar(name, BVT_SHORT, value); }
+HRESULT CBaseData::GetDword(LPCWSTR name, DWORD* value) { return GetScalar(name, BVT_DWORD, value); }
+HRESULT CBaseData::GetInt(LPCWSTR name, INT* value) { return GetScalar(name, BVT_INT, value); }
 
 HRESULT CBaseData::GetStr(LPCWSTR name, BSTR* value) {
   if (!value) return E_INVALIDARG;
@@ -330,18 +330,18 @@ HRESULT CBaseData::SetOption(BOOL option) {
 
 HRESULT CBaseData::LoadText(LPCWSTR text) {
   if (!text) {
-    clearFields();
+    ClearFields();
     return E_INVALIDARG;
   }
   const HRESULT hr = LoadObjectText(*this, text);
-  if (FAILED(hr)) clearFields();
+  if (FAILED(hr)) ClearFields();
   return hr;
 }
 
 HRESULT CBaseData::ParseText(LPCWSTR position, LPCWSTR* end) { return ParseObjectText(*this, position, end, 0); }
 
 template <typename MakeName>
-HRESULT CBaseData::storeAt(int at, BYTE type, Value&& value, MakeName makeName) {
+HRESULT CBaseData::StoreAt(int at, BYTE type, Value&& value, MakeName makeName) {
   if (at >= 0) {
     Field& field = m_fields[std::size_t(at)];
     if (field.type != type) return E_BD_TYPEMISMATCH;
@@ -357,7 +357,7 @@ HRESULT CBaseData::storeAt(int at, BYTE type, Value&& value, MakeName makeName) 
 
 HRESULT CBaseData::store(NameAtom&& name, BYTE type, Value&& value) {
   const int at = m_index.find(m_fields, name.hash(), [&](const NameAtom& n) { return n == name; });
-  return storeAt(at, type, std::move(value), [&] { return std::move(name); });
+  return StoreAt(at, type, std::move(value), [&] { return std::move(name); });
 }
 
 HRESULT CBaseData::set(LPCWSTR name, BYTE type, Value&& value) {
@@ -366,7 +366,7 @@ HRESULT CBaseData::set(LPCWSTR name, BYTE type, Value&& value) {
   if (text.size() > kMaxNameUnits) return E_INVALIDARG;
   const std::size_t hash = HashName(text);
   // A field already there takes the value without interning its name again.
-  return storeAt(position(text, hash), type, std::move(value), [&] { return NameAtom::Intern(text, hash); });
+  return StoreAt(position(text, hash), type, std::move(value), [&] { return NameAtom::Intern(text, hash); });
 }
 
 }  // namespace BaseData::detail

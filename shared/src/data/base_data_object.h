@@ -123,12 +123,12 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   HRESULT store(NameAtom&& name, BYTE type, Value&& value);
   // Checks and interns the name, then stores.
   HRESULT set(LPCWSTR name, BYTE type, Value&& value);
-  void clearFields() {
+  void ClearFields() {
     m_fields.clear();
     m_index.clear();
   }
   // Room for this many fields, for readers that know the count in advance.
-  void reserveFields(std::size_t count) {
+  void ReserveFields(std::size_t count) {
     m_fields.reserve(std::min(count, kMaxFields));
     m_index.reserve(m_fields, m_fields.capacity());
   }
@@ -141,9 +141,9 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   int position(std::u16string_view name, std::size_t hash) const;
   int position(std::u16string_view name) const { return position(name, HashName(name)); }
   template <typename MakeName>
-  HRESULT storeAt(int at, BYTE type, Value&& value, MakeName makeName);
+  HRESULT StoreAt(int at, BYTE type, Value&& value, MakeName makeName);
   template <typename T>
-  HRESULT getScalar(LPCWSTR name, BYTE type, T* value) const;
+  HRESULT GetScalar(LPCWSTR name, BYTE type, T* value) const;
 
   std::vector<Field> m_fields;
   FieldIndex m_index;

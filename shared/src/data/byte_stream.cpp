@@ -9,23 +9,23 @@
 #include "shared/buffer.h"
 
 CByteStream::~CByteStream() {
-  releaseReadData();
+  ReleaseReadData();
   std::free(m_block);
 }
 
-bool CByteStream::enterWriting() {
+bool CByteStream::EnterWriting() {
   if (m_mode == Mode::Reading) return false;
   m_mode = Mode::Writing;
   return true;
 }
 
-bool CByteStream::enterReading() {
+bool CByteStream::EnterReading() {
   if (m_mode == Mode::Writing) return false;
   m_mode = Mode::Reading;
   return true;
 }
 
-void CByteStream::releaseReadData() {
+void CByteStream::ReleaseReadData() {
   if (!m_borrowed) std::free(const_cast<BYTE*>(m_readData));
   m_readData = nullptr;
 }
@@ -46,8 +46,8 @@ bool CByteStream::reserve(DWORD count) {
   return true;
 }
 
-bool CByteStream::writeRaw(const void* data, DWORD count) {
-  if (!enterWriting()) return false;
+bool CByteStream::WriteRaw(const void* data, DWORD count) {
+  if (!EnterWriting()) return false;
   if (count == 0) return true;
   if (!data || !reserve(count)) return false;
   std::memcpy(m_block + m_written, data, count);
@@ -55,49 +55,49 @@ bool CByteStream::writeRaw(const void* data, DWORD count) {
   return true;
 }
 
-bool CByteStream::WriteU8(BYTE value) { return writeRaw(&value, 1); }
+bool CByteStream::WriteU8(BYTE value) { return WriteRaw(&value, 1); }
 
 bool CByteStream::WriteU16(WORD value, bool bigEndian) {
   BYTE b[2];
   bigEndian ? qToBigEndian(value, b) : qToLittleEndian(value, b);
-  return writeRaw(b, 2);
+  return WriteRaw(b, 2);
 }
 
 bool CByteStream::WriteU32(DWORD value, bool bigEndian) {
   BYTE b[4];
   bigEndian ? qToBigEndian(value, b) : qToLittleEndian(value, b);
-  return writeRaw(b, 4);
+  return WriteRaw(b, 4);
 }
 
 bool CByteStream::WriteU64(UINT64 value, bool bigEndian) {
   BYTE b[8];
   bigEndian ? qToBigEndian(value, b) : qToLittleEndian(value, b);
-  return writeRaw(b, 8);
+  return WriteRaw(b, 8);
 }
 
-bool CByteStream::WriteBytes(const void* data, DWORD count) { return writeRaw(data, count); }
+bool CByteStream::WriteBytes(const void* data, DWORD count) { return WriteRaw(data, count); }
 
-bool CByteStream::WriteBuffer(const CBuffer& buffer) { return writeRaw(buffer.GetData(), buffer.GetSize()); }
+bool CByteStream::WriteBuffer(const CBuffer& buffer) { return WriteRaw(buffer.GetData(), buffer.GetSize()); }
 
 bool CByteStream::WriteBufferWithLength(const CBuffer& buffer, bool bigEndian) {
   const DWORD size = buffer.GetSize();
   if (m_mode == Mode::Reading || size > 0xFFFF) return false;
-  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && writeRaw(buffer.GetData(), size);
+  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(buffer.GetData(), size);
 }
 
 bool CByteStream::WriteText(const QByteArray& text, BYTE terminator) {
   if (m_mode == Mode::Reading || text.size() > 0xFFFFFFF0) return false;
-  return reserve(DWORD(text.size()) + 1) && writeRaw(text.constData(), DWORD(text.size())) && WriteU8(terminator);
+  return reserve(DWORD(text.size()) + 1) && WriteRaw(text.constData(), DWORD(text.size())) && WriteU8(terminator);
 }
 
 bool CByteStream::WriteTextWithLength(const QByteArray& text, bool bigEndian) {
   if (m_mode == Mode::Reading || text.size() > 0xFFFF) return false;
   const DWORD size = DWORD(text.size());
-  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && writeRaw(text.constData(), size);
+  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(text.constData(), size);
 }
 
 bool CByteStream::TakeBuffer(CBuffer& holder) {
-  if (!enterWriting() || !m_block) return false;
+  if (!EnterWriting() || !m_block) return false;
   IBuffer* buffer = holder.GetBuffer();
   if (!buffer || FAILED(buffer->Attach(m_block, m_written))) return false;
   m_block = nullptr;
@@ -107,8 +107,8 @@ bool CByteStream::TakeBuffer(CBuffer& holder) {
 }
 
 bool CByteStream::SetData(const void* data, DWORD count, bool borrow) {
-  if (!enterReading()) return false;
-  releaseReadData();
+  if (!EnterReading()) return false;
+  ReleaseReadData();
   m_readPosition = 0;
   m_readLength = 0;
   m_borrowed = borrow;
@@ -129,43 +129,43 @@ bool CByteStream::SetDataFromBuffer(const CBuffer& buffer, bool borrow) {
   return SetData(buffer.GetData(), buffer.GetSize(), borrow);
 }
 
-bool CByteStream::readRaw(void* out, DWORD count, bool advance) {
-  if (!enterReading() || count > m_readLength - m_readPosition) return false;
+bool CByteStream::ReadRaw(void* out, DWORD count, bool advance) {
+  if (!EnterReading() || count > m_readLength - m_readPosition) return false;
   if (count) std::memcpy(out, m_readData + m_readPosition, count);
   if (advance) m_readPosition += count;
   return true;
 }
 
-bool CByteStream::ReadU8(BYTE* value, bool advance) { return value && readRaw(value, 1, advance); }
+bool CByteStream::ReadU8(BYTE* value, bool advance) { return value && ReadRaw(value, 1, advance); }
 
 bool CByteStream::ReadU16(WORD* value, bool bigEndian, bool advance) {
   BYTE b[2];
-  if (!value || !readRaw(b, 2, advance)) return false;
+  if (!value || !ReadRaw(b, 2, advance)) return false;
   *value = bigEndian ? qFromBigEndian<quint16>(b) : qFromLittleEndian<quint16>(b);
   return true;
 }
 
 bool CByteStream::ReadU32(DWORD* value, bool bigEndian, bool advance) {
   BYTE b[4];
-  if (!value || !readRaw(b, 4, advance)) return false;
+  if (!value || !ReadRaw(b, 4, advance)) return false;
   *value = bigEndian ? qFromBigEndian<quint32>(b) : qFromLittleEndian<quint32>(b);
   return true;
 }
 
 bool CByteStream::ReadU64(UINT64* value, bool bigEndian, bool advance) {
   BYTE b[8];
-  if (!value || !readRaw(b, 8, advance)) return false;
+  if (!value || !ReadRaw(b, 8, advance)) return false;
   *value = bigEndian ? qFromBigEndian<quint64>(b) : qFromLittleEndian<quint64>(b);
   return true;
 }
 
 bool CByteStream::ReadBytes(void* destination, int count, bool advance) {
   if (!destination || count < 0) return false;
-  return readRaw(destination, DWORD(count), advance);
+  return ReadRaw(destination, DWORD(count), advance);
 }
 
 int CByteStream::FindByte(BYTE value) {
-  if (!enterReading()) return -1;
+  if (!EnterReading()) return -1;
   const DWORD left = m_readLength - m_readPosition;
   if (left == 0) return -1;
   const auto* start = m_readData + m_readPosition;
@@ -174,18 +174,18 @@ int CByteStream::FindByte(BYTE value) {
 }
 
 DWORD CByteStream::Remaining() {
-  if (!enterReading()) return 0;
+  if (!EnterReading()) return 0;
   return m_readLength - m_readPosition;
 }
 
 bool CByteStream::Skip(int count) {
-  if (count < 0 || !enterReading() || DWORD(count) > m_readLength - m_readPosition) return false;
+  if (count < 0 || !EnterReading() || DWORD(count) > m_readLength - m_readPosition) return false;
   m_readPosition += DWORD(count);
   return true;
 }
 
 bool CByteStream::ReadInPlace(const BYTE** data, int count, bool advance) {
-  if (!data || count < 0 || !enterReading() || !m_borrowed || DWORD(count) > m_readLength - m_readPosition)
+  if (!data || count < 0 || !EnterReading() || !m_borrowed || DWORD(count) > m_readLength - m_readPosition)
     return false;
   *data = m_readData + m_readPosition;
   if (advance) m_readPosition += DWORD(count);
@@ -193,7 +193,7 @@ bool CByteStream::ReadInPlace(const BYTE** data, int count, bool advance) {
 }
 
 void CByteStream::Reset() {
-  releaseReadData();
+  ReleaseReadData();
   std::free(m_block);
   m_block = nullptr;
   m_written = 0;

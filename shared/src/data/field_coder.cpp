@@ -458,7 +458,7 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   ComPtr<BaseData::detail::CBaseData> result = BaseData::detail::NewData();
   if (!result) return E_OUTOFMEMORY;
   // Most replies carry a handful of fields: room for them at once spares the list's growing.
-  result->reserveFields(kUsualReplyFields);
+  result->ReserveFields(kUsualReplyFields);
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return E_FAIL;

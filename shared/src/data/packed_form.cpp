@@ -345,9 +345,9 @@ HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {
   if (n < 6 || p[0] != kObjectMagic[0] || p[1] != kObjectMagic[1]) return E_BD_BADFORMAT;
   if (depth > kMaxDepth) return E_BD_BADFORMAT;
   const DWORD count = qFromLittleEndian<quint16>(p + 4);
-  data.clearFields();
+  data.ClearFields();
   // Every record takes at least seven bytes, so a count the bytes cannot hold reserves no more.
-  data.reserveFields(std::min<DWORD>(count, (n - 6) / 7));
+  data.ReserveFields(std::min<DWORD>(count, (n - 6) / 7));
   std::u16string nameUnits;
   p += 6;
   n -= 6;

@@ -252,7 +252,7 @@ HRESULT ReadElement(CBaseArray& array, Cursor& c, int depth) {
 }
 
 HRESULT ParseObjectAt(CBaseData& data, Cursor& c, int depth) {
-  data.clearFields();
+  data.ClearFields();
   c.skip();
   if (!c.take(u'{')) return E_FAIL;
   c.skip();

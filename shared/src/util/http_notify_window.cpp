@@ -54,7 +54,7 @@ LRESULT HttpNotifyWindow::WindowProc(HWND window, UINT message, WPARAM wParam, L
   if (message == WM_HTTP_UNREGISTER) {
     std::lock_guard lock(s_mutex);
     self->m_entries.erase(id);
-    self->destroyIfUnused();
+    self->DestroyIfUnused();
     return 0;
   }
   self->dispatch(id);
@@ -100,10 +100,10 @@ void HttpNotifyWindow::dispatch(DWORD id) {
   }
   lock.lock();
   --m_dispatching;
-  destroyIfUnused();
+  DestroyIfUnused();
 }
 
-void HttpNotifyWindow::destroyIfUnused() {
+void HttpNotifyWindow::DestroyIfUnused() {
   if (!m_entries.empty() || m_dispatching > 0 || s_instance != this) return;
   s_instance = nullptr;
   // Later posts to the handle are refused; the object goes with its window.

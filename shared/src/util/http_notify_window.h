@@ -42,7 +42,7 @@ class HttpNotifyWindow {
 
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void dispatch(DWORD id);
-  void destroyIfUnused();  // with s_mutex held
+  void DestroyIfUnused();  // with s_mutex held
 
   HWND m_window = nullptr;
   std::map<DWORD, Entry> m_entries;

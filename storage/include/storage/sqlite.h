@@ -62,8 +62,8 @@ class ZV_API CppSQLite3Query {
   ZV_LOCAL void finalize();
 
  private:
-  ZV_LOCAL void checkStatement() const;
-  ZV_LOCAL void checkColumn(int column) const;
+  ZV_LOCAL void CheckStatement() const;
+  ZV_LOCAL void CheckColumn(int column) const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;
@@ -139,7 +139,7 @@ class ZV_API CppSQLite3Statement {
 
  private:
   ZV_LOCAL void checkDB() const;
-  ZV_LOCAL void checkStatement() const;
+  ZV_LOCAL void CheckStatement() const;
 
   mutable sqlite3* m_db = nullptr;
   mutable sqlite3_stmt* m_statement = nullptr;

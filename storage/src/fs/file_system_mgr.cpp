@@ -32,7 +32,7 @@ bool CIMFileSystemMgr::createView(const QString& folder, const QString& name, BO
   return true;
 }
 
-bool CIMFileSystemMgr::deleteView(const QString& name) {
+bool CIMFileSystemMgr::DeleteView(const QString& name) {
   const auto it = std::find_if(m_views.begin(), m_views.end(), [&](const auto& v) { return v->name == name; });
   if (it == m_views.end()) return false;
   m_views.erase(it);
@@ -45,7 +45,7 @@ const tagFileViewEntry* CIMFileSystemMgr::find(const QString& name) const {
   return nullptr;
 }
 
-ComPtr<CWindowsFileSystem> CIMFileSystemMgr::fileSystem(const QString& alias) const {
+ComPtr<CWindowsFileSystem> CIMFileSystemMgr::FileSystem(const QString& alias) const {
   const tagFileViewEntry* view = find(alias);
   return view ? view->fileSystem : nullptr;
 }

@@ -22,10 +22,10 @@ class CIMFileSystemMgr {
   static CIMFileSystemMgr& instance();
 
   bool createView(const QString& folder, const QString& name, BOOL readOnly);
-  bool deleteView(const QString& name);
+  bool DeleteView(const QString& name);
   const tagFileViewEntry* find(const QString& name) const;
   // The file system of the view the alias names; null when none.
-  ComPtr<CWindowsFileSystem> fileSystem(const QString& alias) const;
+  ComPtr<CWindowsFileSystem> FileSystem(const QString& alias) const;
 
  private:
   CIMFileSystemMgr() = default;

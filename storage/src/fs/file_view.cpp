@@ -41,7 +41,7 @@ BOOL onView(const QString& path, Call call) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(path, alias, rest)) return 0;
-  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().fileSystem(alias);
+  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().FileSystem(alias);
   if (!fs) return 0;
   return call(*fs, BStr(rest));
 }
@@ -54,7 +54,7 @@ BOOL CreateFileView(FILESYSTEM_TYPE, const QString& folder, const QString& name,
   return CIMFileSystemMgr::instance().createView(folder, name, readOnly) ? 1 : 0;
 }
 
-BOOL DeleteFileView(const QString& name) { return CIMFileSystemMgr::instance().deleteView(name) ? 1 : 0; }
+BOOL DeleteFileView(const QString& name) { return CIMFileSystemMgr::instance().DeleteView(name) ? 1 : 0; }
 
 BOOL IsFileViewExist(const QString& name) { return CIMFileSystemMgr::instance().find(name) ? 1 : 0; }
 
@@ -134,7 +134,7 @@ BOOL inOneView(const QString& source, const QString& target, Call call) {
   if (!Misc::SplitQNC(source, alias, rest)) return 0;
   const Target t = readTarget(target);
   if (!t.valid || (t.aliased && t.alias != alias)) return 0;
-  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().fileSystem(alias);
+  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().FileSystem(alias);
   if (!fs) return 0;
   return SUCCEEDED(call(*fs, BStr(rest), BStr(t.rest))) ? 1 : 0;
 }
@@ -151,13 +151,13 @@ BOOL copy(const QString& source, const QString& target, bool logSteps, Within wi
   auto& manager = CIMFileSystemMgr::instance();
   BOOL result = 0;
   if (!t.aliased || t.alias == alias) {
-    const ComPtr<CWindowsFileSystem> fs = manager.fileSystem(alias);
+    const ComPtr<CWindowsFileSystem> fs = manager.FileSystem(alias);
     result = fs && SUCCEEDED(within(*fs, BStr(rest), BStr(t.rest))) ? 1 : 0;
   } else {
     if (logSteps) logCopy(u"2 CIMFileSystemMgr::CopyFile");
     const tagFileViewEntry* sourceView = manager.find(alias);
     if (!sourceView) return 0;
-    const ComPtr<CWindowsFileSystem> targetFs = manager.fileSystem(t.alias);
+    const ComPtr<CWindowsFileSystem> targetFs = manager.FileSystem(t.alias);
     const QString plainSource =
         StoragePath::IsAbsolute(rest) ? rest : StoragePath::JoinPath(Misc::ViewFolder(*sourceView), rest);
     result = targetFs && SUCCEEDED(import(*targetFs, BStr(t.rest), BStr(plainSource))) ? 1 : 0;

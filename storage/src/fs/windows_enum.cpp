@@ -33,19 +33,19 @@ HRESULT CWindowsEnum::GetName(BSTR* name) {
   return S_OK;
 }
 
-bool CWindowsEnum::isPlainDirectory() const { return m_current && m_current->info.attributes == port::kAttrDirectory; }
+bool CWindowsEnum::IsPlainDirectory() const { return m_current && m_current->info.attributes == port::kAttrDirectory; }
 
 HRESULT CWindowsEnum::GetFullName(BSTR* name) {
   if (!name) return E_INVALIDARG;
   QString full = StoragePath::JoinPath(m_folder, m_current ? m_current->name : QString());
-  if (isPlainDirectory()) StoragePath::AppendSeparator(full);
+  if (IsPlainDirectory()) StoragePath::AppendSeparator(full);
   *name = toBSTR(full);
   return S_OK;
 }
 
 HRESULT CWindowsEnum::IsDirectory(BOOL* directory) {
   if (!directory) return E_INVALIDARG;
-  *directory = isPlainDirectory() ? 1 : 0;
+  *directory = IsPlainDirectory() ? 1 : 0;
   return S_OK;
 }
 

@@ -26,7 +26,7 @@ class CWindowsEnum : public ComObject<CWindowsEnum, AtomicCount, DispatchStub<IT
       : m_fileSystem(std::move(fileSystem)), m_folder(std::move(folder)) {}
   ~CWindowsEnum() override = default;
 
-  bool isPlainDirectory() const;
+  bool IsPlainDirectory() const;
 
   ComPtr<CWindowsFileSystem> m_fileSystem;
   QString m_folder;

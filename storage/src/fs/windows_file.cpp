@@ -105,7 +105,7 @@ HRESULT CWindowsFile::Close() {
   return S_OK;
 }
 
-bool CWindowsFile::seekTo(INT64 distance, DWORD origin, INT64* position) {
+bool CWindowsFile::SeekTo(INT64 distance, DWORD origin, INT64* position) {
   if (origin > 2) return false;
   const std::optional<std::int64_t> result = m_file.Seek(distance, port::SeekFrom(origin));
   if (!result) return false;
@@ -115,7 +115,7 @@ bool CWindowsFile::seekTo(INT64 distance, DWORD origin, INT64* position) {
 
 HRESULT CWindowsFile::GetPosition(LONGLONG* position) {
   if (!position) return E_INVALIDARG;
-  return seekTo(0, 1, position) ? S_OK : E_FAIL;
+  return SeekTo(0, 1, position) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFile::GetFileName(BSTR* name) {
@@ -141,19 +141,19 @@ HRESULT CWindowsFile::IsEOF(BOOL* atEnd) {
 
 HRESULT CWindowsFile::SeekToEnd(DWORD* position) {
   INT64 end = 0;
-  const bool ok = seekTo(0, 2, &end);
+  const bool ok = SeekTo(0, 2, &end);
   if (position) *position = ok ? DWORD(end) : 0;
   return S_OK;
 }
 
 HRESULT CWindowsFile::SeekToBegin() {
-  (void)seekTo(0, 0, nullptr);
+  (void)SeekTo(0, 0, nullptr);
   return S_OK;
 }
 
 HRESULT CWindowsFile::Seek(LONG distance, DWORD origin, DWORD* position) {
   INT64 result = 0;
-  const bool ok = seekTo(distance, origin, &result);
+  const bool ok = SeekTo(distance, origin, &result);
   if (position) *position = ok ? DWORD(result) : 0;
   return ok ? S_OK : E_FAIL;
 }
@@ -222,7 +222,7 @@ HRESULT CWindowsFile::SeekToEnd64(LONGLONG* position) { return Seek64(0, 0, 2, p
 HRESULT CWindowsFile::Seek64(DWORD distanceLow, LONG distanceHigh, DWORD origin, LONGLONG* position) {
   const INT64 distance = INT64((UINT64(DWORD(distanceHigh)) << 32) | distanceLow);
   INT64 result = 0;
-  const bool ok = seekTo(distance, origin, &result);
+  const bool ok = SeekTo(distance, origin, &result);
   if (position) *position = ok ? result : 0;
   return ok ? S_OK : E_FAIL;
 }

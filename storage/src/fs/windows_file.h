@@ -41,7 +41,7 @@ class CWindowsFile : public ComObject<CWindowsFile, AtomicCount, DispatchStub<IF
   CWindowsFile() = default;
   ~CWindowsFile() override;
 
-  bool seekTo(INT64 distance, DWORD origin, INT64* position);
+  bool SeekTo(INT64 distance, DWORD origin, INT64* position);
 
   port::FileHandle m_file;
   QString m_fullPath;

@@ -66,7 +66,7 @@ CIMInfoAspect::~CIMInfoAspect() {
     StorageLog::Write(StorageLog::kLevelFailure, u"InfoAspect", u"%1析构时才提交！"_s.arg(m_table));
 }
 
-bool CIMInfoAspect::initFromDBFile() {
+bool CIMInfoAspect::InitFromDBFile() {
   if (m_loaded) return true;
   QElapsedTimer timer;
   timer.start();
@@ -103,7 +103,7 @@ bool CIMInfoAspect::initFromDBFile() {
 }
 
 HRESULT CIMInfoAspect::GetIdList(IBaseArray** ids) {
-  if (!initFromDBFile() || !ids) return E_FAIL;
+  if (!InitFromDBFile() || !ids) return E_FAIL;
   ComPtr<IBaseArray> array;
   if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
@@ -113,7 +113,7 @@ HRESULT CIMInfoAspect::GetIdList(IBaseArray** ids) {
 }
 
 HRESULT CIMInfoAspect::GetAllData(IBaseArray** records) {
-  if (!initFromDBFile() || !records) return E_FAIL;
+  if (!InitFromDBFile() || !records) return E_FAIL;
   ComPtr<IBaseArray> array;
   if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
@@ -123,7 +123,7 @@ HRESULT CIMInfoAspect::GetAllData(IBaseArray** records) {
 }
 
 HRESULT CIMInfoAspect::GetData(DWORD id, IBaseData** record) {
-  if (!initFromDBFile() || !record) return E_FAIL;
+  if (!InitFromDBFile() || !record) return E_FAIL;
   const auto it = m_records.find(id);
   if (it == m_records.end()) return E_NOTFOUND;
   *record = ComPtr<IBaseData>(it->second).detach();
@@ -131,7 +131,7 @@ HRESULT CIMInfoAspect::GetData(DWORD id, IBaseData** record) {
 }
 
 HRESULT CIMInfoAspect::GetOrCreateData(DWORD id, IBaseData** record) {
-  if (!initFromDBFile() || !record) return E_FAIL;
+  if (!InitFromDBFile() || !record) return E_FAIL;
   ComPtr<IBaseData>& held = m_records[id];
   if (!held) {
     if (!BaseData::CreateData(held.put()) || !held) return E_OUTOFMEMORY;
@@ -142,7 +142,7 @@ HRESULT CIMInfoAspect::GetOrCreateData(DWORD id, IBaseData** record) {
 }
 
 HRESULT CIMInfoAspect::SetData(DWORD id, IBaseData* record) {
-  if (!initFromDBFile() || !record) return E_FAIL;
+  if (!InitFromDBFile() || !record) return E_FAIL;
   ComPtr<IBaseData>& held = m_records[id];
   if (held)
     (void)record->CopyTo(held.get());
@@ -153,7 +153,7 @@ HRESULT CIMInfoAspect::SetData(DWORD id, IBaseData* record) {
 }
 
 HRESULT CIMInfoAspect::RemoveData(DWORD id) {
-  if (!initFromDBFile()) return E_FAIL;
+  if (!InitFromDBFile()) return E_FAIL;
   const auto it = m_records.find(id);
   if (it == m_records.end()) return S_FALSE;
   it->second.reset();
@@ -164,7 +164,7 @@ HRESULT CIMInfoAspect::RemoveData(DWORD id) {
 HRESULT CIMInfoAspect::GetReservedData(IBaseData** record) { return GetOrCreateData(INFO_ID_RESERVED, record); }
 
 HRESULT CIMInfoAspect::RemoveAll() {
-  if (!initFromDBFile()) return E_FAIL;
+  if (!InitFromDBFile()) return E_FAIL;
   for (auto& [id, record] : m_records) record.reset();
   m_modified = true;
   return S_OK;
@@ -177,7 +177,7 @@ HRESULT CIMInfoAspect::SetModified() {
 
 HRESULT CIMInfoAspect::Commit() {
   if (!m_modified) return S_FALSE;
-  if (!initFromDBFile()) return E_FAIL;
+  if (!InitFromDBFile()) return E_FAIL;
   try {
     CppSQLite3DB db;
     if (!checkTable(db, m_filePath, m_table)) return S_OK;  // logged; stays modified for a later try

@@ -30,7 +30,7 @@ class CIMInfoAspect : public ComObject<CIMInfoAspect, AtomicCount, IIMInfoAspect
   CIMInfoAspect(QString filePath, QString table) : m_filePath(std::move(filePath)), m_table(std::move(table)) {}
   ~CIMInfoAspect() override;
 
-  bool initFromDBFile();
+  bool InitFromDBFile();
 
   QString m_filePath;
   QString m_table;

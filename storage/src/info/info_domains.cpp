@@ -50,7 +50,7 @@ void InfoDomains::scan() {
   (void)Timer::SetTimer(kCommitIntervalMs, m_timerSink, kCommitTimer);
 }
 
-bool InfoDomains::commitNext() {
+bool InfoDomains::CommitNext() {
   while (!m_queue.empty()) {
     const auto [domainName, aspectName] = m_queue.front();
     m_queue.pop_front();
@@ -68,7 +68,7 @@ void InfoDomains::OnTimer(UINT id) {
       scan();
       break;
     case kCommitTimer:
-      if (!commitNext()) {
+      if (!CommitNext()) {
         (void)Timer::KillTimer(m_timerSink, kCommitTimer);
         (void)Timer::SetTimer(kScanIntervalMs, m_timerSink, kScanTimer);
       }

@@ -55,7 +55,7 @@ class InfoDomains {
  private:
   void scan();
   // One tick of the commit timer: false when the queue ran empty.
-  bool commitNext();
+  bool CommitNext();
 
   ITimerSink* m_timerSink;  // owned by the service, lives as long as it
   QString m_filePath;

@@ -55,7 +55,7 @@ HRESULT CIMRegistry::SetCurrentUserPath(BSTR path) {
   return hr;
 }
 
-QString CIMRegistry::scopePath(LONG scope) const {
+QString CIMRegistry::ScopePath(LONG scope) const {
   switch (scope) {
     case REG_SCOPE_CURRENTUSER:
       return m_currentUserPath;
@@ -66,9 +66,9 @@ QString CIMRegistry::scopePath(LONG scope) const {
   }
 }
 
-bool CIMRegistry::loadDomainData(tagRegistryDomain& entry) {
+bool CIMRegistry::LoadDomainData(tagRegistryDomain& entry) {
   if (!BaseData::CreateData(entry.data.put()) || !entry.data) return false;
-  const QString path = scopePath(entry.scope);
+  const QString path = ScopePath(entry.scope);
   if (path.isEmpty()) return true;
   if (entry.fileType != REG_FILE_TYPE_DB) {
     StorageLog::Assert(u"NOT SUPPORTED REG_FILE_TYPE"_s);
@@ -79,7 +79,7 @@ bool CIMRegistry::loadDomainData(tagRegistryDomain& entry) {
 }
 
 bool CIMRegistry::saveDomain(const tagRegistryDomain& entry) {
-  const QString path = scopePath(entry.scope);
+  const QString path = ScopePath(entry.scope);
   if (path.isEmpty() || entry.loadFailed) return true;
   if (entry.fileType != REG_FILE_TYPE_DB) {
     StorageLog::Assert(u"NOT SUPPORTED!"_s);
@@ -88,12 +88,12 @@ bool CIMRegistry::saveDomain(const tagRegistryDomain& entry) {
   return RegistryDb::SaveDomain(path, entry.name, entry.data.get());
 }
 
-bool CIMRegistry::addDomain(const QString& name, LONG scope, LONG fileType, bool dropOnClose) {
+bool CIMRegistry::AddDomain(const QString& name, LONG scope, LONG fileType, bool dropOnClose) {
   tagRegistryDomain entry;
   entry.name = name;
   entry.scope = scope;
   entry.fileType = fileType;
-  if (!loadDomainData(entry)) {
+  if (!LoadDomainData(entry)) {
     StorageLog::Assert(u"LoadDomainData Failed"_s);
     return false;
   }
@@ -119,7 +119,7 @@ HRESULT CIMRegistry::RegisterDomainEx(BSTR name, LONG fileType, LONG scope, BOOL
     } else if (scope == REG_SCOPE_CURRENTUSER && !databaseFileExists(m_currentUserPath)) {
       StorageLog::Assert(u"还没初始化CurrentUser的目录"_s);
     } else {
-      (void)addDomain(domain, scope, fileType, true);
+      (void)AddDomain(domain, scope, fileType, true);
     }
   }
   const auto it = m_domains.find(domain);
@@ -143,8 +143,8 @@ HRESULT CIMRegistry::OpenDomain(BSTR name, IIMRegistryKey** key) {
   const QString domain = toQString(name);
   if (!m_domains.contains(domain)) {
     for (const LONG scope : {REG_SCOPE_CURRENTUSER, REG_SCOPE_ALLUSER}) {
-      if (!databaseFileExists(scopePath(scope))) continue;
-      if (!addDomain(domain, scope, REG_FILE_TYPE_DB, false)) return E_FAIL;
+      if (!databaseFileExists(ScopePath(scope))) continue;
+      if (!AddDomain(domain, scope, REG_FILE_TYPE_DB, false)) return E_FAIL;
       break;
     }
   }

@@ -48,11 +48,11 @@ class ZV_TEST_API CIMRegistry : public ComObject<CIMRegistry, AtomicCount, Dispa
     bool operator()(const QString& a, const QString& b) const;
   };
 
-  QString scopePath(LONG scope) const;
-  bool loadDomainData(tagRegistryDomain& entry);
+  QString ScopePath(LONG scope) const;
+  bool LoadDomainData(tagRegistryDomain& entry);
   bool saveDomain(const tagRegistryDomain& entry);
   // Makes, loads and adds an entry; false with the reason logged.
-  bool addDomain(const QString& name, LONG scope, LONG fileType, bool dropOnClose);
+  bool AddDomain(const QString& name, LONG scope, LONG fileType, bool dropOnClose);
 
   QString m_allUserPath;
   QString m_currentUserPath;

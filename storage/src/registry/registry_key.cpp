@@ -103,7 +103,7 @@ HRESULT WrapRegistryArray(IBaseArray* array, LONG kind, IIMRegistryArray** out) 
   }
 }
 
-HRESULT CIMRegistryKey::checkKind(BSTR name, BYTE type) const {
+HRESULT CIMRegistryKey::CheckKind(BSTR name, BYTE type) const {
   if (!m_data || !name) return E_FAIL;
   BYTE held = BVT_NONE;
   if (FAILED(m_data->GetType(name, &held)) || held == BVT_NONE) return S_FALSE;
@@ -113,7 +113,7 @@ HRESULT CIMRegistryKey::checkKind(BSTR name, BYTE type) const {
 HRESULT CIMRegistryKey::subData(BSTR name, bool create, IBaseData** data) {
   if (!data) return E_POINTER;
   *data = nullptr;
-  const HRESULT kind = checkKind(name, BVT_DATA);
+  const HRESULT kind = CheckKind(name, BVT_DATA);
   if (FAILED(kind)) return E_FAIL;
   if (kind == S_FALSE) {
     if (!create) return E_FAIL;
@@ -122,10 +122,10 @@ HRESULT CIMRegistryKey::subData(BSTR name, bool create, IBaseData** data) {
   return m_data->GetData(name, data);
 }
 
-HRESULT CIMRegistryKey::subArray(BSTR name, bool create, IBaseArray** array) {
+HRESULT CIMRegistryKey::SubArray(BSTR name, bool create, IBaseArray** array) {
   if (!array) return E_POINTER;
   *array = nullptr;
-  const HRESULT kind = checkKind(name, BVT_ARRAY);
+  const HRESULT kind = CheckKind(name, BVT_ARRAY);
   if (FAILED(kind)) return E_FAIL;
   if (kind == S_FALSE) {
     if (!create) return E_FAIL;
@@ -163,7 +163,7 @@ HRESULT CIMRegistryKey::CreateArray(BSTR name, LONG kind, IIMRegistryArray** arr
   if (!array) return E_POINTER;
   *array = nullptr;
   ComPtr<IBaseArray> data;
-  if (FAILED(subArray(name, true, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubArray(name, true, data.put())) || !data) return E_FAIL;
   return WrapRegistryArray(data.get(), kind, array);
 }
 
@@ -171,17 +171,17 @@ HRESULT CIMRegistryKey::OpenArray(BSTR name, LONG kind, IIMRegistryArray** array
   if (!array) return E_POINTER;
   *array = nullptr;
   ComPtr<IBaseArray> data;
-  if (FAILED(subArray(name, false, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubArray(name, false, data.put())) || !data) return E_FAIL;
   return WrapRegistryArray(data.get(), kind, array);
 }
 
 HRESULT CIMRegistryKey::CreateKeyData(BSTR name, IBaseData** data) { return subData(name, true, data); }
 HRESULT CIMRegistryKey::OpenKeyData(BSTR name, IBaseData** data) { return subData(name, false, data); }
-HRESULT CIMRegistryKey::CreateArrayData(BSTR name, IBaseArray** array) { return subArray(name, true, array); }
-HRESULT CIMRegistryKey::OpenArrayData(BSTR name, IBaseArray** array) { return subArray(name, false, array); }
+HRESULT CIMRegistryKey::CreateArrayData(BSTR name, IBaseArray** array) { return SubArray(name, true, array); }
+HRESULT CIMRegistryKey::OpenArrayData(BSTR name, IBaseArray** array) { return SubArray(name, false, array); }
 
 HRESULT CIMRegistryKey::SetBool(BSTR name, BOOL value) {
-  if (FAILED(checkKind(name, BVT_BOOL))) return E_FAIL;
+  if (FAILED(CheckKind(name, BVT_BOOL))) return E_FAIL;
   return m_data->SetBool(name, value ? 1 : 0);
 }
 
@@ -191,7 +191,7 @@ HRESULT CIMRegistryKey::GetBool(BSTR name, BOOL* value) {
 }
 
 HRESULT CIMRegistryKey::SetByte(BSTR name, BYTE value) {
-  if (FAILED(checkKind(name, BVT_BYTE))) return E_FAIL;
+  if (FAILED(CheckKind(name, BVT_BYTE))) return E_FAIL;
   return m_data->SetByte(name, value);
 }
 
@@ -201,7 +201,7 @@ HRESULT CIMRegistryKey::GetByte(BSTR name, BYTE* value) {
 }
 
 HRESULT CIMRegistryKey::SetDWord(BSTR name, DWORD value) {
-  if (FAILED(checkKind(name, BVT_DWORD))) return E_FAIL;
+  if (FAILED(CheckKind(name, BVT_DWORD))) return E_FAIL;
   return m_data->SetDword(name, value);
 }
 
@@ -211,7 +211,7 @@ HRESULT CIMRegistryKey::GetDWord(BSTR name, DWORD* value) {
 }
 
 HRESULT CIMRegistryKey::SetString(BSTR name, BSTR value) {
-  if (FAILED(checkKind(name, BVT_STR))) return E_FAIL;
+  if (FAILED(CheckKind(name, BVT_STR))) return E_FAIL;
   return m_data->SetStr(name, value ? value : u"");
 }
 
@@ -221,7 +221,7 @@ HRESULT CIMRegistryKey::GetString(BSTR name, BSTR* value) {
 }
 
 HRESULT CIMRegistryKey::SetBuffer(BSTR name, IBuffer* value) {
-  if (FAILED(checkKind(name, BVT_MEM))) return E_FAIL;
+  if (FAILED(CheckKind(name, BVT_MEM))) return E_FAIL;
   return m_data->SetMem(name, value);
 }
 

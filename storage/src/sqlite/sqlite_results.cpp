@@ -12,7 +12,7 @@
 
 namespace {
 using sqlite_wrapper::fail;
-[[noreturn]] void failWith(int code, sqlite3* db) {
+[[noreturn]] void FailWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
 }
 }  // namespace
@@ -63,25 +63,25 @@ void CppSQLite3Query::finalize() {
     return;
   }
   const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }
 
-void CppSQLite3Query::checkStatement() const {
+void CppSQLite3Query::CheckStatement() const {
   if (!m_statement) fail("Null Virtual Machine pointer");
 }
 
-void CppSQLite3Query::checkColumn(int column) const {
-  checkStatement();
+void CppSQLite3Query::CheckColumn(int column) const {
+  CheckStatement();
   if (column < 0 || column >= m_columns) fail("Invalid field index requested");
 }
 
 int CppSQLite3Query::numFields() {
-  checkStatement();
+  CheckStatement();
   return m_columns;
 }
 
 int CppSQLite3Query::fieldIndex(const char* name) {
-  checkStatement();
+  CheckStatement();
   if (name) {
     for (int i = 0; i < m_columns; ++i) {
       const char* column = sqlite3_column_name(m_statement, i);
@@ -92,22 +92,22 @@ int CppSQLite3Query::fieldIndex(const char* name) {
 }
 
 const char* CppSQLite3Query::fieldName(int column) {
-  checkColumn(column);
+  CheckColumn(column);
   return sqlite3_column_name(m_statement, column);
 }
 
 const char* CppSQLite3Query::fieldDeclType(int column) {
-  checkColumn(column);
+  CheckColumn(column);
   return sqlite3_column_decltype(m_statement, column);
 }
 
 int CppSQLite3Query::fieldDataType(int column) {
-  checkColumn(column);
+  CheckColumn(column);
   return sqlite3_column_type(m_statement, column);
 }
 
 const char* CppSQLite3Query::fieldValue(int column) {
-  checkColumn(column);
+  CheckColumn(column);
   return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
 }
 
@@ -139,7 +139,7 @@ const char* CppSQLite3Query::getStringField(const char* name, const char* nullVa
 }
 
 const unsigned char* CppSQLite3Query::getBlobField(int column, int& length) {
-  checkColumn(column);
+  CheckColumn(column);
   // The blob pointer first: asking for the length afterwards keeps SQLite from converting.
   const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(m_statement, column));
   length = sqlite3_column_bytes(m_statement, column);
@@ -155,19 +155,19 @@ bool CppSQLite3Query::fieldIsNull(int column) { return fieldDataType(column) == 
 bool CppSQLite3Query::fieldIsNull(const char* name) { return fieldIsNull(fieldIndex(name)); }
 
 bool CppSQLite3Query::eof() {
-  checkStatement();
+  CheckStatement();
   return m_atEnd;
 }
 
 void CppSQLite3Query::nextRow() {
-  checkStatement();
+  CheckStatement();
   const int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_DONE) {
     m_atEnd = true;
   } else if (rc != SQLITE_ROW) {
     const int code = m_ownsStatement ? sqlite3_finalize(m_statement) : sqlite3_reset(m_statement);
     m_statement = nullptr;
-    failWith(code != SQLITE_OK ? code : rc, m_db);
+    FailWith(code != SQLITE_OK ? code : rc, m_db);
   }
 }
 
@@ -325,32 +325,32 @@ void CppSQLite3Statement::checkDB() const {
   if (!m_db) fail("Database not open");
 }
 
-void CppSQLite3Statement::checkStatement() const {
+void CppSQLite3Statement::CheckStatement() const {
   if (!m_statement) fail("Null Virtual Machine pointer");
 }
 
 int CppSQLite3Statement::execDML() {
   checkDB();
-  checkStatement();
+  CheckStatement();
   const int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_DONE) {
     const int changes = sqlite3_changes(m_db);
     const int reset = sqlite3_reset(m_statement);
-    if (reset != SQLITE_OK) failWith(reset, m_db);
+    if (reset != SQLITE_OK) FailWith(reset, m_db);
     return changes;
   }
   const int reset = sqlite3_reset(m_statement);
-  failWith(reset != SQLITE_OK ? reset : rc, m_db);
+  FailWith(reset != SQLITE_OK ? reset : rc, m_db);
 }
 
 CppSQLite3Query CppSQLite3Statement::execQuery() {
   checkDB();
-  checkStatement();
+  CheckStatement();
   const int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_DONE) return CppSQLite3Query(m_db, m_statement, true, false);
   if (rc == SQLITE_ROW) return CppSQLite3Query(m_db, m_statement, false, false);
   const int reset = sqlite3_reset(m_statement);
-  failWith(reset != SQLITE_OK ? reset : rc, m_db);
+  FailWith(reset != SQLITE_OK ? reset : rc, m_db);
 }
 
 namespace {
@@ -360,50 +360,50 @@ void checkBind(int rc, const char* detail) {
 }  // namespace
 
 void CppSQLite3Statement::bind(int param, const char* value) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_text(m_statement, param, value, -1, SQLITE_TRANSIENT), "Error binding string param");
 }
 
 void CppSQLite3Statement::bind(int param, int value) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_int(m_statement, param, value), "Error binding int param");
 }
 
 void CppSQLite3Statement::bind(int param, long long value) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_int64(m_statement, param, value), "Error binding int64 param");
 }
 
 void CppSQLite3Statement::bind(int param, double value) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_double(m_statement, param, value), "Error binding double param");
 }
 
 void CppSQLite3Statement::bind(int param, const unsigned char* blob, int length) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_blob(m_statement, param, blob, length, SQLITE_TRANSIENT), "Error binding blob param");
 }
 
 void CppSQLite3Statement::bind(const char* paramName, const unsigned char* blob, int length) {
-  checkStatement();
+  CheckStatement();
   const int param = sqlite3_bind_parameter_index(m_statement, paramName);
   if (param == 0) throw CppSQLite3Exception(0, "Error szParamName", false);
   bind(param, blob, length);
 }
 
 void CppSQLite3Statement::bindNull(int param) {
-  checkStatement();
+  CheckStatement();
   checkBind(sqlite3_bind_null(m_statement, param), "Error binding NULL param");
 }
 
 void CppSQLite3Statement::reset() {
-  checkStatement();
+  CheckStatement();
   const int rc = sqlite3_reset(m_statement);
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }
 
 void CppSQLite3Statement::finalize() {
   if (!m_statement) return;
   const int rc = sqlite3_finalize(std::exchange(m_statement, nullptr));
-  if (rc != SQLITE_OK) failWith(rc, m_db);
+  if (rc != SQLITE_OK) FailWith(rc, m_db);
 }

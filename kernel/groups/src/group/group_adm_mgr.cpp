@@ -126,7 +126,7 @@ void CGroupAdmMgr::EndSlot(AdmSlot slot, LONG code, IBaseData* data) {
   if (const ComPtr<IGroupRequestCallback> callback = TakeSlot(slot)) (void)callback->OnResult(code, m_number, data);
 }
 
-void CGroupAdmMgr::timeOutSlot(AdmSlot slot) { EndSlot(slot, GroupResult::TimeOut, nullptr); }
+void CGroupAdmMgr::TimeOutSlot(AdmSlot slot) { EndSlot(slot, GroupResult::TimeOut, nullptr); }
 
 void CGroupAdmMgr::removeGroup(DWORD group) { (void)RemoveGroupFromList(m_services, group); }
 
@@ -164,7 +164,7 @@ HRESULT CGroupAdmMgr::DispatchTimeOut(IBaseData* request) {
   }
   const WORD sub = ReadWord(request, u"wSubCmdNo:");
   if (ReadWord(request, u"wCsCmdNo:") == GroupCmd::kLastLoginTimeCommand) {
-    timeOutSlot(AdmSlot::UpdateUserLastLoginTime);
+    TimeOutSlot(AdmSlot::UpdateUserLastLoginTime);
     return S_OK;
   }
   const AdmRoute* route = RouteOf(sub);
@@ -175,8 +175,8 @@ HRESULT CGroupAdmMgr::DispatchTimeOut(IBaseData* request) {
   switch (sub) {
     case GroupCmd::kGroupMembers: {
       const BYTE kind = ReadByte(request, u"cGroupMemOpTyp");
-      if (kind == kAddMembers) timeOutSlot(AdmSlot::AddGroupMembers);
-      if (kind == kDeleteMembers) timeOutSlot(AdmSlot::DeleteGroupMembers);
+      if (kind == kAddMembers) TimeOutSlot(AdmSlot::AddGroupMembers);
+      if (kind == kDeleteMembers) TimeOutSlot(AdmSlot::DeleteGroupMembers);
       break;
     }
     case GroupCmd::kSetGroupMsgType:
@@ -194,19 +194,19 @@ HRESULT CGroupAdmMgr::DispatchTimeOut(IBaseData* request) {
       break;
     }
     default:
-      timeOutSlot(route->slot);
+      TimeOutSlot(route->slot);
       break;
   }
   return S_OK;
 }
 
-ComPtr<IBaseData> CGroupAdmMgr::newRequest() const {
+ComPtr<IBaseData> CGroupAdmMgr::NewRequest() const {
   ComPtr<IBaseData> request = NewData();
   if (request) (void)request->SetDword(u"dwGroupId", m_number);
   return request;
 }
 
-HRESULT CGroupAdmMgr::sendSingle(AdmSlot slot, WORD subCommand, IBaseData* request, GroupPacket kind,
+HRESULT CGroupAdmMgr::SendSingle(AdmSlot slot, WORD subCommand, IBaseData* request, GroupPacket kind,
                                  IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(kind, packet.put()))) return E_FAIL;
@@ -220,13 +220,13 @@ HRESULT CGroupAdmMgr::sendSingle(AdmSlot slot, WORD subCommand, IBaseData* reque
 HRESULT CGroupAdmMgr::AddGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AddGroupMembers)) return E_PENDING;
   if (!uins) return E_POINTER;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetByte(u"cGroupMemOpTyp", kAddMembers);
   (void)request->SetStr(u"strGroupMemMsg", u"");
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
   const HRESULT hr =
-      sendSingle(AdmSlot::AddGroupMembers, GroupCmd::kGroupMembers, request.get(), GroupPacket::GroupMembers, callback);
+      SendSingle(AdmSlot::AddGroupMembers, GroupCmd::kGroupMembers, request.get(), GroupPacket::GroupMembers, callback);
   if (SUCCEEDED(hr)) Log(2, u"GPLog", QStringLiteral("批量加群成员发包成功！"));
   return hr;
 }
@@ -234,12 +234,12 @@ HRESULT CGroupAdmMgr::AddGroupMembers(IBaseArray* uins, IGroupRequestCallback* c
 HRESULT CGroupAdmMgr::DeleteGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::DeleteGroupMembers)) return E_PENDING;
   if (!uins) return E_POINTER;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetByte(u"cGroupMemOpTyp", kDeleteMembers);
   (void)request->SetStr(u"strGroupMemMsg", u"");
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
-  const HRESULT hr = sendSingle(AdmSlot::DeleteGroupMembers, GroupCmd::kGroupMembers, request.get(),
+  const HRESULT hr = SendSingle(AdmSlot::DeleteGroupMembers, GroupCmd::kGroupMembers, request.get(),
                                 GroupPacket::GroupMembers, callback);
   if (SUCCEEDED(hr)) Log(2, u"GPLog", QStringLiteral("批量删群成员发包成功！"));
   return hr;
@@ -248,26 +248,26 @@ HRESULT CGroupAdmMgr::DeleteGroupMembers(IBaseArray* uins, IGroupRequestCallback
 HRESULT CGroupAdmMgr::ModifyGroupInfo(IBaseData* info, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::ModifyGroupInfo)) return E_PENDING;
   if (!info) return E_POINTER;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetDword(u"dwGroupFlag", 0);
   (void)request->SetDword(u"dwGroupFlagMask", 0);
   CopyKeys(info, request.get(),
            {u"dwGroupFace", u"dwGroupFaceCust", u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"strGroupGonggao",
             u"strGroupJianjie"});
-  return sendSingle(AdmSlot::ModifyGroupInfo, GroupCmd::kModifyGroupInfo, request.get(), GroupPacket::ModifyGroupInfo,
+  return SendSingle(AdmSlot::ModifyGroupInfo, GroupCmd::kModifyGroupInfo, request.get(), GroupPacket::ModifyGroupInfo,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::SetGroupAdmin(DWORD uin, BYTE appoint, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::SetGroupAdmin)) return E_PENDING;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   const ComPtr<IBaseArray> admins = NewArray();
   if (!request || !admins) return E_FAIL;
   (void)admins->AddDword(uin);
   (void)request->SetArray(u"arrayGroupAdmIDList", admins.get());
   (void)request->SetByte(u"cGroupAdmOpTyp", appoint ? 1 : 2);
-  return sendSingle(AdmSlot::SetGroupAdmin, GroupCmd::kSetGroupAdmin, request.get(), GroupPacket::SetGroupAdmin,
+  return SendSingle(AdmSlot::SetGroupAdmin, GroupCmd::kSetGroupAdmin, request.get(), GroupPacket::SetGroupAdmin,
                     callback);
 }
 
@@ -287,22 +287,22 @@ void WriteRoomSettings(IBaseData* settings, IBaseData* request, bool withChatInt
 HRESULT CGroupAdmMgr::AdmAddRoom(DWORD parentRoom, IBaseData* settings, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmAddRoom)) return E_PENDING;
   if (!settings) return E_POINTER;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetDword(u"dwParentRoomId", parentRoom);
   WriteRoomSettings(settings, request.get(), true);
-  return sendSingle(AdmSlot::AdmAddRoom, GroupCmd::kAdmAddRoom, request.get(), GroupPacket::AdmAddRoom, callback);
+  return SendSingle(AdmSlot::AdmAddRoom, GroupCmd::kAdmAddRoom, request.get(), GroupPacket::AdmAddRoom, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmModifyRoom(DWORD room, IBaseData* settings, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmModifyRoom)) return E_PENDING;
   if (!settings) return E_POINTER;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetDword(u"dwRoomId", room);
   WriteRoomSettings(settings, request.get(), false);
   (void)request->SetWord(u"wRoomReserve", 0);
-  return sendSingle(AdmSlot::AdmModifyRoom, GroupCmd::kAdmModifyRoom, request.get(), GroupPacket::AdmModifyRoom,
+  return SendSingle(AdmSlot::AdmModifyRoom, GroupCmd::kAdmModifyRoom, request.get(), GroupPacket::AdmModifyRoom,
                     callback);
 }
 
@@ -317,58 +317,58 @@ ComPtr<IBaseData> WithRoom(ComPtr<IBaseData> request, DWORD room) {
 
 HRESULT CGroupAdmMgr::QueryRoomLessonInfo(DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::QueryRoomLessonInfo)) return E_PENDING;
-  return sendSingle(AdmSlot::QueryRoomLessonInfo, GroupCmd::kQueryRoomLessonInfo, WithRoom(newRequest(), room).get(),
+  return SendSingle(AdmSlot::QueryRoomLessonInfo, GroupCmd::kQueryRoomLessonInfo, WithRoom(NewRequest(), room).get(),
                     GroupPacket::QueryRoomLessonInfo, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmDelRoom(DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmDelRoom)) return E_PENDING;
-  return sendSingle(AdmSlot::AdmDelRoom, GroupCmd::kAdmDelRoom, WithRoom(newRequest(), room).get(),
+  return SendSingle(AdmSlot::AdmDelRoom, GroupCmd::kAdmDelRoom, WithRoom(NewRequest(), room).get(),
                     GroupPacket::RoomNumber, callback);
 }
 
 HRESULT CGroupAdmMgr::QuitLesson(DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::QuitLesson)) return E_PENDING;
-  return sendSingle(AdmSlot::QuitLesson, GroupCmd::kQuitLesson, WithRoom(newRequest(), room).get(),
+  return SendSingle(AdmSlot::QuitLesson, GroupCmd::kQuitLesson, WithRoom(NewRequest(), room).get(),
                     GroupPacket::RoomNumber, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmTakeOverLesson(DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmTakeOverLesson)) return E_PENDING;
-  return sendSingle(AdmSlot::AdmTakeOverLesson, GroupCmd::kAdmTakeOverLesson, WithRoom(newRequest(), room).get(),
+  return SendSingle(AdmSlot::AdmTakeOverLesson, GroupCmd::kAdmTakeOverLesson, WithRoom(NewRequest(), room).get(),
                     GroupPacket::RoomNumber, callback);
 }
 
 HRESULT CGroupAdmMgr::UserEnterRoom(DWORD, DWORD room, LPCWSTR password, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::UserEnterRoom)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetStr(u"strPassWord", password ? password : u"");
-  return sendSingle(AdmSlot::UserEnterRoom, GroupCmd::kUserEnterRoom, request.get(), GroupPacket::UserEnterRoom,
+  return SendSingle(AdmSlot::UserEnterRoom, GroupCmd::kUserEnterRoom, request.get(), GroupPacket::UserEnterRoom,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::AdmAllocateUserToRoom(DWORD uin, DWORD destRoom, DWORD previousRoom,
                                             IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmAllocateUserToRoom)) return E_PENDING;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (request) {
     (void)request->SetDword(u"dwPreviousRoomId", previousRoom);
     (void)request->SetDword(u"dwDestRoomId", destRoom);
     (void)request->SetDword(u"dwGroupMemUin", uin);
   }
-  return sendSingle(AdmSlot::AdmAllocateUserToRoom, GroupCmd::kAdmAllocateUserToRoom, request.get(),
+  return SendSingle(AdmSlot::AdmAllocateUserToRoom, GroupCmd::kAdmAllocateUserToRoom, request.get(),
                     GroupPacket::AdmAllocateUserToRoom, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmStartLesson(DWORD room, LPCWSTR board, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmStartLesson)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetStr(u"strRoomBoard", board ? board : u"");
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
     (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
   }
-  const HRESULT hr = sendSingle(AdmSlot::AdmStartLesson, GroupCmd::kAdmStartLesson, request.get(),
+  const HRESULT hr = SendSingle(AdmSlot::AdmStartLesson, GroupCmd::kAdmStartLesson, request.get(),
                                 GroupPacket::AdmStartLesson, callback);
   if (FAILED(hr)) Log(2, u"ROOMLog", QStringLiteral("AdmStartLesson发起讲课发包失败！"));
   return hr;
@@ -376,11 +376,11 @@ HRESULT CGroupAdmMgr::AdmStartLesson(DWORD room, LPCWSTR board, IGroupRequestCal
 
 HRESULT CGroupAdmMgr::AdmEndLesson(DWORD room, LPCWSTR board, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmEndLesson)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   const QString text = board ? QString::fromUtf16(board) : QString();
   if (request) (void)request->SetStr(u"strRoomBoard", BaseData::Wide(text));
   const HRESULT hr =
-      sendSingle(AdmSlot::AdmEndLesson, GroupCmd::kAdmEndLesson, request.get(), GroupPacket::AdmEndLesson, callback);
+      SendSingle(AdmSlot::AdmEndLesson, GroupCmd::kAdmEndLesson, request.get(), GroupPacket::AdmEndLesson, callback);
   if (SUCCEEDED(hr)) {
     Log(2, u"ROOMLog", QStringLiteral("AdmEndLesson结束讲课发包成功！"));
     Log(2, u"ROOMLog", QStringLiteral("{"));
@@ -394,97 +394,97 @@ HRESULT CGroupAdmMgr::AdmEndLesson(DWORD room, LPCWSTR board, IGroupRequestCallb
 
 HRESULT CGroupAdmMgr::JoinLesson(DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::JoinLesson)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
     (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
   }
-  return sendSingle(AdmSlot::JoinLesson, GroupCmd::kJoinLesson, request.get(), GroupPacket::JoinLesson, callback);
+  return SendSingle(AdmSlot::JoinLesson, GroupCmd::kJoinLesson, request.get(), GroupPacket::JoinLesson, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmSetMicMode(DWORD room, BYTE mode, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmSetMicMode)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetByte(u"btMicMode", mode);
-  return sendSingle(AdmSlot::AdmSetMicMode, GroupCmd::kAdmSetMicMode, request.get(), GroupPacket::AdmSetMicMode,
+  return SendSingle(AdmSlot::AdmSetMicMode, GroupCmd::kAdmSetMicMode, request.get(), GroupPacket::AdmSetMicMode,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::UpDownMic(DWORD room, BYTE type, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::UpDownMic)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetByte(u"btUpdownMicType", type);
-  return sendSingle(AdmSlot::UpDownMic, GroupCmd::kUpDownMic, request.get(), GroupPacket::UpDownMic, callback);
+  return SendSingle(AdmSlot::UpDownMic, GroupCmd::kUpDownMic, request.get(), GroupPacket::UpDownMic, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmCtrlMic(DWORD room, BYTE type, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmCtrlMic)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetByte(u"btCtlMicOperType", type);
-  return sendSingle(AdmSlot::AdmCtrlMic, GroupCmd::kAdmCtrlMic, request.get(), GroupPacket::AdmCtrlMic, callback);
+  return SendSingle(AdmSlot::AdmCtrlMic, GroupCmd::kAdmCtrlMic, request.get(), GroupPacket::AdmCtrlMic, callback);
 }
 
 HRESULT CGroupAdmMgr::UserQuestion(DWORD room, BYTE type, LPCWSTR question, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::UserQuestion)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetByte(u"btQuestionType", type);
     (void)request->SetStr(u"strQuestion", question ? question : u"");
   }
-  return sendSingle(AdmSlot::UserQuestion, GroupCmd::kUserQuestion, request.get(), GroupPacket::UserQuestion, callback);
+  return SendSingle(AdmSlot::UserQuestion, GroupCmd::kUserQuestion, request.get(), GroupPacket::UserQuestion, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmAllowQuestion(DWORD uin, DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmAllowQuestion)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetDword(u"dwGroupMemUin", uin);
-  return sendSingle(AdmSlot::AdmAllowQuestion, GroupCmd::kAdmAllowQuestion, request.get(), GroupPacket::MemberQuestion,
+  return SendSingle(AdmSlot::AdmAllowQuestion, GroupCmd::kAdmAllowQuestion, request.get(), GroupPacket::MemberQuestion,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::AdmEndQuestion(DWORD uin, DWORD room, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmEndQuestion)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) (void)request->SetDword(u"dwGroupMemUin", uin);
-  return sendSingle(AdmSlot::AdmEndQuestion, GroupCmd::kAdmEndQuestion, request.get(), GroupPacket::MemberQuestion,
+  return SendSingle(AdmSlot::AdmEndQuestion, GroupCmd::kAdmEndQuestion, request.get(), GroupPacket::MemberQuestion,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::VideoSizeNotify(DWORD room, BYTE windowType, WORD width, WORD height,
                                       IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::VideoSizeNotify)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetByte(u"btVideoWindowType", windowType);
     (void)request->SetWord(u"wWindowWidth", width);
     (void)request->SetWord(u"wWindowHeight", height);
   }
-  return sendSingle(AdmSlot::VideoSizeNotify, GroupCmd::kVideoSizeNotify, request.get(), GroupPacket::VideoSizeNotify,
+  return SendSingle(AdmSlot::VideoSizeNotify, GroupCmd::kVideoSizeNotify, request.get(), GroupPacket::VideoSizeNotify,
                     callback);
 }
 
 HRESULT CGroupAdmMgr::VideoOnOffNotify(DWORD room, BYTE onOff, BYTE windowType, WORD width, WORD height,
                                        IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::VideoOnOffNotify)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetByte(u"btOnOffFlag", onOff);
     (void)request->SetByte(u"btVideoWindowType", windowType);
     (void)request->SetWord(u"wWindowWidth", width);
     (void)request->SetWord(u"wWindowHeight", height);
   }
-  return sendSingle(AdmSlot::VideoOnOffNotify, GroupCmd::kVideoOnOffNotify, request.get(),
+  return SendSingle(AdmSlot::VideoOnOffNotify, GroupCmd::kVideoOnOffNotify, request.get(),
                     GroupPacket::VideoOnOffNotify, callback);
 }
 
 HRESULT CGroupAdmMgr::AdmChangeTeacher(DWORD room, DWORD teacher, DWORD newTeacher, IGroupRequestCallback* callback) {
   if (IsOutstanding(AdmSlot::AdmChangeTeacher)) return E_PENDING;
-  const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
+  const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetDword(u"dwTeacherUin", teacher);
     (void)request->SetDword(u"dwToTeacherUin", newTeacher);
   }
-  return sendSingle(AdmSlot::AdmChangeTeacher, GroupCmd::kAdmChangeTeacher, request.get(),
+  return SendSingle(AdmSlot::AdmChangeTeacher, GroupCmd::kAdmChangeTeacher, request.get(),
                     GroupPacket::AdmChangeTeacher, callback);
 }
 
@@ -533,7 +533,7 @@ HRESULT CGroupAdmMgr::QuitGroup(IGroupRequestCallback* callback) {
     m_quitWaiters.Add(callback);
     return S_OK;
   }
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.put()))) return E_FAIL;
   (void)request->SetByte(u"cGroupMsgType", kQuitMsgType);
@@ -547,7 +547,7 @@ HRESULT CGroupAdmMgr::DiscardGroup(IGroupRequestCallback* callback) {
     m_discardWaiters.Add(callback);
     return S_OK;
   }
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.put()))) return E_FAIL;
   (void)request->SetStr(u"CSGROUP_strGroupDiscardMsg", u"");
@@ -564,7 +564,7 @@ HRESULT CGroupAdmMgr::AnswerJoinRequest(DWORD requester, IBaseData* answer, IGro
   if (!answer) return E_POINTER;
   BOOL allow = FALSE;
   if (FAILED(answer->GetBool(u"bAllowJoinGroup", &allow))) return E_INVALIDARG;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::AnswerJoinRequest, packet.put()))) return E_FAIL;
   (void)request->SetDword(u"dwRequestUin", requester);

@@ -131,11 +131,11 @@ class CGroupAdmMgr final
 
   // The common path of the single-slot kinds: E_PENDING while outstanding; on an accepted
   // send the slot keeps the call-back. `request` already holds "dwGroupId" and the keys.
-  HRESULT sendSingle(AdmSlot slot, WORD subCommand, IBaseData* request, GroupPacket kind,
+  HRESULT SendSingle(AdmSlot slot, WORD subCommand, IBaseData* request, GroupPacket kind,
                      IGroupRequestCallback* callback);
   // A new request data object holding "dwGroupId".
-  ComPtr<IBaseData> newRequest() const;
-  void timeOutSlot(AdmSlot slot);
+  ComPtr<IBaseData> NewRequest() const;
+  void TimeOutSlot(AdmSlot slot);
   // Asks the group list manager to drop the group and save its list.
   void removeGroup(DWORD group);
 

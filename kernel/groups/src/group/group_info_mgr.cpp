@@ -70,7 +70,7 @@ HRESULT CGroupInfoMgr::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-ComPtr<IGroupMemberMgr> CGroupInfoMgr::memberMgr() const {
+ComPtr<IGroupMemberMgr> CGroupInfoMgr::MemberMgr() const {
   ComPtr<IGroupMemberMgr> members;
   if (!m_owner || FAILED(m_owner->GetMemberMgr(members.put()))) return {};
   return members;
@@ -121,9 +121,9 @@ HRESULT CGroupInfoMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
   WORD sub = 0;
   if (!request || !reply || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_FAIL;
   if (sub == GroupCmd::kGetGroupInfo)
-    onGroupInfoReply(reply, request);
+    OnGroupInfoReply(reply, request);
   else if (sub == GroupCmd::kGetGroupInfoSeq)
-    onGroupInfoSeqReply(reply, request);
+    OnGroupInfoSeqReply(reply, request);
   return S_OK;
 }
 
@@ -137,7 +137,7 @@ HRESULT CGroupInfoMgr::DispatchTimeOut(IBaseData* request) {
   return S_OK;
 }
 
-void CGroupInfoMgr::onGroupInfoSeqReply(IBaseData* reply, IBaseData* request) {
+void CGroupInfoMgr::OnGroupInfoSeqReply(IBaseData* reply, IBaseData* request) {
   const DWORD group = ReadDword(request, u"dwBaseGroupId");
   const DWORD retCode = RetCodeOf(reply);
   const ComPtr<IBaseData> result = NewData();
@@ -156,7 +156,7 @@ void CGroupInfoMgr::onGroupInfoSeqReply(IBaseData* reply, IBaseData* request) {
   if (retCode == 2) (void)RemoveGroupFromList(m_services, group);
 }
 
-void CGroupInfoMgr::onGroupInfoReply(IBaseData* reply, IBaseData* request) {
+void CGroupInfoMgr::OnGroupInfoReply(IBaseData* reply, IBaseData* request) {
   const DWORD retCode = RetCodeOf(reply);
   const ComPtr<IBaseData> result = NewData();
   const LONG code = ResultCode(reply, result.get(), true);
@@ -170,7 +170,7 @@ void CGroupInfoMgr::onGroupInfoReply(IBaseData* reply, IBaseData* request) {
       return;
     }
     DWORD owner = 0;
-    if (const ComPtr<IGroupMemberMgr> members = memberMgr()) {
+    if (const ComPtr<IGroupMemberMgr> members = MemberMgr()) {
       (void)members->UpdateMemberList(reply, firstLogin, &owner);
       (void)members->MarkChanged();
     }
@@ -182,7 +182,7 @@ void CGroupInfoMgr::onGroupInfoReply(IBaseData* reply, IBaseData* request) {
       const DWORD times = ReadDword(m_record.get(), u"@dwUpdateInfoTimes") + 1;
       (void)m_record->SetDword(u"@dwUpdateInfoTimes", times);
       if (times >= kRefetchMembersAfter) {
-        if (const ComPtr<IGroupMemberMgr> members = memberMgr()) (void)members->FetchAllMembersInfo(nullptr);
+        if (const ComPtr<IGroupMemberMgr> members = MemberMgr()) (void)members->FetchAllMembersInfo(nullptr);
         (void)m_record->SetDword(u"@dwUpdateInfoTimes", 0);
       }
     }
@@ -232,7 +232,7 @@ HRESULT CGroupInfoMgr::UpdateFromListEntry(IBaseData* entry) {
             u"dwPermissionFlg"});
   (void)SetLocalSeq(ReadDword(entry, u"@dwGroupInfoSeq"));
   if (ReadByte(entry, u"@cIsOwner") != 0)
-    if (const ComPtr<IGroupMemberMgr> members = memberMgr()) (void)members->SetOwnerUin(ContactUtil::GetSelfUin());
+    if (const ComPtr<IGroupMemberMgr> members = MemberMgr()) (void)members->SetOwnerUin(ContactUtil::GetSelfUin());
   return S_OK;
 }
 
@@ -280,7 +280,7 @@ HRESULT CGroupInfoMgr::SetInfo(IBaseData* data) {
   if (!m_record) m_record = NewData();
   if (!m_record) return E_OUTOFMEMORY;
   (void)data->CopyTo(m_record.get());
-  if (const ComPtr<IGroupMemberMgr> members = memberMgr())
+  if (const ComPtr<IGroupMemberMgr> members = MemberMgr())
     (void)members->SetOwnerUin(ReadDword(m_record.get(), u"dwGroupOwnerUin"));
   ResetLoginFlags();
   return S_OK;
@@ -326,12 +326,12 @@ HRESULT CGroupInfoMgr::SetMemberFlag(BYTE flag) {
     ComPtr<IGroup> group;
     if (SUCCEEDED(manager->GetGroup(m_number, group.put())) && group) (void)group->FetchRoomList(nullptr);
   }
-  updateChannelPriority(flag);
+  UpdateChannelPriority(flag);
   (void)SaveToGroupList();
   return S_OK;
 }
 
-void CGroupInfoMgr::updateChannelPriority(BYTE flag) {
+void CGroupInfoMgr::UpdateChannelPriority(BYTE flag) {
   const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   ComPtr<IBaseArray> channels;
   if (!manager || !m_record || FAILED(manager->GetChannelList(channels.put())) || !channels) return;

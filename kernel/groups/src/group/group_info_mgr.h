@@ -51,11 +51,11 @@ class CGroupInfoMgr final
  private:
   ~CGroupInfoMgr() override;
 
-  void onGroupInfoReply(IBaseData* reply, IBaseData* request);
-  void onGroupInfoSeqReply(IBaseData* reply, IBaseData* request);
-  ComPtr<IGroupMemberMgr> memberMgr() const;
+  void OnGroupInfoReply(IBaseData* reply, IBaseData* request);
+  void OnGroupInfoSeqReply(IBaseData* reply, IBaseData* request);
+  ComPtr<IGroupMemberMgr> MemberMgr() const;
   // Removes the first type-2 channel's priority entry (flag 0) or adds it (flag non-zero).
-  void updateChannelPriority(BYTE flag);
+  void UpdateChannelPriority(BYTE flag);
 
   ServiceSource m_services;
   DWORD m_number = 0;

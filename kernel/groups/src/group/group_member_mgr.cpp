@@ -75,13 +75,13 @@ HRESULT CGroupMemberMgr::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-ComPtr<IBaseData> CGroupMemberMgr::storedRecord(DWORD uin) const {
+ComPtr<IBaseData> CGroupMemberMgr::StoredRecord(DWORD uin) const {
   ComPtr<IBaseData> record;
   if (!m_store || FAILED(m_store->GetData(uin, record.put()))) return {};
   return record;
 }
 
-ComPtr<IBaseArray> CGroupMemberMgr::storedUins() const {
+ComPtr<IBaseArray> CGroupMemberMgr::StoredUins() const {
   ComPtr<IBaseArray> uins;
   if (!m_store || FAILED(m_store->GetIdList(uins.put()))) return {};
   return uins;
@@ -114,7 +114,7 @@ HRESULT CGroupMemberMgr::UpdateMemberList(IBaseData* reply, BOOL firstLogin, DWO
     merged.emplace(uin, std::move(record));  // a Uin listed twice keeps its first record
   }
 
-  const std::vector<DWORD> stored = BaseData::DwordsOf(storedUins().get());
+  const std::vector<DWORD> stored = BaseData::DwordsOf(StoredUins().get());
   const ComPtr<IBaseArray> newMembers = NewArray();
   auto pendingOf = [this](DWORD uin) -> IBaseData* {
     const auto it = m_pending.find(uin);
@@ -134,7 +134,7 @@ HRESULT CGroupMemberMgr::UpdateMemberList(IBaseData* reply, BOOL firstLogin, DWO
     if (s != stored.end() && *s < m->first) {
       (void)m_store->RemoveData(*s++);
     } else if (s != stored.end() && *s == m->first) {
-      if (const ComPtr<IBaseData> record = storedRecord(*s)) {
+      if (const ComPtr<IBaseData> record = StoredRecord(*s)) {
         if (IBaseData* pending = pendingOf(*s)) (void)pending->CopyTo(record.get());
         (void)m->second->CopyTo(record.get());
       } else {
@@ -157,7 +157,7 @@ HRESULT CGroupMemberMgr::UpdateMemberList(IBaseData* reply, BOOL firstLogin, DWO
 }
 
 HRESULT CGroupMemberMgr::SetMemberIdentity(DWORD uin, DWORD identity) {
-  ComPtr<IBaseData> record = storedRecord(uin);
+  ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) {
     ComPtr<IBaseData>& pending = m_pending[uin];
     if (!pending) pending = NewData();
@@ -175,7 +175,7 @@ HRESULT CGroupMemberMgr::SetMemberIdentity(DWORD uin, DWORD identity) {
 HRESULT CGroupMemberMgr::GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) {
   if (admin) *admin = FALSE;
   if (owner) *owner = FALSE;
-  const ComPtr<IBaseData> record = storedRecord(uin);
+  const ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) return E_FAIL;
   if (uin == m_ownerUin) {
     if (owner) *owner = TRUE;
@@ -204,7 +204,7 @@ HRESULT CGroupMemberMgr::SetOwnerUin(DWORD uin) {
 
 HRESULT CGroupMemberMgr::GetMemberName(DWORD uin, BSTR* name) {
   if (!name) return E_INVALIDARG;
-  if (!storedRecord(uin)) return E_FAIL;
+  if (!StoredRecord(uin)) return E_FAIL;
   QString text = ReadStr(ContactInfoOf(m_services, uin).get(), u"strName");
   if (text.isEmpty()) text = QString::number(uin);
   *name = BStr(text).detach();
@@ -219,7 +219,7 @@ HRESULT CGroupMemberMgr::GetMemberStatus(DWORD uin, WORD* status) {
     *status = known;
     return S_OK;
   }
-  const ComPtr<IBaseData> record = storedRecord(uin);
+  const ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) return E_INVALIDARG;
   WORD stored = 0;
   if (SUCCEEDED(record->GetWord(u"@wStatus", &stored))) *status = stored;
@@ -234,7 +234,7 @@ HRESULT CGroupMemberMgr::GetMemberInfo(DWORD uin, IBaseData** info) {
   if (!out) return E_OUTOFMEMORY;
   ComPtr<IBaseData> contact;
   if (SUCCEEDED(core->GetContactInfo(uin, 1, contact.put())) && contact) (void)contact->CopyTo(out.get());
-  if (const ComPtr<IBaseData> record = storedRecord(uin)) (void)record->CopyTo(out.get());
+  if (const ComPtr<IBaseData> record = StoredRecord(uin)) (void)record->CopyTo(out.get());
   *info = out.detach();
   return S_OK;
 }
@@ -250,14 +250,14 @@ HRESULT CGroupMemberMgr::GetMemberHeadIndex(DWORD uin, WORD* index) {
 HRESULT CGroupMemberMgr::GetMemberGender(DWORD uin, BYTE* gender) {
   if (!gender) return E_INVALIDARG;
   const ComPtr<IBaseData> contact = ContactInfoOf(m_services, uin);
-  if (!storedRecord(uin) || !contact) return E_FAIL;
+  if (!StoredRecord(uin) || !contact) return E_FAIL;
   *gender = ReadByte(contact.get(), u"cGender") == 2 ? 2 : 1;
   return S_OK;
 }
 
 HRESULT CGroupMemberMgr::GetMember(DWORD uin, IBaseData** member) {
   if (!member) return E_POINTER;
-  const ComPtr<IBaseData> record = storedRecord(uin);
+  const ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) return E_FAIL;
   *member = CopyOf(record.get()).detach();
   return *member ? S_OK : E_OUTOFMEMORY;
@@ -265,7 +265,7 @@ HRESULT CGroupMemberMgr::GetMember(DWORD uin, IBaseData** member) {
 
 HRESULT CGroupMemberMgr::GetMemberList(IBaseArray** members) {
   if (!members) return E_POINTER;
-  const ComPtr<IBaseArray> uins = storedUins();
+  const ComPtr<IBaseArray> uins = StoredUins();
   if (!uins) return E_FAIL;
   ComPtr<IBaseArray> out = NewArray();
   if (!out) return E_OUTOFMEMORY;
@@ -287,10 +287,10 @@ HRESULT CGroupMemberMgr::CheckSelfIdentity() {
 
 HRESULT CGroupMemberMgr::MarkChanged() { return m_store ? m_store->SetModified() : E_FAIL; }
 
-HRESULT CGroupMemberMgr::setMemberValue(DWORD uin, const char16_t* key, DWORD value) {
+HRESULT CGroupMemberMgr::SetMemberValue(DWORD uin, const char16_t* key, DWORD value) {
   if (uin == 0) return E_INVALIDARG;
   if (!m_store) return E_FAIL;
-  const ComPtr<IBaseData> record = storedRecord(uin);
+  const ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) {
     Log(2, u"DORASSERT", QStringLiteral("居然不存在这个人的群信息"));
     return S_FALSE;
@@ -302,11 +302,11 @@ HRESULT CGroupMemberMgr::setMemberValue(DWORD uin, const char16_t* key, DWORD va
 }
 
 HRESULT CGroupMemberMgr::SetMemberRoomId(DWORD uin, DWORD room) {
-  return setMemberValue(uin, u"dwGroupMemRoomId", room);
+  return SetMemberValue(uin, u"dwGroupMemRoomId", room);
 }
 
 HRESULT CGroupMemberMgr::SetMemberLessonStatus(DWORD uin, DWORD status) {
-  return setMemberValue(uin, u"dwGroupMemLessonStatus", status);
+  return SetMemberValue(uin, u"dwGroupMemLessonStatus", status);
 }
 
 HRESULT CGroupMemberMgr::FetchMembersInfo(IBaseArray* uins, IGroupRequestCallback* callback) {
@@ -324,7 +324,7 @@ HRESULT CGroupMemberMgr::FetchMembersInfo(IBaseArray* uins, IGroupRequestCallbac
 }
 
 HRESULT CGroupMemberMgr::FetchAllMembersInfo(IGroupRequestCallback* callback) {
-  const ComPtr<IBaseArray> uins = storedUins();
+  const ComPtr<IBaseArray> uins = StoredUins();
   if (FAILED(FetchMembersInfo(uins.get(), callback)) && callback)
     (void)callback->OnResult(GroupResult::Failed, m_number, nullptr);  // the caller hears an outcome all the same
   return S_OK;
@@ -336,7 +336,7 @@ void CGroupMemberMgr::OnMembersInfoResult(LONG code, DWORD, IBaseData*) {
 }
 
 HRESULT CGroupMemberMgr::FetchLastLoginTimes(IGroupRequestCallback* callback) {
-  const ComPtr<IBaseArray> uins = storedUins();
+  const ComPtr<IBaseArray> uins = StoredUins();
   if (!uins) return E_FAIL;
   ComPtr<IGroupAdmMgr> adm;
   if (!m_owner || FAILED(m_owner->GetAdmMgr(adm.put())) || !adm) return E_FAIL;
@@ -348,18 +348,18 @@ HRESULT CGroupMemberMgr::OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* 
   if (event != kStatusEventChanged) return S_OK;
   if (!record) return E_INVALIDARG;
   if (uin != ContactUtil::GetSelfUin() || ContactUtil::IsContactOnline(uin)) return S_OK;
-  for (DWORD member : BaseData::DwordsOf(storedUins().get()))
-    if (const ComPtr<IBaseData> stored = storedRecord(member)) (void)stored->SetWord(u"@wStatus", 0);
+  for (DWORD member : BaseData::DwordsOf(StoredUins().get()))
+    if (const ComPtr<IBaseData> stored = StoredRecord(member)) (void)stored->SetWord(u"@wStatus", 0);
   return S_OK;
 }
 
-void CGroupMemberMgr::restartPollTimer(DWORD intervalMs) {
+void CGroupMemberMgr::RestartPollTimer(DWORD intervalMs) {
   (void)Timer::KillTimer(m_pollSink.get(), 0);
   (void)Timer::SetTimer(intervalMs, m_pollSink.get(), 0);
 }
 
 HRESULT CGroupMemberMgr::StartStatusPolling() {
-  restartPollTimer(kPollTimerMs);
+  RestartPollTimer(kPollTimerMs);
   if (!StartStatusSweep()) return E_FAIL;
   m_polling = true;
   return S_OK;
@@ -375,7 +375,7 @@ HRESULT CGroupMemberMgr::StopStatusPolling() {
   return S_OK;
 }
 
-bool CGroupMemberMgr::sendNextBatch() {
+bool CGroupMemberMgr::SendNextBatch() {
   if (!m_pollList) return false;
   const auto statuses = FindService<IContactStatusMgr>(m_services);
   if (!statuses) return false;
@@ -394,14 +394,14 @@ bool CGroupMemberMgr::sendNextBatch() {
 }
 
 bool CGroupMemberMgr::StartStatusSweep() {
-  m_pollList = storedUins();
+  m_pollList = StoredUins();
   UINT count = 0;
   if (m_pollList) (void)m_pollList->GetCount(&count);
   m_sweepSize = count;
   if (count == 0) return false;
   if (!FindService<IContactStatusMgr>(m_services)) return false;
   m_sweepStart = GetTickCount();
-  return sendNextBatch();
+  return SendNextBatch();
 }
 
 void CGroupMemberMgr::OnStatusPollTimer() {
@@ -412,7 +412,7 @@ void CGroupMemberMgr::OnStatusPollTimer() {
     (void)StartStatusSweep();
     return;
   }
-  (void)sendNextBatch();
+  (void)SendNextBatch();
 }
 
 void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
@@ -421,7 +421,7 @@ void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
   UINT left = 0;
   if (m_pollList) (void)m_pollList->GetCount(&left);
   if (code == GroupResult::Success && left > 0) {
-    if (m_polling) restartPollTimer(0);  // the next batch follows at once
+    if (m_polling) RestartPollTimer(0);  // the next batch follows at once
     return;
   }
   if (left == 0) {
@@ -438,7 +438,7 @@ void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
   }
   if (m_polling) {
     m_pollInterval = std::max(m_pollInterval, kMinPollIntervalMs);
-    restartPollTimer(m_pollInterval);
+    RestartPollTimer(m_pollInterval);
   }
 }
 

@@ -69,12 +69,12 @@ class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCoun
   ~CGroupMemberMgr() override;
 
   void TellWaitersCancelled();
-  ComPtr<IBaseData> storedRecord(DWORD uin) const;
-  ComPtr<IBaseArray> storedUins() const;
-  HRESULT setMemberValue(DWORD uin, const char16_t* key, DWORD value);
+  ComPtr<IBaseData> StoredRecord(DWORD uin) const;
+  ComPtr<IBaseArray> StoredUins() const;
+  HRESULT SetMemberValue(DWORD uin, const char16_t* key, DWORD value);
   // Moves up to kBatchSize Uins from the poll list into a batch and asks for their status.
-  bool sendNextBatch();
-  void restartPollTimer(DWORD intervalMs);
+  bool SendNextBatch();
+  void RestartPollTimer(DWORD intervalMs);
 
   ServiceSource m_services;
   DWORD m_number = 0;

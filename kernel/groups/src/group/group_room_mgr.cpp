@@ -49,7 +49,7 @@ HRESULT CGroupRoomMgr::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-ComPtr<IBaseData> CGroupRoomMgr::storedRecord(DWORD room) const {
+ComPtr<IBaseData> CGroupRoomMgr::StoredRecord(DWORD room) const {
   ComPtr<IBaseData> record;
   if (!m_store || FAILED(m_store->GetData(room, record.put()))) return {};
   return record;
@@ -76,7 +76,7 @@ HRESULT CGroupRoomMgr::FetchRoomList(IGroupRequestCallback* callback) {
 HRESULT CGroupRoomMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
   WORD sub = 0;
   if (!request || !reply || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_FAIL;
-  if (sub == GroupCmd::kGetRoomList) onRoomListReply(reply);
+  if (sub == GroupCmd::kGetRoomList) OnRoomListReply(reply);
   return S_OK;
 }
 
@@ -87,7 +87,7 @@ HRESULT CGroupRoomMgr::DispatchTimeOut(IBaseData* request) {
   return S_OK;
 }
 
-void CGroupRoomMgr::onRoomListReply(IBaseData* reply) {
+void CGroupRoomMgr::OnRoomListReply(IBaseData* reply) {
   const ComPtr<IBaseData> result = NewData();
   LONG code = ResultCode(reply, result.get(), true);
   if (RetCodeOf(reply) == 0) {
@@ -119,7 +119,7 @@ void CGroupRoomMgr::onRoomListReply(IBaseData* reply) {
       if (s != stored.end() && *s < m->first) {
         (void)m_store->RemoveData(*s++);
       } else if (s != stored.end() && *s == m->first) {
-        if (const ComPtr<IBaseData> record = storedRecord(*s))
+        if (const ComPtr<IBaseData> record = StoredRecord(*s))
           (void)m->second->CopyTo(record.get());
         else
           (void)m_store->SetData(m->first, m->second.get());
@@ -146,14 +146,14 @@ HRESULT CGroupRoomMgr::GetRoomList(IBaseArray** rooms) {
   ComPtr<IBaseArray> out = NewArray();
   if (!out) return E_OUTOFMEMORY;
   for (DWORD id : BaseData::DwordsOf(ids.get()))
-    if (const ComPtr<IBaseData> record = storedRecord(id)) (void)out->AddData(record.get());
+    if (const ComPtr<IBaseData> record = StoredRecord(id)) (void)out->AddData(record.get());
   *rooms = out.detach();
   return S_OK;
 }
 
 HRESULT CGroupRoomMgr::GetRoom(DWORD room, IBaseData** record) {
   if (!record) return E_POINTER;
-  const ComPtr<IBaseData> stored = storedRecord(room);
+  const ComPtr<IBaseData> stored = StoredRecord(room);
   if (!stored) return E_FAIL;
   *record = CopyOf(stored.get()).detach();
   return *record ? S_OK : E_OUTOFMEMORY;
@@ -164,7 +164,7 @@ HRESULT CGroupRoomMgr::MarkChanged() { return m_store ? m_store->SetModified() :
 HRESULT CGroupRoomMgr::AddRoom(DWORD room, IBaseData* data) {
   if (room == 0 || !data) return E_INVALIDARG;
   if (!m_store) return E_FAIL;
-  if (storedRecord(room)) {
+  if (StoredRecord(room)) {
     Log(2, u"DORASSERT", QStringLiteral("增加房间之前，居然已经存在了！"));
     (void)m_store->RemoveData(room);
   }
@@ -179,7 +179,7 @@ HRESULT CGroupRoomMgr::AddRoom(DWORD room, IBaseData* data) {
 HRESULT CGroupRoomMgr::ModifyRoom(DWORD room, IBaseData* data) {
   if (room == 0 || !data) return E_INVALIDARG;
   if (!m_store) return E_FAIL;
-  const ComPtr<IBaseData> record = storedRecord(room);
+  const ComPtr<IBaseData> record = StoredRecord(room);
   if (!record) {
     Log(2, u"DORASSERT", QStringLiteral("此房间居然不存在！"));
     return S_FALSE;
@@ -193,7 +193,7 @@ HRESULT CGroupRoomMgr::ModifyRoom(DWORD room, IBaseData* data) {
 HRESULT CGroupRoomMgr::DeleteRoom(DWORD room) {
   if (room == 0) return E_INVALIDARG;
   if (!m_store) return E_FAIL;
-  if (!storedRecord(room)) {
+  if (!StoredRecord(room)) {
     Log(2, u"DORASSERT", QStringLiteral("此房间居然不存在！"));
     return S_FALSE;
   }

@@ -42,8 +42,8 @@ class CGroupRoomMgr final
  private:
   ~CGroupRoomMgr() override;
 
-  void onRoomListReply(IBaseData* reply);
-  ComPtr<IBaseData> storedRecord(DWORD room) const;
+  void OnRoomListReply(IBaseData* reply);
+  ComPtr<IBaseData> StoredRecord(DWORD room) const;
 
   ServiceSource m_services;
   DWORD m_number = 0;

@@ -73,7 +73,7 @@ CGroupMgr::~CGroupMgr() {
   m_adapter->Detach();
   m_singleFetchSink->Detach();
   m_batchSink->Detach();
-  cancelWaiters();
+  CancelWaiters();
   for (auto& [number, group] : m_groups) StopGroup(group.get());
 }
 
@@ -118,13 +118,13 @@ HRESULT CGroupMgr::OnStop() {
   for (auto& [number, group] : m_groups) StopGroup(group.get());
   m_groups.clear();
   // The dropped requests never answer: their callers hear "cancelled" now.
-  cancelWaiters();
+  CancelWaiters();
   m_basicStore.reset();
   m_channelStore.reset();
   return S_OK;
 }
 
-void CGroupMgr::cancelWaiters() {
+void CGroupMgr::CancelWaiters() {
   const auto cancelList = [](WaiterList<ISinkHelper>& list) {
     for (const ComPtr<ISinkHelper>& sink : list.Take()) (void)sink->OnResult(GroupResult::Cancelled, nullptr);
   };
@@ -147,11 +147,11 @@ void CGroupMgr::cancelWaiters() {
       (void)callback->OnResult(GroupResult::Cancelled, number, nullptr);
   }
   const std::vector<ComPtr<ISinkHelper>> batchWaiters = m_batch.waiters.Take();
-  resetBatch();
+  ResetBatch();
   for (const ComPtr<ISinkHelper>& waiter : batchWaiters) (void)waiter->OnResult(GroupResult::Cancelled, nullptr);
 }
 
-void CGroupMgr::resetBatch() {
+void CGroupMgr::ResetBatch() {
   m_batch.running = false;
   m_batch.queue.clear();
   m_batch.outstanding = 0;
@@ -205,7 +205,7 @@ HRESULT CGroupMgr::GetBasicInfoStore(IIMInfoAspect** store) {
   return S_OK;
 }
 
-void CGroupMgr::writeBasicStore() {
+void CGroupMgr::WriteBasicStore() {
   if (!m_basicStore) return;
   (void)m_basicStore->RemoveAll();
   for (const auto& [number, group] : m_groups)
@@ -233,8 +233,8 @@ HRESULT CGroupMgr::UpdateGroupList(IBaseArray* entries) {
     if (m_groups.count(number)) continue;
     if (ComPtr<IGroup> group = GroupObject::Create(number)) m_groups[number] = group;
   }
-  for (DWORD number : gone) (void)dropGroup(number, false, false);
-  writeBasicStore();
+  for (DWORD number : gone) (void)DropGroup(number, false, false);
+  WriteBasicStore();
 
   static const std::pair<const char16_t*, const char16_t*> kListKeys[] = {
       {u"arrChnlAndPrio", u"arrChnlAndPrio"},     {u"dwGroupId", u"dwGroupUin"},
@@ -260,7 +260,7 @@ HRESULT CGroupMgr::UpdateGroupList(IBaseArray* entries) {
   return S_OK;
 }
 
-bool CGroupMgr::retainedForChannels(IGroup* group) const {
+bool CGroupMgr::RetainedForChannels(IGroup* group) const {
   if (!m_channelStore || !group) return false;
   ComPtr<IBaseArray> channels;
   if (FAILED(InfoCopy(group)->GetArray(u"arrChnlAndPrio", channels.put())) || !channels) return false;
@@ -280,11 +280,11 @@ bool CGroupMgr::retainedForChannels(IGroup* group) const {
   return typeZero;
 }
 
-HRESULT CGroupMgr::dropGroup(DWORD number, bool keepForChannels, bool save) {
+HRESULT CGroupMgr::DropGroup(DWORD number, bool keepForChannels, bool save) {
   const ComPtr<IGroup> group = FindGroup(number);
   if (!group) return S_OK;
   GroupEvent::Fire(GroupEvent::kLeftList, number);
-  if (!keepForChannels || !retainedForChannels(group.get())) {
+  if (!keepForChannels || !RetainedForChannels(group.get())) {
     StopGroup(group.get());
     m_groups.erase(number);
   }
@@ -292,14 +292,14 @@ HRESULT CGroupMgr::dropGroup(DWORD number, bool keepForChannels, bool save) {
   if (!members) return E_FAIL;
   (void)members->RemoveAll();
   (void)members->SetModified();
-  if (save) writeBasicStore();
+  if (save) WriteBasicStore();
   m_failedFetchTicks.erase(number);
   return S_OK;
 }
 
 HRESULT CGroupMgr::RemoveGroup(DWORD group, BOOL save) {
   if (group == 0) return E_INVALIDARG;
-  const HRESULT hr = dropGroup(group, true, save != FALSE);
+  const HRESULT hr = DropGroup(group, true, save != FALSE);
   if (SUCCEEDED(hr)) {
     if (const auto fetch = m_singleFetches.find(group); fetch != m_singleFetches.end()) {
       // The fetch is given up: its callers hear so, and its object never enters the table.
@@ -429,16 +429,16 @@ HRESULT CGroupMgr::UpdateAllGroupInfo(ISinkHelper* callback) {
   m_batch.queue = std::exchange(m_fetchQueue, {});
   std::reverse(m_batch.queue.begin(), m_batch.queue.end());  // taken from the back, in queue order
   m_batch.waiters.Add(callback);
-  startBatchFetches();
+  StartBatchFetches();
   if (m_batch.outstanding == 0 && m_batch.running) {
     // Nothing could start.
-    resetBatch();
+    ResetBatch();
     return E_FAIL;
   }
   return S_OK;
 }
 
-void CGroupMgr::startBatchFetches() {
+void CGroupMgr::StartBatchFetches() {
   while (m_batch.running && m_batch.outstanding < kMaxBatchFetches && !m_batch.queue.empty()) {
     const DWORD number = m_batch.queue.back();
     m_batch.queue.pop_back();
@@ -455,15 +455,15 @@ void CGroupMgr::OnBatchFetchDone(LONG code, DWORD) {
   if (!m_batch.running || m_batch.outstanding == 0) return;
   --m_batch.outstanding;
   if (code != GroupResult::Success && m_batch.code == GroupResult::Success) m_batch.code = code;
-  startBatchFetches();
-  if (m_batch.outstanding == 0 && m_batch.queue.empty()) finishBatch();
+  StartBatchFetches();
+  if (m_batch.outstanding == 0 && m_batch.queue.empty()) FinishBatch();
 }
 
-void CGroupMgr::finishBatch() {
-  writeBasicStore();
+void CGroupMgr::FinishBatch() {
+  WriteBasicStore();
   const LONG code = m_batch.code;
   const std::vector<ComPtr<ISinkHelper>> waiters = m_batch.waiters.Take();
-  resetBatch();
+  ResetBatch();
   for (const ComPtr<ISinkHelper>& waiter : waiters) (void)waiter->OnResult(code, nullptr);
   // Groups queued by list updates during the run are fetched now.
   if (!m_fetchQueue.empty() && !m_batch.running) (void)UpdateAllGroupInfo(nullptr);
@@ -514,14 +514,14 @@ void LogOutcome(LONG code, const QString& action, IBaseData* data) {
 // ---- answering join requests --------------------------------------------------------------
 
 HRESULT CGroupMgr::AcceptJoinRequest(DWORD group, IBaseData* request, ISinkHelper* callback) {
-  return answerJoin(kAccept, group, request, callback);
+  return AnswerJoin(kAccept, group, request, callback);
 }
 
 HRESULT CGroupMgr::RejectJoinRequest(DWORD group, IBaseData* request, ISinkHelper* callback) {
-  return answerJoin(kReject, group, request, callback);
+  return AnswerJoin(kReject, group, request, callback);
 }
 
-HRESULT CGroupMgr::answerJoin(BYTE operation, DWORD group, IBaseData* data, ISinkHelper* callback) {
+HRESULT CGroupMgr::AnswerJoin(BYTE operation, DWORD group, IBaseData* data, ISinkHelper* callback) {
   WaiterList<ISinkHelper>& waiters = operation == kAccept ? m_acceptWaiters : m_rejectWaiters;
   // Each answer names its own requester: a second one must not take the first one's result.
   if (waiters.IsBusy()) return E_PENDING;
@@ -540,7 +540,7 @@ HRESULT CGroupMgr::answerJoin(BYTE operation, DWORD group, IBaseData* data, ISin
   return S_OK;
 }
 
-void CGroupMgr::onAnswerJoinReply(IBaseData* reply, IBaseData* request) {
+void CGroupMgr::OnAnswerJoinReply(IBaseData* reply, IBaseData* request) {
   const DWORD retCode = RetCodeOf(reply);
   if (retCode != 0) Log(2, u"DORASSERT", u"dwRet=0x%1"_s.arg(retCode, 0, 16));
   const ComPtr<IBaseData> result = NewData();
@@ -578,7 +578,7 @@ HRESULT CGroupMgr::JoinGroup(DWORD group, IBaseData* data, IGroupRequestCallback
   return S_OK;
 }
 
-void CGroupMgr::onJoinReply(IBaseData* reply, IBaseData* request) {
+void CGroupMgr::OnJoinReply(IBaseData* reply, IBaseData* request) {
   const DWORD retCode = RetCodeOf(reply);
   const ComPtr<IBaseData> result = NewData();
   (void)BaseData::CopyValue(reply, result.get(), u"dwRetCode", kCallbackRetCodeKey);
@@ -610,7 +610,7 @@ HRESULT CGroupMgr::FetchGroupSummary(DWORD group, ISinkHelper* callback) {
   return S_OK;
 }
 
-void CGroupMgr::onSummaryReply(IBaseData* reply, IBaseData* request) {
+void CGroupMgr::OnSummaryReply(IBaseData* reply, IBaseData* request) {
   const DWORD group = ReadDword(request, u"dwGroupId");
   const DWORD retCode = RetCodeOf(reply);
   LONG code = GroupResult::Success;
@@ -662,7 +662,7 @@ HRESULT CGroupMgr::FindGroups(IBaseData* condition, ISinkHelper* callback) {
   return S_OK;
 }
 
-void CGroupMgr::onSearchReply(IBaseData* reply, IBaseData*) {
+void CGroupMgr::OnSearchReply(IBaseData* reply, IBaseData*) {
   const DWORD retCode = ReadDword(reply, u"dwRetCode", 0);
   const ComPtr<IBaseData> result = NewData();
   const bool found = BaseData::CopyValue(reply, result.get(), u"arrRetW", u"arResults");
@@ -680,14 +680,14 @@ void CGroupMgr::onSearchReply(IBaseData* reply, IBaseData*) {
 // ---- recommended and popular groups -------------------------------------------------------
 
 HRESULT CGroupMgr::FetchRecommendedGroups(BYTE type, IGroupRequestCallback* callback) {
-  return fetchTypedGroups(false, type, callback);
+  return FetchTypedGroups(false, type, callback);
 }
 
 HRESULT CGroupMgr::FetchPopularGroups(BYTE type, IGroupRequestCallback* callback) {
-  return fetchTypedGroups(true, type, callback);
+  return FetchTypedGroups(true, type, callback);
 }
 
-HRESULT CGroupMgr::fetchTypedGroups(bool popular, BYTE type, IGroupRequestCallback* callback) {
+HRESULT CGroupMgr::FetchTypedGroups(bool popular, BYTE type, IGroupRequestCallback* callback) {
   KeyedWaiters<IGroupRequestCallback>& waiters = popular ? m_popularWaiters : m_recommendWaiters;
   if (waiters.IsPending(type)) {
     waiters.Add(type, callback);
@@ -713,7 +713,7 @@ HRESULT CGroupMgr::fetchTypedGroups(bool popular, BYTE type, IGroupRequestCallba
   return S_OK;
 }
 
-void CGroupMgr::onTypedGroupsReply(bool popular, IBaseData* reply, IBaseData* request) {
+void CGroupMgr::OnTypedGroupsReply(bool popular, IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = ServerResult(reply);
   const DWORD type = popular ? ReadByte(request, u"cPopularityType", 4) : ReadByte(request, u"cRecommendType", 0);
   KeyedWaiters<IGroupRequestCallback>& waiters = popular ? m_popularWaiters : m_recommendWaiters;
@@ -772,7 +772,7 @@ HRESULT CGroupMgr::FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, D
   return S_OK;
 }
 
-void CGroupMgr::onListInfoReply(IBaseData* reply, IBaseData* request) {
+void CGroupMgr::OnListInfoReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = ServerResult(reply);
   const DWORD key = ReadDword(request, u"dwKey");
   ComPtr<IBaseArray> found;
@@ -810,27 +810,27 @@ HRESULT CGroupMgr::OnReply(IBaseData* reply, IBaseData* request) {
   const WORD command = ReadWord(request, u"wCsCmdNo:");
   const WORD sub = ReadWord(request, u"wSubCmdNo:");
   if (command == GroupCmd::kPopularGroupsCommand) {
-    if (sub == kPopularSub) onTypedGroupsReply(true, reply, request);
+    if (sub == kPopularSub) OnTypedGroupsReply(true, reply, request);
     return S_OK;
   }
   switch (sub) {
     case GroupCmd::kAnswerJoinRequest:
-      onAnswerJoinReply(reply, request);
+      OnAnswerJoinReply(reply, request);
       break;
     case GroupCmd::kApplyJoinGroup:
-      onJoinReply(reply, request);
+      OnJoinReply(reply, request);
       break;
     case GroupCmd::kGetGroupSummary:
-      onSummaryReply(reply, request);
+      OnSummaryReply(reply, request);
       break;
     case GroupCmd::kGetRecommendGroups:
-      onTypedGroupsReply(false, reply, request);
+      OnTypedGroupsReply(false, reply, request);
       break;
     case GroupCmd::kGetGroupListInfo:
-      onListInfoReply(reply, request);
+      OnListInfoReply(reply, request);
       break;
     case GroupCmd::kSearchGroups:
-      onSearchReply(reply, request);
+      OnSearchReply(reply, request);
       break;
     default:
       break;
@@ -840,11 +840,11 @@ HRESULT CGroupMgr::OnReply(IBaseData* reply, IBaseData* request) {
 
 HRESULT CGroupMgr::OnTimeOut(IBaseData* request) {
   if (!request || !HasKey(request, u"wSubCmdNo:") || !HasKey(request, u"wCsCmdNo:")) return E_UNEXPECTED;
-  dispatchTimeOut(ReadWord(request, u"wCsCmdNo:"), ReadWord(request, u"wSubCmdNo:"), request);
+  DispatchTimeOut(ReadWord(request, u"wCsCmdNo:"), ReadWord(request, u"wSubCmdNo:"), request);
   return S_OK;
 }
 
-void CGroupMgr::dispatchTimeOut(WORD command, WORD sub, IBaseData* request) {
+void CGroupMgr::DispatchTimeOut(WORD command, WORD sub, IBaseData* request) {
   constexpr LONG kTimeOut = GroupResult::TimeOut;
   if (command == GroupCmd::kPopularGroupsCommand) {
     if (sub != kPopularSub) return;

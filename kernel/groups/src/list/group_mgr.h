@@ -82,24 +82,24 @@ class CGroupMgr final
   ~CGroupMgr() override;
 
   // Takes a group out of the table (stopping it) and empties its stored member list.
-  HRESULT dropGroup(DWORD group, bool keepForChannels, bool save);
-  bool retainedForChannels(IGroup* group) const;
-  void writeBasicStore();
-  void startBatchFetches();
-  void finishBatch();
-  void resetBatch();
-  void cancelWaiters();
+  HRESULT DropGroup(DWORD group, bool keepForChannels, bool save);
+  bool RetainedForChannels(IGroup* group) const;
+  void WriteBasicStore();
+  void StartBatchFetches();
+  void FinishBatch();
+  void ResetBatch();
+  void CancelWaiters();
 
   // Request replies and time-outs.
-  void onAnswerJoinReply(IBaseData* reply, IBaseData* request);
-  void onJoinReply(IBaseData* reply, IBaseData* request);
-  void onSummaryReply(IBaseData* reply, IBaseData* request);
-  void onSearchReply(IBaseData* reply, IBaseData* request);
-  void onTypedGroupsReply(bool popular, IBaseData* reply, IBaseData* request);
-  void onListInfoReply(IBaseData* reply, IBaseData* request);
-  void dispatchTimeOut(WORD command, WORD subCommand, IBaseData* request);
-  HRESULT answerJoin(BYTE operation, DWORD group, IBaseData* data, ISinkHelper* callback);
-  HRESULT fetchTypedGroups(bool popular, BYTE type, IGroupRequestCallback* callback);
+  void OnAnswerJoinReply(IBaseData* reply, IBaseData* request);
+  void OnJoinReply(IBaseData* reply, IBaseData* request);
+  void OnSummaryReply(IBaseData* reply, IBaseData* request);
+  void OnSearchReply(IBaseData* reply, IBaseData* request);
+  void OnTypedGroupsReply(bool popular, IBaseData* reply, IBaseData* request);
+  void OnListInfoReply(IBaseData* reply, IBaseData* request);
+  void DispatchTimeOut(WORD command, WORD subCommand, IBaseData* request);
+  HRESULT AnswerJoin(BYTE operation, DWORD group, IBaseData* data, ISinkHelper* callback);
+  HRESULT FetchTypedGroups(bool popular, BYTE type, IGroupRequestCallback* callback);
 
   class FetchSink;
   struct SingleFetch {

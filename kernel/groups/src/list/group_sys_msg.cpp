@@ -105,21 +105,21 @@ HRESULT CGroupSysMsgHandler::Dispatch(WORD command, IBaseData* notice) {
   if (!notice) return E_INVALIDARG;
   switch (command) {
     case GroupNotice::kMemberJoined:
-      return memberJoined(notice);
+      return MemberJoined(notice);
     case GroupNotice::kMemberLeft:
-      return memberLeft(notice);
+      return MemberLeft(notice);
     case GroupNotice::kJoinRequest:
-      return joinRequest(notice);
+      return JoinRequest(notice);
     case GroupNotice::kJoinAnswered:
-      return joinAnswered(notice);
+      return JoinAnswered(notice);
     case GroupNotice::kAdminOrCreatorChanged:
-      return adminChanged(notice);
+      return AdminChanged(notice);
     case GroupNotice::kMemberAction:
-      return memberAction(notice);
+      return MemberAction(notice);
     case GroupNotice::kInfoChanged:
-      return infoChanged(notice);
+      return InfoChanged(notice);
     case GroupNotice::kGroupCreated:
-      return groupCreated(notice);
+      return GroupCreated(notice);
     default:
       break;
   }
@@ -140,7 +140,7 @@ QString CGroupSysMsgHandler::groupName(DWORD group, IBaseData* notice) const {
   return name.isEmpty() ? QString::number(group) : name;
 }
 
-bool CGroupSysMsgHandler::resolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name) {
+bool CGroupSysMsgHandler::ResolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name) {
   const DWORD self = ContactUtil::GetSelfUin();
   name = MemberName(m_owner.FindGroup(group).get(), uin);
   if (name.isEmpty()) {
@@ -192,11 +192,11 @@ HRESULT CGroupSysMsgHandler::OnNameFetched(LONG code, DWORD requestId) {
     name = groupnames::KnownContactName(uin);
     m_nameCache[uin] = name;
   }
-  for (const Deferred& record : records) raiseNamed(record.kind, record.group, record.data.get(), name);
+  for (const Deferred& record : records) RaiseNamed(record.kind, record.group, record.data.get(), name);
   return S_FALSE;
 }
 
-void CGroupSysMsgHandler::raiseNamed(LONG kind, DWORD group, IBaseData* eventData, const QString& name) {
+void CGroupSysMsgHandler::RaiseNamed(LONG kind, DWORD group, IBaseData* eventData, const QString& name) {
   eventData->SetStr(NameKeyOf(kind), BaseData::Wide(name));
   GroupEvent::FireSysMsg(kind, group, eventData);
   if (kind == kGroupEnded) (void)m_owner.RemoveGroup(group, TRUE);
@@ -210,7 +210,7 @@ void CGroupSysMsgHandler::raise(LONG kind, DWORD group, IBaseData* eventData, bo
 
 // ---- the kinds ----------------------------------------------------------------------------
 
-HRESULT CGroupSysMsgHandler::memberJoined(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::MemberJoined(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD member = ReadDword(notice, u"dwJoinMemUin");
   const BYTE operation = ReadByte(notice, u"cOpType");
@@ -229,7 +229,7 @@ HRESULT CGroupSysMsgHandler::memberJoined(IBaseData* notice) {
     data->SetStr(u"strAdminName", BaseData::Wide(ReadStr(notice, u"strAdminName")));
     data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
     QString name;
-    deferred = resolveName(kMemberJoined, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
+    deferred = ResolveName(kMemberJoined, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
     if (!deferred && !name.isEmpty()) data->SetStr(u"strAdminName", BaseData::Wide(name));
   } else {
     data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
@@ -239,7 +239,7 @@ HRESULT CGroupSysMsgHandler::memberJoined(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::memberLeft(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::MemberLeft(IBaseData* notice) {
   const DWORD self = ContactUtil::GetSelfUin();
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD member = ReadDword(notice, u"dwJoinMemUin");
@@ -272,7 +272,7 @@ HRESULT CGroupSysMsgHandler::memberLeft(IBaseData* notice) {
       } else {
         data->SetDword(u"dwCreatorUin", admin);
         QString name;
-        deferred = resolveName(kGroupEnded, admin, group, data.get(), name);
+        deferred = ResolveName(kGroupEnded, admin, group, data.get(), name);
         if (!deferred) data->SetStr(u"strCreatorNickName", BaseData::Wide(name));
       }
       raise(kGroupEnded, group, data.get(), deferred);
@@ -304,7 +304,7 @@ HRESULT CGroupSysMsgHandler::memberLeft(IBaseData* notice) {
   return result;
 }
 
-HRESULT CGroupSysMsgHandler::joinRequest(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::JoinRequest(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD requester = ReadDword(notice, u"dwJoinMemUin");
   (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
@@ -318,7 +318,7 @@ HRESULT CGroupSysMsgHandler::joinRequest(IBaseData* notice) {
   const auto [isAdmin, isOwner] = SelfRoles(m_owner.FindGroup(group).get());
   if (complete && (isAdmin || isOwner)) {
     QString name;
-    const bool deferred = resolveName(kJoinRequest, requester, group, data.get(), name);
+    const bool deferred = ResolveName(kJoinRequest, requester, group, data.get(), name);
     if (!deferred) data->SetStr(u"strRequestNickName", BaseData::Wide(name));
     raise(kJoinRequest, group, data.get(), deferred);
   }
@@ -326,7 +326,7 @@ HRESULT CGroupSysMsgHandler::joinRequest(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::joinAnswered(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::JoinAnswered(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const bool accepted = ReadByte(notice, u"cOpType", 2) == 1;
   if (accepted) (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
@@ -339,7 +339,7 @@ HRESULT CGroupSysMsgHandler::joinAnswered(IBaseData* notice) {
   const LONG kind = accepted ? kJoinAccepted : kJoinRefused;
   if (complete && (accepted || hasGroup)) {
     QString name;
-    const bool deferred = resolveName(kind, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
+    const bool deferred = ResolveName(kind, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
     if (!deferred) data->SetStr(u"strAdminName", BaseData::Wide(name));
     raise(kind, group, data.get(), deferred);
   }
@@ -347,7 +347,7 @@ HRESULT CGroupSysMsgHandler::joinAnswered(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::adminChanged(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::AdminChanged(IBaseData* notice) {
   BYTE operation = 0;
   if (FAILED(notice->GetByte(u"cOpType", &operation))) return E_INVALIDARG;
   const DWORD self = ContactUtil::GetSelfUin();
@@ -399,7 +399,7 @@ HRESULT CGroupSysMsgHandler::adminChanged(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::memberAction(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::MemberAction(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const BYTE operation = ReadByte(notice, u"cOpType", 0);
   if (operation == 2 || operation == 3)
@@ -429,7 +429,7 @@ HRESULT CGroupSysMsgHandler::memberAction(IBaseData* notice) {
   }
   if (kind != 0 && Copy(notice, uinKey, data.get(), targetKey) && hasGroup && hasType) {
     QString name;
-    const bool deferred = resolveName(kind, ReadDword(notice, uinKey), group, data.get(), name);
+    const bool deferred = ResolveName(kind, ReadDword(notice, uinKey), group, data.get(), name);
     if (!deferred) data->SetStr(NameKeyOf(kind), BaseData::Wide(name));
     raise(kind, group, data.get(), deferred);
   }
@@ -437,7 +437,7 @@ HRESULT CGroupSysMsgHandler::memberAction(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::infoChanged(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::InfoChanged(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD seq = ReadDword(notice, u"dwGroupInfoSeq");
   const ComPtr<IGroup> object = m_owner.FindGroup(group);
@@ -457,7 +457,7 @@ HRESULT CGroupSysMsgHandler::infoChanged(IBaseData* notice) {
   return S_OK;
 }
 
-HRESULT CGroupSysMsgHandler::groupCreated(IBaseData* notice) {
+HRESULT CGroupSysMsgHandler::GroupCreated(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD creator = ReadDword(notice, u"dwToUin");
   (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);

@@ -32,21 +32,21 @@ class CGroupSysMsgHandler {
   HRESULT OnNameFetched(LONG code, DWORD requestId);
 
  private:
-  HRESULT memberJoined(IBaseData* notice);
-  HRESULT memberLeft(IBaseData* notice);
-  HRESULT joinRequest(IBaseData* notice);
-  HRESULT joinAnswered(IBaseData* notice);
-  HRESULT adminChanged(IBaseData* notice);
-  HRESULT memberAction(IBaseData* notice);
-  HRESULT infoChanged(IBaseData* notice);
-  HRESULT groupCreated(IBaseData* notice);
+  HRESULT MemberJoined(IBaseData* notice);
+  HRESULT MemberLeft(IBaseData* notice);
+  HRESULT JoinRequest(IBaseData* notice);
+  HRESULT JoinAnswered(IBaseData* notice);
+  HRESULT AdminChanged(IBaseData* notice);
+  HRESULT MemberAction(IBaseData* notice);
+  HRESULT InfoChanged(IBaseData* notice);
+  HRESULT GroupCreated(IBaseData* notice);
 
   QString groupName(DWORD group, IBaseData* notice) const;
   // Resolves the name of `uin` for the event `kind`; true when the event waits for it.
-  bool resolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name);
+  bool ResolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name);
   // Raises the event now, or leaves it to the name completion.
   void raise(LONG kind, DWORD group, IBaseData* eventData, bool deferred);
-  void raiseNamed(LONG kind, DWORD group, IBaseData* eventData, const QString& name);
+  void RaiseNamed(LONG kind, DWORD group, IBaseData* eventData, const QString& name);
 
   struct Deferred {
     DWORD group;

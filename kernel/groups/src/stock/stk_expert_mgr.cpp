@@ -129,14 +129,14 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
   result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
   if (code != 0) {
     (void)request->CopyTo(result.get());
-    endFetch(CallbackResult::ServerError, result.get());
+    EndFetch(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   const ComPtr<IIMInfoAspect> store = OpenExpertStore(m_services);
   if (!store) {
     // The list cannot be kept; the fetch still ends so that the next one can start.
     (void)request->CopyTo(result.get());
-    endFetch(CallbackResult::Failed, result.get());
+    EndFetch(CallbackResult::Failed, result.get());
     return S_OK;
   }
   (void)store->RemoveAll();
@@ -158,9 +158,9 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
   (void)store->SetModified();
 
   (void)request->CopyTo(result.get());
-  endFetch(CallbackResult::Success, result.get());
+  EndFetch(CallbackResult::Success, result.get());
   for (IStkExpertEventSink* sink : CVecSink<IStkExpertEventSink>()) (void)sink->OnStkExpertListChanged();
-  fetchProfiles();
+  FetchProfiles();
 
   const auto delay = static_cast<std::int32_t>(nextTime - static_cast<DWORD>(TimeUtil::GetServerTime()));
   if (delay > 0) {
@@ -171,7 +171,7 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-void CStkExpertMgr::fetchProfiles() {
+void CStkExpertMgr::FetchProfiles() {
   ComPtr<IBaseArray> uins;
   if (FAILED(GetStkExpertList(uins.put())) || !uins) return;
   if (const auto info = FindService<IContactInfoCore>(m_services)) {
@@ -201,11 +201,11 @@ HRESULT CStkExpertMgr::OnTimeOut(IBaseData* request) {
     return E_FAIL;
   }
   request->SetStr(u"@CallbackResult_strFailPrompt", u"CStkExpertMgr::CsFetchStkExperList_OnTimeOut");
-  endFetch(CallbackResult::TimeOut, request);
+  EndFetch(CallbackResult::TimeOut, request);
   return S_OK;
 }
 
-void CStkExpertMgr::endFetch(LONG code, IBaseData* data) {
+void CStkExpertMgr::EndFetch(LONG code, IBaseData* data) {
   if (code == CallbackResult::Success)
     Log(3, kExpertLogTag, u"FetchStkExperList成功!"_s);
   else

@@ -47,8 +47,8 @@ class CStkExpertMgr final
  private:
   ~CStkExpertMgr() override;
 
-  void endFetch(LONG code, IBaseData* data);
-  void fetchProfiles();
+  void EndFetch(LONG code, IBaseData* data);
+  void FetchProfiles();
 
   class Forwarder;
 

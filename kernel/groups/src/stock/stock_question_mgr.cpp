@@ -305,19 +305,19 @@ HRESULT CStockQuestionMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:") != kCommand) return E_FAIL;
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
     case kAsk:
-      onAskReply(reply, request);
+      OnAskReply(reply, request);
       break;
     case kList:
-      onPageReply(reply, request);
+      OnPageReply(reply, request);
       break;
     case kCount:
-      onCountReply(reply);
+      OnCountReply(reply);
       break;
     case kAnswer:
-      onAnswerReply(reply, request);
+      OnAnswerReply(reply, request);
       break;
     case kMarkRead:
-      onMarkReadReply(reply, request);
+      OnMarkReadReply(reply, request);
       break;
     default:
       Unhandled();
@@ -325,7 +325,7 @@ HRESULT CStockQuestionMgr::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-void CStockQuestionMgr::onAskReply(IBaseData* reply, IBaseData* request) {
+void CStockQuestionMgr::OnAskReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = NewData();
   if (!result) return;
   const LONG code = CodeOf(reply);
@@ -348,7 +348,7 @@ void CStockQuestionMgr::onAskReply(IBaseData* reply, IBaseData* request) {
   Finish(m_askWaiters, code, result.get());
 }
 
-void CStockQuestionMgr::onAnswerReply(IBaseData* reply, IBaseData* request) {
+void CStockQuestionMgr::OnAnswerReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = NewData();
   if (!result) return;
   const LONG code = CodeOf(reply);
@@ -369,7 +369,7 @@ void CStockQuestionMgr::onAnswerReply(IBaseData* reply, IBaseData* request) {
   Finish(m_answerWaiters, code, result.get());
 }
 
-void CStockQuestionMgr::onMarkReadReply(IBaseData* reply, IBaseData*) {
+void CStockQuestionMgr::OnMarkReadReply(IBaseData* reply, IBaseData*) {
   const ComPtr<IBaseData> result = NewData();
   if (!result) return;
   const LONG code = CodeOf(reply);
@@ -384,7 +384,7 @@ void CStockQuestionMgr::onMarkReadReply(IBaseData* reply, IBaseData*) {
   (void)UpdateQuestionCount(nullptr);
 }
 
-void CStockQuestionMgr::onCountReply(IBaseData* reply) {
+void CStockQuestionMgr::OnCountReply(IBaseData* reply) {
   const ComPtr<IBaseData> result = NewData();
   const LONG code = CodeOf(reply);
   CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
@@ -401,35 +401,35 @@ void CStockQuestionMgr::onCountReply(IBaseData* reply) {
     take(u"dwUserQuestionTotalCount", u"arrayUserGroupList", m_userTotal, m_userGroups);
     take(u"dwAdmQuestionTotalCount", u"arrayAdmGroupList", m_adminTotal, m_adminGroups);
     LogFields(kRoomLogTag, u"UpdateQuestionCount_OnRecvReply拉取问题个数的应答成功"_s, reply);
-    announceCounts();
+    AnnounceCounts();
   }
   // The windows learn the counts through the event; the callers still hear how it ended.
   Finish(m_countWaiters, code, result.get());
 }
 
-void CStockQuestionMgr::announceCounts() {
+void CStockQuestionMgr::AnnounceCounts() {
   ForEachSink([this](IStockQuestionEventSink* sink) {
     (void)sink->OnQuestionCountChanged(m_userTotal, m_userGroups.get(), m_adminTotal, m_adminGroups.get());
   });
 }
 
-void CStockQuestionMgr::onPageReply(IBaseData* reply, IBaseData* request) {
+void CStockQuestionMgr::OnPageReply(IBaseData* reply, IBaseData* request) {
   if (!m_refreshWaiters.IsBusy()) return;  // a page of a refresh that was given up
   if (CodeOf(reply) != GroupResult::Success) {
     const ComPtr<IBaseData> result = NewData();
     CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
-    endRefresh(GroupResult::Failed, result.get());
+    EndRefresh(GroupResult::Failed, result.get());
     return;
   }
   const BYTE identity = ReadByte(request, u"btIdentityType");
   if (identity > StockQuestionIdentity::kAdmin) {
-    endRefresh(GroupResult::Failed, nullptr);
+    EndRefresh(GroupResult::Failed, nullptr);
     return;
   }
   ComPtr<IBaseArray> list;
   if (FAILED(reply->GetArray(u"arrayQuestionList", list.put())) || !list) {
     m_complete[identity] = true;
-    endRefresh(GroupResult::Success, nullptr);
+    EndRefresh(GroupResult::Success, nullptr);
     return;
   }
   UINT count = 0;
@@ -443,18 +443,18 @@ void CStockQuestionMgr::onPageReply(IBaseData* reply, IBaseData* request) {
   }
   CBuffer cookie;
   if (BaseData::GetMem(reply, u"btCookie", cookie) && !cookie.IsEmpty()) {
-    if (!requestPage(identity, cookie.ToByteArray())) endRefresh(GroupResult::Failed, nullptr);
+    if (!requestPage(identity, cookie.ToByteArray())) EndRefresh(GroupResult::Failed, nullptr);
     return;
   }
   m_complete[identity] = true;
   if (identity == StockQuestionIdentity::kUser) {
-    if (!requestPage(StockQuestionIdentity::kAdmin, {})) endRefresh(GroupResult::Failed, nullptr);
+    if (!requestPage(StockQuestionIdentity::kAdmin, {})) EndRefresh(GroupResult::Failed, nullptr);
     return;
   }
-  endRefresh(GroupResult::Success, nullptr);
+  EndRefresh(GroupResult::Success, nullptr);
 }
 
-void CStockQuestionMgr::endRefresh(LONG code, IBaseData* result) {
+void CStockQuestionMgr::EndRefresh(LONG code, IBaseData* result) {
   if (code == GroupResult::Success) {
     // Only lists downloaded to their last page replace what the stores held.
     for (BYTE identity : {StockQuestionIdentity::kUser, StockQuestionIdentity::kAdmin}) {
@@ -474,7 +474,7 @@ void CStockQuestionMgr::endRefresh(LONG code, IBaseData* result) {
         if (SUCCEEDED(records->GetData(i, record.put()))) LogFields(kRoomLogTag, u"question"_s, record.get());
       }
     }
-    fetchUnknownUsers();
+    FetchUnknownUsers();
     ForEachSink([](IStockQuestionEventSink* sink) { (void)sink->OnStockQuestionsReloaded(); });
   } else {
     Log(2, kRoomLogTag, u"UpdateAllStockQuestion_OnRecvReply拉取问题失败"_s);
@@ -484,7 +484,7 @@ void CStockQuestionMgr::endRefresh(LONG code, IBaseData* result) {
   Finish(m_refreshWaiters, code, result);
 }
 
-void CStockQuestionMgr::fetchUnknownUsers() {
+void CStockQuestionMgr::FetchUnknownUsers() {
   const auto info = FindService<IContactInfoCore>(m_services);
   if (!info) return;
   const DWORD self = ContactUtil::GetSelfUin();
@@ -529,7 +529,7 @@ HRESULT CStockQuestionMgr::OnTimeOut(IBaseData* request) {
       break;
     case kCount:
       if (m_countWaiters.IsBusy()) Finish(m_countWaiters, GroupResult::TimeOut, request);
-      announceCounts();
+      AnnounceCounts();
       break;
     case kAnswer:
       FinishUnanswered(m_answerWaiters, request, u"管理员答股服务器无响应");
@@ -559,7 +559,7 @@ HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* bod
   if (command == GroupNotice::kStockQuestionAsked)
     onNewQuestion(notice.get());
   else
-    onQuestionAnswered(notice.get());
+    OnQuestionAnswered(notice.get());
   return S_OK;
 }
 
@@ -574,7 +574,7 @@ void CStockQuestionMgr::onNewQuestion(IBaseData* notice) {
   (void)UpdateQuestionCount(nullptr);
 }
 
-void CStockQuestionMgr::onQuestionAnswered(IBaseData* notice) {
+void CStockQuestionMgr::OnQuestionAnswered(IBaseData* notice) {
   const DWORD index = ReadDword(notice, u"dwQuestIndex");
   ComPtr<IBaseData> record;
   if (m_userStore && m_userStore->GetData(index, record.put()) == S_OK && record) {

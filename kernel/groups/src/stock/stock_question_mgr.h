@@ -53,19 +53,19 @@ class CStockQuestionMgr final
   // As SendAwaiting, or joins `callback` to the request already in flight (S_FALSE).
   HRESULT JoinOrSend(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request, ISinkHelper* callback);
 
-  void onAskReply(IBaseData* reply, IBaseData* request);
-  void onAnswerReply(IBaseData* reply, IBaseData* request);
-  void onMarkReadReply(IBaseData* reply, IBaseData* request);
-  void onCountReply(IBaseData* reply);
-  void onPageReply(IBaseData* reply, IBaseData* request);
+  void OnAskReply(IBaseData* reply, IBaseData* request);
+  void OnAnswerReply(IBaseData* reply, IBaseData* request);
+  void OnMarkReadReply(IBaseData* reply, IBaseData* request);
+  void OnCountReply(IBaseData* reply);
+  void OnPageReply(IBaseData* reply, IBaseData* request);
 
   bool requestPage(BYTE identity, const QByteArray& cookie);
-  void endRefresh(LONG code, IBaseData* result);
-  void fetchUnknownUsers();
-  void announceCounts();
+  void EndRefresh(LONG code, IBaseData* result);
+  void FetchUnknownUsers();
+  void AnnounceCounts();
 
   void onNewQuestion(IBaseData* notice);
-  void onQuestionAnswered(IBaseData* notice);
+  void OnQuestionAnswered(IBaseData* notice);
 
   ServiceSource m_services;
   ComPtr<IIMInfoAspect> m_userStore;

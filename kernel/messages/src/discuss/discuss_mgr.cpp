@@ -264,7 +264,7 @@ HRESULT CDiscussMgr::OnStop() {
   m_createPending = false;
   finishCreate(CallbackResult::Cancelled, nullptr);
   m_batch.Reset();
-  finishBatch(CallbackResult::Cancelled);
+  FinishBatch(CallbackResult::Cancelled);
   std::map<DWORD, ComPtr<CDiscuss>> discussions = std::move(m_discussions);
   m_discussions.clear();
   for (auto& [id, discussion] : discussions) (void)discussion->OnStop();
@@ -343,12 +343,12 @@ HRESULT CDiscussMgr::RefreshBatch(ISinkHelper* callback) {
                     }),
                     handler);
   }
-  m_batch.SetObserver(std::make_unique<BatchObserver>([this] { finishBatch(m_batchCode); }));
+  m_batch.SetObserver(std::make_unique<BatchObserver>([this] { FinishBatch(m_batchCode); }));
   m_batchRunning = true;
   if (!m_batch.Start()) {
     // Nothing is waiting for an answer: the batch is over already.
     const LONG code = numbers.empty() ? CallbackResult::Success : m_batchCode;
-    finishBatch(code);
+    FinishBatch(code);
     if (callback) (void)callback->OnResult(code, nullptr);
     return numbers.empty() ? S_OK : E_FAIL;
   }
@@ -356,7 +356,7 @@ HRESULT CDiscussMgr::RefreshBatch(ISinkHelper* callback) {
   return S_OK;
 }
 
-void CDiscussMgr::finishBatch(LONG code) {
+void CDiscussMgr::FinishBatch(LONG code) {
   if (!m_batchRunning) return;
   m_batchRunning = false;
   const ComPtr<CDiscussMgr> self(this);

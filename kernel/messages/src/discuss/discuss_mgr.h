@@ -65,7 +65,7 @@ class CDiscussMgr final
   void onMembersStep(DWORD id);
   // Ends the outer create: the caller hears (code, data) once.
   void finishCreate(LONG code, IBaseData* data);
-  void finishBatch(LONG code);
+  void FinishBatch(LONG code);
 
   ServiceSource m_services;  // where the storages are found; the discussions find theirs through it too
   ComPtr<IIMInfoAspect> m_aspect;

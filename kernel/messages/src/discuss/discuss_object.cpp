@@ -74,7 +74,7 @@ CDiscuss::CDiscuss(ServiceSource services)
 }
 
 CDiscuss::~CDiscuss() {
-  cancelWaiters();
+  CancelWaiters();
   m_adapter->Detach();
   m_statusReply->Detach();
   m_namesSink->Detach();
@@ -92,11 +92,11 @@ HRESULT CDiscuss::QueryInterface(REFIID riid, void** object) {
 
 HRESULT CDiscuss::OnStop() {
   m_watching = false;
-  cancelWaiters();
+  CancelWaiters();
   return S_OK;
 }
 
-void CDiscuss::cancelWaiters() {
+void CDiscuss::CancelWaiters() {
   m_infoWaiters.Cancel(m_id);
   m_quitWaiters.Cancel(m_id);
   m_nameWaiters.Cancel(m_id);
@@ -152,7 +152,7 @@ void CDiscuss::removeFromManager() {
   if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
 }
 
-ComPtr<IBaseData> CDiscuss::newRequest() {
+ComPtr<IBaseData> CDiscuss::NewRequest() {
   const ComPtr<IBaseData> data = record();
   if (!data) return {};
   ComPtr<IBaseData> request = NewData();
@@ -343,7 +343,7 @@ HRESULT CDiscuss::RequestRename(BSTR name, IKeyedSinkBase* callback) {
   QString text = toQString(name, true);
   text.remove(u'\r');
   text.remove(u'\n');
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetDword(u"dwDiscussFlag", 0);
   (void)request->SetDword(u"dwDiscussFlagMask", 0);
@@ -359,7 +359,7 @@ HRESULT CDiscuss::RequestInfo(IKeyedSinkBase* callback) {
     m_infoWaiters.Add(callback);
     return S_OK;
   }
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request || FAILED(sendRequest(DiscussSub::kInfo, request.get()))) return E_FAIL;
   m_infoWaiters.Add(callback);
   return S_OK;
@@ -389,7 +389,7 @@ HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKey
     taken.insert(uin);
   }
   if (taken.empty()) return E_INVALIDARG;
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request) return E_FAIL;
   (void)request->SetArray(u"arrayGroupMemIDList", list.get());
   (void)request->SetByte(u"cGroupMemOpTyp", operation == 1 ? 1 : 2);
@@ -409,7 +409,7 @@ HRESULT CDiscuss::RequestQuit(IKeyedSinkBase* callback) {
     m_quitWaiters.Add(callback);
     return S_OK;
   }
-  const ComPtr<IBaseData> request = newRequest();
+  const ComPtr<IBaseData> request = NewRequest();
   if (!request || FAILED(sendRequest(DiscussSub::kQuit, request.get()))) return E_FAIL;
   m_quitWaiters.Add(callback);
   return S_OK;

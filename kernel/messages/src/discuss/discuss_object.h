@@ -70,7 +70,7 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
   void removeFromManager();
   HRESULT sendRequest(WORD subCommand, IBaseData* request);
   // The request data object of this discussion: "dwGroupId" from the record's "dwDisUin".
-  ComPtr<IBaseData> newRequest();
+  ComPtr<IBaseData> NewRequest();
 
   void onRenameReply(IBaseData* reply);
   void onInfoReply(IBaseData* reply, IBaseData* request);
@@ -78,7 +78,7 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
   void onQuitReply(IBaseData* reply);
   void onStatusReply(LONG code, DWORD key, IBaseData* data);
   void onNamesFetched(LONG code);
-  void cancelWaiters();
+  void CancelWaiters();
 
   DWORD m_id = 0;
   std::map<DWORD, ComPtr<IBaseData>> m_members;

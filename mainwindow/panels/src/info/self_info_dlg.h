@@ -49,7 +49,7 @@ class ZV_TEST_API CSelfInfoDlg : public CCommonDlg {
   // Asks to save unsaved changes, else lets the owner delete the dialog.
   void Close();
 
-  bool infoChanged() const { return m_infoChanged; }
+  bool InfoChanged() const { return m_infoChanged; }
   bool longNickChanged() const { return m_longNickChanged; }
   int currentPage() const { return m_current; }
   CSelfInfoPage* page(int n) const;

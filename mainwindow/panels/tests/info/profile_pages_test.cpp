@@ -60,9 +60,9 @@ TEST_F(ProfileTest, ListsMarkTheDialogOnlyWhenTheyLeaveTheLoadedEntry) {
   show();
   CComboBox& career = basic().list(info::kIdCareer);
   pick(career, 2);
-  EXPECT_FALSE(m_dialog->infoChanged());
+  EXPECT_FALSE(m_dialog->InfoChanged());
   pick(career, 3);
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
 }
 
 TEST_F(ProfileTest, ProvincesRefillTheirCities) {
@@ -72,7 +72,7 @@ TEST_F(ProfileTest, ProvincesRefillTheirCities) {
   ASSERT_EQ(city.GetCount(), 1);
   EXPECT_EQ(city.GetLBText(0), u"上海城区"_s);
   EXPECT_EQ(city.GetCurSel(), CB_ERR);
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
   command(IDOK);
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"居住地不能为空!"_s});
 
@@ -112,14 +112,14 @@ TEST_F(ProfileTest, ANameTypedAndRestoredStaysMarked) {
   show();
   type(basic().nameEdit(), u"李四"_s);
   type(basic().nameEdit(), u"张三"_s);
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
 }
 
 TEST_F(ProfileTest, TheSnsLinkOpensTheOwnPageWithoutMarkingAChange) {
   show();
   basic().SendMessage(info::UM_INFO_CHANGED);
   EXPECT_EQ(m_services->selfPageVisits, 1);
-  EXPECT_FALSE(m_dialog->infoChanged());
+  EXPECT_FALSE(m_dialog->InfoChanged());
 }
 
 TEST_F(ProfileTest, InvestmentPageReadsAndWritesItsBitSets) {
@@ -134,10 +134,10 @@ TEST_F(ProfileTest, InvestmentPageReadsAndWritesItsBitSets) {
   EXPECT_EQ(rich.box(6008)->GetCheck(), BST_UNCHECKED);
   EXPECT_EQ(rich.box(7306)->GetCheck(), BST_CHECKED);  // selection mode bit 7
   EXPECT_EQ(rich.box(7307)->GetCheck(), BST_CHECKED);  // operating style bit 3
-  EXPECT_FALSE(m_dialog->infoChanged());
+  EXPECT_FALSE(m_dialog->InfoChanged());
 
   rich.box(6070)->SendMessage(BM_CLICK);  // experience bit 10
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
   ASSERT_TRUE(BaseData::CreateData(data.put()));
   ASSERT_TRUE(rich.CollectInfo(data.get()));
@@ -162,9 +162,9 @@ TEST_F(ProfileTest, ContactPageMarksEditedFieldsAndWritesAllFive) {
   EXPECT_EQ(page.edit(6025)->GetWindowText(), u"139"_s);
   EXPECT_EQ(page.edit(6026)->GetLimitText(), 40u);
   type(*page.edit(6022), u"z@zv"_s);
-  EXPECT_FALSE(m_dialog->infoChanged());
+  EXPECT_FALSE(m_dialog->InfoChanged());
   type(*page.edit(6024), u"010"_s);
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
   ASSERT_TRUE(BaseData::CreateData(data.put()));
   ASSERT_TRUE(page.CollectInfo(data.get()));

@@ -39,7 +39,7 @@ TEST_F(ProfileTest, OpeningShowsTheFirstPageAndAsksForFreshData) {
   Answer(m_services->nickFetchSinks[0], CallbackResult::Success);
   EXPECT_EQ(basic().longNickEdit().GetWindowText(), u"新签名"_s);
   // Loading is not a change.
-  EXPECT_FALSE(dialog.infoChanged() || dialog.longNickChanged());
+  EXPECT_FALSE(dialog.InfoChanged() || dialog.longNickChanged());
 }
 
 TEST_F(ProfileTest, EachChangeSendsOnlyItsOwnUpload) {
@@ -57,7 +57,7 @@ TEST_F(ProfileTest, EachChangeSendsOnlyItsOwnUpload) {
   m_services->forgottenOwnProfile = 0;
   show();
   type(basic().nameEdit(), u"李四"_s);
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
   command(IDOK);
   EXPECT_TRUE(m_services->nickUploads.size() == 1);
   ASSERT_EQ(m_services->infoUploads.size(), 1u);
@@ -95,13 +95,13 @@ TEST_F(ProfileTest, BothUploadsEndTheSaveOnlyAfterTheSecondReply) {
     EXPECT_EQ(m_dialog->applyButton().IsWindowEnabled(), !apply);
     Answer(m_services->infoUploadSinks[0], CallbackResult::Success);
     EXPECT_EQ(m_services->forgottenOwnProfile, 0);
-    EXPECT_FALSE(m_dialog->infoChanged());
+    EXPECT_FALSE(m_dialog->InfoChanged());
     EXPECT_TRUE(m_dialog->longNickChanged());
     Answer(m_services->nickUploadSinks[0], CallbackResult::Success);
     if (apply) {
       EXPECT_EQ(m_services->forgottenOwnProfile, 0);
       EXPECT_FALSE(m_dialog->applyButton().IsWindowEnabled());
-      EXPECT_FALSE(m_dialog->infoChanged() || m_dialog->longNickChanged());
+      EXPECT_FALSE(m_dialog->InfoChanged() || m_dialog->longNickChanged());
       // Nothing left unsaved: closing asks nothing.
       command(IDCANCEL);
       EXPECT_TRUE(m_services->boxes.empty());
@@ -136,7 +136,7 @@ TEST_F(ProfileTest, FailedRepliesTellWhyAndKeepTheChangeForARetry) {
     EXPECT_EQ(m_services->boxes[0].text, c.text);
     EXPECT_EQ(m_services->boxes[0].kind, 1u);
     EXPECT_TRUE(m_dialog->applyButton().IsWindowEnabled());
-    EXPECT_TRUE(c.longNick ? m_dialog->longNickChanged() : m_dialog->infoChanged());
+    EXPECT_TRUE(c.longNick ? m_dialog->longNickChanged() : m_dialog->InfoChanged());
   }
   EXPECT_EQ(m_services->forgottenOwnProfile, 0);
 }
@@ -155,7 +155,7 @@ TEST_F(ProfileTest, SendingFailuresStopTheSave) {
   m_services->uploadInfoResult = E_FAIL;
   command(IDOK);
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"由于网络问题，无法成功保存，请检查您的网络连接!"_s});
-  EXPECT_TRUE(m_dialog->infoChanged());
+  EXPECT_TRUE(m_dialog->InfoChanged());
   EXPECT_EQ(m_services->forgottenOwnProfile, 0);
 }
 

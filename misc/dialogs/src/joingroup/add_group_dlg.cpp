@@ -38,7 +38,7 @@ QString JoinRefusal(DWORD option, bool member) {
 CAddGroupDlg::CAddGroupDlg(ServiceSource lookUp)
     : CCommonDlg(kAddGroupTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
-      m_joinSink(ReplySink::create([this](LONG code, IBaseData* data) { onJoinReply(code, data); })) {
+      m_joinSink(ReplySink::create([this](LONG code, IBaseData* data) { OnJoinReply(code, data); })) {
   m_templateSize = {330, 220};
 }
 
@@ -108,7 +108,7 @@ void CAddGroupDlg::send() {
   (void)groups->JoinGroup(m_groupId, request.get(), m_joinSink->group());
 }
 
-void CAddGroupDlg::onJoinReply(LONG code, IBaseData* data) {
+void CAddGroupDlg::OnJoinReply(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success) {
     const QString text = JoinFailureText(ReadDword(data, u"@CallbackResult_dwRetCode"));
     const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);

@@ -54,7 +54,7 @@ class ZV_TEST_API CAddGroupDlg : public CCommonDlg {
 
  private:
   void send();
-  void onJoinReply(LONG code, IBaseData* data);
+  void OnJoinReply(LONG code, IBaseData* data);
 
   ServiceSource m_lookUp;
   ComPtr<ReplySink> m_joinSink;

@@ -30,7 +30,7 @@ bool CRelayRoomCodec::Init(const ServiceSource& services) {
   return true;
 }
 
-ComPtr<IBaseData> CRelayRoomCodec::newBody(bool withRoomId) {
+ComPtr<IBaseData> CRelayRoomCodec::NewBody(bool withRoomId) {
   ComPtr<IBaseData> body;
   if (!BaseData::CreateData(body.put())) return {};
   body->SetMem(u"buf16SessionKey", m_room.sessionKey.GetBuffer());
@@ -52,7 +52,7 @@ bool CRelayRoomCodec::build(WORD subCmd, IBaseData* body, CBuffer& packet) {
 }
 
 bool CRelayRoomCodec::BuildApplyRoom(CBuffer& packet) {
-  const ComPtr<IBaseData> body = newBody(false);
+  const ComPtr<IBaseData> body = NewBody(false);
   if (!body) return false;
   body->SetWord(u"wAppType", m_room.appType);
   body->SetDword(u"dwPeerIp", m_room.peerAddress);
@@ -61,13 +61,13 @@ bool CRelayRoomCodec::BuildApplyRoom(CBuffer& packet) {
 }
 
 bool CRelayRoomCodec::BuildOpenRoom(CBuffer& packet) {
-  const ComPtr<IBaseData> body = newBody(true);
+  const ComPtr<IBaseData> body = NewBody(true);
   return body && build(RoomCmd::kOpenRoom, body.get(), packet);
 }
 
 bool CRelayRoomCodec::BuildContent(const BYTE* data, DWORD length, CBuffer& packet) {
   if (!data || length == 0 || length > kMaxContent) return false;
-  const ComPtr<IBaseData> body = newBody(true);
+  const ComPtr<IBaseData> body = NewBody(true);
   if (!body) return false;
   const DWORD crc = Crc32(0, data, int(length));
   const BYTE head[kContentHead] = {BYTE(crc >> 24), BYTE(crc >> 16),   BYTE(crc >> 8),
@@ -87,7 +87,7 @@ bool CRelayRoomCodec::SplitPacket(const BYTE* bytes, DWORD length, WORD& subCmd,
   return m_packets->DecodePacket(bytes, length, cmd, subCmd, seq, fromUin, toUin) != 0;
 }
 
-bool CRelayRoomCodec::readBody(RoomBody kind, IBaseData** body) {
+bool CRelayRoomCodec::ReadBody(RoomBody kind, IBaseData** body) {
   ComPtr<IProtocolParseBase> coder;
   if (!m_packets || FAILED(CreateRoomBodyCoder(kind, coder.put()))) return false;
   return m_packets->DecodeBody(0, coder.get(), nullptr, nullptr, body) != 0 && *body;
@@ -95,25 +95,25 @@ bool CRelayRoomCodec::readBody(RoomBody kind, IBaseData** body) {
 
 bool CRelayRoomCodec::ReadApplyAnswer(DWORD& retCode, DWORD& roomId) {
   ComPtr<IBaseData> answer;
-  if (!readBody(RoomBody::ApplyRoom, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
+  if (!ReadBody(RoomBody::ApplyRoom, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
   if (retCode == 0) (void)answer->GetDword(u"dwRoomId", &roomId);
   return true;
 }
 
 bool CRelayRoomCodec::ReadOpenAnswer(DWORD& retCode) {
   ComPtr<IBaseData> answer;
-  return readBody(RoomBody::OpenRoom, answer.put()) && SUCCEEDED(answer->GetDword(u"dwRetCode", &retCode));
+  return ReadBody(RoomBody::OpenRoom, answer.put()) && SUCCEEDED(answer->GetDword(u"dwRetCode", &retCode));
 }
 
 bool CRelayRoomCodec::ReadNotice(WORD& contentType, DWORD& roomId) {
   ComPtr<IBaseData> notice;
-  return readBody(RoomBody::ServerPush, notice.put()) && SUCCEEDED(notice->GetWord(u"wContetType", &contentType)) &&
+  return ReadBody(RoomBody::ServerPush, notice.put()) && SUCCEEDED(notice->GetWord(u"wContetType", &contentType)) &&
          SUCCEEDED(notice->GetDword(u"dwRoomId", &roomId));
 }
 
 bool CRelayRoomCodec::ReadContentAnswer(DWORD& retCode, DWORD& roomId) {
   ComPtr<IBaseData> answer;
-  if (!readBody(RoomBody::Content, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
+  if (!ReadBody(RoomBody::Content, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
   (void)answer->GetDword(u"dwRoomId", &roomId);
   return true;
 }
@@ -122,7 +122,7 @@ bool CRelayRoomCodec::ReadContent(CBuffer& data) {
   ComPtr<IBaseData> delivered;
   WORD contentType = 0;
   CBuffer content;
-  if (!readBody(RoomBody::ServerPush, delivered.put()) || FAILED(delivered->GetWord(u"wContetType", &contentType)) ||
+  if (!ReadBody(RoomBody::ServerPush, delivered.put()) || FAILED(delivered->GetWord(u"wContetType", &contentType)) ||
       contentType != RoomCmd::kRelayContent || !BaseData::GetMem(delivered.get(), u"bufContent", content) ||
       content.GetSize() < kContentHead)
     return false;

@@ -58,8 +58,8 @@ class ZV_TEST_API CRelayRoomCodec {
 
  private:
   bool build(WORD subCmd, IBaseData* body, CBuffer& packet);
-  bool readBody(RoomBody kind, IBaseData** body);
-  ComPtr<IBaseData> newBody(bool withRoomId);
+  bool ReadBody(RoomBody kind, IBaseData** body);
+  ComPtr<IBaseData> NewBody(bool withRoomId);
 
   std::unique_ptr<CIMCSProtocol> m_packets;
   std::unique_ptr<CCcSeqManager> m_sequences;

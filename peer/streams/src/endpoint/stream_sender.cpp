@@ -140,7 +140,7 @@ void CStreamSender::OnConnection(DWORD event) {
     ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,通道连接成功: TargetUin[%u] SID[%u] ", m_targetUin,
                      m_sessionId);
     m_runState = StreamRunState::kConnected;
-    startAgreement();
+    StartAgreement();
   } else if (event == LongCnnEvent::kBroken) {
     ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
                      m_sessionId);
@@ -148,7 +148,7 @@ void CStreamSender::OnConnection(DWORD event) {
   }
 }
 
-void CStreamSender::startAgreement() {
+void CStreamSender::StartAgreement() {
   ComPtr<ILongConnectionConfig> config;
   if (!connection() || FAILED(connection()->GetConfig(config.put())) || !config) return;
   int netType = -1;

@@ -36,7 +36,7 @@ class ZV_TEST_API CStreamSender : public ComObject<CStreamSender, SingleThreadCo
   void OnHandShake(DWORD event, IBaseData* info) override;
   void OnConnection(DWORD event) override;
   void OnClosed(DWORD reason) override;
-  void startAgreement();
+  void StartAgreement();
 
   ServiceSource m_services;           // where the long-connection manager and the network environment are found
   std::optional<GUID> m_application;  // copied: the caller's GUID need not outlive Init

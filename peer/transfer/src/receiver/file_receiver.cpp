@@ -125,13 +125,13 @@ HRESULT CFileReceiver::SetLongConnection(ILongConnection* connection) {
   (void)m_connection->Advise(m_connectionSink.get());
   (void)config->GetSessionId(&m_sessionId);
   (void)config->GetTargetUin(&m_targetUin);
-  createTool();
+  CreateTool();
   ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"SetLongConnection SID[%u] toUin[%u]", m_sessionId,
                    m_targetUin);
   return S_OK;
 }
 
-void CFileReceiver::createTool() {
+void CFileReceiver::CreateTool() {
   ComPtr<ILongConnectionConfig> config;
   WORD connectionType = 0;
   if (m_tool || !m_connection || FAILED(m_connection->GetConfig(config.put())) || !config ||
@@ -171,7 +171,7 @@ HRESULT CFileReceiver::onConnectionEvent(ILongConnection*, DWORD event, IBaseDat
     case LongCnnEvent::kConnected:
       ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"文件业务通道建立成功: TargetUin[%u] SID[%u] ",
                        m_targetUin, m_sessionId);
-      createTool();
+      CreateTool();
       if (m_tool) m_tool->OnChannelReady();
       break;
     case LongCnnEvent::kSwitched:

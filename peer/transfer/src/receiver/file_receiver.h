@@ -52,7 +52,7 @@ class ZV_TEST_API CFileReceiver : public ComObject<CFileReceiver, SingleThreadCo
   };
 
   // The tool, once the connection has a channel.
-  void createTool();
+  void CreateTool();
   DWORD fileSize() const;
   HRESULT onRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
   HRESULT onConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info);

@@ -37,7 +37,7 @@ HRESULT CFileReceiverTool::Accept(const QString& name, DWORD fileSize, const QSt
                                   DWORD* reason) {
   if (State() != ReceiveState::kOffered) return E_FAIL;
   const HRESULT opened = OpenTemporaryFile(name, fileSize, folder, path, reason);
-  if (SUCCEEDED(opened)) answerOffer();
+  if (SUCCEEDED(opened)) AnswerOffer();
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Accept [%s] SID[%u] toUin[%u]", BaseData::Wide(path),
                    SessionId(), TargetUin());
   return opened;
@@ -79,7 +79,7 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
   FilePacketHead head;
   if (!CarriesFilePackets(command) || !DecodeFilePacketHead(data, length, head)) return E_FAIL;
   if (head.type == PT_SIZE_CONFIRM) {
-    onSizeConfirm(head, data, length);
+    OnSizeConfirm(head, data, length);
     return S_OK;
   }
   if (head.type == PT_SHAKE) {
@@ -89,10 +89,10 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
   if (m_cookie == 0 || head.cookie != m_cookie) return S_OK;
   switch (head.type) {
     case PT_DATA:
-      onChunk(data, length);
+      OnChunk(data, length);
       break;
     case PT_OVER:
-      onTail(data, length);
+      OnTail(data, length);
       break;
     case PT_CONTROL:
       onControl(seq, data, length);
@@ -103,7 +103,7 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
   return S_OK;
 }
 
-void CFileReceiverTool::onSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length) {
+void CFileReceiverTool::OnSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length) {
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_SIZE_CONFIRM");
   DWORD size = 0;
   if (!DecodeSizeConfirm(data, length, size)) return;
@@ -123,7 +123,7 @@ void CFileReceiverTool::onOffer(const FilePacketHead& head, const BYTE* data, DW
   if (!DecodeOffer(data, length, offer)) return;
   if (m_cookie != 0 && head.cookie == m_cookie) {
     ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"收到了通道切换的握手信息");
-    if (isTransferring()) answerOffer();  // the sender starts over on a new channel
+    if (IsTransferring()) AnswerOffer();  // the sender starts over on a new channel
     return;
   }
   if (m_cookie != 0 && State() != ReceiveState::kFinished) return;
@@ -146,7 +146,7 @@ void CFileReceiverTool::onOffer(const FilePacketHead& head, const BYTE* data, DW
   owner()->OnFileOffered(offer.fileName, offer.fileSize, resumable, resumable ? resumableLength : 0);
 }
 
-void CFileReceiverTool::answerOffer() {
+void CFileReceiverTool::AnswerOffer() {
   if (!writer()->SetFileInfo(m_offer.fileSize, m_offer.chunkSize, m_offer.chunkCount)) {
     Finish(FileTransferResult::kFileError);
     return;
@@ -160,13 +160,13 @@ void CFileReceiverTool::answerOffer() {
   if (m_protocolType == 0) (void)Timer::SetTimer(kAckRepeatMs, m_timer.get(), kAckRepeatTimerId);
 }
 
-bool CFileReceiverTool::isTransferring() const {
+bool CFileReceiverTool::IsTransferring() const {
   return writer() && (State() == ReceiveState::kReceiving || State() == ReceiveState::kPaused);
 }
 
-void CFileReceiverTool::onChunk(const BYTE* data, DWORD length) {
+void CFileReceiverTool::OnChunk(const BYTE* data, DWORD length) {
   FileChunk chunk;
-  if (!isTransferring() || !DecodeChunk(data, length, chunk) || chunk.length != writer()->ChunkSize()) return;
+  if (!IsTransferring() || !DecodeChunk(data, length, chunk) || chunk.length != writer()->ChunkSize()) return;
   switch (writer()->AddData(chunk.index, chunk.bytes, chunk.length)) {
     case CFileWriter::Take::kTaken:
       ReportProgress(false);
@@ -182,10 +182,10 @@ void CFileReceiverTool::onChunk(const BYTE* data, DWORD length) {
   (void)send(PT_RE_DATA, m_lastAck);
 }
 
-void CFileReceiverTool::onTail(const BYTE* data, DWORD length) {
+void CFileReceiverTool::OnTail(const BYTE* data, DWORD length) {
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_OVER");
   FileTail tail;
-  if (!isTransferring() || !DecodeTail(data, length, tail) || tail.length != length - kOverPacketHeadSize ||
+  if (!IsTransferring() || !DecodeTail(data, length, tail) || tail.length != length - kOverPacketHeadSize ||
       tail.index != writer()->ChunkCount())
     return;
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"收到文件最后一个包: TargetUin[%u] SID[%u]", TargetUin(),

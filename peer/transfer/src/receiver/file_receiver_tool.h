@@ -33,14 +33,14 @@ class ZV_TEST_API CFileReceiverTool final : public CFileReceiverToolBase {
   void Finish(DWORD result);
 
  private:
-  void onSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length);
+  void OnSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length);
   void onOffer(const FilePacketHead& head, const BYTE* data, DWORD length);
-  void onChunk(const BYTE* data, DWORD length);
-  void onTail(const BYTE* data, DWORD length);
+  void OnChunk(const BYTE* data, DWORD length);
+  void OnTail(const BYTE* data, DWORD length);
   void onControl(WORD seq, const BYTE* data, DWORD length);
   // The offer's answer: the writer takes its chunking and PT_RE_SHAKE names the start.
-  void answerOffer();
-  bool isTransferring() const;
+  void AnswerOffer();
+  bool IsTransferring() const;
   bool send(FilePacketType type, const QByteArray& packet);
   void onTimer(UINT id);
 

@@ -139,7 +139,7 @@ void CFileReceiverToolBase::FinishTransfer(DWORD result) {
   m_state = ReceiveState::kFinished;
   ComPtr<IBaseData> data;
   if (result == FileTransferResult::kSuccess) {
-    data = completeFile();
+    data = CompleteFile();
     if (!data) result = FileTransferResult::kFinishFailed;
   } else if (m_writer) {
     m_writer->Close();  // a later transfer of this file may take it up
@@ -150,7 +150,7 @@ void CFileReceiverToolBase::FinishTransfer(DWORD result) {
   m_owner->OnTransferComplete(result, data.get());
 }
 
-ComPtr<IBaseData> CFileReceiverToolBase::completeFile() {
+ComPtr<IBaseData> CFileReceiverToolBase::CompleteFile() {
   (void)m_records.Remove(m_targetUin, m_identity);
   (void)m_records.Save();
   QString finalPath;

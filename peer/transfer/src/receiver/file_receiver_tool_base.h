@@ -85,7 +85,7 @@ class ZV_TEST_API CFileReceiverToolBase {
 
  private:
   // Removes the resume record, then renames the file; the data names the saved path.
-  ComPtr<IBaseData> completeFile();
+  ComPtr<IBaseData> CompleteFile();
 
   FileReceiverToolOwner* m_owner = nullptr;
   ComPtr<ILongConnectionConfig> m_config;

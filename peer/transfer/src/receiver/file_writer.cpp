@@ -66,10 +66,10 @@ CFileWriter::Take CFileWriter::AddData(DWORD index, const BYTE* bytes, DWORD len
   }
   if (!write(bytes, length)) return Take::kWriteFailed;
   ++m_nextIndex;
-  return writeWaiting() ? Take::kTaken : Take::kWriteFailed;
+  return WriteWaiting() ? Take::kTaken : Take::kWriteFailed;
 }
 
-bool CFileWriter::writeWaiting() {
+bool CFileWriter::WriteWaiting() {
   for (auto next = m_waiting.find(m_nextIndex); next != m_waiting.end(); next = m_waiting.find(m_nextIndex)) {
     const QByteArray chunk = std::move(next->second);
     m_waiting.erase(next);

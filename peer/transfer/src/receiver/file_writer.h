@@ -60,7 +60,7 @@ class ZV_TEST_API CFileWriter {
  private:
   bool write(const BYTE* bytes, DWORD length);
   // Writes the chunks that waited for the one just written.
-  bool writeWaiting();
+  bool WriteWaiting();
 
   QString m_path;
   ComPtr<IFile> m_file;

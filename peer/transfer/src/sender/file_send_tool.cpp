@@ -22,28 +22,28 @@ void CFileSendToolBase::Retire() {
 
 DWORD CFileSendToolBase::cookie() const { return m_reader ? m_reader->Cookie() : 0; }
 
-bool CFileSendToolBase::decodeOwnHead(const FileMessage& message, FilePacketHead& head) const {
+bool CFileSendToolBase::DecodeOwnHead(const FileMessage& message, FilePacketHead& head) const {
   return m_owner && m_reader && DecodeFilePacketHead(message.data, message.length, head) &&
          head.cookie == m_reader->Cookie();
 }
 
 bool CFileSendToolBase::OnRecv(const FileMessage& message) {
   FilePacketHead head;
-  if (!decodeOwnHead(message, head)) return false;
+  if (!DecodeOwnHead(message, head)) return false;
   switch (head.type) {
     case PT_RE_SIZE_CONFIRM:
-      onSizeConfirmReply(message);
+      OnSizeConfirmReply(message);
       break;
     case PT_RE_SHAKE:
       // A repeated answer (the receiver answers each offer it hears again) starts nothing
       // again, not even while a refused tail keeps the answer awaited.
-      if (!m_handShaken) onOfferReply(message);
+      if (!m_handShaken) OnOfferReply(message);
       break;
     case PT_RE_DATA:
-      onChunkAck(message);
+      OnChunkAck(message);
       break;
     case PT_RE_OVER:
-      onTailReply();
+      OnTailReply();
       break;
     case PT_CONTROL:
       onControl(message);
@@ -54,7 +54,7 @@ bool CFileSendToolBase::OnRecv(const FileMessage& message) {
   return true;
 }
 
-void CFileSendToolBase::onSizeConfirmReply(const FileMessage& message) {
+void CFileSendToolBase::OnSizeConfirmReply(const FileMessage& message) {
   DWORD size = 0;
   if (m_awaited != PT_RE_SIZE_CONFIRM || !DecodeSizeConfirm(message.data, message.length, size)) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kSendToolTag, u"Recv PT_RE_SIZE_CONFIRM");
@@ -63,7 +63,7 @@ void CFileSendToolBase::onSizeConfirmReply(const FileMessage& message) {
     return;
   }
   m_chunkSize = size;
-  (void)sendShake();
+  (void)SendShake();
 }
 
 bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, FileEnd end) {
@@ -79,7 +79,7 @@ bool CFileSendToolBase::sendControl(FileControlCode code) {
   return send(PT_CONTROL, EncodeControl(cookie(), code), m_end);
 }
 
-bool CFileSendToolBase::sendSizeConfirm(bool probe) {
+bool CFileSendToolBase::SendSizeConfirm(bool probe) {
   if (!m_owner || !m_reader) return false;
   QByteArray packet;
   if (!EncodeSizeConfirm(cookie(), m_chunkSize, probe, packet)) return false;
@@ -87,7 +87,7 @@ bool CFileSendToolBase::sendSizeConfirm(bool probe) {
   return send(PT_SIZE_CONFIRM, packet, m_end);
 }
 
-bool CFileSendToolBase::sendShake() {
+bool CFileSendToolBase::SendShake() {
   if (!m_reader) return false;
   ModuleLog::Write(u"-", 0, u"--", 2, kSendToolTag, u"SendShakeCmd size[%d]", int(m_chunkSize));
   FileOffer offer;
@@ -108,21 +108,21 @@ bool CFileSendToolBase::sendChunk(DWORD index) {
   DWORD length = 0;
   if (!m_reader->ReadChunk(index, reinterpret_cast<BYTE*>(m_chunk.data()), length) || length != m_chunkSize) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"发文件时，遇到文件读取错误！");
-    onReadFailure();
+    OnReadFailure();
     return false;
   }
   m_awaited = PT_RE_DATA;
   return send(PT_DATA, EncodeChunk(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length), m_end);
 }
 
-bool CFileSendToolBase::sendOver(bool reliable) {
+bool CFileSendToolBase::SendOver(bool reliable) {
   if (!running() || !m_reader) return false;
   if (m_chunk.size() < qsizetype(m_chunkSize)) m_chunk.resize(m_chunkSize);
   const DWORD index = m_reader->ChunkCount();
   DWORD length = 0;
   if (!m_reader->ReadChunk(index, reinterpret_cast<BYTE*>(m_chunk.data()), length)) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"发文件时，遇到文件读取错误！");
-    onReadFailure();
+    OnReadFailure();
     return false;
   }
   const BYTE before = m_awaited;
@@ -151,7 +151,7 @@ void CFileSendToolBase::count(DWORD amount, bool asBase) {
     m_owner->OnToolProgress(m_reader->FileSize(), m_transferred, m_startBase, speed);
 }
 
-void CFileSendToolBase::onReadFailure() { finish(FileTransferResult::kFileError); }
+void CFileSendToolBase::OnReadFailure() { finish(FileTransferResult::kFileError); }
 
 void CFileSendToolBase::finish(DWORD result) {
   m_state = SendToolState::kStopped;

@@ -67,25 +67,25 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   bool running() const { return m_state == SendToolState::kRunning; }
   DWORD cookie() const;
   // Takes the head of a file packet of this transfer; false for anything else.
-  bool decodeOwnHead(const FileMessage& message, FilePacketHead& head) const;
+  bool DecodeOwnHead(const FileMessage& message, FilePacketHead& head) const;
 
   bool sendControl(FileControlCode code);
-  bool sendSizeConfirm(bool probe);
-  bool sendShake();
+  bool SendSizeConfirm(bool probe);
+  bool SendShake();
   // Running only; a read failure ends the transfer with result 4 (onReadFailure).
   bool sendChunk(DWORD index);
-  bool sendOver(bool reliable);
+  bool SendOver(bool reliable);
   // Adds to the transferred count; as the start base, restarts the speed measurement.
   void count(DWORD amount, bool asBase);
   void finish(DWORD result);
   // Ends the transfer with result 4; a tool whose chunks a timer sends ends it later.
-  virtual void onReadFailure();
+  virtual void OnReadFailure();
 
   // The replies and controls of this transfer.
-  void onSizeConfirmReply(const FileMessage& message);
-  virtual void onOfferReply(const FileMessage& message) = 0;
-  virtual void onChunkAck(const FileMessage& message) = 0;
-  virtual void onTailReply() = 0;
+  void OnSizeConfirmReply(const FileMessage& message);
+  virtual void OnOfferReply(const FileMessage& message) = 0;
+  virtual void OnChunkAck(const FileMessage& message) = 0;
+  virtual void OnTailReply() = 0;
   virtual void onControl(const FileMessage& message) = 0;
 
   FileSendToolOwner* m_owner = nullptr;

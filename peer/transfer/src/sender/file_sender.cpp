@@ -45,12 +45,12 @@ CFileSender::CFileSender(ServiceSource services)
 CFileSender::~CFileSender() {
   if (m_tool) m_tool->Retire();
   m_tool.reset();
-  dropFile();
-  detachConnection();
+  DropFile();
+  DetachConnection();
   m_connectionSink->Detach();
 }
 
-void CFileSender::detachConnection() {
+void CFileSender::DetachConnection() {
   if (m_connection) (void)m_connection->Unadvise(m_connectionSink.get());
   m_connection.reset();
 }
@@ -76,13 +76,13 @@ HRESULT CFileSender::Unadvise(IFileSenderSink* sink) {
   return S_OK;
 }
 
-void CFileSender::dropFile() {
+void CFileSender::DropFile() {
   if (m_reader) m_reader->Close();
   m_reader.reset();
 }
 
 DWORD CFileSender::prepare(const QString& path) {
-  dropFile();
+  DropFile();
   if (path.isEmpty() || !StorageBase::File::IsFileExist(Aliased(path))) return FileSendReason::kMissing;
   auto reader = std::make_unique<CFileReader>();
   const DWORD cookie = NextTransferCookie();
@@ -118,7 +118,7 @@ HRESULT CFileSender::GetFileSize(DWORD* size) {
 HRESULT CFileSender::SetLongConnection(ILongConnection* connection) {
   if (!connection) return E_INVALIDARG;
   const ComPtr<ILongConnection> keep(connection);
-  detachConnection();
+  DetachConnection();
   m_connection = keep;
   (void)m_connection->Advise(m_connectionSink.get());
   const ComPtr<ILongConnectionConfig> config = ConfigOf(connection);
@@ -137,12 +137,12 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
     return E_FAIL;
   }
   const QString file = toQString(path);
-  if (m_reader && m_reader->Path() != file) dropFile();
+  if (m_reader && m_reader->Path() != file) DropFile();
   if (!m_reader) {
     *reason = prepare(file);
     if (*reason != FileSendReason::kSuccess) return E_FAIL;
   }
-  if (!startTool()) {
+  if (!StartTool()) {
     m_tool.reset();
     *reason = FileSendReason::kBusy;
     return E_FAIL;
@@ -154,7 +154,7 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
   return S_OK;
 }
 
-bool CFileSender::startTool() {
+bool CFileSender::StartTool() {
   const ComPtr<ILongConnectionConfig> config = ConfigOf(m_connection.get());
   if (!m_reader || !config) return false;
   int protocolType = ChannelPath::kTcp;
@@ -205,7 +205,7 @@ void CFileSender::finish(DWORD result) {
   if (!m_sending) return;
   if (m_tool) m_tool->Retire();
   m_tool.reset();
-  dropFile();
+  DropFile();
   m_sending = false;
   ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete",
                    int(result), m_targetUin, m_sessionId);
@@ -249,7 +249,7 @@ HRESULT CFileSender::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*
       if (!m_sending) break;
       ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送,通道切换: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
-      (void)startTool();
+      (void)StartTool();
       break;
     case LongCnnEvent::kBroken:
       ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,

@@ -54,12 +54,12 @@ class ZV_TEST_API CFileSender : public ComObject<CFileSender, SingleThreadCount,
   void OnToolFinished(DWORD result) override;
 
   DWORD prepare(const QString& path);
-  void dropFile();
+  void DropFile();
   // A tool for the connection's present channel, in the state of the one it replaces.
-  [[nodiscard]] bool startTool();
+  [[nodiscard]] bool StartTool();
   // Whether the channel is a LAN that is not this machine's own Internet address.
   void finish(DWORD result);
-  void detachConnection();
+  void DetachConnection();
   template <typename Call>
   void notify(Call call);
 

@@ -21,7 +21,7 @@ bool CFileTcpSendTool::Start(FileSendToolOwner* owner, CFileReader* reader, Send
   m_end = FileEnd::kTcpSender;
   m_chunkSize = kLargeChunkSize;
   m_state = initialState;
-  (void)sendShake();
+  (void)SendShake();
   return true;
 }
 
@@ -32,7 +32,7 @@ bool CFileTcpSendTool::OnRecv(const FileMessage& message) {
   return CFileSendToolBase::OnRecv(message);
 }
 
-void CFileTcpSendTool::onOfferReply(const FileMessage& message) {
+void CFileTcpSendTool::OnOfferReply(const FileMessage& message) {
   FileOfferReply reply;
   if (m_awaited != PT_RE_SHAKE || !DecodeOfferReply(message.data, message.length, reply) ||
       reply.chunkSize != m_chunkSize)
@@ -44,16 +44,16 @@ void CFileTcpSendTool::onOfferReply(const FileMessage& message) {
   if (!m_owner) return;  // the start ended the transfer
   if (m_reader->ChunkCount() == 0) {
     m_handShaken = true;
-    (void)sendOver(false);
+    (void)SendOver(false);
     return;
   }
   m_next = m_nextAcked = reply.startIndex;
   count(reply.startIndex * m_chunkSize, true);
   m_handShaken = true;
-  if (running()) pump();
+  if (running()) Pump();
 }
 
-void CFileTcpSendTool::onChunkAck(const FileMessage& message) {
+void CFileTcpSendTool::OnChunkAck(const FileMessage& message) {
   FileChunkAck ack;
   if (m_awaited != PT_RE_DATA || !DecodeChunkAck(message.data, message.length, ack) || ack.chunkSize != m_chunkSize)
     return;
@@ -64,7 +64,7 @@ void CFileTcpSendTool::onChunkAck(const FileMessage& message) {
   count(m_chunkSize * newlyAcked, false);
 }
 
-void CFileTcpSendTool::onTailReply() {
+void CFileTcpSendTool::OnTailReply() {
   if (m_awaited != PT_RE_OVER) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_RE_OVER");
   if (m_reader->FileSize() > Transferred()) count(m_reader->FileSize() - Transferred(), false);
@@ -80,19 +80,19 @@ void CFileTcpSendTool::onControl(const FileMessage& message) {
     m_owner->OnToolPaused();
   } else if (code == kControlResume && m_state == SendToolState::kPaused) {
     m_state = SendToolState::kRunning;
-    pump();
+    Pump();
     if (m_owner) m_owner->OnToolResumed();
   } else if (code == kControlStop && m_state != SendToolState::kStopped) {
     m_state = SendToolState::kStopped;
   }
 }
 
-void CFileTcpSendTool::OnSendReady() { pump(); }
+void CFileTcpSendTool::OnSendReady() { Pump(); }
 
-void CFileTcpSendTool::pump() {
+void CFileTcpSendTool::Pump() {
   if (!running() || !m_handShaken || m_awaited == PT_RE_OVER) return;
   if (m_next == m_reader->ChunkCount()) {
-    (void)sendOver(false);
+    (void)SendOver(false);
     return;
   }
   // A chunk the connection did not take goes out again, whole, at the next ready event.
@@ -109,7 +109,7 @@ void CFileTcpSendTool::Resume() {
   if (m_state != SendToolState::kPaused) return;
   (void)sendControl(kControlResume);
   m_state = SendToolState::kRunning;
-  pump();
+  Pump();
 }
 
 }  // namespace peerway

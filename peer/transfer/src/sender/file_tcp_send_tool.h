@@ -19,10 +19,10 @@ class CFileTcpSendTool final : public CFileSendToolBase {
 
  private:
   // One chunk (or the tail after the last one) when running after the offer was answered.
-  void pump();
-  void onOfferReply(const FileMessage& message) override;
-  void onChunkAck(const FileMessage& message) override;
-  void onTailReply() override;
+  void Pump();
+  void OnOfferReply(const FileMessage& message) override;
+  void OnChunkAck(const FileMessage& message) override;
+  void OnTailReply() override;
   void onControl(const FileMessage& message) override;
 
   DWORD m_next = 0;       // the chunk to send next

@@ -39,18 +39,18 @@ bool CFileUdpSendTool::Start(FileSendToolOwner* owner, CFileReader* reader, Send
   if (m_inLan) {
     m_chunkSize = m_lanLargeChunks ? kLargeChunkSize : kMediumChunkSize;
     ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
-    (void)sendSizeConfirm(true);
+    (void)SendSizeConfirm(true);
     (void)Timer::SetOnceTimer(kProbeMs, m_timer.get(), kProbeTimerId);
   } else {
     m_chunkSize = kSmallChunkSize;
     ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"start ,SendShakeCmd m_bInLan[%d]", 0);
-    (void)sendShake();
+    (void)SendShake();
   }
   m_state = initialState;
   return true;
 }
 
-void CFileUdpSendTool::onReadFailure() {
+void CFileUdpSendTool::OnReadFailure() {
   m_state = SendToolState::kStopped;
   m_window.Stop();
   (void)Timer::SetOnceTimer(1, m_timer.get(), kReadFailureTimerId);
@@ -65,11 +65,11 @@ void CFileUdpSendTool::onTimer(UINT id) {
   }
   if (id != kProbeTimerId || m_handShaken || m_awaited != PT_RE_SIZE_CONFIRM) return;
   m_chunkSize = kSmallChunkSize;
-  (void)sendSizeConfirm(true);
+  (void)SendSizeConfirm(true);
   (void)Timer::SetOnceTimer(kProbeMs, m_timer.get(), kProbeTimerId);
 }
 
-void CFileUdpSendTool::onOfferReply(const FileMessage& message) {
+void CFileUdpSendTool::OnOfferReply(const FileMessage& message) {
   FileOfferReply reply;
   if (m_awaited != PT_RE_SHAKE || !DecodeOfferReply(message.data, message.length, reply) ||
       reply.chunkSize != m_chunkSize || reply.startIndex > m_reader->ChunkCount())
@@ -85,26 +85,26 @@ void CFileUdpSendTool::onOfferReply(const FileMessage& message) {
     count(reply.startIndex * m_chunkSize, true);
     if (!m_acknowledged->AllSet()) {
       m_awaited = PT_RE_DATA;
-      if (running()) startWindow();
+      if (running()) StartWindow();
       return;
     }
   }
-  (void)sendOver(true);
+  (void)SendOver(true);
 }
 
-void CFileUdpSendTool::startWindow() {
+void CFileUdpSendTool::StartWindow() {
   if (m_awaited != PT_RE_DATA || !m_acknowledged || m_acknowledged->AllSet()) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"StartSlidWnd");
   (void)m_window.Start(this, m_acknowledged.get(), kWindowBytes / m_chunkSize);
 }
 
-void CFileUdpSendTool::takeRunAck(DWORD index) {
+void CFileUdpSendTool::TakeRunAck(DWORD index) {
   (void)m_window.MarkAcked(index);
   (void)m_acknowledged->Set(index);
   count(m_chunkSize, false);
 }
 
-void CFileUdpSendTool::onChunkAck(const FileMessage& message) {
+void CFileUdpSendTool::OnChunkAck(const FileMessage& message) {
   FileChunkAck ack;
   if (m_awaited != PT_RE_DATA || !m_acknowledged || !DecodeChunkAck(message.data, message.length, ack) ||
       ack.chunkSize != m_chunkSize)
@@ -114,18 +114,18 @@ void CFileUdpSendTool::onChunkAck(const FileMessage& message) {
   if (ack.runEnd != kNoRunEnd && ack.runEnd < m_acknowledged->BitCount()) {
     const DWORD first = m_redundantAcks && ack.runEnd >= kRunLength - 1 ? ack.runEnd - (kRunLength - 1) : ack.runEnd;
     for (DWORD index = first; index <= ack.runEnd && m_owner; ++index)
-      if (!m_acknowledged->Test(index)) takeRunAck(index);
+      if (!m_acknowledged->Test(index)) TakeRunAck(index);
   }
   if (!m_owner) return;
   if (m_acknowledged->AllSet()) {
     m_window.Stop();
-    (void)sendOver(true);
+    (void)SendOver(true);
     return;
   }
   (void)m_window.OnAck(ack.index);
 }
 
-void CFileUdpSendTool::onTailReply() {
+void CFileUdpSendTool::OnTailReply() {
   if (m_awaited != PT_RE_OVER) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_RE_OVER");
   finish(FileTransferResult::kSuccess);
@@ -148,7 +148,7 @@ void CFileUdpSendTool::onControl(const FileMessage& message) {
     m_owner->OnToolPaused();
   } else if (code == kControlResume && m_state == SendToolState::kPaused) {
     m_state = SendToolState::kRunning;
-    startWindow();
+    StartWindow();
     if (m_owner) m_owner->OnToolResumed();
   } else if (code == kControlStop && m_state != SendToolState::kStopped) {
     m_state = SendToolState::kStopped;
@@ -169,7 +169,7 @@ void CFileUdpSendTool::Resume() {
   if (m_state != SendToolState::kPaused) return;
   (void)sendControl(kControlResume);
   m_state = SendToolState::kRunning;
-  startWindow();
+  StartWindow();
 }
 
 void CFileUdpSendTool::Retire() {

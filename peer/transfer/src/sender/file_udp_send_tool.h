@@ -35,16 +35,16 @@ class CFileUdpSendTool final : public CFileSendToolBase, private SlideWindowOwne
  private:
   void SendChunk(DWORD index) override;
   // The window is inside its own call: the transfer ends from a timer of the tool's.
-  void onReadFailure() override;
+  void OnReadFailure() override;
   void onTimer(UINT id);
   // Runs the window from the first chunk not yet acknowledged.
-  void startWindow();
-  void onOfferReply(const FileMessage& message) override;
-  void onChunkAck(const FileMessage& message) override;
-  void onTailReply() override;
+  void StartWindow();
+  void OnOfferReply(const FileMessage& message) override;
+  void OnChunkAck(const FileMessage& message) override;
+  void OnTailReply() override;
   void onControl(const FileMessage& message) override;
   // The chunk's bit is set now: counts it and takes it off the window without a sample.
-  void takeRunAck(DWORD index);
+  void TakeRunAck(DWORD index);
 
   bool m_redundantAcks = false;
   bool m_lanLargeChunks = false;

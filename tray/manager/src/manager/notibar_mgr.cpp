@@ -141,7 +141,7 @@ HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
     const std::vector<QIcon> frames = m_env.messageFrames(main, id);
     DWORD set = 0;
     m_icon->AddIconSet(frames.data(), WORD(frames.size()), kMessageFrameMs, &set);
-    m_pending.pushFront({main, sub, id, set, m_env.now()});
+    m_pending.PushFront({main, sub, id, set, m_env.now()});
     m_icon->ShowIconSet(set);
   }
   m_pending.sort();

@@ -13,7 +13,7 @@ PendingItem* PendingList::find(const QString& mainType, const QString& subType, 
   return nullptr;
 }
 
-void PendingList::pushFront(PendingItem item) { m_items.insert(m_items.begin(), std::move(item)); }
+void PendingList::PushFront(PendingItem item) { m_items.insert(m_items.begin(), std::move(item)); }
 
 void PendingList::sort() {
   std::stable_sort(m_items.begin(), m_items.end(), [](const PendingItem& a, const PendingItem& b) {

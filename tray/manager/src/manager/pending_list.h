@@ -23,7 +23,7 @@ class ZV_TEST_API PendingList {
  public:
   // The listed item that stands for (main type, subtype, key); null when none.
   PendingItem* find(const QString& mainType, const QString& subType, const QString& key);
-  void pushFront(PendingItem item);
+  void PushFront(PendingItem item);
   // Alerts first, then the latest.
   void sort();
   void erase(const PendingItem* item);

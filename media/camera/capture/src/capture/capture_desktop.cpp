@@ -11,7 +11,7 @@ namespace {
 
 class RealDesktop final : public CaptureDesktop {
  public:
-  QImage grabScreen() override {
+  QImage GrabScreen() override {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

@@ -13,7 +13,7 @@ class CaptureDesktop {
  public:
   virtual ~CaptureDesktop() = default;
   // The whole primary screen; a null image when nothing could be grabbed.
-  virtual QImage grabScreen() = 0;
+  virtual QImage GrabScreen() = 0;
   // The documents folder, created when missing; empty when there is none.
   virtual QString documentsFolder() = 0;
 };

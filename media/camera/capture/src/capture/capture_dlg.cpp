@@ -73,7 +73,7 @@ void CCaptureDlg::JoinTint() {
   if (m_tintWorker.joinable()) m_tintWorker.join();
 }
 
-void CCaptureDlg::waitForTint() { JoinTint(); }
+void CCaptureDlg::WaitForTint() { JoinTint(); }
 
 BOOL CCaptureDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -83,7 +83,7 @@ BOOL CCaptureDlg::OnInitDialog() {
     m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, -1000, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetTimer(kStartTimer, kStartDelay);
-  m_tracker.setNotifyWindow(m_hWnd);
+  m_tracker.SetNotifyWindow(m_hWnd);
   // Top-most before it shows: changing the flags of a shown window hides it.
   if (QWidget* window = widget()) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_picture.width(), m_picture.height(),
@@ -137,7 +137,7 @@ void CCaptureDlg::SurfaceChanged(const CRect& area) {
   InvalidateRect(&clipped, FALSE);
 }
 
-void CCaptureDlg::trackerDrew(const CRect& area) { SurfaceChanged(area); }
+void CCaptureDlg::TrackerDrew(const CRect& area) { SurfaceChanged(area); }
 
 void CCaptureDlg::CopyToSurface(const QImage& source, const CRect& area) {
   if (area.IsRectEmpty() || source.isNull()) return;
@@ -156,7 +156,7 @@ void CCaptureDlg::OnRestoreArea(const CRect& area, const CRect* newRect) {
     QPainter painter(&m_scratch);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(toQRect(area), m_clean, toQRect(area));
-    if (tintReady() && !m_rubberBand.IsRectEmpty()) {
+    if (TintReady() && !m_rubberBand.IsRectEmpty()) {
       CRect inner = m_rubberBand;
       inner.DeflateRect(1, 1);
       painter.drawImage(toQRect(inner), m_tinted, toQRect(inner));
@@ -222,7 +222,7 @@ void CCaptureDlg::OkHandling() {
     ShowError(u"CameraCopyFailed"_s);
     return;
   }
-  m_tracker.setEraseOnReset(false);
+  m_tracker.SetEraseOnReset(false);
   m_tracker.Reset();
   if (m_textBox) m_textBox->ClearBounds();
   JoinTint();
@@ -307,7 +307,7 @@ bool CCaptureDlg::SaveSelection() {
   const CScreenBitmap cut(m_picture, area.left, area.top, std::max<LONG>(area.Width(), 0),
                           std::max<LONG>(area.Height(), 0));
   if (!WritePicture(cut.image(), m_savePath, FormatForExtension(m_saveExtension))) return false;
-  m_tracker.setEraseOnReset(false);
+  m_tracker.SetEraseOnReset(false);
   m_tracker.Reset();
   if (m_textBox) m_textBox->ClearBounds();
   return true;
@@ -653,9 +653,9 @@ void CCaptureDlg::OnMouseMove(CPoint point, bool leftDown) {
   if (m_tracker.resizing() && !m_annotated) {
     m_rubberBand = Normalized(CRect(m_tracker.anchor().x, m_tracker.anchor().y, point.x, point.y));
     if (m_toolbar->m_hWnd && m_toolbar->IsWindowVisible()) HideToolBar();
-    m_tracker.setIncludeRect(true);
+    m_tracker.SetIncludeRect(true);
     m_tracker.ResizeTo(point.x, point.y);
-    m_tracker.setIncludeRect(false);
+    m_tracker.SetIncludeRect(false);
     UpdateSizeLabel();
     // A drag from a screen corner keeps the label in that corner.
     const CPoint anchor = m_tracker.anchor();
@@ -750,7 +750,7 @@ void CCaptureDlg::ShowMenu() {
 }
 
 void CCaptureDlg::ToolCommand(UINT command) {
-  m_toolbar->setCurrentTool(-1);
+  m_toolbar->SetCurrentTool(-1);
   m_toolbar->OnToolCommand(command);
   const bool tool = command >= kToolRectangle && command <= kToolArrow;
   if (tool && !m_toolBarEnabled) PlaceOptionsPanel();
@@ -872,11 +872,11 @@ void CCaptureDlg::PlaceToolBar(bool resetTool) {
   if (fitsBelow) {
     x = bottomRight.x - 181;
     y = bottomRight.y + 5;
-    m_toolbar->setPlacedAbove(false);
+    m_toolbar->SetPlacedAbove(false);
   } else {
     x = topRight.x - 181;
     y = topRight.y - (panel ? 67 : 33);
-    m_toolbar->setPlacedAbove(!panel);
+    m_toolbar->SetPlacedAbove(!panel);
   }
   if (x <= 0) x = 5;
   const bool textPanel = panel && m_toolbar->panel().textMode();
@@ -884,8 +884,8 @@ void CCaptureDlg::PlaceToolBar(bool resetTool) {
   m_toolbar->SetWindowPos(static_cast<const CWnd*>(nullptr), x, y, 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (resetTool) {
-    m_toolbar->setCurrentTool(-1);
-    setDrawingTool(kNoTool, false);
+    m_toolbar->SetCurrentTool(-1);
+    SetDrawingTool(kNoTool, false);
   }
   if (panel) m_toolbar->ShowOptionsPanel(resetTool);
   m_toolbar->Invalidate(FALSE);
@@ -897,7 +897,7 @@ void CCaptureDlg::PlaceOptionsPanel() {
   const int screenWidth = m_picture.width();
   CPoint at = bottomRight.y + 37 > m_picture.height() - 1 ? CPoint(topRight.x - 162, topRight.y - 37)
                                                           : CPoint(bottomRight.x - 162, bottomRight.y + 5);
-  m_toolbar->setPlacedAbove(false);
+  m_toolbar->SetPlacedAbove(false);
   if (at.x <= 0) at.x = 5;
   if (m_toolbar->panel().textMode()) {
     if (at.x >= screenWidth - 246) at.x = screenWidth - 251;

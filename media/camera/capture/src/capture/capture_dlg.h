@@ -64,14 +64,14 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   void SaveChosen(const QString& path);
 
   // Called by the toolbar and the text box.
-  void setDrawingTool(int tool, bool enabled) {
+  void SetDrawingTool(int tool, bool enabled) {
     m_drawTool = tool;
     m_drawingEnabled = enabled;
   }
-  void clearTextFrameDrawn() { m_textFrameDrawn = false; }
-  void setTextEditing(bool editing) { m_textEditing = editing; }
-  void clearTextFrame() { m_textFrame = CRect(); }
-  void setTextRect(const CRect& rect) { m_textRect = rect; }
+  void ClearTextFrameDrawn() { m_textFrameDrawn = false; }
+  void SetTextEditing(bool editing) { m_textEditing = editing; }
+  void ClearTextFrame() { m_textFrame = CRect(); }
+  void SetTextRect(const CRect& rect) { m_textRect = rect; }
   // The text box moved: the surface is rebuilt from the working picture and the selection
   // area from the surface as it was before the text.
   void RefreshOverlay();
@@ -82,23 +82,23 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   CCaptureToolBarDlg& toolbar() { return *m_toolbar; }
   CCaptureInfoDlg& info() { return *m_info; }
   CTextEntryEdit* textBox() { return m_textBox.get(); }
-  CSelSizeLabel& sizeLabel() { return *m_sizeLabel; }
+  CSelSizeLabel& SizeLabel() { return *m_sizeLabel; }
   const QImage& picture() const { return m_picture; }
   const QImage& surface() const { return m_surface; }
   CSize screenSize() const { return {m_picture.width(), m_picture.height()}; }
-  int drawingTool() const { return m_drawTool; }
+  int DrawingTool() const { return m_drawTool; }
   bool annotated() const { return m_annotated; }
-  bool textEditing() const { return m_textEditing; }
-  int screenUndoCount() const { return m_screenUndoCount; }
-  int screenUndoTop() const { return m_screenUndo.top(); }
-  int pictureUndoTop() const { return m_pictureUndo.top(); }
+  bool TextEditing() const { return m_textEditing; }
+  int ScreenUndoCount() const { return m_screenUndoCount; }
+  int ScreenUndoTop() const { return m_screenUndo.top(); }
+  int PictureUndoTop() const { return m_pictureUndo.top(); }
   // Waits for the tint worker (tests).
-  void waitForTint();
-  bool tintReady() const { return m_tintReady.load(std::memory_order_acquire); }
+  void WaitForTint();
+  bool TintReady() const { return m_tintReady.load(std::memory_order_acquire); }
 
   // TrackerSurface
   QImage* trackerSurface() override { return &m_surface; }
-  void trackerDrew(const CRect& area) override;
+  void TrackerDrew(const CRect& area) override;
 
   BOOL OnInitDialog() override;
   void OnOK() override;

@@ -25,9 +25,9 @@ class ZV_TEST_API CCaptureInfoDlg : public CDialog {
   int stage() const { return m_stage; }
   // Shows the colour's red, green and blue; the same colour again changes nothing.
   void SetColour(COLORREF colour);
-  const QString& colourText() const { return m_colourText; }
-  const CRect& leftCorner() const { return m_leftCorner; }
-  const CRect& rightCorner() const { return m_rightCorner; }
+  const QString& ColourText() const { return m_colourText; }
+  const CRect& LeftCorner() const { return m_leftCorner; }
+  const CRect& RightCorner() const { return m_rightCorner; }
   // Moves to the other top corner when `screenPoint` lies in the one the window is in.
   void JumpCorner(CPoint screenPoint);
 

@@ -227,19 +227,19 @@ void CCaptureToolBarDlg::OnToolCommand(UINT command) {
 void CCaptureToolBarDlg::OpenTool(int tool) {
   constexpr int kOwnerTools[] = {kRectangleTool, kEllipseTool, kTextTool, kArrowTool};
   const bool text = kOwnerTools[tool] == kTextTool;
-  m_panel->setTextMode(text);
+  m_panel->SetTextMode(text);
   ShowOptionsPanel(true);
   if (!m_owner) return;
-  m_owner->setDrawingTool(kOwnerTools[tool], true);
+  m_owner->SetDrawingTool(kOwnerTools[tool], true);
   if (text) {
     m_panel->SelectColour(0);
-    m_owner->clearTextFrameDrawn();
+    m_owner->ClearTextFrameDrawn();
   }
 }
 
 void CCaptureToolBarDlg::CloseTool() {
   HideOptionsPanel();
-  if (m_owner) m_owner->setDrawingTool(kNoTool, false);
+  if (m_owner) m_owner->SetDrawingTool(kNoTool, false);
 }
 
 void CCaptureToolBarDlg::HideOptionsPanel() {

@@ -58,10 +58,10 @@ class ZV_TEST_API CCaptureToolBarDlg : public CDialog {
   // Asks for a file and saves the selection there (always TRUE).
   BOOL RunSaveDialog();
 
-  int currentTool() const { return m_currentTool; }
-  void setCurrentTool(int tool) { m_currentTool = tool; }
-  bool placedAbove() const { return m_placedAbove; }
-  void setPlacedAbove(bool above) { m_placedAbove = above; }
+  int CurrentTool() const { return m_currentTool; }
+  void SetCurrentTool(int tool) { m_currentTool = tool; }
+  bool PlacedAbove() const { return m_placedAbove; }
+  void SetPlacedAbove(bool above) { m_placedAbove = above; }
   bool panelShown() const { return m_panelShown; }
   CDrawOptionsDlg& panel() { return *m_panel; }
   CCaptureToolBar& bar() { return m_bar; }

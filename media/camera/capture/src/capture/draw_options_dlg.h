@@ -45,17 +45,17 @@ class ZV_TEST_API CDrawOptionsDlg : public CDialog {
   // Makes red current without changing the picked index.
   void ResetColour();
   COLORREF GetCurrentColour() const;
-  int lastPicked() const { return m_lastPicked; }
+  int LastPicked() const { return m_lastPicked; }
 
   bool textMode() const { return m_textMode; }
-  void setTextMode(bool textMode) { m_textMode = textMode; }
+  void SetTextMode(bool textMode) { m_textMode = textMode; }
   // Resizes to the width of the mode when the mode differs from the one applied last by any
   // panel.
   void ApplyModeSize();
   // The cell rectangles and the swatch in the current mode.
   CRect CellRect(int index) const;
   CRect SwatchRect() const;
-  CComboBox& fontSizes() { return m_fontSizes; }
+  CComboBox& FontSizes() { return m_fontSizes; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -67,7 +67,7 @@ void CSelRectTracker::Draw(QImage& target) {
   if (m_owner) {
     CRect area = m_rect;
     area.InflateRect(3, 3);
-    m_owner->trackerDrew(area);
+    m_owner->TrackerDrew(area);
   }
 }
 

@@ -21,7 +21,7 @@ class TrackerSurface {
   virtual ~TrackerSurface() = default;
   virtual QImage* trackerSurface() = 0;
   // The tracker drew into `area` of the surface.
-  virtual void trackerDrew(const CRect& area) = 0;
+  virtual void TrackerDrew(const CRect& area) = 0;
 };
 
 // Hit-test results.
@@ -77,9 +77,9 @@ class ZV_TEST_API CSelRectTracker : public CSelTrackerBase {
   bool moving() const { return m_moving; }
   bool resizing() const { return m_resizing; }
   CPoint anchor() const { return m_anchor; }
-  void setEraseOnReset(bool erase) { m_eraseOnReset = erase; }
-  void setIncludeRect(bool include) { m_includeRect = include; }
-  void setNotifyWindow(HWND window) { m_notify = window; }
+  void SetEraseOnReset(bool erase) { m_eraseOnReset = erase; }
+  void SetIncludeRect(bool include) { m_includeRect = include; }
+  void SetNotifyWindow(HWND window) { m_notify = window; }
 
  private:
   // The edge (1 top, 3 right, 5 bottom, 7 left) the point lies on, or -1.

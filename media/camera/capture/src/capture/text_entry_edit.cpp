@@ -78,7 +78,7 @@ void CTextEntryEdit::Drag(CPoint screenPoint) {
   rect = KeptInside(rect, m_bounds);
   MoveWindow(rect, TRUE);
   if (m_owner) {
-    m_owner->setTextRect(rect);
+    m_owner->SetTextRect(rect);
     m_owner->RefreshOverlay();
   }
   m_lastCursor = screenPoint;
@@ -89,10 +89,10 @@ void CTextEntryEdit::CommitAndHide() {
   m_committing = true;
   ShowWindow(SW_HIDE);
   if (m_owner) {
-    m_owner->setTextEditing(false);
+    m_owner->SetTextEditing(false);
     m_owner->CommitText();
     m_owner->ShowText();
-    m_owner->clearTextFrame();
+    m_owner->ClearTextFrame();
   }
   SetWindowText(QString());
   m_committing = false;

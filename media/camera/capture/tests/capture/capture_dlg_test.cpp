@@ -77,8 +77,8 @@ TEST_F(CaptureTest, SelectionDraggedFromTheCornerIsClippedToTheScreen) {
 
 TEST_F(CaptureTest, TheAreaBeingDraggedOutIsTintedOnceTheWorkerIsDone) {
   RunCapture(screen, [this](CCaptureDlg& capture) {
-    capture.waitForTint();
-    ASSERT_TRUE(capture.tintReady());
+    capture.WaitForTint();
+    ASSERT_TRUE(capture.TintReady());
     QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(50, 40));
     QTest::mouseMove(capture.widget(), QPoint(150, 90));
     EXPECT_NE(capture.surface().pixel(100, 60), screen.pixel(100, 60));
@@ -192,11 +192,11 @@ TEST_F(CaptureTest, SizeLabelStaysInTheScreenCornerADragStartsFrom) {
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(399, 299));
     QTest::mouseMove(window, QPoint(300, 200));
     CRect label;
-    capture.sizeLabel().GetWindowRect(&label);
+    capture.SizeLabel().GetWindowRect(&label);
     EXPECT_EQ(label.right, 399 - 3);
     EXPECT_EQ(label.bottom, 299 - 3);
     QTest::mouseMove(window, QPoint(250, 180));
-    capture.sizeLabel().GetWindowRect(&label);
+    capture.SizeLabel().GetWindowRect(&label);
     EXPECT_EQ(label.right, 399 - 3);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 180));
     EXPECT_EQ(capture.tracker().rect(), CRect(250, 180, 399, 299));
@@ -239,7 +239,7 @@ TEST_F(CaptureTest, FourShapesAndFiveUndos) {
       capture.toolbar().OnToolCommand(kToolUndo);
       for (int i = 0; i < 4; ++i) EXPECT_EQ(HasRectangle(capture.picture(), i), i < 4 - undone) << undone << ' ' << i;
     }
-    EXPECT_EQ(capture.screenUndoCount(), 0);
+    EXPECT_EQ(capture.ScreenUndoCount(), 0);
     EXPECT_FALSE(capture.annotated());
     EXPECT_EQ(capture.picture(), KnownScreen());
     QTest::keyClick(capture.widget(), Qt::Key_Left);
@@ -256,9 +256,9 @@ TEST_F(CaptureTest, FiveShapesKeepTheFirstAfterFourUndos) {
     for (int undone = 0; undone < 6; ++undone) capture.toolbar().OnToolCommand(kToolUndo);
     EXPECT_TRUE(HasRectangle(capture.picture(), 0));
     for (int i = 1; i < 5; ++i) EXPECT_FALSE(HasRectangle(capture.picture(), i)) << i;
-    EXPECT_EQ(capture.screenUndoCount(), 1);
-    EXPECT_EQ(capture.screenUndoTop(), -1);
-    EXPECT_EQ(capture.pictureUndoTop(), -1);
+    EXPECT_EQ(capture.ScreenUndoCount(), 1);
+    EXPECT_EQ(capture.ScreenUndoTop(), -1);
+    EXPECT_EQ(capture.PictureUndoTop(), -1);
     EXPECT_TRUE(capture.tracker().drawn());
     EXPECT_TRUE(capture.annotated());
   });
@@ -283,13 +283,13 @@ TEST_F(CaptureTest, EmptyTextFixesTheSelectionAndTheNextUndoResets) {
     EXPECT_EQ(capture.toolbar().GetCurrentColour(), RGB(0, 0, 0));
     QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(70, 50));
     ASSERT_NE(capture.textBox(), nullptr);
-    EXPECT_TRUE(capture.textEditing());
+    EXPECT_TRUE(capture.TextEditing());
     EXPECT_TRUE(capture.textBox()->IsWindowVisible());
     capture.CommitText();
     capture.ShowText();
-    capture.setTextEditing(false);
+    capture.SetTextEditing(false);
     EXPECT_TRUE(capture.annotated());
-    EXPECT_EQ(capture.screenUndoCount(), 0);
+    EXPECT_EQ(capture.ScreenUndoCount(), 0);
     capture.toolbar().OnToolCommand(kToolUndo);
     EXPECT_FALSE(capture.tracker().drawn());
     EXPECT_FALSE(capture.annotated());
@@ -308,7 +308,7 @@ TEST_F(CaptureTest, TypedTextGoesIntoThePictureAndUndoRemovesIt) {
     capture.CommitText();
     capture.ShowText();
     EXPECT_NE(capture.picture(), screen);
-    EXPECT_EQ(capture.screenUndoCount(), 1);
+    EXPECT_EQ(capture.ScreenUndoCount(), 1);
     capture.toolbar().OnToolCommand(kToolUndo);
     EXPECT_EQ(capture.picture(), screen);
   });
@@ -342,7 +342,7 @@ TEST_F(CaptureTest, MenuHidesTheToolbarAndAToolThenShowsThePanelAlone) {
     capture.SendMessage(WM_COMMAND, kMenuToolBar, 0);
     EXPECT_FALSE(capture.toolbar().IsWindowVisible());
     capture.SendMessage(WM_COMMAND, kMenuEllipse, 0);
-    EXPECT_EQ(capture.drawingTool(), kEllipseTool);
+    EXPECT_EQ(capture.DrawingTool(), kEllipseTool);
     EXPECT_TRUE(capture.toolbar().panel().IsWindowVisible());
     CRect panel;
     capture.toolbar().panel().GetWindowRect(&panel);
@@ -358,21 +358,21 @@ TEST_F(CaptureTest, InformationWindow) {
     CCaptureInfoDlg& info = capture.info();
     EXPECT_EQ(info.stage(), CCaptureInfoDlg::kNoSelection);
     info.SetColour(RGB(255, 0, 0));
-    EXPECT_EQ(info.colourText(), u"255,0,0"_s);
+    EXPECT_EQ(info.ColourText(), u"255,0,0"_s);
     info.SetColour(RGB(255, 1, 0));
-    EXPECT_EQ(info.colourText(), u"255,1,0"_s);
+    EXPECT_EQ(info.ColourText(), u"255,1,0"_s);
     // The pointer over the window in one top corner sends it to the other.
-    info.JumpCorner(info.leftCorner().TopLeft() + CPoint(5, 5));
+    info.JumpCorner(info.LeftCorner().TopLeft() + CPoint(5, 5));
     CRect at;
     info.GetWindowRect(&at);
-    EXPECT_EQ(at, info.rightCorner());
-    info.JumpCorner(info.rightCorner().TopLeft() + CPoint(5, 5));
+    EXPECT_EQ(at, info.RightCorner());
+    info.JumpCorner(info.RightCorner().TopLeft() + CPoint(5, 5));
     info.GetWindowRect(&at);
-    EXPECT_EQ(at, info.leftCorner());
+    EXPECT_EQ(at, info.LeftCorner());
     // Moving over the screen reports the colour under the pointer.
     QTest::mouseMove(capture.widget(), QPoint(205, 5));
     const QRgb under = KnownScreen().pixel(205, 5);
-    EXPECT_EQ(info.colourText(), u"%1,%2,%3"_s.arg(qRed(under)).arg(qGreen(under)).arg(qBlue(under)));
+    EXPECT_EQ(info.ColourText(), u"%1,%2,%3"_s.arg(qRed(under)).arg(qGreen(under)).arg(qBlue(under)));
   });
 }
 

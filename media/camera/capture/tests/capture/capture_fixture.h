@@ -28,7 +28,7 @@ class FakeDesktop final : public camera::CaptureDesktop {
  public:
   FakeDesktop() : m_previous(camera::setCaptureDesktop(this)) {}
   ~FakeDesktop() override { camera::setCaptureDesktop(m_previous); }
-  QImage grabScreen() override { return screen; }
+  QImage GrabScreen() override { return screen; }
   QString documentsFolder() override { return documents; }
 
   QImage screen = KnownScreen();

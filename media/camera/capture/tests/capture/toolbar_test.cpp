@@ -67,15 +67,15 @@ TEST_F(ToolbarTest, ToolsToggleAndSetTheirColours) {
     CCaptureToolBarDlg& toolbar = capture.toolbar();
     CDrawOptionsDlg& panel = toolbar.panel();
     toolbar.OnToolCommand(kToolRectangle);
-    EXPECT_EQ(capture.drawingTool(), kRectangleTool);
+    EXPECT_EQ(capture.DrawingTool(), kRectangleTool);
     EXPECT_EQ(toolbar.GetCurrentColour(), RGB(255, 0, 0));
     toolbar.OnToolCommand(kToolRectangle);
-    EXPECT_EQ(toolbar.currentTool(), -1);
-    EXPECT_EQ(capture.drawingTool(), kNoTool);
+    EXPECT_EQ(toolbar.CurrentTool(), -1);
+    EXPECT_EQ(capture.DrawingTool(), kNoTool);
     EXPECT_FALSE(panel.IsWindowVisible());
 
     toolbar.OnToolCommand(kToolText);
-    EXPECT_EQ(capture.drawingTool(), kTextTool);
+    EXPECT_EQ(capture.DrawingTool(), kTextTool);
     EXPECT_EQ(toolbar.GetCurrentColour(), RGB(0, 0, 0));
     EXPECT_EQ(panel.GetFontHeight(), -12);
     EXPECT_EQ(panel.GetTextBoxSize(), CSize(44, 20));
@@ -83,7 +83,7 @@ TEST_F(ToolbarTest, ToolsToggleAndSetTheirColours) {
     panel.GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), CDrawOptionsDlg::kTextWidth);
     toolbar.OnToolCommand(kToolArrow);
-    EXPECT_EQ(capture.drawingTool(), kArrowTool);
+    EXPECT_EQ(capture.DrawingTool(), kArrowTool);
     EXPECT_EQ(toolbar.GetCurrentColour(), RGB(255, 0, 0));
     panel.GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), CDrawOptionsDlg::kPlainWidth);
@@ -102,7 +102,7 @@ TEST_F(ToolbarTest, ClickOnACellPicksItsColour) {
     CDrawOptionsDlg& panel = capture.toolbar().panel();
     const CRect cell = panel.CellRect(4);
     QTest::mouseClick(panel.widget(), Qt::LeftButton, {}, QPoint(cell.left + 3, cell.top + 3));
-    EXPECT_EQ(panel.lastPicked(), 4);
+    EXPECT_EQ(panel.LastPicked(), 4);
     EXPECT_EQ(capture.toolbar().GetCurrentColour(), RGB(0, 128, 0));
   });
 }
@@ -116,7 +116,7 @@ TEST_F(ToolbarTest, APanelNearTheBottomOpensAboveTheToolbar) {
     toolbar.GetWindowRect(&bar);
     EXPECT_EQ(bar.TopLeft(), CPoint(119, 245));
     toolbar.OnToolCommand(kToolRectangle);
-    EXPECT_TRUE(toolbar.placedAbove());
+    EXPECT_TRUE(toolbar.PlacedAbove());
     toolbar.GetWindowRect(&bar);
     EXPECT_EQ(bar.TopLeft(), CPoint(119, 200 - 33));
     CRect panel;

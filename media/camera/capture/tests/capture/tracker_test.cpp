@@ -17,7 +17,7 @@ namespace {
 class Surface final : public TrackerSurface {
  public:
   QImage* trackerSurface() override { return &image; }
-  void trackerDrew(const CRect&) override {}
+  void TrackerDrew(const CRect&) override {}
   QImage image{400, 300, QImage::Format_RGB32};
 };
 

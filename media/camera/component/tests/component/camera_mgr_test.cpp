@@ -27,7 +27,7 @@ class FakeDesktop final : public CaptureDesktop {
  public:
   FakeDesktop() : m_previous(setCaptureDesktop(this)) { screen.fill(qRgb(30, 90, 150)); }
   ~FakeDesktop() override { setCaptureDesktop(m_previous); }
-  QImage grabScreen() override { return screen; }
+  QImage GrabScreen() override { return screen; }
   QString documentsFolder() override { return {}; }
   QImage screen{320, 240, QImage::Format_RGB32};
 

@@ -44,10 +44,10 @@ TEST_F(TonejackMgr, EitherStopStopsThePlayerButOnlyItsOwnFlagClears) {
   EXPECT_EQ(mgr->AddMp3File(nullptr, 0, 1), 0);
   EXPECT_EQ(mgr->StartFilePlay(nullptr), 0);
   EXPECT_FALSE(mgr->IsFilePlayStopped());
-  EXPECT_TRUE(player().fileThreadRunning());
+  EXPECT_TRUE(player().FileThreadRunning());
 
   EXPECT_EQ(mgr->Stop(), 0);
-  EXPECT_FALSE(player().fileThreadRunning());
+  EXPECT_FALSE(player().FileThreadRunning());
   EXPECT_FALSE(mgr->IsFilePlayStopped());
   EXPECT_TRUE(mgr->IsStopped());
 
@@ -60,7 +60,7 @@ TEST_F(TonejackMgr, EitherStopStopsThePlayerButOnlyItsOwnFlagClears) {
 TEST_F(TonejackMgr, DataReachesThePlayersQueue) {
   const BYTE block[4] = {0xFF, 0xFB, 0x90, 0x40};
   EXPECT_EQ(mgr->AddMp3Data(block, sizeof block), 0);
-  EXPECT_EQ(player().dataWaiting(), 1u);
+  EXPECT_EQ(player().DataWaiting(), 1u);
 }
 
 }  // namespace

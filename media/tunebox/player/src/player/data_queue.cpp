@@ -9,7 +9,7 @@ bool DataQueue::push(std::span<const std::uint8_t> block) {
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> DataQueue::popFront() {
+std::optional<std::vector<std::uint8_t>> DataQueue::PopFront() {
   const std::lock_guard guard(m_lock);
   if (m_blocks.empty()) return std::nullopt;
   std::vector<std::uint8_t> block = std::move(m_blocks.front());
@@ -17,7 +17,7 @@ std::optional<std::vector<std::uint8_t>> DataQueue::popFront() {
   return block;
 }
 
-void DataQueue::pushFront(std::vector<std::uint8_t> block) {
+void DataQueue::PushFront(std::vector<std::uint8_t> block) {
   const std::lock_guard guard(m_lock);
   m_blocks.push_front(std::move(block));
 }

@@ -19,8 +19,8 @@ class ZV_TEST_API DataQueue {
 
   // False when the block was dropped.
   bool push(std::span<const std::uint8_t> block);
-  std::optional<std::vector<std::uint8_t>> popFront();
-  void pushFront(std::vector<std::uint8_t> block);
+  std::optional<std::vector<std::uint8_t>> PopFront();
+  void PushFront(std::vector<std::uint8_t> block);
   void clear();
   std::size_t size() const;
 

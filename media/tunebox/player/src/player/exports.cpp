@@ -25,7 +25,7 @@ bool PlayListAdd(const char* path) {
 
 bool PlayListDelete(const char* path) {
   if (!path) return false;
-  processPlayer().playList().markDeleted(path);
+  processPlayer().playList().MarkDeleted(path);
   return true;
 }
 

@@ -19,12 +19,12 @@ FileWalk::FileWalk(PlayList& list, PlayerFlags& flags, TuneClock& clock, Deliver
 void FileWalk::run(port::ThreadEvent& stop) {
   for (;;) {
     const std::size_t count = m_list.size();
-    if (m_clock.waitOrStop(stop, m_waitMs)) {
-      closeFile();
+    if (m_clock.WaitOrStop(stop, m_waitMs)) {
+      CloseFile();
       return;
     }
     if (count == 0) continue;
-    takeCommand(count);
+    TakeCommand(count);
     std::optional<PlayListEntry> entry = m_list.at(m_index);
     if (!entry) {
       m_index = 0;
@@ -33,7 +33,7 @@ void FileWalk::run(port::ThreadEvent& stop) {
     }
     if (entry->deleted) {
       m_list.removeAt(m_index);
-      closeFile();
+      CloseFile();
       m_reopen = true;
       m_waitMs = kQuickMs;
       continue;  // the entry that moved into its place, or the first
@@ -43,11 +43,11 @@ void FileWalk::run(port::ThreadEvent& stop) {
       ++m_index;  // past the last starts again at the first
       continue;
     }
-    readPortion();
+    ReadPortion();
   }
 }
 
-void FileWalk::takeCommand(std::size_t count) {
+void FileWalk::TakeCommand(std::size_t count) {
   const WalkCommand command = m_flags.command.exchange(WalkCommand::None);
   if (command == WalkCommand::None) return;
   m_reopen = true;
@@ -61,7 +61,7 @@ void FileWalk::takeCommand(std::size_t count) {
 bool FileWalk::openFile(const std::string& path) {
   const std::optional<Mp3Measure> measure = measureMp3File(path);
   if (!measure) return false;
-  closeFile();
+  CloseFile();
   m_file.reset(std::fopen(path.c_str(), "rb"));
   if (!m_file || std::fseek(m_file.get(), long(measure->firstFrame), SEEK_SET) != 0) {
     m_file.reset();
@@ -73,12 +73,12 @@ bool FileWalk::openFile(const std::string& path) {
   return true;
 }
 
-void FileWalk::readPortion() {
+void FileWalk::ReadPortion() {
   const std::size_t wanted = m_portion.size() - 1;
   const std::size_t got = std::fread(m_portion.data(), 1, wanted, m_file.get());
   if (got > 0) m_deliver(std::span(m_portion).first(got));
   if (got == wanted && !std::feof(m_file.get())) return;
-  closeFile();
+  CloseFile();
   if (!m_flags.keepPlayed.load())
     m_list.removeAt(m_index);  // the next entry moves into its place
   else
@@ -87,7 +87,7 @@ void FileWalk::readPortion() {
   m_waitMs = kQuickMs;
 }
 
-void FileWalk::closeFile() {
+void FileWalk::CloseFile() {
   m_file.reset();
   m_portion.clear();
   m_portion.shrink_to_fit();

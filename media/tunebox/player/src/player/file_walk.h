@@ -35,11 +35,11 @@ class ZV_TEST_API FileWalk {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
-  void takeCommand(std::size_t count);
+  void TakeCommand(std::size_t count);
   // True when the file is open at its first frame.
   bool openFile(const std::string& path);
-  void readPortion();
-  void closeFile();
+  void ReadPortion();
+  void CloseFile();
 
   PlayList& m_list;
   PlayerFlags& m_flags;

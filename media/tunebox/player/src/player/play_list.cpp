@@ -9,7 +9,7 @@ void PlayList::add(std::string path) {
   m_entries.push_back({std::move(path), false});
 }
 
-void PlayList::markDeleted(const std::string& path) {
+void PlayList::MarkDeleted(const std::string& path) {
   const std::lock_guard guard(m_lock);
   const auto found = std::ranges::find(m_entries, path, &PlayListEntry::path);
   if (found != m_entries.end()) found->deleted = true;

@@ -18,7 +18,7 @@ struct PlayListEntry {
 class ZV_TEST_API PlayList {
  public:
   void add(std::string path);
-  void markDeleted(const std::string& path);
+  void MarkDeleted(const std::string& path);
   // The first equal entry, or every entry for nothing.
   void clean(const std::optional<std::string>& path);
   std::optional<PlayListEntry> at(std::size_t index) const;

@@ -33,7 +33,7 @@ void Player::configure(bool playLocal, bool keepPlayed) {
   m_flags.keepPlayed = keepPlayed;
 }
 
-bool Player::outputRunning() const { return m_output->running(); }
+bool Player::OutputRunning() const { return m_output->running(); }
 
 bool Player::start(int mode) {
   if (m_output->running()) return false;
@@ -49,7 +49,7 @@ bool Player::start(int mode) {
     });
   }
   if (!m_decodeThread.running() && m_flags.playLocal.load())
-    (void)m_decodeThread.start([this](port::ThreadEvent& stop) { decodeLoop(stop); });
+    (void)m_decodeThread.start([this](port::ThreadEvent& stop) { DecodeLoop(stop); });
   return true;
 }
 
@@ -77,7 +77,7 @@ void Player::deliver(std::span<const std::uint8_t> portion) {
   sink(kPortion, portion);
 }
 
-void Player::decodeLoop(port::ThreadEvent& stop) {
+void Player::DecodeLoop(port::ThreadEvent& stop) {
   Mp3Decoder decoder(m_data, m_flags.stopped, *m_output);
   while (!stop.wait(1)) {
     if (m_flags.playLocal.load() && !m_flags.stopped.load()) decoder.run();

@@ -41,15 +41,15 @@ class ZV_TEST_API Player {
   // False when the block was dropped (more than 20 wait).
   bool addData(std::span<const std::uint8_t> block) { return m_data.push(block); }
 
-  std::size_t dataWaiting() const { return m_data.size(); }
-  bool outputRunning() const;
-  bool fileThreadRunning() const { return m_fileThread.running(); }
-  bool decodeThreadRunning() const { return m_decodeThread.running(); }
+  std::size_t DataWaiting() const { return m_data.size(); }
+  bool OutputRunning() const;
+  bool FileThreadRunning() const { return m_fileThread.running(); }
+  bool DecodeThreadRunning() const { return m_decodeThread.running(); }
 
  private:
   void sink(int kind, std::span<const std::uint8_t> data = {});
   void deliver(std::span<const std::uint8_t> portion);
-  void decodeLoop(port::ThreadEvent& stop);
+  void DecodeLoop(port::ThreadEvent& stop);
 
   std::shared_ptr<TuneClock> m_clock;
   PlayerFlags m_flags;

@@ -15,7 +15,7 @@ class ZV_TEST_API TuneClock {
  public:
   virtual ~TuneClock();
   // Waits `ms` or until `stop` is set; true when stopped.
-  virtual bool waitOrStop(port::ThreadEvent& stop, int ms) = 0;
+  virtual bool WaitOrStop(port::ThreadEvent& stop, int ms) = 0;
   virtual void sleep(int ms) = 0;
 };
 

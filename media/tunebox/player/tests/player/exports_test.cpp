@@ -51,21 +51,21 @@ TEST_F(Exports, NullArgumentsAndListChanges) {
 TEST_F(Exports, ABlockPushedWhile21WaitIsDroppedAndStillSucceeds) {
   const unsigned char block[3] = {1, 2, 3};
   for (int i = 0; i < 21; ++i) EXPECT_TRUE(PlayAddMp3Data(block, sizeof block));
-  EXPECT_EQ(processPlayer().dataWaiting(), 21u);
+  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
   EXPECT_TRUE(PlayAddMp3Data(block, sizeof block));
-  EXPECT_EQ(processPlayer().dataWaiting(), 21u);
+  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
   EXPECT_TRUE(PlayAddMp3Data(nullptr, 5));  // nothing to copy
-  EXPECT_EQ(processPlayer().dataWaiting(), 21u);
+  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
 }
 
 TEST_F(Exports, FileModeTellsTheSinkOfStartAndEndAndStopForgetsIt) {
   EXPECT_TRUE(PlayInit(nullptr, &recordKind));
   EXPECT_TRUE(PlayInit(nullptr, nullptr));  // keeps the sink
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
-  EXPECT_TRUE(processPlayer().fileThreadRunning());
+  EXPECT_TRUE(processPlayer().FileThreadRunning());
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));  // the running walk stays
   EXPECT_TRUE(PlayStop_mp3());
-  EXPECT_FALSE(processPlayer().fileThreadRunning());
+  EXPECT_FALSE(processPlayer().FileThreadRunning());
   EXPECT_EQ(takeKinds(), (std::vector<int>{0, 2}));
 
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
@@ -76,8 +76,8 @@ TEST_F(Exports, FileModeTellsTheSinkOfStartAndEndAndStopForgetsIt) {
 
 TEST_F(Exports, StreamModeWithPlayLocalClearStartsNoThread) {
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kStreamMode));
-  EXPECT_FALSE(processPlayer().fileThreadRunning());
-  EXPECT_FALSE(processPlayer().decodeThreadRunning());
+  EXPECT_FALSE(processPlayer().FileThreadRunning());
+  EXPECT_FALSE(processPlayer().DecodeThreadRunning());
   EXPECT_TRUE(PlayStop_mp3());
 }
 
@@ -86,7 +86,7 @@ TEST_F(Exports, AStopEndsAFileWalkThatAStreamStartLeftRunning) {
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kStreamMode));
   EXPECT_TRUE(PlayStop_mp3());
-  EXPECT_FALSE(processPlayer().fileThreadRunning());
+  EXPECT_FALSE(processPlayer().FileThreadRunning());
   EXPECT_EQ(takeKinds(), (std::vector<int>{0, 2}));
 }
 

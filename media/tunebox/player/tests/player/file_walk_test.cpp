@@ -100,7 +100,7 @@ TEST_F(FileWalkTest, ADeletedEntryIsRemovedWhenReachedAndTheNextPlays) {
   const std::string b = files.make("b.mp3", 10, 2);
   list.add(b);
   list.add(files.make("c.mp3", 10, 3));
-  list.markDeleted(b);
+  list.MarkDeleted(b);
   start();
   for (int i = 0; i < 4; ++i) step(1);
   EXPECT_EQ(markers(), (std::vector<std::uint8_t>{1, 3, 1}));

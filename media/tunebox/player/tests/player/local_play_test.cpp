@@ -22,9 +22,9 @@ TEST_F(LocalPlay, FileModeWithPlayLocalDecodesThePortionsOnThisComputer) {
   ASSERT_TRUE(playUntil([&] { return written() >= 44100; }));
   EXPECT_EQ(device->streams().at(0).format, (port::PcmFormat{44100, 2}));
   player.stop();
-  EXPECT_FALSE(player.fileThreadRunning());
-  EXPECT_FALSE(player.decodeThreadRunning());
-  EXPECT_FALSE(player.outputRunning());
+  EXPECT_FALSE(player.FileThreadRunning());
+  EXPECT_FALSE(player.DecodeThreadRunning());
+  EXPECT_FALSE(player.OutputRunning());
 }
 
 }  // namespace

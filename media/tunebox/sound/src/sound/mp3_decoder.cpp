@@ -51,11 +51,11 @@ bool Mp3Decoder::feed(mad_stream* stream) {
   }
   const std::size_t room = kInputBytes - kept;
   std::size_t copied = 0;
-  if (std::optional<std::vector<std::uint8_t>> block = m_data.popFront()) {
+  if (std::optional<std::vector<std::uint8_t>> block = m_data.PopFront()) {
     copied = std::min(room, block->size());
     // An empty block has no data pointer, and memcpy may not be given a null one.
     if (copied) std::memcpy(m_input.data() + kept, block->data(), copied);
-    if (copied < block->size()) m_data.pushFront({block->begin() + std::ptrdiff_t(copied), block->end()});
+    if (copied < block->size()) m_data.PushFront({block->begin() + std::ptrdiff_t(copied), block->end()});
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -22,7 +22,7 @@ void SoundOutput::play(const port::PcmFormat& format, std::span<const std::uint8
   {
     const std::lock_guard guard(m_openLock);
     const bool changed = !(format == m_format);
-    if (changed) closeLocked();
+    if (changed) CloseLocked();
     if (changed) setFormat(format);
     if (!m_running.load()) open();
   }
@@ -52,15 +52,15 @@ void SoundOutput::open() {
   m_period.assign(std::size_t(m_periodBytes), 0);
   m_closing = false;
   m_running = true;
-  (void)m_playThread.start([this](port::ThreadEvent& stop) { playLoop(stop); });
+  (void)m_playThread.start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
 }
 
 void SoundOutput::close() {
   const std::lock_guard guard(m_openLock);
-  closeLocked();
+  CloseLocked();
 }
 
-void SoundOutput::closeLocked() {
+void SoundOutput::CloseLocked() {
   if (!m_running.exchange(false)) return;
   m_closing = true;
   m_stream->wake();
@@ -68,29 +68,29 @@ void SoundOutput::closeLocked() {
   m_stream.reset();
 }
 
-std::size_t SoundOutput::queuedBytes() const {
+std::size_t SoundOutput::QueuedBytes() const {
   const std::lock_guard guard(m_queueLock);
   return m_queuedBytes;
 }
 
-void SoundOutput::playLoop(port::ThreadEvent& stop) {
+void SoundOutput::PlayLoop(port::ThreadEvent& stop) {
   std::size_t threshold = std::size_t(m_periodBytes) * kStartPeriods;
   const auto periodBytes = std::size_t(m_periodBytes);
   bool playing = false;
   for (;;) {
     if (m_closing.load() || stop.wait(1)) {
       if (playing) m_stream->stop();
-      emptyAll();
+      EmptyAll();
       return;
     }
     if (playing) {
-      if (m_stream->waitPeriod() == port::PeriodWait::Ready) fillPeriod();
+      if (m_stream->waitPeriod() == port::PeriodWait::Ready) FillPeriod();
     } else if (m_ring.size() > threshold) {
-      fillPeriod();
+      FillPeriod();
       playing = m_stream->start();
       threshold = periodBytes;
     }
-    movePcm();
+    MovePcm();
     if (playing && m_ring.size() <= periodBytes) {
       m_stream->stop();
       playing = false;
@@ -98,7 +98,7 @@ void SoundOutput::playLoop(port::ThreadEvent& stop) {
   }
 }
 
-void SoundOutput::movePcm() {
+void SoundOutput::MovePcm() {
   const std::lock_guard guard(m_queueLock);
   const std::size_t most = std::size_t(m_periodBytes) * kMovePeriods;
   for (std::size_t moved = 0; moved < most && !m_queue.empty();) {
@@ -115,14 +115,14 @@ void SoundOutput::movePcm() {
 }
 
 // One period from the ring; what the ring lacks is the last byte played, repeated.
-void SoundOutput::fillPeriod() {
+void SoundOutput::FillPeriod() {
   const std::size_t got = m_ring.read(m_period);
   if (got > 0) m_heldByte = m_period[got - 1];
   std::fill(m_period.begin() + std::ptrdiff_t(got), m_period.end(), m_heldByte);
   (void)m_stream->writePeriod(m_period);
 }
 
-void SoundOutput::emptyAll() {
+void SoundOutput::EmptyAll() {
   const std::lock_guard guard(m_queueLock);
   m_queue.clear();
   m_queuedBytes = 0;

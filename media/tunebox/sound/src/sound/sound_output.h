@@ -37,16 +37,16 @@ class ZV_TEST_API SoundOutput {
   void close();
 
   // The bytes waiting in the queue (not yet in the ring).
-  std::size_t queuedBytes() const;
+  std::size_t QueuedBytes() const;
 
  private:
   void setFormat(const port::PcmFormat& format);
   void open();
-  void closeLocked();
-  void playLoop(port::ThreadEvent& stop);
-  void movePcm();
-  void fillPeriod();
-  void emptyAll();
+  void CloseLocked();
+  void PlayLoop(port::ThreadEvent& stop);
+  void MovePcm();
+  void FillPeriod();
+  void EmptyAll();
 
   std::mutex m_openLock;  // opening and closing
   port::PcmFormat m_format;

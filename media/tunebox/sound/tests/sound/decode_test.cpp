@@ -49,8 +49,8 @@ TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
   EXPECT_FALSE(player.start(Player::kStreamMode)) << "refused while the sound output runs";
 
   player.stop();
-  EXPECT_FALSE(player.outputRunning());
-  EXPECT_FALSE(player.decodeThreadRunning());
+  EXPECT_FALSE(player.OutputRunning());
+  EXPECT_FALSE(player.DecodeThreadRunning());
   EXPECT_TRUE(device->streams().at(0).closed);
 }
 

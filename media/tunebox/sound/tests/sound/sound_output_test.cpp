@@ -28,7 +28,7 @@ TEST_F(SoundOutputTest, StartsAboveFortyPeriodsPausesAtOneAndResumes) {
   SoundOutput output;
   playBytes(output, 40 * kPeriodBytes);
   ASSERT_TRUE(output.running());
-  ASSERT_TRUE(waitUntil([&] { return output.queuedBytes() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return output.QueuedBytes() == 0; }));
   idle();
   EXPECT_EQ(written(), 0u) << "forty periods are not yet more than the threshold";
 
@@ -51,7 +51,7 @@ TEST_F(SoundOutputTest, WhileTheDeviceCannotOpenOnlyTheLatestTwoSecondsWait) {
   playBytes(output, 5 * 16000, 1);
   playBytes(output, kPeriodBytes, 2);
   EXPECT_FALSE(output.running());
-  EXPECT_EQ(output.queuedBytes(), 2 * 16000u);
+  EXPECT_EQ(output.QueuedBytes(), 2 * 16000u);
   EXPECT_EQ(device->streamCount(), 0u);
 }
 
