@@ -1,6 +1,7 @@
 #include "search_header_ctrl.h"
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,15 +20,14 @@ LRESULT CSearchHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_PAINT:
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
-    case HDM_LAYOUT: {
-      const LRESULT done = CHeaderCtrl::WindowProc(message, wParam, lParam);
-      auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
-      if (layout && layout->prc && layout->pwpos) {
-        layout->pwpos->bottom = layout->pwpos->top + kHeight;
-        layout->prc->top = layout->pwpos->top + kHeight;
-      }
-      return done;
-    }
+    case HDM_LAYOUT:
+      return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
+        auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+        if (layout && layout->prc && layout->pwpos) {
+          layout->pwpos->bottom = layout->pwpos->top + kHeight;
+          layout->prc->top = layout->pwpos->top + kHeight;
+        }
+      });
     case WM_SETCURSOR:
       ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
       return TRUE;

@@ -13,6 +13,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/scroll_action.h"
 #include "search_rows.h"
@@ -105,12 +106,11 @@ LRESULT CSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       OnMouseWheel(SHORT(HIWORD(DWORD(wParam))));
       return 1;
-    case WM_CREATE: {
-      const LRESULT created = CWnd::WindowProc(message, wParam, lParam);
-      m_scrollBarNotHooked = TRUE;
-      if (m_hookScrollBar) _HookCoolSB();
-      return created;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        m_scrollBarNotHooked = TRUE;
+        if (m_hookScrollBar) _HookCoolSB();
+      });
     case WM_SIZE:
       CalcItemRect();
       return CWnd::WindowProc(message, wParam, lParam);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "search_header_ctrl.h"
 #include "widgetry/messages.h"
@@ -108,12 +109,11 @@ LRESULT CSearchListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       if (OnNotify(wParam, lParam, &result)) return result;
       return CListCtrl::WindowProc(message, wParam, lParam);
     }
-    case WM_KILLFOCUS: {
-      const LRESULT done = CListCtrl::WindowProc(message, wParam, lParam);
-      CWnd* next = windowHolding(QApplication::focusWidget());
-      if (CWnd* parent = GetParent()) parent->SendMessage(kMsgListFocusLost, reinterpret_cast<WPARAM>(next), 0);
-      return done;
-    }
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
+        CWnd* next = windowHolding(QApplication::focusWidget());
+        if (CWnd* parent = GetParent()) parent->SendMessage(kMsgListFocusLost, reinterpret_cast<WPARAM>(next), 0);
+      });
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && IsWindowVisible())
         if (CWnd* parent = GetParent()) parent->SendMessage(kMsgListEnter, 0, 0);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -36,20 +37,16 @@ void CSelectEdit::onKillFocus() {
 
 LRESULT CSelectEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT created = SelectEditBase::WindowProc(message, wParam, lParam);
-      (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\selectedit.bmp"_s));
-      return created;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] {
+        (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\selectedit.bmp"_s));
+      });
     case WM_SETFOCUS: {
       onSetFocus();
       return SelectEditBase::WindowProc(message, wParam, lParam);
     }
-    case WM_KILLFOCUS: {
-      const LRESULT done = SelectEditBase::WindowProc(message, wParam, lParam);
-      onKillFocus();
-      return done;
-    }
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] { onKillFocus(); });
     case WM_ERASEBKGND: {
       CRect client;
       GetClientRect(&client);

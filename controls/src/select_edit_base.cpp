@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "port/ui/after_base.h"
+
 namespace widgetry {
 
 BOOL SelectEditBase::PreTranslateMessage(MSG* msg) {
@@ -17,23 +19,20 @@ LRESULT SelectEditBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_CHAR: {
       if (m_keys.OnChar(UINT(wParam))) return 0;
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      Invalidate();
-      return done;
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
     }
     case WM_MOUSEWHEEL:
       return m_keys.OnWheel(wParam) ? TRUE : FALSE;
-    case WM_LBUTTONUP: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (GetWindowText().endsWith(u';')) SetSel(0, -1);
-      return done;
-    }
+    case WM_LBUTTONUP:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+        if (GetWindowText().endsWith(u';')) SetSel(0, -1);
+      });
     case WM_SETTEXT: {
       // Text set by the program is a change like typed text.
       const QString before = GetWindowText();
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (GetWindowText() != before) (void)NotifyParent(EN_CHANGE);
-      return done;
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+        if (GetWindowText() != before) (void)NotifyParent(EN_CHANGE);
+      });
     }
     default:
       return CEdit::WindowProc(message, wParam, lParam);

@@ -5,6 +5,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
 #include "lookkit/tool_tip.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "select_edit.h"
 #include "storage/config.h"
@@ -170,11 +171,8 @@ LRESULT CSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (dc && !m_background.IsNull()) dc->DrawBitmap(client, m_background);
       return 0;
     }
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      OnSize();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { OnSize(); });
     case WM_SETCURSOR:
       ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
       return TRUE;

@@ -3,6 +3,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
 #include "lookkit/tool_tip.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "self_stock_search_edit.h"
 #include "shared/base_data.h"
@@ -146,17 +147,16 @@ HRESULT CSelfStockSearchCtrl::raise(int event, const QString& name, const QStrin
 
 LRESULT CSelfStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      if (m_autoWidth && GetParent() && m_edit->m_hWnd) {
-        CRect rect;
-        GetWindowRect(&rect);
-        GetParent()->ScreenToClient(&rect);
-        MoveWindow(rect, TRUE);
-        (void)CLayoutPanel::Layout();
-      }
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        if (m_autoWidth && GetParent() && m_edit->m_hWnd) {
+          CRect rect;
+          GetWindowRect(&rect);
+          GetParent()->ScreenToClient(&rect);
+          MoveWindow(rect, TRUE);
+          (void)CLayoutPanel::Layout();
+        }
+      });
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT: {

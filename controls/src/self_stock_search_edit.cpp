@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "common/timer.h"
+#include "port/ui/after_base.h"
 #include "storage/config.h"
 #include "widgetry/messages.h"
 
@@ -79,45 +80,36 @@ BOOL CSelfStockSearchEdit::PreTranslateMessage(MSG* msg) {
 
 LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT created = CEdit::WindowProc(message, wParam, lParam);
-      applyColour();
-      return created;
-    }
-    case WM_SETFOCUS: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (m_state == Prompt) {
-        SetWindowText(QString());
-        SetState(Editing);
-      } else if (m_state == Editing) {
-        post(kCallSelectAll);
-        toParent(kMsgStockTextChanged);
-      } else {
-        post(kCallSelectAll);
-      }
-      return done;
-    }
-    case WM_KILLFOCUS: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      if (GetWindowText().isEmpty()) {
-        SetWindowText(PromptText());
-        SetState(Prompt);
-      }
-      toParent(kMsgStockFocusLost);
-      return done;
-    }
-    case WM_CHAR: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      // Control characters that paste come back as WM_PASTE, which posts its own call.
-      if (wParam != 22) post(kCallTextChanged);
-      Invalidate();
-      return done;
-    }
-    case WM_PASTE: {
-      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-      post(kCallTextChanged);
-      return done;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { applyColour(); });
+    case WM_SETFOCUS:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+        if (m_state == Prompt) {
+          SetWindowText(QString());
+          SetState(Editing);
+        } else if (m_state == Editing) {
+          post(kCallSelectAll);
+          toParent(kMsgStockTextChanged);
+        } else {
+          post(kCallSelectAll);
+        }
+      });
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+        if (GetWindowText().isEmpty()) {
+          SetWindowText(PromptText());
+          SetState(Prompt);
+        }
+        toParent(kMsgStockFocusLost);
+      });
+    case WM_CHAR:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+        // Control characters that paste come back as WM_PASTE, which posts its own call.
+        if (wParam != 22) post(kCallTextChanged);
+        Invalidate();
+      });
+    case WM_PASTE:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { post(kCallTextChanged); });
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
         toParent(kMsgStockKey, wParam);

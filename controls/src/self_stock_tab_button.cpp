@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/edit.h"
 #include "widgetry/messages.h"
@@ -16,9 +17,9 @@ namespace {
 class RenameEdit final : public CEdit {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-    if (message == WM_KILLFOCUS) NotifyParent(EN_KILLFOCUS);
-    return done;
+    return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+      if (message == WM_KILLFOCUS) NotifyParent(EN_KILLFOCUS);
+    });
   }
 };
 
@@ -209,11 +210,8 @@ LRESULT CSelfStockTabButton::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       }
       return CButtonEx::WindowProc(message, wParam, lParam);
-    case WM_SIZE: {
-      const LRESULT done = CButtonEx::WindowProc(message, wParam, lParam);
-      updateTip();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CButtonEx::WindowProc(message, wParam, lParam), [&] { updateTip(); });
     default:
       return CButtonEx::WindowProc(message, wParam, lParam);
   }

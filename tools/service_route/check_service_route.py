@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when product code looks a service up through the global route (`CsCmd::GetService`,
-`CsCmd::Service`, `CsCmd::GetCsSender`, `CsCmd::GetGroupMgr` or a `using` of them) outside the
-places that may.
+`CsCmd::Service`, `CsCmd::CoreService`, `CsCmd::GetCsSender`, `CsCmd::GetGroupMgr` or a `using` of
+them) outside the places that may.
 
 A class receives its look-up (a `ServiceSource` or `ServiceLookup`) or the service itself from
 whoever creates it, so that its constructor shows what it depends on. Only these places reach the
@@ -50,7 +50,7 @@ ALLOWED_FILES = {
     "tray/icon/src/common/tray_services.cpp",
 }
 
-ROUTE = re.compile(r"\bCsCmd\s*::\s*(?:GetService|Service|GetCsSender|GetGroupMgr)\b|"
+ROUTE = re.compile(r"\bCsCmd\s*::\s*(?:GetService|Service|CoreService|GetCsSender|GetGroupMgr)\b|"
                    r"\busing\s+namespace\s+CsCmd\b")
 
 

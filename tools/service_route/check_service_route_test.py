@@ -26,6 +26,12 @@ CASES = [
     ("chat/x/src/d.cpp", "using namespace CsCmd;\n", f"1: `using namespace CsCmd` takes the global route; {FIX}"),
     ("chat/x/src/e.cpp", LOOKUP.format(call="(void)CsCmd::GetCsSender(sender.put());"),
      f"3: `CsCmd::GetCsSender` takes the global route; {FIX}"),
+    # The core's look-up shaped as a source belongs to the entry points alone.
+    ("chat/x/src/q.cpp", "ServiceSource Q() { return CsCmd::CoreService; }\n",
+     f"1: `CsCmd::CoreService` takes the global route; {FIX}"),
+    ("chat/x/src/r.h", "using CsCmd::CoreService;\n", f"1: `CsCmd::CoreService` takes the global route; {FIX}"),
+    ("chat/sessions/src/module/talkpane_service.cpp",
+     "HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService(riid, service); }\n", None),
     # The injected route and the other helpers of CsCmd are fine.
     ("chat/x/src/f.cpp", LOOKUP.format(call="center = FindService<IIMCenter>(m_services);"), None),
     ("chat/x/src/g.cpp", LOOKUP.format(call="(void)core->GetService(riid, service.putVoid());"), None),

@@ -56,6 +56,7 @@ constexpr Forwarder kForwarders[] = {
     {u"shared/include/shared/cs_cmd.h", u"Service", Ask::Service, true},
     {u"shared/include/shared/service_source.h", u"FindService", Ask::Service, true},
     {u"shared/src/util/cs_cmd.cpp", u"GetService", Ask::Service, true},
+    {u"shared/src/util/cs_cmd.cpp", u"CoreService", Ask::Service, true},
     {u"shared/src/util/cs_cmd.cpp", u"GetExtensionPoint", Ask::Point, true},
     {u"shared/src/util/cs_cmd.cpp", u"RegisterExtension", Ask::Registration, true},
     {u"kernel/login/src/services/account_list.cpp", u"announce", Ask::Point, true},

@@ -19,6 +19,13 @@ std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation, C
   return socket;
 }
 
+// A new stream socket for the proxy negotiation; null when none could be made.
+std::unique_ptr<CSock5ProxySocket> newNegotiation(CIMSocketRegistry& registry) {
+  auto negotiation = std::make_unique<CSock5ProxySocket>(registry);
+  if (!negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return nullptr;
+  return negotiation;
+}
+
 }  // namespace
 
 void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool always) {
@@ -30,11 +37,8 @@ void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool alw
 
 BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
   m_negotiation.reset();
-  m_negotiation = std::make_unique<CSock5ProxySocket>(m_registry);
-  if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
-    m_negotiation.reset();
-    return FALSE;
-  }
+  m_negotiation = newNegotiation(m_registry);
+  if (!m_negotiation) return FALSE;
   m_param = param;
   m_target.targetHost = param.host.toUtf8();
   m_target.targetPort = param.port;
@@ -81,11 +85,8 @@ void CIMSock5ListenTCP::SetProxy(const tagProxyInfo& proxy) {
 
 BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_negotiation.reset();
-  m_negotiation = std::make_unique<CSock5ProxySocket>(m_registry);
-  if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
-    m_negotiation.reset();
-    return FALSE;
-  }
+  m_negotiation = newNegotiation(m_registry);
+  if (!m_negotiation) return FALSE;
   m_param = param;
   m_negotiation->SetTarget(m_target);
   m_negotiation->SetBindAddress(0);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTextCursor>
 
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "wnd_widget.h"
 
@@ -349,14 +350,13 @@ void CEdit::GetSel(int& start, int& end) const {
 
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      if (GetStyle() & ES_MULTILINE)
-        createBox();
-      else
-        createLine();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        if (GetStyle() & ES_MULTILINE)
+          createBox();
+        else
+          createLine();
+      });
     case WM_SIZE:
       layoutLine();
       return CWnd::WindowProc(message, wParam, lParam);

@@ -23,6 +23,10 @@ template <typename I>
 [[nodiscard]] BOOL GetService(I** service) {
   return GetService(uuidof<I>(), reinterpret_cast<void**>(service));
 }
+// The core's look-up in the form of a `ServiceSource`, for a module's one look-up at its entry
+// point: S_OK with one reference, E_NOTFOUND (out null) when there is no core object or no such
+// service.
+[[nodiscard]] HRESULT CoreService(REFIID riid, void** service);
 // The service, or null when there is none.
 template <typename I>
 ComPtr<I> Service() {

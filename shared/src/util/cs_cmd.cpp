@@ -22,6 +22,12 @@ BOOL GetService(REFIID riid, void** service) {
   return withCore([&](IIMPlatformCore* core) { return core->GetService(riid, service); });
 }
 
+HRESULT CoreService(REFIID riid, void** service) {
+  if (!service) return E_POINTER;
+  *service = nullptr;
+  return GetService(riid, service) && *service ? S_OK : E_NOTFOUND;
+}
+
 BOOL GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point) {
   if (!point) return FALSE;
   return withCore([&](IIMPlatformCore* core) { return core->GetExtensionPoint(pointId, point); });

@@ -9,6 +9,7 @@
 #include "lookkit/list_tip_window.h"
 #include "port/codepage.h"
 #include "port/messages.h"
+#include "port/ui/after_base.h"
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
@@ -510,13 +511,12 @@ BOOL CXListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
-      m_tip = std::make_unique<lookkit::ListTipWindow>();
-      if (!m_tip->Create(this)) m_tip.reset();
-      if (m_HeaderCtrl.m_hWnd) makeHeaderCheckImages();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
+        m_tip = std::make_unique<lookkit::ListTipWindow>();
+        if (!m_tip->Create(this)) m_tip.reset();
+        if (m_HeaderCtrl.m_hWnd) makeHeaderCheckImages();
+      });
     case LVM_DELETEITEM:
       freeRow(int(wParam));
       return CListCtrl::WindowProc(message, wParam, lParam);
@@ -531,15 +531,14 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       if (onButtonDown(pointOf(lParam))) return 0;
       return CListCtrl::WindowProc(message, wParam, lParam);
-    case WM_MOUSEMOVE: {
-      const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
-      relayTip(pointOf(lParam));
-      TRACKMOUSEEVENT track;
-      track.dwFlags = TME_LEAVE;
-      track.hwndTrack = m_hWnd;
-      TrackMouseEvent(&track);
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
+        relayTip(pointOf(lParam));
+        TRACKMOUSEEVENT track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        TrackMouseEvent(&track);
+      });
     case WM_MOUSELEAVE:
       if (m_tip) m_tip->Hide();
       m_toolId = 0;
@@ -551,11 +550,10 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
       return CListCtrl::WindowProc(message, wParam, lParam);
     }
-    case WM_PAINT: {
-      const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
-      if (GetItemCount() == 0) paintEmptyNotice(reinterpret_cast<CDC*>(wParam));
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
+        if (GetItemCount() == 0) paintEmptyNotice(reinterpret_cast<CDC*>(wParam));
+      });
     case WM_SYSCOLORCHANGE:
       takeColours();
       return CListCtrl::WindowProc(message, wParam, lParam);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,21 +29,20 @@ void CGraphButtonEx::DrawItem(DRAWITEMSTRUCT* item) {
 
 LRESULT CGraphButtonEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_MOUSEMOVE: {
-      const LRESULT result = CButton::WindowProc(message, wParam, lParam);
-      if (!m_hovering) {
-        m_hovering = true;
-        m_current = Hover;
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        TRACKMOUSEEVENT track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = m_hWnd;
-        TrackMouseEvent(&track);
-      } else if (IsWindowEnabled()) {
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
-      }
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      return port::ui::AfterBase(CButton::WindowProc(message, wParam, lParam), [&] {
+        if (!m_hovering) {
+          m_hovering = true;
+          m_current = Hover;
+          RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+          TRACKMOUSEEVENT track;
+          track.dwFlags = TME_LEAVE;
+          track.hwndTrack = m_hWnd;
+          TrackMouseEvent(&track);
+        } else if (IsWindowEnabled()) {
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+        }
+      });
     case WM_MOUSELEAVE:
       m_hovering = false;
       m_current = Normal;

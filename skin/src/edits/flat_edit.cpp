@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "port/ui/after_base.h"
 #include "port/ui/tooltip.h"
 
 CFlatEdit::CFlatEdit() = default;
@@ -92,11 +93,8 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         showPromptLook();
       }
       return CEdit::WindowProc(message, wParam, lParam);
-    case WM_CREATE: {
-      const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-      showPromptLook();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { showPromptLook(); });
     case WM_CHAR: {
       const char16_t c = char16_t(wParam);
       if (!m_allowed.isEmpty() && c != 3 && c != 8 && c != 22 && (c > 0x7F || !m_allowed.contains(char(c)))) {
@@ -130,9 +128,7 @@ LRESULT CAutoEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CRect client;
   GetClientRect(&client);
   if (width > client.Width() + 5) MoveWindow(m_point.x, m_point.y, width + 12, 20);
-  const LRESULT result = CFlatEdit::WindowProc(message, wParam, lParam);
-  Invalidate();
-  return result;
+  return port::ui::AfterBase(CFlatEdit::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
 }
 
 void CPswEdit::SetBkBmp(const QString& normal, const QString& hover) {

@@ -8,6 +8,7 @@
 #include "lookkit/common_dlg.h"
 #include "lookkit/drawing.h"
 #include "lookkit/message_box.h"
+#include "port/ui/after_base.h"
 #include "port/ui/message_box.h"
 #include "port/ui/static.h"
 
@@ -115,11 +116,11 @@ class SkinMessageBox : public CCommonDlg {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT && hasIcon()) {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      const int top = kCaptionBand + kMargin;
-      lookkit::DrawMessageIcon(reinterpret_cast<CDC*>(wParam), RECT{kMargin, top, kMargin + kIconSize, top + kIconSize},
-                               m_type & MB_ICONMASK);
-      return result;
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        const int top = kCaptionBand + kMargin;
+        lookkit::DrawMessageIcon(reinterpret_cast<CDC*>(wParam),
+                                 RECT{kMargin, top, kMargin + kIconSize, top + kIconSize}, m_type & MB_ICONMASK);
+      });
     }
     if (message == WM_CLOSE) {
       finish(port::ui::ClosedBoxAnswer(m_type));

@@ -92,6 +92,14 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
   const QString reason = dataText(data, u"strDeniedOfServerReason");
   const bool sending = side == kItemSending;
   const bool receiving = side == kItemReceiving;
+  // A run that ended part-way, told from the sending or the receiving side (the sending side's
+  // text followed by `sendPadding`); `neither` for a record of no side.
+  const auto partWay = [&](const QString& sendKey, const QString& receiveKey, const QString& neither,
+                           const QString& sendPadding = {}) {
+    if (sending) return u" "_s + SendFileText(sendKey, {name, size, done}) + sendPadding;
+    if (receiving) return u" "_s + SendFileText(receiveKey, {name, size, done});
+    return neither;
+  };
   QString text;
   bool receivedFile = false;
   bool settingsLink = false;
@@ -110,12 +118,8 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
       text = u"  "_s + reason + u"  "_s;
       break;
     case TransferResultCode::kCancelledByPeer:
-      if (sending)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
-      else if (receiving)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
-      else
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s, {name, size});
+      text = partWay(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s,
+                     u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s, {name, size}));
       break;
     case TransferResultCode::kRefusedByPeer:
       if (reason.isEmpty()) {
@@ -130,12 +134,7 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
       break;
     case 7:
     case TransferResultCode::kConnectionFailed:
-      if (sending)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_NET_ERROR"_s, {name, size, done}) + u"    "_s;
-      else if (receiving)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECVING_NET_ERROR"_s, {name, size, done});
-      else
-        text = u" "_s;
+      text = partWay(u"IDS_SENDFILE_SENDING_NET_ERROR"_s, u"IDS_SENDFILE_RECVING_NET_ERROR"_s, u" "_s, u"    "_s);
       break;
     case TransferResultCode::kCannotOpen:
       text = u" "_s + SendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL_REVC"_s, {name});
@@ -146,20 +145,10 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
                           {folderOf(StorageBase::File::ConvertToPureFile(filePath))});
       break;
     case kRecordSelfCancelRunning:
-      if (sending)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_SELF_CANCEL"_s, {name, size, done}) + u"    "_s;
-      else if (receiving)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECVING_SELF_CANCEL"_s, {name, size, done});
-      else
-        text = u" "_s;
+      text = partWay(u"IDS_SENDFILE_SENDING_SELF_CANCEL"_s, u"IDS_SENDFILE_RECVING_SELF_CANCEL"_s, u" "_s, u"    "_s);
       break;
     case TransferResultCode::kInterrupted:
-      if (sending)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
-      else if (receiving)
-        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
-      else
-        text = u" "_s;
+      text = partWay(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, u" "_s);
       break;
     case TransferResultCode::kSecurityRefused:
       text = u" "_s + SendFileText(u"IDS_SENDFILE_REFUSE_MSG_TIP"_s, {name, size});

@@ -6,6 +6,7 @@
 #include "interfaces/group_mgr.h"
 #include "kernel/contacts/contact_util.h"
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -26,9 +27,9 @@ ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
 }  // namespace
 
 LRESULT CChannelRightMsgInfoDlg::BoardEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
-  if (message == WM_KILLFOCUS) (void)NotifyParent(EN_KILLFOCUS);
-  return done;
+  return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+    if (message == WM_KILLFOCUS) (void)NotifyParent(EN_KILLFOCUS);
+  });
 }
 
 CChannelRightMsgInfoDlg::CChannelRightMsgInfoDlg(ServiceSource services) : m_services(std::move(services)) {
@@ -151,11 +152,8 @@ LRESULT CChannelRightMsgInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM 
       const LRESULT created = CWnd::WindowProc(message, wParam, lParam);
       return created == -1 ? -1 : OnCreate();
     }
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      Layout();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Layout(); });
     case WM_ERASEBKGND:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return TRUE;

@@ -3,6 +3,7 @@
 #include "dialogs/room_dialog_ids.h"
 #include "dialogs/room_dialog_parts.h"
 #include "model/lecture_records.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 using namespace lecture;
@@ -124,10 +125,10 @@ BOOL CFoldManageInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CFoldManageInfo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SHOWWINDOW && wParam) {
-    const LRESULT done = CCommonDlg::WindowProc(message, wParam, lParam);
-    m_pageList.SetCurSel(m_rememberedItem);
-    CenterWindow();
-    return done;
+    return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+      m_pageList.SetCurSel(m_rememberedItem);
+      CenterWindow();
+    });
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
 #include "module/talkpane_service.h"
+#include "port/ui/after_base.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/static.h"
 #include "port/ui/text_extent.h"
@@ -206,12 +207,11 @@ const CBrush* CGiftDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
 
 LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      m_page = std::make_unique<CGiftWnd>();
-      if (!m_page->CreatePage(this)) m_page.reset();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] {
+        m_page = std::make_unique<CGiftWnd>();
+        if (!m_page->CreatePage(this)) m_page.reset();
+      });
     case WM_SHOWWINDOW:
       m_services->Refresh(m_group, m_balanceReply.get());
       break;
@@ -221,11 +221,8 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_SIZE: {
-      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      layout();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { layout(); });
     case WM_ERASEBKGND:
       paintBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;

@@ -7,6 +7,7 @@
 #include "interfaces/homedeck.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "port/ui/nested_loop.h"
 #include "shared/service_source.h"
@@ -38,21 +39,18 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       onPaint(reinterpret_cast<CDC*>(wParam));
       return 0;
-    case WM_MOUSEMOVE: {
-      const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
-      if (QWidget* w = widget()) {
-        if (CRect(kLinkArea).PtInRect(pointOfMessage(lParam)))
-          w->setCursor(Qt::PointingHandCursor);
-        else
-          w->unsetCursor();
-      }
-      return result;
-    }
-    case WM_LBUTTONDOWN: {
-      const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
-      onLButtonDown(pointOfMessage(lParam));
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
+        if (QWidget* w = widget()) {
+          if (CRect(kLinkArea).PtInRect(pointOfMessage(lParam)))
+            w->setCursor(Qt::PointingHandCursor);
+          else
+            w->unsetCursor();
+        }
+      });
+    case WM_LBUTTONDOWN:
+      return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam),
+                                 [&] { onLButtonDown(pointOfMessage(lParam)); });
     default:
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
   }

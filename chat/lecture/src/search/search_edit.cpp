@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 
 void CSearchEdit::ApplyParentColours(CDC* dc) {
@@ -20,12 +21,11 @@ LRESULT CSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (GetWindowText() == m_placeholder) SetWindowText(QString());
       return SelectEditBase::WindowProc(message, wParam, lParam);
-    case WM_KILLFOCUS: {
-      const LRESULT done = SelectEditBase::WindowProc(message, wParam, lParam);
-      (void)NotifyParent(EN_KILLFOCUS);
-      if (GetWindowText().isEmpty()) SetWindowText(m_placeholder);
-      return done;
-    }
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] {
+        (void)NotifyParent(EN_KILLFOCUS);
+        if (GetWindowText().isEmpty()) SetWindowText(m_placeholder);
+      });
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:

@@ -1,6 +1,7 @@
 #include "search/search_wnd.h"
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "search/search_messages.h"
 #include "storage/config.h"
 #include "widgetry/messages.h"
@@ -131,11 +132,8 @@ LRESULT CSearchWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT created = CWnd::WindowProc(message, wParam, lParam);
       return created == -1 ? -1 : OnCreate();
     }
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      Layout();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Layout(); });
     case WM_PAINT: {
       auto* dc = reinterpret_cast<CDC*>(wParam);
       CRect client;

@@ -34,6 +34,7 @@
 #include "module/talkpane_service.h"
 #include "objects/picture_budget.h"
 #include "objects/picture_frames.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "richedit/rich_text.h"
 #include "shared/base_data.h"
@@ -414,9 +415,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_area->removeEventFilter(m_filter);
       }
       m_area = nullptr;
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      m_links.clear();
-      return result;
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { m_links.clear(); });
     }
     default:
       return CWnd::WindowProc(message, wParam, lParam);

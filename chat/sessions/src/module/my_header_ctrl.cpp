@@ -1,5 +1,6 @@
 #include "module/my_header_ctrl.h"
 
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
 
@@ -16,14 +17,13 @@ LRESULT CMyHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
       return 0;
-    case WM_MOUSEMOVE: {
-      const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
-      const int x = GET_X_LPARAM(lParam);
-      const int y = GET_Y_LPARAM(lParam);
-      if (x >= kHandArea.left && x < kHandArea.right && y >= kHandArea.top && y < kHandArea.bottom)
-        (void)SetCursor(LoadCursor(nullptr, IDC_HAND));
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
+        const int x = GET_X_LPARAM(lParam);
+        const int y = GET_Y_LPARAM(lParam);
+        if (x >= kHandArea.left && x < kHandArea.right && y >= kHandArea.top && y < kHandArea.bottom)
+          (void)SetCursor(LoadCursor(nullptr, IDC_HAND));
+      });
     default:
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interfaces/chat_session.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "talkpane/lecture/member_list.h"
 #include "tree/room_tree_wnd.h"
@@ -66,11 +67,8 @@ void CSideMemberList::createDiscussionList(DWORD discussion) {
 
 LRESULT CSideMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      placeLists();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { placeLists(); });
     case WM_PAINT:
       if (!m_memberList) break;
       paintCaption(reinterpret_cast<CDC*>(wParam));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "port/ui/after_base.h"
 #include "port/ui/winuser.h"
 #include "window/splitter.h"
 
@@ -12,11 +13,8 @@ CTalkDlg::~CTalkDlg() = default;
 
 LRESULT CTalkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      OnResized();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { OnResized(); });
     case WM_ERASEBKGND:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) DrawWindow(dc);
       return 1;

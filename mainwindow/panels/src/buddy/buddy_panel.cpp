@@ -12,6 +12,7 @@
 #include "dialogs/group_name_dlg.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/remark_dlg.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
@@ -412,13 +413,13 @@ LRESULT CBuddyPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT: {
       placeLink();
-      const LRESULT result = CContactListCtrl::WindowProc(message, wParam, lParam);
-      if (m_linkWindow.widget() && !m_linkWindow.widget()->isHidden() && m_folders.size() == 2) {
-        const CRect& header = m_folders[1].headerRect;
-        const int top = header.bottom - m_scrollOffset;
-        m_linkWindow.MoveWindow(header.left + 3, top, header.right - header.left - 3, 20, FALSE);
-      }
-      return result;
+      return port::ui::AfterBase(CContactListCtrl::WindowProc(message, wParam, lParam), [&] {
+        if (m_linkWindow.widget() && !m_linkWindow.widget()->isHidden() && m_folders.size() == 2) {
+          const CRect& header = m_folders[1].headerRect;
+          const int top = header.bottom - m_scrollOffset;
+          m_linkWindow.MoveWindow(header.left + 3, top, header.right - header.left - 3, 20, FALSE);
+        }
+      });
     }
     case kReleaseEditor:
       m_retiredEdit.reset();

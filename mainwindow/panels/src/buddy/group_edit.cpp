@@ -4,6 +4,7 @@
 #include "buddy/panel_services.h"
 #include "dialogs/message_dlg.h"
 #include "panels/font_flags.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,16 +58,16 @@ LRESULT CGroupEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_KILLFOCUS && !m_finished) {
-    const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-    QString text = GetWindowText().trimmed();
-    if (text.isEmpty()) {
-      CMessageDlg box(this);
-      box.SetContent(u"提示"_s, u"分组名称不能为空!"_s, homedeck::dialogs::kKindOk, 0);
-      (void)m_services.RunModal(box);
-      text = m_initial;
-    }
-    finish(text);
-    return result;
+    return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
+      QString text = GetWindowText().trimmed();
+      if (text.isEmpty()) {
+        CMessageDlg box(this);
+        box.SetContent(u"提示"_s, u"分组名称不能为空!"_s, homedeck::dialogs::kKindOk, 0);
+        (void)m_services.RunModal(box);
+        text = m_initial;
+      }
+      finish(text);
+    });
   }
   return CEdit::WindowProc(message, wParam, lParam);
 }

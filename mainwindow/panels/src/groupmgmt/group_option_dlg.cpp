@@ -7,6 +7,7 @@
 #include "interfaces/homedeck.h"
 #include "lookkit/draw_functions.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
@@ -385,11 +386,9 @@ LRESULT CDlgGroupOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       OnCancel();
       return 0;
-    case WM_ERASEBKGND: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      paintHead(reinterpret_cast<CDC*>(wParam));
-      return result;
-    }
+    case WM_ERASEBKGND:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
+                                 [&] { paintHead(reinterpret_cast<CDC*>(wParam)); });
     default:
       break;
   }

@@ -5,6 +5,7 @@
 #include "manager/dialog_templates.h"
 #include "manager/module_log.h"
 #include "manager/window_front.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,15 +46,14 @@ LRESULT CDlgGroupHall::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       (void)m_view.CreateView(WS_CHILD, CRect(), this, kViewId);
       return 0;
     }
-    case WM_SIZE: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      if (m_view.GetSafeHwnd()) {
-        const int cx = LOWORD(DWORD(lParam));
-        const int cy = HIWORD(DWORD(lParam));
-        m_view.MoveWindow(2, 30, cx - 4, cy - 34);
-      }
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        if (m_view.GetSafeHwnd()) {
+          const int cx = LOWORD(DWORD(lParam));
+          const int cy = HIWORD(DWORD(lParam));
+          m_view.MoveWindow(2, 30, cx - 4, cy - 34);
+        }
+      });
     case CHallList::kMsgGroupChosen:
       m_services->OpenGroupChat(DWORD(wParam), GetSafeHwnd());
       return 0;

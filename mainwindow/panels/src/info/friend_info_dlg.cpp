@@ -7,6 +7,7 @@
 #include "lookkit/draw_functions.h"
 #include "manager/dialog_templates.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
@@ -108,19 +109,16 @@ LRESULT CFriendInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       close();
       return 0;
-    case WM_ERASEBKGND: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      paintBand(reinterpret_cast<CDC*>(wParam));
-      return result;
-    }
-    case WM_DESTROY: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      m_services->ForgetContactInfo(m_dwUin);
-      // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes
-      // with the object.
-      port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
-      return result;
-    }
+    case WM_ERASEBKGND:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
+                                 [&] { paintBand(reinterpret_cast<CDC*>(wParam)); });
+    case WM_DESTROY:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        m_services->ForgetContactInfo(m_dwUin);
+        // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes
+        // with the object.
+        port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
+      });
     default:
       return CCommonDlg::WindowProc(message, wParam, lParam);
   }

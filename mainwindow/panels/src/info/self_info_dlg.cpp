@@ -9,6 +9,7 @@
 #include "manager/window_front.h"
 #include "panels/font_flags.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 
@@ -320,11 +321,9 @@ LRESULT CSelfInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
-    case WM_ERASEBKGND: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      paintHeadBand(reinterpret_cast<CDC*>(wParam));
-      return result;
-    }
+    case WM_ERASEBKGND:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
+                                 [&] { paintHeadBand(reinterpret_cast<CDC*>(wParam)); });
     default:
       break;
   }

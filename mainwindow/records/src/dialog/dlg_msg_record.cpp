@@ -9,6 +9,7 @@
 #include "interfaces/homedeck.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 #include "port/ui/gdi.h"
 #include "shared/path_util.h"
@@ -215,11 +216,8 @@ LRESULT CDlgMsgRecord::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_RECORD_CALENDAR:
       return 0;
-    case WM_SIZE: {
-      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      layout();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { layout(); });
     case WM_ERASEBKGND:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
         CRect client;

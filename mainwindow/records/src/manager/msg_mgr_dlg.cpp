@@ -32,6 +32,7 @@
 #include "manager/search_terms.h"
 #include "port/bstr.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/winuser.h"
@@ -458,22 +459,18 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_SIZE: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      layout();
-      return result;
-    }
-    case WM_ERASEBKGND: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_tree.GetSafeHwnd()) {
-        CRect tree;
-        m_tree.GetWindowRect(&tree);
-        ScreenToClient(&tree);
-        dc->FillSolidRect(CRect(tree.left + 1, tree.top - 19, tree.right - 1, tree.top), kManagerBandColour);
-        dc->Draw3dRect(CRect(7, kTreeTop, tree.right + 1, tree.bottom + 1), kFrameColour, kFrameColour);
-      }
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { layout(); });
+    case WM_ERASEBKGND:
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] {
+        if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_tree.GetSafeHwnd()) {
+          CRect tree;
+          m_tree.GetWindowRect(&tree);
+          ScreenToClient(&tree);
+          dc->FillSolidRect(CRect(tree.left + 1, tree.top - 19, tree.right - 1, tree.top), kManagerBandColour);
+          dc->Draw3dRect(CRect(7, kTreeTop, tree.right + 1, tree.bottom + 1), kFrameColour, kFrameColour);
+        }
+      });
     case WM_CLOSE:
       OnBnClickedButtonClose();
       return 0;

@@ -5,6 +5,7 @@
 
 #include "lookkit/drawing.h"
 #include "manager/dialog_templates.h"
+#include "port/ui/after_base.h"
 #include "port/ui/desktop.h"
 
 using namespace Qt::StringLiterals;
@@ -106,7 +107,7 @@ BOOL CCloseMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CCloseMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-  if (message == WM_SIZE && m_hWnd) layout();
-  return result;
+  return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+    if (message == WM_SIZE && m_hWnd) layout();
+  });
 }

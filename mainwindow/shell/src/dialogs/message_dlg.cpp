@@ -10,6 +10,7 @@
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 
 using namespace Qt::StringLiterals;
@@ -188,11 +189,10 @@ LRESULT CMessageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_SHOWWINDOW: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      if (m_popup) SetTimer(dlg::kPopupTimer, dlg::kPopupLifeMs);
-      return result;
-    }
+    case WM_SHOWWINDOW:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        if (m_popup) SetTimer(dlg::kPopupTimer, dlg::kPopupLifeMs);
+      });
     default:
       break;
   }

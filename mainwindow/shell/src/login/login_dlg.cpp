@@ -19,6 +19,7 @@
 #include "manager/window_front.h"
 #include "port/bstr.h"
 #include "port/messages.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -254,22 +255,21 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (GET_Y_LPARAM(lParam) < window.top + 40) return HTCAPTION;
       return DefWindowProc(message, wParam, lParam);
     }
-    case WM_SIZE: {
-      const LRESULT result = CMyBaseDlg::WindowProc(message, wParam, lParam);
-      CRect client;
-      GetClientRect(&client);
-      QRegion rounded(QRect(0, 0, client.Width(), client.Height()));
-      // 4 × 4 corners: cut two pixels off each corner.
-      for (const auto& corner :
-           {QRect(0, 0, 2, 1), QRect(0, 0, 1, 2), QRect(client.Width() - 2, 0, 2, 1),
-            QRect(client.Width() - 1, 0, 1, 2), QRect(0, client.Height() - 1, 2, 1),
-            QRect(0, client.Height() - 2, 1, 2), QRect(client.Width() - 2, client.Height() - 1, 2, 1),
-            QRect(client.Width() - 1, client.Height() - 2, 1, 2)})
-        rounded -= QRegion(corner);
-      SetWindowRgn(rounded, TRUE);
-      placeTitleButtons();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CMyBaseDlg::WindowProc(message, wParam, lParam), [&] {
+        CRect client;
+        GetClientRect(&client);
+        QRegion rounded(QRect(0, 0, client.Width(), client.Height()));
+        // 4 × 4 corners: cut two pixels off each corner.
+        for (const auto& corner :
+             {QRect(0, 0, 2, 1), QRect(0, 0, 1, 2), QRect(client.Width() - 2, 0, 2, 1),
+              QRect(client.Width() - 1, 0, 1, 2), QRect(0, client.Height() - 1, 2, 1),
+              QRect(0, client.Height() - 2, 1, 2), QRect(client.Width() - 2, client.Height() - 1, 2, 1),
+              QRect(client.Width() - 1, client.Height() - 2, 1, 2)})
+          rounded -= QRegion(corner);
+        SetWindowRgn(rounded, TRUE);
+        placeTitleButtons();
+      });
     case WM_LOGIN_UPDATEDATA:
       if (wParam)
         exchangeFromControls();

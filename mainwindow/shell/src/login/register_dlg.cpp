@@ -5,6 +5,7 @@
 #include "kernel/web/url_encode.h"
 #include "lookkit/drawing.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 
 using namespace Qt::StringLiterals;
@@ -78,13 +79,12 @@ LRESULT CRegisterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_REGISTER_CLOSE:
       DestroyWindow();
       return 0;
-    case WM_DESTROY: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes
-      // with the object.
-      port::PostToMain(m_deleteGuard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
-      return result;
-    }
+    case WM_DESTROY:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes
+        // with the object.
+        port::PostToMain(m_deleteGuard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
+      });
     default:
       return CCommonDlg::WindowProc(message, wParam, lParam);
   }

@@ -14,6 +14,7 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "manager/homedeck_service.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -206,9 +207,7 @@ LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       if (m_ownerMode) hoverOwnCard(0, 1);
       m_pressed = 1;
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      Invalidate();
-      return result;
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
     }
     case WM_LBUTTONUP:
       m_pressed = 0;

@@ -17,6 +17,7 @@
 #include "port/messages.h"
 #include "port/timer_scheduler.h"
 #include "port/top_level_windows.h"
+#include "port/ui/after_base.h"
 #include "shared/path_util.h"
 #include "widgetry/messages.h"
 #include "widgetry/search_list.h"
@@ -742,9 +743,7 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DESTROY: {
       // The last message this window gets: the exit flow hears of it after the default work.
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      m_commands->OnNcDestroy();
-      return result;
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { m_commands->OnNcDestroy(); });
     }
     case kMsgTopEdgeStrip:
       return onTopEdgeStrip();
@@ -769,11 +768,10 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case events::UM_ADD_TO_GROUP:
       return m_commands->OnAddToGroup(wParam, lParam);
-    case WM_SIZE: {
-      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      if (!signedOut()) RelayoutControls();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] {
+        if (!signedOut()) RelayoutControls();
+      });
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:

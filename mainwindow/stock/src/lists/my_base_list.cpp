@@ -1,6 +1,7 @@
 #include "lists/my_base_list.h"
 
 #include "lists/list_scroll_state.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 
 namespace homedeck::stock {
@@ -183,11 +184,10 @@ LRESULT CMyBaseList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      if (m_state) m_state->UpdateScrollBars();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        if (m_state) m_state->UpdateScrollBars();
+      });
     case WM_MOUSEWHEEL:
       if (m_state && m_state->owner) {
         m_state->Wheel(SHORT(HIWORD(DWORD(wParam))));

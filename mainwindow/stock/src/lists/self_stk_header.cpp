@@ -6,6 +6,7 @@
 #include "interfaces/storage_registry.h"
 #include "lists/sliced_background.h"
 #include "lookkit/menu_xp.h"
+#include "port/ui/after_base.h"
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
@@ -346,11 +347,8 @@ LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      Relayout();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Relayout(); });
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

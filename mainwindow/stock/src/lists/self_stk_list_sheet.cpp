@@ -8,6 +8,7 @@
 #include "lists/reply_sink.h"
 #include "lists/stock_sort_strip.h"
 #include "lookkit/skin_scroll_bar.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
@@ -322,12 +323,11 @@ void CSelfStkListSheet::CheckStatusStrip() {
 
 LRESULT CSelfStkListSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: {
-      const LRESULT done = CWnd::WindowProc(message, wParam, lParam);
-      LayoutSheet();
-      m_scroll->UpdateScrollBars();
-      return done;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        LayoutSheet();
+        m_scroll->UpdateScrollBars();
+      });
     case kMsgHScroll:
     case kMsgVScroll:
       if (m_scroll->owner)

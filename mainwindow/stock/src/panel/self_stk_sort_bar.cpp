@@ -7,6 +7,7 @@
 #include "lookkit/drawing.h"
 #include "panel/stock_key.h"
 #include "panel/stock_panel_core.h"
+#include "port/ui/after_base.h"
 #include "shared/base_data.h"
 #include "sundrix/app_util.h"
 
@@ -231,19 +232,13 @@ BOOL CSelfStkSortBar::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CSelfStkSortBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      onCreate();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
     case WM_SIZE:
       onSize();
       break;
-    case WM_MOUSEMOVE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      onMouseMove(point);
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onMouseMove(point); });
     case WM_LBUTTONDOWN:
       onLeftDown(point);
       return 0;

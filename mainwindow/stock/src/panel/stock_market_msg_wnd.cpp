@@ -6,6 +6,7 @@
 #include "lookkit/url_open.h"
 #include "lookkit/web_view.h"
 #include "panel/stock_panel_core.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,16 +102,12 @@ void CStockMarketMsgWnd::onTimer(UINT_PTR id) {
 
 LRESULT CStockMarketMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      onCreate();
-      return result;
-    }
-    case WM_SIZE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      if (m_view && m_view->GetSafeHwnd()) m_view->MoveWindow(viewRect());
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        if (m_view && m_view->GetSafeHwnd()) m_view->MoveWindow(viewRect());
+      });
     case WM_ERASEBKGND:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintFrame(dc);
       return TRUE;

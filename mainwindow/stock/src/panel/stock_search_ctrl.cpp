@@ -1,17 +1,17 @@
 #include "panel/stock_search_ctrl.h"
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/commctrl.h"
 
 using namespace Qt::StringLiterals;
 
 LRESULT CSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT created = SelectEditBase::WindowProc(message, wParam, lParam);
-      (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\searchStockEdit.bmp"_s));
-      return created;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] {
+        (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\searchStockEdit.bmp"_s));
+      });
     case WM_ERASEBKGND: {
       auto* dc = reinterpret_cast<CDC*>(wParam);
       CRect client;
@@ -29,12 +29,11 @@ LRESULT CSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (text == CStockSearchCtrl::kPrompt) SetWindowText({});
       return SelectEditBase::WindowProc(message, wParam, lParam);
     }
-    case WM_KILLFOCUS: {
-      const LRESULT done = SelectEditBase::WindowProc(message, wParam, lParam);
-      if (GetWindowText().isEmpty()) SetWindowText(m_restoreText);
-      NotifyParent(EN_KILLFOCUS);
-      return done;
-    }
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] {
+        if (GetWindowText().isEmpty()) SetWindowText(m_restoreText);
+        NotifyParent(EN_KILLFOCUS);
+      });
     default:
       return SelectEditBase::WindowProc(message, wParam, lParam);
   }
@@ -171,11 +170,8 @@ const CBrush* CStockSearchCtrl::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
 
 LRESULT CStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      onCreate();
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
     case WM_SIZE:
       onSize();
       break;

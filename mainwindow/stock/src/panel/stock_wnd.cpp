@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -157,17 +158,16 @@ BOOL CStockWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      m_delete.Create({}, WS_CHILD | WS_VISIBLE, CRect(), this, kDeleteId);
-      m_delete.SetBitmaps(lookkit::SkinPath(u"Main\\del_n.bmp"_s), lookkit::SkinPath(u"Main\\del_h.bmp"_s),
-                          lookkit::SkinPath(u"Main\\del_d.bmp"_s));
-      m_delete.ShowWindow(SW_HIDE);
-      (void)m_hover.LoadFromFile(lookkit::SkinPath(u"main\\stocksell.bmp"_s));
-      m_font.CreateFont(12, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModern,
-                        u"宋体"_s);
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        m_delete.Create({}, WS_CHILD | WS_VISIBLE, CRect(), this, kDeleteId);
+        m_delete.SetBitmaps(lookkit::SkinPath(u"Main\\del_n.bmp"_s), lookkit::SkinPath(u"Main\\del_h.bmp"_s),
+                            lookkit::SkinPath(u"Main\\del_d.bmp"_s));
+        m_delete.ShowWindow(SW_HIDE);
+        (void)m_hover.LoadFromFile(lookkit::SkinPath(u"main\\stocksell.bmp"_s));
+        m_font.CreateFont(12, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModern,
+                          u"宋体"_s);
+      });
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:

@@ -5,6 +5,7 @@
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
 
@@ -239,9 +240,7 @@ LRESULT CQuestionCenterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   }
   if (message == WM_SIZE) {
     layOut();
-    const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-    Invalidate();
-    return result;
+    return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }

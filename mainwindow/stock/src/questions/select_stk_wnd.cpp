@@ -2,6 +2,7 @@
 
 #include "lookkit/drawing.h"
 #include "port/messages.h"
+#include "port/ui/after_base.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,16 +20,16 @@ CSelectStkWnd::~CSelectStkWnd() {
 
 LRESULT CSelectStkWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      // A background without colour key: the picture is drawn as it is.
-      if (!m_background.LoadFromFile(lookkit::SkinPath(u"main\\select.bmp"_s), std::nullopt)) m_background = CBitmap();
-      CRect client;
-      GetClientRect(&client);
-      if (m_addBox && m_addBox->Create(this, client))
-        if (CWnd* search = m_addBox->SearchControl()) (void)search->ShowWindow(SW_SHOW);
-      return result;
-    }
+    case WM_CREATE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        // A background without colour key: the picture is drawn as it is.
+        if (!m_background.LoadFromFile(lookkit::SkinPath(u"main\\select.bmp"_s), std::nullopt))
+          m_background = CBitmap();
+        CRect client;
+        GetClientRect(&client);
+        if (m_addBox && m_addBox->Create(this, client))
+          if (CWnd* search = m_addBox->SearchControl()) (void)search->ShowWindow(SW_SHOW);
+      });
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -38,14 +39,13 @@ LRESULT CSelectStkWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         dc->DrawBitmap(client, m_background);
       }
       return 0;
-    case WM_SIZE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      CRect client;
-      GetClientRect(&client);
-      if (CWnd* search = m_addBox ? m_addBox->SearchControl() : nullptr; search && search->GetSafeHwnd())
-        search->MoveWindow(client);
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
+        CRect client;
+        GetClientRect(&client);
+        if (CWnd* search = m_addBox ? m_addBox->SearchControl() : nullptr; search && search->GetSafeHwnd())
+          search->MoveWindow(client);
+      });
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

@@ -8,6 +8,7 @@
 #include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/message_box.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
@@ -289,9 +290,7 @@ LRESULT CStockAskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_SIZE) {
-    const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-    layOut();
-    return result;
+    return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] { layOut(); });
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }

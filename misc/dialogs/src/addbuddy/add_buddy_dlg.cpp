@@ -10,6 +10,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/long_nick.h"
 #include "kernel/web/misc_util.h"
+#include "port/ui/after_base.h"
 #include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
@@ -240,11 +241,10 @@ void CAddBuddy::onBlackListReply(LONG code) {
 
 LRESULT CAddBuddy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
+      });
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
       if (HandleContactMouse(m_env.lookUp, m_uin, message, lParam, m_headRect, m_nameRect)) return 0;

@@ -15,6 +15,7 @@
 #include "interfaces/long_nick.h"
 #include "kernel/web/misc_util.h"
 #include "port/bstr.h"
+#include "port/ui/after_base.h"
 #include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
@@ -266,11 +267,10 @@ void CAddByOther::close() {
 
 LRESULT CAddByOther::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = CSelfDeletingDlg::WindowProc(message, wParam, lParam);
-      DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CSelfDeletingDlg::WindowProc(message, wParam, lParam), [&] {
+        DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
+      });
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
       if (HandleContactMouse(m_env.lookUp, m_uin, message, lParam, m_headRect, m_nameRect)) return 0;

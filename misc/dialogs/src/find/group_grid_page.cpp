@@ -7,6 +7,7 @@
 #include "kernel/web/web_entry.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/misc_util.h"
@@ -194,11 +195,9 @@ void CRecommendGroupDlg::onTimer(UINT_PTR id) {
 
 LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = CFindPage::WindowProc(message, wParam, lParam);
-      paint(reinterpret_cast<CDC*>(wParam));
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CFindPage::WindowProc(message, wParam, lParam),
+                                 [&] { paint(reinterpret_cast<CDC*>(wParam)); });
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
       onMouse(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

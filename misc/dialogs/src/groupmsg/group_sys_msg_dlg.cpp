@@ -11,6 +11,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
+#include "port/ui/after_base.h"
 #include "port/ui/nested_loop.h"
 #include "port/ui/window_front.h"
 #include "shared/base_data.h"
@@ -200,14 +201,13 @@ void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
 
 LRESULT CGoupSysMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = CSelfDeletingDlg::WindowProc(message, wParam, lParam);
-      const QString head = ContactUtil::GetGroupHeadFile(m_groupId);
-      const QString picture =
-          head == ContactUtil::GetGroupHeadFile(0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
-      DrawPicture(picture, reinterpret_cast<CDC*>(wParam), 50, 40, 40, 40);
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CSelfDeletingDlg::WindowProc(message, wParam, lParam), [&] {
+        const QString head = ContactUtil::GetGroupHeadFile(m_groupId);
+        const QString picture =
+            head == ContactUtil::GetGroupHeadFile(0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
+        DrawPicture(picture, reinterpret_cast<CDC*>(wParam), 50, 40, 40, 40);
+      });
     case WM_TIMER:
       if (wParam == kSysMsgCloseTimer) {
         (void)KillTimer(kSysMsgCloseTimer);

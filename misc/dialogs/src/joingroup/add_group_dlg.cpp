@@ -9,6 +9,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/after_base.h"
 #include "port/ui/nested_loop.h"
 #include "port/ui/window_front.h"
 #include "port/wformat.h"
@@ -127,17 +128,17 @@ void CAddGroupDlg::OnBnClickedButtonClose() {
 
 LRESULT CAddGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      auto* dc = reinterpret_cast<CDC*>(wParam);
-      const QString picture = ContactUtil::GetGroupHeadFile(m_groupId);
-      if (picture == ContactUtil::GetGroupHeadFile(0))
-        DrawTransparentBmp(picture, dc, kGroupPicture.left, kGroupPicture.top, kGroupPicture.Width(),
-                           kGroupPicture.Height());
-      else
-        DrawPicture(picture, dc, kGroupPicture.left, kGroupPicture.top, kGroupPicture.Width(), kGroupPicture.Height());
-      return result;
-    }
+    case WM_PAINT:
+      return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        const QString picture = ContactUtil::GetGroupHeadFile(m_groupId);
+        if (picture == ContactUtil::GetGroupHeadFile(0))
+          DrawTransparentBmp(picture, dc, kGroupPicture.left, kGroupPicture.top, kGroupPicture.Width(),
+                             kGroupPicture.Height());
+        else
+          DrawPicture(picture, dc, kGroupPicture.left, kGroupPicture.top, kGroupPicture.Width(),
+                      kGroupPicture.Height());
+      });
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == UINT_PTR(kIdJoinText) && header->code == EN_LINK) {

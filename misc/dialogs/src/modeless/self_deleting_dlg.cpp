@@ -4,6 +4,7 @@
 
 #include "notices/tip_rich_view.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 
 namespace sundrix::dialogs {
@@ -15,11 +16,11 @@ CSelfDeletingDlg::~CSelfDeletingDlg() = default;
 
 LRESULT CSelfDeletingDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_DESTROY) return CCommonDlg::WindowProc(message, wParam, lParam);
-  const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-  // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes with
-  // the object.
-  port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteWindowLater(this, [this] { delete this; }); });
-  return result;
+  return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
+    // Deleted once the destruction has unwound and no nested loop it owns runs; the guard goes with
+    // the object.
+    port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteWindowLater(this, [this] { delete this; }); });
+  });
 }
 
 bool ForwardTipLink(LPARAM lParam, int id, notices::CTipRichView& view) {

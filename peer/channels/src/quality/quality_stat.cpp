@@ -24,36 +24,32 @@ bool Precedes(WORD earlier, WORD later) {
   return (distance > 0 && distance <= kWrapDistance) || distance < -kWrapDistance;
 }
 
+// Counts a packet of `length` bytes of `cmd` in `half` at `now`; another command, or one after an
+// idle gap, starts the half anew (logged with `restartFormat`).
+template <typename Half>
+void CountIn(Half& half, WORD cmd, DWORD length, DWORD now, const char16_t* restartFormat) {
+  if (cmd != half.cmd || now - half.lastTime > kIdleRestartSeconds) {
+    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, restartFormat, unsigned(cmd), unsigned(half.cmd));
+    half = Half{};
+    half.cmd = cmd;
+    half.firstTime = now;
+  }
+  half.lastTime = now;
+  ++half.count;
+  half.totalBytes += length;
+}
+
 }  // namespace
 
 void QualityStat::CountSend(WORD cmd, DWORD length) {
   if (!IsCounted(cmd)) return;
-  const DWORD now = NowSeconds();
-  if (cmd != m_send.cmd || now - m_send.lastTime > kIdleRestartSeconds) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"wCmd[0x%x] != m_wSendCmd[0x%x] Reset or timeout",
-                     unsigned(cmd), unsigned(m_send.cmd));
-    m_send = SendHalf{};
-    m_send.cmd = cmd;
-    m_send.firstTime = now;
-  }
-  m_send.lastTime = now;
-  ++m_send.count;
-  m_send.totalBytes += length;
+  CountIn(m_send, cmd, length, NowSeconds(), u"wCmd[0x%x] != m_wSendCmd[0x%x] Reset or timeout");
 }
 
 void QualityStat::CountRecv(WORD cmd, WORD wSeq, DWORD length) {
   if (!IsCounted(cmd)) return;
   const DWORD now = NowSeconds();
-  if (cmd != m_recv.cmd || now - m_recv.lastTime > kIdleRestartSeconds) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"wCmd[0x%x] != m_wRecvCmd[0x%x] Reset or timeout",
-                     unsigned(cmd), unsigned(m_recv.cmd));
-    m_recv = RecvHalf{};
-    m_recv.cmd = cmd;
-    m_recv.firstTime = now;
-  }
-  ++m_recv.count;
-  m_recv.totalBytes += length;
-  m_recv.lastTime = now;
+  CountIn(m_recv, cmd, length, now, u"wCmd[0x%x] != m_wRecvCmd[0x%x] Reset or timeout");
   InsertArrival(wSeq, now);
 }
 

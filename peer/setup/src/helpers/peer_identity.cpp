@@ -7,11 +7,7 @@
 
 namespace peerway {
 
-HRESULT PlatformService(REFIID riid, void** service) {
-  if (!service) return E_POINTER;
-  *service = nullptr;
-  return CsCmd::GetService(riid, service) && *service ? S_OK : E_NOTFOUND;
-}
+HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService(riid, service); }
 
 DWORD OwnUin(const ServiceSource& services) {
   const auto center = FindService<IIMCenter>(services);

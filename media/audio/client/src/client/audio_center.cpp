@@ -226,17 +226,20 @@ void CAudioCenter::OnLoginSuccess() {
   StartThreads();
 }
 
+bool CAudioCenter::ReconnectWithinBudget(const char16_t* format) {
+  if (m_budget <= 0) return false;
+  m_idle.reset();
+  ResetConnection();
+  FireEvent(14);
+  (void)ReConnectToSrv();
+  --m_budget;
+  Log(format, m_budget);
+  m_idle.set();
+  return true;
+}
+
 void CAudioCenter::OnLoginFailure() {
-  if (m_budget > 0) {
-    m_idle.reset();
-    ResetConnection();
-    FireEvent(14);
-    (void)ReConnectToSrv();
-    --m_budget;
-    Log(u"login fail, Login_Error,Reconnect Audio Server =%d!", m_budget);
-    m_idle.set();
-    return;
-  }
+  if (ReconnectWithinBudget(u"login fail, Login_Error,Reconnect Audio Server =%d!")) return;
   Log(u"login fail, Login_Error ! _DoLoginFailOP()!");
   m_keepAlive->StopTimers();
   StopProcessor(m_dataProcessor);
@@ -247,16 +250,7 @@ void CAudioCenter::OnLoginFailure() {
 
 void CAudioCenter::OnConnectionBroken(CCsKeepAlive*, const QString&) {
   Log(u"Audio network dropped,CAudioCenter::OnConnectionBroken!");
-  if (m_budget > 0) {
-    m_idle.reset();
-    ResetConnection();
-    FireEvent(14);
-    (void)ReConnectToSrv();
-    --m_budget;
-    Log(u"Network dropped,Reconnect Audio Server =%d!", m_budget);
-    m_idle.set();
-    return;
-  }
+  if (ReconnectWithinBudget(u"Network dropped,Reconnect Audio Server =%d!")) return;
   if (m_dataProcessor) {
     (void)m_dataProcessor->ClearPending();
     (void)m_dataProcessor->Stop();

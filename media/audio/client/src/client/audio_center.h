@@ -92,6 +92,8 @@ class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, Dis
   // A connection that failed before its login went out is tried again after a pause.
   void ScheduleRetry();
   void OnLoginSuccess();
+  // While reconnections are left: starts one, spends it and logs `format` with what is left.
+  bool ReconnectWithinBudget(const char16_t* format);
   void OnLoginFailure();
   void ResetConnection();
   void DropProcessors();

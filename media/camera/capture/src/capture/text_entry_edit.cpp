@@ -6,6 +6,7 @@
 #include "capture/capture_dlg.h"
 #include "capture/capture_ids.h"
 #include "capture/capture_toolbar.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 
 using namespace Qt::StringLiterals;
@@ -100,11 +101,8 @@ void CTextEntryEdit::CommitAndHide() {
 
 LRESULT CTextEntryEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SHOWWINDOW: {
-      const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-      ApplyFont();
-      return result;
-    }
+    case WM_SHOWWINDOW:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { ApplyFont(); });
     case WM_PAINT:
       if (m_repaint) {
         m_repaint = false;
@@ -132,11 +130,8 @@ LRESULT CTextEntryEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       SetCursor(LoadCursor(nullptr, IDC_IBEAM));
       return TRUE;
-    case WM_KILLFOCUS: {
-      const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-      CommitAndHide();
-      return result;
-    }
+    case WM_KILLFOCUS:
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { CommitAndHide(); });
     default:
       break;
   }

@@ -4,10 +4,6 @@
 
 namespace clipvault {
 
-HRESULT PlatformService(REFIID riid, void** service) {
-  if (!service) return E_POINTER;
-  *service = nullptr;
-  return CsCmd::GetService(riid, service) && *service ? S_OK : E_NOTFOUND;
-}
+HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService(riid, service); }
 
 }  // namespace clipvault

@@ -11,11 +11,7 @@ namespace {
 
 enum ContentType : BYTE { kMusicStart = 250, kMusicStop = 251, kMusicData = 255 };
 
-HRESULT PlatformService(REFIID riid, void** service) {
-  if (!service) return E_POINTER;
-  *service = nullptr;
-  return CsCmd::GetService(riid, service) && *service ? S_OK : E_NOTFOUND;
-}
+HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService(riid, service); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "picture/image_format.h"
 #include "picture/picture_painter.h"
 #include "port/post_to_main.h"
+#include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
 #include "shared/path_util.h"
 
@@ -160,11 +161,8 @@ LRESULT CDlgVirtualZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       CloseLater();
       return 0;
-    case WM_SIZE: {
-      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      LayOutButtons();
-      return result;
-    }
+    case WM_SIZE:
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { LayOutButtons(); });
     default:
       return CDialog::WindowProc(message, wParam, lParam);
   }
