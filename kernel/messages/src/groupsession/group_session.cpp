@@ -147,7 +147,7 @@ bool CGroupSession::sendPiece(Pending& send) {
   (void)request->SetByte(u"cGroupMsgType", kGroupMsgType);
   CBuffer bytes(piece.constData(), DWORD(piece.size()));
   (void)request->SetMem(u"bufGroupMsg", bytes.GetBuffer());
-  return GroupCmd::SendRequest(GroupCmd::kSendGroupMessage, request.get(), codec.get(), m_adapter.get());
+  return GroupCmd::SendRequest(m_services, GroupCmd::kSendGroupMessage, request.get(), codec.get(), m_adapter.get());
 }
 
 HRESULT CGroupSession::RemoveSendSink(ISendResultSink* sink) {
