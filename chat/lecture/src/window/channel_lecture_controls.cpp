@@ -267,7 +267,7 @@ void CChannelDlg::appendGiftCount(const QString& line, LONG count, DWORD giftId)
   RichEditAppendParagraph(*view, line, kNoticeColour);
   RichEditAppendParagraph(*view, QString::number(count), count < kRedCountFrom ? kNoticeColour : kRed);
   RichEditAppendParagraph(*view, u")"_s, kNoticeColour);
-  InsertPictureAtEnd(*view, MiscUtilKernel::GetGiftPicFilePath(giftId));
+  InsertPictureAtEnd(*view, MiscUtilKernel::GetGiftPicFilePath(Services(), giftId));
   RichEditAppendParagraph(*view, u"\n"_s, kNoticeColour);
   ScrollToEnd(*view);
 }
@@ -283,14 +283,14 @@ void CChannelDlg::appendGiftLine(IBaseData* data) {
   (void)data->GetDword(u"dwTime", &time);
   const QString receiverName = receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
   const QString text = lecture::GiftLineText(ContactUtil::GetContactName(giver), giver, receiverName, receiver,
-                                             MiscUtilKernel::GetGiftName(gift));
+                                             MiscUtilKernel::GetGiftName(Services(), gift));
   appendGiftCount(ClockText(QDateTime::fromSecsSinceEpoch(time)) + text, count, gift);
 }
 
 void CChannelDlg::onGiftNotice(const QString& text) {
   const talkpane::GiftNotice notice = talkpane::ParseGiftNotice(text);
   const QString line = u"%1 您送给%2%3(数量:"_s.arg(ServerClockText(), ContactUtil::GetContactNameEx(notice.sendTo),
-                                                    MiscUtilKernel::GetGiftName(notice.giftId));
+                                                    MiscUtilKernel::GetGiftName(Services(), notice.giftId));
   appendGiftCount(line, notice.count, notice.giftId);
 }
 
