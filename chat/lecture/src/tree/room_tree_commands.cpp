@@ -197,7 +197,7 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
       if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->ShowContactInfo(uin, 0);
       break;
     case kMiniBlog:
-      (void)Util::Web::GotoMiniBlog(uin);
+      (void)Util::Web::GotoMiniBlog(m_services, uin);
       break;
     case kShield:
       if (settings) toggleShield(uin);
