@@ -5,7 +5,7 @@
 #include "pictures/group_pic_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  grouppic::GroupPicCodec codec;
+  grouppic::GroupPicCodec codec{ServiceSource()};  // no services: no own Uin, no ticket
   if (!codec.Init(1000, 1, 7001)) return 0;
   grouppic::RelayHeader header;
   if (!codec.DecodeRelayServerPacket(data, DWORD(size), header)) return 0;

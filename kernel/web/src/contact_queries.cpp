@@ -8,6 +8,7 @@
 #include "interfaces/im_center.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/bstr.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"
@@ -20,12 +21,13 @@ void Assert(const char16_t* format, LONG value = 0) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", format, value);
 }
 
-ComPtr<IBaseData> ContactRecord(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+ComPtr<IBaseData> ContactRecord(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> record;
-  if (CsCmd::GetService(info.put()) && info) (void)info->GetContactInfo(uin, 1, record.put());
+  if (const auto info = FindService<IContactInfoCore>(services)) (void)info->GetContactInfo(uin, 1, record.put());
   return record;
 }
+
+ComPtr<IBaseData> ContactRecord(DWORD uin) { return ContactRecord(kernel::PlatformService, uin); }
 
 QString NameOf(IBaseData* record) {
   QString name;
@@ -34,10 +36,10 @@ QString NameOf(IBaseData* record) {
 }
 
 // The account for the own Uin, else the Uin as (unsigned) decimal text.
-QString NameFallBack(DWORD uin) {
-  ComPtr<IIMCenter> center;
+QString NameFallBack(const ServiceSource& services, DWORD uin) {
+  const auto center = FindService<IIMCenter>(services);
   DWORD self = 0;
-  if (CsCmd::GetService(center.put()) && center && SUCCEEDED(center->GetUin(&self)) && self == uin && uin != 0) {
+  if (center && SUCCEEDED(center->GetUin(&self)) && self == uin && uin != 0) {
     BStr account;
     if (SUCCEEDED(center->GetAccount(account.put())) && !account.toQString().isEmpty()) return account.toQString();
   }
@@ -97,27 +99,32 @@ WORD GetContactIMProtocol(DWORD uin) {
   return protocol;
 }
 
-HRESULT MarkContactTempOnline(DWORD uin) {
-  ComPtr<IContactStatusMgr> statuses;
+HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin) {
+  const auto statuses = FindService<IContactStatusMgr>(services);
   ComPtr<IContactSelfStatus> config;
-  if (!CsCmd::GetService(statuses.put()) || !statuses ||
+  if (!statuses ||
       FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.put()))) || !config)
     return E_FAIL;
   return config->SetTempOnline(uin);
 }
 
-QString GetContactName(DWORD uin) {
-  const ComPtr<IBaseData> record = ContactRecord(uin);
-  if (!record && uin != GetSelfUin()) {
-    ComPtr<IContactInfoCore> info;
+HRESULT MarkContactTempOnline(DWORD uin) { return MarkContactTempOnline(kernel::PlatformService, uin); }
+
+QString GetContactName(const ServiceSource& services, DWORD uin) {
+  const ComPtr<IBaseData> record = ContactRecord(services, uin);
+  if (!record && uin != GetSelfUin(services)) {
+    const auto info = FindService<IContactInfoCore>(services);
     ComPtr<IBaseArray> uins;
-    if (CsCmd::GetService(info.put()) && info && BaseData::CreateArray(uins.put()) && uins &&
-        SUCCEEDED(uins->AddDword(uin)))
+    if (info && BaseData::CreateArray(uins.put()) && uins && SUCCEEDED(uins->AddDword(uin)))
       (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
   }
   const QString name = NameOf(record.get());
-  return name.isEmpty() ? NameFallBack(uin) : name;
+  return name.isEmpty() ? NameFallBack(services, uin) : name;
 }
+
+QString GetContactName(DWORD uin) { return GetContactName(kernel::PlatformService, uin); }
+
+QString GetContactNameEx(const ServiceSource& services, DWORD uin) { return GetContactName(services, uin); }
 
 QString GetContactNameEx(DWORD uin) { return GetContactName(uin); }
 
@@ -129,7 +136,7 @@ QString GetRemarkName(DWORD uin) {
       BaseData::GetStr(remark.get(), u"strRemark", text) && !text.isEmpty())
     return text;
   const QString name = NameOf(ContactRecord(uin).get());
-  return name.isEmpty() ? NameFallBack(uin) : name;
+  return name.isEmpty() ? NameFallBack(kernel::PlatformService, uin) : name;
 }
 
 HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {

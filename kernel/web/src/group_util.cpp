@@ -5,6 +5,7 @@
 #include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
 #include "port/bstr.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -12,12 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ComPtr<IGroup> FindGroup(DWORD groupId) {
-  ComPtr<IGroupMgr> groups;
+ComPtr<IGroup> FindGroup(const ServiceSource& services, DWORD groupId) {
   ComPtr<IGroup> group;
-  if (CsCmd::GetService(groups.put()) && groups) (void)groups->GetGroup(groupId, group.put());
+  if (const auto groups = FindService<IGroupMgr>(services)) (void)groups->GetGroup(groupId, group.put());
   return group;
 }
+
+ComPtr<IGroup> FindGroup(DWORD groupId) { return FindGroup(kernel::PlatformService, groupId); }
 
 ComPtr<IBaseData> FindGroupInfo(DWORD groupId) {
   ComPtr<IBaseData> info;
@@ -184,13 +186,15 @@ DWORD GetUserRoomId(DWORD uin, DWORD groupId) {
   return room;
 }
 
-QString GetRoomName(DWORD roomId, DWORD groupId) {
+QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId) {
   QString name;
   ComPtr<IBaseData> room;
-  const ComPtr<IGroup> group = FindGroup(groupId);
+  const ComPtr<IGroup> group = FindGroup(services, groupId);
   if (group && SUCCEEDED(group->GetRoom(roomId, room.put())) && room)
     (void)BaseData::GetStr(room.get(), u"strRoomName", name);
   return name;
 }
+
+QString GetRoomName(DWORD roomId, DWORD groupId) { return GetRoomName(kernel::PlatformService, roomId, groupId); }
 
 }  // namespace ContactUtil

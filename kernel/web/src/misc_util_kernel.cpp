@@ -5,7 +5,6 @@
 #include "interfaces/storage_registry.h"
 #include "mbcs_cut.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,11 +55,11 @@ void StripControlChars(QString& text) {
   text.removeIf([](QChar c) { return (c.unicode() >= 7 && c.unicode() <= 13) || c.unicode() == 0xB4; });
 }
 
-BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey** out) {
+BOOL OpenRegistryKey(const ServiceSource& services, const QString& domain, const QString& key, IIMRegistryKey** out) {
   if (!out) return FALSE;
   *out = nullptr;
-  ComPtr<IIMRegistry> registry;
-  if (!CsCmd::GetService(registry.put()) || !registry) return FALSE;
+  const auto registry = FindService<IIMRegistry>(services);
+  if (!registry) return FALSE;
   ComPtr<IIMRegistryKey> root;
   if (FAILED(registry->RegisterDomain(BStr(domain).get(), 0, 0, root.put())) || !root) return FALSE;
   ComPtr<IIMRegistryKey> sub;

@@ -66,8 +66,8 @@ QString dataText(IBaseData* data, LPCWSTR name) {
 
 }  // namespace
 
-int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, DWORD fileSize, int side, int eventCode,
-                        IIMMsgPack** pack, IBaseData* data) {
+int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD uin, const QString& filePath,
+                        DWORD fileSize, int side, int eventCode, IIMMsgPack** pack, IBaseData* data) {
   if (!pack) return 0;
   ComPtr<IIMMsgPack> record;
   if (!MsgUtil::CreateMsgPack(record.put()) || !record) return 0;
@@ -172,7 +172,7 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
   }
   (void)appendText(record.get(), u" \r\n    \r\n"_s);
   if (link)
-    (void)MsgUtil::MakeMsgRecordInfoFromText(u"buddy"_s, u" "_s, u" "_s, QString::number(uin), record.get(),
+    (void)MsgUtil::MakeMsgRecordInfoFromText(services, u"buddy"_s, u" "_s, u" "_s, QString::number(uin), record.get(),
                                              link.get());
   *pack = record.detach();
   return 1;

@@ -220,12 +220,12 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
   if (flagged(info)) {
     ComPtr<IIMMsgPack> notice;
     if (open) {
-      if (BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged, notice.put(),
-                              info))
+      if (BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged,
+                              notice.put(), info))
         ChatAppUtil::SetSessionFont(uin, notice.get());
       return S_OK;
     }
-    if (!m_notices.contains(uin) && BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle,
+    if (!m_notices.contains(uin) && BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle,
                                                         kRecordSecurityFlagged, notice.put(), info))
       m_notices[uin] = notice;
     route(m_services, keyData(uin).get(), true, false, false, false);

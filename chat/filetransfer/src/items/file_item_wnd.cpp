@@ -344,7 +344,8 @@ HRESULT CFileItemWnd::CancelByState() {
 
 void CFileItemWnd::record(int eventCode, int side, const QString& path, IBaseData* data) {
   ComPtr<IIMMsgPack> pack;
-  if (BuildTransferRecord(m_transferred, m_uin, path, m_fileSize, side, eventCode, pack.put(), data) && pack)
+  if (BuildTransferRecord(m_services, m_transferred, m_uin, path, m_fileSize, side, eventCode, pack.put(), data) &&
+      pack)
     ChatAppUtil::SetSessionFont(m_uin, pack.get());
 }
 

@@ -8,6 +8,7 @@
 #include "display/file_item_state.h"
 #include "display/transfer_record.h"
 #include "interfaces/msg_pack.h"
+#include "module/talkpane_service.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -74,7 +75,7 @@ class TransferRecordTest : public ::testing::Test {
   std::vector<Part> record(DWORD transferred, const QString& path, DWORD size, int side, int code,
                            IBaseData* data = nullptr) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_EQ(BuildTransferRecord(transferred, kPeer, path, size, side, code, pack.put(), data), 1);
+    EXPECT_EQ(BuildTransferRecord(PlatformService, transferred, kPeer, path, size, side, code, pack.put(), data), 1);
     std::vector<Part> parts;
     LONG count = 0;
     if (!pack || FAILED(pack->GetElemCount(&count))) return parts;

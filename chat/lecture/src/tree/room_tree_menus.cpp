@@ -149,7 +149,7 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
       if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->ShowContactInfo(uin, 0);
       break;
     case kMiniBlog:
-      (void)Util::Web::GotoMiniBlog(uin);
+      (void)Util::Web::GotoMiniBlog(m_services, uin);
       break;
     case kShield:
       if (settings) ToggleShield(settings.get(), owner, uin);

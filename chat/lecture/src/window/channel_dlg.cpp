@@ -630,7 +630,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kMsgGiftSent:
       if (const auto* text = reinterpret_cast<const char16_t*>(wParam); text && m_parts->view)
-        AppendGiftNotice(*m_parts->view, QString::fromUtf16(text));
+        AppendGiftNotice(Services(), *m_parts->view, QString::fromUtf16(text));
       return 0;
     case kMsgOpenQuestion:
       m_commands->OpenQuestion(wParam != 0);

@@ -38,11 +38,12 @@ void InsertPictureAtEnd(CChatRichEdit& view, const QString& path) {
   (void)RichEditInsertPicture(view, path);
 }
 
-void AppendGiftCount(CChatRichEdit& view, const QString& line, LONG count, DWORD giftId) {
+void AppendGiftCount(const ServiceSource& services, CChatRichEdit& view, const QString& line, LONG count,
+                     DWORD giftId) {
   RichEditAppendParagraph(view, line, kNoticeColour);
   RichEditAppendParagraph(view, QString::number(count), count < kRedCountFrom ? kNoticeColour : kRed);
   RichEditAppendParagraph(view, u")"_s, kNoticeColour);
-  InsertPictureAtEnd(view, MiscUtilKernel::GetGiftPicFilePath(giftId));
+  InsertPictureAtEnd(view, MiscUtilKernel::GetGiftPicFilePath(services, giftId));
   RichEditAppendParagraph(view, u"\n"_s, kNoticeColour);
   ScrollToEnd(view);
 }
@@ -57,7 +58,7 @@ void AppendPromptLine(CChatRichEdit& view, const QString& text) {
   ScrollToEnd(view);
 }
 
-void AppendGiftLine(CChatRichEdit& view, IBaseData* data) {
+void AppendGiftLine(const ServiceSource& services, CChatRichEdit& view, IBaseData* data) {
   if (!data) return;
   DWORD giver = 0, receiver = 0, gift = 0, time = 0;
   WORD count = 0;
@@ -68,15 +69,15 @@ void AppendGiftLine(CChatRichEdit& view, IBaseData* data) {
   (void)data->GetDword(u"dwTime", &time);
   const QString receiverName = receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
   const QString text = lecture::GiftLineText(ContactUtil::GetContactName(giver), giver, receiverName, receiver,
-                                             MiscUtilKernel::GetGiftName(gift));
-  AppendGiftCount(view, ClockText(QDateTime::fromSecsSinceEpoch(time)) + text, count, gift);
+                                             MiscUtilKernel::GetGiftName(services, gift));
+  AppendGiftCount(services, view, ClockText(QDateTime::fromSecsSinceEpoch(time)) + text, count, gift);
 }
 
-void AppendGiftNotice(CChatRichEdit& view, const QString& text) {
+void AppendGiftNotice(const ServiceSource& services, CChatRichEdit& view, const QString& text) {
   const GiftNotice notice = ParseGiftNotice(text);
   const QString line = u"%1 您送给%2%3(数量:"_s.arg(ServerClockText(), ContactUtil::GetContactNameEx(notice.sendTo),
-                                                    MiscUtilKernel::GetGiftName(notice.giftId));
-  AppendGiftCount(view, line, notice.count, notice.giftId);
+                                                    MiscUtilKernel::GetGiftName(services, notice.giftId));
+  AppendGiftCount(services, view, line, notice.count, notice.giftId);
 }
 
 }  // namespace talkpane

@@ -137,7 +137,7 @@ HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) 
       return 0;
     }
     case RoomEvent::kGiftPresented:
-      if (p.view) AppendGiftLine(*p.view, data);
+      if (p.view) AppendGiftLine(m_window.Services(), *p.view, data);
       return 0;
     case RoomEvent::kSelfLeft:
       m_window.RequestClose();

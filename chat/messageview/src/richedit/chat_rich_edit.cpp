@@ -472,7 +472,7 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
   } else if (link->kind == kRichLinkMember) {
     OpenMemberChat(m_services, keyNumberOf(*link));
   } else if (link->kind == kRichLinkStock) {
-    (void)Util::Web::GotoStockPage(keyNumberOf(*link));
+    (void)Util::Web::GotoStockPage(m_services, keyNumberOf(*link));
   } else if (link->kind == kRichLinkFile) {
     OpenFileLink(m_services, *link);
   } else if (link->kind == kRichLinkSettings) {

@@ -154,7 +154,7 @@ void CSameStockWnd::openRow(int row) {
     (void)reference->GetStockIndex(element.get(), &stock);
   DWORD market = 0;
   (void)element->GetDword(u"dwMarketType", &market);
-  if ((market & kMarketMask) == 1 || (market & kMarketMask) == 2) (void)Util::Web::GotoStockPage(stock);
+  if ((market & kMarketMask) == 1 || (market & kMarketMask) == 2) (void)Util::Web::GotoStockPage(m_services, stock);
 }
 
 void CSameStockWnd::paint(CDC* dc) {

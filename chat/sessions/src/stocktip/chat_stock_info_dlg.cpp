@@ -247,7 +247,7 @@ BOOL CChatStockInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       AddToOwnStocks();
       return TRUE;
     case talkpane::kStockPageButton:
-      (void)Util::Web::GotoStockPage(m_stockId);
+      (void)Util::Web::GotoStockPage(m_services, m_stockId);
       return TRUE;
     default:
       return CDialog::OnCommand(wParam, lParam);

@@ -35,7 +35,7 @@ void openMiniBlog(const ServiceSource& services, DWORD key) {
     INT64 item = 0;
     if (SUCCEEDED(blogs->GetUnreadMB(key, &item))) (void)blogs->SetMBRead(item, 0);
   }
-  (void)Util::Web::GotoMiniBlog(key);
+  (void)Util::Web::GotoMiniBlog(services, key);
 }
 
 }  // namespace

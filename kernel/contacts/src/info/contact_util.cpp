@@ -10,6 +10,7 @@
 #include "interfaces/im_center.h"
 #include "interfaces/storage_file.h"
 #include "kernel/contacts/file_stream.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"
@@ -20,22 +21,29 @@ using namespace Qt::StringLiterals;
 
 namespace ContactUtil {
 
-DWORD GetSelfUin() {
-  ComPtr<IIMCenter> center;
+DWORD GetSelfUin(const ServiceSource& services) {
+  const auto center = FindService<IIMCenter>(services);
   DWORD uin = 0;
-  if (!CsCmd::GetService(center.put()) || !center || FAILED(center->GetUin(&uin))) return 0;
+  if (!center || FAILED(center->GetUin(&uin))) return 0;
   return uin;
 }
 
-DWORD GetRelationType(DWORD uin) {
-  ComPtr<IIMContactRelationMgr> relations;
+DWORD GetSelfUin() { return GetSelfUin(kernel::PlatformService); }
+
+DWORD GetRelationType(const ServiceSource& services, DWORD uin) {
+  const auto relations = FindService<IIMContactRelationMgr>(services);
   DWORD type = RelationType::kNone;
-  if (!CsCmd::GetService(relations.put()) || !relations || FAILED(relations->GetRelationType(uin, &type)))
-    return RelationType::kNone;
+  if (!relations || FAILED(relations->GetRelationType(uin, &type))) return RelationType::kNone;
   return type;
 }
 
-bool IsBuddy(DWORD uin) { return GetRelationType(uin) == RelationType::kBuddy; }
+DWORD GetRelationType(DWORD uin) { return GetRelationType(kernel::PlatformService, uin); }
+
+bool IsBuddy(const ServiceSource& services, DWORD uin) {
+  return GetRelationType(services, uin) == RelationType::kBuddy;
+}
+
+bool IsBuddy(DWORD uin) { return IsBuddy(kernel::PlatformService, uin); }
 
 HRESULT GetBuddyList(std::set<DWORD>& uins) {
   uins.clear();

@@ -149,7 +149,7 @@ HRESULT CGroupAdmMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
     // An idle slot was reset before its reply came: nobody waits any more.
     if (reply && IsOutstanding(route->slot)) {
       const ComPtr<IGroupRequestCallback> callback = TakeSlot(route->slot);
-      (void)RoomReplies::Handle(sub, reply, request, m_number, m_owner.get(), callback.get());
+      (void)RoomReplies::Handle(m_services, sub, reply, request, m_number, m_owner.get(), callback.get());
     }
     return S_OK;
   }
@@ -210,7 +210,7 @@ HRESULT CGroupAdmMgr::SendSingle(AdmSlot slot, WORD subCommand, IBaseData* reque
                                  IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(kind, packet.put()))) return E_FAIL;
-  if (!GroupCmd::SendRequest(subCommand, request, packet.get(), m_adapter.get())) return E_FAIL;
+  if (!GroupCmd::SendRequest(m_services, subCommand, request, packet.get(), m_adapter.get())) return E_FAIL;
   PendingSlot& pending = m_slots[index(slot)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);
   pending.outstanding = 1;
@@ -497,8 +497,8 @@ HRESULT CGroupAdmMgr::UpdateUserLastLoginTime(IBaseArray* uins, IGroupRequestCal
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::UpdateUserLastLoginTime, packet.put()))) return E_FAIL;
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
-  if (!GroupCmd::SendCommand(GroupCmd::kLastLoginTimeCommand, 1, request.get(), packet.get(), m_adapter.get(),
-                             ContactUtil::GetSelfUin(), 0))
+  if (!GroupCmd::SendCommand(m_services, GroupCmd::kLastLoginTimeCommand, 1, request.get(), packet.get(),
+                             m_adapter.get(), ContactUtil::GetSelfUin(), 0))
     return E_FAIL;
   PendingSlot& pending = m_slots[index(AdmSlot::UpdateUserLastLoginTime)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);
@@ -537,7 +537,8 @@ HRESULT CGroupAdmMgr::QuitGroup(IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.put()))) return E_FAIL;
   (void)request->SetByte(u"cGroupMsgType", kQuitMsgType);
-  if (!GroupCmd::SendRequest(GroupCmd::kSetGroupMsgType, request.get(), packet.get(), m_adapter.get())) return E_FAIL;
+  if (!GroupCmd::SendRequest(m_services, GroupCmd::kSetGroupMsgType, request.get(), packet.get(), m_adapter.get()))
+    return E_FAIL;
   m_quitWaiters.Add(callback);
   return S_OK;
 }
@@ -551,7 +552,8 @@ HRESULT CGroupAdmMgr::DiscardGroup(IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.put()))) return E_FAIL;
   (void)request->SetStr(u"CSGROUP_strGroupDiscardMsg", u"");
-  if (!GroupCmd::SendRequest(GroupCmd::kDiscardGroup, request.get(), packet.get(), m_adapter.get())) return E_FAIL;
+  if (!GroupCmd::SendRequest(m_services, GroupCmd::kDiscardGroup, request.get(), packet.get(), m_adapter.get()))
+    return E_FAIL;
   m_discardWaiters.Add(callback);
   return S_OK;
 }
@@ -570,7 +572,8 @@ HRESULT CGroupAdmMgr::AnswerJoinRequest(DWORD requester, IBaseData* answer, IGro
   (void)request->SetDword(u"dwRequestUin", requester);
   (void)request->SetByte(u"cGroupMemOpTyp", allow ? kJoinAllowed : kJoinRefused);
   (void)request->SetStr(u"strGroupMemMsg", BaseData::Wide(ReadStr(answer, u"strJoinMsg")));
-  if (!GroupCmd::SendRequest(GroupCmd::kAnswerJoinRequest, request.get(), packet.get(), m_adapter.get())) return E_FAIL;
+  if (!GroupCmd::SendRequest(m_services, GroupCmd::kAnswerJoinRequest, request.get(), packet.get(), m_adapter.get()))
+    return E_FAIL;
   m_joinAnswerWaiters.Add(requester, callback);
   return S_OK;
 }

@@ -3,16 +3,15 @@
 #include "interfaces/cs_processor.h"
 #include "kernel/contacts/contact_util.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_coder.h"
 
 namespace GroupCmd {
 
-bool SendCommand(WORD command, WORD subCommand, IBaseData* request, IProtocolParseBase* packet, ICSReplySink* sink,
-                 DWORD from, DWORD to) {
+bool SendCommand(const ServiceSource& services, WORD command, WORD subCommand, IBaseData* request,
+                 IProtocolParseBase* packet, ICSReplySink* sink, DWORD from, DWORD to) {
   if (!request) return false;
-  ComPtr<ICSSender> sender;
-  if (!CsCmd::GetService(sender.put()) || !sender) return false;
+  const auto sender = FindService<ICSSender>(services);
+  if (!sender) return false;
   DWORD group = 0;
   if (SUCCEEDED(request->GetDword(u"dwGroupId", &group)))
     (void)request->SetDword(u"dwBaseGroupId", group);
@@ -20,15 +19,15 @@ bool SendCommand(WORD command, WORD subCommand, IBaseData* request, IProtocolPar
     group = 0;
   (void)request->SetWord(u"wCsCmdNo:", command);
   (void)request->SetWord(u"wSubCmdNo:", subCommand);
-  (void)request->SetDword(u"dwFromUin", from ? from : ContactUtil::GetSelfUin());
+  (void)request->SetDword(u"dwFromUin", from ? from : ContactUtil::GetSelfUin(services));
   (void)request->SetDword(u"dwToUin", to ? to : group);
   constexpr LONG kReplyExpected = 1;
   return sender->SendCommand(request, packet, sink, kReplyExpected) >= 0;
 }
 
-bool SendRequest(WORD subCommand, IBaseData* request, IProtocolParseBase* packet, ICSReplySink* sink, DWORD from,
-                 DWORD to) {
-  return SendCommand(kGroupCommand, subCommand, request, packet, sink, from, to);
+bool SendRequest(const ServiceSource& services, WORD subCommand, IBaseData* request, IProtocolParseBase* packet,
+                 ICSReplySink* sink, DWORD from, DWORD to) {
+  return SendCommand(services, kGroupCommand, subCommand, request, packet, sink, from, to);
 }
 
 }  // namespace GroupCmd

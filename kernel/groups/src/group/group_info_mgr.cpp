@@ -90,7 +90,7 @@ bool CGroupInfoMgr::SendGetGroupInfo(bool firstLogin) {
   if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfo, packet.put()))) return false;
   (void)request->SetDword(u"dwGroupId", m_number);
   (void)request->SetBool(u"bFirstLogin", firstLogin);
-  return GroupCmd::SendRequest(GroupCmd::kGetGroupInfo, request.get(), packet.get(), m_adapter.get());
+  return GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfo, request.get(), packet.get(), m_adapter.get());
 }
 
 HRESULT CGroupInfoMgr::FetchInfo(IGroupRequestCallback* callback) {
@@ -112,7 +112,8 @@ HRESULT CGroupInfoMgr::FetchInfoSeq(IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfoSeq, packet.put()))) return E_FAIL;
   (void)request->SetDword(u"dwGroupId", m_number);
-  if (!GroupCmd::SendRequest(GroupCmd::kGetGroupInfoSeq, request.get(), packet.get(), m_adapter.get())) return E_FAIL;
+  if (!GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfoSeq, request.get(), packet.get(), m_adapter.get()))
+    return E_FAIL;
   m_seqWaiters.Add(callback);
   return S_OK;
 }

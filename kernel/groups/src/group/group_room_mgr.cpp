@@ -60,7 +60,7 @@ bool CGroupRoomMgr::SendGetRoomList() {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(GroupPacket::GetRoomList, packet.put()))) return false;
   (void)request->SetDword(u"dwGroupId", m_number);
-  return GroupCmd::SendRequest(GroupCmd::kGetRoomList, request.get(), packet.get(), m_adapter.get());
+  return GroupCmd::SendRequest(m_services, GroupCmd::kGetRoomList, request.get(), packet.get(), m_adapter.get());
 }
 
 HRESULT CGroupRoomMgr::FetchRoomList(IGroupRequestCallback* callback) {

@@ -8,28 +8,27 @@
 #include "kernel/web/group_util.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 namespace groupnames {
 
-QString KnownContactName(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+QString KnownContactName(const ServiceSource& services, DWORD uin) {
+  const auto info = uin != 0 ? FindService<IContactInfoCore>(services) : ComPtr<IContactInfoCore>();
   ComPtr<IBaseData> record;
-  if (uin == 0 || !CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put())))
-    return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
   return groups::ReadStr(record.get(), u"strName");
 }
 
-QString ContactName(DWORD uin) {
-  if (QString name = KnownContactName(uin); !name.isEmpty()) return name;
-  ComPtr<IContactInfoCore> info;
+QString ContactName(const ServiceSource& services, DWORD uin) {
+  if (QString name = KnownContactName(services, uin); !name.isEmpty()) return name;
+  const auto info = uin != 0 ? FindService<IContactInfoCore>(services) : ComPtr<IContactInfoCore>();
   ComPtr<IBaseArray> uins;
-  if (uin != 0 && CsCmd::GetService(info.put()) && info && BaseData::CreateArray(uins.put()) &&
-      SUCCEEDED(uins->AddDword(uin)))
+  if (info && BaseData::CreateArray(uins.put()) && SUCCEEDED(uins->AddDword(uin)))
     (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
   return groupvalues::Number(uin);
 }
 
-QString RoomName(DWORD room, DWORD group) { return ContactUtil::GetRoomName(room, group); }
+QString RoomName(const ServiceSource& services, DWORD room, DWORD group) {
+  return ContactUtil::GetRoomName(services, room, group);
+}
 
 }  // namespace groupnames

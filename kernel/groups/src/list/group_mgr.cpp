@@ -484,10 +484,11 @@ constexpr DWORD kAlreadyMember = 0x10008;  // RET_HAS_EXIST
 constexpr DWORD kNotFound = 0x10007;       // RET_FIND_ERROR
 constexpr WORD kPopularSub = 5;
 
-bool Send(WORD command, WORD subCommand, GroupPacket kind, IBaseData* request, ICSReplySink* sink) {
+bool Send(const ServiceSource& services, WORD command, WORD subCommand, GroupPacket kind, IBaseData* request,
+          ICSReplySink* sink) {
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(kind, packet.put())) || !packet) return false;
-  return GroupCmd::SendCommand(command, subCommand, request, packet.get(), sink, 0, 0);
+  return GroupCmd::SendCommand(services, command, subCommand, request, packet.get(), sink, 0, 0);
 }
 
 void CallAll(std::vector<ComPtr<ISinkHelper>> waiters, LONG code, IBaseData* data) {
@@ -533,8 +534,8 @@ HRESULT CGroupMgr::AnswerJoin(BYTE operation, DWORD group, IBaseData* data, ISin
       !BaseData::CopyValue(data, request.get(), u"strMsg", u"strGroupMemMsg"))
     return E_INVALIDARG;
   request->SetByte(u"cGroupMemOpTyp", operation);
-  if (!Send(GroupCmd::kGroupCommand, GroupCmd::kAnswerJoinRequest, GroupPacket::AnswerJoinRequest, request.get(),
-            m_adapter.get()))
+  if (!Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kAnswerJoinRequest, GroupPacket::AnswerJoinRequest,
+            request.get(), m_adapter.get()))
     return E_FAIL;
   waiters.Add(callback);
   return S_OK;
@@ -571,7 +572,7 @@ HRESULT CGroupMgr::JoinGroup(DWORD group, IBaseData* data, IGroupRequestCallback
   const ComPtr<IBaseData> request = NewData();
   if (!request || !data || !BaseData::CopyValue(data, request.get(), u"strJoinMsg", u"strGroupJoinMsg")) return E_FAIL;
   request->SetDword(u"dwGroupId", group);
-  if (!Send(GroupCmd::kGroupCommand, GroupCmd::kApplyJoinGroup, GroupPacket::ApplyJoinGroup, request.get(),
+  if (!Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kApplyJoinGroup, GroupPacket::ApplyJoinGroup, request.get(),
             m_adapter.get()))
     return E_FAIL;
   m_joinWaiters.Add(group, callback);
@@ -601,8 +602,8 @@ HRESULT CGroupMgr::FetchGroupSummary(DWORD group, ISinkHelper* callback) {
   const ComPtr<IBaseData> request = NewData();
   if (!request) return E_FAIL;
   request->SetDword(u"dwGroupId", group);
-  if (!Send(GroupCmd::kGroupCommand, GroupCmd::kGetGroupSummary, GroupPacket::GetGroupSummary, request.get(),
-            m_adapter.get())) {
+  if (!Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kGetGroupSummary, GroupPacket::GetGroupSummary,
+            request.get(), m_adapter.get())) {
     m_summaryWaiters.erase(group);
     return E_FAIL;
   }
@@ -655,7 +656,7 @@ HRESULT CGroupMgr::FindGroups(IBaseData* condition, ISinkHelper* callback) {
       !BaseData::CopyValue(condition, request.get(), u"dwGroupClass", u"dwGroupClass"))
     return E_INVALIDARG;
   request->SetWord(u"wWantedNum", 0);
-  if (!Send(GroupCmd::kGroupCommand, GroupCmd::kSearchGroups, GroupPacket::SearchGroups, request.get(),
+  if (!Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kSearchGroups, GroupPacket::SearchGroups, request.get(),
             m_adapter.get()))
     return E_FAIL;
   m_searchWaiters.Add(callback);
@@ -700,13 +701,13 @@ HRESULT CGroupMgr::FetchTypedGroups(bool popular, BYTE type, IGroupRequestCallba
     request->SetByte(u"cPopularityType", type);
     request->SetWord(u"wPopularityPerPage", 14);
     request->SetWord(u"wPopularityNumPage", 1);
-    sent = Send(GroupCmd::kPopularGroupsCommand, kPopularSub, GroupPacket::GetPopularGroups, request.get(),
+    sent = Send(m_services, GroupCmd::kPopularGroupsCommand, kPopularSub, GroupPacket::GetPopularGroups, request.get(),
                 m_adapter.get());
   } else {
     request->SetByte(u"cRecommendType", type);
     request->SetWord(u"wRecommendNum", 0);
-    sent = Send(GroupCmd::kGroupCommand, GroupCmd::kGetRecommendGroups, GroupPacket::GetRecommendGroups, request.get(),
-                m_adapter.get());
+    sent = Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kGetRecommendGroups, GroupPacket::GetRecommendGroups,
+                request.get(), m_adapter.get());
   }
   if (!sent) return E_FAIL;
   waiters.Add(type, callback);
@@ -765,8 +766,8 @@ HRESULT CGroupMgr::FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, D
   for (DWORD number : remote) (void)numbers->AddDword(number);
   request->SetArray(u"arrayGroupMemList", numbers.get());
   request->SetDword(u"dwKey", key);
-  if (!Send(GroupCmd::kGroupCommand, GroupCmd::kGetGroupListInfo, GroupPacket::GetGroupListInfo, request.get(),
-            m_adapter.get()))
+  if (!Send(m_services, GroupCmd::kGroupCommand, GroupCmd::kGetGroupListInfo, GroupPacket::GetGroupListInfo,
+            request.get(), m_adapter.get()))
     return E_FAIL;
   m_listInfoWaiters.Add(key, callback);
   return S_OK;

@@ -123,7 +123,7 @@ HRESULT CGroupSysMsgHandler::Dispatch(WORD command, IBaseData* notice) {
     default:
       break;
   }
-  if (RoomNotices::IsRoomNotice(command)) return RoomNotices::Handle(command, notice, &m_owner);
+  if (RoomNotices::IsRoomNotice(command)) return RoomNotices::Handle(m_services, command, notice, &m_owner);
   return S_OK;
 }
 
@@ -141,13 +141,13 @@ QString CGroupSysMsgHandler::groupName(DWORD group, IBaseData* notice) const {
 }
 
 bool CGroupSysMsgHandler::ResolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   name = MemberName(m_owner.FindGroup(group).get(), uin);
   if (name.isEmpty()) {
     if (const auto cached = m_nameCache.find(uin); cached != m_nameCache.end()) name = cached->second;
   }
-  if (name.isEmpty() && (ContactUtil::GetRelationType(uin) == 1 || uin == self))
-    name = groupnames::KnownContactName(uin);
+  if (name.isEmpty() && (ContactUtil::GetRelationType(m_services, uin) == 1 || uin == self))
+    name = groupnames::KnownContactName(m_services, uin);
   if (!name.isEmpty()) return false;
 
   Deferred record{group, kind, CopyOf(eventData)};
@@ -189,7 +189,7 @@ HRESULT CGroupSysMsgHandler::OnNameFetched(LONG code, DWORD requestId) {
   m_deferred.erase(waiting);
   QString name;
   if (code == CallbackResult::Success) {
-    name = groupnames::KnownContactName(uin);
+    name = groupnames::KnownContactName(m_services, uin);
     m_nameCache[uin] = name;
   }
   for (const Deferred& record : records) RaiseNamed(record.kind, record.group, record.data.get(), name);

@@ -39,7 +39,7 @@ enum class Change {
 };
 
 // The prompt of a notice; nullopt when the kind raises none.
-using Prompt = std::function<std::optional<QString>(IBaseData* notice)>;
+using Prompt = std::function<std::optional<QString>(const ServiceSource& services, IBaseData* notice)>;
 
 struct Kind {
   WORD command;
@@ -50,43 +50,45 @@ struct Kind {
 };
 
 // "name(uin)" arguments: the contact's name and its number, unsigned.
-QString Named(const QString& format, DWORD uin) { return format.arg(groupnames::ContactName(uin), Number(uin)); }
+QString Named(const ServiceSource& services, const QString& format, DWORD uin) {
+  return format.arg(groupnames::ContactName(services, uin), Number(uin));
+}
 
-std::optional<QString> None(IBaseData*) { return std::nullopt; }
+std::optional<QString> None(const ServiceSource&, IBaseData*) { return std::nullopt; }
 
 Prompt ByOperator(const char16_t* format) {
-  return [format](IBaseData* notice) -> std::optional<QString> {
-    return Named(QString::fromUtf16(format), ReadDword(notice, u"dwOperatorId"));
+  return [format](const ServiceSource& services, IBaseData* notice) -> std::optional<QString> {
+    return Named(services, QString::fromUtf16(format), ReadDword(notice, u"dwOperatorId"));
   };
 }
 
 Prompt ByByte(const char16_t* key, std::vector<std::pair<BYTE, const char16_t*>> texts, const char16_t* other,
               const char16_t* uinKey) {
-  return [=](IBaseData* notice) -> std::optional<QString> {
+  return [=](const ServiceSource& services, IBaseData* notice) -> std::optional<QString> {
     const BYTE value = ReadByte(notice, key);
     const char16_t* format = other;
     for (const auto& [known, text] : texts)
       if (known == value) format = text;
     if (!format) return QString();
-    return Named(QString::fromUtf16(format), ReadDword(notice, uinKey));
+    return Named(services, QString::fromUtf16(format), ReadDword(notice, uinKey));
   };
 }
 
 // The teacher (operator) and the member.
 Prompt TeacherAndMember(const char16_t* format) {
-  return [format](IBaseData* notice) -> std::optional<QString> {
+  return [format](const ServiceSource& services, IBaseData* notice) -> std::optional<QString> {
     const DWORD teacher = ReadDword(notice, u"dwOperatorId");
     const DWORD member = ReadDword(notice, u"dwGroupMemUin");
-    return QString::fromUtf16(format).arg(groupnames::ContactName(teacher), Number(teacher),
-                                          groupnames::ContactName(member), Number(member));
+    return QString::fromUtf16(format).arg(groupnames::ContactName(services, teacher), Number(teacher),
+                                          groupnames::ContactName(services, member), Number(member));
   };
 }
 
-std::optional<QString> AllocatePrompt(IBaseData* notice) {
-  const DWORD self = ContactUtil::GetSelfUin();
+std::optional<QString> AllocatePrompt(const ServiceSource& services, IBaseData* notice) {
+  const DWORD self = ContactUtil::GetSelfUin(services);
   if (self == 0 || ReadDword(notice, u"dwGroupMemUin") != self) return std::nullopt;
-  return u"通知：您已经被管理员（%1）派遣到%2子群"_s.arg(groupnames::ContactName(ReadDword(notice, u"dwOperatorId")),
-                                                         ReadStr(notice, u"strRoomName"));
+  return u"通知：您已经被管理员（%1）派遣到%2子群"_s.arg(
+      groupnames::ContactName(services, ReadDword(notice, u"dwOperatorId")), ReadStr(notice, u"strRoomName"));
 }
 
 // The head of the queue is its first entry; an empty queue names who finished speaking.
@@ -100,9 +102,9 @@ DWORD QueueHead(IBaseData* notice) {
   return ReadDword(first.get(), u"dwGroupMemUin");
 }
 
-std::optional<QString> MicQueuePrompt(IBaseData* notice) {
-  if (const DWORD head = QueueHead(notice)) return Named(u"通知:用户%1(%2)排到首位麦序，请发言"_s, head);
-  return Named(u"通知:用户%1(%2)发言结束"_s, ReadDword(notice, u"dwGroupMemUin"));
+std::optional<QString> MicQueuePrompt(const ServiceSource& services, IBaseData* notice) {
+  if (const DWORD head = QueueHead(notice)) return Named(services, u"通知:用户%1(%2)排到首位麦序，请发言"_s, head);
+  return Named(services, u"通知:用户%1(%2)发言结束"_s, ReadDword(notice, u"dwGroupMemUin"));
 }
 
 const std::vector<Kind>& Kinds() {
@@ -227,7 +229,7 @@ ComPtr<IGroup> GroupOf(IGroupMgr* groups, DWORD number) {
   return group;
 }
 
-void ApplyBefore(Change change, IGroup* group, IBaseData* notice) {
+void ApplyBefore(const ServiceSource& services, Change change, IGroup* group, IBaseData* notice) {
   ComPtr<IGroupMemberMgr> members;
   if (!group || FAILED(group->GetMemberMgr(members.put())) || !members) return;
   const DWORD member = ReadDword(notice, u"dwGroupMemUin");
@@ -240,7 +242,7 @@ void ApplyBefore(Change change, IGroup* group, IBaseData* notice) {
       (void)members->SetMemberLessonStatus(member, RoomState::kNotInLesson);
       break;
     case Change::EndLesson:
-      (void)members->SetMemberLessonStatus(ContactUtil::GetSelfUin(), RoomState::kNotInLesson);
+      (void)members->SetMemberLessonStatus(ContactUtil::GetSelfUin(services), RoomState::kNotInLesson);
       break;
     default:
       break;
@@ -283,16 +285,16 @@ void LogQueue(IBaseData* notice) {
 
 bool IsRoomNotice(WORD command) { return Find(command) != nullptr; }
 
-HRESULT Handle(WORD command, IBaseData* notice, IGroupMgr* groups) {
+HRESULT Handle(const ServiceSource& services, WORD command, IBaseData* notice, IGroupMgr* groups) {
   const Kind* kind = Find(command);
   if (!notice || !kind) return E_INVALIDARG;
   const DWORD number = ReadDword(notice, u"dwGroupId");
   const ComPtr<IGroup> group = kind->change != Change::None ? GroupOf(groups, number) : ComPtr<IGroup>();
-  if (ChangesBefore(kind->change)) ApplyBefore(kind->change, group.get(), notice);
+  if (ChangesBefore(kind->change)) ApplyBefore(services, kind->change, group.get(), notice);
   LogKeys(kTag, QString::fromUtf16(kind->title), notice, kind->keys);
   if (command == GroupNotice::kMicGrabbedOrLeft || command == GroupNotice::kMicTurnPassed) LogQueue(notice);
   RoomEvents::Raise(command, number, notice);
-  if (const std::optional<QString> prompt = kind->prompt(notice)) {
+  if (const std::optional<QString> prompt = kind->prompt(services, notice)) {
     notice->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(*prompt));
     RoomEvents::Raise(RoomEvent::kPrompt, number, notice);
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IGroupMgr;
@@ -13,7 +14,8 @@ namespace RoomNotices {
 
 bool IsRoomNotice(WORD command);
 // `groups` finds the group of the notice's "dwGroupId" without adding it to the list.
-// E_INVALIDARG without a notice or for a command that is not a room notice.
-HRESULT Handle(WORD command, IBaseData* notice, IGroupMgr* groups);
+// The names its prompt shows are found through `services`. E_INVALIDARG without a notice or
+// for a command that is not a room notice.
+HRESULT Handle(const ServiceSource& services, WORD command, IBaseData* notice, IGroupMgr* groups);
 
 }  // namespace RoomNotices

@@ -31,7 +31,8 @@ constexpr DWORD kNotAdminCode = 0x10004;
 enum class Action { None, AddRoom, DeleteRoom, ModifyRoom, EnterRoom, Allocate, LessonOn, LessonOff };
 
 // The failure prompt from the result object, the group's number and the return-code text.
-using FailurePrompt = std::function<QString(IBaseData* result, DWORD number, const QString& text)>;
+using FailurePrompt =
+    std::function<QString(const ServiceSource& services, IBaseData* result, DWORD number, const QString& text)>;
 
 struct Routine {
   WORD subCommand;
@@ -45,12 +46,14 @@ struct Routine {
 };
 
 FailurePrompt Text(const char16_t* format) {
-  return [format](IBaseData*, DWORD, const QString& text) { return QString::fromUtf16(format).arg(text); };
+  return [format](const ServiceSource&, IBaseData*, DWORD, const QString& text) {
+    return QString::fromUtf16(format).arg(text);
+  };
 }
 
 FailurePrompt ByByte(const char16_t* key, std::vector<std::pair<BYTE, const char16_t*>> formats,
                      const char16_t* other) {
-  return [=](IBaseData* result, DWORD, const QString& text) {
+  return [=](const ServiceSource& services, IBaseData* result, DWORD, const QString& text) {
     const BYTE value = ReadByte(result, key);
     for (const auto& [known, format] : formats)
       if (known == value) return QString::fromUtf16(format).arg(text);
@@ -59,15 +62,15 @@ FailurePrompt ByByte(const char16_t* key, std::vector<std::pair<BYTE, const char
 }
 
 FailurePrompt RoomNamed(const char16_t* format) {
-  return [format](IBaseData* result, DWORD number, const QString& text) {
-    return QString::fromUtf16(format).arg(groupnames::RoomName(ReadDword(result, u"dwRoomId"), number), text);
+  return [format](const ServiceSource& services, IBaseData* result, DWORD number, const QString& text) {
+    return QString::fromUtf16(format).arg(groupnames::RoomName(services, ReadDword(result, u"dwRoomId"), number), text);
   };
 }
 
 FailurePrompt MemberNamed(const char16_t* format) {
-  return [format](IBaseData* result, DWORD, const QString& text) {
+  return [format](const ServiceSource& services, IBaseData* result, DWORD, const QString& text) {
     const DWORD member = ReadDword(result, u"dwGroupMemUin");
-    return QString::fromUtf16(format).arg(groupnames::ContactName(member), Number(member), text);
+    return QString::fromUtf16(format).arg(groupnames::ContactName(services, member), Number(member), text);
   };
 }
 
@@ -81,7 +84,7 @@ const std::vector<Routine>& Routines() {
         u"wChatInterval", u"dwGroupId"},
        {u"dwRoomId"},
        Action::AddRoom,
-       [](IBaseData* result, DWORD, const QString& text) {
+       [](const ServiceSource& services, IBaseData* result, DWORD, const QString& text) {
          const QString reason = ReadDword(result, u"@dwRetCode") == kNotAdminCode ? u"非管理员不能新建子群"_s : text;
          return u"提示:创建子群(%1)失败(原因:%2)"_s.arg(ReadStr(result, u"strRoomName"), reason);
        },
@@ -100,11 +103,11 @@ const std::vector<Routine>& Routines() {
        {u"dwPreviousRoomId", u"dwDestRoomId", u"dwGroupMemUin"},
        {},
        Action::Allocate,
-       [](IBaseData* result, DWORD number, const QString& text) {
+       [](const ServiceSource& services, IBaseData* result, DWORD number, const QString& text) {
          const DWORD member = ReadDword(result, u"dwGroupMemUin");
          return u"提示:派遣成员%1(%2)到%3子群失败(原因:%4)"_s.arg(
-             groupnames::ContactName(member), Number(member),
-             groupnames::RoomName(ReadDword(result, u"dwDestRoomId"), number), text);
+             groupnames::ContactName(services, member), Number(member),
+             groupnames::RoomName(services, ReadDword(result, u"dwDestRoomId"), number), text);
        },
        RoomEvent::kPrompt},
       {kAdmStartLesson,
@@ -176,7 +179,7 @@ const std::vector<Routine>& Routines() {
         u"wRoomReserve"},
        {},
        Action::ModifyRoom,
-       [](IBaseData* result, DWORD, const QString& text) {
+       [](const ServiceSource& services, IBaseData* result, DWORD, const QString& text) {
          return u"提示:修改子群(%1)失败(原因:%2)"_s.arg(ReadStr(result, u"strRoomName"), text);
        },
        RoomEvent::kPrompt},
@@ -221,7 +224,7 @@ const std::vector<Routine>& Routines() {
         u"btTeachingFlag", u"dwTeacherUin", u"arrayMicOrderUserList", u"wCurrentUserSpeakerTime", u"btVideoOnOffFlag",
         u"wWindowWidth", u"wWindowHeight", u"arrayRoomUserList"},
        Action::None,
-       [](IBaseData* result, DWORD, const QString& text) {
+       [](const ServiceSource& services, IBaseData* result, DWORD, const QString& text) {
          return u"提示:查询子群(id:%1)信息失败(%2)"_s.arg(Number(ReadDword(result, u"dwRoomId")), text);
        },
        RoomEvent::kPrompt},
@@ -231,7 +234,7 @@ const std::vector<Routine>& Routines() {
        {u"dwRoomId", u"btVideoWindowType", u"wWindowWidth", u"wWindowHeight"},
        {},
        Action::None,
-       [](IBaseData* result, DWORD, const QString&) {
+       [](const ServiceSource& services, IBaseData* result, DWORD, const QString&) {
          return u"提示:设置视频大小(%1*%2)失败（原因:%3, code:%4）"_s.arg(
              QString::number(ReadWord(result, u"wWindowWidth")), QString::number(ReadWord(result, u"wWindowHeight")),
              ReadStr(result, u"strRetMsg"), Number(ReadDword(result, u"dwRetCode", 0xFFFFFFFF)));
@@ -278,8 +281,8 @@ ComPtr<Manager> ManagerOf(IGroup* group, HRESULT (IGroup::*get)(Manager**)) {
   return manager;
 }
 
-void Apply(Action action, IGroup* group, IBaseData* result) {
-  const DWORD self = ContactUtil::GetSelfUin();
+void Apply(const ServiceSource& services, Action action, IGroup* group, IBaseData* result) {
+  const DWORD self = ContactUtil::GetSelfUin(services);
   const DWORD room = ReadDword(result, u"dwRoomId");
   switch (action) {
     case Action::None:
@@ -352,8 +355,8 @@ void LogReply(const Routine& routine, IBaseData* result, DWORD retCode, const QS
 
 bool IsRoomRequest(WORD subCommand) { return Find(subCommand) != nullptr; }
 
-bool Handle(WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number, IGroup* group,
-            IGroupRequestCallback* callback) {
+bool Handle(const ServiceSource& services, WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number,
+            IGroup* group, IGroupRequestCallback* callback) {
   const Routine* routine = Find(subCommand);
   if (!routine || !reply || !request) return false;
   const ComPtr<IGroupRequestCallback> held(callback);
@@ -364,19 +367,19 @@ bool Handle(WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number,
   CopyKeys(request, result.get(), routine->requestKeys);
   CopyKeys(reply, result.get(), routine->replyKeys);
   if (routine->passesServerText) CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
-  if (retCode == 0) Apply(routine->action, group, result.get());
+  if (retCode == 0) Apply(services, routine->action, group, result.get());
 
   QString message;  // what the log shows as the reason
   if (routine->subCommand == GroupCmd::kJoinLesson) result->SetStr(kFailPromptKey, u"提示:加入听课成功");
   if (routine->passesServerText) {
     message = ReadStr(reply, u"strRetMsg");
     if (retCode != 0 && routine->failure)
-      result->SetStr(kFailPromptKey, BaseData::Wide(routine->failure(result.get(), number, message)));
+      result->SetStr(kFailPromptKey, BaseData::Wide(routine->failure(services, result.get(), number, message)));
   } else if (retCode != 0) {
     message = GetGroupRetCodeText(retCode);
     // Lent to the prompt, which may depend on the code; the result does not carry it.
     result->SetDword(u"@dwRetCode", retCode);
-    const QString prompt = routine->failure ? routine->failure(result.get(), number, message) : QString();
+    const QString prompt = routine->failure ? routine->failure(services, result.get(), number, message) : QString();
     (void)result->Remove(u"@dwRetCode", 0);
     result->SetStr(kFailPromptKey, BaseData::Wide(prompt));
     code = GroupResult::FailedWithPrompt;

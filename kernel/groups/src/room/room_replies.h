@@ -5,6 +5,7 @@
 #pragma once
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IGroup;
@@ -18,8 +19,8 @@ bool IsRoomRequest(WORD subCommand);
 // change is then skipped). `callback` is the request's waiting call-back (may be null: then
 // no event is raised either); it is called once. False when the reply or the request is
 // missing or the sub-command is not a room request: nothing was done and the request stays
-// outstanding.
-bool Handle(WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number, IGroup* group,
-            IGroupRequestCallback* callback);
+// outstanding. The user and the names a prompt shows are found through `services`.
+bool Handle(const ServiceSource& services, WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number,
+            IGroup* group, IGroupRequestCallback* callback);
 
 }  // namespace RoomReplies

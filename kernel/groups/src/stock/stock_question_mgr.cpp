@@ -181,7 +181,7 @@ IIMInfoAspect* CStockQuestionMgr::store(BYTE identity) const {
 bool CStockQuestionMgr::send(WORD subCommand, IBaseData* request) {
   ComPtr<IProtocolParseBase> packet;
   if (FAILED(GroupPackets::Create(PacketOf(subCommand), packet.put())) || !packet) return false;
-  return GroupCmd::SendCommand(kCommand, subCommand, request, packet.get(), m_adapter.get(), 0, 0);
+  return GroupCmd::SendCommand(m_services, kCommand, subCommand, request, packet.get(), m_adapter.get(), 0, 0);
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -566,8 +566,8 @@ HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* bod
 void CStockQuestionMgr::onNewQuestion(IBaseData* notice) {
   const DWORD index = ReadDword(notice, u"dwQuestIndex");
   if (m_adminStore && SUCCEEDED(m_adminStore->SetData(index, CopyOf(notice).get()))) (void)m_adminStore->SetModified();
-  (void)groupnames::ContactName(ReadDword(notice, u"dwAskerUin"));
-  (void)groupnames::ContactName(ReadDword(notice, u"dwAppointAdmUin"));
+  (void)groupnames::ContactName(m_services, ReadDword(notice, u"dwAskerUin"));
+  (void)groupnames::ContactName(m_services, ReadDword(notice, u"dwAppointAdmUin"));
   LogFields(kRoomLogTag, u"OnSysMsgGroupStockAskQuestion问股通知"_s, notice);
   RouteSystemMessage(m_services, u"0", u"AskMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnNewStockQuestion(index, notice); });
@@ -587,7 +587,7 @@ void CStockQuestionMgr::OnQuestionAnswered(IBaseData* notice) {
     CopyKeys(notice, record.get(), kProcessFields);
     (void)m_adminStore->SetModified();
   }
-  (void)groupnames::ContactName(ReadDword(notice, u"dwProcessUin"));
+  (void)groupnames::ContactName(m_services, ReadDword(notice, u"dwProcessUin"));
   LogFields(kRoomLogTag, u"OnSysMsgGroupStockAnswerQuestion答股通知"_s, notice);
   const DWORD self = ContactUtil::GetSelfUin();
   if (self != 0 && ReadDword(notice, u"dwAskerUin") == self) RouteSystemMessage(m_services, u"1", u"AnswerMsg", notice);

@@ -34,7 +34,7 @@ class Platform final : public C2CEnvironment {
   }
   ComPtr<IFileSender> CreateSender() override { return createObject<IFileSender>(); }
   ComPtr<IFileReceiver> CreateReceiver() override { return createObject<IFileReceiver>(); }
-  DWORD SelfUin() override { return peer_lookups::SelfUin(); }
+  DWORD SelfUin() override { return peer_lookups::SelfUin(m_services); }
   WORD SelfStatus() override {
     const auto status = FindService<IContactStatusMgr>(m_services);
     WORD value = OnlineStatus::kOffline;

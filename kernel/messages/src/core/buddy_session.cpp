@@ -1,5 +1,7 @@
 #include "buddy_session.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_storage.h"
@@ -10,7 +12,6 @@
 #include "port/answer_as.h"
 #include "session_codecs.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,12 +27,13 @@ constexpr ConversationKind kBuddyConversation{u"dwInternalSeq", u"bufMsg", &MsgU
 
 }  // namespace
 
-CBuddySession::CBuddySession()
-    : m_conversation(kBuddyConversation,
+CBuddySession::CBuddySession(ServiceSource services)
+    : m_services(std::move(services)),
+      m_conversation(m_services, kBuddyConversation,
                      [this](DWORD peer, IBaseArray* statuses) { return OnImageStatus(peer, statuses); }) {}
 
 CBuddySession::~CBuddySession() {
-  if (m_peer) (void)MsgUtil::CloseMsgRecords(QString::fromUtf16(MsgAspect::kBuddy), m_peer);
+  if (m_peer) (void)MsgUtil::CloseMsgRecords(m_services, QString::fromUtf16(MsgAspect::kBuddy), m_peer);
 }
 
 HRESULT CBuddySession::QueryInterface(REFIID riid, void** object) {
@@ -77,20 +79,20 @@ void CBuddySession::deliver(IIMMsgPack* pack, DWORD time) {
 HRESULT CBuddySession::HandlePush(IBaseData* push) {
   const ComPtr<IIMMsgPack> pack = m_conversation.Unpack(push);
   if (!pack) return E_FAIL;
-  if (peer_lookups::IsBlocked(m_peer)) return S_OK;
+  if (peer_lookups::IsBlocked(m_services, m_peer)) return S_OK;
   if (m_conversation.SeenBefore(m_peer, pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
-  if (peer_lookups::RelationType(m_peer) == 0) peer_lookups::SetRelationType(m_peer, 2);
+  if (peer_lookups::RelationType(m_services, m_peer) == 0) peer_lookups::SetRelationType(m_services, m_peer, 2);
 
   const PeerConversation::Arrival arrival = m_conversation.TakePictures(m_peer, pack.get(), time, nullptr);
   if (arrival == PeerConversation::Arrival::kFailed) return E_FAIL;
   if (arrival == PeerConversation::Arrival::kHidden) return S_OK;
-  (void)StoreMessage(m_peer, pack.get(), false);
-  peer_lookups::AddRecent(m_peer, time);
+  (void)StoreMessage(m_services, m_peer, pack.get(), false);
+  peer_lookups::AddRecent(m_services, m_peer, time);
   if (arrival == PeerConversation::Arrival::kComplete) deliver(pack.get(), time);
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
-  peer_lookups::SetTempOnline(m_peer);
+  peer_lookups::SetTempOnline(m_services, m_peer);
   return S_OK;
 }
 
@@ -102,8 +104,9 @@ HRESULT CBuddySession::OnImageStatus(DWORD peer, IBaseArray* entries) {
   });
 }
 
-CBuddySessionMgr::CBuddySessionMgr()
-    : m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::create(this, &CBuddySessionMgr::OnServerPush)),
+CBuddySessionMgr::CBuddySessionMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::create(this, &CBuddySessionMgr::OnServerPush)),
       m_signIns([this] {
         for (auto& [peer, session] : m_sessions) session->ResendUnanswered();
       }) {}
@@ -118,7 +121,7 @@ HRESULT CBuddySessionMgr::QueryInterface(REFIID riid, void** object) {
 ComPtr<CBuddySession> CBuddySessionMgr::sessionOf(DWORD uin) {
   ComPtr<CBuddySession>& session = m_sessions[uin];
   if (!session) {
-    session = CBuddySession::create();
+    session = CBuddySession::create(m_services);
     session->SetPeer(uin);
   }
   return session;

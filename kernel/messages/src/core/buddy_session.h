@@ -9,6 +9,7 @@
 #include "interfaces/sessions.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "peer_conversation.h"
+#include "services/service_source.h"
 #include "sign_in_watch.h"
 
 namespace sessions {
@@ -16,7 +17,7 @@ namespace sessions {
 class CBuddySession final
     : public ComObject<CBuddySession, SingleThreadCount, ISession, ICSReplySink, DispatchStub<IIMComponent>> {
  public:
-  CBuddySession();
+  explicit CBuddySession(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -47,13 +48,14 @@ class CBuddySession final
   void deliver(IIMMsgPack* pack, DWORD time);
 
   DWORD m_peer = 0;
+  ServiceSource m_services;  // where the contacts, the history and the recent contacts are found
   PeerConversation m_conversation;
 };
 
 class CBuddySessionMgr final
     : public ComObject<CBuddySessionMgr, SingleThreadCount, IBuddySessionMgr, DispatchStub<IIMComponent>> {
  public:
-  CBuddySessionMgr();
+  explicit CBuddySessionMgr(ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -70,6 +72,7 @@ class CBuddySessionMgr final
 
   ComPtr<CBuddySession> sessionOf(DWORD uin);
 
+  ServiceSource m_services;  // handed to each session
   std::map<DWORD, ComPtr<CBuddySession>> m_sessions;
   ComPtr<CCSReceiverSinkAdapter<CBuddySessionMgr>> m_pushSink;
   SignInWatch m_signIns;

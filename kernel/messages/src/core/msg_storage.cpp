@@ -1,5 +1,7 @@
 // The history service: opening one account's database, its aspects and records, searching
 // it and exporting it as text.
+#include <utility>
+
 #include <QDateTime>
 
 #include "common/timer.h"
@@ -10,7 +12,6 @@
 #include "msg_storage_impl.h"
 #include "peer_lookups.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 #include "storage/sqlite.h"
 
@@ -23,7 +24,8 @@ HRESULT CFlushTimer::OnTimer(UINT id) {
   return S_OK;
 }
 
-CMsgStorage::CMsgStorage() : m_timer(CFlushTimer::create(this)) {}
+CMsgStorage::CMsgStorage(ServiceSource services)
+    : m_services(std::move(services)), m_timer(CFlushTimer::create(this)) {}
 
 CMsgStorage::~CMsgStorage() {
   (void)Close();
@@ -234,34 +236,33 @@ void CMsgStorage::matchSenders(const QString& text) {
   const auto test = [&](DWORD uin, const QString& name) {
     if (NameContains(name, text)) m_senders.insert(uin);
   };
-  ComPtr<IGroupMgr> groups;
+  const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> groupList;
-  if (CsCmd::GetService(groups.put()) && groups && SUCCEEDED(groups->GetGroupList(groupList.put())))
+  if (groups && SUCCEEDED(groups->GetGroupList(groupList.put())))
     forEachDword(groupList.get(), [&](DWORD number) {
       ComPtr<IGroup> group;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(groups->GetGroup(number, group.put())) && group && SUCCEEDED(group->GetMemberList(members.put())))
-        forEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(uin)); });
+        forEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
-  ComPtr<IDiscussMgr> discussions;
+  const auto discussions = FindService<IDiscussMgr>(m_services);
   ComPtr<IBaseArray> discussList;
-  if (CsCmd::GetService(discussions.put()) && discussions && SUCCEEDED(discussions->GetDiscussList(discussList.put())))
+  if (discussions && SUCCEEDED(discussions->GetDiscussList(discussList.put())))
     forEachDword(discussList.get(), [&](DWORD number) {
       ComPtr<IDiscuss> discussion;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) && discussion &&
           SUCCEEDED(discussion->GetMemberList(members.put())))
-        forEachMember(members.get(), u"dwMemUin", [&](DWORD uin) { test(uin, ContactName(uin)); });
+        forEachMember(members.get(), u"dwMemUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
-  ComPtr<IRecentCommMgr> recent;
+  const auto recent = FindService<IRecentCommMgr>(m_services);
+  const auto info = FindService<IContactInfoCore>(m_services);
   ComPtr<IBaseArray> recentKeys;
-  ComPtr<IContactInfoCore> info;
-  if (CsCmd::GetService(recent.put()) && recent && CsCmd::GetService(info.put()) && info &&
-      SUCCEEDED(recent->GetRecentKeys(RecentKind::kContact, recentKeys.put())))
+  if (recent && info && SUCCEEDED(recent->GetRecentKeys(RecentKind::kContact, recentKeys.put())))
     forEachDword(recentKeys.get(), [&](DWORD uin) {
       ComPtr<IBaseData> record;
       QString name;
-      if (!IsBuddy(uin) && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record &&
+      if (!IsBuddy(m_services, uin) && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record &&
           BaseData::GetStr(record.get(), u"strName", name))
         test(uin, name);
     });
@@ -382,7 +383,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
           const ComPtr<IBaseData> attributes = dataFromHex(row.value(1));
           DWORD from = 0;
           if (!attributes || FAILED(attributes->GetDword(u"dwSenderUin", &from))) from = 0;
-          if (peer_lookups::IsBuddy(from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
+          if (peer_lookups::IsBuddy(m_services, from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
         }
         (void)ids->AddDword(DWORD(id));
       }
@@ -520,8 +521,8 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
   for (UINT i = 0; i < count; ++i) {
     DWORD key = 0;
     if (FAILED(keys->GetDword(i, &key))) continue;
-    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key),
-                                                                                 QString::number(LONG(key))));
+    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(
+                          peer_lookups::ContactName(m_services, key), QString::number(LONG(key))));
     exportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }
   return S_OK;

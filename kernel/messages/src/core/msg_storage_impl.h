@@ -12,6 +12,7 @@
 #include "interfaces/timer_sink.h"
 #include "kernel/sink_lists.h"
 #include "msg_history_objects.h"
+#include "services/service_source.h"
 
 namespace history {
 
@@ -36,7 +37,7 @@ class CMsgStorage final : public ComObject<CMsgStorage, SingleThreadCount, Dispa
   // Writes reach the file within about a second.
   static constexpr UINT kFlushIntervalMs = 1000;
 
-  CMsgStorage();
+  explicit CMsgStorage(ServiceSource services = kernel::PlatformService);
 
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override;
@@ -77,6 +78,7 @@ class CMsgStorage final : public ComObject<CMsgStorage, SingleThreadCount, Dispa
   // Record text of each selected row into the file; stops at a database error.
   void exportRows(IFile* file, const QString& sql, const std::vector<Value>& values);
 
+  ServiceSource m_services;  // where the contacts, groups and discussions named in a search are found
   std::shared_ptr<HistoryDb> m_db;
   std::map<QString, ComPtr<CMsgAspect>> m_aspects;
   CCallbackSinkList m_searchSinks;

@@ -12,7 +12,6 @@
 #include "peer_lookups.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/str_util.h"
 
 using namespace Qt::StringLiterals;
@@ -197,15 +196,15 @@ HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const Q
   return S_OK;
 }
 
-BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData* attributes, LONG* id) {
+BOOL SaveMsgRecord(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                   IBaseData* attributes, LONG* id) {
   if (!attributes) return 0;
-  ComPtr<IMsgStorage> storage;
+  const auto storage = FindService<IMsgStorage>(services);
   ComPtr<IMsgAspect> area;
   ComPtr<IMsgRecordList> list;
   BOOL created = 0;
   BStr name(aspect);
-  if (!CsCmd::GetService(storage.put()) || !storage || FAILED(storage->CreateAspect(name.get(), area.put())) || !area)
-    return 0;
+  if (!storage || FAILED(storage->CreateAspect(name.get(), area.put())) || !area) return 0;
   if (FAILED(area->GetOrCreateRecordList(LONG(key), list.put(), &created)) || !list) return 0;
   LONG number = 0;
   if (FAILED(list->AddRecord(pack, attributes, &number))) return 0;
@@ -213,30 +212,31 @@ BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData
   return 1;
 }
 
-BOOL SaveMsgRecordFor(const QString& aspect, DWORD receiver, DWORD sender, DWORD key, IIMMsgPack* pack,
-                      IBaseData* attributes, LONG* id) {
+BOOL SaveMsgRecordFor(const ServiceSource& services, const QString& aspect, DWORD receiver, DWORD sender, DWORD key,
+                      IIMMsgPack* pack, IBaseData* attributes, LONG* id) {
   if (!pack || aspect.isEmpty() || !attributes) return 0;
   attributes->AddRef();  // MakeMsgRecordInfo consumes one reference
-  (void)MakeMsgRecordInfo(attributes, sender, receiver, peer_lookups::ContactNameEx(sender),
-                          peer_lookups::ContactNameEx(receiver), sender == peer_lookups::SelfUin(), 0);
-  return SaveMsgRecord(aspect, key, pack, attributes, id);
+  (void)MakeMsgRecordInfo(attributes, sender, receiver, peer_lookups::ContactNameEx(services, sender),
+                          peer_lookups::ContactNameEx(services, receiver), sender == peer_lookups::SelfUin(services),
+                          0);
+  return SaveMsgRecord(services, aspect, key, pack, attributes, id);
 }
 
-BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver, const QString& sender,
-                               const QString& key, IIMMsgPack* pack, IBaseData* attributes) {
+BOOL MakeMsgRecordInfoFromText(const ServiceSource& services, const QString& mainType, const QString& receiver,
+                               const QString& sender, const QString& key, IIMMsgPack* pack, IBaseData* attributes) {
   if (mainType.isEmpty() || receiver.isEmpty() || sender.isEmpty() || key.isEmpty() || !pack || !attributes) return 0;
   DWORD senderUin = 0, receiverUin = 0;
   (void)StrUtil::StrToUIntW(sender, senderUin);
   (void)StrUtil::StrToUIntW(receiver, receiverUin);
   attributes->AddRef();
-  (void)MakeMsgRecordInfo(attributes, senderUin, receiverUin, sender, receiver, senderUin == peer_lookups::SelfUin(),
-                          0);
+  (void)MakeMsgRecordInfo(attributes, senderUin, receiverUin, sender, receiver,
+                          senderUin == peer_lookups::SelfUin(services), 0);
   return 1;
 }
 
-HRESULT CloseMsgRecords(const QString& aspect, DWORD key) {
-  ComPtr<IMsgStorage> storage;
-  if (!CsCmd::GetService(storage.put()) || !storage) return E_FAIL;
+HRESULT CloseMsgRecords(const ServiceSource& services, const QString& aspect, DWORD key) {
+  const auto storage = FindService<IMsgStorage>(services);
+  if (!storage) return E_FAIL;
   ComPtr<IMsgAspect> area;
   BStr name(aspect);
   if (storage->OpenAspect(name.get(), area.put()) != S_OK || !area) return 1;

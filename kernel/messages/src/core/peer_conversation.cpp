@@ -1,5 +1,7 @@
 #include "peer_conversation.h"
 
+#include <utility>
+
 #include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_log.h"
@@ -25,8 +27,13 @@ class PeerConversation::StatusForwarder final
   ~StatusForwarder() = default;
 };
 
-PeerConversation::PeerConversation(const ConversationKind& kind, PictureStatusHandler onPictureStatus)
-    : m_kind(kind), m_statusSink(StatusForwarder::create(std::move(onPictureStatus))) {
+PeerConversation::PeerConversation(ServiceSource services, const ConversationKind& kind,
+                                   PictureStatusHandler onPictureStatus)
+    : m_services(std::move(services)),
+      m_kind(kind),
+      m_sends(m_services),
+      m_seen(m_services),
+      m_statusSink(StatusForwarder::create(std::move(onPictureStatus))) {
   if (!CsCmd::RegisterExtension(uuidof<IC2CImageStatusSink>(), nullptr, m_statusSink.get()))
     msglog::Assert(u"注册传图片扩展失败"_s);
 }
@@ -56,9 +63,8 @@ HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* si
     Complain(u"转换，败了"_s);
     return E_INVALIDARG;
   }
-  ComPtr<IC2CImageTransferMgr> pictures;
-  if (CsCmd::GetService(pictures.put()) && pictures && FAILED(pictures->SendImages(peer, pack)))
-    Complain(u"发的图片，败了"_s);
+  const auto pictures = FindService<IC2CImageTransferMgr>(m_services);
+  if (pictures && FAILED(pictures->SendImages(peer, pack))) Complain(u"发的图片，败了"_s);
   std::vector<CBuffer> pieces;
   if (!m_kind.split(body, pieces) || pieces.empty() || pieces.size() > kMaxPieces) {
     Complain(u"没有Item?"_s);
@@ -66,17 +72,17 @@ HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* si
   }
 
   (void)m_seen.SeenBefore(peer, pack);  // an echo of this message is not stored again
-  StoredMessage stored = StoreMessage(peer, pack, true);
-  peer_lookups::AddRecent(peer, DWORD(MsgUtil::GetMsgTime(pack)));
+  StoredMessage stored = StoreMessage(m_services, peer, pack, true);
+  peer_lookups::AddRecent(m_services, peer, DWORD(MsgUtil::GetMsgTime(pack)));
   const LONG sequence = ++m_sendCounter;
   const ComPtr<IBaseData> request = makeRequest(body);
   if (request) (void)request->SetDword(m_kind.sequenceKey, DWORD(sequence));
   if (!request || FAILED(m_kind.send(request.get(), replies))) {
-    SetSendState(stored, MsgSendState::kFailed);
+    SetSendState(m_services, stored, MsgSendState::kFailed);
     return E_FAIL;
   }
   m_sends.Add({ComPtr<IIMMsgPack>(pack), ComPtr<ISendResultSink>(sink), sequence, std::move(stored), request,
-               peer_lookups::SelfUin()});
+               peer_lookups::SelfUin(m_services)});
   return S_OK;
 }
 
@@ -88,7 +94,7 @@ void PeerConversation::Finish(IBaseData* request, LONG result, IBaseData* data) 
 
 void PeerConversation::ResendUnanswered(ICSReplySink* replies) {
   // One that cannot be sent now waits for the next sign-in.
-  m_sends.Resend(peer_lookups::SelfUin(), [&](IBaseData* request) { (void)m_kind.send(request, replies); });
+  m_sends.Resend(peer_lookups::SelfUin(m_services), [&](IBaseData* request) { (void)m_kind.send(request, replies); });
 }
 
 ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
@@ -107,10 +113,9 @@ ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
 PeerConversation::Arrival PeerConversation::TakePictures(DWORD peer, IIMMsgPack* pack, DWORD time, IBaseData* push) {
   ComPtr<IBaseArray> awaited;
   BOOL allPictures = 0, refused = 0;
-  ComPtr<IC2CImageTransferMgr> pictures;
   if (!BaseData::CreateArray(awaited.put())) return Arrival::kFailed;
-  if (CsCmd::GetService(pictures.put()) && pictures &&
-      FAILED(pictures->ReceiveImages(peer, pack, time, awaited.get(), &allPictures, &refused)))
+  const auto pictures = FindService<IC2CImageTransferMgr>(m_services);
+  if (pictures && FAILED(pictures->ReceiveImages(peer, pack, time, awaited.get(), &allPictures, &refused)))
     return Arrival::kFailed;
   if (allPictures && refused) {
     msglog::Write(2, u"BuddySession", u"所有元素都是图片，又是在隐私保护状态，那就不要显示了"_s);

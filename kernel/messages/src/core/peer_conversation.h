@@ -14,6 +14,7 @@
 #include "interfaces/sessions.h"
 #include "session_support.h"
 #include "shared/buffer.h"
+#include "shared/service_source.h"
 
 namespace sessions {
 
@@ -42,7 +43,7 @@ class PeerConversation {
   // How a received message goes on after its pictures were asked for.
   enum class Arrival { kFailed, kHidden, kComplete, kAwaitingPictures };
 
-  PeerConversation(const ConversationKind& kind, PictureStatusHandler onPictureStatus);
+  PeerConversation(ServiceSource services, const ConversationKind& kind, PictureStatusHandler onPictureStatus);
   ~PeerConversation();
   PeerConversation(const PeerConversation&) = delete;
   PeerConversation& operator=(const PeerConversation&) = delete;
@@ -79,6 +80,7 @@ class PeerConversation {
 
   void Complain(const QString& text) const;
 
+  const ServiceSource m_services;  // where the picture transfer, the history and the contacts are found
   const ConversationKind m_kind;
   LONG m_sendCounter = 0;
   PendingSends m_sends;

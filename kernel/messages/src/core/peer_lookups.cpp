@@ -8,7 +8,6 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 namespace peer_lookups {
 
@@ -34,53 +33,54 @@ bool holdsMember(IBaseArray* members, const char16_t* key, DWORD uin) {
 
 }  // namespace
 
-DWORD SelfUin() { return ContactUtil::GetSelfUin(); }
+DWORD SelfUin(const ServiceSource& services) { return ContactUtil::GetSelfUin(services); }
 
-QString ContactNameEx(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+QString ContactNameEx(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
   QString name;
-  if (CsCmd::GetService(info.put()) && info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
+  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
     (void)BaseData::GetStr(record.get(), u"strName", name);
   // The own user may have no contact record of his own: his lines are named as his chat
   // window names them.
-  if (name.isEmpty() && uin != 0 && uin == SelfUin()) return ContactUtil::GetContactNameEx(uin);
+  if (name.isEmpty() && uin != 0 && uin == SelfUin(services)) return ContactUtil::GetContactNameEx(services, uin);
   return name;
 }
 
-QString ContactName(DWORD uin) {
-  const QString name = ContactNameEx(uin);
+QString ContactName(const ServiceSource& services, DWORD uin) {
+  const QString name = ContactNameEx(services, uin);
   return name.isEmpty() ? QString::number(uin) : name;
 }
 
-bool IsBuddy(DWORD uin) { return ContactUtil::IsBuddy(uin); }
+bool IsBuddy(const ServiceSource& services, DWORD uin) { return ContactUtil::IsBuddy(services, uin); }
 
-bool IsBlocked(DWORD uin) {
-  ComPtr<IRightInfoMgr> rights;
+bool IsBlocked(const ServiceSource& services, DWORD uin) {
+  const auto rights = FindService<IRightInfoMgr>(services);
   BOOL blocked = 0, buddy = 0;
-  if (!CsCmd::GetService(rights.put()) || !rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy))) return false;
-  return blocked && !buddy && !IsBuddy(uin);
+  if (!rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy))) return false;
+  return blocked && !buddy && !IsBuddy(services, uin);
 }
 
-DWORD RelationType(DWORD uin) { return ContactUtil::GetRelationType(uin); }
+DWORD RelationType(const ServiceSource& services, DWORD uin) { return ContactUtil::GetRelationType(services, uin); }
 
-void SetRelationType(DWORD uin, DWORD type) {
-  ComPtr<IIMContactRelationMgr> relations;
-  if (CsCmd::GetService(relations.put()) && relations) (void)relations->SetRelationType(uin, type);
+void SetRelationType(const ServiceSource& services, DWORD uin, DWORD type) {
+  if (const auto relations = FindService<IIMContactRelationMgr>(services)) (void)relations->SetRelationType(uin, type);
 }
 
-void SetTempOnline(DWORD uin) { (void)ContactUtil::MarkContactTempOnline(uin); }
-
-void AddRecent(DWORD uin, DWORD time) {
-  ComPtr<IRecentCommMgr> recent;
-  if (CsCmd::GetService(recent.put()) && recent) (void)recent->AddRecent(uin, RecentKind::kContact, time);
+void SetTempOnline(const ServiceSource& services, DWORD uin) {
+  (void)ContactUtil::MarkContactTempOnline(services, uin);
 }
 
-std::set<DWORD> SharedGroups(DWORD uin) {
+void AddRecent(const ServiceSource& services, DWORD uin, DWORD time) {
+  if (const auto recent = FindService<IRecentCommMgr>(services))
+    (void)recent->AddRecent(uin, RecentKind::kContact, time);
+}
+
+std::set<DWORD> SharedGroups(const ServiceSource& services, DWORD uin) {
   std::set<DWORD> shared;
-  ComPtr<IGroupMgr> groups;
+  const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!CsCmd::GetService(groups.put()) || !groups || FAILED(groups->GetGroupList(list.put())) || !list) return shared;
+  if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return shared;
   forEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IGroup> group;
@@ -92,12 +92,11 @@ std::set<DWORD> SharedGroups(DWORD uin) {
   return shared;
 }
 
-std::set<DWORD> SharedDiscussions(DWORD uin) {
+std::set<DWORD> SharedDiscussions(const ServiceSource& services, DWORD uin) {
   std::set<DWORD> shared;
-  ComPtr<IDiscussMgr> discussions;
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!CsCmd::GetService(discussions.put()) || !discussions || FAILED(discussions->GetDiscussList(list.put())) || !list)
-    return shared;
+  if (!discussions || FAILED(discussions->GetDiscussList(list.put())) || !list) return shared;
   forEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IDiscuss> discussion;

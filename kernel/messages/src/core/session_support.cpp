@@ -7,19 +7,18 @@
 #include "kernel/messages/msg_util.h"
 #include "peer_lookups.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
 namespace sessions {
 
-StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent) {
+StoredMessage StoreMessage(const ServiceSource& services, DWORD peer, IIMMsgPack* pack, bool sent) {
   StoredMessage stored;
   ComPtr<IBaseData> attributes;
   if (!pack || !BaseData::CreateData(attributes.put())) return stored;
-  const DWORD self = peer_lookups::SelfUin();
-  const QString selfName = peer_lookups::ContactNameEx(self);
-  const QString peerName = peer_lookups::ContactNameEx(peer);
+  const DWORD self = peer_lookups::SelfUin(services);
+  const QString selfName = peer_lookups::ContactNameEx(services, self);
+  const QString peerName = peer_lookups::ContactNameEx(services, peer);
   attributes->AddRef();  // MakeMsgRecordInfo consumes one reference
   if (sent)
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), self, peer, selfName, peerName, 1, 0);
@@ -27,19 +26,19 @@ StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent) {
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), peer, self, peerName, selfName, 0, 0);
   if (sent) (void)attributes->SetByte(u"cSendState", MsgSendState::kSending);
   LONG id = -1;
-  if (MsgUtil::SaveMsgRecord(QString::fromUtf16(MsgAspect::kBuddy), peer, pack, attributes.get(), &id)) {
+  if (MsgUtil::SaveMsgRecord(services, QString::fromUtf16(MsgAspect::kBuddy), peer, pack, attributes.get(), &id)) {
     stored.id = id;
     stored.attributes = attributes;
   }
   return stored;
 }
 
-void SetSendState(const StoredMessage& stored, BYTE state) {
+void SetSendState(const ServiceSource& services, const StoredMessage& stored, BYTE state) {
   if (stored.id < 0 || !stored.attributes) return;
   (void)stored.attributes->SetByte(u"cSendState", state);
-  ComPtr<IMsgStorage> storage;
+  const auto storage = FindService<IMsgStorage>(services);
   ComPtr<IMsgStorageInternal> internal;
-  if (CsCmd::GetService(storage.put()) && storage && SUCCEEDED(storage.as(internal)) && internal)
+  if (storage && SUCCEEDED(storage.as(internal)) && internal)
     (void)internal->SetRecordAttributes(stored.id, stored.attributes.get());
 }
 
@@ -50,7 +49,8 @@ void PendingSends::Finish(LONG sequence, LONG result, IBaseData* data) {
   if (it == m_sends.end()) return;
   const Send send = *it;
   m_sends.erase(it);
-  SetSendState(send.stored, result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
+  SetSendState(m_services, send.stored,
+               result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
   if (send.sink) (void)send.sink->OnSendResult(result, send.pack.get(), data);
 }
 
@@ -145,13 +145,12 @@ bool SeenMessages::SeenBefore(DWORD peer, IIMMsgPack* pack) {
 
 void SeenMessages::TakeStoredStamps(DWORD peer) {
   m_storedTaken = true;
-  ComPtr<IMsgStorage> storage;
+  const auto storage = FindService<IMsgStorage>(m_services);
   ComPtr<IMsgAspect> aspect;
   ComPtr<IMsgRecordList> records;
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (!CsCmd::GetService(storage.put()) || !storage ||
-      storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
+  if (!storage || storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
       aspect->OpenRecordList(LONG(peer), records.put()) != S_OK || FAILED(records->GetRecordIds(ids.put())) || !ids ||
       FAILED(ids->GetCount(&count)))
     return;

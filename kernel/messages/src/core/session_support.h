@@ -14,6 +14,7 @@
 #include "interfaces/sessions.h"
 #include "shared/base_data.h"
 #include "shared/field_coder.h"
+#include "shared/service_source.h"
 
 namespace sessions {
 
@@ -24,9 +25,9 @@ struct StoredMessage {
 };
 // Writes the message with the sent or received attributes; a sent message starts as
 // "sending". id -1 when it could not be stored.
-StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent);
+StoredMessage StoreMessage(const ServiceSource& services, DWORD peer, IIMMsgPack* pack, bool sent);
 // Records the outcome of a sent message in its history row.
-void SetSendState(const StoredMessage& stored, BYTE state);
+void SetSendState(const ServiceSource& services, const StoredMessage& stored, BYTE state);
 
 // The sends of one session waiting for their outcome. A send whose reply does not come may
 // still have reached the server (the reply lost with the connection), so it is not told
@@ -42,6 +43,7 @@ class PendingSends {
     ComPtr<IBaseData> request;
     DWORD account = 0;  // the signed-in user who sent it
   };
+  explicit PendingSends(ServiceSource services) : m_services(std::move(services)) {}
   void Add(Send send);
   // Ends the send of that number: updates its history row and tells its sink, once.
   void Finish(LONG sequence, LONG result, IBaseData* data);
@@ -55,6 +57,7 @@ class PendingSends {
   void Clear() { m_sends.clear(); }
 
  private:
+  ServiceSource m_services;  // where the history is found
   std::vector<Send> m_sends;
 };
 
@@ -85,6 +88,8 @@ class SeenMessages {
  public:
   static constexpr std::size_t kRemembered = 256;
 
+  explicit SeenMessages(ServiceSource services) : m_services(std::move(services)) {}
+
   // True when the pack's stamp was seen before in the conversation with `peer`; remembers it
   // otherwise.
   bool SeenBefore(DWORD peer, IIMMsgPack* pack);
@@ -95,6 +100,7 @@ class SeenMessages {
   // False when the stamp was remembered already.
   bool Remember(const Stamp& stamp);
 
+  ServiceSource m_services;  // where the history is found
   bool m_storedTaken = false;
   std::deque<Stamp> m_order;
   std::set<Stamp> m_stamps;

@@ -1,5 +1,7 @@
 #include "temp_session.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_storage.h"
@@ -27,13 +29,14 @@ void log(const QString& text) { msglog::Write(3, u"TempSession", text); }
 
 }  // namespace
 
-CTempSession::CTempSession(CTempSessionMgr* manager)
-    : m_manager(manager), m_conversation(kTempConversation, [this](DWORD peer, IBaseArray* statuses) {
-        return OnImageStatus(peer, statuses);
-      }) {}
+CTempSession::CTempSession(ServiceSource services, CTempSessionMgr* manager)
+    : m_services(std::move(services)),
+      m_manager(manager),
+      m_conversation(m_services, kTempConversation,
+                     [this](DWORD peer, IBaseArray* statuses) { return OnImageStatus(peer, statuses); }) {}
 
 CTempSession::~CTempSession() {
-  if (m_info.peer) (void)MsgUtil::CloseMsgRecords(QString::fromUtf16(MsgAspect::kBuddy), m_info.peer);
+  if (m_info.peer) (void)MsgUtil::CloseMsgRecords(m_services, QString::fromUtf16(MsgAspect::kBuddy), m_info.peer);
 }
 
 HRESULT CTempSession::QueryInterface(REFIID riid, void** object) {
@@ -55,9 +58,9 @@ void CTempSession::tellChanged() {
 
 bool CTempSession::Validate() {
   if (m_info.peer == 0) return false;
-  const std::set<DWORD> groups = peer_lookups::SharedGroups(m_info.peer);
+  const std::set<DWORD> groups = peer_lookups::SharedGroups(m_services, m_info.peer);
   const std::set<DWORD> discussions = groups.empty() || m_info.type == TempSessionType::kDiscussion
-                                          ? peer_lookups::SharedDiscussions(m_info.peer)
+                                          ? peer_lookups::SharedDiscussions(m_services, m_info.peer)
                                           : std::set<DWORD>();
   if (m_info.type == TempSessionType::kGroup && groups.count(m_info.root)) return true;
   if (m_info.type == TempSessionType::kDiscussion && discussions.count(m_info.root)) return true;
@@ -155,20 +158,20 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   if (!pack) return E_FAIL;
   log(u"OnMsgCome"_s);
   const DWORD peer = m_info.peer;
-  if (peer_lookups::IsBlocked(peer)) return S_OK;
+  if (peer_lookups::IsBlocked(m_services, peer)) return S_OK;
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
   if (m_conversation.SeenBefore(peer, pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
-  peer_lookups::AddRecent(peer, time);
-  (void)StoreMessage(peer, pack.get(), false);
+  peer_lookups::AddRecent(m_services, peer, time);
+  (void)StoreMessage(m_services, peer, pack.get(), false);
 
   const PeerConversation::Arrival arrival = m_conversation.TakePictures(peer, pack.get(), time, push);
   if (arrival == PeerConversation::Arrival::kFailed) return E_FAIL;
   if (arrival == PeerConversation::Arrival::kHidden) return S_OK;
   store();
   if (arrival == PeerConversation::Arrival::kAwaitingPictures) return S_OK;
-  peer_lookups::SetTempOnline(peer);
+  peer_lookups::SetTempOnline(m_services, peer);
   log(u"OnMsgCome,CallExtension"_s);
   for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>())
     (void)handler->OnTempMsg(peer, time, pack.get(), push);

@@ -29,7 +29,7 @@ struct TempSessionInfo {
 class CTempSession final
     : public ComObject<CTempSession, SingleThreadCount, DispatchStub<IIMComponent>, ICSReplySink, ITempSession> {
  public:
-  explicit CTempSession(CTempSessionMgr* manager);
+  CTempSession(ServiceSource services, CTempSessionMgr* manager);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -66,6 +66,7 @@ class CTempSession final
   void tellChanged();
   void store();
 
+  ServiceSource m_services;  // where the contacts, groups, discussions and the history are found
   CTempSessionMgr* m_manager;
   TempSessionInfo m_info;
   PeerConversation m_conversation;

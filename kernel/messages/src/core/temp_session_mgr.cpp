@@ -69,7 +69,7 @@ HRESULT CTempSessionMgr::OnStart() {
       DWORD id = 0;
       ComPtr<IBaseData> record;
       if (FAILED(ids->GetDword(i, &id)) || FAILED(m_store->GetData(id, record.put())) || !record) continue;
-      const ComPtr<CTempSession> session = CTempSession::create(this);
+      const ComPtr<CTempSession> session = CTempSession::create(m_services, this);
       if (session->TakeInfo(record.get())) m_sessions.push_back(session);
     }
   if (const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(m_services, kRegistryKey))
@@ -100,7 +100,7 @@ ComPtr<CTempSession> CTempSessionMgr::sessionFor(IBaseData* info) {
   if (FAILED(info->GetDword(u"dwToUin", &peer))) peer = 0;
   for (const ComPtr<CTempSession>& session : m_sessions)
     if (session->info().peer == peer && session->TakeInfo(info)) return session;
-  const ComPtr<CTempSession> made = CTempSession::create(this);
+  const ComPtr<CTempSession> made = CTempSession::create(m_services, this);
   if (!made->TakeInfo(info)) {
     made->DetachManager();
     return {};

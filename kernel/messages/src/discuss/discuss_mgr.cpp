@@ -235,7 +235,7 @@ HRESULT CDiscussMgr::RemoveDiscuss(DWORD id) {
   const ComPtr<CDiscuss> discussion = again->second;
   m_discussions.erase(again);
   (void)discussion->OnStop();
-  (void)sessionaccess::RemoveDiscussSession(id);
+  (void)sessionaccess::RemoveDiscussSession(m_services, id);
   return S_OK;
 }
 

@@ -50,7 +50,7 @@ CDiscussSession::CDiscussSession(ServiceSource services)
 CDiscussSession::~CDiscussSession() {
   (void)OnStop();
   m_adapter->Detach();
-  if (m_id) (void)MsgUtil::CloseMsgRecords(aspectName(), m_id);
+  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, aspectName(), m_id);
 }
 
 HRESULT CDiscussSession::QueryInterface(REFIID riid, void** object) {
@@ -63,7 +63,7 @@ HRESULT CDiscussSession::OnStop() {
   m_pending.clear();
   m_waiting.clear();
   for (auto& [sequence, send] : pending) {
-    sessions::SetSendState(send.stored, MsgSendState::kFailed);
+    sessions::SetSendState(m_services, send.stored, MsgSendState::kFailed);
     if (send.sink) (void)send.sink->OnSendResult(CallbackResult::Failed, send.pack.get(), nullptr);
   }
   return S_OK;
@@ -72,8 +72,8 @@ HRESULT CDiscussSession::OnStop() {
 HRESULT CDiscussSession::SetId(DWORD id) {
   m_id = id;
   if (!m_sendQueue) {
-    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create();
-    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create();
+    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create(m_services);
+    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create(m_services);
   }
   if (m_sendQueue) (void)m_sendQueue->SetOwner(id, GroupPicOwner::kDiscussion);
   if (m_recvQueue) (void)m_recvQueue->SetOwner(id, GroupPicOwner::kDiscussion);
@@ -111,7 +111,7 @@ HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
     msglog::Write(2, u"DiscussLog", u"message body too long: %1 bytes"_s.arg(piece.size()));
     return E_FAIL;
   }
-  groupsession::AddRecent(m_id, kRecentDiscussion);
+  groupsession::AddRecent(m_services, m_id, kRecentDiscussion);
   ComPtr<IBaseData> request = NewData();
   if (!request) return E_OUTOFMEMORY;
   const DWORD sequence = ++m_sequence;
@@ -124,9 +124,9 @@ HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
   if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.put())) ||
       !DiscussionRequest::Send(DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
     return E_FAIL;
-  const QString selfName = peer_lookups::ContactNameEx(peer_lookups::SelfUin());
+  const QString selfName = peer_lookups::ContactNameEx(m_services, peer_lookups::SelfUin(m_services));
   m_pending[sequence] = {parts.pack, parts.sink,
-                         groupsession::StoreSent(aspectName(), m_id, parts.pack.get(), selfName)};
+                         groupsession::StoreSent(m_services, aspectName(), m_id, parts.pack.get(), selfName)};
   return S_OK;
 }
 
@@ -159,7 +159,8 @@ void CDiscussSession::finish(DWORD sequence, LONG result, IBaseData* data) {
   if (it == m_pending.end()) return;
   const Pending send = it->second;
   m_pending.erase(it);
-  sessions::SetSendState(send.stored, result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
+  sessions::SetSendState(m_services, send.stored,
+                         result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
   if (send.sink) (void)send.sink->OnSendResult(result, send.pack.get(), data);
 }
 
@@ -167,7 +168,7 @@ void CDiscussSession::finish(DWORD sequence, LONG result, IBaseData* data) {
 
 HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
   if (!push) return E_INVALIDARG;
-  groupsession::AddRecent(m_id, kRecentDiscussion);
+  groupsession::AddRecent(m_services, m_id, kRecentDiscussion);
   const ComPtr<IBaseData> message = NewData();
   if (!message) return S_OK;
   (void)message->SetBool(u"bWithHeader", TRUE);
@@ -182,7 +183,7 @@ HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
     return S_OK;
   (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
   // The user's own messages come back from the server; they were stored when sent.
-  if (ReadDword(push, u"dwSendUin") == peer_lookups::SelfUin()) return S_OK;
+  if (ReadDword(push, u"dwSendUin") == peer_lookups::SelfUin(m_services)) return S_OK;
   if (CountOf(descriptors.get()) > 0 && m_recvQueue &&
       m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1) {
     m_waiting[message.get()] = {message, pack};
@@ -204,7 +205,7 @@ HRESULT CDiscussSession::OnPicturesReady(IBaseData* message) {
 
 void CDiscussSession::storeAndDeliver(IBaseData* message, IIMMsgPack* pack) {
   const DWORD sender = ReadDword(message, u"dwSendUin");
-  (void)groupsession::StoreReceived(aspectName(), m_id, pack, sender, memberName(m_services, m_id, sender));
+  (void)groupsession::StoreReceived(m_services, aspectName(), m_id, pack, sender, memberName(m_services, m_id, sender));
   const ComPtr<IBaseArray> messages = NewArray();
   if (!messages || FAILED(messages->AddData(message))) return;
   const ComPtr<CDiscussSession> self(this);

@@ -1,10 +1,11 @@
 #include "groupsession/group_access.h"
 
+#include <utility>
+
 #include "core/peer_lookups.h"
 #include "discuss/data_util.h"
 #include "kernel/groups/group.h"
 #include "port/bstr.h"
-#include "shared/cs_cmd.h"
 
 namespace groupsession {
 
@@ -12,18 +13,19 @@ namespace {
 
 bool priorOutsideRange(BYTE prior) { return prior < 5 || prior > 9; }
 
-ComPtr<IGroup> findGroup(DWORD group) {
-  ComPtr<IGroupMgr> manager;
+ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD group) {
+  const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
-  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager->GetGroup(group, object.put()))) return {};
+  if (!manager || FAILED(manager->GetGroup(group, object.put()))) return {};
   return object;
 }
 
 class PlatformDirectory final : public GroupDirectory {
  public:
+  explicit PlatformDirectory(ServiceSource services) : m_services(std::move(services)) {}
   DWORD Prepare(DWORD group, IGroupRequestCallback* callback) override {
     DWORD state = 0;
-    const ComPtr<IGroupMgrInternal> manager = GroupManager();
+    const ComPtr<IGroupMgrInternal> manager = GroupManager(m_services);
     if (!manager) return 0;
     // A group of the user's own list answers "in the list" with a failure: there is nothing
     // to fetch, its messages go out at once.
@@ -31,13 +33,13 @@ class PlatformDirectory final : public GroupDirectory {
     return state;
   }
   bool InList(DWORD group) override {
-    const ComPtr<IGroupMgrInternal> manager = GroupManager();
+    const ComPtr<IGroupMgrInternal> manager = GroupManager(m_services);
     return manager && manager->IsGroupInList(group) == S_OK;
   }
   ReceiveSetting Setting(DWORD group) override {
     ReceiveSetting setting;
     ComPtr<IBaseData> info;
-    const ComPtr<IGroup> object = findGroup(group);
+    const ComPtr<IGroup> object = findGroup(m_services, group);
     if (!object) return setting;
     setting.known = true;
     if (FAILED(object->GetInfo(info.put()))) return setting;
@@ -47,20 +49,23 @@ class PlatformDirectory final : public GroupDirectory {
   }
   DWORD UserRoom(DWORD group) override {
     ComPtr<IBaseData> member;
-    const ComPtr<IGroup> object = findGroup(group);
-    if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(), member.put()))) return 0;
+    const ComPtr<IGroup> object = findGroup(m_services, group);
+    if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(m_services), member.put()))) return 0;
     return discuss::ReadDword(member.get(), u"dwGroupMemRoomId");
   }
   QString MemberName(DWORD group, DWORD uin) override {
     BStr name;
-    if (const ComPtr<IGroup> object = findGroup(group);
+    if (const ComPtr<IGroup> object = findGroup(m_services, group);
         object && SUCCEEDED(object->GetMemberName(uin, name.put())) && !name.toQString().isEmpty())
       return name.toQString();
     return QString::number(uin);
   }
   void RemoveGroup(DWORD group) override {
-    if (const ComPtr<IGroupMgrInternal> manager = GroupManager()) (void)manager->RemoveGroup(group, TRUE);
+    if (const ComPtr<IGroupMgrInternal> manager = GroupManager(m_services)) (void)manager->RemoveGroup(group, TRUE);
   }
+
+ private:
+  ServiceSource m_services;
 };
 
 }  // namespace
@@ -77,12 +82,14 @@ bool ReceiveSetting::UpdatesRecent() const {
   return receive != 2 && receive != 3;
 }
 
-std::shared_ptr<GroupDirectory> PlatformGroupDirectory() { return std::make_shared<PlatformDirectory>(); }
+std::shared_ptr<GroupDirectory> PlatformGroupDirectory(ServiceSource services) {
+  return std::make_shared<PlatformDirectory>(std::move(services));
+}
 
-ComPtr<IGroupMgrInternal> GroupManager() {
-  ComPtr<IGroupMgr> manager;
+ComPtr<IGroupMgrInternal> GroupManager(const ServiceSource& services) {
+  const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroupMgrInternal> internal;
-  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(internal))) return {};
+  if (!manager || FAILED(manager.as(internal))) return {};
   return internal;
 }
 

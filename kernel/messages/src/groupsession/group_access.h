@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "interfaces/group_mgr.h"
+#include "shared/service_source.h"
 
 struct IGroupRequestCallback;
 
@@ -41,10 +42,10 @@ class GroupDirectory {
   virtual void RemoveGroup(DWORD group) = 0;
 };
 
-// The group manager of the platform core.
-std::shared_ptr<GroupDirectory> PlatformGroupDirectory();
+// The group manager found through `services`.
+std::shared_ptr<GroupDirectory> PlatformGroupDirectory(ServiceSource services);
 
 // The group manager's Kernel-internal interface; null when it cannot be had.
-ComPtr<IGroupMgrInternal> GroupManager();
+ComPtr<IGroupMgrInternal> GroupManager(const ServiceSource& services);
 
 }  // namespace groupsession

@@ -10,7 +10,6 @@
 #include "kernel/messages/session_access.h"
 #include "port/answer_as.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +40,7 @@ HRESULT CGroupTOCProtocolCenter::GetExtension(REFGUID, REFGUID, IBaseData*, IUnk
 
 HRESULT CGroupTOCProtocolCenter::OnListUpdate(LONG kind, IBaseArray* list) {
   if (kind != kGroupListKind) return 1;
-  const ComPtr<IGroupMgrInternal> manager = GroupManager();
+  const ComPtr<IGroupMgrInternal> manager = GroupManager(m_services);
   if (!manager) return E_FAIL;
   return manager->UpdateGroupList(list);
 }
@@ -67,18 +66,18 @@ HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header
   (void)body->SetDword(u"dwGroupId", discuss::ReadDword(header, u"dwMsgFromUin"));
   switch (discuss::ReadByte(body, u"cGroupType")) {
     case kGroupTypeGroup: {
-      ComPtr<IGroupSessionMgr> manager;
+      const auto manager = FindService<IGroupSessionMgr>(m_services);
       ComPtr<IGroupMsgReceiver> receiver;
-      if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(receiver)) || !receiver) {
+      if (!manager || FAILED(manager.as(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到群消息，但是pInt==NULL！"_s);
         return E_FAIL;
       }
       return receiver->OnGroupMsg(subCommand, body);
     }
     case kGroupTypeDiscussion: {
-      ComPtr<IDiscussSessionMgr> manager;
+      const auto manager = FindService<IDiscussSessionMgr>(m_services);
       ComPtr<sessionaccess::IDiscussMsgReceiver> receiver;
-      if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(receiver)) || !receiver) {
+      if (!manager || FAILED(manager.as(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到讨论组消息，但是pSsInt==NULL！"_s);
         return E_FAIL;
       }
@@ -95,10 +94,10 @@ HRESULT CGroupTOCProtocolCenter::routeNotice(WORD subCommand, IBaseData* header,
   const BYTE type = discuss::ReadByte(body, u"cGroupType");
   if (type == kGroupTypeNone) msglog::Write(2, u"CCCSNPLog", u"wCmd=0x%1, cGroupType=0!"_s.arg(subCommand, 0, 16));
   if (type == kGroupTypeDiscussion) {
-    ComPtr<IDiscussMgr> discussions;
+    const auto discussions = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscussMgrEx> internal;
     ComPtr<IDiscussEx> discussion;
-    if (CsCmd::GetService(discussions.put()) && discussions && SUCCEEDED(discussions.as(internal)) && internal &&
+    if (discussions && SUCCEEDED(discussions.as(internal)) && internal &&
         SUCCEEDED(internal->GetDiscussEx(from, discussion.put())) && discussion)
       (void)discussion->Refresh(nullptr);
     msglog::Write(3, u"CCCSNPLog",
@@ -107,8 +106,8 @@ HRESULT CGroupTOCProtocolCenter::routeNotice(WORD subCommand, IBaseData* header,
   }
   (void)body->SetDword(u"dwToUin", discuss::ReadDword(header, u"dwToUin"));
   (void)body->SetDword(u"dwGroupId", from);
-  ComPtr<IGroupMgr> manager;
-  if (!CsCmd::GetService(manager.put()) || !manager) return E_FAIL;
+  const auto manager = FindService<IGroupMgr>(m_services);
+  if (!manager) return E_FAIL;
   (void)body->SetWord(u"wCmd", subCommand);
   ComPtr<IGroupMgrInternal> internal;
   if (SUCCEEDED(manager.as(internal)) && internal) (void)internal->HandleGroupSysMsg(subCommand, body);

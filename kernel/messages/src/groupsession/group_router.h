@@ -4,10 +4,13 @@
 // manager. Holds no state between calls.
 #pragma once
 
+#include <utility>
+
 #include "interfaces/account_list.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/platform_core.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 namespace groupsession {
 
@@ -28,6 +31,9 @@ class ZV_TEST_API CGroupTOCProtocolCenter final
   // The account list's kind of the group list.
   static constexpr LONG kGroupListKind = 2;
 
+  explicit CGroupTOCProtocolCenter(ServiceSource services = kernel::PlatformService)
+      : m_services(std::move(services)) {}
+
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
   HRESULT OnListUpdate(LONG kind, IBaseArray* list) override;
@@ -44,6 +50,8 @@ class ZV_TEST_API CGroupTOCProtocolCenter final
 
   HRESULT routeMessage(WORD subCommand, IBaseData* header, IBaseData* body);
   HRESULT routeNotice(WORD subCommand, IBaseData* header, IBaseData* body);
+
+  ServiceSource m_services;  // where the session managers and the group and discussion managers are found
 };
 
 }  // namespace groupsession

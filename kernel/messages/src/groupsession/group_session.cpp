@@ -1,5 +1,7 @@
 #include "groupsession/group_session.h"
 
+#include <utility>
+
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
 #include "core/peer_lookups.h"
@@ -37,8 +39,9 @@ QString aspectName() { return QString::fromUtf16(MsgAspect::kGroup); }
 
 }  // namespace
 
-CGroupSession::CGroupSession(std::shared_ptr<GroupDirectory> groups)
+CGroupSession::CGroupSession(std::shared_ptr<GroupDirectory> groups, ServiceSource services)
     : m_groups(std::move(groups)),
+      m_services(std::move(services)),
       m_messageId(WORD(MiscUtil::MakeUniqueId())),
       m_adapter(CSReplyAdapter<CGroupSession>::create(this, &CGroupSession::OnReply, &CGroupSession::OnTimeOut)),
       m_groupReady(GroupReadyCallback::create([this] { flush(); })) {}
@@ -47,7 +50,7 @@ CGroupSession::~CGroupSession() {
   Stop();
   m_adapter->Detach();
   m_groupReady->Detach();
-  if (m_id) (void)MsgUtil::CloseMsgRecords(aspectName(), m_id);
+  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, aspectName(), m_id);
 }
 
 HRESULT CGroupSession::QueryInterface(REFIID riid, void** object) {
@@ -60,7 +63,7 @@ void CGroupSession::Stop() {
   m_pending.clear();
   m_ready.clear();
   for (Pending& send : pending) {
-    sessions::SetSendState(send.stored, MsgSendState::kFailed);
+    sessions::SetSendState(m_services, send.stored, MsgSendState::kFailed);
     if (send.sink) (void)send.sink->OnSendResult(CallbackResult::Failed, send.pack.get(), nullptr);
   }
 }
@@ -68,8 +71,8 @@ void CGroupSession::Stop() {
 HRESULT CGroupSession::SetId(DWORD id) {
   m_id = id;
   if (!m_sendQueue) {
-    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create();
-    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create();
+    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create(m_services);
+    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create(m_services);
   }
   if (m_sendQueue) (void)m_sendQueue->SetOwner(id, GroupPicOwner::kGroup);
   if (m_recvQueue) (void)m_recvQueue->SetOwner(id, GroupPicOwner::kGroup);
@@ -120,10 +123,11 @@ HRESULT CGroupSession::sendPrepared(IBaseData* record) {
   send.sink = parts.sink;
   send.messageId = send.pieces.size() > 1 ? ++m_messageId : 0;
   send.sequence = ++m_sequence;
-  AddRecent(m_id, kRecentGroup);
+  AddRecent(m_services, m_id, kRecentGroup);
   if (!sendPiece(send)) return E_FAIL;
   // Stored as "sending"; the outcome updates the row.
-  send.stored = StoreSent(aspectName(), m_id, send.pack.get(), m_groups->MemberName(m_id, peer_lookups::SelfUin()));
+  send.stored = StoreSent(m_services, aspectName(), m_id, send.pack.get(),
+                          m_groups->MemberName(m_id, peer_lookups::SelfUin(m_services)));
   m_pending.push_back(std::move(send));
   return S_OK;
 }
@@ -143,7 +147,7 @@ bool CGroupSession::sendPiece(Pending& send) {
   (void)request->SetByte(u"cGroupMsgType", kGroupMsgType);
   CBuffer bytes(piece.constData(), DWORD(piece.size()));
   (void)request->SetMem(u"bufGroupMsg", bytes.GetBuffer());
-  return GroupCmd::SendRequest(GroupCmd::kSendGroupMessage, request.get(), codec.get(), m_adapter.get());
+  return GroupCmd::SendRequest(m_services, GroupCmd::kSendGroupMessage, request.get(), codec.get(), m_adapter.get());
 }
 
 HRESULT CGroupSession::RemoveSendSink(ISendResultSink* sink) {
@@ -194,7 +198,8 @@ void CGroupSession::finish(DWORD sequence, LONG result, IBaseData* data) {
   if (it == m_pending.end()) return;
   const Pending send = std::move(*it);
   m_pending.erase(it);
-  sessions::SetSendState(send.stored, result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
+  sessions::SetSendState(m_services, send.stored,
+                         result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
   if (send.sink) (void)send.sink->OnSendResult(result, send.pack.get(), data);
 }
 
@@ -215,7 +220,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
       (void)message->SetDword(key, ReadDword(push, key));
     (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
     // The user's own messages come back from the server; they were stored when sent.
-    if (ReadDword(push, u"dwSendUin") != peer_lookups::SelfUin()) {
+    if (ReadDword(push, u"dwSendUin") != peer_lookups::SelfUin(m_services)) {
       Received entry{message, pack, GetTickCount(), true};
       if (BaseData::CountOf(descriptors.get()) > 0 && m_recvQueue &&
           m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1)
@@ -248,7 +253,7 @@ void CGroupSession::flush() {
     // Signed difference, so that the tick counter's wrap does not matter.
     if (!front.ready && LONG(now - front.queuedAt) < LONG(kPictureWaitMs)) break;
     const DWORD sender = ReadDword(front.message.get(), u"dwSendUin");
-    (void)StoreReceived(aspectName(), m_id, front.pack.get(), sender, m_groups->MemberName(m_id, sender));
+    (void)StoreReceived(m_services, aspectName(), m_id, front.pack.get(), sender, m_groups->MemberName(m_id, sender));
     (void)messages->AddData(front.message.get());
     m_ready.pop_front();
   }
@@ -258,7 +263,7 @@ void CGroupSession::flush() {
 void CGroupSession::deliver(IBaseArray* messages) {
   const ReceiveSetting setting = m_groups->Setting(m_id);
   if (!setting.known) return;
-  if (setting.UpdatesRecent()) AddRecent(m_id, kRecentGroup);
+  if (setting.UpdatesRecent()) AddRecent(m_services, m_id, kRecentGroup);
   if (!setting.Shows()) return;
   const ComPtr<CGroupSession> self(this);
   for (IGroupEventSink* sink : CVecSink<IGroupEventSink>()) (void)sink->OnGroupMessages(m_id, messages);

@@ -18,6 +18,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
 #include "kernel/cs_request.h"
+#include "services/service_source.h"
 
 namespace groupsession {
 
@@ -56,7 +57,7 @@ class CGroupSession final : public ComObject<CGroupSession, SingleThreadCount, I
   // A received message waits this long for its pictures.
   static constexpr DWORD kPictureWaitMs = 7000;
 
-  explicit CGroupSession(std::shared_ptr<GroupDirectory> groups);
+  explicit CGroupSession(std::shared_ptr<GroupDirectory> groups, ServiceSource services = kernel::PlatformService);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -100,6 +101,7 @@ class CGroupSession final : public ComObject<CGroupSession, SingleThreadCount, I
   void deliver(IBaseArray* messages);
 
   std::shared_ptr<GroupDirectory> m_groups;
+  ServiceSource m_services;  // where the history, the recent contacts and the own Uin are found
   DWORD m_id = 0;
   DWORD m_sequence = 0;
   WORD m_messageId = 0;

@@ -1,5 +1,7 @@
 #include "groupsession/group_session_mgr.h"
 
+#include <utility>
+
 #include "common/timer.h"
 #include "core/msg_log.h"
 #include "core/peer_lookups.h"
@@ -11,8 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace groupsession {
 
-CGroupSessionMgr::CGroupSessionMgr()
-    : m_groups(PlatformGroupDirectory()), m_timer(discuss::TimerCallback::create([this](UINT) { CheckHeld(); })) {}
+CGroupSessionMgr::CGroupSessionMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_groups(PlatformGroupDirectory(m_services)),
+      m_timer(discuss::TimerCallback::create([this](UINT) { CheckHeld(); })) {}
 
 CGroupSessionMgr::~CGroupSessionMgr() {
   static_cast<discuss::TimerCallback*>(m_timer.get())->Detach();
@@ -38,7 +42,7 @@ HRESULT CGroupSessionMgr::OnStop() {
 ComPtr<CGroupSession> CGroupSessionMgr::sessionFor(DWORD group) {
   ComPtr<CGroupSession>& held = m_sessions[group];
   if (!held) {
-    held = CGroupSession::create(m_groups);
+    held = CGroupSession::create(m_groups, m_services);
     (void)held->SetId(group);
   }
   return held;

@@ -11,6 +11,7 @@
 #include "interfaces/sessions.h"
 #include "interfaces/timer_sink.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 namespace groupsession {
 
@@ -31,7 +32,7 @@ class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, Si
  public:
   static constexpr UINT kHeldCheckMs = 2000;
 
-  CGroupSessionMgr();
+  explicit CGroupSessionMgr(ServiceSource services = kernel::PlatformService);
 
   // Where the sessions made from now on learn about groups.
   void SetGroupDirectory(std::shared_ptr<GroupDirectory> groups) { m_groups = std::move(groups); }
@@ -58,6 +59,7 @@ class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, Si
   ComPtr<CGroupSession> sessionFor(DWORD group);
   HRESULT admit(const Held& held);
 
+  ServiceSource m_services;  // handed to the group directory and each session
   std::shared_ptr<GroupDirectory> m_groups;
   std::map<DWORD, ComPtr<CGroupSession>> m_sessions;
   std::map<DWORD, std::vector<Held>> m_held;

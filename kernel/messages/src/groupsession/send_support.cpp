@@ -11,7 +11,6 @@
 #include "interfaces/recent_contacts.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -46,8 +45,9 @@ bool addDescriptor(IBaseArray* descriptors, BYTE type, const QString& path, cons
   return true;
 }
 
-sessions::StoredMessage store(const QString& aspect, DWORD key, IIMMsgPack* pack, DWORD sender, DWORD receiver,
-                              const QString& senderName, const QString& receiverName, bool sent) {
+sessions::StoredMessage store(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                              DWORD sender, DWORD receiver, const QString& senderName, const QString& receiverName,
+                              bool sent) {
   sessions::StoredMessage stored;
   ComPtr<IBaseData> attributes;
   if (!pack || !BaseData::CreateData(attributes.put())) return stored;
@@ -55,7 +55,7 @@ sessions::StoredMessage store(const QString& aspect, DWORD key, IIMMsgPack* pack
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, receiver, senderName, receiverName, sent ? 1 : 0, 0);
   if (sent) (void)attributes->SetByte(u"cSendState", MsgSendState::kSending);
   LONG id = -1;
-  if (MsgUtil::SaveMsgRecord(aspect, key, pack, attributes.get(), &id)) {
+  if (MsgUtil::SaveMsgRecord(services, aspect, key, pack, attributes.get(), &id)) {
     stored.id = id;
     stored.attributes = attributes;
   }
@@ -128,14 +128,16 @@ QByteArray PieceHeader(bool picturesUploaded) {
   return header;
 }
 
-sessions::StoredMessage StoreSent(const QString& aspect, DWORD key, IIMMsgPack* pack, const QString& selfName) {
-  return store(aspect, key, pack, peer_lookups::SelfUin(), 0, selfName, QString(), true);
+sessions::StoredMessage StoreSent(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                                  const QString& selfName) {
+  return store(services, aspect, key, pack, peer_lookups::SelfUin(services), 0, selfName, QString(), true);
 }
 
-sessions::StoredMessage StoreReceived(const QString& aspect, DWORD key, IIMMsgPack* pack, DWORD sender,
-                                      const QString& senderName) {
-  const DWORD self = peer_lookups::SelfUin();
-  return store(aspect, key, pack, sender, self, senderName, peer_lookups::ContactNameEx(self), false);
+sessions::StoredMessage StoreReceived(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                                      DWORD sender, const QString& senderName) {
+  const DWORD self = peer_lookups::SelfUin(services);
+  return store(services, aspect, key, pack, sender, self, senderName, peer_lookups::ContactNameEx(services, self),
+               false);
 }
 
 std::pair<LONG, ComPtr<IBaseData>> SendReplyResult(IBaseData* reply, bool emptyTextFails) {
@@ -152,9 +154,9 @@ std::pair<LONG, ComPtr<IBaseData>> SendReplyResult(IBaseData* reply, bool emptyT
   return {failed ? CallbackResult::Failed : CallbackResult::ServerError, data};
 }
 
-void AddRecent(DWORD key, BYTE kind) {
-  ComPtr<IRecentCommMgr> recent;
-  if (CsCmd::GetService(recent.put()) && recent) (void)recent->AddRecent(key, kind, DWORD(TimeUtil::GetServerTime()));
+void AddRecent(const ServiceSource& services, DWORD key, BYTE kind) {
+  if (const auto recent = FindService<IRecentCommMgr>(services))
+    (void)recent->AddRecent(key, kind, DWORD(TimeUtil::GetServerTime()));
 }
 
 }  // namespace groupsession

@@ -10,6 +10,7 @@
 #include "interfaces/group_pictures.h"
 #include "port/visibility.h"
 #include "shared/buffer.h"
+#include "shared/service_source.h"
 
 namespace groupsession {
 
@@ -45,16 +46,17 @@ struct PreparedRecord {
 QByteArray PieceHeader(bool picturesUploaded);
 
 // A sent message's row (sender the user, receiver 0), stored as "sending".
-sessions::StoredMessage StoreSent(const QString& aspect, DWORD key, IIMMsgPack* pack, const QString& selfName);
+sessions::StoredMessage StoreSent(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                                  const QString& selfName);
 // A received message's row.
-sessions::StoredMessage StoreReceived(const QString& aspect, DWORD key, IIMMsgPack* pack, DWORD sender,
-                                      const QString& senderName);
+sessions::StoredMessage StoreReceived(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                                      DWORD sender, const QString& senderName);
 
 // The outcome of a send reply: -2, or -4 with "@CallbackResult_dwRetCode" and
 // "@CallbackResult_strFailPrompt"; with `emptyTextFails` a refusal without text is -3.
 std::pair<LONG, ComPtr<IBaseData>> SendReplyResult(IBaseData* reply, bool emptyTextFails);
 
 // The recent-contacts entry of a group (kind 2) or discussion (kind 3), at the server time.
-void AddRecent(DWORD key, BYTE kind);
+void AddRecent(const ServiceSource& services, DWORD key, BYTE kind);
 
 }  // namespace groupsession

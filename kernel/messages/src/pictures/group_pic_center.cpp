@@ -1,6 +1,7 @@
 #include "group_pic_center.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/timer.h"
 #include "core/msg_log.h"
@@ -53,7 +54,8 @@ class CenterPostSink final : public ComObject<CenterPostSink, SingleThreadCount,
   ~CenterPostSink() = default;
 };
 
-CGroupPicTransferCenter::CGroupPicTransferCenter() : m_post(CenterPostSink::create(this)) {}
+CGroupPicTransferCenter::CGroupPicTransferCenter(ServiceSource services)
+    : m_services(std::move(services)), m_post(CenterPostSink::create(this)) {}
 
 CGroupPicTransferCenter::~CGroupPicTransferCenter() {
   (void)OnStop();
@@ -86,7 +88,7 @@ HRESULT CGroupPicTransferCenter::SendFile(WORD appType, BYTE groupType, DWORD gr
   task->sendSink = sink;
   const UploadKey key{groupType, group};
   UploadQueue& queue = m_uploads[key];
-  if (!queue.job) queue.job = std::make_unique<GroupPicJobPost>(*this);
+  if (!queue.job) queue.job = std::make_unique<GroupPicJobPost>(m_services, *this);
   const DWORD taken = task->cookie;
   queue.waiting.push_back(std::move(task));
   if (queue.job->IsWorking()) {
@@ -132,7 +134,7 @@ HRESULT CGroupPicTransferCenter::RecvFile(WORD appType, BYTE groupType, DWORD gr
   task->getSink = sink;
   DownloadQueue& queue = m_downloads[serverIp];
   for (auto& job : queue.jobs)
-    if (!job) job = std::make_unique<GroupPicJobGet>(*this);
+    if (!job) job = std::make_unique<GroupPicJobGet>(m_services, *this);
   if (queue.jobs[0]->IsWorking() && queue.jobs[1]->IsWorking()) {
     Log(u"dwCookie[%1] Push to wait list,because IsWorking"_s.arg(task->cookie));
     queue.waiting.push_back(std::move(task));

@@ -12,6 +12,7 @@
 #include "interfaces/platform_core.h"
 #include "pictures/group_pic_job.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 namespace grouppic {
 
@@ -21,7 +22,7 @@ class ZV_TEST_API CGroupPicTransferCenter final
     : public ComObject<CGroupPicTransferCenter, SingleThreadCount, DispatchStub<IIMObject>, IGroupPicTransferCenter>,
       public GroupPicJobOwner {
  public:
-  CGroupPicTransferCenter();
+  explicit CGroupPicTransferCenter(ServiceSource services = kernel::PlatformService);
 
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override;
@@ -69,6 +70,7 @@ class ZV_TEST_API CGroupPicTransferCenter final
   void FailTask(const QString& direction, const GroupPicTask& task, LONG code, const QString& message);
   static DWORD NextCookie(DWORD& counter);
 
+  ServiceSource m_services;  // handed to each job
   std::map<UploadKey, UploadQueue> m_uploads;
   std::map<DWORD, DownloadQueue> m_downloads;
   std::deque<PendingFailure> m_failures;

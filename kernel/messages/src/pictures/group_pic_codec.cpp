@@ -1,11 +1,12 @@
 #include "group_pic_codec.h"
 
+#include <utility>
+
 #include "interfaces/service_ticket.h"
 #include "kernel/contacts/contact_util.h"
 #include "network/cs_protocol.h"
 #include "network/seq_manager.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/field_coder.h"
 
 namespace grouppic {
@@ -84,14 +85,14 @@ bool readMessage(IBaseData* reply, QString& message) {
 
 }  // namespace
 
-GroupPicCodec::GroupPicCodec() = default;
+GroupPicCodec::GroupPicCodec(ServiceSource services) : m_services(std::move(services)) {}
 GroupPicCodec::~GroupPicCodec() = default;
 
 bool GroupPicCodec::Init(WORD appType, BYTE groupType, DWORD group) {
   m_appType = appType;
   m_groupType = groupType;
   m_group = group;
-  m_selfUin = ContactUtil::GetSelfUin();
+  m_selfUin = ContactUtil::GetSelfUin(m_services);
   if (!m_sequences) m_sequences = std::make_unique<CCcSeqManager>();
   if (!m_protocol) m_protocol = std::make_unique<CIMCSProtocol>();
   ComPtr<IBaseData> option;
@@ -106,10 +107,9 @@ bool GroupPicCodec::SessionKey(CBuffer& key) const {
     key = m_fixedKey;
     return true;
   }
-  ComPtr<IServiceTicketMgr> tickets;
+  const auto tickets = FindService<IServiceTicketMgr>(m_services);
   ComPtr<IBaseData> ticket;
-  if (!CsCmd::GetService(tickets.put()) || FAILED(tickets->GetTicket(kSessionTicketType, ticket.put())) || !ticket)
-    return false;
+  if (!tickets || FAILED(tickets->GetTicket(kSessionTicketType, ticket.put())) || !ticket) return false;
   return BaseData::GetMem(ticket.get(), u"bufTicketData", key) && !key.IsEmpty();
 }
 

@@ -9,6 +9,7 @@
 
 #include "port/visibility.h"
 #include "shared/buffer.h"
+#include "shared/service_source.h"
 
 class CIMCSProtocol;
 class CCcSeqManager;
@@ -32,7 +33,8 @@ struct RelayHeader {
 
 class ZV_TEST_API GroupPicCodec {
  public:
-  GroupPicCodec();
+  // The own Uin and the session ticket are looked up through `services`.
+  explicit GroupPicCodec(ServiceSource services);
   ~GroupPicCodec();
   GroupPicCodec(const GroupPicCodec&) = delete;
   GroupPicCodec& operator=(const GroupPicCodec&) = delete;
@@ -61,6 +63,7 @@ class ZV_TEST_API GroupPicCodec {
   bool DecodeReply(WORD subCommand, IBaseData** reply);
   bool SessionKey(CBuffer& key) const;
 
+  ServiceSource m_services;
   WORD m_appType = 0;
   BYTE m_groupType = 0;
   DWORD m_group = 0;

@@ -11,7 +11,6 @@
 #include "pictures/group_pic_record.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "shared/misc_util.h"
 #include "storage/config.h"
 
@@ -28,11 +27,11 @@ constexpr UINT kConnectResolveMs = 60000;
 bool isDotted(const QString& host) { return UtilNetWorkHelper::StringToIP(host) != 0xFFFFFFFFu; }
 
 // Whether the host resolver already holds an address for the name.
-bool isResolved(const QString& host) {
-  ComPtr<IHostResolver> resolver;
+bool isResolved(const ServiceSource& services, const QString& host) {
+  const auto resolver = FindService<IHostResolver>(services);
   ComPtr<IBuffer> name;
   ComPtr<IBuffer> address;
-  if (!CsCmd::GetService(resolver.put()) || !BaseData::CreateBuffer(name.put())) return false;
+  if (!resolver || !BaseData::CreateBuffer(name.put())) return false;
   (void)name->SetData(reinterpret_cast<const BYTE*>(host.utf16()), DWORD(host.size() * 2));
   return SUCCEEDED(resolver->GetCachedAddress(name.get(), address.put())) && address;
 }
@@ -80,8 +79,13 @@ class JobTimer final : public ComObject<JobTimer, SingleThreadCount, ITimerSink>
   ~JobTimer() = default;
 };
 
-GroupPicJob::GroupPicJob(GroupPicJobOwner& owner, const char16_t* logTag)
-    : m_owner(owner), m_tag(logTag), m_link(JobLink::create(this)), m_timer(JobTimer::create(this)) {}
+GroupPicJob::GroupPicJob(const ServiceSource& services, GroupPicJobOwner& owner, const char16_t* logTag)
+    : m_services(services),
+      m_codec(services),
+      m_owner(owner),
+      m_tag(logTag),
+      m_link(JobLink::create(this)),
+      m_timer(JobTimer::create(this)) {}
 
 GroupPicJob::~GroupPicJob() {
   m_link->Detach();
@@ -147,12 +151,12 @@ void GroupPicJob::BuildServerList() {
     m_servers << u"%1:%2"_s.arg(ip).arg(m_task->serverPort);
     Log(2, CookieText() + u" Dest Post IP[%1]"_s.arg(ip));
   } else {
-    ComPtr<IServerListMgr> lists;
+    const auto lists = FindService<IServerListMgr>(m_services);
     ComPtr<IBaseArray> list;
     UINT count = 0;
-    if (CsCmd::GetService(lists.put()) && SUCCEEDED(lists->GetServerList(kPictureServerList, list.put())) && list &&
+    if (lists && SUCCEEDED(lists->GetServerList(kPictureServerList, list.put())) && list &&
         SUCCEEDED(list->GetCount(&count))) {
-      const BYTE own = SelfNetType();
+      const BYTE own = SelfNetType(m_services);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
         BYTE kind = 0;
@@ -244,7 +248,7 @@ void GroupPicJob::Connect() {
     OnJobEnd(GroupPicEnd::kConnection, QString());
     return;
   }
-  const bool quick = isDotted(param.host) || isResolved(param.host);
+  const bool quick = isDotted(param.host) || isResolved(m_services, param.host);
   StartTimer(kTimerConnect, quick ? kConnectDottedMs : kConnectResolveMs);
 }
 
@@ -284,7 +288,7 @@ void GroupPicJob::NextServer() {
     return;
   }
   QStringList kept;
-  if (isResolved(failed)) {
+  if (isResolved(m_services, failed)) {
     m_servers.removeFirst();
     for (const QString& entry : std::as_const(m_servers))
       if (!isDotted(hostOf(entry))) kept << entry;

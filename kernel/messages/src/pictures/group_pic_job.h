@@ -60,7 +60,7 @@ class JobTimer;
 
 class GroupPicJob {
  public:
-  GroupPicJob(GroupPicJobOwner& owner, const char16_t* logTag);
+  GroupPicJob(const ServiceSource& services, GroupPicJobOwner& owner, const char16_t* logTag);
   virtual ~GroupPicJob();
   GroupPicJob(const GroupPicJob&) = delete;
   GroupPicJob& operator=(const GroupPicJob&) = delete;
@@ -97,6 +97,7 @@ class GroupPicJob {
   void Log(LONG level, const QString& text) const;
   QString CookieText() const;
 
+  ServiceSource m_services;  // where the server lists, the host resolver and the codec's services are found
   GroupPicCodec m_codec;
   std::unique_ptr<GroupPicTask> m_task;
   bool m_working = false;
@@ -127,7 +128,7 @@ class GroupPicJob {
 
 class GroupPicJobGet final : public GroupPicJob {
  public:
-  explicit GroupPicJobGet(GroupPicJobOwner& owner);
+  GroupPicJobGet(const ServiceSource& services, GroupPicJobOwner& owner);
   ~GroupPicJobGet() override;
   void OnWritable() override { SendHashEcho(); }
 
@@ -154,7 +155,7 @@ class GroupPicJobGet final : public GroupPicJob {
 
 class GroupPicJobPost final : public GroupPicJob {
  public:
-  explicit GroupPicJobPost(GroupPicJobOwner& owner);
+  GroupPicJobPost(const ServiceSource& services, GroupPicJobOwner& owner);
   ~GroupPicJobPost() override;
 
  protected:

@@ -18,7 +18,8 @@ namespace {
 constexpr DWORD kReplyRefusedFile = 4;
 }
 
-GroupPicJobGet::GroupPicJobGet(GroupPicJobOwner& owner) : GroupPicJob(owner, u"GroupPicJobGet") {}
+GroupPicJobGet::GroupPicJobGet(const ServiceSource& services, GroupPicJobOwner& owner)
+    : GroupPicJob(services, owner, u"GroupPicJobGet") {}
 
 GroupPicJobGet::~GroupPicJobGet() {
   CloseTempFile();

@@ -22,7 +22,8 @@ constexpr DWORD kPostRefusedProtocol = 2;
 constexpr DWORD kPostRefused = 3;
 }  // namespace
 
-GroupPicJobPost::GroupPicJobPost(GroupPicJobOwner& owner) : GroupPicJob(owner, u"GroupPicJobPost") {}
+GroupPicJobPost::GroupPicJobPost(const ServiceSource& services, GroupPicJobOwner& owner)
+    : GroupPicJob(services, owner, u"GroupPicJobPost") {}
 
 GroupPicJobPost::~GroupPicJobPost() = default;
 

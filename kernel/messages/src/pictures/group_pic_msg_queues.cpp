@@ -1,5 +1,7 @@
 #include "pictures/group_pic_msg_queues.h"
 
+#include <utility>
+
 #include "common/timer.h"
 #include "core/msg_log.h"
 #include "interfaces/callback_sinks.h"
@@ -11,7 +13,6 @@
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -23,12 +24,6 @@ constexpr UINT kTickMs = 5000;
 constexpr UINT kTickId = 1;
 constexpr char16_t kRecvTag[] = u"GroupPicMsgRecv";
 constexpr char16_t kSendTag[] = u"GroupPicMsgSend";
-
-ComPtr<IGroupPicTransferCenter> transferCenter() {
-  ComPtr<IGroupPicTransferCenter> center;
-  (void)CsCmd::GetService(center.put());
-  return center;
-}
 
 bool pictureOnDisk(const QString& path) {
   ComPtr<IFile> file;
@@ -69,8 +64,8 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
 
 // --- receive queue ---------------------------------------------------------------------
 
-CGroupPicMsgRecvMgr::CGroupPicMsgRecvMgr()
-    : m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::create(this)) {}
+CGroupPicMsgRecvMgr::CGroupPicMsgRecvMgr(ServiceSource services)
+    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::create(this)) {}
 
 CGroupPicMsgRecvMgr::~CGroupPicMsgRecvMgr() {
   (void)Timer::KillTimer(m_sink.get(), 0);
@@ -86,7 +81,7 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
   if (!message || !descriptors) return 0;
   DWORD sender = 0;
   (void)message->GetDword(u"dwSendUin", &sender);
-  if (sender != 0 && sender == ContactUtil::GetSelfUin()) return 0;
+  if (sender != 0 && sender == ContactUtil::GetSelfUin(m_services)) return 0;
   std::vector<GroupPicRecord> records;
   UINT count = 0;
   (void)descriptors->GetCount(&count);
@@ -94,7 +89,8 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
     ComPtr<IBaseData> descriptor;
     if (FAILED(descriptors->GetData(i, descriptor.put())) || !descriptor) break;
     GroupPicRecord record;
-    if (!GetGroupPicServer(descriptor.get(), record) || !record.useful || pictureOnDisk(record.fileName)) continue;
+    if (!GetGroupPicServer(m_services, descriptor.get(), record) || !record.useful || pictureOnDisk(record.fileName))
+      continue;
     // The target comes from a received message: only a plain name in a picture folder.
     if (!IsPicturePath(record.fileName)) {
       msglog::Assert(u"refused picture path %1"_s.arg(record.fileName));
@@ -104,7 +100,7 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
   }
   if (records.empty()) return 0;
   // Without the transfer center nothing would ever release the message: show it at once.
-  const ComPtr<IGroupPicTransferCenter> center = transferCenter();
+  const auto center = FindService<IGroupPicTransferCenter>(m_services);
   if (!center) return 0;
   msglog::Write(2, kRecvTag, u"MsgId[%1] to ReceiveGroupPic nCount[%2]"_s.arg(quintptr(message)).arg(records.size()));
   Held& held = m_messages[message];
@@ -126,7 +122,7 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
 
 void CGroupPicMsgRecvMgr::Show(Held& held) {
   held.shown = true;
-  if (const ComPtr<ISession> session = m_owner.Session()) (void)session->OnPicturesReady(held.message.get());
+  if (const ComPtr<ISession> session = m_owner.Session(m_services)) (void)session->OnPicturesReady(held.message.get());
 }
 
 HRESULT CGroupPicMsgRecvMgr::OnGetDone(DWORD cookie, bool success, const QString& text) {
@@ -175,8 +171,8 @@ void CGroupPicMsgRecvMgr::OnTick() {
 
 // --- send queue ------------------------------------------------------------------------
 
-CGroupPicMsgSendMgr::CGroupPicMsgSendMgr()
-    : m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::create(this)) {}
+CGroupPicMsgSendMgr::CGroupPicMsgSendMgr(ServiceSource services)
+    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::create(this)) {}
 
 CGroupPicMsgSendMgr::~CGroupPicMsgSendMgr() { m_sink->Detach(); }
 
@@ -202,13 +198,14 @@ LONG CGroupPicMsgSendMgr::SendGroupPic(IBaseData* record, IBaseArray* descriptor
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> descriptor;
     GroupPicRecord picture;
-    if (FAILED(descriptors->GetData(i, descriptor.put())) || !GetGroupPicServer(descriptor.get(), picture)) continue;
+    if (FAILED(descriptors->GetData(i, descriptor.put())) || !GetGroupPicServer(m_services, descriptor.get(), picture))
+      continue;
     bool seen = false;
     for (const GroupPicRecord& taken : sending.records)
       seen = seen || QString::localeAwareCompare(taken.fileName, picture.fileName) == 0;
     if (!seen) sending.records.push_back(picture);
   }
-  const ComPtr<IGroupPicTransferCenter> center = transferCenter();
+  const auto center = FindService<IGroupPicTransferCenter>(m_services);
   if (!center || sending.records.empty()) return 0;
   QString listing;
   for (GroupPicRecord& picture : sending.records) {
@@ -247,8 +244,7 @@ HRESULT CGroupPicMsgSendMgr::OnSendDone(DWORD cookie, DWORD fileId, DWORD server
     ++it->done;
   }
   ComPtr<IBaseArray> servers;
-  ComPtr<IServerListMgr> lists;
-  if (CsCmd::GetService(lists.put())) (void)lists->GetServerList(6, servers.put());
+  if (const auto lists = FindService<IServerListMgr>(m_services)) (void)lists->GetServerList(6, servers.put());
   ComPtr<IBaseArray> descriptors;
   UINT count = 0;
   if (SUCCEEDED(it->record->GetArray(SendRecordKey::kDescriptors, descriptors.put())) && descriptors)
@@ -290,7 +286,7 @@ HRESULT CGroupPicMsgSendMgr::OnSendFailed(DWORD cookie, LONG code, const QString
     m_owner.RaiseEvent(kGroupPicEventSendFailed, data.get());
   }
   if (code == GroupPicEnd::kProtocol || code == GroupPicEnd::kRefused) {
-    if (const ComPtr<IGroupPicTransferCenter> center = transferCenter())
+    if (const auto center = FindService<IGroupPicTransferCenter>(m_services))
       for (auto picture = it->records.rbegin(); picture != it->records.rend(); ++picture)
         if (picture->cookie != 0 && picture->cookie != cookie) (void)center->CancelSend(picture->cookie);
     Drop(it);
@@ -319,7 +315,7 @@ void CGroupPicMsgSendMgr::Complete(std::list<Sending>::iterator it) {
   (void)record->SetMem(SendRecordKey::kBody, body.GetBuffer());
   (void)record->SetBool(SendRecordKey::kPicUploaded, TRUE);
   m_sending.erase(it);
-  if (const ComPtr<ISession> session = m_owner.Session()) (void)session->SendPrepared(record.get());
+  if (const ComPtr<ISession> session = m_owner.Session(m_services)) (void)session->SendPrepared(record.get());
 }
 
 void CGroupPicMsgSendMgr::Drop(std::list<Sending>::iterator it) {

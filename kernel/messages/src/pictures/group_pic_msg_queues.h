@@ -10,6 +10,7 @@
 #include "interfaces/timer_sink.h"
 #include "pictures/group_pic_record.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 
 namespace grouppic {
 
@@ -19,7 +20,7 @@ class QueueForwarder;
 class ZV_TEST_API CGroupPicMsgRecvMgr final
     : public ComObject<CGroupPicMsgRecvMgr, SingleThreadCount, IGroupPicMsgRecvMgr> {
  public:
-  CGroupPicMsgRecvMgr();
+  explicit CGroupPicMsgRecvMgr(ServiceSource services = kernel::PlatformService);
   LONG ReceiveGroupPic(IBaseData* message, IBaseArray* descriptors) override;
   HRESULT SetOwner(DWORD number, BYTE kind) override;
 
@@ -42,6 +43,7 @@ class ZV_TEST_API CGroupPicMsgRecvMgr final
   };
   void Show(Held& held);
 
+  ServiceSource m_services;  // where the transfer centre, the sessions and the own Uin are found
   PicOwner m_owner;
   std::map<IBaseData*, Held> m_messages;
   std::map<DWORD, Pending> m_cookies;
@@ -50,7 +52,7 @@ class ZV_TEST_API CGroupPicMsgRecvMgr final
 
 class CGroupPicMsgSendMgr final : public ComObject<CGroupPicMsgSendMgr, SingleThreadCount, IGroupPicMsgSendMgr> {
  public:
-  CGroupPicMsgSendMgr();
+  explicit CGroupPicMsgSendMgr(ServiceSource services = kernel::PlatformService);
   LONG SendGroupPic(IBaseData* record, IBaseArray* descriptors) override;
   HRESULT SetOwner(DWORD number, BYTE kind) override;
 
@@ -70,6 +72,7 @@ class CGroupPicMsgSendMgr final : public ComObject<CGroupPicMsgSendMgr, SingleTh
   // The message is not sent: its sender hears it once.
   void Drop(std::list<Sending>::iterator it);
 
+  ServiceSource m_services;  // where the transfer centre, the server lists and the sessions are found
   PicOwner m_owner;
   std::list<Sending> m_sending;
   ComPtr<QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>> m_sink;

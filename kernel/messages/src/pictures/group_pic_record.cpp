@@ -2,28 +2,26 @@
 
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
-#include "core/peer_lookups.h"
 #include "interfaces/discuss.h"
+#include "interfaces/group_events.h"
 #include "interfaces/im_center.h"
 #include "interfaces/sessions.h"
 #include "kernel/messages/session_access.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
 namespace grouppic {
 
-BYTE SelfNetType() {
-  ComPtr<IIMCenter> center;
+BYTE SelfNetType(const ServiceSource& services) {
   BYTE type = 0;
-  if (CsCmd::GetService(center.put())) (void)center->GetNetType(&type);
+  if (const auto center = FindService<IIMCenter>(services)) (void)center->GetNetType(&type);
   return type;
 }
 
-bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
+bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, GroupPicRecord& record) {
   if (!descriptor) return false;
   BOOL useful = FALSE;
   (void)descriptor->GetBool(u"bUserful", &useful);
@@ -42,7 +40,7 @@ bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
   UINT count = 0;
   if (SUCCEEDED(descriptor->GetArray(u"arrayServerIP", servers.put())) && servers &&
       SUCCEEDED(servers->GetCount(&count))) {
-    const BYTE own = SelfNetType();
+    const BYTE own = SelfNetType(services);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       if (FAILED(servers->GetData(i, entry.put())) || !entry) continue;
@@ -96,11 +94,11 @@ void PicOwner::Set(DWORD number, BYTE kind) {
   m_kind = kind;
 }
 
-ComPtr<ISession> PicOwner::Session() const {
+ComPtr<ISession> PicOwner::Session(const ServiceSource& services) const {
   if (m_kind == GroupPicOwner::kGroup && m_group != 0)
-    return sessionaccess::FindSession(GroupPicOwner::kGroup, m_group);
+    return sessionaccess::FindSession(services, GroupPicOwner::kGroup, m_group);
   if (m_kind == GroupPicOwner::kDiscussion && m_discussion != 0)
-    return sessionaccess::FindSession(GroupPicOwner::kDiscussion, m_discussion);
+    return sessionaccess::FindSession(services, GroupPicOwner::kDiscussion, m_discussion);
   return {};
 }
 

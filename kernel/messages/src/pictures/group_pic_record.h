@@ -8,6 +8,7 @@
 
 #include "interfaces/group_pictures.h"
 #include "port/guid.h"
+#include "shared/service_source.h"
 
 struct ISession;
 
@@ -29,10 +30,10 @@ struct GroupPicRecord {
 
 // Fills the record from the descriptor and picks its server: the first listed server of
 // network type 0 or the user's own, else the descriptor's own address. False for null.
-bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record);
+bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, GroupPicRecord& record);
 
 // The signed-in user's network type; 0 without the centre.
-BYTE SelfNetType();
+BYTE SelfNetType(const ServiceSource& services);
 
 // A local picture path built by this program: a picture folder alias followed by a plain
 // file name (no folders, no parent references).
@@ -47,7 +48,7 @@ class PicOwner {
   }
   DWORD Number() const { return GroupType() == GroupPicOwner::kGroup ? m_group : m_discussion; }
   // The session of the group or discussion; null for any other binding.
-  ComPtr<ISession> Session() const;
+  ComPtr<ISession> Session(const ServiceSource& services) const;
   // Raises a picture event to the group's or the discussion's sinks.
   void RaiseEvent(LONG event, IBaseData* data) const;
 

@@ -4,6 +4,7 @@
 
 #include "interfaces/contact_relation.h"
 #include "messages_fixture.h"
+#include "services/service_source.h"
 #include "testing/login/contact_info_fakes.h"
 
 namespace messages_test {
@@ -33,7 +34,7 @@ class HistoryTest : public MessagesTest {
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, senderName, u"me"_s, 0, 0);
     LONG id = -1;
-    EXPECT_TRUE(MsgUtil::SaveMsgRecord(aspect, key, pack.get(), attributes.get(), &id));
+    EXPECT_TRUE(MsgUtil::SaveMsgRecord(kernel::PlatformService, aspect, key, pack.get(), attributes.get(), &id));
     return id;
   }
 
@@ -175,7 +176,7 @@ TEST_F(HistoryTest, ExportWritesUtf8WithByteOrderMark) {
   ASSERT_TRUE(BaseData::CreateData(attributes.put()));
   attributes->AddRef();
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), kPeer, kSelf, u"小王"_s, u"me"_s, 0, 0);
-  ASSERT_TRUE(MsgUtil::SaveMsgRecord(aspect, kPeer, pack.get(), attributes.get()));
+  ASSERT_TRUE(MsgUtil::SaveMsgRecord(kernel::PlatformService, aspect, kPeer, pack.get(), attributes.get()));
 
   const QString file = m_dirs.path() + u"/export.txt"_s;
   EXPECT_EQ(m_storage->ExportRecordList(BStr(aspect).get(), LONG(kPeer), BStr(file).get()), S_OK);

@@ -1,6 +1,7 @@
 // The signed-in account's message stores around a sign-out: the history is closed when the
 // user signs out and open again at the next sign-in; the received custom faces have a folder.
 #include "messages_fixture.h"
+#include "services/service_source.h"
 
 namespace messages_test {
 namespace {
@@ -24,7 +25,8 @@ TEST_F(SignOutTest, HistoryClosesAtSignOutAndOpensAtTheNextSignIn) {
   AddText(pack.get(), u"kept"_s);
   ComPtr<IBaseData> attributes;
   ASSERT_TRUE(BaseData::CreateData(attributes.put()));
-  ASSERT_TRUE(MsgUtil::SaveMsgRecord(QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(), attributes.get()));
+  ASSERT_TRUE(MsgUtil::SaveMsgRecord(kernel::PlatformService, QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(),
+                                     attributes.get()));
   auto storage = m_core->service<IMsgStorage>();
   EXPECT_EQ(recordCount(storage.get()), 1);
 

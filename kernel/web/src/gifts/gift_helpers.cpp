@@ -54,8 +54,9 @@ void CopyStr(IBaseData* from, IBaseData* to, const char16_t* name) {
   if (BaseData::GetStr(from, name, value)) to->SetStr(name, BaseData::Wide(value));
 }
 
-bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD to) {
-  return GroupCmd::SendCommand(GiftWire::kCommand, subCommand, request, codec, sink, 0, to);
+bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, IProtocolParseBase* codec,
+          ICSReplySink* sink, DWORD to) {
+  return GroupCmd::SendCommand(services, GiftWire::kCommand, subCommand, request, codec, sink, 0, to);
 }
 
 ComPtr<IHomedeckSetting> Settings(const ServiceSource& services) {

@@ -34,7 +34,8 @@ void CopyByte(IBaseData* from, IBaseData* to, const char16_t* name);
 void CopyStr(IBaseData* from, IBaseData* to, const char16_t* name);
 
 // Sends a request of command 0x5100 from the signed-in user to `to`; true when accepted.
-[[nodiscard]] bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD to);
+[[nodiscard]] bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, IProtocolParseBase* codec,
+                        ICSReplySink* sink, DWORD to);
 
 // The main window's settings service; null when it is missing.
 ComPtr<IHomedeckSetting> Settings(const ServiceSource& services);

@@ -97,7 +97,8 @@ HRESULT CGiftMgr::PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, D
   request->SetDword(u"dwRoomId", dwRoomId);
   request->SetDword(u"dwGiftId", dwGiftId);
   request->SetWord(u"wGiftCount", wGiftCount);
-  if (!GiftTexts::Send(GiftWire::kPresent, request.get(), codec.get(), m_adapter.get(), dwToUin)) return S_FALSE;
+  if (!GiftTexts::Send(m_services, GiftWire::kPresent, request.get(), codec.get(), m_adapter.get(), dwToUin))
+    return S_FALSE;
   m_presentWaiters.Add(sink);
   return S_OK;
 }
@@ -110,7 +111,7 @@ HRESULT CGiftMgr::UpdateZVMoney(ISinkHelper* sink) {
   const ComPtr<IBaseData> request = contacts::NewData();
   ComPtr<IProtocolParseBase> codec;
   if (!request || FAILED(CPacketFieldCoder::Create<CCSUpdateZVMoneyCodec>(codec.put()))) return E_OUTOFMEMORY;
-  if (!GiftTexts::Send(GiftWire::kBalance, request.get(), codec.get(), m_adapter.get(), 0)) return S_FALSE;
+  if (!GiftTexts::Send(m_services, GiftWire::kBalance, request.get(), codec.get(), m_adapter.get(), 0)) return S_FALSE;
   m_balanceWaiters.Add(sink);
   return S_OK;
 }
@@ -365,7 +366,8 @@ HRESULT CGiftMgr::RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink) {
   request->SetByte(u"btGiftNetType", type);
   request->SetStr(u"bsTicket", BaseData::Wide(Ticket(m_services)));
   request->SetDword(u"dwGroupId", group);
-  if (!GiftTexts::Send(GiftWire::kPageUrl, request.get(), codec.get(), m_adapter.get(), group)) return S_FALSE;
+  if (!GiftTexts::Send(m_services, GiftWire::kPageUrl, request.get(), codec.get(), m_adapter.get(), group))
+    return S_FALSE;
   m_pageWaiters.AddSink(type, sink);
   return S_OK;
 }
@@ -453,7 +455,8 @@ HRESULT CGiftMgr::UpdateGiftConfigFileUrl(DWORD dwConfigFileVer, ISinkHelper* si
   ComPtr<IProtocolParseBase> codec;
   if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftConfigUrlCodec>(codec.put()))) return E_OUTOFMEMORY;
   request->SetDword(u"dwConfigFileVer", dwConfigFileVer);
-  if (!GiftTexts::Send(GiftWire::kConfigUrl, request.get(), codec.get(), m_adapter.get(), 0)) return S_FALSE;
+  if (!GiftTexts::Send(m_services, GiftWire::kConfigUrl, request.get(), codec.get(), m_adapter.get(), 0))
+    return S_FALSE;
   GiftTexts::Log(u"GiftLog", {u"UpdateGiftConfigFileUrl,拉取礼物配置文件URL"_s});
   m_addressWaiters.Add(sink);
   return S_OK;

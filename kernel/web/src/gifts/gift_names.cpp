@@ -8,16 +8,15 @@
 #include "interfaces/gift_mgr.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
 namespace MiscUtilKernel {
 
-QString GetGiftName(DWORD giftId) {
-  ComPtr<IGiftMgr> gifts;
-  if (!CsCmd::GetService(gifts.put()) || !gifts) return {};
+QString GetGiftName(const ServiceSource& services, DWORD giftId) {
+  const auto gifts = FindService<IGiftMgr>(services);
+  if (!gifts) return {};
   ComPtr<IBaseData> record;
   if (FAILED(gifts->GetGiftInfo(giftId, record.put())) || !record) {
     record = nullptr;
@@ -26,11 +25,11 @@ QString GetGiftName(DWORD giftId) {
   return contacts::ReadStr(record.get(), u"name");
 }
 
-QString GetGiftPicFilePath(DWORD giftId) {
+QString GetGiftPicFilePath(const ServiceSource& services, DWORD giftId) {
   QString path;
-  ComPtr<IGiftMgr> gifts;
+  const auto gifts = FindService<IGiftMgr>(services);
   ComPtr<IBaseData> record;
-  if (CsCmd::GetService(gifts.put()) && gifts && SUCCEEDED(gifts->GetGiftInfo(giftId, record.put())) && record) {
+  if (gifts && SUCCEEDED(gifts->GetGiftInfo(giftId, record.put())) && record) {
     const QString picPath = contacts::ReadStr(record.get(), u"PicPath");
     // A path without an alias lies under "GlobalDataMisc:", for the check and the answer alike.
     const QString checked = gifts::GiftPaths::Resolve(picPath);

@@ -9,6 +9,7 @@
 #include "gift_core.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "port/module.h"
+#include "services/service_source.h"
 
 namespace {
 
@@ -81,8 +82,9 @@ TEST(GiftPicturesTest, CatalogueReplacesChangedGiftsAndRemovesDroppedOnes) {
   EXPECT_FALSE(QFileInfo::exists(core.pictureFile(u"old5.png"_s)));
   EXPECT_TRUE(QFileInfo::exists(core.miscFile(u"keep.txt"_s)));
 
-  EXPECT_EQ(MiscUtilKernel::GetGiftName(7), u"Rose"_s);
-  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(11)), Plain(core.pictureFile(DigestName(ring, u".bmp"_s))));
+  EXPECT_EQ(MiscUtilKernel::GetGiftName(kernel::PlatformService, 7), u"Rose"_s);
+  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(kernel::PlatformService, 11)),
+            Plain(core.pictureFile(DigestName(ring, u".bmp"_s))));
 }
 
 struct PictureCase {
@@ -232,18 +234,21 @@ TEST(GiftPicturesTest, GiftNameAndPictureFileComeFromTheStoredRecord) {
   core.storeGift(7, {{u"name"_s, u"Rose"_s}, {u"PicPath"_s, kFolder + u"rose.png"_s}});
   core.storeGift(8, {{u"name"_s, u"Lily"_s}, {u"PicPath"_s, kFolder + u"gone.png"_s}});
 
-  EXPECT_EQ(MiscUtilKernel::GetGiftName(7), u"Rose"_s);
-  EXPECT_EQ(MiscUtilKernel::GetGiftName(12), QString());
-  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(7)), Plain(core.pictureFile(u"rose.png"_s)));
+  EXPECT_EQ(MiscUtilKernel::GetGiftName(kernel::PlatformService, 7), u"Rose"_s);
+  EXPECT_EQ(MiscUtilKernel::GetGiftName(kernel::PlatformService, 12), QString());
+  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(kernel::PlatformService, 7)),
+            Plain(core.pictureFile(u"rose.png"_s)));
   EXPECT_EQ(core.fake().count(GiftWire::kCommand, GiftWire::kConfigUrl), 0);
   // A picture gone from disk still gives its path, and asks for a forced refresh.
-  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(8)), Plain(core.pictureFile(u"gone.png"_s)));
+  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(kernel::PlatformService, 8)),
+            Plain(core.pictureFile(u"gone.png"_s)));
   ASSERT_TRUE(
       testing_support::runUntil([&] { return core.fake().count(GiftWire::kCommand, GiftWire::kConfigUrl) == 1; }));
   EXPECT_EQ(core.askedVersions(), std::vector<DWORD>{0});
   // Without a record: "<id>.jpg" in Skin/GiftPic above the program's folder.
   const QString programParent = QFileInfo(port::programFolder()).absolutePath();
-  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(12)), Plain(programParent + u"/Skin/GiftPic/12.jpg"_s));
+  EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(kernel::PlatformService, 12)),
+            Plain(programParent + u"/Skin/GiftPic/12.jpg"_s));
 }
 
 }  // namespace

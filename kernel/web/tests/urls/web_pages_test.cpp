@@ -9,6 +9,7 @@
 #include "interfaces/im_center.h"
 #include "interfaces/stock_reference.h"
 #include "kernel/web/web_entry.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "testing/core/linked_module.h"
@@ -60,11 +61,13 @@ TEST_F(WebPagesTest, EachShortcutOpensItsAddress) {
     std::function<HRESULT()> open;
     QString query;
   } cases[] = {
-      {[] { return Util::Web::GotoSelfPage(); }, u"type=1&uin=10001"_s},
-      {[] { return Util::Web::GotoEntry105002(20002); }, u"type=105002&touin=20002&uin=10001"_s},
-      {[] { return Util::Web::GotoMiniBlog_Stk(7); }, u"type=106003&sindex=7&uin=10001"_s},
-      {[] { return Util::Web::GotoModifyPassword_HG(u"me&uin=1"_s); }, u"type=100005&account=me%26uin%3D1&uin=10001"_s},
-      {[] { return Util::Web::GotoTheUrl(u"http://a.example/?b=1&c=2"_s, TRUE); },
+      {[] { return Util::Web::GotoSelfPage(kernel::PlatformService); }, u"type=1&uin=10001"_s},
+      {[] { return Util::Web::GotoEntry105002(kernel::PlatformService, 20002); },
+       u"type=105002&touin=20002&uin=10001"_s},
+      {[] { return Util::Web::GotoMiniBlog_Stk(kernel::PlatformService, 7); }, u"type=106003&sindex=7&uin=10001"_s},
+      {[] { return Util::Web::GotoModifyPassword_HG(kernel::PlatformService, u"me&uin=1"_s); },
+       u"type=100005&account=me%26uin%3D1&uin=10001"_s},
+      {[] { return Util::Web::GotoTheUrl(kernel::PlatformService, u"http://a.example/?b=1&c=2"_s, TRUE); },
        u"type=108008&uin=10001&tourl=http%3A%2F%2Fa.example%2F%3Fb%3D1%26c%3D2&bcode=1"_s},
   };
   for (const auto& c : cases) {
@@ -72,29 +75,29 @@ TEST_F(WebPagesTest, EachShortcutOpensItsAddress) {
     EXPECT_EQ(c.open(), S_OK) << c.query.toStdString();
     EXPECT_EQ(g_openedAddresses, QList<QString>{base + c.query});
   }
-  EXPECT_EQ(Util::Web::GetEntryUrl105003(5), base + u"type=105003&uin=10001&touin=5"_s);
+  EXPECT_EQ(Util::Web::GetEntryUrl105003(kernel::PlatformService, 5), base + u"type=105003&uin=10001&touin=5"_s);
 }
 
 TEST_F(WebPagesTest, NoPageWithoutBaseOrOwnUin) {
   start(u"http://web.example/entry.php?x=1"_s, 10001);
-  EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
-  EXPECT_TRUE(Util::Web::GetEntryUrl105004(5).isEmpty());
+  EXPECT_EQ(Util::Web::GotoSelfPage(kernel::PlatformService), E_FAIL);
+  EXPECT_TRUE(Util::Web::GetEntryUrl105004(kernel::PlatformService, 5).isEmpty());
   m_core.reset();
   start(u"http://web.example/entry.php"_s, 0);
-  EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
-  EXPECT_EQ(Util::Web::GotoUserPage(0), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoSelfPage(kernel::PlatformService), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoUserPage(kernel::PlatformService, 0), E_FAIL);
   EXPECT_TRUE(g_openedAddresses.isEmpty());
 }
 
 TEST_F(WebPagesTest, StockPageNamesTheMarketAndNeedsACode) {
   start(u"http://web.example/entry.php"_s, 10001);
   const QString base = u"http://web.example/entry.php?type=5&uin=10001&sindex="_s;
-  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShanghaiStock), S_OK);
-  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShenzhenStock), S_OK);
+  EXPECT_EQ(Util::Web::GotoStockPage(kernel::PlatformService, web_fakes::kShanghaiStock), S_OK);
+  EXPECT_EQ(Util::Web::GotoStockPage(kernel::PlatformService, web_fakes::kShenzhenStock), S_OK);
   EXPECT_EQ(g_openedAddresses, (QList<QString>{base + u"SH600000"_s, base + u"SZ000001"_s}));
   g_openedAddresses.clear();
-  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kStockWithoutCode), E_FAIL);
-  EXPECT_EQ(Util::Web::GotoStockPage(99), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoStockPage(kernel::PlatformService, web_fakes::kStockWithoutCode), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoStockPage(kernel::PlatformService, 99), E_FAIL);
   EXPECT_TRUE(g_openedAddresses.isEmpty());
 }
 

@@ -326,10 +326,10 @@ class CorePanelServices final : public PanelServices {
   void AddContact(IBaseData* person) override {
     if (const auto dialogs = m_core->Service<IAddBuddyMgr>()) (void)dialogs->AddContact(person);
   }
-  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
-  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }
-  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(uin); }
-  void GotoGroupDisband(DWORD group) override { (void)Util::Web::GotoEntry104002(group); }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(m_services); }
+  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(m_services, uin); }
+  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(m_services, uin); }
+  void GotoGroupDisband(DWORD group) override { (void)Util::Web::GotoEntry104002(m_services, group); }
 
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->runModal(dialog); }

@@ -81,9 +81,9 @@ class CoreCardServices final : public CardServices {
     if (const auto manager = FindService<IHomedeckMgr>(m_services))
       (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
   }
-  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
-  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }
-  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(uin); }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(m_services); }
+  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(m_services, uin); }
+  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(m_services, uin); }
 
   CPoint PointerPos() override {
     POINT point{};

@@ -36,7 +36,7 @@ class PlatformGroupCore final : public GroupCore {
   DWORD DiscussRecvMsgType(DWORD discussion) override { return ContactUtil::GetDiscussMsgRecvType(discussion); }
   QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(discussion); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
-  void GotoCreateGroup() override { (void)Util::Web::GotoEntry6(); }
+  void GotoCreateGroup() override { (void)Util::Web::GotoEntry6(m_services); }
   events::EventCore* Notices() override { return m_notices.get(); }
 
  private:

@@ -90,7 +90,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   void ForgetGroupOption(DWORD group) override {
     if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ForgetGroupOption(group);
   }
-  void GotoGroupHeadEdit(DWORD group) override { (void)Util::Web::GotoGroupHeadEdit(group); }
+  void GotoGroupHeadEdit(DWORD group) override { (void)Util::Web::GotoGroupHeadEdit(m_services, group); }
 
  private:
   ServiceSource m_services;

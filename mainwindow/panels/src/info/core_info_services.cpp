@@ -148,8 +148,8 @@ class CoreInfoServices final : public InfoServices {
     dialog.m_nModal = 1;
     (void)dialog.DoModal();
   }
-  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
-  void GotoHeadPage() override { (void)Util::Web::GotoEntry3(); }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(m_services); }
+  void GotoHeadPage() override { (void)Util::Web::GotoEntry3(m_services); }
 
  private:
   ServiceSource m_services;

@@ -59,7 +59,10 @@ class HistoryFixture {
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), record.sender, kSelf, record.senderName, u"me"_s,
                                      record.sender == kSelf, FALSE);
     LONG id = -1;
-    EXPECT_TRUE(MsgUtil::SaveMsgRecord(aspect, key, pack.get(), attributes.get(), &id));
+    const ServiceSource history = [this](REFIID riid, void** service) {
+      return storage->QueryInterface(riid, service);
+    };
+    EXPECT_TRUE(MsgUtil::SaveMsgRecord(history, aspect, key, pack.get(), attributes.get(), &id));
     return id;
   }
   std::vector<LONG> seed(int count, const QDateTime& time = kDayOne) {

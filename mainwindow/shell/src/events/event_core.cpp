@@ -35,7 +35,7 @@ class PlatformEventCore final : public EventCore {
   bool IsGroupMember(DWORD group) override { return GroupUtil::GetGroupMemberFlg(group) != FALSE; }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   void OpenUrl(const QString& url) override { (void)Util::Web::GotoUrl(url); }
-  void OpenCreateGroupPage() override { (void)Util::Web::GotoEntry6(); }
+  void OpenCreateGroupPage() override { (void)Util::Web::GotoEntry6(m_services); }
 
  private:
   ServiceSource m_services;

@@ -53,7 +53,9 @@ class CoreServices final : public LoginServices {
   }
 
   void openAddress(const QString& address) override { (void)Util::Web::GotoUrl(address); }
-  void openPasswordChange(const QString& account) override { (void)Util::Web::GotoModifyPassword_HG(account); }
+  void openPasswordChange(const QString& account) override {
+    (void)Util::Web::GotoModifyPassword_HG(m_services, account);
+  }
 
   INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
 

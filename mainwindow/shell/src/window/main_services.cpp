@@ -79,7 +79,8 @@ class CoreMainServices final : public MainServices {
   void defaultSendByEnter() override {
     // The chat settings keep the value in their own key of the registry.
     ComPtr<IIMRegistryKey> key;
-    if (MiscUtilKernel::OpenRegistryKey(u"Talkpane_Setting"_s, u"Talkpane"_s, key.put())) DefaultSendByEnter(key.get());
+    if (MiscUtilKernel::OpenRegistryKey(m_services, u"Talkpane_Setting"_s, u"Talkpane"_s, key.put()))
+      DefaultSendByEnter(key.get());
   }
 
   QString text(const QString& key) override { return DOR::LoadStringW(key); }

@@ -25,9 +25,9 @@ ViewLinks DefaultViewLinks() {
     return CsCmd::RegisterExtension(event, nullptr, sink) != FALSE;
   };
   links.unregisterSink = [](REFGUID event, IUnknown* sink) { (void)CsCmd::UnregisterExtension(event, sink); };
-  links.openEntry = [](StockEntry entry, DWORD stockIndex) {
-    (void)(entry == StockEntry::Chart105002 ? Util::Web::GotoEntry105002(stockIndex)
-                                            : Util::Web::GotoEntry105006(stockIndex));
+  links.openEntry = [services = links.services](StockEntry entry, DWORD stockIndex) {
+    (void)(entry == StockEntry::Chart105002 ? Util::Web::GotoEntry105002(services, stockIndex)
+                                            : Util::Web::GotoEntry105006(services, stockIndex));
   };
   links.indicators = [](DWORD stockIndex, IBaseArray* records) -> std::unique_ptr<DayIndicators> {
     return IndicatorMaker() ? IndicatorMaker()(stockIndex, records) : nullptr;

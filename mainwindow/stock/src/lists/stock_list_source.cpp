@@ -121,7 +121,7 @@ bool ServiceStockListSource::Confirm(const QString& text) {
   return manager && manager->ShowMessageBox(u"提示"_s, text, homedeck::kBoxYesNo, nullptr) == S_OK;
 }
 
-void ServiceStockListSource::OpenQuotePage(DWORD stockId) { (void)Util::Web::GotoStockPage(stockId); }
+void ServiceStockListSource::OpenQuotePage(DWORD stockId) { (void)Util::Web::GotoStockPage(m_services, stockId); }
 
 void ServiceStockListSource::FocusStockSearch() {
   if (const auto manager = FindService<IHomedeckMgr>(m_services)) manager->FocusStockSearch();

@@ -35,7 +35,7 @@ BYTE AgentContext::GroupRecvMode(DWORD groupId) const { return GroupUtil::GetGro
 DWORD AgentContext::DiscussRecvMode(DWORD discussId) const { return ContactUtil::GetDiscussMsgRecvType(discussId); }
 
 bool AgentContext::SaveMsgRecord(const QString& aspect, DWORD list, IIMMsgPack* pack, IBaseData* record) const {
-  return MsgUtil::SaveMsgRecord(aspect, list, pack, record) != 0;
+  return MsgUtil::SaveMsgRecord(m_services, aspect, list, pack, record) != 0;
 }
 
 ComPtr<IIMMsgPack> AgentContext::CreateMsgPack() const {

@@ -315,7 +315,7 @@ LRESULT CFindDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_ESCAPE) OnBnClickedButtonClose();
       return 0;
     case WM_FIND_WEB_LINK:
-      (void)Util::Web::GotoEntry104003();
+      (void)Util::Web::GotoEntry104003(m_env.lookUp);
       return 0;
     default:
       break;

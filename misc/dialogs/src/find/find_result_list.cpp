@@ -255,7 +255,7 @@ LRESULT CFindResultList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       if (m_groupRows)
         ViewInformation(row);
       else
-        (void)Util::Web::GotoUserPage(m_contacts[size_t(row)].uin);
+        (void)Util::Web::GotoUserPage(m_lookUp, m_contacts[size_t(row)].uin);
     } else if (point.x >= bounds.Width() - 100 && point.x < bounds.Width() - 45 && y >= 5 && y < 21) {
       ActOn(row);
     } else if ((point.x >= 5 && point.x < 160 && y >= 5 && y < 21) || (point.x < 55 && y >= 5)) {

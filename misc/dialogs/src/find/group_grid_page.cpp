@@ -211,7 +211,7 @@ LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       Invalidate();
       break;
     case WM_MORE_GROUPS:
-      (void)Util::Web::GotoVorlGroup();
+      (void)Util::Web::GotoVorlGroup(m_lookUp);
       return 0;
     default:
       break;

@@ -145,7 +145,7 @@ LRESULT CGeneralDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_PROFILE_LINK) {
-    (void)Util::Web::GotoEntry3();
+    (void)Util::Web::GotoEntry3(m_env.lookUp);
     return 0;
   }
   return CConfigPage::WindowProc(message, wParam, lParam);

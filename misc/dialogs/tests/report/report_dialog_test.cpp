@@ -72,7 +72,11 @@ class ReportDialogTest : public ::testing::Test {
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, u"Peer"_s, u"me"_s, FALSE, FALSE);
     LONG id = -1;
-    EXPECT_TRUE(MsgUtil::SaveMsgRecord(QString::fromUtf16(aspect), conversation, pack.get(), attributes.get(), &id));
+    const ServiceSource history = [this](REFIID riid, void** service) {
+      return storage->QueryInterface(riid, service);
+    };
+    EXPECT_TRUE(
+        MsgUtil::SaveMsgRecord(history, QString::fromUtf16(aspect), conversation, pack.get(), attributes.get(), &id));
     return id;
   }
 

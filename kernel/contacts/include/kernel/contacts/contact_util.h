@@ -1,5 +1,6 @@
 // Kernel's small helpers over the contact services: the signed-in user, relations, statuses
-// and picture checks. They look the services up anew on each call and hold nothing.
+// and picture checks. They look the services up anew on each call, through the caller's source
+// where one is given (else through the platform core's), and hold nothing.
 #pragma once
 
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -15,9 +17,12 @@ struct IBaseData;
 namespace ContactUtil {
 
 // The signed-in user's Uin; 0 when nobody is signed in.
+DWORD GetSelfUin(const ServiceSource& services);
 ZV_API DWORD GetSelfUin();
 // The relation type the relation service keeps (0 none, 1 buddy, 2 met in a chat, 3 self).
+DWORD GetRelationType(const ServiceSource& services, DWORD uin);
 ZV_API DWORD GetRelationType(DWORD uin);
+bool IsBuddy(const ServiceSource& services, DWORD uin);
 ZV_API bool IsBuddy(DWORD uin);
 // Empties `uins`, then fills it with the buddies' Uins; E_FAIL without the relation service.
 [[nodiscard]] ZV_API HRESULT GetBuddyList(std::set<DWORD>& uins);

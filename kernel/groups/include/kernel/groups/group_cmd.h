@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IProtocolParseBase;
@@ -56,11 +57,12 @@ enum GroupSubCmd : WORD {
 
 // Writes "dwBaseGroupId" (= "dwGroupId" when the request holds one), "wCsCmdNo:",
 // "wSubCmdNo:", "dwFromUin" (`from`, or the signed-in Uin for 0) and "dwToUin" (`to`, or the
-// request's group for 0), then sends it expecting a reply. True when the sender accepted it.
-[[nodiscard]] bool SendCommand(WORD command, WORD subCommand, IBaseData* request, IProtocolParseBase* packet,
-                               ICSReplySink* sink, DWORD from, DWORD to);
+// request's group for 0), then sends it expecting a reply through the sender `services` find.
+// True when the sender accepted it.
+[[nodiscard]] bool SendCommand(const ServiceSource& services, WORD command, WORD subCommand, IBaseData* request,
+                               IProtocolParseBase* packet, ICSReplySink* sink, DWORD from, DWORD to);
 // SendCommand with command 18.
-[[nodiscard]] bool SendRequest(WORD subCommand, IBaseData* request, IProtocolParseBase* packet, ICSReplySink* sink,
-                               DWORD from = 0, DWORD to = 0);
+[[nodiscard]] bool SendRequest(const ServiceSource& services, WORD subCommand, IBaseData* request,
+                               IProtocolParseBase* packet, ICSReplySink* sink, DWORD from = 0, DWORD to = 0);
 
 }  // namespace GroupCmd

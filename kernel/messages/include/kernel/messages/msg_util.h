@@ -10,6 +10,7 @@
 #include "port/bstr.h"
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CBuffer;
 struct IBaseArray;
@@ -147,14 +148,16 @@ ZV_API void MsgPackToText(QString& text, IIMMsgPack* pack);
 // Writes the six record attributes; the caller's reference to `data` is consumed.
 ZV_API HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const QString& senderName,
                                  const QString& receiverName, BOOL selfMsg, BOOL offlineMsg);
+// The history service, the contacts' names and the own Uin are looked up through `services`.
 // 1 when stored, 0 otherwise.
-ZV_API BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData* attributes,
-                          LONG* id = nullptr);
-BOOL SaveMsgRecordFor(const QString& aspect, DWORD receiver, DWORD sender, DWORD key, IIMMsgPack* pack,
-                      IBaseData* attributes, LONG* id = nullptr);
-ZV_API BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver, const QString& sender,
-                                      const QString& key, IIMMsgPack* pack, IBaseData* attributes);
-HRESULT CloseMsgRecords(const QString& aspect, DWORD key);
+ZV_API BOOL SaveMsgRecord(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+                          IBaseData* attributes, LONG* id = nullptr);
+BOOL SaveMsgRecordFor(const ServiceSource& services, const QString& aspect, DWORD receiver, DWORD sender, DWORD key,
+                      IIMMsgPack* pack, IBaseData* attributes, LONG* id = nullptr);
+ZV_API BOOL MakeMsgRecordInfoFromText(const ServiceSource& services, const QString& mainType, const QString& receiver,
+                                      const QString& sender, const QString& key, IIMMsgPack* pack,
+                                      IBaseData* attributes);
+HRESULT CloseMsgRecords(const ServiceSource& services, const QString& aspect, DWORD key);
 // An older body form with a trailer, cut into pieces of at most 1400 text bytes.
 BOOL SplitPrefixedBody(const CBuffer& buffer, std::vector<CBuffer>& pieces, bool flag);
 

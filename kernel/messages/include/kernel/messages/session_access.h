@@ -6,6 +6,7 @@
 #include "interfaces/sessions.h"
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 
@@ -22,8 +23,8 @@ struct ZV_INTERFACE IDiscussMsgReceiver : IUnknown {
 };
 
 // The session of a group (kind 1) or a discussion (kind 2); null when there is none.
-ComPtr<ISession> FindSession(BYTE kind, DWORD number);
+ComPtr<ISession> FindSession(const ServiceSource& services, BYTE kind, DWORD number);
 // Stops and drops a discussion's session; false when there was none.
-bool RemoveDiscussSession(DWORD discussion);
+bool RemoveDiscussSession(const ServiceSource& services, DWORD discussion);
 
 }  // namespace sessionaccess

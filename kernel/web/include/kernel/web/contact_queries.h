@@ -1,6 +1,7 @@
 // Kernel's everyday questions about the signed-in account, contacts and discussions. Each call
-// looks the owning service up anew, holds nothing and answers a fixed fall-back when something
-// is missing. The own Uin, relations, buddy list and status live in kernel/contacts/contact_util.h.
+// looks the owning service up anew (through the caller's source where one is given), holds
+// nothing and answers a fixed fall-back when something is missing. The own Uin, relations,
+// buddy list and status live in kernel/contacts/contact_util.h.
 #pragma once
 
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 struct ISinkHelper;
@@ -23,10 +25,13 @@ ZV_TEST_API BYTE GetContactGender(DWORD uin);     // 255 when unknown
 ZV_TEST_API BOOL HasContactFlag(DWORD uin, DWORD mask);
 ZV_TEST_API BOOL InternalIsCFAFlag(DWORD flags);
 ZV_TEST_API WORD GetContactIMProtocol(DWORD uin);  // 0 for the own Uin or when unknown
+[[nodiscard]] HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin);
 [[nodiscard]] ZV_TEST_API HRESULT MarkContactTempOnline(DWORD uin);
 // The contact's name; for an unknown contact the account (own Uin) or the Uin as text, and
 // the contact's record is requested so that a later call finds it.
+QString GetContactName(const ServiceSource& services, DWORD uin);
 ZV_API QString GetContactName(DWORD uin);
+QString GetContactNameEx(const ServiceSource& services, DWORD uin);
 ZV_API QString GetContactNameEx(DWORD uin);
 // The remark, else the name, else the same fall-back as GetContactName (no request is made).
 ZV_TEST_API QString GetRemarkName(DWORD uin);

@@ -10,6 +10,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 
@@ -42,6 +43,8 @@ ZV_TEST_API BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> pri
 }  // namespace GroupUtil
 
 namespace ContactUtil {
-ZV_TEST_API DWORD GetUserRoomId(DWORD uin, DWORD groupId);     // 0 when unknown
-ZV_TEST_API QString GetRoomName(DWORD roomId, DWORD groupId);  // empty when unknown
+ZV_TEST_API DWORD GetUserRoomId(DWORD uin, DWORD groupId);  // 0 when unknown
+// Empty when unknown.
+QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId);
+ZV_TEST_API QString GetRoomName(DWORD roomId, DWORD groupId);
 }  // namespace ContactUtil

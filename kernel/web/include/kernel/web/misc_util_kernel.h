@@ -6,6 +6,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IIMRegistryKey;
 
@@ -21,8 +22,10 @@ ZV_API BOOL IsEmailAddress(const QString& text);
 ZV_TEST_API BOOL IsValidAccount(const QString& text);
 // Removes the control characters 7 to 13 and U+00B4.
 ZV_TEST_API void StripControlChars(QString& text);
-// The sub-key `key` of the registry domain `domain`, created when missing.
-ZV_API BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey** out);
+// The sub-key `key` of the registry domain `domain` of the registry `services` find, created
+// when missing.
+ZV_API BOOL OpenRegistryKey(const ServiceSource& services, const QString& domain, const QString& key,
+                            IIMRegistryKey** out);
 // A named login value as upper-case hexadecimal text; the IM centre keeps no such values,
 // so the text is empty.
 QString GetLoginBufferHex(const QString& name);
@@ -32,12 +35,13 @@ QString GetValueAddedSignature();
 // sound that plays; TRUE when the file plays (or the sound was stopped).
 ZV_TEST_API BOOL PlaySoundFile(const QString& path, UINT flags);
 
+// The gift manager is the one `services` find.
 // The "name" of the gift's stored record (else of its spare record); empty when the gift
 // manager has neither.
-ZV_API QString GetGiftName(DWORD giftId);
+ZV_API QString GetGiftName(const ServiceSource& services, DWORD giftId);
 // The plain path of the gift's stored picture; when that file is missing the gift manager is
 // asked to refresh its gifts at once. Without a picture: "<id>.jpg" in "Skin/GiftPic/" of
 // the folder above the program's folder.
-ZV_API QString GetGiftPicFilePath(DWORD giftId);
+ZV_API QString GetGiftPicFilePath(const ServiceSource& services, DWORD giftId);
 
 }  // namespace MiscUtilKernel
