@@ -28,7 +28,7 @@ class ZV_API CTreeCtrl : public CWnd {
   ZV_LOCAL BOOL DeleteItem(HTREEITEM item);
   BOOL DeleteAllItems();
 
-  ZV_LOCAL HTREEITEM GetRootItem() const;
+  HTREEITEM GetRootItem() const;
   HTREEITEM GetParentItem(HTREEITEM item) const;
   HTREEITEM GetChildItem(HTREEITEM item) const;
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
