@@ -1,5 +1,5 @@
 // The report list's painting: custom drawing stages around the control's own cells, or the
-// owner's DrawItem for every row.
+// owner's DrawItem for every row; the background colour and picture below them.
 #include <QWidget>
 
 #include "list_ctrl_private.h"
@@ -130,4 +130,34 @@ void CListCtrl::paint(CDC* dc) {
     if (pre & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_POSTPAINT, -1, 0, client, nullptr, nullptr);
   }
   if (oldFont) dc->SelectObject(oldFont);
+}
+
+LRESULT CListCtrl::setBkImage(const LVBKIMAGEW* image) {
+  if (!image) return FALSE;
+  if ((image->ulFlags & LVBKIF_SOURCE_MASK) == LVBKIF_SOURCE_URL && image->pszImage) {
+    QImage picture = port::ui::loadImage(QString::fromUtf16(image->pszImage), std::nullopt);
+    if (picture.isNull()) return FALSE;
+    m_bkImage = std::move(picture);
+    m_bkTile = (image->ulFlags & LVBKIF_STYLE_TILE) != 0;
+  } else {
+    m_bkImage = QImage();
+  }
+  Invalidate();
+  return m_bkImage.isNull() ? FALSE : TRUE;
+}
+
+void CListCtrl::eraseBackground(CDC* dc) {
+  RECT client;
+  GetClientRect(&client);
+  if (m_bkColour != CLR_NONE) dc->FillSolidRect(client, m_bkColour);
+  if (m_bkImage.isNull()) return;
+  const int top = headerHeight();
+  const int w = m_bkImage.width();
+  const int h = m_bkImage.height();
+  if (!m_bkTile) {
+    dc->DrawImage(RECT{0, top, w, top + h}, m_bkImage);
+    return;
+  }
+  for (int y = top; y < client.bottom; y += h)
+    for (int x = 0; x < client.right; x += w) dc->DrawImage(RECT{x, y, x + w, y + h}, m_bkImage);
 }
