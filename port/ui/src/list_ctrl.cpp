@@ -8,15 +8,20 @@
 #include <QWidget>
 
 #include "index_shift.h"
-#include "list_ctrl_private.h"
-#include "port/ui/edit.h"
+#include "list_ctrl_columns.h"
+#include "list_ctrl_input.h"
+#include "list_ctrl_label_edit.h"
+#include "list_ctrl_paint.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
 #include "port/ui/scroll_action.h"
 #include "text_buffer.h"
 
-CListCtrl::CListCtrl() : m_bkColour(GetSysColor(COLOR_WINDOW)) {}
+CListCtrl::CListCtrl()
+    : m_bkColour(GetSysColor(COLOR_WINDOW)),
+      m_painter(std::make_unique<Painter>(*this)),
+      m_labels(std::make_unique<LabelEditor>(*this)) {}
 
 CListCtrl::~CListCtrl() {
   if (m_hWnd) DestroyWindow();
@@ -361,7 +366,7 @@ LRESULT CListCtrl::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOLUMNORDERARRAY:
     case LVM_SETCOLUMNORDERARRAY:
     case LVM_GETHEADER:
-      return columnMessage(message, wParam, lParam);
+      return Columns(*this).answer(message, wParam, lParam);
     case LVM_GETITEMRECT:
     case LVM_GETSUBITEMRECT:
     case LVM_HITTEST:
@@ -421,24 +426,23 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefaultHeaderNotify(wParam, lParam);
     }
     case WM_ERASEBKGND:
-      eraseBackground(reinterpret_cast<CDC*>(wParam));
+      m_painter->eraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      m_painter->paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_CONTEXTMENU:
       if (GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
       return 0;
     case WM_DESTROY:
       m_vbar = nullptr;  // goes with the widget
-      m_edit.reset();
-      m_retiredEdits.clear();
+      m_labels->clear();
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       break;
   }
-  const LRESULT input = inputMessage(message, wParam, lParam);
-  if (input != kNotInput) return input;
+  const LRESULT input = Input(*this).answer(message, wParam, lParam);
+  if (input != Input::kNotInput) return input;
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -488,7 +492,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return TRUE;
     case LVM_SETBKIMAGEW:
-      return setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
+      return m_painter->setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
     case LVM_GETHOTITEM:
       return m_hot;
     case LVM_SETHOTITEM:
@@ -503,11 +507,11 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return TRUE;
     case LVM_EDITLABELW:
-      return reinterpret_cast<LRESULT>(beginEdit(index));
+      return reinterpret_cast<LRESULT>(m_labels->begin(index));
     case LVM_GETEDITCONTROL:
-      return reinterpret_cast<LRESULT>(static_cast<CEdit*>(m_edit.get()));
+      return reinterpret_cast<LRESULT>(m_labels->control());
     case LVM_CANCELEDITLABEL:
-      endEdit(true);
+      m_labels->end(true);
       return 0;
     default:
       return 0;
@@ -540,7 +544,7 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
   // An open label editor and a press that may open one stay with their row.
-  m_editRow = port::ui::indexAfterInsert(m_editRow, at);
+  m_labels->rowInserted(at);
   m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
   updateScrollBar();
   Invalidate();
@@ -549,13 +553,13 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
 
 LRESULT CListCtrl::deleteItem(int index) {
   if (!validRow(index)) return FALSE;
-  if (m_editRow == index) endEdit(true);
+  if (m_labels->row() == index) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = index;
   nm.lParam = m_rows[std::size_t(index)].data;
   notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
-  m_editRow = port::ui::indexAfterRemove(m_editRow, index);
+  m_labels->rowRemoved(index);
   m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
   scrollTo(m_top);
@@ -565,7 +569,7 @@ LRESULT CListCtrl::deleteItem(int index) {
 }
 
 LRESULT CListCtrl::deleteAllItems() {
-  if (m_edit) endEdit(true);
+  if (m_labels->control()) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = -1;
   const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;

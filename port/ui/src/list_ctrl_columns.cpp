@@ -1,10 +1,10 @@
-// The report list's column messages.
+#include "list_ctrl_columns.h"
+
 #include <algorithm>
 
 #include <QFontMetrics>
 #include <QWidget>
 
-#include "list_ctrl_private.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
@@ -53,11 +53,11 @@ HDITEMW newHeaderItem(const LVCOLUMNW& column) {
 
 }  // namespace
 
-LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::Columns::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   const int column = int(wParam);
   switch (message) {
     case LVM_GETHEADER:
-      return reinterpret_cast<LRESULT>(m_header);
+      return reinterpret_cast<LRESULT>(m_list.m_header);
     case LVM_INSERTCOLUMNW:
       return insertColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN:
@@ -67,7 +67,7 @@ LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SETCOLUMNW:
       return writeColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNWIDTH:
-      return validColumn(column) ? colWidth(column) : 0;
+      return m_list.validColumn(column) ? m_list.colWidth(column) : 0;
     case LVM_SETCOLUMNWIDTH:
       return writeColumnWidth(column, GET_X_LPARAM(lParam));
     case LVM_GETCOLUMNORDERARRAY:
@@ -85,39 +85,39 @@ void CListCtrl::Column::take(const LVCOLUMNW& description) {
   if (description.mask & LVCF_SUBITEM) subItem = description.iSubItem;
 }
 
-LRESULT CListCtrl::insertColumn(int at, const LVCOLUMNW* description) {
-  if (!description || !m_header || at < 0) return -1;
-  const int index = std::min(at, columnCount());
+LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
+  if (!description || !m_list.m_header || at < 0) return -1;
+  const int index = std::min(at, m_list.columnCount());
   HDITEMW item = newHeaderItem(*description);
-  if (m_header->InsertItem(index, &item) < 0) return -1;
+  if (m_list.m_header->InsertItem(index, &item) < 0) return -1;
   Column c;
   c.subItem = index;
   c.take(*description);
-  m_columns.insert(m_columns.begin() + index, c);
-  for (Row& row : m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
-  layoutHeader();
-  Invalidate();
+  m_list.m_columns.insert(m_list.m_columns.begin() + index, c);
+  for (Row& row : m_list.m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
+  m_list.layoutHeader();
+  m_list.Invalidate();
   return index;
 }
 
-LRESULT CListCtrl::deleteColumn(int column) {
-  if (!validColumn(column) || !m_header->DeleteItem(column)) return FALSE;
-  m_columns.erase(m_columns.begin() + column);
-  for (Row& row : m_rows) row.cells.erase(row.cells.begin() + column);
-  layoutHeader();
-  Invalidate();
+LRESULT CListCtrl::Columns::deleteColumn(int column) {
+  if (!m_list.validColumn(column) || !m_list.m_header->DeleteItem(column)) return FALSE;
+  m_list.m_columns.erase(m_list.m_columns.begin() + column);
+  for (Row& row : m_list.m_rows) row.cells.erase(row.cells.begin() + column);
+  m_list.layoutHeader();
+  m_list.Invalidate();
   return TRUE;
 }
 
-LRESULT CListCtrl::readColumn(int column, LVCOLUMNW* description) {
-  if (!description || !validColumn(column)) return FALSE;
+LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
+  if (!description || !m_list.validColumn(column)) return FALSE;
   std::vector<char16_t> buffer(std::max(1, description->cchTextMax));
   HDITEMW item;
   item.mask = HDI_WIDTH | HDI_ORDER | HDI_TEXT;
   item.pszText = buffer.data();
   item.cchTextMax = int(buffer.size());
-  m_header->GetItem(column, &item);
-  const Column& c = m_columns[std::size_t(column)];
+  m_list.m_header->GetItem(column, &item);
+  const Column& c = m_list.m_columns[std::size_t(column)];
   const UINT mask = description->mask;
   if (mask & LVCF_FMT) description->fmt = c.format;
   if (mask & LVCF_WIDTH) description->cx = item.cxy;
@@ -129,58 +129,59 @@ LRESULT CListCtrl::readColumn(int column, LVCOLUMNW* description) {
   return TRUE;
 }
 
-LRESULT CListCtrl::writeColumn(int column, const LVCOLUMNW* description) {
-  if (!description || !validColumn(column)) return FALSE;
-  m_columns[std::size_t(column)].take(*description);
+LRESULT CListCtrl::Columns::writeColumn(int column, const LVCOLUMNW* description) {
+  if (!description || !m_list.validColumn(column)) return FALSE;
+  m_list.m_columns[std::size_t(column)].take(*description);
   HDITEMW item = changedHeaderItem(*description);
-  if (item.mask && !m_header->SetItem(column, &item)) return FALSE;
-  layoutHeader();
-  Invalidate();
+  if (item.mask && !m_list.m_header->SetItem(column, &item)) return FALSE;
+  m_list.layoutHeader();
+  m_list.Invalidate();
   return TRUE;
 }
 
-LRESULT CListCtrl::writeColumnWidth(int column, int width) {
-  if (!validColumn(column)) return FALSE;
+LRESULT CListCtrl::Columns::writeColumnWidth(int column, int width) {
+  if (!m_list.validColumn(column)) return FALSE;
   if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
     width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
   HDITEMW item;
   item.mask = HDI_WIDTH;
   item.cxy = std::max(0, width);
-  if (!m_header->SetItem(column, &item)) return FALSE;
-  layoutHeader();
-  Invalidate();
+  if (!m_list.m_header->SetItem(column, &item)) return FALSE;
+  m_list.layoutHeader();
+  m_list.Invalidate();
   return TRUE;
 }
 
-LRESULT CListCtrl::readColumnOrder(int capacity, int* out) {
-  if (!out || capacity < columnCount()) return FALSE;
-  const std::vector<int> order = displayOrder();
+LRESULT CListCtrl::Columns::readColumnOrder(int capacity, int* out) {
+  if (!out || capacity < m_list.columnCount()) return FALSE;
+  const std::vector<int> order = m_list.displayOrder();
   std::copy(order.begin(), order.end(), out);
   return TRUE;
 }
 
-LRESULT CListCtrl::writeColumnOrder(int count, int* in) {
-  if (!in || count != columnCount()) return FALSE;
-  if (!m_header->SetOrderArray(count, in)) return FALSE;
-  Invalidate();
+LRESULT CListCtrl::Columns::writeColumnOrder(int count, int* in) {
+  if (!in || count != m_list.columnCount()) return FALSE;
+  if (!m_list.m_header->SetOrderArray(count, in)) return FALSE;
+  m_list.Invalidate();
   return TRUE;
 }
 
-int CListCtrl::autoWidth(int column, bool withHeader) {
-  QFont font = GetFont() ? GetFont()->font() : widget()->font();
+int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
+  QFont font = m_list.GetFont() ? m_list.GetFont()->font() : m_list.widget()->font();
   const QFontMetrics metrics(font);
   int width = 0;
-  for (int row = 0; row < int(m_rows.size()); ++row)
-    width = std::max(width, int(metrics.horizontalAdvance(cellText(row, column))));
+  for (int row = 0; row < int(m_list.m_rows.size()); ++row)
+    width = std::max(width, int(metrics.horizontalAdvance(m_list.cellText(row, column))));
   width += 12;
   if (column == 0) {
     RECT state;
     RECT label;
-    if (!m_rows.empty()) {
-      columnZeroParts(0, &state, nullptr, &label);
-      width += label.left - columnLeft(0);
+    if (!m_list.m_rows.empty()) {
+      m_list.columnZeroParts(0, &state, nullptr, &label);
+      width += label.left - m_list.columnLeft(0);
     }
   }
-  if (withHeader && m_header) width = std::max(width, int(metrics.horizontalAdvance(m_header->itemText(column))) + 12);
+  if (withHeader && m_list.m_header)
+    width = std::max(width, int(metrics.horizontalAdvance(m_list.m_header->itemText(column))) + 12);
   return width;
 }

@@ -14,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
-
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
@@ -155,22 +153,16 @@ class ZV_API CListCtrl : public CWnd {
     // Takes the format, image and sub-item the description's mask names.
     void take(const LVCOLUMNW& description);
   };
-  class LabelEdit;
-  friend class LabelEdit;
+  // The jobs the list hands over: each works on the list it is given.
+  class Columns;
+  class Input;
+  class Painter;
+  class LabelEditor;
 
   LRESULT notify(NMHDR* header, UINT code);
   LRESULT onCreate(WPARAM wParam, LPARAM lParam);
   LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
   LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // One handler each for the column messages that do more than read a field.
-  LRESULT insertColumn(int at, const LVCOLUMNW* description);
-  LRESULT deleteColumn(int column);
-  LRESULT readColumn(int column, LVCOLUMNW* description);
-  LRESULT writeColumn(int column, const LVCOLUMNW* description);
-  LRESULT writeColumnWidth(int column, int width);
-  LRESULT readColumnOrder(int capacity, int* out);
-  LRESULT writeColumnOrder(int count, int* in);
   LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
   LRESULT insertItem(const LVITEMW* item);
@@ -192,14 +184,6 @@ class ZV_API CListCtrl : public CWnd {
   LRESULT readItemRect(int row, RECT* rect);
   LRESULT readSubItemRect(int row, RECT* rect);
   LRESULT ensureVisible(int row);
-  LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void onButtonDown(bool right, WPARAM keys, POINT point);
-  void onButtonUp(bool right, POINT point);
-  void onDoubleClick(POINT point);
-  void onMouseMove(POINT point);
-  void onVScroll(UINT code, int position);
-  void onHScroll(UINT code, int position);
-  void onKeyDown(WPARAM key);
   QString cellText(int row, int column);
   bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
@@ -224,15 +208,6 @@ class ZV_API CListCtrl : public CWnd {
   void onScrollAction(int action);
   // The right edge of the rows: the client's, less a shown scroll bar.
   int rowsRight() const;
-  LRESULT setBkImage(const LVBKIMAGEW* image);
-  void eraseBackground(CDC* dc);
-  CEdit* beginEdit(int row);
-  void endEdit(bool cancel);
-  int autoWidth(int column, bool withHeader);
-  void paint(CDC* dc);
-  LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
-  void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
-  void drawCheck(CDC* dc, const RECT& rect, bool checked);
 
   std::unique_ptr<CHeaderCtrl> m_ownHeader;
   CHeaderCtrl* m_header = nullptr;
@@ -243,16 +218,12 @@ class ZV_API CListCtrl : public CWnd {
   CImageList* m_stateImages = nullptr;
   CImageList* m_normal = nullptr;
   COLORREF m_bkColour;
-  QImage m_bkImage;
-  bool m_bkTile = false;
   QScrollBar* m_vbar = nullptr;
   int m_top = 0;
   int m_scrollX = 0;
   int m_hot = -1;
   int m_selectedColumn = -1;
   int m_pendingEdit = -1;
-  std::unique_ptr<LabelEdit> m_edit;
-  std::vector<std::unique_ptr<LabelEdit>> m_retiredEdits;
-  int m_editRow = -1;
-  bool m_ending = false;
+  std::unique_ptr<Painter> m_painter;
+  std::unique_ptr<LabelEditor> m_labels;
 };
