@@ -7,13 +7,6 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
-BOOL CDORToolBarCtrl::OnEraseBkgnd(CDC* dc) {
-  CRect client;
-  GetClientRect(&client);
-  PaintAll(dc, client);
-  return 1;
-}
-
 BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rectIn) {
   const CRect rect(rectIn);
   if (!dc || rect.IsRectEmpty()) return 0;
@@ -29,13 +22,6 @@ BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rectIn) {
     PaintItemNumber(&memory);
   }
   dc->DrawBitmap(rect, bitmap);
-  return 1;
-}
-
-LRESULT CDORToolBarCtrl::OnTransparent(WPARAM wParam, LPARAM) {
-  CRect client;
-  GetClientRect(&client);
-  PaintBackground(reinterpret_cast<CDC*>(wParam), client);
   return 1;
 }
 
@@ -96,18 +82,6 @@ void CDORToolBarCtrl::PaintButtons(CDC* dc) {
     if (!IsButtonHided(b.get())) DrawItem(dc, b.get());
   if ((m_dwStyle & DTBS_OVERFLOW) && !IsButtonHided(&extendButton())) DrawItem(dc, &extendButton());
   if (previous) dc->SelectObject(previous);
-}
-
-void CDORToolBarCtrl::repaintButton(const tagDORButtonInfo* button) {
-  if (!m_hWnd) return;
-  if (button)
-    InvalidateRect(&button->rect, TRUE);
-  else
-    Invalidate(TRUE);
-}
-
-void CDORToolBarCtrl::DrawButton(int index) {
-  if (tagDORButtonInfo* button = GetButton(index)) repaintButton(button);
 }
 
 void CDORToolBarCtrl::paintSeparator(CDC* dc, const tagDORButtonInfo& b) {
@@ -313,16 +287,6 @@ void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& 
   dc->FillSolidRect(area.left + 2, y, 5, 1, colour);
   dc->FillSolidRect(area.left + 3, y + 1, 3, 1, colour);
   dc->FillSolidRect(area.left + 4, y + 2, 1, 1, colour);
-}
-
-void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut) {
-  if (!image) return;
-  paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
-}
-
-void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
-                                         int edge, int cut) {
-  paintTiles(dc, image, rect, mode, first, last, edge, cut);
 }
 
 void CDORToolBarCtrl::paintTiles(CDC* dc, const CDib* image, const RECT& rectIn, int mode, int first, int last,
