@@ -88,10 +88,10 @@ class ZV_API CListBase {
   // --- Tips: the application tip (after the initial delay, at the cursor) and the label tip
   // (at once, over a label too narrow for its text). Made when the list window is attached.
   void InitializeSubCtrls();
-  lookkit::ListTipWindow* applicationTip() const { return m_appTip.get(); }
-  lookkit::ListTipWindow* labelTip() const { return m_labelTip.get(); }
-  int tipItem() const { return m_tipItem; }
-  int tipSubItem() const { return m_tipSubItem; }
+  lookkit::ListTipWindow* applicationTip() const;
+  lookkit::ListTipWindow* labelTip() const;
+  int tipItem() const;
+  int tipSubItem() const;
 
   // --- Message handlers (the list calls them) ---------------------------------------------
   LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
@@ -153,6 +153,10 @@ class ZV_API CListBase {
   struct ColumnRecord;
   struct SubItem;
   struct ItemRecord;
+  // The jobs the list base hands over: each works on the list base it is given.
+  class Tips;
+  class Painter;
+  class SavedLayout;
   int physicalIndex(int logical) const;
   int logicalIndex(int physical) const;
   int physicalOrder(int logicalOrder) const;
@@ -169,12 +173,6 @@ class ZV_API CListBase {
   void justifyFirstColumn(int format);
   void updateHot(POINT point);
   void toggleChecks(int item);
-  void relayTips(POINT point);
-  void showLabelTip(int item, int subItem);
-  void hideTips();
-  // Forgets what the tips describe, so the next mouse move asks again.
-  void refreshTips();
-  LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
 
   std::vector<std::unique_ptr<ColumnRecord>> m_columns;
   std::vector<ItemRecord*> m_allRecords;
@@ -199,22 +197,13 @@ class ZV_API CListBase {
   bool m_insideDispInfo = false;
   bool m_controlHeld = false;
   COLORREF m_hotColour;
-  // Tips.
-  BYTE m_infoTips = 0;
-  BYTE m_labelTips = 0;
-  int m_tipItem = -1;
-  int m_tipSubItem = -1;
-  UINT m_tipFlags = 0;
-  QString m_tipText;
-  QString m_labelTipText;
-  std::unique_ptr<lookkit::ListTipWindow> m_appTip;
-  std::unique_ptr<lookkit::ListTipWindow> m_labelTip;
   // Background.
   BYTE m_bkImageSet = 0;
   BYTE m_bkColourSaved = 0;
   COLORREF m_savedBkColour = 0;
   BYTE m_colourSetByUser = 0;
   int m_stateIconOffset = 4;
+  std::unique_ptr<Tips> m_tips;
 
   static int CompareFunc(LPARAM first, LPARAM second, LPARAM self);
 };

@@ -2,12 +2,13 @@
 // item layer (records with the application's data and every sub-item, sorting with the
 // application's comparison, display texts and label editing), extended style and colours,
 // hot tracking, check boxes and focus.
+#include "lookkit/list_base.h"
+
 #include <algorithm>
 
 #include <QFontMetrics>
 #include <QWidget>
 
-#include "lookkit/list_base.h"
 #include "lookkit/list_tip_window.h"
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
@@ -15,7 +16,11 @@
 #include "port/ui/image_list.h"
 #include "port/ui/list_ctrl.h"
 #include "port/ui/menu.h"
+#include "reportlist/app_profile.h"
+#include "reportlist/list_base_layout.h"
+#include "reportlist/list_base_paint.h"
 #include "reportlist/list_base_records.h"
+#include "reportlist/list_base_tips.h"
 
 namespace {
 
@@ -33,7 +38,8 @@ void copyOut(const QString& text, LPWSTR buffer, int size) {
 int CListBase::m_winver = 0x0601;
 CListBase::VISUAL_STYLE CListBase::m_visualStyle = CListBase::Unknown;
 
-CListBase::CListBase(CListCtrl* list) : m_list(list), m_hotColour(GetSysColor(COLOR_HOTLIGHT)) {
+CListBase::CListBase(CListCtrl* list)
+    : m_list(list), m_hotColour(GetSysColor(COLOR_HOTLIGHT)), m_tips(std::make_unique<Tips>(*this)) {
   // Our controls draw sort arrows and the selected column themselves, as the newer
   // common controls do.
   if (m_visualStyle == Unknown) m_visualStyle = Present;
@@ -444,8 +450,7 @@ LRESULT CListBase::OnSetExtendedStyle(WPARAM wParam, LPARAM lParam) {
   const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
   const DWORD old = m_extendedStyle;
   m_extendedStyle = DWORD(lParam) & mask;
-  if (mask & LVS_EX_INFOTIP) m_infoTips = (DWORD(lParam) & LVS_EX_INFOTIP) ? 1 : 0;
-  if (mask & LVS_EX_LABELTIP) m_labelTips = (DWORD(lParam) & LVS_EX_LABELTIP) ? 1 : 0;
+  m_tips->takeStyle(mask, DWORD(lParam));
   DWORD copy = m_extendedStyle & ~(LVS_EX_INFOTIP | LVS_EX_LABELTIP);
   if (ownerDrawn() && (mask & kHotStyles)) {
     copy &= ~kHotStyles;
@@ -550,7 +555,7 @@ void CListBase::updateHot(POINT point) {
 
 void CListBase::OnMouseMove(WPARAM, LPARAM lParam) {
   updateHot(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-  relayTips(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  m_tips->relay(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   TRACKMOUSEEVENT track;
   track.dwFlags = TME_LEAVE;
   track.hwndTrack = m_list->m_hWnd;
@@ -558,7 +563,7 @@ void CListBase::OnMouseMove(WPARAM, LPARAM lParam) {
 }
 
 void CListBase::OnMouseLeave() {
-  refreshTips();
+  m_tips->refresh();
   if (m_hotItem < 0) return;
   m_hotItem = -1;
   if (!ownerDrawn()) Default(LVM_SETHOTITEM, WPARAM(-1), 0);
@@ -618,7 +623,7 @@ QString CListBase::GetToolTip(int, int, UINT, BOOL&) { return {}; }
 
 QString CListBase::GetToolTip(int) { return {}; }
 
-void CListBase::OnMouseWheel() { refreshTips(); }
+void CListBase::OnMouseWheel() { m_tips->refresh(); }
 
 void CListBase::OnSetFocus() {
   const int first = int(Default(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
@@ -636,8 +641,7 @@ void CListBase::OnKillFocus() {
     state.stateMask = LVIS_FOCUSED;
     Default(LVM_SETITEMSTATE, WPARAM(first), reinterpret_cast<LPARAM>(&state));
   }
-  if (m_labelTip) m_labelTip->Hide();
-  m_labelTipText.clear();
+  m_tips->hideLabel();
 }
 
 LRESULT CListBase::OnSetBkImage(WPARAM wParam, LPARAM lParam) {
@@ -697,7 +701,7 @@ LRESULT CListBase::OnInsertItem(WPARAM, LPARAM lParam) {
     delete r;
     return -1;
   }
-  refreshTips();
+  m_tips->refresh();
   return index;
 }
 
@@ -745,7 +749,7 @@ LRESULT CListBase::OnSetItem(WPARAM, LPARAM lParam) {
       s.text = s.callback || !given->pszText ? QString() : QString::fromUtf16(given->pszText);
     }
   }
-  refreshTips();
+  m_tips->refresh();
   return 1;
 }
 
@@ -837,7 +841,7 @@ LRESULT CListBase::OnSortItems(WPARAM wParam, LPARAM lParam) {
   const LRESULT result =
       Default(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&CListBase::CompareFunc));
   m_sortIdle = true;
-  if (result) refreshTips();
+  if (result) m_tips->refresh();
   return result;
 }
 
@@ -944,8 +948,38 @@ LRESULT CListBase::OnHitTest(UINT message, WPARAM wParam, LPARAM lParam) {
 void CListBase::OnDestroy() {
   if (Default(LVM_GETEDITCONTROL, 0, 0)) Default(LVM_CANCELEDITLABEL, 0, 0);
   if (!ownerData()) OnDeleteAllItems(0, 0);
-  for (auto* tip : {m_appTip.get(), m_labelTip.get()})
-    if (tip) tip->DestroyWindow();
-  m_appTip.reset();
-  m_labelTip.reset();
+  m_tips->destroy();
 }
+
+int CListBase::SaveState(const QString& section, const QString& entry) const {
+  const QByteArray state = GetState();
+  if (state.isEmpty()) return 0;
+  return lookkit::profile::WriteProfileBinary(section, entry, state) ? 1 : 0;
+}
+
+int CListBase::RestoreState(const QString& section, const QString& entry) {
+  if (GetColumnCount() == 0) return 0;
+  const std::optional<QByteArray> state = lookkit::profile::GetProfileBinary(section, entry);
+  if (!state || state->isEmpty()) return 0;
+  return SetState(*state);
+}
+
+QByteArray CListBase::GetState() const { return SavedLayout::encode(*this); }
+
+int CListBase::SetState(const QByteArray& state) { return SavedLayout::apply(*this, state); }
+
+void CListBase::InitializeSubCtrls() { m_tips->create(); }
+
+lookkit::ListTipWindow* CListBase::applicationTip() const { return m_tips->application(); }
+
+lookkit::ListTipWindow* CListBase::labelTip() const { return m_tips->label(); }
+
+int CListBase::tipItem() const { return m_tips->item(); }
+
+int CListBase::tipSubItem() const { return m_tips->subItem(); }
+
+LRESULT CListBase::OnCustomDraw(NMHDR* header) { return Painter(*this).customDraw(header); }
+
+void CListBase::DrawItem(DRAWITEMSTRUCT* draw) { Painter(*this).drawItem(draw); }
+
+void CListBase::OnPaint(CDC* dc) { Painter(*this).drawSeparators(dc); }

@@ -1,17 +1,16 @@
-// CListBase: the application tip and the label tip.
+#include "reportlist/list_base_tips.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QWidget>
 
-#include "lookkit/list_base.h"
 #include "lookkit/list_tip_window.h"
 #include "port/ui/gdi.h"
-#include "port/ui/header_ctrl.h"
-#include "port/ui/image_list.h"
 #include "port/ui/list_ctrl.h"
-#include "reportlist/list_base_records.h"
 
-void CListBase::InitializeSubCtrls() {
+CListBase::Tips::~Tips() = default;
+
+void CListBase::Tips::create() {
   if (m_appTip || !m_list->m_hWnd) return;
   m_appTip = std::make_unique<lookkit::ListTipWindow>();
   m_labelTip = std::make_unique<lookkit::ListTipWindow>();
@@ -23,23 +22,23 @@ void CListBase::InitializeSubCtrls() {
   if (m_list->GetFont()) m_labelTip->SetFont(m_list->GetFont(), FALSE);
 }
 
-void CListBase::hideTips() {
+void CListBase::Tips::hide() {
   if (m_labelTip) m_labelTip->Hide();
   if (m_appTip) m_appTip->Hide();
 }
 
-void CListBase::refreshTips() {
-  hideTips();
+void CListBase::Tips::refresh() {
+  hide();
   m_tipItem = -1;
   m_tipSubItem = -1;
   m_tipFlags = 0;
 }
 
 // The label tip lies over the label, its text where the cell's text is.
-void CListBase::showLabelTip(int item, int subItem) {
+void CListBase::Tips::showLabel(int item, int subItem) {
   RECT label;
   if (!m_labelTip || !m_list->GetSubItemRect(item, subItem, LVIR_LABEL, label)) return;
-  const bool labelColumn = physicalIndex(subItem) == 0;
+  const bool labelColumn = m_base.physicalIndex(subItem) == 0;
   m_labelTip->SetMargins(labelColumn ? m_iFirstColXOff : m_iNextColXOff, subItem == 0 && labelColumn ? 2 : 6);
   if (m_list->GetFont()) m_labelTip->SetFont(m_list->GetFont(), FALSE);
   m_labelTip->SetText(m_labelTipText);
@@ -47,18 +46,18 @@ void CListBase::showLabelTip(int item, int subItem) {
   m_labelTip->ShowAt(label);
 }
 
-void CListBase::relayTips(POINT point) {
+void CListBase::Tips::relay(POINT point) {
   if (!m_appTip) return;
   if (!QApplication::activeWindow()) {
-    refreshTips();
+    refresh();
     return;
   }
-  if (!m_sortIdle) return;
+  if (!m_base.m_sortIdle) return;
   LVHITTESTINFO hit;
   hit.pt = point;
   const int item = int(m_list->SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (item < 0 || hit.iSubItem < 0) {
-    refreshTips();
+    refresh();
     return;
   }
   if (item == m_tipItem && hit.iSubItem == m_tipSubItem && hit.flags == m_tipFlags) return;
@@ -66,9 +65,9 @@ void CListBase::relayTips(POINT point) {
   m_labelTip->Hide();
   m_labelTipText.clear();
   if (m_infoTips) {
-    if (m_subItemTips) {
+    if (m_base.m_subItemTips) {
       BOOL asLabel = FALSE;
-      const QString text = GetToolTip(item, hit.iSubItem, hit.flags, asLabel);
+      const QString text = m_base.GetToolTip(item, hit.iSubItem, hit.flags, asLabel);
       if (asLabel) {
         m_labelTipText = text;
         m_tipText.clear();
@@ -76,7 +75,7 @@ void CListBase::relayTips(POINT point) {
         m_tipText = text;
       }
     } else {
-      m_tipText = itemChanged ? GetToolTip(item) : QString();
+      m_tipText = itemChanged ? m_base.GetToolTip(item) : QString();
     }
   }
   RECT label;
@@ -84,7 +83,7 @@ void CListBase::relayTips(POINT point) {
       m_list->GetSubItemRect(item, hit.iSubItem, LVIR_LABEL, label)) {
     const QString text = m_list->GetItemText(item, hit.iSubItem);
     const QFont font = m_list->GetFont() ? m_list->GetFont()->font() : m_list->widget()->font();
-    const bool labelColumn = physicalIndex(hit.iSubItem) == 0;
+    const bool labelColumn = m_base.physicalIndex(hit.iSubItem) == 0;
     const int needed = QFontMetrics(font).horizontalAdvance(text) + (labelColumn ? m_iFirstColXOff : m_iNextColXOff) +
                        (hit.iSubItem == 0 && labelColumn ? 2 : 6) + (itemChanged ? 2 : 0);
     if (label.right - label.left < needed) m_labelTipText = text;
@@ -92,13 +91,30 @@ void CListBase::relayTips(POINT point) {
   m_tipItem = item;
   m_tipSubItem = hit.iSubItem;
   m_tipFlags = hit.flags;
-  if (!m_labelTipText.isEmpty()) showLabelTip(item, hit.iSubItem);
-  if (m_tipText.isEmpty() || !(m_subItemTips || itemChanged)) {
-    if (m_subItemTips || itemChanged) m_appTip->Hide();
+  if (!m_labelTipText.isEmpty()) showLabel(item, hit.iSubItem);
+  if (m_tipText.isEmpty() || !(m_base.m_subItemTips || itemChanged)) {
+    if (m_base.m_subItemTips || itemChanged) m_appTip->Hide();
     return;
   }
   POINT screen = point;
   m_list->ClientToScreen(&screen);
   m_appTip->SetText(m_tipText);
   m_appTip->ShowLater(screen);
+}
+
+void CListBase::Tips::takeStyle(DWORD mask, DWORD style) {
+  if (mask & LVS_EX_INFOTIP) m_infoTips = (style & LVS_EX_INFOTIP) ? 1 : 0;
+  if (mask & LVS_EX_LABELTIP) m_labelTips = (style & LVS_EX_LABELTIP) ? 1 : 0;
+}
+
+void CListBase::Tips::hideLabel() {
+  if (m_labelTip) m_labelTip->Hide();
+  m_labelTipText.clear();
+}
+
+void CListBase::Tips::destroy() {
+  for (auto* tip : {m_appTip.get(), m_labelTip.get()})
+    if (tip) tip->DestroyWindow();
+  m_appTip.reset();
+  m_labelTip.reset();
 }
