@@ -13,6 +13,8 @@
 #include "port/ui/image_list.h"
 #include "port/ui/menu.h"
 #include "port/ui/tooltip.h"
+#include "toolbar/dor_toolbar_paint.h"
+#include "toolbar/dor_toolbar_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -508,12 +510,12 @@ void CDORToolBarCtrl::DrawButton(int index) {
 
 void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut) {
   if (!image) return;
-  paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
+  Painter(*this).paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
 }
 
 void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
                                          int edge, int cut) {
-  paintTiles(dc, image, rect, mode, first, last, edge, cut);
+  Painter(*this).paintTiles(dc, image, rect, mode, first, last, edge, cut);
 }
 
 void CDORToolBarCtrl::CalcButtonSize() {
@@ -882,7 +884,7 @@ void CDORToolBarCtrl::SetExtendImageList(CImageList* list) {
 
 void CDORToolBarCtrl::SetExtendButtonBitmap(UINT id, COLORREF mask) {
   if (!m_bOwnsExtendList) return;
-  const QImage picture = LibraryBitmap(id);
+  const QImage picture = lookkit::toolbar::chevronPicture(id);
   if (picture.isNull()) return;
   if (!m_ownedExtendList) {
     auto list = std::make_unique<CImageList>();
@@ -927,4 +929,36 @@ void CDORToolBarCtrl::DoButtonAnimate() {
     b->nBlinkPhase = b->nBlinkPhase == 0 ? -1 : 0;
     repaintButton(b.get());
   }
+}
+
+QImage CDORToolBarCtrl::LibraryBitmap(UINT id) { return lookkit::toolbar::chevronPicture(id); }
+
+CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) { return lookkit::toolbar::sharedChevronList(kind); }
+
+// --- Painting: the steps a derived toolbar may replace ------------------------------------
+
+BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rect) { return Painter(*this).paintAll(dc, rect); }
+
+void CDORToolBarCtrl::PaintBackground(CDC* dc, const RECT& rect) { Painter(*this).paintBackground(dc, rect); }
+
+void CDORToolBarCtrl::PaintGripper(CDC* dc) { Painter(*this).paintGripper(dc); }
+
+void CDORToolBarCtrl::PaintButtons(CDC* dc) { Painter(*this).paintButtons(dc); }
+
+void CDORToolBarCtrl::DrawItem(CDC* dc, tagDORButtonInfo* button) { Painter(*this).drawItem(dc, button); }
+
+BOOL CDORToolBarCtrl::PrepareButtonState(tagDORButtonInfo* button, tagButtonPaintInfo* info) {
+  return Painter(*this).prepareButtonState(button, info);
+}
+
+void CDORToolBarCtrl::DrawButtonBk(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonBk(dc, info); }
+
+void CDORToolBarCtrl::DrawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour) {
+  Painter(*this).drawButtonBorder(dc, info, colour);
+}
+
+void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonFore(dc, info); }
+
+void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state) {
+  Painter(*this).paintDropDownArrow(dc, area, button, colour, state);
 }

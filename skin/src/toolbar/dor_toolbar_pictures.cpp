@@ -1,12 +1,15 @@
-// The library's own chevron pictures for the extend button.
+#include "toolbar/dor_toolbar_pictures.h"
+
+#include <memory>
 #include <vector>
 
 #include <QPainter>
 
-#include "lookkit/dor_toolbar_ctrl.h"
 #include "port/ui/image_list.h"
 
-QImage CDORToolBarCtrl::LibraryBitmap(UINT id) {
+namespace lookkit::toolbar {
+
+QImage chevronPicture(UINT id) {
   // Chevrons drawn in the toolbar's text colour on the magenta key: 101 and 102 are the
   // small pair (normal, hot), 104 to 106 the large set (normal, hot, pressed).
   int size = 0;
@@ -48,16 +51,17 @@ QImage CDORToolBarCtrl::LibraryBitmap(UINT id) {
   return image;
 }
 
-CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) {
-  // Built once per kind and kept for the program's lifetime, so every toolbar may keep it.
+CImageList* sharedChevronList(int kind) {
   static CImageList* lists[2] = {nullptr, nullptr};
   CImageList*& list = lists[kind == 0 ? 0 : 1];
   if (list) return list;
   const std::vector<UINT> ids = kind == 0 ? std::vector<UINT>{102, 101} : std::vector<UINT>{105, 104, 106};
-  const QImage first = LibraryBitmap(ids.front());
+  const QImage first = chevronPicture(ids.front());
   auto created = std::make_unique<CImageList>();
   if (!created->Create(first.width(), first.height(), ILC_MASK | ILC_COLORDDB, 0, 1)) return nullptr;
-  for (UINT id : ids) created->Add(LibraryBitmap(id), RGB(255, 0, 255));
+  for (UINT id : ids) created->Add(chevronPicture(id), RGB(255, 0, 255));
   list = created.release();
   return list;
 }
+
+}  // namespace lookkit::toolbar
