@@ -20,16 +20,6 @@ DWORD CSmartChannel::TypeOf(ILongCnnChannel* channel) const {
   return type;
 }
 
-const ChannelStrategy& CSmartChannel::StrategyInUse() const {
-  return m_state == SmartChannelState::kSwitching ? m_switch : m_creational;
-}
-
-DWORD CSmartChannel::BackupLimit() const {
-  DWORD limit = 1;
-  if (!m_config || FAILED(m_config->GetBackupChannelLimit(&limit))) return 1;
-  return limit;
-}
-
 ILongCnnChannel* CSmartChannel::BestHired(const ChannelStrategy& strategy) const {
   ILongCnnChannel* best = nullptr;
   int bestPriority = ChannelStrategy::kLeastPreferred - 1;
@@ -163,23 +153,4 @@ void CSmartChannel::RescuePackets() {
     }
   }
   if (anyHired) smart_channel_log::Write(u"没有成功把数据切换到临时通道，被动方的可靠数据发送可能被延迟或导致时序中断");
-}
-
-void CSmartChannel::RestartQualityTimer() {
-  (void)Timer::KillTimer(m_timerSink.get(), kQualityTimer);
-  (void)Timer::SetTimer(kQualityPeriodMs, m_timerSink.get(), kQualityTimer);
-}
-
-void CSmartChannel::SwitchTo(ILongCnnChannel* candidate, bool dropOld) {
-  const ComPtr<ILongCnnChannel> old = m_current;
-  const int oldPriority = m_switch.PriorityOf(TypeOf(old.get()));
-  MakeCurrent(candidate);
-  if (dropOld && old) {
-    (void)TakeHeld(old.get());
-    Drop(old, 2);
-    DropLevelOf(oldPriority, m_switch, 3);
-  }
-  NotifySwitched();
-  SetState(SmartChannelState::kConnected);
-  MaintainBackups();
 }
