@@ -35,11 +35,12 @@ CSmartChannel::CSmartChannel(ServiceSource services)
     : m_services(std::move(services)),
       m_mgrCallback(peerway::CChnMgrCallbackAdapter<CSmartChannel>::create(this, &CSmartChannel::OnChnMgrCallback)),
       m_channelSink(peerway::CChannelSinkAdapter<CSmartChannel>::create(this)),
-      m_timerSink(peerway::CTimerAdapter<CSmartChannel>::create(this, &CSmartChannel::OnTimer)) {}
+      m_timerSink(peerway::CTimerAdapter<CSmartChannel>::create(this, &CSmartChannel::OnTimer)),
+      m_channels(m_channelSink.get()) {}
 
 CSmartChannel::~CSmartChannel() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);
-  DropAll(1);
+  m_channels.DropAll(1);
   if (m_registered)
     if (const auto manager = ChannelMgr()) (void)manager->Unregister(m_mgrCallback.get());
   m_mgrCallback->Detach();
@@ -133,7 +134,7 @@ HRESULT CSmartChannel::PreConnect(WORD connectorId, IBuffer* bindInfo) {
 HRESULT CSmartChannel::Send(IBaseData* sendInfo, const BYTE* data, DWORD length) {
   if (!m_configured) return E_ACCESSDENIED;
   if (!sendInfo || !data || !length) return E_INVALIDARG;
-  const auto current = CurrentChannel();
+  const auto current = m_channels.CurrentChannel();
   return current ? current->Send(sendInfo, data, length) : E_ACCESSDENIED;
 }
 
@@ -161,14 +162,14 @@ HRESULT CSmartChannel::Close() {
   Write(u"SmChn[%u] Close S", m_sessionId);
   if (!m_config) return E_ACCESSDENIED;
   const ComPtr<CSmartChannel> self(this);
-  if (const auto current = CurrentChannel()) (void)current->SetRealtimeRecv(FALSE);
-  DropAll(1);
+  if (const auto current = m_channels.CurrentChannel()) (void)current->SetRealtimeRecv(FALSE);
+  m_channels.DropAll(1);
   SetState(SmartChannelState::kClosed);
   if (m_registered)
     if (const auto manager = ChannelMgr()) (void)manager->Unregister(m_mgrCallback.get());
   m_registered = false;
   (void)Timer::KillTimer(m_timerSink.get(), 0);
-  for (auto& [type, counters] : m_counters) counters.delayTimer = 0;
+  for (auto& [type, counters] : m_channels.counters) counters.delayTimer = 0;
   Write(u"SmChn[%u] Close S", m_sessionId);
   return S_OK;
 }
@@ -197,7 +198,7 @@ std::vector<ComPtr<ISmartChannelSink>> CSmartChannel::UserSinks() {
 
 ComPtr<IBaseData> CSmartChannel::CurrentInfo() const {
   ComPtr<IBaseData> info;
-  const auto current = CurrentChannel();
+  const auto current = m_channels.CurrentChannel();
   if (!current || FAILED(current->GetConnectionInfo(info.put())) || !info) (void)BaseData::CreateData(info.put());
   return info;
 }
@@ -249,13 +250,13 @@ void CSmartChannel::RestartQualityTimer() {
 }
 
 void CSmartChannel::SwitchTo(ILongCnnChannel* candidate, bool dropOld) {
-  const ComPtr<ILongCnnChannel> old = m_current;
-  const int oldPriority = m_switch.PriorityOf(TypeOf(old.get()));
-  MakeCurrent(candidate);
+  const ComPtr<ILongCnnChannel> old = m_channels.current;
+  const int oldPriority = m_switch.PriorityOf(ChannelHoldings::TypeOf(old.get()));
+  m_channels.MakeCurrent(candidate);
   if (dropOld && old) {
-    (void)TakeHeld(old.get());
-    Drop(old, 2);
-    DropLevelOf(oldPriority, m_switch, 3);
+    (void)m_channels.TakeHeld(old.get());
+    m_channels.Drop(old, 2);
+    m_channels.DropLevelOf(oldPriority, m_switch, 3);
   }
   NotifySwitched();
   SetState(SmartChannelState::kConnected);
@@ -296,23 +297,23 @@ HRESULT CSmartChannel::OnChnMgrCallback(LONG code, IBaseData* data) {
 HRESULT CSmartChannel::OnChannelProvided(IBaseData* data) {
   ComPtr<ILongCnnChannel> channel;
   if (FAILED(ReadChannel(data, channel))) return E_INVALIDARG;
-  const DWORD type = TypeOf(channel.get());
-  if (!type || !Counters(type).requested) return E_FAIL;
-  --Counters(type).requested;
+  const DWORD type = ChannelHoldings::TypeOf(channel.get());
+  if (!type || !m_channels.Counters(type).requested) return E_FAIL;
+  --m_channels.Counters(type).requested;
   // A channel that cannot be hired counts as a failed request, so connecting goes on.
   if (FAILED(channel->Advise(m_channelSink.get()))) {
-    ++Counters(type).failures;
+    ++m_channels.Counters(type).failures;
     OnRequestFailed(type);
     return E_FAIL;
   }
-  m_hiring.push_back({channel, type, true});
-  ++Counters(type).hiring;
+  m_channels.hiring.push_back({channel, type, true});
+  ++m_channels.Counters(type).hiring;
   if (SUCCEEDED(channel->Hire())) return S_OK;
-  const auto hiring = std::find_if(m_hiring.begin(), m_hiring.end(),
+  const auto hiring = std::find_if(m_channels.hiring.begin(), m_channels.hiring.end(),
                                    [&](const HiringChannel& h) { return h.channel == channel && h.outstanding; });
-  if (hiring != m_hiring.end()) hiring->outstanding = false;
-  --Counters(type).hiring;
-  ++Counters(type).failures;
+  if (hiring != m_channels.hiring.end()) hiring->outstanding = false;
+  --m_channels.Counters(type).hiring;
+  ++m_channels.Counters(type).failures;
   (void)channel->Unadvise(m_channelSink.get());
   OnRequestFailed(type);
   return E_FAIL;
@@ -321,7 +322,7 @@ HRESULT CSmartChannel::OnChannelProvided(IBaseData* data) {
 HRESULT CSmartChannel::OnGetChannelFailed(IBaseData* data) {
   WORD type = 0;
   if (!data || FAILED(data->GetWord(LongCnnKey::kFeedbackFailedConnectorType, &type))) return E_INVALIDARG;
-  TypeCounters& counters = Counters(type);
+  TypeCounters& counters = m_channels.Counters(type);
   if (!counters.requested) return E_FAIL;
   ++counters.failures;
   --counters.requested;
@@ -346,28 +347,28 @@ HRESULT CSmartChannel::OnHireResult(IBaseData* data) {
   BYTE code = 0;
   if (FAILED(ReadChannel(data, channel)) || FAILED(data->GetByte(LongCnnKey::kHireErrorCode, &code)))
     return E_INVALIDARG;
-  const DWORD type = TypeOf(channel.get());
+  const DWORD type = ChannelHoldings::TypeOf(channel.get());
   if (!type) return E_FAIL;
   if (!IsActiveSide()) {
     if (code != HireCode::kSuccess) return S_OK;
-    if (!IsHeld(channel.get())) {
+    if (!m_channels.IsHeld(channel.get())) {
       (void)channel->Advise(m_channelSink.get());
-      m_held.push_back(channel);
+      m_channels.held.push_back(channel);
     }
-    if (m_state == St::kBroken && !m_temporary) RescuePackets();
+    if (m_state == St::kBroken && !m_channels.temporary) m_channels.RescuePackets();
     return S_OK;
   }
-  const auto hiring = std::find_if(m_hiring.begin(), m_hiring.end(),
+  const auto hiring = std::find_if(m_channels.hiring.begin(), m_channels.hiring.end(),
                                    [&](const HiringChannel& h) { return h.channel == channel && h.outstanding; });
-  if (hiring == m_hiring.end() || !Counters(type).hiring) return E_FAIL;
-  m_hiring.erase(hiring);
-  --Counters(type).hiring;
+  if (hiring == m_channels.hiring.end() || !m_channels.Counters(type).hiring) return E_FAIL;
+  m_channels.hiring.erase(hiring);
+  --m_channels.Counters(type).hiring;
   if (code == HireCode::kSuccess) {
-    m_held.push_back(channel);
+    m_channels.held.push_back(channel);
     OnHired(channel.get());
     return S_OK;
   }
-  ++Counters(type).failures;
+  ++m_channels.Counters(type).failures;
   (void)channel->Unadvise(m_channelSink.get());
   if (code == HireCode::kNoSession)
     CloseAndNotify(SmartChannelCloseReason::kPeerClosed);
@@ -378,7 +379,7 @@ HRESULT CSmartChannel::OnHireResult(IBaseData* data) {
 
 HRESULT CSmartChannel::OnChnRecvData(IBaseData* header, const BYTE* data, DWORD length, ILongCnnChannel* channel) {
   if (!header || !channel || (!data && length)) return E_INVALIDARG;
-  if (channel != CurrentChannel().get()) {
+  if (channel != m_channels.CurrentChannel().get()) {
     if (!m_configured) return E_FAIL;
     if (!m_active) {
       WORD command = 0;
@@ -396,16 +397,17 @@ HRESULT CSmartChannel::OnChnRecvData(IBaseData* header, const BYTE* data, DWORD 
 
 // The posted step holds both the smart channel and the channel until it runs.
 void CSmartChannel::PostFollow(ILongCnnChannel* channel) {
-  (void)port::PostToMain(
-      ComPtr<CSmartChannel>(this), [channel = ComPtr<ILongCnnChannel>(channel)](CSmartChannel& self) {
-        if (self.m_state != St::kClosed && self.IsHeld(channel.get()) && channel.get() != self.m_current.get())
-          self.Follow(channel.get());
-      });
+  (void)port::PostToMain(ComPtr<CSmartChannel>(this),
+                         [channel = ComPtr<ILongCnnChannel>(channel)](CSmartChannel& self) {
+                           if (self.m_state != St::kClosed && self.m_channels.IsHeld(channel.get()) &&
+                               channel.get() != self.m_channels.current.get())
+                             self.Follow(channel.get());
+                         });
 }
 
 void CSmartChannel::Follow(ILongCnnChannel* channel) {
   const ComPtr<CSmartChannel> self(this);
-  MakeCurrent(channel);
+  m_channels.MakeCurrent(channel);
   if (m_state == St::kInitial || m_state == St::kBroken) {
     SetState(St::kConnected);
     NotifyConnected();
@@ -415,13 +417,13 @@ void CSmartChannel::Follow(ILongCnnChannel* channel) {
 }
 
 HRESULT CSmartChannel::OnChnSendReady(ILongCnnChannel* channel) {
-  if (channel && channel == m_current.get())
+  if (channel && channel == m_channels.current.get())
     for (const auto& sink : UserSinks()) (void)sink->OnSmChnSendReady(this);
   return S_OK;
 }
 
 HRESULT CSmartChannel::OnChnNotice(DWORD value, ILongCnnChannel* channel) {
-  if (channel && channel == m_current.get())
+  if (channel && channel == m_channels.current.get())
     for (const auto& sink : UserSinks()) (void)sink->OnSmChnNotice(this, value);
   return S_OK;
 }
@@ -431,9 +433,9 @@ HRESULT CSmartChannel::OnChnClosed(IBaseData*, ILongCnnChannel* channel) {
   if (!channel) return E_INVALIDARG;
   const ComPtr<CSmartChannel> self(this);
   const ComPtr<ILongCnnChannel> closed(channel);
-  if (!TakeHeld(channel)) return LoseHiring(channel, true);
-  Drop(closed, 4);
-  const bool wasCurrent = channel == m_current.get();
+  if (!m_channels.TakeHeld(channel)) return LoseHiring(channel, true);
+  m_channels.Drop(closed, 4);
+  const bool wasCurrent = channel == m_channels.current.get();
   if (!m_configured || !IsActiveSide()) {
     OnPassiveLoss(channel, wasCurrent, true);
     return S_OK;
@@ -442,8 +444,8 @@ HRESULT CSmartChannel::OnChnClosed(IBaseData*, ILongCnnChannel* channel) {
     MaintainBackups();
     return S_OK;
   }
-  if (ILongCnnChannel* best = BestHired(m_creational)) {
-    MakeCurrent(best);
+  if (ILongCnnChannel* best = m_channels.BestHired(m_creational)) {
+    m_channels.MakeCurrent(best);
     NotifySwitched();
     if (m_state != St::kClosed) MaintainBackups();
     return S_OK;
@@ -453,7 +455,7 @@ HRESULT CSmartChannel::OnChnClosed(IBaseData*, ILongCnnChannel* channel) {
     SetState(St::kBroken);
     NotifyBroken();
     if (m_state == St::kClosed) return S_OK;
-    const int level = m_creational.LevelOf(TypeOf(channel));
+    const int level = m_creational.LevelOf(ChannelHoldings::TypeOf(channel));
     if (RequestLevelsFrom(m_creational, level == ChannelStrategy::kNoLevel ? 0 : level)) return S_OK;
   }
   CloseAndNotify(SmartChannelCloseReason::kChannelLost);
@@ -464,17 +466,17 @@ HRESULT CSmartChannel::OnChnFired(BYTE reason, ILongCnnChannel* channel) {
   Write(u"SmChn[%u] OnChnFire", m_sessionId);
   if (!channel) return E_INVALIDARG;
   const ComPtr<CSmartChannel> self(this);
-  if (!TakeHeld(channel)) return LoseHiring(channel, false);
+  if (!m_channels.TakeHeld(channel)) return LoseHiring(channel, false);
   (void)channel->Unadvise(m_channelSink.get());
   if (reason == 1) {
     CloseAndNotify(SmartChannelCloseReason::kPeerClosed);
     return S_OK;
   }
   if (m_configured && IsActiveSide()) return S_OK;
-  const bool lostCurrent = channel == m_current.get();
+  const bool lostCurrent = channel == m_channels.current.get();
   // The peer moved on and may already have dropped what was sent here: follow it on a
   // channel it still holds at once, rather than send into the fired one until it speaks.
-  if (ILongCnnChannel* next = lostCurrent ? HiredToFollow() : nullptr)
+  if (ILongCnnChannel* next = lostCurrent ? m_channels.HiredToFollow(m_creational) : nullptr)
     Follow(next);
   else
     OnPassiveLoss(channel, lostCurrent, false);
@@ -483,19 +485,19 @@ HRESULT CSmartChannel::OnChnFired(BYTE reason, ILongCnnChannel* channel) {
 
 void CSmartChannel::OnPassiveLoss(ILongCnnChannel* channel, bool lostCurrent, bool decideClose) {
   if (lostCurrent) {
-    if (std::any_of(m_held.begin(), m_held.end(),
+    if (std::any_of(m_channels.held.begin(), m_channels.held.end(),
                     [](const ComPtr<ILongCnnChannel>& held) { return IsHired(held.get()); })) {
       // The peer may go on on another channel: give it time to show which.
       (void)Timer::KillTimer(m_timerSink.get(), kGraceTimer);
       if (Timer::SetOnceTimer(kGracePeriodMs, m_timerSink.get(), kGraceTimer)) return;
-      RescuePackets();
+      m_channels.RescuePackets();
     }
     CloseOrBreak(decideClose);
     return;
   }
-  if (channel == m_temporary.get()) {
-    SetCurrent(std::exchange(m_temporary, nullptr));
-    RescuePackets();
+  if (channel == m_channels.temporary.get()) {
+    m_channels.SetCurrent(std::exchange(m_channels.temporary, nullptr));
+    m_channels.RescuePackets();
   }
 }
 
@@ -510,17 +512,17 @@ void CSmartChannel::CloseOrBreak(bool decideClose) {
 }
 
 HRESULT CSmartChannel::LoseHiring(ILongCnnChannel* channel, bool fireAsClosed) {
-  const auto found = std::find_if(m_hiring.begin(), m_hiring.end(),
+  const auto found = std::find_if(m_channels.hiring.begin(), m_channels.hiring.end(),
                                   [&](const HiringChannel& h) { return h.channel.get() == channel; });
-  if (found == m_hiring.end()) return E_INVALIDARG;
+  if (found == m_channels.hiring.end()) return E_INVALIDARG;
   const HiringChannel lost = *found;
-  m_hiring.erase(found);
+  m_channels.hiring.erase(found);
   (void)channel->Unadvise(m_channelSink.get());
   if (fireAsClosed) (void)channel->Fire(4);
   // No hire result will come for it: count the request as failed, so connecting goes on.
   if (lost.outstanding) {
-    --Counters(lost.type).hiring;
-    ++Counters(lost.type).failures;
+    --m_channels.Counters(lost.type).hiring;
+    ++m_channels.Counters(lost.type).failures;
     OnRequestFailed(lost.type);
   }
   return S_OK;
@@ -544,22 +546,22 @@ void CSmartChannel::OnDelayTimer(UINT id) {
     RemoveDelayTimers();
     return;
   }
-  const auto found = std::find_if(m_counters.begin(), m_counters.end(),
+  const auto found = std::find_if(m_channels.counters.begin(), m_channels.counters.end(),
                                   [&](const auto& entry) { return entry.second.delayTimer == id; });
-  if (found == m_counters.end()) return;
+  if (found == m_channels.counters.end()) return;
   found->second.delayTimer = 0;
   // A request that cannot even start is a failure of its type like any other.
   if (!Request(found->first) && IsActiveSide()) OnRequestFailed(found->first);
 }
 
 void CSmartChannel::OnGraceTimer() {
-  if (IsHired(m_current.get())) return;
-  if (!m_temporary) RescuePackets();
+  if (IsHired(m_channels.current.get())) return;
+  if (!m_channels.temporary) m_channels.RescuePackets();
   CloseOrBreak(true);
 }
 
 void CSmartChannel::CheckQuality() {
-  const auto current = m_current;
+  const auto current = m_channels.current;
   if (!current || !m_config) return;
   BYTE sendLossLimit = 255;
   BYTE recvLossLimit = 255;
@@ -611,7 +613,7 @@ bool CSmartChannel::IsActiveSide() const {
 
 bool CSmartChannel::Request(DWORD type) {
   if (!IsActiveSide()) return false;
-  TypeCounters& counters = Counters(type);
+  TypeCounters& counters = m_channels.Counters(type);
   if (counters.requested || counters.hiring) return true;
   const auto manager = ChannelMgr();
   ++counters.requested;
@@ -626,7 +628,7 @@ bool CSmartChannel::RequestLevelsFrom(const ChannelStrategy& strategy, int level
   for (; level < strategy.LevelCount(); ++level) {
     bool underWay = false;
     for (const DWORD type : strategy.Level(level))
-      if (!Counters(type).failures && Request(type)) underWay = true;
+      if (!m_channels.Counters(type).failures && Request(type)) underWay = true;
     if (underWay) return true;
   }
   return false;
@@ -635,7 +637,7 @@ bool CSmartChannel::RequestLevelsFrom(const ChannelStrategy& strategy, int level
 bool CSmartChannel::LevelHasRequested(const ChannelStrategy& strategy, int level) {
   const auto& types = strategy.Level(level);
   return std::any_of(types.begin(), types.end(), [&](DWORD type) {
-    const TypeCounters& counters = Counters(type);
+    const TypeCounters& counters = m_channels.Counters(type);
     return counters.requested || counters.hiring;
   });
 }
@@ -643,13 +645,13 @@ bool CSmartChannel::LevelHasRequested(const ChannelStrategy& strategy, int level
 bool CSmartChannel::LevelHasWork(const ChannelStrategy& strategy, int level) {
   const auto& types = strategy.Level(level);
   return std::any_of(types.begin(), types.end(), [&](DWORD type) {
-    const TypeCounters& counters = Counters(type);
+    const TypeCounters& counters = m_channels.Counters(type);
     return counters.requested || counters.hiring || counters.delayTimer;
   });
 }
 
 bool CSmartChannel::AnyRequestedOrHiring() const {
-  return std::any_of(m_counters.begin(), m_counters.end(),
+  return std::any_of(m_channels.counters.begin(), m_channels.counters.end(),
                      [](const auto& entry) { return entry.second.requested || entry.second.hiring; });
 }
 
@@ -657,15 +659,17 @@ HRESULT CSmartChannel::ConnectPasses() {
   const auto& entries = m_creational.Entries();
   DWORD delay = 0;
   while (delay != ChannelStrategy::kOnDemand) {
-    if (std::all_of(entries.begin(), entries.end(), [&](const StrategyEntry& e) { return Counters(e.type).failures; }))
+    if (std::all_of(entries.begin(), entries.end(),
+                    [&](const StrategyEntry& e) { return m_channels.Counters(e.type).failures; }))
       return E_FAIL;
     bool underWay = false;
     for (const StrategyEntry& entry : entries)
-      if (!Counters(entry.type).failures && entry.delay == delay && Request(entry.type)) underWay = true;
+      if (!m_channels.Counters(entry.type).failures && entry.delay == delay && Request(entry.type)) underWay = true;
     if (m_state == St::kClosed) return E_FAIL;
     if (underWay) {
       for (const StrategyEntry& entry : entries)
-        if (!Counters(entry.type).failures && entry.delay > delay && entry.delay != ChannelStrategy::kOnDemand)
+        if (!m_channels.Counters(entry.type).failures && entry.delay > delay &&
+            entry.delay != ChannelStrategy::kOnDemand)
           StartDelayTimer(entry.type, entry.delay - delay);
       Write(u"SmChn[%u] Connect E1", m_sessionId);
       return S_OK;
@@ -678,7 +682,8 @@ HRESULT CSmartChannel::ConnectPasses() {
   for (int level = 0; level < m_creational.LevelCount(); ++level) {
     bool underWay = false;
     for (const DWORD type : m_creational.Level(level))
-      if (m_creational.Find(type)->delay == ChannelStrategy::kOnDemand && !Counters(type).failures && Request(type))
+      if (m_creational.Find(type)->delay == ChannelStrategy::kOnDemand && !m_channels.Counters(type).failures &&
+          Request(type))
         underWay = true;
     if (m_state == St::kClosed) return E_FAIL;
     if (underWay) {
@@ -692,13 +697,13 @@ HRESULT CSmartChannel::ConnectPasses() {
 void CSmartChannel::StartDelayTimer(DWORD type, UINT delayMs) {
   const UINT id = NextDelayTimerId();
   if (Timer::SetOnceTimer(delayMs, m_timerSink.get(), id))
-    Counters(type).delayTimer = id;
+    m_channels.Counters(type).delayTimer = id;
   else
-    ++Counters(type).failures;
+    ++m_channels.Counters(type).failures;
 }
 
 void CSmartChannel::RemoveDelayTimers() {
-  for (auto& [type, counters] : m_counters) {
+  for (auto& [type, counters] : m_channels.counters) {
     if (!counters.delayTimer) continue;
     (void)Timer::KillTimer(m_timerSink.get(), counters.delayTimer);
     counters.delayTimer = 0;
@@ -715,13 +720,13 @@ void CSmartChannel::OnHired(ILongCnnChannel* channel) {
       break;
     case St::kBackingUp:
       TrimBackups();
-      if (HiredBackupCount() >= int(BackupLimit()))
+      if (m_channels.HiredBackupCount() >= int(BackupLimit()))
         SetState(St::kConnected);
       else if (!AnyRequestedOrHiring() && !RequestBackups())
         SetState(St::kConnected);
       break;
     case St::kBroken:
-      MakeCurrent(channel);
+      m_channels.MakeCurrent(channel);
       RestartQualityTimer();
       NotifyConnected();
       if (m_state == St::kClosed) return;
@@ -738,32 +743,33 @@ void CSmartChannel::OnHired(ILongCnnChannel* channel) {
 
 void CSmartChannel::OnHiredWhileConnecting(ILongCnnChannel* channel) {
   const ChannelStrategy& strategy = m_creational;
-  const bool onlyHired = std::count_if(m_held.begin(), m_held.end(), [](const ComPtr<ILongCnnChannel>& held) {
-                           int state = 0;
-                           return SUCCEEDED(held->GetState(&state)) && state == ChannelState::kHired;
-                         }) == 1;
+  const bool onlyHired =
+      std::count_if(m_channels.held.begin(), m_channels.held.end(), [](const ComPtr<ILongCnnChannel>& held) {
+        int state = 0;
+        return SUCCEEDED(held->GetState(&state)) && state == ChannelState::kHired;
+      }) == 1;
   if (onlyHired) {
-    MakeCurrent(channel);
+    m_channels.MakeCurrent(channel);
     RestartQualityTimer();
     NotifyConnected();
     if (m_state == St::kClosed) return;
   }
-  int level = strategy.LevelOf(TypeOf(channel));
+  int level = strategy.LevelOf(ChannelHoldings::TypeOf(channel));
   if (level == ChannelStrategy::kNoLevel) level = strategy.LevelCount();
   bool preferredUnderWay = false;
   for (int l = 0; l < level && !preferredUnderWay; ++l) preferredUnderWay = LevelHasWork(strategy, l);
   if (preferredUnderWay) {
     for (int l = level + 1; l < strategy.LevelCount(); ++l)
       for (const DWORD type : strategy.Level(l)) {
-        TypeCounters& counters = Counters(type);
+        TypeCounters& counters = m_channels.Counters(type);
         if (counters.delayTimer) (void)Timer::KillTimer(m_timerSink.get(), std::exchange(counters.delayTimer, 0));
       }
     TrimBackups();
     return;
   }
   RemoveDelayTimers();
-  if (channel != m_current.get()) {
-    MakeCurrent(channel);
+  if (channel != m_channels.current.get()) {
+    m_channels.MakeCurrent(channel);
     NotifySwitched();
     if (m_state == St::kClosed) return;
   }
@@ -773,8 +779,8 @@ void CSmartChannel::OnHiredWhileConnecting(ILongCnnChannel* channel) {
 
 void CSmartChannel::OnHiredWhileSwitching(ILongCnnChannel* channel) {
   const ChannelStrategy& strategy = m_switch;
-  const DWORD type = TypeOf(channel);
-  if (strategy.PriorityOf(type) == strategy.PriorityOf(TypeOf(m_current.get()))) {
+  const DWORD type = ChannelHoldings::TypeOf(channel);
+  if (strategy.PriorityOf(type) == strategy.PriorityOf(ChannelHoldings::TypeOf(m_channels.current.get()))) {
     TrimBackups();
     return;
   }
@@ -795,7 +801,8 @@ void CSmartChannel::OnRequestFailed(DWORD type) {
       OnFailedWhileConnecting(type);
       break;
     case St::kBackingUp:
-      if (m_creational.PriorityOf(type) == m_creational.PriorityOf(TypeOf(m_current.get())) && !AnyRequestedOrHiring())
+      if (m_creational.PriorityOf(type) == m_creational.PriorityOf(ChannelHoldings::TypeOf(m_channels.current.get())) &&
+          !AnyRequestedOrHiring())
         SetState(St::kConnected);
       break;
     case St::kBroken: {
@@ -803,7 +810,7 @@ void CSmartChannel::OnRequestFailed(DWORD type) {
       for (int l = 0; l < level; ++l)
         if (LevelHasRequested(m_creational, l)) return;
       for (const DWORD levelType : m_creational.Level(level)) {
-        const TypeCounters& counters = Counters(levelType);
+        const TypeCounters& counters = m_channels.Counters(levelType);
         if (!counters.failures || counters.requested || counters.hiring || counters.delayTimer) return;
       }
       if (RequestLevelsFrom(m_creational, level + 1)) return;
@@ -829,12 +836,12 @@ void CSmartChannel::OnFailedWhileConnecting(DWORD type) {
   const int failedLevel = LevelOrFirst(strategy, type);
   for (int l = 0; l < failedLevel; ++l)
     if (LevelHasRequested(strategy, l)) return;
-  ILongCnnChannel* best = BestHired(strategy);
-  const int bestLevel = best ? strategy.LevelOf(TypeOf(best)) : ChannelStrategy::kNoLevel;
+  ILongCnnChannel* best = m_channels.BestHired(strategy);
+  const int bestLevel = best ? strategy.LevelOf(ChannelHoldings::TypeOf(best)) : ChannelStrategy::kNoLevel;
   for (int level = failedLevel; level < strategy.LevelCount(); ++level) {
     if (best && bestLevel <= level) {
-      if (best != m_current.get()) {
-        MakeCurrent(best);
+      if (best != m_channels.current.get()) {
+        m_channels.MakeCurrent(best);
         NotifySwitched();
         if (m_state == St::kClosed) return;
       }
@@ -852,26 +859,27 @@ bool CSmartChannel::WaitOnLevel(int level) {
   if (LevelHasRequested(strategy, level)) return true;
   DWORD soonest = ChannelStrategy::kOnDemand;
   for (const DWORD type : strategy.Level(level))
-    if (Counters(type).delayTimer) soonest = std::min(soonest, strategy.Find(type)->delay);
+    if (m_channels.Counters(type).delayTimer) soonest = std::min(soonest, strategy.Find(type)->delay);
   bool underWay = false;
   // The soonest delayed group of the level is asked for at once.
   for (const DWORD type : strategy.Level(level)) {
-    TypeCounters& counters = Counters(type);
+    TypeCounters& counters = m_channels.Counters(type);
     if (!counters.delayTimer || strategy.Find(type)->delay != soonest) continue;
     (void)Timer::KillTimer(m_timerSink.get(), std::exchange(counters.delayTimer, 0));
     if (Request(type)) underWay = true;
   }
   if (underWay) return true;
   for (const DWORD type : strategy.Level(level))
-    if (strategy.Find(type)->delay == ChannelStrategy::kOnDemand && !Counters(type).failures && Request(type))
+    if (strategy.Find(type)->delay == ChannelStrategy::kOnDemand && !m_channels.Counters(type).failures &&
+        Request(type))
       underWay = true;
   return underWay;
 }
 
 void CSmartChannel::MaintainBackups() {
   RemoveDelayTimers();
-  const StrategyEntry* entry = m_creational.Find(TypeOf(m_current.get()));
-  if (entry && entry->needBackup && HiredBackupCount() < int(BackupLimit())) {
+  const StrategyEntry* entry = m_creational.Find(ChannelHoldings::TypeOf(m_channels.current.get()));
+  if (entry && entry->needBackup && m_channels.HiredBackupCount() < int(BackupLimit())) {
     SetState(St::kBackingUp);
     if (RequestBackups()) return;
   }
@@ -879,12 +887,12 @@ void CSmartChannel::MaintainBackups() {
 }
 
 bool CSmartChannel::RequestBackups() {
-  const DWORD currentType = TypeOf(m_current.get());
+  const DWORD currentType = ChannelHoldings::TypeOf(m_channels.current.get());
   const int level = m_creational.LevelOf(currentType);
   if (level == ChannelStrategy::kNoLevel) return false;
   bool counted = false;
   for (const DWORD type : m_creational.Level(level)) {
-    const TypeCounters& counters = Counters(type);
+    const TypeCounters& counters = m_channels.Counters(type);
     if (counters.failures && type != currentType) continue;
     if (counters.hiring || Request(type)) counted = true;
   }
@@ -894,28 +902,28 @@ bool CSmartChannel::RequestBackups() {
 void CSmartChannel::TrimBackups() {
   const ChannelStrategy& strategy = StrategyInUse();
   const std::size_t keep = std::size_t(BackupLimit()) + 1;
-  while (m_held.size() > keep) {
-    auto worst = m_held.end();
+  while (m_channels.held.size() > keep) {
+    auto worst = m_channels.held.end();
     int worstPriority = 0;
-    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-      if (*it == m_current) continue;
-      const int priority = strategy.PriorityOf(TypeOf(it->get()));
-      if (worst == m_held.end() || priority > worstPriority) {
+    for (auto it = m_channels.held.begin(); it != m_channels.held.end(); ++it) {
+      if (*it == m_channels.current) continue;
+      const int priority = strategy.PriorityOf(ChannelHoldings::TypeOf(it->get()));
+      if (worst == m_channels.held.end() || priority > worstPriority) {
         worst = it;
         worstPriority = priority;
       }
     }
-    if (worst == m_held.end()) return;
+    if (worst == m_channels.held.end()) return;
     const ComPtr<ILongCnnChannel> dropped = *worst;
-    m_held.erase(worst);
-    Drop(dropped, 3);
+    m_channels.held.erase(worst);
+    m_channels.Drop(dropped, 3);
   }
 }
 
 HRESULT CSmartChannel::SwitchChn(IBaseData* strategy) {
   if (m_state == St::kSwitching) return S_OK;
   Write(u"SmChn[%u] SwitchChn S", m_sessionId);
-  if (!m_config || !m_current) return E_ACCESSDENIED;
+  if (!m_config || !m_channels.current) return E_ACCESSDENIED;
   const ComPtr<CSmartChannel> self(this);
   m_rollback = false;
   if (strategy) {
@@ -926,11 +934,13 @@ HRESULT CSmartChannel::SwitchChn(IBaseData* strategy) {
     if (SUCCEEDED(strategy->GetBool(u"bRollback", &rollback))) m_rollback = rollback != FALSE;
   }
   RemoveDelayTimers();
-  const int nextLevel = m_switch.LevelAfter(m_switch.PriorityOf(TypeOf(m_current.get())));
+  const int nextLevel = m_switch.LevelAfter(m_switch.PriorityOf(ChannelHoldings::TypeOf(m_channels.current.get())));
   if (nextLevel < m_switch.LevelCount()) {
     const auto& types = m_switch.Level(nextLevel);
-    for (const auto& held : Channels(m_held)) {
-      if (held == m_current || std::find(types.begin(), types.end(), TypeOf(held.get())) == types.end()) continue;
+    for (const auto& held : Channels(m_channels.held)) {
+      if (held == m_channels.current ||
+          std::find(types.begin(), types.end(), ChannelHoldings::TypeOf(held.get())) == types.end())
+        continue;
       SwitchTo(held.get(), true);
       Write(u"SmChn[%u] SwitchChn E1", m_sessionId);
       return S_OK;
@@ -951,17 +961,18 @@ HRESULT CSmartChannel::SwitchChn(IBaseData* strategy) {
 HRESULT CSmartChannel::SwitchToConnector(WORD connectionType) {
   if (m_state != St::kConnected) return E_ACCESSDENIED;
   const ComPtr<CSmartChannel> self(this);
-  if (TypeOf(m_current.get()) == connectionType) {
-    DropOtherTypes();
+  if (ChannelHoldings::TypeOf(m_channels.current.get()) == connectionType) {
+    m_channels.DropOtherTypes();
     return S_OK;
   }
-  for (const auto& held : Channels(m_held)) {
+  for (const auto& held : Channels(m_channels.held)) {
     int state = 0;
-    if (TypeOf(held.get()) != connectionType || FAILED(held->GetState(&state)) || state != ChannelState::kHired)
+    if (ChannelHoldings::TypeOf(held.get()) != connectionType || FAILED(held->GetState(&state)) ||
+        state != ChannelState::kHired)
       continue;
-    MakeCurrent(held.get());
+    m_channels.MakeCurrent(held.get());
     NotifySwitched();
-    DropOtherTypes();
+    m_channels.DropOtherTypes();
     MaintainBackups();
     return S_OK;
   }
