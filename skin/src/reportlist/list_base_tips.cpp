@@ -8,6 +8,8 @@
 #include "port/ui/gdi.h"
 #include "port/ui/list_ctrl.h"
 
+CListBase::Tips::Tips(CListBase& base) : m_base(base), m_list(base.m_list) {}
+
 CListBase::Tips::~Tips() = default;
 
 void CListBase::Tips::create() {

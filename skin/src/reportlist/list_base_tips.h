@@ -12,7 +12,7 @@
 class CListBase::Tips {
  public:
   // The list base owns its tips and outlives them.
-  explicit Tips(CListBase& base) : m_base(base), m_list(base.m_list) {}
+  explicit Tips(CListBase& base);
   ~Tips();
 
   // Made once the list's window is there.
