@@ -3,8 +3,6 @@
 #include <memory>
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QStandardPaths>
 
 #include "common/time_util.h"
 #include "common/timer.h"
@@ -14,20 +12,14 @@
 #include "interfaces/auto_upgrade.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/channel.h"
-#include "interfaces/contact_account.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck_setting.h"
-#include "interfaces/info_storage.h"
-#include "interfaces/msg_storage.h"
-#include "interfaces/net_env.h"
 #include "interfaces/service_ticket.h"
-#include "interfaces/storage_registry.h"
 #include "kernel/version.h"
 #include "login_codecs.h"
 #include "network/net_helper.h"
 #include "port/answer_as.h"
 #include "port/messages.h"
-#include "port/module.h"
 #include "port/top_level_windows.h"
 #include "session_events.h"
 #include "session_log.h"
@@ -35,8 +27,6 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/misc_util.h"
-#include "storage/config.h"
-#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -701,10 +691,7 @@ bool CIMCenter::EndAttempt(SignInAttempt& attempt) {
 void CIMCenter::Succeed(SignInAttempt& attempt) {
   ++m_nLoginSuccTimes;
   TimeUtil::SetServerTime(m_dwServerTime, true, GetTickCount());
-  if (m_boundUin != m_dwUin)
-    BindUserStores();
-  else
-    OpenHistory(m_dwUin, true);
+  m_userStores.SignedIn(m_dwUin, m_strClientIp_Net, m_wClientPort_Net);
 
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
@@ -792,7 +779,7 @@ HRESULT CIMCenter::Logout(WORD reason) {
   // logout it would go on sending keep-alives and could sign in again unasked.
   if (reason != ImLogoutReason::kNetLost) {
     m_keepAlive->StopNetCheck();
-    CloseHistory();
+    UserStores::SignedOut();
   }
   if (!IsOnline()) return S_OK;
   ComPtr<IServiceTicketMgr> tickets;

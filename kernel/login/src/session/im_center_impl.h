@@ -21,6 +21,7 @@
 #include "session_connection.h"
 #include "shared/buffer.h"
 #include "sign_in_attempt.h"
+#include "user_stores.h"
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
@@ -130,10 +131,6 @@ class ZV_TEST_API CIMCenter final
   void ApplyRetryTimings(IBaseData* request) const;
   BYTE StoredNetType() const;
 
-  // Per-user stores, bound anew for every account.
-  void BindUserStores();
-  void PrepareUserFolders();
-
   bool IsOnline() const;
   WORD OwnStatus() const;
   void SetSelfStatus(WORD status) const;
@@ -162,7 +159,7 @@ class ZV_TEST_API CIMCenter final
   std::unique_ptr<CKeepAlive> m_keepAlive;
   ComPtr<CCSReceiverSinkAdapter<CIMCenter>> m_pushSink;
   CNetDetector m_detector;
-  DWORD m_boundUin = 0;
+  UserStores m_userStores;
   int m_callDepth = 0;
   ComPtr<PostSink> m_postSink;
 };

@@ -1,9 +1,10 @@
-// The signed-in account's own stores: its folders, its info store and its message history.
+#include "user_stores.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
-#include "im_center_impl.h"
 #include "interfaces/contact_account.h"
+#include "interfaces/cs_receiver.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/msg_storage.h"
 #include "interfaces/net_env.h"
@@ -13,7 +14,6 @@
 #include "session_log.h"
 #include "session_timings.h"
 #include "shared/cs_cmd.h"
-#include "shared/misc_util.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
@@ -58,18 +58,27 @@ void CloseHistory() {
 
 }  // namespace
 
-void CIMCenter::BindUserStores() {
-  m_boundUin = m_dwUin;
-  PrepareUserFolders();
+void UserStores::SignedIn(DWORD uin, const QString& clientIp, WORD clientPort) {
+  if (m_boundUin != uin)
+    Bind(uin, clientIp, clientPort);
+  else
+    OpenHistory(uin, true);
+}
+
+void UserStores::SignedOut() { CloseHistory(); }
+
+void UserStores::Bind(DWORD uin, const QString& clientIp, WORD clientPort) {
+  m_boundUin = uin;
+  PrepareFolders(uin);
   ComPtr<IIMInfoStorage> info;
-  if (CsCmd::GetService(info.put()) && info && FAILED(info->Init(m_dwUin, 0)))
-    SessionLog::Assert(u"InfoStorage cannot be bound to Uin %1"_s.arg(m_dwUin));
-  OpenHistory(m_dwUin);
+  if (CsCmd::GetService(info.put()) && info && FAILED(info->Init(uin, 0)))
+    SessionLog::Assert(u"InfoStorage cannot be bound to Uin %1"_s.arg(uin));
+  OpenHistory(uin);
   ComPtr<IContactAccountMgr> accounts;
   if (CsCmd::GetService(accounts.put()) && accounts) (void)accounts->UpdateSelfUin();
   ComPtr<INetworkEnv> environment;
   if (CsCmd::GetService(environment.put()) && environment)
-    (void)environment->SetWanAddress(UtilNetWorkHelper::StringToIP(m_strClientIp_Net), m_wClientPort_Net);
+    (void)environment->SetWanAddress(UtilNetWorkHelper::StringToIP(clientIp), clientPort);
   ComPtr<ICSReceiver> receiver;
   if (CsCmd::GetService(receiver.put()) && receiver) {
     WORD stop = 0;
@@ -80,7 +89,7 @@ void CIMCenter::BindUserStores() {
   }
 }
 
-void CIMCenter::PrepareUserFolders() {
+void UserStores::PrepareFolders(DWORD uin) {
   static const char16_t* const kViews[] = {u"UserDataRoot:",      u"UserDataMisc:",       u"UserDataImage:",
                                            u"UserDataFileRecv:",  u"UserDataCustomFace:", u"UserDataCustomFaceRecv:",
                                            u"UserDataRecording:", u"UserSysRoot:",        u"UserSysWinTemp:"};
@@ -90,9 +99,9 @@ void CIMCenter::PrepareUserFolders() {
   const QString appData = FolderOrProgram(FolderBases().appData, QStandardPaths::GenericDataLocation) + u"/ZV/"_s;
   QDir().mkpath(documents);
   QDir().mkpath(appData + u"Users/"_s);
-  const QString uin = QString::number(m_dwUin);
-  const QString root = documents + u"Profile/"_s + uin + u'/';
-  const QString sysRoot = appData + u"Users/"_s + uin + u"/ZV/"_s;
+  const QString uinText = QString::number(uin);
+  const QString root = documents + u"Profile/"_s + uinText + u'/';
+  const QString sysRoot = appData + u"Users/"_s + uinText + u"/ZV/"_s;
   const struct {
     const char16_t* name;
     QString folder;
