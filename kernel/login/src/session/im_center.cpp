@@ -398,16 +398,7 @@ void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
     return;
   }
   (void)m_balanceServers.OnSuccIP(attempt.record.balanceServer.address, attempt.record.balanceServer.port);
-  BYTE flag = 0;
-  QString url;
-  if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;
-  (void)BaseData::GetStr(reply, u"upgrade_url", url);
-  const bool quit = UpgradeAnswer(flag, url);
-  if (!attempt.IsRunning()) return;  // ended while the upgrade prompt was up
-  if (quit) {
-    Fail(attempt, {ImLoginFailure::kUpgradeQuit, u"升级需要返回1！"_s});
-    return;
-  }
+  if (!GoesOnAfterUpgradeOrder(attempt, reply, u"升级需要返回1！"_s)) return;
   ComPtr<IBaseArray> servers;
   if (FAILED(reply->GetArray(u"SERVER_NUM", servers.put()))) servers.reset();
   const std::vector<SessionServerRecord> records = ReadServerRecords(servers.get());
@@ -507,16 +498,7 @@ void CIMCenter::OnPreLoginReply(SignInAttempt& attempt, IBaseData* reply) {
     OnPreLoginFailed(attempt);
     return;
   }
-  BYTE flag = 0;
-  QString url;
-  if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;
-  (void)BaseData::GetStr(reply, u"upgrade_url", url);
-  const bool quit = UpgradeAnswer(flag, url);
-  if (!attempt.IsRunning()) return;  // ended while the upgrade prompt was up
-  if (quit) {
-    Fail(attempt, {ImLoginFailure::kUpgradeQuit, u"升级需要返回！"_s});
-    return;
-  }
+  if (!GoesOnAfterUpgradeOrder(attempt, reply, u"升级需要返回！"_s)) return;
   QString code;
   (void)BaseData::GetStr(reply, u"dynamic_code", code);
   (void)BaseData::TextToBuffer(code, FALSE, attempt.dynamicCode);
@@ -642,6 +624,20 @@ HRESULT CIMCenter::OnTimeOut(IBaseData* request) {
       break;
   }
   return S_OK;
+}
+
+bool CIMCenter::GoesOnAfterUpgradeOrder(SignInAttempt& attempt, IBaseData* reply, const QString& quitText) {
+  BYTE flag = 0;
+  QString url;
+  if (FAILED(reply->GetByte(u"upgrade_flag", &flag))) flag = 0;
+  (void)BaseData::GetStr(reply, u"upgrade_url", url);
+  const bool quit = UpgradeAnswer(flag, url);
+  if (!attempt.IsRunning()) return false;  // ended while the upgrade prompt was up
+  if (quit) {
+    Fail(attempt, {ImLoginFailure::kUpgradeQuit, quitText});
+    return false;
+  }
+  return true;
 }
 
 bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {

@@ -122,6 +122,9 @@ class ZV_TEST_API CIMCenter final
   void CheckClosedSession();
   // "go on" (false) or "quit" (true).
   bool UpgradeAnswer(BYTE flag, const QString& url);
+  // Acts on the upgrade order of a balance or pre-login reply: false when the attempt stops here,
+  // failing with `quitText` when the client quits for the upgrade.
+  bool GoesOnAfterUpgradeOrder(SignInAttempt& attempt, IBaseData* reply, const QString& quitText);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
   // A fresh processor for the attempt's next command; false when NetWork cannot make one.
