@@ -1,18 +1,27 @@
 #include "port/ui/list_ctrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QWidget>
 
-#include "list_ctrl_private.h"
-#include "port/ui/edit.h"
+#include "index_shift.h"
+#include "list_ctrl_columns.h"
+#include "list_ctrl_input.h"
+#include "list_ctrl_label_edit.h"
+#include "list_ctrl_paint.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
+#include "port/ui/scroll_action.h"
+#include "text_buffer.h"
 
-CListCtrl::CListCtrl() : m_bkColour(GetSysColor(COLOR_WINDOW)) {}
+CListCtrl::CListCtrl()
+    : m_bkColour(GetSysColor(COLOR_WINDOW)),
+      m_painter(std::make_unique<Painter>(*this)),
+      m_labels(std::make_unique<LabelEditor>(*this)) {}
 
 CListCtrl::~CListCtrl() {
   if (m_hWnd) DestroyWindow();
@@ -320,73 +329,6 @@ void CListCtrl::layoutHeader() {
   m_header->MoveWindow(place);
 }
 
-int CListCtrl::autoWidth(int column, bool withHeader) {
-  QFont font = GetFont() ? GetFont()->font() : widget()->font();
-  const QFontMetrics metrics(font);
-  int width = 0;
-  for (int row = 0; row < int(m_rows.size()); ++row)
-    width = std::max(width, int(metrics.horizontalAdvance(cellText(row, column))));
-  width += 12;
-  if (column == 0) {
-    RECT state;
-    RECT label;
-    if (!m_rows.empty()) {
-      columnZeroParts(0, &state, nullptr, &label);
-      width += label.left - columnLeft(0);
-    }
-  }
-  if (withHeader && m_header) width = std::max(width, int(metrics.horizontalAdvance(m_header->itemText(column))) + 12);
-  return width;
-}
-
-CEdit* CListCtrl::beginEdit(int row) {
-  if (!validRow(row)) return nullptr;
-  if (m_edit) endEdit(false);
-  EnsureVisible(row, FALSE);
-  NMLVDISPINFOW info;
-  info.item.mask = LVIF_TEXT | LVIF_PARAM;
-  info.item.iItem = row;
-  QString text = cellText(row, 0);
-  info.item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
-  info.item.lParam = m_rows[std::size_t(row)].data;
-  if (notify(&info.hdr, LVN_BEGINLABELEDITW)) return nullptr;
-  RECT label = subItemRect(row, 0, LVIR_LABEL);
-  m_edit = std::make_unique<LabelEdit>(this);
-  if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, this, 1)) {
-    m_edit.reset();
-    return nullptr;
-  }
-  m_editRow = row;
-  if (GetFont()) m_edit->SetFont(GetFont());
-  m_edit->SetWindowText(text);
-  m_edit->SetSel(0, -1);
-  m_edit->SetFocus();
-  return m_edit.get();
-}
-
-void CListCtrl::endEdit(bool cancel) {
-  if (!m_edit || m_ending) return;
-  m_ending = true;
-  const QString text = m_edit->GetWindowText();
-  const int row = m_editRow;
-  // The editor may be the caller: it goes out of sight now and is freed later.
-  m_edit->ShowWindow(SW_HIDE);
-  m_retiredEdits.push_back(std::move(m_edit));
-  m_editRow = -1;
-  NMLVDISPINFOW info;
-  info.item.mask = LVIF_TEXT;
-  info.item.iItem = row;
-  info.item.lParam = validRow(row) ? m_rows[std::size_t(row)].data : 0;
-  QString copy = text;
-  info.item.pszText = cancel ? nullptr : const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(copy.utf16()));
-  info.item.cchTextMax = int(copy.size()) + 1;
-  const LRESULT accept = notify(&info.hdr, LVN_ENDLABELEDITW);
-  if (!cancel && accept && validRow(row)) SetItemText(row, 0, text);
-  m_retiredEdits.back()->DestroyWindow();
-  m_ending = false;
-  if (widget()) widget()->setFocus();
-}
-
 LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
   const auto* nm = reinterpret_cast<const NMHEADERW*>(lParam);
   if (!m_header || nm->hdr.hwndFrom != m_header->m_hWnd) return 0;
@@ -424,7 +366,7 @@ LRESULT CListCtrl::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOLUMNORDERARRAY:
     case LVM_SETCOLUMNORDERARRAY:
     case LVM_GETHEADER:
-      return columnMessage(message, wParam, lParam);
+      return Columns(*this).answer(message, wParam, lParam);
     case LVM_GETITEMRECT:
     case LVM_GETSUBITEMRECT:
     case LVM_HITTEST:
@@ -484,23 +426,370 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefaultHeaderNotify(wParam, lParam);
     }
     case WM_ERASEBKGND:
-      eraseBackground(reinterpret_cast<CDC*>(wParam));
+      m_painter->eraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      m_painter->paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_CONTEXTMENU:
       if (GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
       return 0;
     case WM_DESTROY:
       m_vbar = nullptr;  // goes with the widget
-      m_edit.reset();
-      m_retiredEdits.clear();
+      m_labels->clear();
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       break;
   }
-  const LRESULT input = inputMessage(message, wParam, lParam);
-  if (input != kNotInput) return input;
+  const LRESULT input = Input(*this).answer(message, wParam, lParam);
+  if (input != Input::kNotInput) return input;
   return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = int(wParam);
+  switch (message) {
+    case LVM_GETITEMCOUNT:
+      return LRESULT(m_rows.size());
+    case LVM_INSERTITEMW:
+      return insertItem(reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_DELETEITEM:
+      return deleteItem(index);
+    case LVM_DELETEALLITEMS:
+      return deleteAllItems();
+    case LVM_GETITEMW:
+      return readItem(reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_SETITEMW:
+      return writeItem(reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETITEMTEXTW:
+      return readItemText(index, reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_SETITEMTEXTW:
+      return writeItemText(index, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETITEMSTATE:
+      return validRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
+    case LVM_SETITEMSTATE:
+      return writeItemState(index, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETNEXTITEM:
+      return nextItem(index, UINT(lParam));
+    case LVM_GETSELECTEDCOUNT:
+      return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
+    case LVM_FINDITEMW:
+      return findItem(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
+    case LVM_SORTITEMS:
+      return sortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return LRESULT(m_exStyle);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return writeExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
+    case LVM_SETIMAGELIST:
+      return reinterpret_cast<LRESULT>(setImageList(index, reinterpret_cast<CImageList*>(lParam)));
+    case LVM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(imageListSlot(index));
+    case LVM_GETBKCOLOR:
+      return LRESULT(m_bkColour);
+    case LVM_SETBKCOLOR:
+      m_bkColour = COLORREF(lParam);
+      Invalidate();
+      return TRUE;
+    case LVM_SETBKIMAGEW:
+      return m_painter->setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
+    case LVM_GETHOTITEM:
+      return m_hot;
+    case LVM_SETHOTITEM:
+      return setHotItem(index);
+    case LVM_SETSELECTEDCOLUMN:
+      m_selectedColumn = index;
+      Invalidate();
+      return 0;
+    case LVM_GETSELECTEDCOLUMN:
+      return m_selectedColumn;
+    case LVM_REDRAWITEMS:
+      Invalidate();
+      return TRUE;
+    case LVM_EDITLABELW:
+      return reinterpret_cast<LRESULT>(m_labels->begin(index));
+    case LVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(m_labels->control());
+    case LVM_CANCELEDITLABEL:
+      m_labels->end(true);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CListCtrl::insertItem(const LVITEMW* item) {
+  if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
+  Row row;
+  row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
+  if (item->mask & LVIF_TEXT) {
+    row.cells[0].callback = item->pszText == LPSTR_TEXTCALLBACKW;
+    if (!row.cells[0].callback && item->pszText) row.cells[0].text = QString::fromUtf16(item->pszText);
+  }
+  if (item->mask & LVIF_IMAGE) row.cells[0].image = item->iImage;
+  if (item->mask & LVIF_INDENT) row.cells[0].indent = item->iIndent;
+  if (item->mask & LVIF_PARAM) row.data = item->lParam;
+  if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+  if ((m_exStyle & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+  int at = std::min(item->iItem, int(m_rows.size()));
+  const DWORD style = GetStyle();
+  if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !row.cells[0].callback) {
+    const bool descending = style & LVS_SORTDESCENDING;
+    at = 0;
+    while (at < int(m_rows.size())) {
+      const int order = QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
+      if (descending ? order < 0 : order > 0) break;
+      ++at;
+    }
+  }
+  m_rows.insert(m_rows.begin() + at, std::move(row));
+  // An open label editor and a press that may open one stay with their row.
+  m_labels->rowInserted(at);
+  m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
+  updateScrollBar();
+  Invalidate();
+  return at;
+}
+
+LRESULT CListCtrl::deleteItem(int index) {
+  if (!validRow(index)) return FALSE;
+  if (m_labels->row() == index) m_labels->end(true);
+  NMLISTVIEW nm;
+  nm.iItem = index;
+  nm.lParam = m_rows[std::size_t(index)].data;
+  notify(&nm.hdr, LVN_DELETEITEM);
+  m_rows.erase(m_rows.begin() + index);
+  m_labels->rowRemoved(index);
+  m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
+  if (m_hot == index) m_hot = -1;
+  scrollTo(m_top);
+  updateScrollBar();
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::deleteAllItems() {
+  if (m_labels->control()) m_labels->end(true);
+  NMLISTVIEW nm;
+  nm.iItem = -1;
+  const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
+  for (int i = 0; !quiet && i < int(m_rows.size()); ++i) {
+    NMLISTVIEW each;
+    each.iItem = i;
+    each.lParam = m_rows[std::size_t(i)].data;
+    notify(&each.hdr, LVN_DELETEITEM);
+  }
+  m_rows.clear();
+  m_top = 0;
+  m_hot = -1;
+  updateScrollBar();
+  Invalidate();
+  return TRUE;
+}
+
+bool CListCtrl::validCell(int row, int column) const {
+  return validRow(row) && column >= 0 && column < std::max(1, columnCount());
+}
+
+LRESULT CListCtrl::readItem(LVITEMW* item) {
+  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+  const Row& row = m_rows[std::size_t(item->iItem)];
+  const Cell& cell = row.cells[std::size_t(item->iSubItem)];
+  if (item->mask & LVIF_TEXT) {
+    if (cell.callback)
+      item->pszText = LPSTR_TEXTCALLBACKW;
+    else
+      port::ui::copyToBuffer(cell.text, item->pszText, item->cchTextMax);
+  }
+  if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
+  if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
+  if (item->mask & LVIF_PARAM) item->lParam = row.data;
+  if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeItem(const LVITEMW* item) {
+  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+  Row& row = m_rows[std::size_t(item->iItem)];
+  Cell& cell = row.cells[std::size_t(item->iSubItem)];
+  if (item->mask & LVIF_TEXT) {
+    cell.callback = item->pszText == LPSTR_TEXTCALLBACKW;
+    cell.text = cell.callback || !item->pszText ? QString() : QString::fromUtf16(item->pszText);
+  }
+  if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
+  if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
+  if (item->mask & LVIF_PARAM) row.data = item->lParam;
+  if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::readItemText(int index, LVITEMW* item) {
+  if (!item || !validCell(index, item->iSubItem)) return 0;
+  const QString text = cellText(index, item->iSubItem);
+  port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
+  return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
+}
+
+LRESULT CListCtrl::writeItemText(int index, const LVITEMW* item) {
+  if (!item) return FALSE;
+  LVITEMW set = *item;
+  set.mask = LVIF_TEXT;
+  set.iItem = index;
+  return WindowProc(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+}
+
+LRESULT CListCtrl::writeItemState(int index, const LVITEMW* item) {
+  if (!item) return FALSE;
+  if (index == -1) {
+    for (int i = 0; i < int(m_rows.size()); ++i) setState(i, item->state, item->stateMask);
+    return TRUE;
+  }
+  if (!validRow(index)) return FALSE;
+  setState(index, item->state, item->stateMask);
+  return TRUE;
+}
+
+LRESULT CListCtrl::nextItem(int after, UINT flags) const {
+  for (int i = after + 1; i < int(m_rows.size()); ++i) {
+    const UINT state = m_rows[std::size_t(i)].state;
+    if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
+    if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
+    return i;
+  }
+  return -1;
+}
+
+LRESULT CListCtrl::findItem(int after, const LVFINDINFOW* info) {
+  if (!info) return -1;
+  const int count = int(m_rows.size());
+  const int start = after + 1;
+  const int span = (info->flags & LVFI_WRAP) ? count : count - std::max(0, start);
+  for (int k = 0; k < span; ++k) {
+    const int i = (std::max(0, start) + k) % std::max(1, count);
+    if ((info->flags & LVFI_PARAM) && m_rows[std::size_t(i)].data == info->lParam) return i;
+    if ((info->flags & LVFI_STRING) && info->psz &&
+        QString::compare(cellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
+      return i;
+  }
+  return -1;
+}
+
+LRESULT CListCtrl::sortItems(PFNLVCOMPARE compare, LPARAM data) {
+  if (!compare) return FALSE;
+  std::stable_sort(m_rows.begin(), m_rows.end(),
+                   [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeExtendedStyle(DWORD mask, DWORD style) {
+  const DWORD old = m_exStyle;
+  m_exStyle = (m_exStyle & ~mask) | (style & mask);
+  if ((m_exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+    for (Row& row : m_rows)
+      if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+  Invalidate();
+  return LRESULT(old);
+}
+
+CImageList*& CListCtrl::imageListSlot(int which) {
+  return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
+}
+
+CImageList* CListCtrl::setImageList(int which, CImageList* list) {
+  CImageList* old = std::exchange(imageListSlot(which), list);
+  Invalidate();
+  return old;
+}
+
+int CListCtrl::setHotItem(int row) {
+  const int old = m_hot;
+  m_hot = validRow(row) ? row : -1;
+  if (old != m_hot) Invalidate();
+  return old;
+}
+
+LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = int(wParam);
+  switch (message) {
+    case LVM_GETITEMRECT:
+      return readItemRect(index, reinterpret_cast<RECT*>(lParam));
+    case LVM_GETSUBITEMRECT:
+      return readSubItemRect(index, reinterpret_cast<RECT*>(lParam));
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+      return info ? hitTest(info, message == LVM_SUBITEMHITTEST) : -1;
+    }
+    case LVM_GETTOPINDEX:
+      return m_top;
+    case LVM_GETCOUNTPERPAGE: {
+      RECT client;
+      GetClientRect(&client);
+      return std::max(0, int(client.bottom - headerHeight()) / rowHeight());
+    }
+    case LVM_ENSUREVISIBLE:
+      return ensureVisible(index);
+    default:
+      return 0;
+  }
+}
+
+// The rectangle's left names the part wanted.
+LRESULT CListCtrl::readItemRect(int row, RECT* rect) {
+  if (!rect || !validRow(row)) return FALSE;
+  const int code = rect->left;
+  *rect = code == LVIR_BOUNDS ? rowBounds(row) : subItemRect(row, 0, code);
+  return TRUE;
+}
+
+// The rectangle's top names the sub-item, its left the part wanted.
+LRESULT CListCtrl::readSubItemRect(int row, RECT* rect) {
+  if (!rect || !validCell(row, rect->top)) return FALSE;
+  *rect = subItemRect(row, rect->top, rect->left);
+  return TRUE;
+}
+
+LRESULT CListCtrl::ensureVisible(int row) {
+  if (!validRow(row)) return FALSE;
+  const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
+  if (row < m_top)
+    scrollTo(row);
+  else if (row >= m_top + page)
+    scrollTo(row - page + 1);
+  return TRUE;
+}
+
+QScrollBar* CListCtrl::CreateVerticalScrollBar(QWidget* parent) { return new QScrollBar(Qt::Vertical, parent); }
+
+int CListCtrl::rowsRight() const {
+  RECT client;
+  GetClientRect(&client);
+  if (m_vbar && !m_vbar->isHidden()) client.right -= m_vbar->width();
+  return std::max<int>(0, client.right);
+}
+
+void CListCtrl::updateScrollBar() {
+  if (!m_vbar || !widget()) return;
+  const int page = std::max(1, GetCountPerPage());
+  const int rows = int(m_rows.size());
+  const bool overflow = rows > page;
+  const bool wasShown = !m_vbar->isHidden();
+  const QSignalBlocker block(m_vbar);
+  m_vbar->setRange(0, std::max(0, rows - page));
+  m_vbar->setPageStep(page);
+  m_vbar->setSingleStep(1);
+  m_vbar->setValue(m_top);
+  const int width = m_vbar->sizeHint().width();
+  m_vbar->setGeometry(widget()->width() - width, 0, width, widget()->height());
+  m_vbar->setVisible(overflow);
+  if (wasShown != overflow) layoutHeader();
+  if (!overflow && m_top > 0) scrollTo(0);
+}
+
+// The bar moves by messages, as the window would be scrolled by any other scroll bar; the
+// bar then shows where the rows really are.
+void CListCtrl::onScrollAction(int action) {
+  if (port::ui::SendScrollAction(*this, *m_vbar, action) && m_vbar) m_vbar->setSliderPosition(m_top);
 }

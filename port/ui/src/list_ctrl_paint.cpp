@@ -1,62 +1,62 @@
-// The report list's painting: custom drawing stages around the control's own cells, or the
-// owner's DrawItem for every row.
+#include "list_ctrl_paint.h"
+
 #include <QWidget>
 
-#include "list_ctrl_private.h"
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
-LRESULT CListCtrl::customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
-                              COLORREF* back) {
+LRESULT CListCtrl::Painter::customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
+                                       COLORREF* back) {
   NMLVCUSTOMDRAW nm;
   nm.nmcd.dwDrawStage = stage;
   nm.nmcd.hdc = dc;
   nm.nmcd.rc = rect;
-  if (validRow(row)) {
-    const Row& r = m_rows[std::size_t(row)];
+  if (m_list.validRow(row)) {
+    const Row& r = m_list.m_rows[std::size_t(row)];
     nm.nmcd.dwItemSpec = std::uintptr_t(row);
     nm.nmcd.lItemlParam = r.data;
     if (r.state & LVIS_SELECTED) nm.nmcd.uItemState |= CDIS_SELECTED;
     if (r.state & LVIS_FOCUSED) nm.nmcd.uItemState |= CDIS_FOCUS;
-    if (row == m_hot) nm.nmcd.uItemState |= CDIS_HOT;
+    if (row == m_list.m_hot) nm.nmcd.uItemState |= CDIS_HOT;
   }
   nm.iSubItem = column;
   nm.clrText = text ? *text : GetSysColor(COLOR_WINDOWTEXT);
-  nm.clrTextBk = back ? *back : m_bkColour;
-  const LRESULT result = notify(&nm.nmcd.hdr, NM_CUSTOMDRAW);
+  nm.clrTextBk = back ? *back : m_list.m_bkColour;
+  const LRESULT result = m_list.notify(&nm.nmcd.hdr, NM_CUSTOMDRAW);
   if (text) *text = nm.clrText;
   if (back) *back = nm.clrTextBk;
   return result;
 }
 
-void CListCtrl::drawCheck(CDC* dc, const RECT& rect, bool checked) {
+void CListCtrl::Painter::drawCheck(CDC* dc, const RECT& rect, bool checked) {
   const int y = (rect.top + rect.bottom - 13) / 2;
   port::ui::DrawCheckMark(dc, RECT{rect.left + 1, y, rect.left + 14, y + 13}, checked ? BST_CHECKED : BST_UNCHECKED,
                           false, port::ui::ButtonLook::Normal);
 }
 
-void CListCtrl::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {
-  const Row& r = m_rows[std::size_t(row)];
-  const bool focus = widget() && widget()->hasFocus();
-  const bool shownSelected = (r.state & LVIS_SELECTED) && (focus || (GetStyle() & LVS_SHOWSELALWAYS));
-  const bool fullRow = (m_exStyle & LVS_EX_FULLROWSELECT) != 0;
+void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {
+  const Row& r = m_list.m_rows[std::size_t(row)];
+  const bool focus = m_list.widget() && m_list.widget()->hasFocus();
+  const bool shownSelected = (r.state & LVIS_SELECTED) && (focus || (m_list.GetStyle() & LVS_SHOWSELALWAYS));
+  const bool fullRow = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) != 0;
   if (back != CLR_NONE) dc->FillSolidRect(cell, back);
-  RECT textRect = subItemRect(row, column, LVIR_LABEL);
+  RECT textRect = m_list.subItemRect(row, column, LVIR_LABEL);
   if (column == 0) {
     RECT state;
     RECT icon;
-    columnZeroParts(row, &state, &icon, nullptr);
+    m_list.columnZeroParts(row, &state, &icon, nullptr);
     const UINT stateImage = (r.state & LVIS_STATEIMAGEMASK) >> 12;
-    if (stateImage && m_stateImages)
-      m_stateImages->Draw(dc, int(stateImage) - 1, POINT{state.left, state.top});
-    else if (stateImage && (m_exStyle & LVS_EX_CHECKBOXES))
+    if (stateImage && m_list.m_stateImages)
+      m_list.m_stateImages->Draw(dc, int(stateImage) - 1, POINT{state.left, state.top});
+    else if (stateImage && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
       drawCheck(dc, state, stateImage == 2);
-    if (m_small && r.cells[0].image >= 0)
-      m_small->Draw(dc, r.cells[0].image, POINT{icon.left, (icon.top + icon.bottom - m_small->GetImageSize().cy) / 2});
-  } else if (m_small && (m_exStyle & LVS_EX_SUBITEMIMAGES) && r.cells[std::size_t(column)].image >= 0) {
-    const RECT icon = subItemRect(row, column, LVIR_ICON);
-    m_small->Draw(dc, r.cells[std::size_t(column)].image, POINT{icon.left, icon.top});
+    if (m_list.m_small && r.cells[0].image >= 0)
+      m_list.m_small->Draw(dc, r.cells[0].image,
+                           POINT{icon.left, (icon.top + icon.bottom - m_list.m_small->GetImageSize().cy) / 2});
+  } else if (m_list.m_small && (m_list.m_exStyle & LVS_EX_SUBITEMIMAGES) && r.cells[std::size_t(column)].image >= 0) {
+    const RECT icon = m_list.subItemRect(row, column, LVIR_ICON);
+    m_list.m_small->Draw(dc, r.cells[std::size_t(column)].image, POINT{icon.left, icon.top});
   }
   if (shownSelected && (column == 0 || fullRow)) {
     dc->FillSolidRect(column == 0 ? textRect : cell, GetSysColor(focus ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
@@ -66,53 +66,54 @@ void CListCtrl::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORR
   inner.left += column == 0 ? 2 : 6;
   inner.right -= column == 0 ? 2 : 6;
   UINT align = DT_LEFT;
-  const int format = m_columns[std::size_t(column)].format & LVCFMT_JUSTIFYMASK;
+  const int format = m_list.m_columns[std::size_t(column)].format & LVCFMT_JUSTIFYMASK;
   if (format == LVCFMT_RIGHT) align = DT_RIGHT;
   if (format == LVCFMT_CENTER) align = DT_CENTER;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(text);
-  dc->DrawText(cellText(row, column), &inner, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc->DrawText(m_list.cellText(row, column), &inner,
+               align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void CListCtrl::paint(CDC* dc) {
+void CListCtrl::Painter::paint(CDC* dc) {
   RECT client;
-  GetClientRect(&client);
-  CFont* oldFont = GetFont() ? dc->SelectObject(GetFont()) : nullptr;
-  const int header = headerHeight();
-  dc->IntersectClipRect(RECT{0, header, rowsRight(), client.bottom});
-  const int height = rowHeight();
-  const int last = std::min<int>(int(m_rows.size()) - 1, m_top + (client.bottom - header) / height);
-  const bool focus = widget() && widget()->hasFocus();
-  if (GetStyle() & LVS_OWNERDRAWFIXED) {
-    for (int row = m_top; row <= last; ++row) {
-      const Row& r = m_rows[std::size_t(row)];
+  m_list.GetClientRect(&client);
+  CFont* oldFont = m_list.GetFont() ? dc->SelectObject(m_list.GetFont()) : nullptr;
+  const int header = m_list.headerHeight();
+  dc->IntersectClipRect(RECT{0, header, m_list.rowsRight(), client.bottom});
+  const int height = m_list.rowHeight();
+  const int last = std::min<int>(int(m_list.m_rows.size()) - 1, m_list.m_top + (client.bottom - header) / height);
+  const bool focus = m_list.widget() && m_list.widget()->hasFocus();
+  if (m_list.GetStyle() & LVS_OWNERDRAWFIXED) {
+    for (int row = m_list.m_top; row <= last; ++row) {
+      const Row& r = m_list.m_rows[std::size_t(row)];
       DRAWITEMSTRUCT draw;
       draw.CtlType = ODT_LISTVIEW;
-      draw.CtlID = UINT(GetDlgCtrlID());
+      draw.CtlID = UINT(m_list.GetDlgCtrlID());
       draw.itemID = UINT(row);
       draw.itemAction = ODA_DRAWENTIRE;
       if (r.state & LVIS_SELECTED) draw.itemState |= ODS_SELECTED;
       if ((r.state & LVIS_FOCUSED) && focus) draw.itemState |= ODS_FOCUS;
-      draw.hwndItem = m_hWnd;
+      draw.hwndItem = m_list.m_hWnd;
       draw.hDC = dc;
-      draw.rcItem = rowBounds(row);
+      draw.rcItem = m_list.rowBounds(row);
       draw.itemData = std::uintptr_t(r.data);
-      DrawItem(&draw);
+      m_list.DrawItem(&draw);
     }
   } else {
     const LRESULT pre = customDraw(dc, CDDS_PREPAINT, -1, 0, client, nullptr, nullptr);
-    const std::vector<int> order = displayOrder();
-    for (int row = m_top; row <= last && !(pre & CDRF_SKIPDEFAULT); ++row) {
-      const RECT bounds = rowBounds(row);
+    const std::vector<int> order = m_list.displayOrder();
+    for (int row = m_list.m_top; row <= last && !(pre & CDRF_SKIPDEFAULT); ++row) {
+      const RECT bounds = m_list.rowBounds(row);
       const LRESULT item =
           (pre & CDRF_NOTIFYITEMDRAW) ? customDraw(dc, CDDS_ITEMPREPAINT, row, 0, bounds, nullptr, nullptr) : 0;
       if (item & CDRF_SKIPDEFAULT) continue;
       for (const int column : order) {
-        const int left = columnLeft(column);
-        const RECT cell{left, bounds.top, left + colWidth(column), bounds.bottom};
+        const int left = m_list.columnLeft(column);
+        const RECT cell{left, bounds.top, left + m_list.colWidth(column), bounds.bottom};
         if (cell.right <= 0 || cell.left >= client.right) continue;
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-        COLORREF back = m_bkColour;
+        COLORREF back = m_list.m_bkColour;
         LRESULT sub = 0;
         if (item & CDRF_NOTIFYSUBITEMDRAW)
           sub = customDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, cell, &text, &back);
@@ -121,13 +122,43 @@ void CListCtrl::paint(CDC* dc) {
           customDraw(dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, row, column, cell, nullptr, nullptr);
       }
       if (item & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_ITEMPOSTPAINT, row, 0, bounds, nullptr, nullptr);
-      if (focus && (m_rows[std::size_t(row)].state & LVIS_FOCUSED)) {
+      if (focus && (m_list.m_rows[std::size_t(row)].state & LVIS_FOCUSED)) {
         CBrush brush(GetSysColor(COLOR_WINDOWTEXT));
-        const RECT frame = (m_exStyle & LVS_EX_FULLROWSELECT) ? bounds : subItemRect(row, 0, LVIR_LABEL);
+        const RECT frame = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) ? bounds : m_list.subItemRect(row, 0, LVIR_LABEL);
         dc->FrameRect(frame, &brush);
       }
     }
     if (pre & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_POSTPAINT, -1, 0, client, nullptr, nullptr);
   }
   if (oldFont) dc->SelectObject(oldFont);
+}
+
+LRESULT CListCtrl::Painter::setBkImage(const LVBKIMAGEW* image) {
+  if (!image) return FALSE;
+  if ((image->ulFlags & LVBKIF_SOURCE_MASK) == LVBKIF_SOURCE_URL && image->pszImage) {
+    QImage picture = port::ui::loadImage(QString::fromUtf16(image->pszImage), std::nullopt);
+    if (picture.isNull()) return FALSE;
+    m_bkImage = std::move(picture);
+    m_bkTile = (image->ulFlags & LVBKIF_STYLE_TILE) != 0;
+  } else {
+    m_bkImage = QImage();
+  }
+  m_list.Invalidate();
+  return m_bkImage.isNull() ? FALSE : TRUE;
+}
+
+void CListCtrl::Painter::eraseBackground(CDC* dc) {
+  RECT client;
+  m_list.GetClientRect(&client);
+  if (m_list.m_bkColour != CLR_NONE) dc->FillSolidRect(client, m_list.m_bkColour);
+  if (m_bkImage.isNull()) return;
+  const int top = m_list.headerHeight();
+  const int w = m_bkImage.width();
+  const int h = m_bkImage.height();
+  if (!m_bkTile) {
+    dc->DrawImage(RECT{0, top, w, top + h}, m_bkImage);
+    return;
+  }
+  for (int y = top; y < client.bottom; y += h)
+    for (int x = 0; x < client.right; x += w) dc->DrawImage(RECT{x, y, x + w, y + h}, m_bkImage);
 }

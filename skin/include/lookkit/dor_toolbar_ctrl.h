@@ -308,15 +308,15 @@ class ZV_API CDORToolBarCtrl : public CWnd {
   DWORD toolbarStyle() const { return m_dwStyle; }
 
  protected:
+  // The painting the toolbar hands over; it paints the toolbar it is given.
+  class Painter;
+
   bool validIndex(int index) const { return index >= 0 && index < int(m_buttons.size()); }
   bool isVertical() const { return (m_dwStyle & DTBS_VERTICAL) != 0; }
   // Repaints one button (or the whole toolbar for null).
   ZV_LOCAL void repaintButton(const tagDORButtonInfo* button);
   ZV_LOCAL void renumber();
   ZV_LOCAL tagDORButtonInfo* buttonAtHit(int hit);
-  ZV_LOCAL void paintSeparator(CDC* dc, const tagDORButtonInfo& button);
-  ZV_LOCAL void paintTiles(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge,
-                           int cut);
 
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_buttons;
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_extendList;  // the extend button, alone

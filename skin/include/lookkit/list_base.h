@@ -88,10 +88,10 @@ class ZV_API CListBase {
   // --- Tips: the application tip (after the initial delay, at the cursor) and the label tip
   // (at once, over a label too narrow for its text). Made when the list window is attached.
   ZV_LOCAL void InitializeSubCtrls();
-  lookkit::ListTipWindow* applicationTip() const { return m_appTip.get(); }
-  lookkit::ListTipWindow* labelTip() const { return m_labelTip.get(); }
-  int tipItem() const { return m_tipItem; }
-  int tipSubItem() const { return m_tipSubItem; }
+  ZV_LOCAL lookkit::ListTipWindow* applicationTip() const;
+  ZV_LOCAL lookkit::ListTipWindow* labelTip() const;
+  ZV_LOCAL int tipItem() const;
+  ZV_LOCAL int tipSubItem() const;
 
   // --- Message handlers (the list calls them) ---------------------------------------------
   ZV_LOCAL LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
@@ -153,6 +153,10 @@ class ZV_API CListBase {
   struct ColumnRecord;
   struct SubItem;
   struct ItemRecord;
+  // The jobs the list base hands over: each works on the list base it is given.
+  class Tips;
+  class Painter;
+  class SavedLayout;
   ZV_LOCAL int physicalIndex(int logical) const;
   ZV_LOCAL int logicalIndex(int physical) const;
   ZV_LOCAL int physicalOrder(int logicalOrder) const;
@@ -169,12 +173,6 @@ class ZV_API CListBase {
   ZV_LOCAL void justifyFirstColumn(int format);
   ZV_LOCAL void updateHot(POINT point);
   ZV_LOCAL void toggleChecks(int item);
-  ZV_LOCAL void relayTips(POINT point);
-  ZV_LOCAL void showLabelTip(int item, int subItem);
-  ZV_LOCAL void hideTips();
-  // Forgets what the tips describe, so the next mouse move asks again.
-  ZV_LOCAL void refreshTips();
-  ZV_LOCAL LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
 
   std::vector<std::unique_ptr<ColumnRecord>> m_columns;
   std::vector<ItemRecord*> m_allRecords;
@@ -199,22 +197,13 @@ class ZV_API CListBase {
   bool m_insideDispInfo = false;
   bool m_controlHeld = false;
   COLORREF m_hotColour;
-  // Tips.
-  BYTE m_infoTips = 0;
-  BYTE m_labelTips = 0;
-  int m_tipItem = -1;
-  int m_tipSubItem = -1;
-  UINT m_tipFlags = 0;
-  QString m_tipText;
-  QString m_labelTipText;
-  std::unique_ptr<lookkit::ListTipWindow> m_appTip;
-  std::unique_ptr<lookkit::ListTipWindow> m_labelTip;
   // Background.
   BYTE m_bkImageSet = 0;
   BYTE m_bkColourSaved = 0;
   COLORREF m_savedBkColour = 0;
   BYTE m_colourSetByUser = 0;
   int m_stateIconOffset = 4;
+  std::unique_ptr<Tips> m_tips;
 
   ZV_LOCAL static int CompareFunc(LPARAM first, LPARAM second, LPARAM self);
 };

@@ -1,12 +1,20 @@
-// Creation, the button list and the toolbar's settings.
+// Creation, the button list and the toolbar's settings; button sizes, the layout with
+// overflow into the extend button, and the tooltips; mouse input, notifications to the parent,
+// checking, the extend menu and blinking.
 #include "lookkit/dor_toolbar_ctrl.h"
 
 #include <algorithm>
 
+#include <QImage>
+
 #include "lookkit/dib.h"
+#include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
+#include "port/ui/menu.h"
 #include "port/ui/tooltip.h"
+#include "toolbar/dor_toolbar_paint.h"
+#include "toolbar/dor_toolbar_pictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -472,4 +480,485 @@ void CDORToolBarCtrl::SetBtnResID(int count, const WORD* ids, int state) {
 
 const std::vector<WORD>* CDORToolBarCtrl::GetBtnResID(int state) {
   return validState(state) ? &m_resIdLists[std::size_t(state - 1)] : nullptr;
+}
+
+BOOL CDORToolBarCtrl::OnEraseBkgnd(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  PaintAll(dc, client);
+  return 1;
+}
+
+LRESULT CDORToolBarCtrl::OnTransparent(WPARAM wParam, LPARAM) {
+  CRect client;
+  GetClientRect(&client);
+  PaintBackground(reinterpret_cast<CDC*>(wParam), client);
+  return 1;
+}
+
+void CDORToolBarCtrl::repaintButton(const tagDORButtonInfo* button) {
+  if (!m_hWnd) return;
+  if (button)
+    InvalidateRect(&button->rect, TRUE);
+  else
+    Invalidate(TRUE);
+}
+
+void CDORToolBarCtrl::DrawButton(int index) {
+  if (tagDORButtonInfo* button = GetButton(index)) repaintButton(button);
+}
+
+void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut) {
+  if (!image) return;
+  Painter(*this).paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
+}
+
+void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
+                                         int edge, int cut) {
+  Painter(*this).paintTiles(dc, image, rect, mode, first, last, edge, cut);
+}
+
+void CDORToolBarCtrl::CalcButtonSize() {
+  QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+  CDC dc(&scratch);
+  dc.SelectObject(g_DefaultFont.GetFont());
+  int iw = 0;
+  int ih = 0;
+  if (m_imageLists[0] && m_imageLists[0]->GetImageCount() > 0) {
+    const CSize size = m_imageLists[0]->GetImageSize();
+    iw = size.cx;
+    ih = size.cy;
+  }
+  CRect client;
+  GetClientRect(&client);
+  for (auto& b : m_buttons) {
+    const DWORD f = b->dwFlags;
+    int tw = 0;
+    int th = 0;
+    if ((f & DTBB_ALWAYSTEXT) || !(m_dwStyle & DTBS_NOTEXT)) {
+      QString text;
+      if (b->nStringIndex >= 0 && b->nStringIndex < m_strings.size()) text = m_strings[b->nStringIndex];
+      if (!text.isEmpty()) {
+        const CSize extent = dc.GetTextExtent(text);
+        tw = extent.cx;
+        th = extent.cy;
+      }
+    }
+    if (f & DTBB_SEPARATOR) {
+      if (isVertical()) {
+        if (f & DTBB_AUTOWIDTH) b->nWidth = client.Width() - 6;
+        if (f & DTBB_AUTOHEIGHT) b->nHeight = 6;
+      } else {
+        if (f & DTBB_AUTOWIDTH) b->nWidth = 6;
+        if (f & DTBB_AUTOHEIGHT) b->nHeight = client.Height() - 6;
+      }
+      continue;
+    }
+    if (m_dwStyle & DTBS_TEXTRIGHT) {
+      if (f & DTBB_AUTOWIDTH) b->nWidth = tw + iw + (tw > 0 ? 12 : 4);
+      if (f & DTBB_AUTOHEIGHT) b->nHeight = std::max(th, ih) + 4;
+    } else {
+      if (f & DTBB_AUTOWIDTH) b->nWidth = std::max(tw, iw) + 4;
+      if (f & DTBB_AUTOHEIGHT) b->nHeight = th + ih + 4 + (th > 0 ? 4 : 0);
+    }
+    if (f & DTBB_AUTOWIDTH) {
+      if (f & DTBB_DROPDOWN)
+        b->nWidth += 10;
+      else if (f & DTBB_SPLIT)
+        b->nWidth += m_nDropWidth;
+    }
+  }
+}
+
+int CDORToolBarCtrl::GetAllButtonsWidth() {
+  int width = m_nMarginX;
+  if ((m_dwStyle & DTBS_GRIPPER) && !isVertical()) width += m_nMarginX + 4;
+  for (const auto& b : m_buttons)
+    if (!(b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED))) width += b->nWidth;
+  return width;
+}
+
+void CDORToolBarCtrl::CalcButtonRect() {
+  CRect client;
+  GetClientRect(&client);
+  int x = m_nMarginX;
+  int y = m_nMarginY;
+  if (m_dwStyle & DTBS_GRIPPER) {
+    if (isVertical())
+      y = 2 * m_nMarginY + 4;
+    else
+      x = 2 * m_nMarginX + 4;
+  }
+  if (m_dwStyle & DTBS_AUTOHIDETEXT) {
+    m_dwStyle &= ~DTBS_NOTEXT;
+    CalcButtonSize();
+    if (client.Width() < GetAllButtonsWidth()) {
+      m_dwStyle |= DTBS_NOTEXT;
+      CalcButtonSize();
+    }
+  } else {
+    CalcButtonSize();
+  }
+
+  tagDORButtonInfo& extend = extendButton();
+  extend.dwFlags |= DTBB_OVERFLOWED;
+  const bool overflow = (m_dwStyle & DTBS_OVERFLOW) != 0;
+  for (auto& b : m_buttons) {
+    if (b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED)) continue;
+    b->rect = RECT{x, y, x + b->nWidth, y + b->nHeight};
+    const bool passes = isVertical() ? b->rect.bottom > client.bottom : b->rect.right > client.right;
+    if (overflow && passes) {
+      b->dwFlags |= DTBB_OVERFLOWED;
+      extend.dwFlags &= ~DTBB_OVERFLOWED;
+    } else {
+      b->dwFlags &= ~DTBB_OVERFLOWED;
+    }
+    if (isVertical())
+      y = b->rect.bottom + m_nIntervalY;
+    else
+      x = b->rect.right + m_nIntervalX;
+  }
+
+  if (overflow && !(extend.dwFlags & DTBB_OVERFLOWED)) {
+    if (isVertical())
+      extend.rect = RECT{client.left + 2, client.bottom - 14, client.right - 2, client.bottom - 2};
+    else
+      extend.rect = RECT{client.right - 14, client.top + 2, client.right - 2, client.bottom - 2};
+    for (auto& b : m_buttons) {
+      if (b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED)) continue;
+      const bool reaches = isVertical() ? b->rect.bottom > extend.rect.top : b->rect.right > extend.rect.left;
+      if (reaches) b->dwFlags |= DTBB_OVERFLOWED;
+    }
+  }
+  UpdateToolTip();
+}
+
+BOOL CDORToolBarCtrl::GetGripperRect(RECT* rect) {
+  if (!(m_dwStyle & DTBS_GRIPPER) || !rect) return 0;
+  CRect client;
+  GetClientRect(&client);
+  if (isVertical())
+    *rect = RECT{client.left + 1, m_nMarginY, client.right - 1, m_nMarginY + 4};
+  else
+    *rect = RECT{m_nMarginX, rect->top + client.top + 1, m_nMarginX + 4, client.bottom - 1};
+  return 1;
+}
+
+BOOL CDORToolBarCtrl::GetDropDownSubButtonRect(int index, RECT* rect) {
+  if (!rect) return 0;
+  const tagDORButtonInfo* button = GetButton(index);
+  if (!button || !(button->dwFlags & DTBB_SPLIT)) {
+    *rect = RECT{};
+    return 0;
+  }
+  *rect = RECT{button->rect.right - m_nDropWidth, button->rect.top, button->rect.right, button->rect.bottom};
+  return 1;
+}
+
+void CDORToolBarCtrl::UpdateToolTip() {
+  if (!m_hWnd) return;
+  if (!m_toolTip) {
+    m_toolTip = std::make_unique<CToolTipCtrl>();
+    if (!m_toolTip->Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+      m_toolTip.reset();
+      return;
+    }
+    m_toolTip->SetDelayTime(TTDT_AUTOMATIC, 500);
+    m_toolTip->SetMaxTipWidth(300);
+  }
+  for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+    const tagDORButtonInfo& b = *m_buttons[i];
+    m_toolTip->DelTool(this, i + 1);
+    if (!b.strTip.isEmpty() && !IsButtonHided(&b)) m_toolTip->AddTool(this, b.strTip, &b.rect, i + 1);
+  }
+}
+
+namespace {
+
+constexpr DWORD kHoverBits = DTBB_HOT;
+constexpr DWORD kHoverPressedBits = DTBB_HOT | DTBB_PRESSED;
+
+}  // namespace
+
+int CDORToolBarCtrl::HitButtonTest(POINT point) {
+  for (const auto& b : m_buttons)
+    if (!IsButtonHided(b.get()) && CRect(b->rect).PtInRect(point)) return b->nIndex;
+  for (std::size_t k = 0; k < m_extendList.size(); ++k) {
+    const tagDORButtonInfo* b = m_extendList[k].get();
+    if (!IsButtonHided(b) && CRect(b->rect).PtInRect(point)) return -1 - int(k);
+  }
+  return kDorNoButton;
+}
+
+int CDORToolBarCtrl::GetButtonIndexFromeHitTestIndex(int hit) {
+  if (hit == kDorNoButton || hit >= 0) return hit;
+  return -1 - hit;
+}
+
+std::vector<std::unique_ptr<tagDORButtonInfo>>* CDORToolBarCtrl::GetButtonArrayFromHitTestIndex(int hit) {
+  if (hit == kDorNoButton) return nullptr;
+  if (hit >= 0) return validIndex(hit) ? &m_buttons : nullptr;
+  const int entry = -1 - hit;
+  return entry < int(m_extendList.size()) ? &m_extendList : nullptr;
+}
+
+tagDORButtonInfo* CDORToolBarCtrl::buttonAtHit(int hit) {
+  auto* list = GetButtonArrayFromHitTestIndex(hit);
+  if (!list) return nullptr;
+  return (*list)[std::size_t(GetButtonIndexFromeHitTestIndex(hit))].get();
+}
+
+LRESULT CDORToolBarCtrl::NotifyEvent(int index, UINT code) {
+  CWnd* parent = GetParent();
+  if (!validIndex(index) || !parent) return 1;
+  tagToolBarNotify record;
+  record.hdr.hwndFrom = m_hWnd;
+  record.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
+  record.hdr.code = code;
+  record.nIndex = index;
+  record.nCommand = m_buttons[std::size_t(index)]->nCommand;
+  return parent->SendMessage(WM_NOTIFY, LOWORD(DWORD(GetDlgCtrlID())), reinterpret_cast<LPARAM>(&record));
+}
+
+void CDORToolBarCtrl::OnMouseMove(UINT flags, CPoint point) {
+  if (!m_bTracking) {
+    TRACKMOUSEEVENT request;
+    request.dwFlags = TME_LEAVE | TME_HOVER;
+    request.hwndTrack = m_hWnd;
+    request.dwHoverTime = 100;
+    m_bTracking = TrackMouseEvent(&request) != 0;
+  }
+  m_bMouseInside = true;
+  const int hit = HitButtonTest(point);
+  if (hit != m_nHotIndex) {
+    if (tagDORButtonInfo* old = buttonAtHit(m_nHotIndex)) {
+      old->dwFlags &= ~kHoverPressedBits;
+      repaintButton(old);
+      if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
+    }
+    m_nHotIndex = hit;
+    if (tagDORButtonInfo* now = buttonAtHit(hit)) {
+      now->dwFlags |= (flags & MK_LBUTTON) ? kHoverPressedBits : kHoverBits;
+      repaintButton(now);
+    }
+  }
+}
+
+LRESULT CDORToolBarCtrl::OnMouseLeave(WPARAM, LPARAM) {
+  m_bTracking = false;
+  if (m_bMouseInside) {
+    m_bMouseInside = false;
+    if (tagDORButtonInfo* hot = buttonAtHit(m_nHotIndex)) {
+      hot->dwFlags &= ~kHoverPressedBits;
+      if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
+    }
+    m_nHotIndex = kDorNoButton;
+    repaintButton(nullptr);
+  }
+  if (m_notifyWindow) ::PostMessage(m_notifyWindow, WM_DOR_TOOLBAR_MOUSELEAVE, 0, 0);
+  return 0;
+}
+
+LRESULT CDORToolBarCtrl::OnMouseHover(WPARAM, LPARAM) {
+  if (m_notifyWindow) ::PostMessage(m_notifyWindow, WM_DOR_TOOLBAR_MOUSEHOVER, 0, 0);
+  return 0;
+}
+
+void CDORToolBarCtrl::OnLButtonDown(UINT, CPoint point) {
+  const int hit = HitButtonTest(point);
+  m_nPressedIndex = hit;
+  if (hit >= 0) {
+    NotifyEvent(hit, DTBN_LBUTTONDOWN);
+    // The parent may have changed the buttons while handling the notification.
+    tagDORButtonInfo* b = GetButton(hit);
+    if (b) {
+      CRect arrow;
+      const bool split = GetDropDownSubButtonRect(hit, &arrow) != 0;
+      if (split && !arrow.PtInRect(point)) {
+        b->dwFlags |= DTBB_PRESSED;
+        repaintButton(b);
+      } else if (!(b->dwFlags & DTBB_DISABLED)) {
+        b->dwFlags |= DTBB_ARROWPRESSED;
+        repaintButton(b);
+        NotifyEvent(hit, DTBN_DROPDOWN);
+        if ((b = GetButton(hit))) {
+          b->dwFlags &= ~DTBB_ARROWPRESSED;
+          repaintButton(b);
+        }
+      }
+    }
+  } else if (tagDORButtonInfo* extend = buttonAtHit(hit)) {
+    extend->dwFlags |= DTBB_PRESSED;
+    repaintButton(extend);
+  }
+  m_nHotIndex = m_nPressedIndex;
+}
+
+void CDORToolBarCtrl::OnLButtonUp(UINT, CPoint point) {
+  if (tagDORButtonInfo* hot = buttonAtHit(m_nHotIndex)) {
+    hot->dwFlags &= ~(DTBB_HOT | DTBB_PRESSED | DTBB_ARROWPRESSED);
+    repaintButton(hot);
+  }
+  const int hit = HitButtonTest(point);
+  m_nHotIndex = hit;
+  if (tagDORButtonInfo* now = buttonAtHit(hit)) {
+    now->dwFlags |= DTBB_HOT;
+    repaintButton(now);
+  }
+  if (hit == m_nPressedIndex) {
+    if (tagDORButtonInfo* b = GetButton(hit); b && (b->dwFlags & DTBB_CHECK)) {
+      SetButtonChecked(hit, !(b->dwFlags & DTBB_CHECKED) || (b->dwFlags & DTBB_GROUP));
+      repaintButton(b);
+    }
+    NotifyEvent(hit, DTBN_LBUTTONUP);
+    ClickButton(m_nPressedIndex);
+  } else {
+    NotifyEvent(hit, DTBN_LBUTTONUP);
+  }
+  m_nPressedIndex = kDorNoButton;
+  if (m_hWnd) repaintButton(nullptr);
+}
+
+void CDORToolBarCtrl::OnRButtonDown(UINT, CPoint point) { NotifyEvent(HitButtonTest(point), DTBN_RBUTTONDOWN); }
+
+void CDORToolBarCtrl::ClickButton(int index) {
+  if (index < -1 || index >= GetButtonCount()) return;
+  if (index == -1) {
+    ShowButtonMenu();
+    return;
+  }
+  const tagDORButtonInfo* b = GetButton(index);
+  if (b->dwFlags & DTBB_DISABLED) return;
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(WM_COMMAND, LOWORD(DWORD(b->nCommand)), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CDORToolBarCtrl::SetButtonChecked(int index, BOOL check) {
+  tagDORButtonInfo* b = GetButton(index);
+  if (!b || !(b->dwFlags & DTBB_CHECK)) return;
+  if (b->dwFlags & DTBB_GROUP) {
+    for (auto& other : m_buttons)
+      if (other->dwFlags & DTBB_GROUP) {
+        other->dwFlags &= ~DTBB_CHECKED;
+        repaintButton(other.get());
+      }
+  }
+  if (check)
+    b->dwFlags |= DTBB_CHECKED;
+  else
+    b->dwFlags &= ~DTBB_CHECKED;
+  repaintButton(b);
+  NotifyEvent(index, DTBN_CHECKCHANGED);
+}
+
+int CDORToolBarCtrl::GetSelectedButton() {
+  constexpr DWORD wanted = DTBB_CHECK | DTBB_GROUP | DTBB_CHECKED;
+  for (const auto& b : m_buttons)
+    if ((b->dwFlags & wanted) == wanted) return b->nIndex;
+  return -1;
+}
+
+void CDORToolBarCtrl::ShowButtonMenu() {
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  for (const auto& b : m_buttons) {
+    if (!(b->dwFlags & DTBB_OVERFLOWED) || (b->dwFlags & DTBB_HIDDEN)) continue;
+    QString text;
+    if (b->nStringIndex >= 0 && b->nStringIndex < m_strings.size()) text = m_strings[b->nStringIndex];
+    if (text.isEmpty()) text = b->strText;
+    menu.AppendMenu(MF_STRING | ((b->dwFlags & DTBB_DISABLED) ? MF_GRAYED : 0), UINT_PTR(b->nCommand), text);
+  }
+  CPoint corner(extendButton().rect.right, extendButton().rect.top);
+  ClientToScreen(&corner);
+  (void)menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, corner.x, corner.y, this);
+  menu.DestroyMenu();
+}
+
+// --- Extend images -----------------------------------------------------------------------
+
+void CDORToolBarCtrl::SetExtendImageList(CImageList* list) {
+  m_ownedExtendList.reset();
+  m_extendImageList = list;
+  m_bOwnsExtendList = list == nullptr;
+}
+
+void CDORToolBarCtrl::SetExtendButtonBitmap(UINT id, COLORREF mask) {
+  if (!m_bOwnsExtendList) return;
+  const QImage picture = lookkit::toolbar::chevronPicture(id);
+  if (picture.isNull()) return;
+  if (!m_ownedExtendList) {
+    auto list = std::make_unique<CImageList>();
+    if (!list->Create(picture.width(), picture.height(), ILC_MASK | ILC_COLORDDB, 1, 1)) return;
+    m_ownedExtendList = std::move(list);
+    m_extendImageList = m_ownedExtendList.get();
+  }
+  m_ownedExtendList->Add(picture, mask);
+}
+
+// --- Blinking ----------------------------------------------------------------------------
+
+void CDORToolBarCtrl::AnimateButton(int index, BOOL on, BOOL withBackground) {
+  tagDORButtonInfo* b = GetButton(index);
+  if (b && on) {
+    b->dwFlags |= DTBB_BLINK;
+    if (withBackground)
+      b->dwFlags |= DTBB_BLINKBACK;
+    else
+      b->dwFlags &= ~DTBB_BLINKBACK;
+  } else if (b) {
+    b->dwFlags &= ~DTBB_BLINK;
+    repaintButton(b);
+  }
+  // The timer serves every blinking button: it runs while any of them blinks.
+  const bool anyBlinking =
+      std::any_of(m_buttons.begin(), m_buttons.end(), [](const auto& button) { return button->dwFlags & DTBB_BLINK; });
+  if (anyBlinking) {
+    if (b && on) SetTimer(kDorBlinkTimer, 500);
+  } else {
+    KillTimer(kDorBlinkTimer);
+  }
+}
+
+void CDORToolBarCtrl::OnTimer(UINT_PTR id) {
+  if (id == kDorBlinkTimer) DoButtonAnimate();
+}
+
+void CDORToolBarCtrl::DoButtonAnimate() {
+  for (auto& b : m_buttons) {
+    if (!(b->dwFlags & DTBB_BLINK)) continue;
+    b->nBlinkPhase = b->nBlinkPhase == 0 ? -1 : 0;
+    repaintButton(b.get());
+  }
+}
+
+QImage CDORToolBarCtrl::LibraryBitmap(UINT id) { return lookkit::toolbar::chevronPicture(id); }
+
+CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) { return lookkit::toolbar::sharedChevronList(kind); }
+
+// --- Painting: the steps a derived toolbar may replace ------------------------------------
+
+BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rect) { return Painter(*this).paintAll(dc, rect); }
+
+void CDORToolBarCtrl::PaintBackground(CDC* dc, const RECT& rect) { Painter(*this).paintBackground(dc, rect); }
+
+void CDORToolBarCtrl::PaintGripper(CDC* dc) { Painter(*this).paintGripper(dc); }
+
+void CDORToolBarCtrl::PaintButtons(CDC* dc) { Painter(*this).paintButtons(dc); }
+
+void CDORToolBarCtrl::DrawItem(CDC* dc, tagDORButtonInfo* button) { Painter(*this).drawItem(dc, button); }
+
+BOOL CDORToolBarCtrl::PrepareButtonState(tagDORButtonInfo* button, tagButtonPaintInfo* info) {
+  return Painter(*this).prepareButtonState(button, info);
+}
+
+void CDORToolBarCtrl::DrawButtonBk(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonBk(dc, info); }
+
+void CDORToolBarCtrl::DrawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour) {
+  Painter(*this).drawButtonBorder(dc, info, colour);
+}
+
+void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonFore(dc, info); }
+
+void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state) {
+  Painter(*this).paintDropDownArrow(dc, area, button, colour, state);
 }

@@ -21,6 +21,7 @@
 #include "session_connection.h"
 #include "shared/buffer.h"
 #include "sign_in_attempt.h"
+#include "user_stores.h"
 
 class ZV_TEST_API CIMCenter final
     : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
@@ -121,6 +122,9 @@ class ZV_TEST_API CIMCenter final
   void CheckClosedSession();
   // "go on" (false) or "quit" (true).
   bool UpgradeAnswer(BYTE flag, const QString& url);
+  // Acts on the upgrade order of a balance or pre-login reply: false when the attempt stops here,
+  // failing with `quitText` when the client quits for the upgrade.
+  bool GoesOnAfterUpgradeOrder(SignInAttempt& attempt, IBaseData* reply, const QString& quitText);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
   // A fresh processor for the attempt's next command; false when NetWork cannot make one.
@@ -129,10 +133,6 @@ class ZV_TEST_API CIMCenter final
   HRESULT Send(SignInAttempt& attempt, IBaseData* request);
   void ApplyRetryTimings(IBaseData* request) const;
   BYTE StoredNetType() const;
-
-  // Per-user stores, bound anew for every account.
-  void BindUserStores();
-  void PrepareUserFolders();
 
   bool IsOnline() const;
   WORD OwnStatus() const;
@@ -162,7 +162,7 @@ class ZV_TEST_API CIMCenter final
   std::unique_ptr<CKeepAlive> m_keepAlive;
   ComPtr<CCSReceiverSinkAdapter<CIMCenter>> m_pushSink;
   CNetDetector m_detector;
-  DWORD m_boundUin = 0;
+  UserStores m_userStores;
   int m_callDepth = 0;
   ComPtr<PostSink> m_postSink;
 };

@@ -8,12 +8,12 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <vector>
 
 #include "interfaces/peer_channel.h"
 #include "shared/service_source.h"
+#include "smart/channel_holdings.h"
 #include "smart/channel_strategy.h"
 #include "smart/smart_channel.h"
 
@@ -68,22 +68,11 @@ class ZV_TEST_API CSmartChannel
   friend class peerway::CChnMgrCallbackAdapter<CSmartChannel>;
   friend class peerway::CChannelSinkAdapter<CSmartChannel>;
 
-  // Per connection type.
-  struct TypeCounters {
-    DWORD requested = 0;
-    DWORD hiring = 0;
-    DWORD failures = 0;
-    UINT delayTimer = 0;
-  };
-  // A channel whose Hire went out; `outstanding` until its result or loss is counted.
-  struct HiringChannel {
-    ComPtr<ILongCnnChannel> channel;
-    DWORD type = 0;
-    bool outstanding = true;
-  };
-  using Channels = std::vector<ComPtr<ILongCnnChannel>>;
+  using TypeCounters = ChannelHoldings::TypeCounters;
+  using HiringChannel = ChannelHoldings::HiringChannel;
+  using Channels = ChannelHoldings::Channels;
 
-  // Call-backs (smart_channel_events.cpp).
+  // Call-backs.
   HRESULT OnChnMgrCallback(LONG code, IBaseData* data);
   HRESULT OnChannelProvided(IBaseData* data);
   HRESULT OnGetChannelFailed(IBaseData* data);
@@ -106,7 +95,7 @@ class ZV_TEST_API CSmartChannel
   // A hiring channel that closed or was fired before its hire result.
   HRESULT LoseHiring(ILongCnnChannel* channel, bool fireAsClosed);
 
-  // Requests and strategy steps (smart_channel_requests.cpp).
+  // Requests and strategy steps.
   [[nodiscard]] bool IsActiveSide() const;
   [[nodiscard]] bool Request(DWORD type);
   [[nodiscard]] bool RequestLevelsFrom(const ChannelStrategy& strategy, int level);
@@ -128,29 +117,12 @@ class ZV_TEST_API CSmartChannel
   // Switches to `candidate` and fires what the switch leaves behind.
   void SwitchTo(ILongCnnChannel* candidate, bool dropOld);
 
-  // Channels (smart_channel_channels.cpp).
-  [[nodiscard]] TypeCounters& Counters(DWORD type) { return m_counters[type]; }
-  [[nodiscard]] DWORD TypeOf(ILongCnnChannel* channel) const;
+  // Channels.
   [[nodiscard]] const ChannelStrategy& StrategyInUse() const;
   [[nodiscard]] DWORD BackupLimit() const;
-  [[nodiscard]] ILongCnnChannel* BestHired(const ChannelStrategy& strategy) const;
-  // The most preferred hired channel held, or any hired one when no strategy ranks it.
-  [[nodiscard]] ILongCnnChannel* HiredToFollow() const;
-  [[nodiscard]] int HiredBackupCount() const;
-  [[nodiscard]] bool IsHeld(ILongCnnChannel* channel) const;
-  // Removes it from the held set; false when it was not there.
-  bool TakeHeld(ILongCnnChannel* channel);
-  void Drop(const ComPtr<ILongCnnChannel>& channel, BYTE fireReason);
-  void DropLevelOf(int priority, const ChannelStrategy& strategy, BYTE fireReason);
-  void DropOtherTypes();
-  void DropAll(BYTE fireReason);
-  void MakeCurrent(ILongCnnChannel* channel);
-  void SetCurrent(ComPtr<ILongCnnChannel> channel);
-  [[nodiscard]] ComPtr<ILongCnnChannel> CurrentChannel() const;
-  void RescuePackets();
   void RestartQualityTimer();
 
-  // Notices to the users (smart_channel_object.cpp).
+  // Notices to the users.
   void SetState(int state);
   [[nodiscard]] ComPtr<IBaseData> CurrentInfo() const;
   void NotifyConnected();
@@ -180,11 +152,6 @@ class ZV_TEST_API CSmartChannel
   bool m_registered = false;
   ChannelStrategy m_creational;
   ChannelStrategy m_switch;
-  std::map<DWORD, TypeCounters> m_counters;
-  Channels m_held;
-  std::vector<HiringChannel> m_hiring;
+  ChannelHoldings m_channels;
   bool m_rollback = false;
-  mutable std::mutex m_currentLock;  // m_current changes on the main thread only
-  ComPtr<ILongCnnChannel> m_current;
-  ComPtr<ILongCnnChannel> m_temporary;
 };

@@ -14,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
-
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
@@ -155,22 +153,16 @@ class ZV_API CListCtrl : public CWnd {
     // Takes the format, image and sub-item the description's mask names.
     ZV_LOCAL void take(const LVCOLUMNW& description);
   };
-  class LabelEdit;
-  friend class LabelEdit;
+  // The jobs the list hands over: each works on the list it is given.
+  class Columns;
+  class Input;
+  class Painter;
+  class LabelEditor;
 
   ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
   ZV_LOCAL LRESULT onCreate(WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // One handler each for the column messages that do more than read a field.
-  ZV_LOCAL LRESULT insertColumn(int at, const LVCOLUMNW* description);
-  ZV_LOCAL LRESULT deleteColumn(int column);
-  ZV_LOCAL LRESULT readColumn(int column, LVCOLUMNW* description);
-  ZV_LOCAL LRESULT writeColumn(int column, const LVCOLUMNW* description);
-  ZV_LOCAL LRESULT writeColumnWidth(int column, int width);
-  ZV_LOCAL LRESULT readColumnOrder(int capacity, int* out);
-  ZV_LOCAL LRESULT writeColumnOrder(int count, int* in);
   ZV_LOCAL LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
   ZV_LOCAL LRESULT insertItem(const LVITEMW* item);
@@ -192,14 +184,6 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL LRESULT readItemRect(int row, RECT* rect);
   ZV_LOCAL LRESULT readSubItemRect(int row, RECT* rect);
   ZV_LOCAL LRESULT ensureVisible(int row);
-  ZV_LOCAL LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL void onButtonDown(bool right, WPARAM keys, POINT point);
-  ZV_LOCAL void onButtonUp(bool right, POINT point);
-  ZV_LOCAL void onDoubleClick(POINT point);
-  ZV_LOCAL void onMouseMove(POINT point);
-  ZV_LOCAL void onVScroll(UINT code, int position);
-  ZV_LOCAL void onHScroll(UINT code, int position);
-  ZV_LOCAL void onKeyDown(WPARAM key);
   ZV_LOCAL QString cellText(int row, int column);
   bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
@@ -224,16 +208,6 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL void onScrollAction(int action);
   // The right edge of the rows: the client's, less a shown scroll bar.
   ZV_LOCAL int rowsRight() const;
-  ZV_LOCAL LRESULT setBkImage(const LVBKIMAGEW* image);
-  ZV_LOCAL void eraseBackground(CDC* dc);
-  ZV_LOCAL CEdit* beginEdit(int row);
-  ZV_LOCAL void endEdit(bool cancel);
-  ZV_LOCAL int autoWidth(int column, bool withHeader);
-  ZV_LOCAL void paint(CDC* dc);
-  ZV_LOCAL LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
-                              COLORREF* back);
-  ZV_LOCAL void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
-  ZV_LOCAL void drawCheck(CDC* dc, const RECT& rect, bool checked);
 
   std::unique_ptr<CHeaderCtrl> m_ownHeader;
   CHeaderCtrl* m_header = nullptr;
@@ -244,16 +218,12 @@ class ZV_API CListCtrl : public CWnd {
   CImageList* m_stateImages = nullptr;
   CImageList* m_normal = nullptr;
   COLORREF m_bkColour;
-  QImage m_bkImage;
-  bool m_bkTile = false;
   QScrollBar* m_vbar = nullptr;
   int m_top = 0;
   int m_scrollX = 0;
   int m_hot = -1;
   int m_selectedColumn = -1;
   int m_pendingEdit = -1;
-  std::unique_ptr<LabelEdit> m_edit;
-  std::vector<std::unique_ptr<LabelEdit>> m_retiredEdits;
-  int m_editRow = -1;
-  bool m_ending = false;
+  std::unique_ptr<Painter> m_painter;
+  std::unique_ptr<LabelEditor> m_labels;
 };

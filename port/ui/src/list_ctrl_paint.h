@@ -1,0 +1,26 @@
+// The report list's painting: the background colour and picture, then the rows through the
+// custom drawing stages around the control's own cells, or the owner's DrawItem for every row.
+#pragma once
+
+#include <QImage>
+
+#include "port/ui/list_ctrl.h"
+
+class CListCtrl::Painter {
+ public:
+  // The list owns its painter and outlives it.
+  explicit Painter(CListCtrl& list) : m_list(list) {}
+
+  void paint(CDC* dc);
+  void eraseBackground(CDC* dc);
+  LRESULT setBkImage(const LVBKIMAGEW* image);
+
+ private:
+  LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
+  void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
+  void drawCheck(CDC* dc, const RECT& rect, bool checked);
+
+  CListCtrl& m_list;
+  QImage m_bkImage;
+  bool m_bkTile = false;
+};

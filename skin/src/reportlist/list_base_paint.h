@@ -1,0 +1,20 @@
+// The report list's drawing: the custom drawing answers (the tinted sort column, the icon
+// area drawn again after each sub-item), a whole owner-drawn row, and the column separators.
+#pragma once
+
+#include "lookkit/list_base.h"
+
+class CListBase::Painter {
+ public:
+  explicit Painter(CListBase& base) : m_base(base), m_list(base.m_list) {}
+
+  LRESULT customDraw(NMHDR* header);
+  void drawItem(DRAWITEMSTRUCT* draw);
+  void drawSeparators(CDC* dc);
+
+ private:
+  LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
+
+  CListBase& m_base;
+  CListCtrl* m_list;
+};

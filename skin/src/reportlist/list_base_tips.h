@@ -1,0 +1,48 @@
+// The report list's two tips: the application tip (the application's text for the item or
+// sub-item under the cursor, after the initial delay) and the label tip (at once, over a
+// label too narrow for its text). Each mouse move asks again only when the place changed.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "lookkit/list_base.h"
+
+class CListBase::Tips {
+ public:
+  // The list base owns its tips and outlives them.
+  explicit Tips(CListBase& base);
+  ~Tips();
+
+  // Made once the list's window is there.
+  void create();
+  // Takes the info-tip and label-tip bits of an extended-style change.
+  void takeStyle(DWORD mask, DWORD style);
+  void relay(POINT point);
+  // Forgets what the tips describe, so the next mouse move asks again.
+  void refresh();
+  void hideLabel();
+  void destroy();
+
+  lookkit::ListTipWindow* application() const { return m_appTip.get(); }
+  lookkit::ListTipWindow* label() const { return m_labelTip.get(); }
+  int item() const { return m_tipItem; }
+  int subItem() const { return m_tipSubItem; }
+
+ private:
+  void hide();
+  void showLabel(int item, int subItem);
+
+  CListBase& m_base;
+  CListCtrl* m_list;
+  BYTE m_infoTips = 0;
+  BYTE m_labelTips = 0;
+  int m_tipItem = -1;
+  int m_tipSubItem = -1;
+  UINT m_tipFlags = 0;
+  QString m_tipText;
+  QString m_labelTipText;
+  std::unique_ptr<lookkit::ListTipWindow> m_appTip;
+  std::unique_ptr<lookkit::ListTipWindow> m_labelTip;
+};
