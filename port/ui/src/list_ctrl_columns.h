@@ -4,8 +4,9 @@
 #pragma once
 
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CListCtrl::Columns {
+class ZV_LOCAL CListCtrl::Columns {
  public:
   explicit Columns(CListCtrl& list) : m_list(list) {}
 

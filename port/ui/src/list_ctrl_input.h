@@ -3,8 +3,9 @@
 #pragma once
 
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CListCtrl::Input {
+class ZV_LOCAL CListCtrl::Input {
  public:
   // answer's result for a message that is not input.
   static constexpr LRESULT kNotInput = LRESULT(0x7EADBEEF);

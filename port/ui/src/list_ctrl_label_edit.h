@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CListCtrl::LabelEditor {
+class ZV_LOCAL CListCtrl::LabelEditor {
  public:
   // The list owns its editor and outlives it.
   explicit LabelEditor(CListCtrl& list);

@@ -5,8 +5,9 @@
 #include <QImage>
 
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CListCtrl::Painter {
+class ZV_LOCAL CListCtrl::Painter {
  public:
   // The list owns its painter and outlives it.
   explicit Painter(CListCtrl& list) : m_list(list) {}

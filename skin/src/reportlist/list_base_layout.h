@@ -5,8 +5,9 @@
 #include <QByteArray>
 
 #include "lookkit/list_base.h"
+#include "port/visibility.h"
 
-class CListBase::SavedLayout {
+class ZV_LOCAL CListBase::SavedLayout {
  public:
   static QByteArray encode(const CListBase& base);
   // 1 when taken or when the layout is of another column count, 0 when it is damaged.

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "lookkit/list_base.h"
+#include "port/visibility.h"
 
-class CListBase::Painter {
+class ZV_LOCAL CListBase::Painter {
  public:
   explicit Painter(CListBase& base) : m_base(base), m_list(base.m_list) {}
 

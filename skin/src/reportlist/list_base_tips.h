@@ -8,8 +8,9 @@
 #include <QString>
 
 #include "lookkit/list_base.h"
+#include "port/visibility.h"
 
-class CListBase::Tips {
+class ZV_LOCAL CListBase::Tips {
  public:
   // The list base owns its tips and outlives them.
   explicit Tips(CListBase& base);

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "lookkit/dor_toolbar_ctrl.h"
+#include "port/visibility.h"
 
-class CDORToolBarCtrl::Painter {
+class ZV_LOCAL CDORToolBarCtrl::Painter {
  public:
   explicit Painter(CDORToolBarCtrl& bar) : m_bar(bar) {}
 
