@@ -2,6 +2,8 @@
 // real history service, and stored messages written into it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include <QDateTime>
