@@ -304,15 +304,7 @@ HRESULT LectureModel::OnStartLessonReply(LONG result, DWORD group, IBaseData* re
     if (RoomUserEntry* own = m_state.FindRoomUser(m_state.links.selfUin))
       own->dwRoomUserStatus = chairman ? kSpeaking : kListening;
   }
-  for (DWORD event : {kLessonState, kLessonTakenOver})
-    m_state.Send(event, MakeLectureEvent(event, {{u"btTeachingFlag", DWORD(0)},
-                                                 {u"btMicMode", m_state.lesson.btMicMode},
-                                                 {u"dwTeacherUin", m_state.lesson.dwTeacherUin}})
-                            .get());
-  m_state.Send(kLessonJoined, MakeLectureEvent(kLessonJoined, {{u"btMicMode", m_state.lesson.btMicMode},
-                                                               {u"dwTeacherUin", m_state.lesson.dwTeacherUin},
-                                                               {u"dwRoomId", room}})
-                                  .get());
+  m_state.SendOwnLessonStart(room, m_state.lesson.dwTeacherUin);
   return S_OK;
 }
 

@@ -66,6 +66,18 @@ void LectureModelState::Send(DWORD event, IBaseData* data) {
   if (links.broadcast) links.broadcast->Broadcast(event, data);
 }
 
+void LectureModelState::SendOwnLessonStart(DWORD room, DWORD teacher) {
+  for (DWORD event : {kLessonState, kLessonTakenOver})
+    Send(event,
+         MakeLectureEvent(event,
+                          {{u"btTeachingFlag", DWORD(0)}, {u"btMicMode", lesson.btMicMode}, {u"dwTeacherUin", teacher}})
+             .get());
+  Send(kLessonJoined,
+       MakeLectureEvent(kLessonJoined,
+                        {{u"btMicMode", lesson.btMicMode}, {u"dwTeacherUin", teacher}, {u"dwRoomId", room}})
+           .get());
+}
+
 void LectureModelState::SendMicOrder() {
   Send(kMicOrder, MakeLectureEvent(kMicOrder, {{u"arrayMicOrderUserList", lesson.arrayMicOrderUserList}}).get());
 }

@@ -38,6 +38,9 @@ struct LectureModelState {
   void SendMicTurn(size_t waiting);
   // The mic-control event of operation `type` with the speaking time that `source` gives.
   void SendMicControl(BYTE type, IBaseData* source);
+  // The lesson state, its take-over and the joining of `room`, taught by `teacher`, as the
+  // own user starts or takes over the lesson.
+  void SendOwnLessonStart(DWORD room, DWORD teacher);
   void Prompt(const QString& text);
 
   void OpenCapture();

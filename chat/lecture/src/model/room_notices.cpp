@@ -100,15 +100,7 @@ void RoomNotices::TookOverLesson(IBaseData* data) {
                                                                    {u"dwRoomId", room}})
                                     .get());
   m_state.Prompt(u"提示:您被设置为老师"_s);
-  for (DWORD event : {kLessonState, kLessonTakenOver})
-    m_state.Send(event, MakeLectureEvent(event, {{u"btTeachingFlag", DWORD(0)},
-                                                 {u"btMicMode", m_state.lesson.btMicMode},
-                                                 {u"dwTeacherUin", m_state.links.selfUin}})
-                            .get());
-  m_state.Send(kLessonJoined, MakeLectureEvent(kLessonJoined, {{u"btMicMode", m_state.lesson.btMicMode},
-                                                               {u"dwTeacherUin", m_state.links.selfUin},
-                                                               {u"dwRoomId", room}})
-                                  .get());
+  m_state.SendOwnLessonStart(room, m_state.links.selfUin);
 }
 
 void RoomNotices::MemberJoinedGroup(IBaseData* data) {
