@@ -110,8 +110,9 @@ void BM_UdpRequestBesideBareClient(benchmark::State& state) {
   const sockaddr_in to = echo.address();
   BYTE payload[kPayloadBytes] = {};
 
+  DWORD lastCookie = 0;
   const auto request = [&] {
-    DWORD cookie = CUDPDataSender::GetNextCookie();
+    DWORD cookie = ++lastCookie;
     std::memcpy(payload, &cookie, sizeof cookie);
     const int before = sink.replies;
     if (!sender.SendData(nullptr, kPayloadBytes, payload, &cookie, 1)) return;

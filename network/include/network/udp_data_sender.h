@@ -121,7 +121,7 @@ class ZV_API CUDPDataSender : public CDataSenderBase {
   // packet as timed out.
   void SetSocket(VUDPObject* socket);
   // The next cookie of the process-wide counter: adds 1 and skips 0.
-  static DWORD GetNextCookie();
+  ZV_LOCAL static DWORD GetNextCookie();
 
  protected:
   bool HasSocket() const override { return m_socket != nullptr; }
