@@ -198,7 +198,7 @@ class ZV_TEST_API CStackPanel : public CLayoutPanel {
   }
 
  private:
-  void placeColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent, bool column) const;
+  void PlaceColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent, bool column) const;
 
   EStackOrientation m_orientation = StackVertical;
   BOOL m_same = FALSE;

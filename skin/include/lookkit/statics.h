@@ -141,7 +141,7 @@ class ZV_API CImageStatic : public CWnd {
   ZV_LOCAL HRESULT SetTextureBuf(IBuffer* buffer);
   // Not supported.
   ZV_LOCAL HRESULT CalcClientSize(SIZE* size);
-  CTexture* texture() const { return m_texture.get(); }
+  CTexture* Texture() const { return m_texture.get(); }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

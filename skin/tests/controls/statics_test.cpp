@@ -138,7 +138,7 @@ TEST(ImageStatic, PropertiesReachTheTexture) {
   EXPECT_EQ(image.put_drawMode(TextureDrawNineTile), S_OK);
   EXPECT_EQ(image.put_trans(TRUE), S_OK);
   // In the tiled nine-grid mode the switch does not key the image at load time.
-  EXPECT_FALSE(image.texture()->get_transparent());
+  EXPECT_FALSE(image.Texture()->GetTransparent());
 }
 
 TEST(OpenUrl, OnlyWebAddressesAreOpened) {
