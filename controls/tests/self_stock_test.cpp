@@ -142,7 +142,7 @@ TEST(StockSearchCtrlHiddenButtonTest, EditStartsOnePixelInAndThreeDown) {
   CSelfStockSearchCtrl ctrl;
   ctrl.HideAddBtn();
   ASSERT_TRUE(ctrl.Create(&host, CRect(0, 0, 180, 26)));
-  EXPECT_TRUE(ctrl.addButton()->widget()->isHidden());
+  EXPECT_TRUE(ctrl.AddButton()->widget()->isHidden());
   EXPECT_EQ(ctrl.edit()->widget()->geometry().topLeft(), QPoint(1, 3));
 }
 
