@@ -184,7 +184,7 @@ TEST_F(StockSearchListTest, OwnStocksFirstWithTheLineUnderTheLast) {
   const QString order[] = {u"600002"_s, u"600004"_s, u"600000"_s, u"600001"_s, u"600003"_s};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ctrl->GetItemText(i, 0), order[i]);
   EXPECT_EQ(ctrl->GetItemText(0, 1), u"A股"_s);
-  EXPECT_EQ(list.lastOwnStock(), 14u);
+  EXPECT_EQ(list.LastOwnStock(), 14u);
   EXPECT_EQ(ctrl->GetLastInSelf(), 14u);
 }
 
