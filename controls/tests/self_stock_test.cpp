@@ -254,9 +254,9 @@ TEST_F(TabButtonTest, RenamingToNothingGivesTheDefaultName) {
   parent.answer = 0;
   tab.SetEditState();
   ASSERT_TRUE(tab.GetEditState());
-  EXPECT_EQ(tab.renameEdit()->GetWindowText(), u"自选一"_s);
-  tab.renameEdit()->SetWindowText(QString());
-  tab.renameEdit()->SendMessage(WM_KILLFOCUS);
+  EXPECT_EQ(tab.RenameEdit()->GetWindowText(), u"自选一"_s);
+  tab.RenameEdit()->SetWindowText(QString());
+  tab.RenameEdit()->SendMessage(WM_KILLFOCUS);
   EXPECT_FALSE(tab.GetEditState());
   EXPECT_EQ(tab.GetPushState(), 1);
   ASSERT_TRUE(testing_support::runUntil([&] { return parent.messages.size() >= 2; }));
@@ -280,8 +280,8 @@ TEST_F(TabButtonTest, RenamedTextReachesTheParentAsAText) {
   CSelfStockTabButton other;
   ASSERT_TRUE(other.Create(u"a"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 24), &catcher, 8));
   other.SetEditState();
-  other.renameEdit()->SetWindowText(u"<b>科技</b>"_s);
-  other.renameEdit()->SendMessage(WM_KILLFOCUS);
+  other.RenameEdit()->SetWindowText(u"<b>科技</b>"_s);
+  other.RenameEdit()->SendMessage(WM_KILLFOCUS);
   EXPECT_EQ(catcher.name, u"<b>科技</b>"_s);
 }
 
@@ -297,7 +297,7 @@ TEST_F(TabButtonTest, RightButtonDownAndUpTellTheParent) {
 TEST_F(TabButtonTest, ALongNameBecomesAPlainTip) {
   tab.SetButtonText(u"<b>一个很长很长很长的自选股分组名</b>"_s);
   EXPECT_TRUE(tab.IsShowToolTip());
-  EXPECT_EQ(tab.tipText(), u"<b>一个很长很长很长的自选股分组名</b>"_s);
+  EXPECT_EQ(tab.TipText(), u"<b>一个很长很长很长的自选股分组名</b>"_s);
   tab.SetButtonText(u"短"_s);
   EXPECT_FALSE(tab.IsShowToolTip());
 }
