@@ -91,7 +91,7 @@ TEST_F(SoundMgrTest, FirstUseWritesTheDefaultsPointingAtTheInstalledSounds) {
   EXPECT_EQ(kernel::InstallationFolder(), installation);
   EXPECT_EQ(fileOf(u"Online"_s), installation + u"Skin/Sound/online.wav"_s);
   EXPECT_EQ(fileOf(u"MsgCome"_s), installation + u"Skin/Sound/msg.wav"_s);
-  for (const QString& event : {u"Online"_s, u"MsgCome"_s}) EXPECT_GT(clipOf(fileOf(event)).frameCount(), 0u);
+  for (const QString& event : {u"Online"_s, u"MsgCome"_s}) EXPECT_GT(clipOf(fileOf(event)).FrameCount(), 0u);
 
   // The values live in the all-user domain, key "Sound".
   ComPtr<IIMRegistryKey> domain, key;
