@@ -426,7 +426,7 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefaultHeaderNotify(wParam, lParam);
     }
     case WM_ERASEBKGND:
-      m_painter->eraseBackground(reinterpret_cast<CDC*>(wParam));
+      m_painter->EraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_PAINT:
       m_painter->paint(reinterpret_cast<CDC*>(wParam));

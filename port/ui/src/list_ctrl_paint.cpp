@@ -147,7 +147,7 @@ LRESULT CListCtrl::Painter::setBkImage(const LVBKIMAGEW* image) {
   return m_bkImage.isNull() ? FALSE : TRUE;
 }
 
-void CListCtrl::Painter::eraseBackground(CDC* dc) {
+void CListCtrl::Painter::EraseBackground(CDC* dc) {
   RECT client;
   m_list.GetClientRect(&client);
   if (m_list.m_bkColour != CLR_NONE) dc->FillSolidRect(client, m_list.m_bkColour);
