@@ -458,9 +458,9 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETEALLITEMS:
       return deleteAllItems();
     case LVM_GETITEMW:
-      return readItem(reinterpret_cast<LVITEMW*>(lParam));
+      return ReadItem(reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMW:
-      return writeItem(reinterpret_cast<const LVITEMW*>(lParam));
+      return WriteItem(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMTEXTW:
       return readItemText(index, reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMTEXTW:
@@ -591,7 +591,7 @@ bool CListCtrl::validCell(int row, int column) const {
   return validRow(row) && column >= 0 && column < std::max(1, columnCount());
 }
 
-LRESULT CListCtrl::readItem(LVITEMW* item) {
+LRESULT CListCtrl::ReadItem(LVITEMW* item) {
   if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
   const Row& row = m_rows[std::size_t(item->iItem)];
   const Cell& cell = row.cells[std::size_t(item->iSubItem)];
@@ -608,7 +608,7 @@ LRESULT CListCtrl::readItem(LVITEMW* item) {
   return TRUE;
 }
 
-LRESULT CListCtrl::writeItem(const LVITEMW* item) {
+LRESULT CListCtrl::WriteItem(const LVITEMW* item) {
   if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
   Row& row = m_rows[std::size_t(item->iItem)];
   Cell& cell = row.cells[std::size_t(item->iSubItem)];

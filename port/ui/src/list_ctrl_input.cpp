@@ -16,7 +16,7 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      onButtonDown(message == WM_RBUTTONDOWN, wParam, pointOf(lParam));
+      OnButtonDown(message == WM_RBUTTONDOWN, wParam, pointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -59,7 +59,7 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CListCtrl::Input::onButtonDown(bool right, WPARAM keys, POINT point) {
+void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
   if (m_list.widget() && !m_list.widget()->hasFocus()) m_list.widget()->setFocus();
   LVHITTESTINFO hit;
   hit.pt = point;

@@ -102,7 +102,7 @@ class ZV_TEST_API CToolBarX : public CWnd {
   void OnPaint(CDC* dc);
   void OnMouseMove(CPoint point);
   void OnLButtonDown(CPoint point);
-  void paintItem(CDC* dc, const __TB_X_ITEM& item, int index);
+  void PaintItem(CDC* dc, const __TB_X_ITEM& item, int index);
   const CBitmap& stateBitmap(bool hot, bool checked) const;
   void changed();
 

@@ -136,7 +136,7 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
   void freeAllRows();
   void takeColours();
   LRESULT customDraw(NMLVCUSTOMDRAW* draw);
-  BOOL onButtonDown(POINT point);
+  BOOL OnButtonDown(POINT point);
   void onHeaderClick(int column);
   void paintEmptyNotice(CDC* dc);
   // A cell with a check box: the box after the header spacing, then the text.

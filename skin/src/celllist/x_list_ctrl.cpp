@@ -408,7 +408,7 @@ void CXListCtrl::paintEmptyNotice(CDC* dc) {
 
 // --- Input -----------------------------------------------------------------------------
 
-BOOL CXListCtrl::onButtonDown(POINT point) {
+BOOL CXListCtrl::OnButtonDown(POINT point) {
   int row = -1;
   for (int i = GetTopIndex(); i < GetItemCount() && row < 0; ++i) {
     RECT bounds;
@@ -529,7 +529,7 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_tip.reset();
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
-      if (onButtonDown(pointOf(lParam))) return 0;
+      if (OnButtonDown(pointOf(lParam))) return 0;
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {

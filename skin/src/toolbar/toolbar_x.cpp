@@ -332,12 +332,12 @@ void CToolBarX::OnPaint(CDC* target) {
     dc.FillSolidRect(client, m_crBk);
     if (const int bw = m_bmpNormal.Width(); bw > 0)
       for (int x = 0; x < client.right; x += bw) dc.DrawBitmap(RECT{x, 0, x + bw, client.Height()}, m_bmpNormal);
-    for (std::size_t i = 0; i < m_items.size(); ++i) paintItem(&dc, m_items[i], int(i));
+    for (std::size_t i = 0; i < m_items.size(); ++i) PaintItem(&dc, m_items[i], int(i));
   }
   target->DrawBitmap(client, buffer);
 }
 
-void CToolBarX::paintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
+void CToolBarX::PaintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
   const CRect rect(item.rect);
   const int h = m_nBarHeight;
   const CBitmap& state = stateBitmap(index == m_nHotItem, item.bChecked);

@@ -168,8 +168,8 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL LRESULT insertItem(const LVITEMW* item);
   ZV_LOCAL LRESULT deleteItem(int index);
   ZV_LOCAL LRESULT deleteAllItems();
-  ZV_LOCAL LRESULT readItem(LVITEMW* item);
-  ZV_LOCAL LRESULT writeItem(const LVITEMW* item);
+  ZV_LOCAL LRESULT ReadItem(LVITEMW* item);
+  ZV_LOCAL LRESULT WriteItem(const LVITEMW* item);
   ZV_LOCAL LRESULT readItemText(int index, LVITEMW* item);
   ZV_LOCAL LRESULT writeItemText(int index, const LVITEMW* item);
   ZV_LOCAL LRESULT writeItemState(int index, const LVITEMW* item);
