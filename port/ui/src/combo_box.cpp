@@ -92,7 +92,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   KeepFieldHeight();
   m_box->show();
   // Tab stops and clicks on the window reach the box.
-  m_box->setFocusPolicy(controlFocusPolicy());
+  m_box->setFocusPolicy(ControlFocusPolicy());
   widget()->setFocusProxy(m_box);
   QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
   if (QLineEdit* edit = m_box->lineEdit())

@@ -272,9 +272,9 @@ void CEdit::createBox() {
 void CEdit::TakeInput(QWidget* field) {
   if (!m_filter) m_filter = new InputFilter(this);
   field->installEventFilter(m_filter);
-  field->setFocusPolicy(controlFocusPolicy());
+  field->setFocusPolicy(ControlFocusPolicy());
   widget()->setFocusProxy(field);
-  widget()->setFocusPolicy(controlFocusPolicy());
+  widget()->setFocusPolicy(ControlFocusPolicy());
   LayoutLine();
   field->show();
 }

@@ -132,7 +132,7 @@ void CListBox::TellParent(UINT code) {
 LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto paintWith = [this](CDC* dc) { paint(dc); };
   if (const auto answer =
-          port::ui::AnswerSelfPaintedMessage(*this, controlFocusPolicy(), message, wParam, lParam, paintWith))
+          port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;
   switch (message) {
     case WM_LBUTTONDOWN:

@@ -392,7 +392,7 @@ LRESULT CListCtrl::onCreate(WPARAM wParam, LPARAM lParam) {
   GetClientRect(&client);
   m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
                    this, 0);
-  widget()->setFocusPolicy(controlFocusPolicy());
+  widget()->setFocusPolicy(ControlFocusPolicy());
   m_vbar = CreateVerticalScrollBar(widget());
   if (m_vbar) {
     m_vbar->hide();

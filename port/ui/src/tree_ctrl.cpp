@@ -386,7 +386,7 @@ void CTreeCtrl::paint(CDC* dc) {
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto paintWith = [this](CDC* dc) { paint(dc); };
   if (const auto answer =
-          port::ui::AnswerSelfPaintedMessage(*this, controlFocusPolicy(), message, wParam, lParam, paintWith))
+          port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;
   switch (message) {
     case WM_LBUTTONDOWN:

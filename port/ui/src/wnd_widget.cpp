@@ -55,7 +55,7 @@ WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidge
 
 WndWidget::~WndWidget() {
   // Deleted by Qt with its parent widget rather than by DestroyWindow.
-  if (owner) owner->sendDestroyTree();
+  if (owner) owner->SendDestroyTree();
   liveWidgets().erase(this);
 }
 
@@ -157,7 +157,7 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void WndWidget::leaveEvent(QEvent*) {
-  if (owner) owner->mouseLeft();
+  if (owner) owner->MouseLeft();
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
@@ -226,7 +226,7 @@ void WndWidget::changeEvent(QEvent* e) {
   // The desktop (its task bar, the window manager) restoring a minimised window is the user's
   // restore, which the window hears as SC_RESTORE before the new size.
   const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
-  if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->restoredByDesktop();
+  if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->RestoredByDesktop();
   if (owner) sendSize(this);
 }
 
