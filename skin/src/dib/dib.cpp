@@ -71,7 +71,7 @@ int CDib::Width() const { return prepare() ? int(m_image->info.width) : 0; }
 
 int CDib::Height() const { return prepare() ? m_image->info.rows() : 0; }
 
-bool CDib::PaletteImage() const { return m_image && m_image->info.hasPalette(); }
+bool CDib::PaletteImage() const { return m_image && m_image->info.HasPalette(); }
 
 bool CDib::variable() const { return m_image && (PaletteImage() || m_image->info.bitCount == 24); }
 
@@ -284,7 +284,7 @@ QImage CDib::toImage(int variant) const {
     for (int x = 0; x < info.width; ++x) {
       const DWORD v = lookkit::DibPixel(info, bits, x, y);
       QRgb rgb = qRgb(0, 0, 0);
-      if (info.hasPalette()) {
+      if (info.HasPalette()) {
         if (v < palette.size()) rgb = qRgb(palette[v].red, palette[v].green, palette[v].blue);
       } else if (info.bitCount == 16) {
         rgb = qRgb(int((v >> 10) & 0x1F) * 255 / 31, int((v >> 5) & 0x1F) * 255 / 31, int(v & 0x1F) * 255 / 31);

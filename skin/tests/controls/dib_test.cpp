@@ -20,7 +20,7 @@ QByteArray trueColour(const std::vector<COLORREF>& colours) {
   info.width = LONG(colours.size());
   info.height = 1;
   info.bitCount = 24;
-  QByteArray bits(qsizetype(info.stride()), '\0');
+  QByteArray bits(qsizetype(info.Stride()), '\0');
   for (std::size_t x = 0; x < colours.size(); ++x)
     lookkit::SetDibPixel(
         info, bits, int(x), 0,
@@ -37,7 +37,7 @@ QByteArray paletted(const std::vector<COLORREF>& palette) {
   info.clrUsed = DWORD(palette.size());
   std::vector<RgbQuad> entries;
   for (COLORREF c : palette) entries.push_back({GetBValue(c), GetGValue(c), GetRValue(c), 0});
-  QByteArray bits(qsizetype(info.stride()), '\0');
+  QByteArray bits(qsizetype(info.Stride()), '\0');
   for (std::size_t x = 0; x < palette.size(); ++x) bits[qsizetype(x)] = char(x);
   return lookkit::SerializeDib(info, entries, bits);
 }
