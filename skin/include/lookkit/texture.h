@@ -130,8 +130,8 @@ class ZV_TEST_API CGFTextDraw : public CGFDraw {
   CGFTextDraw();
   HRESULT put_text(const QString& text);
   void put_font(CFont* font) { m_font = font; }
-  void put_color(COLORREF colour) { m_colour = colour; }
-  COLORREF get_color() const { return m_colour; }
+  void SetColor(COLORREF colour) { m_colour = colour; }
+  COLORREF GetColor() const { return m_colour; }
   const QString& text() const { return m_text; }
   HRESULT Draw(CDC* dc, CRect rect) override;
   // The text's size for a negative width or height (within `width`, or the screen width when

@@ -205,13 +205,13 @@ HRESULT CCheckButton::put_font(CFont* font) {
 }
 
 HRESULT CCheckButton::put_clrText(COLORREF colour) {
-  TextDraw().put_color(colour);
+  TextDraw().SetColor(colour);
   return S_OK;
 }
 
 HRESULT CCheckButton::get_clrText(COLORREF* colour) const {
   if (!m_text) return E_FAIL;
-  if (colour) *colour = m_text->get_color();
+  if (colour) *colour = m_text->GetColor();
   return S_OK;
 }
 
