@@ -303,7 +303,7 @@ LRESULT CToolBarX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- Painting ----------------------------------------------------------------------------
 
-const CBitmap& CToolBarX::stateBitmap(bool hot, bool checked) const {
+const CBitmap& CToolBarX::StateBitmap(bool hot, bool checked) const {
   const auto orNormal = [this](const CBitmap& b) -> const CBitmap& { return b.IsNull() ? m_bmpNormal : b; };
   if (hot && checked) {
     if (!m_bmpCheckedHot.IsNull()) return m_bmpCheckedHot;
@@ -340,7 +340,7 @@ void CToolBarX::OnPaint(CDC* target) {
 void CToolBarX::PaintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
   const CRect rect(item.rect);
   const int h = m_nBarHeight;
-  const CBitmap& state = stateBitmap(index == m_nHotItem, item.bChecked);
+  const CBitmap& state = StateBitmap(index == m_nHotItem, item.bChecked);
   if (!state.IsNull()) {
     // Three slices: 10-pixel caps around pieces of the 80-pixel middle.
     dc->DrawBitmap(RECT{rect.left, 0, rect.left + 10, h}, state, RECT{0, 0, 10, state.Height()});
