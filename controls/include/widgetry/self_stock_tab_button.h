@@ -48,7 +48,7 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   ZV_LOCAL void OnEditKillFocus();
   ZV_LOCAL void DrawFrame(DRAWITEMSTRUCT* item, bool selected);
   ZV_LOCAL bool CaptionFits() const;
-  ZV_LOCAL void updateTip();
+  ZV_LOCAL void UpdateTip();
   ZV_LOCAL void PostPushed();
 
   QString m_paths[3];
