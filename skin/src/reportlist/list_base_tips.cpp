@@ -30,7 +30,7 @@ void CListBase::Tips::hide() {
 }
 
 void CListBase::Tips::refresh() {
-  hide();
+  Hide();
   m_tipItem = -1;
   m_tipSubItem = -1;
   m_tipFlags = 0;

@@ -137,7 +137,7 @@ void CHyperLink::SetHovering(bool hovering) {
   if (m_widget) m_widget->update();
 }
 
-void CHyperLink::paint(QWidget* widget) {
+void CHyperLink::Paint(QWidget* widget) {
   CWnd* wnd = CWnd::FromHandle(m_hWnd);
   const bool enabled = widget->isEnabled();
   if (m_hovering)
@@ -162,7 +162,7 @@ void CHyperLink::paint(QWidget* widget) {
   painter.drawImage(0, 0, buffer);
 }
 
-void CHyperLink::click() {
+void CHyperLink::Click() {
   CWnd* wnd = CWnd::FromHandle(m_hWnd);
   CWnd* parent = wnd ? wnd->GetParent() : nullptr;
   if (!m_url.isEmpty()) {
