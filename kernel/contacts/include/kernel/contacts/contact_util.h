@@ -17,12 +17,12 @@ struct IBaseData;
 namespace ContactUtil {
 
 // The signed-in user's Uin; 0 when nobody is signed in.
-DWORD GetSelfUin(const ServiceSource& services);
+ZV_API DWORD GetSelfUin(const ServiceSource& services);
 ZV_API DWORD GetSelfUin();
 // The relation type the relation service keeps (0 none, 1 buddy, 2 met in a chat, 3 self).
 DWORD GetRelationType(const ServiceSource& services, DWORD uin);
 ZV_API DWORD GetRelationType(DWORD uin);
-bool IsBuddy(const ServiceSource& services, DWORD uin);
+ZV_API bool IsBuddy(const ServiceSource& services, DWORD uin);
 ZV_API bool IsBuddy(DWORD uin);
 // Empties `uins`, then fills it with the buddies' Uins; E_FAIL without the relation service.
 [[nodiscard]] ZV_API HRESULT GetBuddyList(std::set<DWORD>& uins);

@@ -29,9 +29,9 @@ ZV_TEST_API WORD GetContactIMProtocol(DWORD uin);  // 0 for the own Uin or when 
 [[nodiscard]] ZV_TEST_API HRESULT MarkContactTempOnline(DWORD uin);
 // The contact's name; for an unknown contact the account (own Uin) or the Uin as text, and
 // the contact's record is requested so that a later call finds it.
-QString GetContactName(const ServiceSource& services, DWORD uin);
+ZV_API QString GetContactName(const ServiceSource& services, DWORD uin);
 ZV_API QString GetContactName(DWORD uin);
-QString GetContactNameEx(const ServiceSource& services, DWORD uin);
+ZV_API QString GetContactNameEx(const ServiceSource& services, DWORD uin);
 ZV_API QString GetContactNameEx(DWORD uin);
 // The remark, else the name, else the same fall-back as GetContactName (no request is made).
 ZV_TEST_API QString GetRemarkName(DWORD uin);
