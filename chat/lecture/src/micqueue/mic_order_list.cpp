@@ -163,7 +163,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   const COLORREF oldColour = dc->SetTextColor(kPositionColour);
   dc->DrawText(u"<%1>"_s.arg(index + 1), CRect(row.left + 16, row.top, row.right, row.bottom), kLine);
   dc->SetTextColor(lecture::kPeopleListNameColour);
-  dc->DrawText(ContactUtil::GetContactName(uin), CRect(row.left + 84, row.top, row.right + 84, row.bottom), kLine);
+  dc->DrawText(ContactUtil::GetContactName(m_services, uin), CRect(row.left + 84, row.top, row.right + 84, row.bottom), kLine);
   dc->SetTextColor(oldColour);
 }
 

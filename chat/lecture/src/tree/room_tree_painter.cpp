@@ -149,7 +149,7 @@ void RoomTreePainter::PaintMember(const Pass& pass, const VisibleRoom& visible, 
                                         : nullptr;
   if (badge) DrawPicture(SkinFile(badge), dc, left + 51, row.bottom - 12, 9, 9);
   dc->SetTextColor(RGB(0, 0, 0));
-  const QString text = ContactUtil::GetContactName(uin) + u"("_s + QString::number(uin) + u")"_s;
+  const QString text = ContactUtil::GetContactName(m_services, uin) + u"("_s + QString::number(uin) + u")"_s;
   dc->DrawText(text, CRect(pass.groupMode ? left + 66 : row.left + 30, row.top, row.right, row.bottom), kLine);
 }
 

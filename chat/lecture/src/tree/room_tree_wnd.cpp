@@ -105,7 +105,7 @@ ComPtr<IGroup> CRoomTreeWnd::group() const {
 
 bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
 
-DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(); }
+DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(m_services); }
 
 LONG CRoomTreeWnd::ownRoom() const {
   const RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(selfUin()) : nullptr;
@@ -127,7 +127,7 @@ void CRoomTreeWnd::makeModel() {
     const WORD status = MemberStatus(uin);
     return status == 255 ? WORD(0) : status;
   };
-  links.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
+  links.contactName = [this](DWORD uin) { return ContactUtil::GetContactNameEx(m_services, uin); };
   links.showLectureNotice = [this](DWORD number, IBaseData* notice) {
     if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
       (void)homedeck->ShowLectureNotice(number, notice, this);
@@ -260,7 +260,7 @@ int CRoomTreeWnd::QueryOwnRoomLessonInfo() {
 void CRoomTreeWnd::SortMembers() {
   if (!m_model) return;
   const RoomUserFacts facts{selfUin(), [](DWORD uin) { return MemberStatus(uin); },
-                            [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); }};
+                            [this](DWORD uin) { return ContactUtil::GetContactNameEx(m_services, uin); }};
   const ComPtr<IGroup> object = group();
   const DWORD current = m_model->Lesson().dwRoomId;
   std::vector<RoomNode*> pending;
