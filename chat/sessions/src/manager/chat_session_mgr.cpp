@@ -58,7 +58,7 @@ bool deliversPending(IBaseData* context) {
 SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services) {
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
-  environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
+  environment.selfOnline = [services] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin(services)); };
   environment.groupRecvType = GroupUtil::GetGroupPriorRecvMsgType;
   environment.discussRecvType = ContactUtil::GetDiscussMsgRecvType;
   environment.findStock = [services](const QString& code) { return searchStock(services, code); };

@@ -54,7 +54,7 @@ void CChatProfilePage::Fill() {
   if (m_contactHead) m_contactHead->UpdateHead(HeadPicture(info.get(), m_uin));
   CRect client;
   GetClientRect(&client);
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   m_ownHead = MakeHead(this, u"SelfProfile"_s, RECT{2, client.bottom - 142, 142, client.bottom - 2}, self);
   if (m_ownHead) m_ownHead->UpdateHead(HeadPicture(info.get(), self));
   auto stocks = std::make_unique<CSameStockWnd>(m_services);

@@ -21,7 +21,7 @@ MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD gr
   MemberFacts facts;
   facts.uin = uin;
   (void)ContactUtil::GetContactStatus(uin, facts.status);
-  facts.name = ContactUtil::GetContactNameEx(uin);
+  facts.name = ContactUtil::GetContactNameEx(services, uin);
   if (facts.name.isEmpty()) facts.name = QString::number(uin);
   if (!roles) return facts;
   ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
@@ -54,7 +54,7 @@ bool FactsGoBefore(const MemberFacts& a, const MemberFacts& b, DWORD selfUin) {
 bool MemberGoesBefore(const ServiceSource& services, const MemberEntry& a, const MemberEntry& b) {
   const bool roles = a.roles != 0;
   return FactsGoBefore(GatherMemberFacts(services, a.uin, a.group, roles),
-                       GatherMemberFacts(services, b.uin, a.group, roles), ContactUtil::GetSelfUin());
+                       GatherMemberFacts(services, b.uin, a.group, roles), ContactUtil::GetSelfUin(services));
 }
 
 }  // namespace talkpane

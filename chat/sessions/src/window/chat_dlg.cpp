@@ -741,7 +741,7 @@ void CChatDlg::onPutOut() {
   Parts& p = *m_parts;
   const auto settings = Service<ITalkpaneSetting>();
   if (!settings) return;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(Services());
   BOOL listed = FALSE;
   LONG index = -1;
   (void)settings->IsInTempBlackList(p.key, &listed, &index);
