@@ -291,7 +291,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
   clearRows();
   ComPtr<IBaseArray> members;
   if (all) {
-    const DWORD self = ContactUtil::GetSelfUin();
+    const DWORD self = ContactUtil::GetSelfUin(m_services);
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
@@ -443,7 +443,7 @@ void CSearchList::SelectItem(int index) {
   const auto text = reinterpret_cast<WPARAM>(row.text.utf16());
   switch (row.kind) {
     case tagSearchItem::Buddy:
-      if (!ContactUtil::IsBuddy(row.id)) return;
+      if (!ContactUtil::IsBuddy(m_services, row.id)) return;
       ::SendMessage(m_msgWnd, kMsgPickBuddy, text, LPARAM(row.id));
       nb::OpenChatSession(m_services, row.id, kChatSessionBuddy);
       return;
