@@ -59,8 +59,10 @@ SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
   environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
-  environment.groupRecvType = GroupUtil::GetGroupPriorRecvMsgType;
-  environment.discussRecvType = ContactUtil::GetDiscussMsgRecvType;
+  environment.groupRecvType = [services](DWORD group) { return GroupUtil::GetGroupPriorRecvMsgType(services, group); };
+  environment.discussRecvType = [services](DWORD discussion) {
+    return ContactUtil::GetDiscussMsgRecvType(services, discussion);
+  };
   environment.findStock = [services](const QString& code) { return searchStock(services, code); };
   return environment;
 }
