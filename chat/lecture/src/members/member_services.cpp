@@ -61,7 +61,7 @@ class CoreServices final : public MemberServices {
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   WORD Status(DWORD uin) override {
     WORD status = 0;
-    (void)ContactUtil::GetContactStatus(uin, status);
+    (void)ContactUtil::GetContactStatus(m_services, uin, status);
     return status;
   }
   QString Name(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
@@ -71,7 +71,7 @@ class CoreServices final : public MemberServices {
       ComPtr<IBaseData> record;
       if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
     }
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_services, uin, index));
   }
   bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
 

@@ -69,7 +69,8 @@ void RoomTreeMenus::ShowRoomMenu(const RoomNode& node, POINT screen, RoomDialogs
       m_tree.EnterRoom(room.dwRoomId, false);
       break;
     case kRoomInfo:
-      if (dialogs) dialogs->ShowRoomInfo(&m_tree, room, RightsOf(m_group().get(), ContactUtil::GetSelfUin(m_services)).Manages());
+      if (dialogs)
+        dialogs->ShowRoomInfo(&m_tree, room, RightsOf(m_group().get(), ContactUtil::GetSelfUin(m_services)).Manages());
       break;
     case kNewSubRoom:
       if (dialogs) dialogs->ShowCreateRoom(&m_tree, room.dwGroupId, room.dwRoomId, room.strRoomName);
@@ -115,7 +116,7 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
   const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   BOOL shielded = FALSE;
   if (settings) (void)settings->IsShielded(uin, owner, &shielded);
-  (void)menu.AppendODMenu(SelfOnline() ? MF_ENABLED : MF_GRAYED,
+  (void)menu.AppendODMenu(SelfOnline(m_services) ? MF_ENABLED : MF_GRAYED,
                           new CMenuXPText(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
   if (groupMode) {
