@@ -558,7 +558,8 @@ ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
 bool selfManages(const ServiceSource& services, IGroup* group) {
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner)) && (admin || owner);
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner)) &&
+         (admin || owner);
 }
 
 }  // namespace
@@ -567,7 +568,8 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   if (uin == ContactUtil::GetSelfUin(m_services)) return;
   const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
   WORD ownStatus = 0;
-  const bool offline = !ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(m_services), ownStatus) || ownStatus == 0;
+  const bool offline =
+      !ContactUtil::GetContactStatus(m_services, ContactUtil::GetSelfUin(m_services), ownStatus) || ownStatus == 0;
   CMenuXP menu;
   menu.CreatePopupMenu();
   menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));

@@ -19,8 +19,8 @@ HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* dat
   if (event != 1 || !data) return E_FAIL;
   if (uin != Key()) return S_OK;
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(Key(), status);
-  if (!ContactUtil::IsContactOnline(ContactUtil::GetSelfUin(Services()))) return S_OK;
+  (void)ContactUtil::GetContactStatus(Services(), Key(), status);
+  if (!ContactUtil::IsContactOnline(Services(), ContactUtil::GetSelfUin(Services()))) return S_OK;
   if (status == 1)
     HideNoticeStrip();
   else if (const QString tip = StatusTip(status); !tip.isEmpty())

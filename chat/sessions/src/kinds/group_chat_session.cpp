@@ -81,9 +81,9 @@ HRESULT CGroupChatSession::OnOpen() {
 }
 
 void CGroupChatSession::ShowTitleAndNotice() {
-  const QString title = GroupUtil::GetGroupName(Key()) + u'(' + QString::number(Key()) + u')';
+  const QString title = GroupUtil::GetGroupName(Services(), Key()) + u'(' + QString::number(Key()) + u')';
   ComPtr<IBaseData> info;
-  GroupUtil::GetGroupInfo(Key(), info.put());
+  GroupUtil::GetGroupInfo(Services(), Key(), info.put());
   if (info) (void)BaseData::GetStr(info.get(), u"strGroupGonggao", m_notice);
   if (GroupWindow()) GroupWindow()->SetTitleAndNotice(title, ShownNotice(m_notice));
 }

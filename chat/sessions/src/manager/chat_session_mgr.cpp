@@ -58,7 +58,9 @@ bool deliversPending(IBaseData* context) {
 SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services) {
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
-  environment.selfOnline = [services] { return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services)); };
+  environment.selfOnline = [services] {
+    return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services));
+  };
   environment.groupRecvType = [services](DWORD group) { return GroupUtil::GetGroupPriorRecvMsgType(services, group); };
   environment.discussRecvType = [services](DWORD discussion) {
     return ContactUtil::GetDiscussMsgRecvType(services, discussion);

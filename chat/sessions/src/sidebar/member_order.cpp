@@ -20,7 +20,7 @@ int StatusClass(WORD status) { return status >= 1 && status <= 3 ? status : 4; }
 MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD group, bool roles) {
   MemberFacts facts;
   facts.uin = uin;
-  (void)ContactUtil::GetContactStatus(uin, facts.status);
+  (void)ContactUtil::GetContactStatus(services, uin, facts.status);
   facts.name = ContactUtil::GetContactNameEx(services, uin);
   if (facts.name.isEmpty()) facts.name = QString::number(uin);
   if (!roles) return facts;
