@@ -46,9 +46,9 @@ void forEachData(IBaseArray* array, Visit visit) {
   }
 }
 
-WORD statusOf(DWORD uin) {
+WORD statusOf(const ServiceSource& services, DWORD uin) {
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(uin, status);
+  (void)ContactUtil::GetContactStatus(services, uin, status);
   return status;
 }
 
@@ -223,7 +223,7 @@ void CSearchList::SearchContact(const QString& text) {
     if (FAILED(hit->GetInt(u"nHitContent", &nameHit))) nameHit = 1;
     row.text = name + GetRemark(row.id);
     row.kind = tagSearchItem::Buddy;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     row.hit = nameHit;
     addRow(std::move(row));
   });
@@ -325,7 +325,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     // The Uin is an unsigned number.
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     addRow(std::move(row));
   });
   afterSearch();

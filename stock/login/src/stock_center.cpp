@@ -69,7 +69,7 @@ std::vector<ComPtr<IBaseData>> KeysOf(IBaseArray* keys) {
 
 StockCenterEnvironment StockCenterEnvironment::System(const ServiceSource& services) {
   return {[] { return UtilNetWorkHelper::IsNetConnectionOK() != 0; },
-          [services] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin(services)); },
+          [services] { return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services)); },
           [] { return MiscUtil::MakeUniqueId(); }};
 }
 
