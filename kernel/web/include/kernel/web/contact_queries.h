@@ -53,7 +53,7 @@ ZV_TEST_API QString GetRemarkName(DWORD uin);
 ZV_API QString GetDiscussName(const ServiceSource& services, DWORD discussId);
 ZV_API QString GetDiscussName(DWORD discussId);
 ZV_API BOOL IsDiscussNameEmpty(const ServiceSource& services, DWORD discussId);  // FALSE when unknown
-ZV_API BOOL IsDiscussNameEmpty(DWORD discussId);
+ZV_TEST_API BOOL IsDiscussNameEmpty(DWORD discussId);
 ZV_API DWORD GetDiscussMsgRecvType(const ServiceSource& services, DWORD discussId);  // 0 when unknown
 ZV_API DWORD GetDiscussMsgRecvType(DWORD discussId);
 // Empties `ids` and fills it with the discussions `uin` is a member of; TRUE when not empty.

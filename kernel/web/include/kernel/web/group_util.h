@@ -27,7 +27,7 @@ ZV_TEST_API QString GetGroupNameWithId(const ServiceSource& services, DWORD grou
 ZV_TEST_API QString GetGroupNameWithId(DWORD groupId);
 // The group's information record into *info (left untouched when there is none).
 ZV_API void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info);
-ZV_API void GetGroupInfo(DWORD groupId, IBaseData** info);
+ZV_TEST_API void GetGroupInfo(DWORD groupId, IBaseData** info);
 ZV_API BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId);  // 0 when unknown
 ZV_API BYTE GetGroupRecvMsgType(DWORD groupId);
 ZV_API BYTE GetGroupPriorRecvMsgType(const ServiceSource& services, DWORD groupId);  // 255 when unknown
