@@ -63,7 +63,7 @@ InstanceChannel::~InstanceChannel() { release(); }
 
 bool InstanceChannel::acquire() {
   const QString lock = marshald::InstanceLockPath();
-  if (lock.isEmpty() || !m_lock.tryAcquire(lock)) return false;
+  if (lock.isEmpty() || !m_lock.TryAcquire(lock)) return false;
   const QString path = marshald::InstanceSocketPath();
   QFile::remove(path);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);

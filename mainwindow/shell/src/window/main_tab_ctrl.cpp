@@ -178,7 +178,7 @@ void CMainTabCtrl::DrawControl(CDC* dc) {
   GetClientRect(&client);
   CFont* previous = dc->SelectObject(m_font);
   dc->SetBkMode(TRANSPARENT);
-  drawBackground(dc, client, kDefaultBackground);
+  DrawBackground(dc, client, kDefaultBackground);
   if (m_tabType == 1) {
     int x = 0;
     for (int i = 0; i < GetItemCount(); ++i) {
@@ -189,7 +189,7 @@ void CMainTabCtrl::DrawControl(CDC* dc) {
         offset = 8;
       else if (i == m_hot)
         offset = 4;
-      if (const CBitmap* bitmap = bitmapFor(i)) {
+      if (const CBitmap* bitmap = BitmapFor(i)) {
         for (LONG px = x; px < rect.right && m_buttonWidth > 0; px += m_buttonWidth) {
           const LONG w = std::min<LONG>(m_buttonWidth, rect.right - px);
           dc->DrawBitmapKeyed(CRect(px, 0, px + w, rect.Height()), *bitmap, CRect(0, 0, w, rect.Height()), kKeyColour);
