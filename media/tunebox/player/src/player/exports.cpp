@@ -13,7 +13,7 @@ bool PlayInit(TuneboxFeed, TuneboxSink sink) {
 }
 
 bool PlayConfig(unsigned char playLocal, unsigned char keepPlayed) {
-  processPlayer().configure(playLocal != 0, keepPlayed != 0);
+  processPlayer().Configure(playLocal != 0, keepPlayed != 0);
   return true;
 }
 

@@ -28,7 +28,7 @@ void Player::setSink(TuneboxSink sink) {
   if (sink) m_sink = sink;
 }
 
-void Player::configure(bool playLocal, bool keepPlayed) {
+void Player::Configure(bool playLocal, bool keepPlayed) {
   m_flags.playLocal = playLocal;
   m_flags.keepPlayed = keepPlayed;
 }

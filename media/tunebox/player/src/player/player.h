@@ -33,7 +33,7 @@ class ZV_TEST_API Player {
 
   // The caller's feed is not kept: a start always feeds the player's own decoder.
   void setSink(TuneboxSink sink);
-  void configure(bool playLocal, bool keepPlayed);
+  void Configure(bool playLocal, bool keepPlayed);
   PlayList& playList() { return m_list; }
   bool start(int mode);
   void stop();

@@ -14,7 +14,7 @@ using LocalPlay = RecordingDeviceTest;
 TEST_F(LocalPlay, FileModeWithPlayLocalDecodesThePortionsOnThisComputer) {
   const auto clock = std::make_shared<HandClock>();
   Player player(clock);
-  player.configure(true, true);
+  player.Configure(true, true);
   player.playList().add(ZV_TUNEBOX_FIXTURES "/tone_mpeg1_stereo.mp3");
   ASSERT_TRUE(player.start(Player::kFileMode));
   ASSERT_TRUE(clock->awaitWaits(1));

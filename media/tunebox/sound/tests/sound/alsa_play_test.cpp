@@ -24,7 +24,7 @@ TEST(AlsaPlay, StreamedMusicReachesTheAlsaFileDevice) {
       port::setDefaultSoundDevice(port::makeAlsaSoundDevice(QStringLiteral("file:FILE=%1,FORMAT=raw").arg(path)));
   {
     Player player(realClock());
-    player.configure(true, true);
+    player.Configure(true, true);
     ASSERT_TRUE(player.start(Player::kStreamMode));
     std::ifstream in(ZV_TUNEBOX_FIXTURES "/tone_mpeg1_stereo.mp3", std::ios::binary);
     const std::vector<std::uint8_t> mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

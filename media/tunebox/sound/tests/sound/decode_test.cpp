@@ -29,7 +29,7 @@ double toneHz(const port::RecordedStream& stream, std::size_t skipFrames, std::s
 class DecodeTest : public RecordingDeviceTest {
  protected:
   DecodeTest() {
-    player.configure(true, true);
+    player.Configure(true, true);
     EXPECT_TRUE(player.start(Player::kStreamMode));
   }
   void give(const std::vector<std::uint8_t>& mp3) {
