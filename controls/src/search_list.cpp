@@ -46,9 +46,9 @@ void forEachData(IBaseArray* array, Visit visit) {
   }
 }
 
-WORD statusOf(DWORD uin) {
+WORD statusOf(const ServiceSource& services, DWORD uin) {
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(uin, status);
+  (void)ContactUtil::GetContactStatus(services, uin, status);
   return status;
 }
 
@@ -223,7 +223,7 @@ void CSearchList::SearchContact(const QString& text) {
     if (FAILED(hit->GetInt(u"nHitContent", &nameHit))) nameHit = 1;
     row.text = name + GetRemark(row.id);
     row.kind = tagSearchItem::Buddy;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     row.hit = nameHit;
     AddRow(std::move(row));
   });
@@ -291,7 +291,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
   ClearRows();
   ComPtr<IBaseArray> members;
   if (all) {
-    const DWORD self = ContactUtil::GetSelfUin();
+    const DWORD self = ContactUtil::GetSelfUin(m_services);
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
@@ -325,7 +325,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     // The Uin is an unsigned number.
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     AddRow(std::move(row));
   });
   AfterSearch();
@@ -443,7 +443,7 @@ void CSearchList::SelectItem(int index) {
   const auto text = reinterpret_cast<WPARAM>(row.text.utf16());
   switch (row.kind) {
     case tagSearchItem::Buddy:
-      if (!ContactUtil::IsBuddy(row.id)) return;
+      if (!ContactUtil::IsBuddy(m_services, row.id)) return;
       ::SendMessage(m_msgWnd, kMsgPickBuddy, text, LPARAM(row.id));
       nb::OpenChatSession(m_services, row.id, kChatSessionBuddy);
       return;

@@ -52,10 +52,10 @@ class CoreTabSources final : public MainTabSources {
  public:
   explicit CoreTabSources(ServiceSource services) : m_services(std::move(services)) {}
 
-  DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(uin); }
+  DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(m_services, uin); }
   bool groupCounts(DWORD group) override {
-    const BYTE common = GroupUtil::GetCommonPriorRecvMsgType();
-    return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(group) == 0;
+    const BYTE common = GroupUtil::GetCommonPriorRecvMsgType(m_services);
+    return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(m_services, group) == 0;
   }
   bool discussionCounts(DWORD number) override {
     const auto manager = FindService<IDiscussMgr>(m_services);
@@ -66,9 +66,9 @@ class CoreTabSources final : public MainTabSources {
     return type == 0;
   }
   QString contactHeadFile(DWORD uin) override {
-    return homedeck::ContactHeadFile(uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
+    return homedeck::ContactHeadFile(m_services, uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
   }
-  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
+  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
 
  private:
   ServiceSource m_services;
