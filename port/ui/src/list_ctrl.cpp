@@ -231,7 +231,7 @@ RECT CListCtrl::SubItemRect(int row, int column, int code) {
   }
 }
 
-int CListCtrl::OnHitTest(LVHITTESTINFO* info, bool subItems) {
+int CListCtrl::HitTestRow(LVHITTESTINFO* info, bool subItems) {
   info->flags = LVHT_NOWHERE;
   info->iItem = -1;
   info->iSubItem = 0;
@@ -452,11 +452,11 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETITEMCOUNT:
       return LRESULT(m_rows.size());
     case LVM_INSERTITEMW:
-      return OnInsertItem(reinterpret_cast<const LVITEMW*>(lParam));
+      return InsertRow(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_DELETEITEM:
-      return OnDeleteItem(index);
+      return DeleteRow(index);
     case LVM_DELETEALLITEMS:
-      return OnDeleteAllItems();
+      return DeleteAllRows();
     case LVM_GETITEMW:
       return ReadItem(reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMW:
@@ -474,15 +474,15 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_FINDITEMW:
-      return OnFindItem(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
+      return FindRow(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
     case LVM_SORTITEMS:
-      return OnSortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
+      return SortRows(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return LRESULT(m_exStyle);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
       return WriteExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
     case LVM_SETIMAGELIST:
-      return reinterpret_cast<LRESULT>(OnSetImageList(index, reinterpret_cast<CImageList*>(lParam)));
+      return reinterpret_cast<LRESULT>(ApplyImageList(index, reinterpret_cast<CImageList*>(lParam)));
     case LVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(ImageListSlot(index));
     case LVM_GETBKCOLOR:
@@ -496,7 +496,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETHOTITEM:
       return m_hot;
     case LVM_SETHOTITEM:
-      return OnSetHotItem(index);
+      return ApplyHotItem(index);
     case LVM_SETSELECTEDCOLUMN:
       m_selectedColumn = index;
       Invalidate();
@@ -518,7 +518,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CListCtrl::OnInsertItem(const LVITEMW* item) {
+LRESULT CListCtrl::InsertRow(const LVITEMW* item) {
   if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
   Row row;
   row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
@@ -551,7 +551,7 @@ LRESULT CListCtrl::OnInsertItem(const LVITEMW* item) {
   return at;
 }
 
-LRESULT CListCtrl::OnDeleteItem(int index) {
+LRESULT CListCtrl::DeleteRow(int index) {
   if (!ValidRow(index)) return FALSE;
   if (m_labels->row() == index) m_labels->end(true);
   NMLISTVIEW nm;
@@ -568,7 +568,7 @@ LRESULT CListCtrl::OnDeleteItem(int index) {
   return TRUE;
 }
 
-LRESULT CListCtrl::OnDeleteAllItems() {
+LRESULT CListCtrl::DeleteAllRows() {
   if (m_labels->control()) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = -1;
@@ -660,7 +660,7 @@ LRESULT CListCtrl::NextItem(int after, UINT flags) const {
   return -1;
 }
 
-LRESULT CListCtrl::OnFindItem(int after, const LVFINDINFOW* info) {
+LRESULT CListCtrl::FindRow(int after, const LVFINDINFOW* info) {
   if (!info) return -1;
   const int count = int(m_rows.size());
   const int start = after + 1;
@@ -675,7 +675,7 @@ LRESULT CListCtrl::OnFindItem(int after, const LVFINDINFOW* info) {
   return -1;
 }
 
-LRESULT CListCtrl::OnSortItems(PFNLVCOMPARE compare, LPARAM data) {
+LRESULT CListCtrl::SortRows(PFNLVCOMPARE compare, LPARAM data) {
   if (!compare) return FALSE;
   std::stable_sort(m_rows.begin(), m_rows.end(),
                    [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
@@ -697,13 +697,13 @@ CImageList*& CListCtrl::ImageListSlot(int which) {
   return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
 }
 
-CImageList* CListCtrl::OnSetImageList(int which, CImageList* list) {
+CImageList* CListCtrl::ApplyImageList(int which, CImageList* list) {
   CImageList* old = std::exchange(ImageListSlot(which), list);
   Invalidate();
   return old;
 }
 
-int CListCtrl::OnSetHotItem(int row) {
+int CListCtrl::ApplyHotItem(int row) {
   const int old = m_hot;
   m_hot = ValidRow(row) ? row : -1;
   if (old != m_hot) Invalidate();
@@ -720,7 +720,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      return info ? OnHitTest(info, message == LVM_SUBITEMHITTEST) : -1;
+      return info ? HitTestRow(info, message == LVM_SUBITEMHITTEST) : -1;
     }
     case LVM_GETTOPINDEX:
       return m_top;
@@ -730,7 +730,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return std::max(0, int(client.bottom - headerHeight()) / RowHeight());
     }
     case LVM_ENSUREVISIBLE:
-      return OnEnsureVisible(index);
+      return ScrollIntoView(index);
     default:
       return 0;
   }
@@ -751,7 +751,7 @@ LRESULT CListCtrl::ReadSubItemRect(int row, RECT* rect) {
   return TRUE;
 }
 
-LRESULT CListCtrl::OnEnsureVisible(int row) {
+LRESULT CListCtrl::ScrollIntoView(int row) {
   if (!ValidRow(row)) return FALSE;
   const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
   if (row < m_top)

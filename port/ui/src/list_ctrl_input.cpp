@@ -63,7 +63,7 @@ void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
   if (m_list.widget() && !m_list.widget()->hasFocus()) m_list.widget()->setFocus();
   LVHITTESTINFO hit;
   hit.pt = point;
-  const int row = m_list.OnHitTest(&hit, false);
+  const int row = m_list.HitTestRow(&hit, false);
   m_list.m_pendingEdit = -1;
   if (row < 0) {
     if (!(keys & MK_CONTROL)) m_list.SelectOnly(-1);
@@ -94,7 +94,7 @@ void CListCtrl::Input::onButtonUp(bool right, POINT point) {
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
   hit.pt = point;
-  nm.iItem = m_list.OnHitTest(&hit, true);
+  nm.iItem = m_list.HitTestRow(&hit, true);
   nm.iSubItem = hit.iSubItem;
   nm.ptAction = hit.pt;
   m_list.Notify(&nm.hdr, right ? NM_RCLICK : NM_CLICK);
@@ -107,7 +107,7 @@ void CListCtrl::Input::onDoubleClick(POINT point) {
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
   hit.pt = point;
-  nm.iItem = m_list.OnHitTest(&hit, true);
+  nm.iItem = m_list.HitTestRow(&hit, true);
   nm.iSubItem = hit.iSubItem;
   nm.ptAction = hit.pt;
   if (nm.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
@@ -119,7 +119,7 @@ void CListCtrl::Input::onMouseMove(POINT point) {
   if (!(m_list.m_exStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE))) return;
   LVHITTESTINFO hit;
   hit.pt = point;
-  const int row = m_list.OnHitTest(&hit, false);
+  const int row = m_list.HitTestRow(&hit, false);
   if (row != m_list.m_hot) {
     m_list.m_hot = row;
     m_list.Invalidate();

@@ -26,7 +26,7 @@ class CHyperLink::Filter : public QObject {
     if (!widget || widget != m_link->m_widget) return false;
     switch (event->type()) {
       case QEvent::Paint:
-        m_link->paint(widget);
+        m_link->Paint(widget);
         return true;
       case QEvent::MouseMove:
         m_link->SetHovering(true);
@@ -39,7 +39,7 @@ class CHyperLink::Filter : public QObject {
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        m_link->click();
+        m_link->Click();
         return true;
       default:
         return false;

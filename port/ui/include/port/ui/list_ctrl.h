@@ -165,25 +165,25 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT ItemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
-  ZV_LOCAL LRESULT OnInsertItem(const LVITEMW* item);
-  ZV_LOCAL LRESULT OnDeleteItem(int index);
-  ZV_LOCAL LRESULT OnDeleteAllItems();
+  ZV_LOCAL LRESULT InsertRow(const LVITEMW* item);
+  ZV_LOCAL LRESULT DeleteRow(int index);
+  ZV_LOCAL LRESULT DeleteAllRows();
   ZV_LOCAL LRESULT ReadItem(LVITEMW* item);
   ZV_LOCAL LRESULT WriteItem(const LVITEMW* item);
   ZV_LOCAL LRESULT ReadItemText(int index, LVITEMW* item);
   ZV_LOCAL LRESULT WriteItemText(int index, const LVITEMW* item);
   ZV_LOCAL LRESULT WriteItemState(int index, const LVITEMW* item);
   ZV_LOCAL LRESULT NextItem(int after, UINT flags) const;
-  ZV_LOCAL LRESULT OnFindItem(int after, const LVFINDINFOW* info);
-  ZV_LOCAL LRESULT OnSortItems(PFNLVCOMPARE compare, LPARAM data);
+  ZV_LOCAL LRESULT FindRow(int after, const LVFINDINFOW* info);
+  ZV_LOCAL LRESULT SortRows(PFNLVCOMPARE compare, LPARAM data);
   ZV_LOCAL LRESULT WriteExtendedStyle(DWORD mask, DWORD style);
   ZV_LOCAL CImageList*& ImageListSlot(int which);
-  ZV_LOCAL CImageList* OnSetImageList(int which, CImageList* list);
-  ZV_LOCAL int OnSetHotItem(int row);
+  ZV_LOCAL CImageList* ApplyImageList(int which, CImageList* list);
+  ZV_LOCAL int ApplyHotItem(int row);
   ZV_LOCAL LRESULT GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT ReadItemRect(int row, RECT* rect);
   ZV_LOCAL LRESULT ReadSubItemRect(int row, RECT* rect);
-  ZV_LOCAL LRESULT OnEnsureVisible(int row);
+  ZV_LOCAL LRESULT ScrollIntoView(int row);
   ZV_LOCAL QString CellText(int row, int column);
   bool ValidRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
@@ -197,7 +197,7 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL RECT RowBounds(int row);
   ZV_LOCAL void ColumnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
   ZV_LOCAL RECT SubItemRect(int row, int column, int code);
-  ZV_LOCAL int OnHitTest(LVHITTESTINFO* info, bool subItems);
+  ZV_LOCAL int HitTestRow(LVHITTESTINFO* info, bool subItems);
   ZV_LOCAL void SetState(int row, UINT state, UINT mask);
   ZV_LOCAL void SelectOnly(int row);
   ZV_LOCAL void MoveFocus(int row);
