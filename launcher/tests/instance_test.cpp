@@ -141,12 +141,12 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
     const char* what;
     QByteArray frame;
   } cases[] = {
-      {"no format", wire::Writer(wire::Kind::Call).u32(1).u8(quint8(marshald::InstanceOp::Windows)).frame()},
+      {"no format", wire::Writer(wire::Kind::Call).U32(1).U8(quint8(marshald::InstanceOp::Windows)).Frame()},
       {"a later format", wire::Writer(wire::Kind::Call)
-                             .u8(marshald::kInstanceFormat + 1)
-                             .u32(1)
-                             .u8(quint8(marshald::InstanceOp::Windows))
-                             .frame()},
+                             .U8(marshald::kInstanceFormat + 1)
+                             .U32(1)
+                             .U8(quint8(marshald::InstanceOp::Windows))
+                             .Frame()},
   };
   for (const auto& c : cases) {
     QLocalSocket caller;
@@ -164,10 +164,10 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
         20000))
         << c.what;
     wire::Reader reply(frames->first());
-    EXPECT_EQ(reply.u8(), quint8(wire::Kind::Reply)) << c.what;
-    EXPECT_EQ(reply.u8(), marshald::kInstanceFormat) << c.what;
-    EXPECT_EQ(reply.u32(), 0u) << c.what;
-    EXPECT_EQ(reply.u8(), marshald::kInstanceUnknownFormat) << c.what;
+    EXPECT_EQ(reply.U8(), quint8(wire::Kind::Reply)) << c.what;
+    EXPECT_EQ(reply.U8(), marshald::kInstanceFormat) << c.what;
+    EXPECT_EQ(reply.U32(), 0u) << c.what;
+    EXPECT_EQ(reply.U8(), marshald::kInstanceUnknownFormat) << c.what;
   }
 }
 
@@ -202,12 +202,12 @@ TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
   };
   namespace wire = marshald::wire;
   wire::Writer call(wire::Kind::Call);
-  call.u8(marshald::kInstanceFormat)
-      .u32(1)
-      .u8(quint8(marshald::InstanceOp::Send))
-      .u32(quint32(reinterpret_cast<std::uintptr_t>(main)));
-  call.u32(UM_ADD_TO_GROUP).text(QString()).u32(1).i32(50001);
-  launcher.write(call.frame());
+  call.U8(marshald::kInstanceFormat)
+      .U32(1)
+      .U8(quint8(marshald::InstanceOp::Send))
+      .U32(quint32(reinterpret_cast<std::uintptr_t>(main)));
+  call.U32(UM_ADD_TO_GROUP).Text(QString()).U32(1).I32(50001);
+  launcher.write(call.Frame());
   ASSERT_TRUE(launcher.flush());
   EXPECT_TRUE(testing_support::runUntil([] { return boxReturned; }));
   EXPECT_EQ(boxes.texts, QStringList{u"你已经是群成员了，无需添加!"_s});

@@ -58,9 +58,13 @@ bool deliversPending(IBaseData* context) {
 SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services) {
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
-  environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
-  environment.groupRecvType = GroupUtil::GetGroupPriorRecvMsgType;
-  environment.discussRecvType = ContactUtil::GetDiscussMsgRecvType;
+  environment.selfOnline = [services] {
+    return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services));
+  };
+  environment.groupRecvType = [services](DWORD group) { return GroupUtil::GetGroupPriorRecvMsgType(services, group); };
+  environment.discussRecvType = [services](DWORD discussion) {
+    return ContactUtil::GetDiscussMsgRecvType(services, discussion);
+  };
   environment.findStock = [services](const QString& code) { return searchStock(services, code); };
   return environment;
 }

@@ -196,7 +196,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
     ComPtr<IBaseData> record;
     WORD head = 0;
     if (SUCCEEDED(info->GetContactInfo(key, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &head);
-    p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(key, head));
+    p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(Services(), key, head));
   }
   (void)CLayoutPanel::Layout();
   if (p.input->widget()) p.input->SetFocus();
@@ -741,7 +741,7 @@ void CChatDlg::onPutOut() {
   Parts& p = *m_parts;
   const auto settings = Service<ITalkpaneSetting>();
   if (!settings) return;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(Services());
   BOOL listed = FALSE;
   LONG index = -1;
   (void)settings->IsInTempBlackList(p.key, &listed, &index);

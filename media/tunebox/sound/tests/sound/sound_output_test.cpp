@@ -46,20 +46,20 @@ TEST_F(SoundOutputTest, StartsAboveFortyPeriodsPausesAtOneAndResumes) {
 }
 
 TEST_F(SoundOutputTest, WhileTheDeviceCannotOpenOnlyTheLatestTwoSecondsWait) {
-  device->setDevices(port::SoundDirection::Playback, {});
+  device->SetDevices(port::SoundDirection::Playback, {});
   SoundOutput output;
   playBytes(output, 5 * 16000, 1);
   playBytes(output, kPeriodBytes, 2);
   EXPECT_FALSE(output.Running());
   EXPECT_EQ(output.QueuedBytes(), 2 * 16000u);
-  EXPECT_EQ(device->streamCount(), 0u);
+  EXPECT_EQ(device->StreamCount(), 0u);
 }
 
 TEST_F(SoundOutputTest, AFormatChangeReopensTheDevice) {
   SoundOutput output;
   playBytes(output, kPeriodBytes);
   output.Play({16000, 2}, std::vector<std::uint8_t>(256, 0));
-  ASSERT_EQ(device->streamCount(), 2u);
+  ASSERT_EQ(device->StreamCount(), 2u);
   const std::vector<port::RecordedStream> streams = device->streams();
   EXPECT_TRUE(streams[0].closed);
   EXPECT_EQ(streams[1].format, (port::PcmFormat{16000, 2}));
