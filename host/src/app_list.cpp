@@ -6,10 +6,10 @@ namespace spanhost {
 
 AppList::AppList(Liveness& liveness) : m_liveness(liveness) {}
 
-bool AppList::alive(AppEntry& entry) {
+bool AppList::Alive(AppEntry& entry) {
   // Helper programs are judged by their process, client applications by their window.
-  if (entry.category != 0 && entry.type != 1) return m_liveness.processExists(entry.processId);
-  switch (m_liveness.probeWindow(entry.app.get(), entry.window)) {
+  if (entry.category != 0 && entry.type != 1) return m_liveness.ProcessExists(entry.processId);
+  switch (m_liveness.ProbeWindow(entry.app.get(), entry.window)) {
     case Liveness::Answer::Alive:
       entry.noAnswerCount = 0;
       return true;
@@ -22,11 +22,11 @@ bool AppList::alive(AppEntry& entry) {
   return false;
 }
 
-void AppList::sweep() {
+void AppList::Sweep() {
   std::size_t i = 0;
   while (i < m_entries.size()) {
     const std::size_t count = m_entries.size();
-    const bool keep = alive(m_entries[i]);
+    const bool keep = Alive(m_entries[i]);
     // A call that arrived while a client was asked changed the list: stop here.
     if (m_entries.size() != count) return;
     if (keep)

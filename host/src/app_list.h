@@ -15,10 +15,10 @@ class Liveness {
  public:
   enum class Answer { Alive, Gone, NoAnswer };
   virtual ~Liveness() = default;
-  virtual bool processExists(DWORD processId) = 0;
+  virtual bool ProcessExists(DWORD processId) = 0;
   // Whether the client that registered `app` still has `window`, asked through its
   // connection with a short time-out (NoAnswer when it does not answer in time).
-  virtual Answer probeWindow(IIMStdApp* app, LONG window) = 0;
+  virtual Answer ProbeWindow(IIMStdApp* app, LONG window) = 0;
 };
 
 struct AppEntry {
@@ -45,23 +45,23 @@ class AppList {
   explicit AppList(Liveness& liveness);
 
   // Drops the entries whose process or window is gone; records no-answer counts.
-  void sweep();
+  void Sweep();
   std::size_t size() const { return m_entries.size(); }
   // Called with the entry count at the end of every sweep.
-  void setCountObserver(std::function<void(std::size_t)> observer) { m_countObserver = std::move(observer); }
+  void SetCountObserver(std::function<void(std::size_t)> observer) { m_countObserver = std::move(observer); }
 
-  std::vector<AppEntry>& entries() { return m_entries; }
-  std::vector<PendingProcess>& pending() { return m_pending; }
-  Liveness& liveness() { return m_liveness; }
+  std::vector<AppEntry>& Entries() { return m_entries; }
+  std::vector<PendingProcess>& Pending() { return m_pending; }
+  Liveness& GetLiveness() { return m_liveness; }
 
   // The snapshot: its entries, number and read position.
   std::vector<AppEntry> snapshot;
   DWORD snapshotNumber = 0;
   std::size_t snapshotPosition = 0;
-  DWORD nextSnapshotNumber() { return DWORD(m_random()); }
+  DWORD NextSnapshotNumber() { return DWORD(m_random()); }
 
  private:
-  bool alive(AppEntry& entry);
+  bool Alive(AppEntry& entry);
 
   Liveness& m_liveness;
   std::vector<AppEntry> m_entries;

@@ -21,27 +21,27 @@ CIMAppManager::CIMAppManager(AppList& list, ServerModule& module, QString caller
 
 CIMAppManager::~CIMAppManager() {
   m_module.Unlock();
-  m_list.sweep();
+  m_list.Sweep();
   m_module.ObjectDestroyed();
 }
 
-bool CIMAppManager::keyMatches(BSTR key) const {
+bool CIMAppManager::KeyMatches(BSTR key) const {
   // A null key never matches; the comparison is exact, with case.
   return key && toQString(key, true) == m_key;
 }
 
 HRESULT CIMAppManager::ExitPlatform() {
-  m_list.sweep();
+  m_list.Sweep();
   m_module.PostQuit();
   return S_OK;
 }
 
 HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
   port::TrimHeap();
-  m_list.sweep();
+  m_list.Sweep();
   if (!usableRecord(pRegInfo)) return E_FAIL;
   if (!pApp || FAILED(pApp->CheckValid())) return E_INVALIDARG;
-  for (const AppEntry& entry : m_list.entries())
+  for (const AppEntry& entry : m_list.Entries())
     if (entry.app.get() == pApp) return S_FALSE;
   AppEntry entry;
   entry.processId = pRegInfo->dwProcessId;
@@ -52,24 +52,24 @@ HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
   entry.account = toQString(pRegInfo->bsAccount, true);
   entry.displayName = toQString(pRegInfo->bsAppDisplayName, true);
   entry.app = ComPtr<IIMStdApp>(pApp);
-  m_list.entries().push_back(std::move(entry));
+  m_list.Entries().push_back(std::move(entry));
   return S_OK;
 }
 
 HRESULT CIMAppManager::UnregisterApp(IIMStdApp* pApp) {
   if (!pApp) return E_FAIL;
-  m_list.sweep();
-  auto& entries = m_list.entries();
+  m_list.Sweep();
+  auto& entries = m_list.Entries();
   std::erase_if(entries, [pApp](const AppEntry& e) { return e.app.get() == pApp; });
   return S_OK;
 }
 
 HRESULT CIMAppManager::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
-  if (!pbExist || !keyMatches(bsKey)) return E_INVALIDARG;
-  m_list.sweep();
+  if (!pbExist || !KeyMatches(bsKey)) return E_INVALIDARG;
+  m_list.Sweep();
   *pbExist = 0;
   if (!usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return S_OK;
-  for (const AppEntry& entry : m_list.entries()) {
+  for (const AppEntry& entry : m_list.Entries()) {
     if (matches(entry, *pRegInfo, dwOption, ~DWORD(0))) {
       *pbExist = 1;
       break;
@@ -79,15 +79,15 @@ HRESULT CIMAppManager::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption,
 }
 
 HRESULT CIMAppManager::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
-  if (!keyMatches(bsKey) || !pAppInfo || !pdwSnapshot) return E_INVALIDARG;
+  if (!KeyMatches(bsKey) || !pAppInfo || !pdwSnapshot) return E_INVALIDARG;
   if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
-  m_list.sweep();
+  m_list.Sweep();
   m_list.snapshot.clear();
-  for (const AppEntry& entry : m_list.entries())
+  for (const AppEntry& entry : m_list.Entries())
     if (matches(entry, *pAppInfo, dwOption, kAppOptUin | kAppOptCategory | kAppOptType))
       m_list.snapshot.push_back(entry);
   m_list.snapshotPosition = 0;
-  m_list.snapshotNumber = m_list.nextSnapshotNumber();
+  m_list.snapshotNumber = m_list.NextSnapshotNumber();
   *pdwSnapshot = m_list.snapshotNumber;
   return S_OK;
 }
@@ -102,9 +102,9 @@ HRESULT CIMAppManager::EnumAppNext(DWORD dwSnapshot, IIMStdApp** ppNextApp) {
 }
 
 HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNextApp) {
-  if (!keyMatches(bsKey) || !ppNextApp) return E_INVALIDARG;
-  m_list.sweep();
-  const auto& entries = m_list.entries();
+  if (!KeyMatches(bsKey) || !ppNextApp) return E_INVALIDARG;
+  m_list.Sweep();
+  const auto& entries = m_list.Entries();
   std::size_t start = 0;
   if (pCurrApp) {
     start = entries.size();
@@ -125,10 +125,10 @@ HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNe
 }
 
 HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
-  if (!keyMatches(bsKey) || !pApp) return E_INVALIDARG;
+  if (!KeyMatches(bsKey) || !pApp) return E_INVALIDARG;
   if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
-  m_list.sweep();
-  for (AppEntry& entry : m_list.entries()) {
+  m_list.Sweep();
+  for (AppEntry& entry : m_list.Entries()) {
     if (entry.app.get() != pApp) continue;
     // The record is read only for the fields the options select.
     if ((dwOption & (kAppOptAccount | kAppOptUin)) && !pRegInfo) return E_INVALIDARG;
@@ -140,22 +140,22 @@ HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo,
 }
 
 HRESULT CIMAppManager::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
-  if (!plAppNum || !keyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return E_INVALIDARG;
-  m_list.sweep();
+  if (!plAppNum || !KeyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  m_list.Sweep();
   LONG count = 0;
-  for (const AppEntry& entry : m_list.entries())
+  for (const AppEntry& entry : m_list.Entries())
     if (matches(entry, *pRegInfo, dwOption, kAppOptCategory | kAppOptType | kAppOptDisplayName)) ++count;
   *plAppNum = count;
   return S_OK;
 }
 
 HRESULT CIMAppManager::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppType, LONG* pbPending) {
-  if (!keyMatches(bsKey) || !pbPending) return E_INVALIDARG;
-  m_list.sweep();
+  if (!KeyMatches(bsKey) || !pbPending) return E_INVALIDARG;
+  m_list.Sweep();
   *pbPending = 0;
-  auto& pending = m_list.pending();
-  std::erase_if(pending, [this](const PendingProcess& p) { return !m_list.liveness().processExists(p.processId); });
-  const auto& entries = m_list.entries();
+  auto& pending = m_list.Pending();
+  std::erase_if(pending, [this](const PendingProcess& p) { return !m_list.GetLiveness().ProcessExists(p.processId); });
+  const auto& entries = m_list.Entries();
   for (auto it = pending.begin(); it != pending.end();) {
     if (it->category != wAppCat) {
       ++it;
@@ -173,13 +173,13 @@ HRESULT CIMAppManager::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppTy
 }
 
 HRESULT CIMAppManager::CreateAppProcess(BSTR bsKey, WORD wAppCat, WORD wAppType) {
-  if (!keyMatches(bsKey)) return E_INVALIDARG;
-  m_list.sweep();
+  if (!KeyMatches(bsKey)) return E_INVALIDARG;
+  m_list.Sweep();
   const QString path = m_module.AppPath((DWORD(wAppCat) << 16) | wAppType);
   if (path.size() <= 2) return E_FAIL;
   const DWORD processId = m_module.StartProcess(path);
   if (processId == 0) return E_FAIL;
-  m_list.pending().push_back(PendingProcess{GetTickCount(), processId, wAppCat, wAppType});
+  m_list.Pending().push_back(PendingProcess{GetTickCount(), processId, wAppCat, wAppType});
   return S_OK;
 }
 

@@ -41,7 +41,7 @@ class CIMAppManager final : public ComObject<CIMAppManager, SingleThreadCount, D
   ~CIMAppManager() override;
 
  private:
-  bool keyMatches(BSTR key) const;
+  bool KeyMatches(BSTR key) const;
 
   AppList& m_list;
   ServerModule& m_module;

@@ -25,9 +25,9 @@ class HostServer : public QObject, private Liveness {
   ~HostServer() override;
 
   // Listens on `socketPath`, replacing a stale socket file; false when that fails.
-  [[nodiscard]] bool listen(const QString& socketPath);
-  AppList& appList() { return m_list; }
-  std::size_t connectionCount() const { return m_connections.size(); }
+  [[nodiscard]] bool Listen(const QString& socketPath);
+  AppList& GetAppList() { return m_list; }
+  std::size_t ConnectionCount() const { return m_connections.size(); }
 
  private:
   struct Queued {
@@ -40,16 +40,16 @@ class HostServer : public QObject, private Liveness {
     quint32 lastObjectId = 0;
   };
 
-  void onNewConnection();
-  void onClosed(marshald::Connection& connection);
-  void handle(marshald::Connection& connection, marshald::IncomingCall& call);
-  void run(marshald::Connection& connection, marshald::IncomingCall& call);
-  void create(Client& client, marshald::IncomingCall& call);
-  void invoke(marshald::Connection& connection, CIMAppManager& object, marshald::IncomingCall& call);
-  Client* clientOf(marshald::Connection& connection);
+  void OnNewConnection();
+  void OnClosed(marshald::Connection& connection);
+  void Handle(marshald::Connection& connection, marshald::IncomingCall& call);
+  void Run(marshald::Connection& connection, marshald::IncomingCall& call);
+  void Create(Client& client, marshald::IncomingCall& call);
+  void Invoke(marshald::Connection& connection, CIMAppManager& object, marshald::IncomingCall& call);
+  Client* ClientOf(marshald::Connection& connection);
 
-  bool processExists(DWORD processId) override;
-  Answer probeWindow(IIMStdApp* app, LONG window) override;
+  bool ProcessExists(DWORD processId) override;
+  Answer ProbeWindow(IIMStdApp* app, LONG window) override;
 
   ServerModule& m_module;
   const QString m_key;

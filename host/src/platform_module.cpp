@@ -70,19 +70,19 @@ HRESULT CIMPlatformModule::Serve() {
   if (lockPath.isEmpty()) return E_FAIL;
   QElapsedTimer waited;
   waited.start();
-  while (!m_instance.tryAcquire(lockPath)) {
+  while (!m_instance.TryAcquire(lockPath)) {
     if (waited.elapsed() >= kInstanceWaitMs) return E_FAIL;
     QThread::msleep(20);
   }
 
   HostServer server(*this, marshald::callerKey(), port::CurrentUserId());
   m_server = &server;
-  server.appList().setCountObserver([this](std::size_t count) {
+  server.GetAppList().SetCountObserver([this](std::size_t count) {
     m_registeredApps = count;
-    scheduleEndOfWorkTest();
+    ScheduleEndOfWorkTest();
   });
   // Without a socket no client can ever reach us, so there is nothing to serve.
-  if (!server.listen(marshald::hostSocketPath())) {
+  if (!server.Listen(marshald::hostSocketPath())) {
     m_server = nullptr;
     return E_FAIL;
   }
@@ -113,10 +113,10 @@ void CIMPlatformModule::ObjectCreated() {
 
 void CIMPlatformModule::ObjectDestroyed() {
   --m_objectsAlive;
-  scheduleEndOfWorkTest();
+  ScheduleEndOfWorkTest();
 }
 
-void CIMPlatformModule::scheduleEndOfWorkTest() {
+void CIMPlatformModule::ScheduleEndOfWorkTest() {
   // Runs after the events already queued, so a message still waiting keeps us alive.
   port::PostToMain(this, [](CIMPlatformModule& module) {
     if (module.m_objectsCreated > 0 && module.m_objectsAlive == 0 && module.m_registeredApps == 0) module.PostQuit();

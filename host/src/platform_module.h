@@ -34,7 +34,7 @@ class CIMPlatformModule final : public QObject, public ServerModule {
 
  private:
   HRESULT Serve();
-  void scheduleEndOfWorkTest();
+  void ScheduleEndOfWorkTest();
 
   LONG m_lockCount = 0;
   LONG m_objectsCreated = 0;

@@ -165,8 +165,8 @@ TEST_F(AppManagerTest, ModifyAppChangesOnlySelectedFields) {
   auto a = addClient(1, u"alice"_s, 10);
   Record change(0, 0, 0, 0, u"alicia"_s, 99);
   EXPECT_EQ(manager->ModifyApp(key.get(), a.get(), &change.info, kAppOptAccount), S_OK);
-  EXPECT_EQ(list.entries()[0].account, u"alicia"_s);
-  EXPECT_EQ(list.entries()[0].uin, 10u);
+  EXPECT_EQ(list.Entries()[0].account, u"alicia"_s);
+  EXPECT_EQ(list.Entries()[0].uin, 10u);
   EXPECT_EQ(manager->ModifyApp(key.get(), a.get(), &change.info, kAppOptType), E_INVALIDARG);
   auto stranger = FakeApp::create();
   EXPECT_EQ(manager->ModifyApp(key.get(), stranger.get(), &change.info, kAppOptUin), E_FAIL);
@@ -192,7 +192,7 @@ TEST_F(AppManagerTest, PendingProcessesLastUntilTheyRegisterOrEnd) {
   EXPECT_EQ(pending, 0);
   // Helpers are judged by their process.
   liveness.endedProcesses.insert(4242);
-  list.sweep();
+  list.Sweep();
   EXPECT_EQ(list.size(), 0u);
 }
 

@@ -30,8 +30,8 @@ class FakeModule : public ServerModule {
 
 class FakeLiveness : public Liveness {
  public:
-  bool processExists(DWORD pid) override { return !endedProcesses.contains(pid); }
-  Answer probeWindow(IIMStdApp*, LONG window) override { return windows.value(window, Answer::Gone); }
+  bool ProcessExists(DWORD pid) override { return !endedProcesses.contains(pid); }
+  Answer ProbeWindow(IIMStdApp*, LONG window) override { return windows.value(window, Answer::Gone); }
   QSet<DWORD> endedProcesses;
   QHash<LONG, Answer> windows;
 };

@@ -163,16 +163,16 @@ TEST_F(HostEnvironment, OnlyTheSameUsersProcessesAreServed) {
   } cases[] = {{unsigned(::getuid()), true}, {unsigned(::getuid()) + 1, false}};
   for (const Case& c : cases) {
     HostServer server(module, marshald::callerKey(), c.allowedUser);
-    ASSERT_TRUE(server.listen(path));
+    ASSERT_TRUE(server.Listen(path));
     QLocalSocket socket;
     socket.connectToServer(path);
     ASSERT_TRUE(socket.waitForConnected(5000));
     if (c.served) {
-      EXPECT_TRUE(testing_support::runUntil([&] { return server.connectionCount() == 1; }));
+      EXPECT_TRUE(testing_support::runUntil([&] { return server.ConnectionCount() == 1; }));
       EXPECT_EQ(socket.state(), QLocalSocket::ConnectedState);
     } else {
       EXPECT_TRUE(testing_support::runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
-      EXPECT_EQ(server.connectionCount(), 0u);
+      EXPECT_EQ(server.ConnectionCount(), 0u);
     }
   }
 }

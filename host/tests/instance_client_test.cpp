@@ -19,12 +19,12 @@ TEST_F(InstanceClientTest, AnAnswerThatComesLateIsNotTakenForTheNextOne) {
   testing_host::FakeInstanceServer running({{7, 111, true}, {8, 222, false}});
   ASSERT_TRUE(running.start());
   marshald::InstanceClient client;
-  ASSERT_TRUE(client.connect());
-  EXPECT_EQ(client.windows(), (std::vector<quint32>{7, 8}));
+  ASSERT_TRUE(client.Connect());
+  EXPECT_EQ(client.Windows(), (std::vector<quint32>{7, 8}));
   // The answer is held until the next request comes, so this one runs out of time.
-  EXPECT_EQ(client.sendMessage(7, WM_USER, QString(), 0, 0, 100), std::nullopt);
-  EXPECT_EQ(client.sendMessage(8, WM_USER, QString(), 0, 0, 5000), LRESULT(222));
-  EXPECT_EQ(client.windows(), (std::vector<quint32>{7, 8}));
+  EXPECT_EQ(client.SendMessage(7, WM_USER, QString(), 0, 0, 100), std::nullopt);
+  EXPECT_EQ(client.SendMessage(8, WM_USER, QString(), 0, 0, 5000), LRESULT(222));
+  EXPECT_EQ(client.Windows(), (std::vector<quint32>{7, 8}));
 }
 
 // A running client of another version answers in its own format: the caller learns which one,
@@ -34,10 +34,10 @@ TEST_F(InstanceClientTest, AnInstanceOfAnotherFormatSaysWhichItSpeaks) {
   testing_host::FakeInstanceServer running({{7, 111, false}}, kOther);
   ASSERT_TRUE(running.start());
   marshald::InstanceClient client;
-  ASSERT_TRUE(client.connect());
-  EXPECT_TRUE(client.windows().empty());
-  EXPECT_EQ(client.otherFormat(), kOther);
-  EXPECT_EQ(client.sendMessage(7, WM_USER, QString(), 0, 0, 5000), std::nullopt);
+  ASSERT_TRUE(client.Connect());
+  EXPECT_TRUE(client.Windows().empty());
+  EXPECT_EQ(client.OtherFormat(), kOther);
+  EXPECT_EQ(client.SendMessage(7, WM_USER, QString(), 0, 0, 5000), std::nullopt);
   EXPECT_TRUE(running.messages().empty());
 }
 

@@ -21,49 +21,49 @@ namespace {
 // another format is told which format this program speaks.
 QByteArray answer(const QByteArray& body) {
   wire::Reader in(body);
-  const auto kind = in.u8();
-  const auto format = in.u8();
+  const auto kind = in.U8();
+  const auto format = in.U8();
   wire::Writer out(wire::Kind::Reply);
-  out.u8(marshald::kInstanceFormat);
-  if (format != marshald::kInstanceFormat) return out.u32(0).u8(marshald::kInstanceUnknownFormat).frame();
-  const auto callId = in.u32();
-  const auto op = in.u8();
-  out.u32(callId.value_or(0));
-  if (!kind || !callId || !op || *kind != quint8(wire::Kind::Call)) return out.u8(0).frame();
+  out.U8(marshald::kInstanceFormat);
+  if (format != marshald::kInstanceFormat) return out.U32(0).U8(marshald::kInstanceUnknownFormat).Frame();
+  const auto callId = in.U32();
+  const auto op = in.U8();
+  out.U32(callId.value_or(0));
+  if (!kind || !callId || !op || *kind != quint8(wire::Kind::Call)) return out.U8(0).Frame();
   if (InstanceOp(*op) == InstanceOp::Windows) {
     const std::vector<HWND> windows = port::TopLevelWindows();
-    out.u8(1).u32(quint32(windows.size()));
-    for (HWND w : windows) out.u32(quint32(reinterpret_cast<std::uintptr_t>(w)));
-    return out.frame();
+    out.U8(1).U32(quint32(windows.size()));
+    for (HWND w : windows) out.U32(quint32(reinterpret_cast<std::uintptr_t>(w)));
+    return out.Frame();
   }
-  const auto window = in.u32();
-  const auto message = in.u32();
-  const auto name = in.text();
-  const auto wParam = in.u32();
-  const auto lParam = in.i32();
-  if (!window || !message || !name || !wParam || !lParam) return out.u8(0).frame();
+  const auto window = in.U32();
+  const auto message = in.U32();
+  const auto name = in.Text();
+  const auto wParam = in.U32();
+  const auto lParam = in.I32();
+  if (!window || !message || !name || !wParam || !lParam) return out.U8(0).Frame();
   const HWND handle = reinterpret_cast<HWND>(std::uintptr_t(*window));
   const std::vector<HWND> windows = port::TopLevelWindows();
   // Only published windows are reachable from outside.
-  if (std::find(windows.begin(), windows.end(), handle) == windows.end()) return out.u8(0).frame();
+  if (std::find(windows.begin(), windows.end(), handle) == windows.end()) return out.U8(0).Frame();
   const UINT local =
       name->isNull() ? *message : RegisterWindowMessage(reinterpret_cast<const char16_t*>(name->utf16()));
   const LRESULT result = SendMessage(handle, local, *wParam, *lParam);
   const bool isMessageNumber = !name->isNull() && result == LRESULT(local);
-  return out.u8(1).i32(qint32(result)).u8(isMessageNumber).frame();
+  return out.U8(1).I32(qint32(result)).U8(isMessageNumber).Frame();
 }
 
 }  // namespace
 
 InstanceChannel::InstanceChannel() : m_server(new QLocalServer(this)) {
-  QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { onConnection(); });
+  QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { OnConnection(); });
 }
 
 InstanceChannel::~InstanceChannel() { release(); }
 
-bool InstanceChannel::acquire() {
+bool InstanceChannel::Acquire() {
   const QString lock = marshald::InstanceLockPath();
-  if (lock.isEmpty() || !m_lock.tryAcquire(lock)) return false;
+  if (lock.isEmpty() || !m_lock.TryAcquire(lock)) return false;
   const QString path = marshald::InstanceSocketPath();
   QFile::remove(path);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -78,7 +78,7 @@ void InstanceChannel::release() {
   m_lock.release();
 }
 
-void InstanceChannel::onConnection() {
+void InstanceChannel::OnConnection() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
     if (!port::isPeerSameUser(socket->socketDescriptor())) {
       socket->abort();

@@ -41,8 +41,8 @@ std::optional<LONG> GroupNumberOf(const QString& url) {
 std::optional<quint32> FindRunningMainWindow(InstanceClient& client) {
   const UINT findMessage = RegisterWindowMessage(kFindMainWindowName);
   const QString findName = QString::fromUtf16(kFindMainWindowName);
-  for (quint32 window : client.windows()) {
-    const auto answer = client.sendMessage(window, findMessage, findName, 0, 0, kAnswerTimeoutMs);
+  for (quint32 window : client.Windows()) {
+    const auto answer = client.SendMessage(window, findMessage, findName, 0, 0, kAnswerTimeoutMs);
     if (answer && *answer == LRESULT(findMessage)) return window;
   }
   return std::nullopt;
@@ -51,20 +51,20 @@ std::optional<quint32> FindRunningMainWindow(InstanceClient& client) {
 bool HandOffUrl(const QString& argument) {
   if (!argument.contains(QStringLiteral("://"))) return false;
   InstanceClient client;
-  const std::optional<quint32> mainWindow = client.connect() ? FindRunningMainWindow(client) : std::nullopt;
+  const std::optional<quint32> mainWindow = client.Connect() ? FindRunningMainWindow(client) : std::nullopt;
   const auto group = GroupNumberOf(argument);
   if (!group || !mainWindow) return true;
   // Synchronous, as the running window handles it at once.
-  (void)client.sendMessage(*mainWindow, UM_ADD_TO_GROUP, QString(), 1, *group, kAnswerTimeoutMs);
+  (void)client.SendMessage(*mainWindow, UM_ADD_TO_GROUP, QString(), 1, *group, kAnswerTimeoutMs);
   return true;
 }
 
 bool ShowRunningMainWindow() {
   InstanceClient client;
-  if (!client.connect()) return false;
+  if (!client.Connect()) return false;
   const std::optional<quint32> mainWindow = FindRunningMainWindow(client);
   return mainWindow &&
-         client.sendMessage(*mainWindow, WM_SYSCOMMAND, QString(), SC_RESTORE, 0, kAnswerTimeoutMs).has_value();
+         client.SendMessage(*mainWindow, WM_SYSCOMMAND, QString(), SC_RESTORE, 0, kAnswerTimeoutMs).has_value();
 }
 
 }  // namespace launcher

@@ -88,9 +88,9 @@ class RunningInstance : public ::testing::Test {
 
 TEST_F(RunningInstance, SecondInstanceIsRefused) {
   InstanceChannel first;
-  ASSERT_TRUE(first.acquire());
+  ASSERT_TRUE(first.Acquire());
   InstanceChannel sameProcess;
-  EXPECT_FALSE(sameProcess.acquire());
+  EXPECT_FALSE(sameProcess.Acquire());
   runLauncher({});
   EXPECT_EQ(messages(), QString::fromUtf16(kAlreadyRunning) + u'\n');
 }
@@ -99,7 +99,7 @@ TEST_F(RunningInstance, SecondInstanceIsRefused) {
 // start has the running client bring its main window back, and says nothing.
 TEST_F(RunningInstance, WithoutATrayASecondStartBringsTheMainWindowBack) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const HWND main = CreateMessageWindow(u"main", mainWindowProc);
   port::PublishTopLevelWindow(main);
   runLauncher({});
@@ -111,7 +111,7 @@ TEST_F(RunningInstance, WithoutATrayASecondStartBringsTheMainWindowBack) {
 
 TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const HWND other = CreateMessageWindow(u"other", [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   const HWND main = CreateMessageWindow(u"main", mainWindowProc);
   port::PublishTopLevelWindow(other);
@@ -136,17 +136,17 @@ TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
 TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
   namespace wire = marshald::wire;
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const struct {
     const char* what;
     QByteArray frame;
   } cases[] = {
-      {"no format", wire::Writer(wire::Kind::Call).u32(1).u8(quint8(marshald::InstanceOp::Windows)).frame()},
+      {"no format", wire::Writer(wire::Kind::Call).U32(1).U8(quint8(marshald::InstanceOp::Windows)).Frame()},
       {"a later format", wire::Writer(wire::Kind::Call)
-                             .u8(marshald::kInstanceFormat + 1)
-                             .u32(1)
-                             .u8(quint8(marshald::InstanceOp::Windows))
-                             .frame()},
+                             .U8(marshald::kInstanceFormat + 1)
+                             .U32(1)
+                             .U8(quint8(marshald::InstanceOp::Windows))
+                             .Frame()},
   };
   for (const auto& c : cases) {
     QLocalSocket caller;
@@ -164,10 +164,10 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
         20000))
         << c.what;
     wire::Reader reply(frames->first());
-    EXPECT_EQ(reply.u8(), quint8(wire::Kind::Reply)) << c.what;
-    EXPECT_EQ(reply.u8(), marshald::kInstanceFormat) << c.what;
-    EXPECT_EQ(reply.u32(), 0u) << c.what;
-    EXPECT_EQ(reply.u8(), marshald::kInstanceUnknownFormat) << c.what;
+    EXPECT_EQ(reply.U8(), quint8(wire::Kind::Reply)) << c.what;
+    EXPECT_EQ(reply.U8(), marshald::kInstanceFormat) << c.what;
+    EXPECT_EQ(reply.U32(), 0u) << c.what;
+    EXPECT_EQ(reply.U8(), marshald::kInstanceUnknownFormat) << c.what;
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
 // and the dropped socket is freed only after the box.
 TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   static bool boxReturned;
   boxReturned = false;
   const HWND main = CreateMessageWindow(u"main", [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
@@ -202,12 +202,12 @@ TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
   };
   namespace wire = marshald::wire;
   wire::Writer call(wire::Kind::Call);
-  call.u8(marshald::kInstanceFormat)
-      .u32(1)
-      .u8(quint8(marshald::InstanceOp::Send))
-      .u32(quint32(reinterpret_cast<std::uintptr_t>(main)));
-  call.u32(UM_ADD_TO_GROUP).text(QString()).u32(1).i32(50001);
-  launcher.write(call.frame());
+  call.U8(marshald::kInstanceFormat)
+      .U32(1)
+      .U8(quint8(marshald::InstanceOp::Send))
+      .U32(quint32(reinterpret_cast<std::uintptr_t>(main)));
+  call.U32(UM_ADD_TO_GROUP).Text(QString()).U32(1).I32(50001);
+  launcher.write(call.Frame());
   ASSERT_TRUE(launcher.flush());
   EXPECT_TRUE(testing_support::runUntil([] { return boxReturned; }));
   EXPECT_EQ(boxes.texts, QStringList{u"你已经是群成员了，无需添加!"_s});

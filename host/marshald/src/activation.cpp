@@ -28,21 +28,21 @@ std::unique_ptr<QLocalSocket> connectToHost() {
 // the liveness probe of one of our windows.
 void serveHostCall(Connection& connection, IncomingCall& in) {
   if (in.kind != wire::Kind::Call) {
-    connection.send(Connection::replyFrame(in.callId, E_NOTIMPL));
+    connection.Send(Connection::ReplyFrame(in.callId, E_NOTIMPL));
     return;
   }
   if (in.method == wire::Method::Probe) {
-    const auto window = in.args.i32();
+    const auto window = in.args.I32();
     const HWND handle = window ? reinterpret_cast<HWND>(static_cast<std::intptr_t>(*window)) : nullptr;
-    connection.send(Connection::replyFrame(in.callId, handle && IsWindow(handle) ? S_OK : S_FALSE));
+    connection.Send(Connection::ReplyFrame(in.callId, handle && IsWindow(handle) ? S_OK : S_FALSE));
     return;
   }
-  const ComPtr<IIMStdApp> object = connection.unmarshal({wire::RefTag::ReceiverObject, in.objectId});
+  const ComPtr<IIMStdApp> object = connection.Unmarshal({wire::RefTag::ReceiverObject, in.objectId});
   if (!object || in.method != wire::Method::CheckValid) {
-    connection.send(Connection::replyFrame(in.callId, RPC_E_DISCONNECTED));
+    connection.Send(Connection::ReplyFrame(in.callId, RPC_E_DISCONNECTED));
     return;
   }
-  connection.send(Connection::replyFrame(in.callId, object->CheckValid()));
+  connection.Send(Connection::ReplyFrame(in.callId, object->CheckValid()));
 }
 
 }  // namespace
@@ -75,15 +75,15 @@ HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object) {
   }
 
   auto connection = std::make_unique<Connection>(socket.release());
-  connection->setCallHandler(serveHostCall);
-  const quint32 callId = connection->nextCallId();
+  connection->SetCallHandler(serveHostCall);
+  const quint32 callId = connection->NextCallId();
   wire::Writer w(wire::Kind::Create);
-  w.u32(callId).guid(clsid).guid(riid);
-  auto reply = connection->call(w, callId, connection->callTimeout());
+  w.U32(callId).Guid(clsid).Guid(riid);
+  auto reply = connection->Call(w, callId, connection->CallTimeout());
   // The host closes a connection it does not accept (another user's process).
   if (!reply) return CO_E_SERVER_EXEC_FAILURE;
   if (FAILED(reply->hr)) return reply->hr;
-  const auto objectId = reply->outs.u32();
+  const auto objectId = reply->outs.U32();
   if (!objectId) return RPC_E_DISCONNECTED;
   ComPtr<AppManagerProxy> proxy = AppManagerProxy::create(std::move(connection), *objectId);
   return proxy->QueryInterface(riid, object);

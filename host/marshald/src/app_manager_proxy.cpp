@@ -10,119 +10,119 @@ AppManagerProxy::AppManagerProxy(std::unique_ptr<Connection> connection, quint32
 
 AppManagerProxy::~AppManagerProxy() = default;
 
-Writer AppManagerProxy::request(Method method, quint32& callId) {
-  callId = m_connection->nextCallId();
+Writer AppManagerProxy::Request(Method method, quint32& callId) {
+  callId = m_connection->NextCallId();
   Writer w(wire::Kind::Call);
-  w.u32(callId).u32(m_objectId).u8(quint8(method));
+  w.U32(callId).U32(m_objectId).U8(quint8(method));
   return w;
 }
 
-std::optional<Connection::Reply> AppManagerProxy::invoke(const Writer& w, quint32 callId) {
-  if (!m_connection->isOpen()) return std::nullopt;
-  return m_connection->call(w, callId, m_connection->callTimeout());
+std::optional<Connection::Reply> AppManagerProxy::Call(const Writer& w, quint32 callId) {
+  if (!m_connection->IsOpen()) return std::nullopt;
+  return m_connection->Call(w, callId, m_connection->CallTimeout());
 }
 
-HRESULT AppManagerProxy::plain(Writer w, quint32 callId) {
-  auto reply = invoke(w, callId);
+HRESULT AppManagerProxy::Plain(Writer w, quint32 callId) {
+  auto reply = Call(w, callId);
   return reply ? reply->hr : RPC_E_DISCONNECTED;
 }
 
-HRESULT AppManagerProxy::withLong(Writer w, quint32 callId, LONG* out) {
-  auto reply = invoke(w, callId);
+HRESULT AppManagerProxy::WithLong(Writer w, quint32 callId, LONG* out) {
+  auto reply = Call(w, callId);
   if (!reply) return RPC_E_DISCONNECTED;
-  const auto value = reply->outs.i32();
+  const auto value = reply->outs.I32();
   if (out && value) *out = *value;
   return reply->hr;
 }
 
-HRESULT AppManagerProxy::withApp(Writer w, quint32 callId, IIMStdApp** out) {
-  auto reply = invoke(w, callId);
+HRESULT AppManagerProxy::WithApp(Writer w, quint32 callId, IIMStdApp** out) {
+  auto reply = Call(w, callId);
   if (!reply) return RPC_E_DISCONNECTED;
-  const auto ref = reply->outs.ref();
-  if (out) *out = ref ? m_connection->unmarshal(*ref).detach() : nullptr;
+  const auto ref = reply->outs.Ref();
+  if (out) *out = ref ? m_connection->Unmarshal(*ref).detach() : nullptr;
   return reply->hr;
 }
 
 HRESULT AppManagerProxy::ExitPlatform() {
   quint32 id = 0;
-  Writer w = request(Method::ExitPlatform, id);
-  return plain(w, id);
+  Writer w = Request(Method::ExitPlatform, id);
+  return Plain(w, id);
 }
 
 HRESULT AppManagerProxy::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
   quint32 id = 0;
-  Writer w = request(Method::RegisterApp, id);
-  w.regInfo(wire::RegInfoValue::from(pRegInfo)).ref(m_connection->marshal(pApp));
-  return plain(w, id);
+  Writer w = Request(Method::RegisterApp, id);
+  w.RegInfo(wire::RegInfoValue::From(pRegInfo)).Ref(m_connection->Marshal(pApp));
+  return Plain(w, id);
 }
 
 HRESULT AppManagerProxy::UnregisterApp(IIMStdApp* pApp) {
   quint32 id = 0;
-  Writer w = request(Method::UnregisterApp, id);
-  w.ref(m_connection->marshal(pApp));
-  return plain(w, id);
+  Writer w = Request(Method::UnregisterApp, id);
+  w.Ref(m_connection->Marshal(pApp));
+  return Plain(w, id);
 }
 
 HRESULT AppManagerProxy::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
   quint32 id = 0;
-  Writer w = request(Method::IsExistApp, id);
-  w.text(toQString(bsKey, true)).regInfo(wire::RegInfoValue::from(pRegInfo)).u32(dwOption).u8(pbExist != nullptr);
-  return withLong(w, id, pbExist);
+  Writer w = Request(Method::IsExistApp, id);
+  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(pbExist != nullptr);
+  return WithLong(w, id, pbExist);
 }
 
 HRESULT AppManagerProxy::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
   quint32 id = 0;
-  Writer w = request(Method::CreateAppSnapshot, id);
-  w.text(toQString(bsKey, true)).regInfo(wire::RegInfoValue::from(pAppInfo)).u32(dwOption).u8(pdwSnapshot != nullptr);
+  Writer w = Request(Method::CreateAppSnapshot, id);
+  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pAppInfo)).U32(dwOption).U8(pdwSnapshot != nullptr);
   LONG value = 0;
-  const HRESULT hr = withLong(w, id, &value);
+  const HRESULT hr = WithLong(w, id, &value);
   if (pdwSnapshot && SUCCEEDED(hr)) *pdwSnapshot = DWORD(value);
   return hr;
 }
 
 HRESULT AppManagerProxy::EnumAppNext(DWORD dwSnapshot, IIMStdApp** ppNextApp) {
   quint32 id = 0;
-  Writer w = request(Method::EnumAppNext, id);
-  w.u32(dwSnapshot).u8(ppNextApp != nullptr);
-  return withApp(w, id, ppNextApp);
+  Writer w = Request(Method::EnumAppNext, id);
+  w.U32(dwSnapshot).U8(ppNextApp != nullptr);
+  return WithApp(w, id, ppNextApp);
 }
 
 HRESULT AppManagerProxy::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNextApp) {
   quint32 id = 0;
-  Writer w = request(Method::EnumApp, id);
-  w.text(toQString(bsKey, true)).ref(m_connection->marshal(pCurrApp)).u8(ppNextApp != nullptr);
-  return withApp(w, id, ppNextApp);
+  Writer w = Request(Method::EnumApp, id);
+  w.Text(toQString(bsKey, true)).Ref(m_connection->Marshal(pCurrApp)).U8(ppNextApp != nullptr);
+  return WithApp(w, id, ppNextApp);
 }
 
 HRESULT AppManagerProxy::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
   quint32 id = 0;
-  Writer w = request(Method::ModifyApp, id);
-  w.text(toQString(bsKey, true))
-      .ref(m_connection->marshal(pApp))
-      .regInfo(wire::RegInfoValue::from(pRegInfo))
-      .u32(dwOption);
-  return plain(w, id);
+  Writer w = Request(Method::ModifyApp, id);
+  w.Text(toQString(bsKey, true))
+      .Ref(m_connection->Marshal(pApp))
+      .RegInfo(wire::RegInfoValue::From(pRegInfo))
+      .U32(dwOption);
+  return Plain(w, id);
 }
 
 HRESULT AppManagerProxy::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
   quint32 id = 0;
-  Writer w = request(Method::GetAppNumber, id);
-  w.text(toQString(bsKey, true)).regInfo(wire::RegInfoValue::from(pRegInfo)).u32(dwOption).u8(plAppNum != nullptr);
-  return withLong(w, id, plAppNum);
+  Writer w = Request(Method::GetAppNumber, id);
+  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(plAppNum != nullptr);
+  return WithLong(w, id, plAppNum);
 }
 
 HRESULT AppManagerProxy::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppType, LONG* pbPending) {
   quint32 id = 0;
-  Writer w = request(Method::QueryPendingProcess, id);
-  w.text(toQString(bsKey, true)).u16(wAppCat).u16(wAppType).u8(pbPending != nullptr);
-  return withLong(w, id, pbPending);
+  Writer w = Request(Method::QueryPendingProcess, id);
+  w.Text(toQString(bsKey, true)).U16(wAppCat).U16(wAppType).U8(pbPending != nullptr);
+  return WithLong(w, id, pbPending);
 }
 
 HRESULT AppManagerProxy::CreateAppProcess(BSTR bsKey, WORD wAppCat, WORD wAppType) {
   quint32 id = 0;
-  Writer w = request(Method::CreateAppProcess, id);
-  w.text(toQString(bsKey, true)).u16(wAppCat).u16(wAppType);
-  return plain(w, id);
+  Writer w = Request(Method::CreateAppProcess, id);
+  w.Text(toQString(bsKey, true)).U16(wAppCat).U16(wAppType);
+  return Plain(w, id);
 }
 
 }  // namespace marshald

@@ -28,11 +28,11 @@ class AppManagerProxy final : public ComObject<AppManagerProxy, SingleThreadCoun
   ~AppManagerProxy() override;
 
  private:
-  wire::Writer request(wire::Method method, quint32& callId);
-  std::optional<Connection::Reply> invoke(const wire::Writer& w, quint32 callId);
-  HRESULT plain(wire::Writer w, quint32 callId);
-  HRESULT withLong(wire::Writer w, quint32 callId, LONG* out);
-  HRESULT withApp(wire::Writer w, quint32 callId, IIMStdApp** out);
+  wire::Writer Request(wire::Method method, quint32& callId);
+  std::optional<Connection::Reply> Call(const wire::Writer& w, quint32 callId);
+  HRESULT Plain(wire::Writer w, quint32 callId);
+  HRESULT WithLong(wire::Writer w, quint32 callId, LONG* out);
+  HRESULT WithApp(wire::Writer w, quint32 callId, IIMStdApp** out);
 
   std::unique_ptr<Connection> m_connection;
   const quint32 m_objectId;

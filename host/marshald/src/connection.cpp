@@ -25,10 +25,10 @@ ComPtr<IUnknown> identityOf(IUnknown* object) {
 
 Connection::Connection(QLocalSocket* socket, QObject* parent) : QObject(parent), m_socket(socket) {
   m_socket->setParent(this);
-  connect(m_socket, &QLocalSocket::readyRead, this, [this] { drain(); });
-  connect(m_socket, &QLocalSocket::disconnected, this, [this] { onDisconnected(); });
+  connect(m_socket, &QLocalSocket::readyRead, this, [this] { Drain(); });
+  connect(m_socket, &QLocalSocket::disconnected, this, [this] { OnDisconnected(); });
   connect(m_socket, &QLocalSocket::errorOccurred, this, [this] {
-    if (m_socket->state() != QLocalSocket::ConnectedState) onDisconnected();
+    if (m_socket->state() != QLocalSocket::ConnectedState) OnDisconnected();
   });
   if (m_socket->state() != QLocalSocket::ConnectedState) m_open = false;
 }
@@ -49,12 +49,12 @@ void Connection::close() {
   if (m_closed) m_closed(*this);
 }
 
-void Connection::onDisconnected() {
+void Connection::OnDisconnected() {
   if (!m_open) return;
   // The last frames (often the reply to the call that ended the other side) may still be
   // unread.
   QPointer<Connection> self(this);
-  drain();
+  Drain();
   if (!self || !m_open) return;
   m_open = false;
   for (auto& [id, pending] : m_pending) pending->done = true;
@@ -63,24 +63,24 @@ void Connection::onDisconnected() {
   if (m_closed) m_closed(*this);
 }
 
-void Connection::send(const Writer& frame) {
+void Connection::Send(const Writer& frame) {
   if (!m_open) return;
-  m_socket->write(frame.frame());
+  m_socket->write(frame.Frame());
   m_socket->flush();
 }
 
-Writer Connection::replyFrame(quint32 callId, HRESULT hr) {
+Writer Connection::ReplyFrame(quint32 callId, HRESULT hr) {
   Writer w(Kind::Reply);
-  w.u32(callId).i32(hr);
+  w.U32(callId).I32(hr);
   return w;
 }
 
-std::optional<Connection::Reply> Connection::call(const Writer& request, quint32 callId, int timeoutMs) {
+std::optional<Connection::Reply> Connection::Call(const Writer& request, quint32 callId, int timeoutMs) {
   if (!m_open) return std::nullopt;
   QPointer<Connection> self(this);
   Pending pending;
   m_pending[callId] = &pending;
-  send(request);
+  Send(request);
 
   QEventLoop loop;
   QTimer timer;
@@ -91,7 +91,7 @@ std::optional<Connection::Reply> Connection::call(const Writer& request, quint32
   // readyRead is not emitted again while a handler of this socket runs, so the wait reads
   // the socket itself after every round of events.
   while (self && !pending.done && !timedOut) {
-    drain();
+    Drain();
     if (!self || pending.done) break;
     loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
   }
@@ -100,7 +100,7 @@ std::optional<Connection::Reply> Connection::call(const Writer& request, quint32
   return pending.reply;
 }
 
-void Connection::drain() {
+void Connection::Drain() {
   if (!m_open) return;
   const bool outer = !m_draining;
   m_draining = true;
@@ -114,21 +114,21 @@ void Connection::drain() {
     }
     QPointer<Connection> self(this);
     for (const QByteArray& frame : *frames) {
-      dispatch(frame);
+      Dispatch(frame);
       if (!self) return;
     }
   }
   if (outer) m_draining = false;
 }
 
-void Connection::dispatch(const QByteArray& frame) {
+void Connection::Dispatch(const QByteArray& frame) {
   Reader r(frame);
-  const auto kind = r.u8();
+  const auto kind = r.U8();
   if (!kind) return;
   switch (Kind(*kind)) {
     case Kind::Reply: {
-      const auto callId = r.u32();
-      const auto hr = r.i32();
+      const auto callId = r.U32();
+      const auto hr = r.I32();
       if (!callId || !hr) return;
       const auto it = m_pending.find(*callId);
       if (it == m_pending.end() || it->second->done) return;  // late or unknown reply
@@ -137,8 +137,8 @@ void Connection::dispatch(const QByteArray& frame) {
       return;
     }
     case Kind::Release: {
-      const auto id = r.u32();
-      const auto count = r.u32();
+      const auto id = r.U32();
+      const auto count = r.U32();
       if (!id || !count) return;
       const auto it = m_exports.find(*id);
       if (it == m_exports.end()) return;
@@ -150,23 +150,23 @@ void Connection::dispatch(const QByteArray& frame) {
     case Kind::Create: {
       IncomingCall in;
       in.kind = Kind(*kind);
-      const auto callId = r.u32();
+      const auto callId = r.U32();
       if (!callId) return;
       in.callId = *callId;
       if (in.kind == Kind::Call) {
-        const auto objectId = r.u32();
-        const auto method = r.u8();
+        const auto objectId = r.U32();
+        const auto method = r.U8();
         if (!objectId || !method) {
-          send(replyFrame(in.callId, E_INVALIDARG));
+          Send(ReplyFrame(in.callId, E_INVALIDARG));
           return;
         }
         in.objectId = *objectId;
         in.method = wire::Method(*method);
       } else {
-        const auto clsid = r.guid();
-        const auto iid = r.guid();
+        const auto clsid = r.Guid();
+        const auto iid = r.Guid();
         if (!clsid || !iid) {
-          send(replyFrame(in.callId, E_INVALIDARG));
+          Send(ReplyFrame(in.callId, E_INVALIDARG));
           return;
         }
         in.clsid = *clsid;
@@ -176,13 +176,13 @@ void Connection::dispatch(const QByteArray& frame) {
       if (m_handler)
         m_handler(*this, in);
       else
-        send(replyFrame(in.callId, E_NOTIMPL));
+        Send(ReplyFrame(in.callId, E_NOTIMPL));
       return;
     }
   }
 }
 
-ObjectRef Connection::marshal(IIMStdApp* object) {
+ObjectRef Connection::Marshal(IIMStdApp* object) {
   if (!object) return {};
   const ComPtr<IUnknown> identity = identityOf(object);
   for (const auto& [id, import] : m_imports)
@@ -198,7 +198,7 @@ ObjectRef Connection::marshal(IIMStdApp* object) {
   return {RefTag::SenderObject, id};
 }
 
-ComPtr<IIMStdApp> Connection::unmarshal(const ObjectRef& ref) {
+ComPtr<IIMStdApp> Connection::Unmarshal(const ObjectRef& ref) {
   switch (ref.tag) {
     case RefTag::None:
       return {};
@@ -220,14 +220,14 @@ ComPtr<IIMStdApp> Connection::unmarshal(const ObjectRef& ref) {
   return {};
 }
 
-void Connection::forgetProxy(quint32 id) {
+void Connection::ForgetProxy(quint32 id) {
   const auto it = m_imports.find(id);
   if (it == m_imports.end()) return;
   const quint32 count = it->second.received;
   m_imports.erase(it);
   Writer w(Kind::Release);
-  w.u32(id).u32(count);
-  send(w);
+  w.U32(id).U32(count);
+  Send(w);
 }
 
 }  // namespace marshald

@@ -23,7 +23,7 @@ QString InstanceLockPath() {
 
 InstanceClient::~InstanceClient() { delete m_socket; }
 
-bool InstanceClient::connect(int timeoutMs) {
+bool InstanceClient::Connect(int timeoutMs) {
   const QString path = InstanceSocketPath();
   if (path.isEmpty()) return false;
   m_socket = new QLocalSocket;
@@ -31,7 +31,7 @@ bool InstanceClient::connect(int timeoutMs) {
   return m_socket->waitForConnected(timeoutMs);
 }
 
-std::optional<QByteArray> InstanceClient::request(quint32 callId, const QByteArray& frame, int timeoutMs) {
+std::optional<QByteArray> InstanceClient::Request(quint32 callId, const QByteArray& frame, int timeoutMs) {
   if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState) return std::nullopt;
   m_socket->write(frame);
   m_socket->flush();
@@ -44,9 +44,9 @@ std::optional<QByteArray> InstanceClient::request(quint32 callId, const QByteArr
     if (!frames) return std::nullopt;
     for (const QByteArray& reply : *frames) {
       wire::Reader in(reply);
-      const auto kind = in.u8();
-      const auto format = in.u8();
-      const auto id = in.u32();
+      const auto kind = in.U8();
+      const auto format = in.U8();
+      const auto id = in.U32();
       if (kind != quint8(wire::Kind::Reply) || !format) continue;
       if (*format != kInstanceFormat) {
         m_otherFormat = *format;
@@ -58,37 +58,37 @@ std::optional<QByteArray> InstanceClient::request(quint32 callId, const QByteArr
   return std::nullopt;
 }
 
-std::vector<quint32> InstanceClient::windows() {
+std::vector<quint32> InstanceClient::Windows() {
   const quint32 callId = ++m_lastCallId;
   wire::Writer w(wire::Kind::Call);
-  w.u8(kInstanceFormat).u32(callId).u8(quint8(InstanceOp::Windows));
-  const auto body = request(callId, w.frame(), 5000);
+  w.U8(kInstanceFormat).U32(callId).U8(quint8(InstanceOp::Windows));
+  const auto body = Request(callId, w.Frame(), 5000);
   std::vector<quint32> result;
   if (!body) return result;
   wire::Reader in(*body);
-  const auto ok = in.u8();
-  const auto count = in.u32();
+  const auto ok = in.U8();
+  const auto count = in.U32();
   if (!ok || *ok != 1 || !count) return result;
   for (quint32 i = 0; i < *count; ++i) {
-    const auto id = in.u32();
+    const auto id = in.U32();
     if (!id) return {};
     result.push_back(*id);
   }
   return result;
 }
 
-std::optional<LRESULT> InstanceClient::sendMessage(quint32 window, UINT message, const QString& registeredName,
+std::optional<LRESULT> InstanceClient::SendMessage(quint32 window, UINT message, const QString& registeredName,
                                                    WPARAM wParam, LPARAM lParam, int timeoutMs) {
   const quint32 callId = ++m_lastCallId;
   wire::Writer w(wire::Kind::Call);
-  w.u8(kInstanceFormat).u32(callId).u8(quint8(InstanceOp::Send)).u32(window).u32(message).text(registeredName);
-  w.u32(quint32(wParam)).i32(qint32(lParam));
-  const auto body = request(callId, w.frame(), timeoutMs);
+  w.U8(kInstanceFormat).U32(callId).U8(quint8(InstanceOp::Send)).U32(window).U32(message).Text(registeredName);
+  w.U32(quint32(wParam)).I32(qint32(lParam));
+  const auto body = Request(callId, w.Frame(), timeoutMs);
   if (!body) return std::nullopt;
   wire::Reader in(*body);
-  const auto ok = in.u8();
-  const auto result = in.i32();
-  const auto isMessageNumber = in.u8();
+  const auto ok = in.U8();
+  const auto result = in.I32();
+  const auto isMessageNumber = in.U8();
   if (!ok || *ok != 1 || !result || !isMessageNumber) return std::nullopt;
   return *isMessageNumber ? LRESULT(message) : LRESULT(*result);
 }

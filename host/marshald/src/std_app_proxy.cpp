@@ -10,20 +10,20 @@ class StdAppProxy final : public ComObject<StdAppProxy, SingleThreadCount, Dispa
   StdAppProxy(Connection* connection, quint32 id) : m_connection(connection), m_id(id) {}
 
   HRESULT CheckValid() override {
-    if (!m_connection || !m_connection->isOpen()) return RPC_E_DISCONNECTED;
-    const quint32 callId = m_connection->nextCallId();
+    if (!m_connection || !m_connection->IsOpen()) return RPC_E_DISCONNECTED;
+    const quint32 callId = m_connection->NextCallId();
     wire::Writer w(wire::Kind::Call);
-    w.u32(callId).u32(m_id).u8(quint8(wire::Method::CheckValid));
-    const auto reply = m_connection->call(w, callId, m_connection->callTimeout());
+    w.U32(callId).U32(m_id).U8(quint8(wire::Method::CheckValid));
+    const auto reply = m_connection->Call(w, callId, m_connection->CallTimeout());
     return reply ? reply->hr : RPC_E_DISCONNECTED;
   }
 
-  Connection* connection() override { return m_connection; }
-  quint32 remoteId() override { return m_id; }
+  Connection* GetConnection() override { return m_connection; }
+  quint32 RemoteId() override { return m_id; }
 
  private:
   ~StdAppProxy() override {
-    if (m_connection) m_connection->forgetProxy(m_id);
+    if (m_connection) m_connection->ForgetProxy(m_id);
   }
 
   QPointer<Connection> m_connection;

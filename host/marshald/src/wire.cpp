@@ -4,7 +4,7 @@
 
 namespace marshald::wire {
 
-RegInfoValue RegInfoValue::from(const REGINFO* info) {
+RegInfoValue RegInfoValue::From(const REGINFO* info) {
   RegInfoValue v;
   if (!info) return v;
   v.present = true;
@@ -35,87 +35,87 @@ RegInfoHolder::~RegInfoHolder() {
   SysFreeString(m_info.bsAppDisplayName);
 }
 
-Writer::Writer(Kind kind) { u8(quint8(kind)); }
+Writer::Writer(Kind kind) { U8(quint8(kind)); }
 
-Writer& Writer::u8(quint8 v) {
+Writer& Writer::U8(quint8 v) {
   m_body.append(char(v));
   return *this;
 }
 
-Writer& Writer::u16(quint16 v) {
+Writer& Writer::U16(quint16 v) {
   char b[2];
   qToBigEndian(v, b);
   m_body.append(b, 2);
   return *this;
 }
 
-Writer& Writer::u32(quint32 v) {
+Writer& Writer::U32(quint32 v) {
   char b[4];
   qToBigEndian(v, b);
   m_body.append(b, 4);
   return *this;
 }
 
-Writer& Writer::i32(qint32 v) { return u32(quint32(v)); }
+Writer& Writer::I32(qint32 v) { return U32(quint32(v)); }
 
-Writer& Writer::guid(const GUID& g) {
-  u32(g.Data1).u16(g.Data2).u16(g.Data3);
+Writer& Writer::Guid(const GUID& g) {
+  U32(g.Data1).U16(g.Data2).U16(g.Data3);
   m_body.append(reinterpret_cast<const char*>(g.Data4), 8);
   return *this;
 }
 
-Writer& Writer::text(const QString& s) {
-  if (s.isNull()) return u8(0);
-  u8(1).u32(quint32(s.size()));
-  for (QChar c : s) u16(c.unicode());
+Writer& Writer::Text(const QString& s) {
+  if (s.isNull()) return U8(0);
+  U8(1).U32(quint32(s.size()));
+  for (QChar c : s) U16(c.unicode());
   return *this;
 }
 
-Writer& Writer::ref(ObjectRef r) { return u8(quint8(r.tag)).u32(r.id); }
+Writer& Writer::Ref(ObjectRef r) { return U8(quint8(r.tag)).U32(r.id); }
 
-Writer& Writer::regInfo(const RegInfoValue& v) {
-  if (!v.present) return u8(0);
-  u8(1).u32(v.size).u32(v.processId).u16(v.category).u16(v.type).i32(v.window);
-  return text(v.account).u32(v.uin).text(v.displayName);
+Writer& Writer::RegInfo(const RegInfoValue& v) {
+  if (!v.present) return U8(0);
+  U8(1).U32(v.size).U32(v.processId).U16(v.category).U16(v.type).I32(v.window);
+  return Text(v.account).U32(v.uin).Text(v.displayName);
 }
 
-QByteArray Writer::frame() const {
+QByteArray Writer::Frame() const {
   char b[4];
   qToBigEndian(quint32(m_body.size()), b);
   return QByteArray(b, 4) + m_body;
 }
 
-std::optional<quint8> Reader::u8() {
-  if (!need(1)) return std::nullopt;
+std::optional<quint8> Reader::U8() {
+  if (!Need(1)) return std::nullopt;
   return quint8(m_body.at(m_pos++));
 }
 
-std::optional<quint16> Reader::u16() {
-  if (!need(2)) return std::nullopt;
+std::optional<quint16> Reader::U16() {
+  if (!Need(2)) return std::nullopt;
   const auto v = qFromBigEndian<quint16>(m_body.constData() + m_pos);
   m_pos += 2;
   return v;
 }
 
-std::optional<quint32> Reader::u32() {
-  if (!need(4)) return std::nullopt;
+std::optional<quint32> Reader::U32() {
+  if (!Need(4)) return std::nullopt;
   const auto v = qFromBigEndian<quint32>(m_body.constData() + m_pos);
   m_pos += 4;
   return v;
 }
 
-std::optional<qint32> Reader::i32() {
-  const auto v = u32();
+std::optional<qint32> Reader::I32() {
+  const auto v = U32();
   if (!v) return std::nullopt;
   return qint32(*v);
 }
 
-std::optional<GUID> Reader::guid() {
+std::optional<GUID> Reader::Guid() {
   GUID g;
-  const auto d1 = u32();
-  const auto d2 = u16();
-  const auto d3 = u16();
-  if (!d1 || !d2 || !d3 || !need(8)) return std::nullopt;
+  const auto d1 = U32();
+  const auto d2 = U16();
+  const auto d3 = U16();
+  if (!d1 || !d2 || !d3 || !Need(8)) return std::nullopt;
   g.Data1 = *d1;
   g.Data2 = *d2;
   g.Data3 = *d3;
@@ -123,39 +123,39 @@ std::optional<GUID> Reader::guid() {
   return g;
 }
 
-std::optional<QString> Reader::text() {
-  const auto present = u8();
+std::optional<QString> Reader::Text() {
+  const auto present = U8();
   if (!present || *present > 1) return std::nullopt;
   if (*present == 0) return QString();
-  const auto length = u32();
-  if (!length || *length > kMaxFrame / 2 || !need(qsizetype(*length) * 2)) return std::nullopt;
+  const auto length = U32();
+  if (!length || *length > kMaxFrame / 2 || !Need(qsizetype(*length) * 2)) return std::nullopt;
   QString s(qsizetype(*length), Qt::Uninitialized);
-  for (quint32 i = 0; i < *length; ++i) s[qsizetype(i)] = QChar(*u16());
+  for (quint32 i = 0; i < *length; ++i) s[qsizetype(i)] = QChar(*U16());
   return s;
 }
 
-std::optional<ObjectRef> Reader::ref() {
-  const auto tag = u8();
-  const auto id = u32();
+std::optional<ObjectRef> Reader::Ref() {
+  const auto tag = U8();
+  const auto id = U32();
   if (!tag || !id || *tag > quint8(RefTag::ReceiverObject)) return std::nullopt;
   return ObjectRef{RefTag(*tag), *id};
 }
 
-std::optional<RegInfoValue> Reader::regInfo() {
-  const auto present = u8();
+std::optional<RegInfoValue> Reader::RegInfo() {
+  const auto present = U8();
   if (!present || *present > 1) return std::nullopt;
   RegInfoValue v;
   if (*present == 0) return v;
   v.present = true;
-  const auto size = u32();
-  const auto pid = u32();
-  const auto cat = u16();
-  const auto type = u16();
-  const auto window = i32();
+  const auto size = U32();
+  const auto pid = U32();
+  const auto cat = U16();
+  const auto type = U16();
+  const auto window = I32();
   if (!size || !pid || !cat || !type || !window) return std::nullopt;
-  auto account = text();
-  const auto uin = u32();
-  auto name = text();
+  auto account = Text();
+  const auto uin = U32();
+  auto name = Text();
   if (!account || !uin || !name) return std::nullopt;
   v.size = *size;
   v.processId = *pid;

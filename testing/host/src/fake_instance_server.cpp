@@ -56,28 +56,28 @@ void FakeInstanceServer::serve(std::promise<bool>& listening) {
   }
   const auto answer = [this](const QByteArray& frame, bool& late) {
     wire::Reader in(frame);
-    const auto kind = in.u8();
-    const auto format = in.u8();
+    const auto kind = in.U8();
+    const auto format = in.U8();
     wire::Writer out(wire::Kind::Reply);
-    out.u8(m_format);
-    if (format != m_format) return out.u32(0).u8(marshald::kInstanceUnknownFormat).frame();
-    const auto callId = in.u32();
-    const auto op = in.u8();
-    out.u32(callId.value_or(0));
+    out.U8(m_format);
+    if (format != m_format) return out.U32(0).U8(marshald::kInstanceUnknownFormat).Frame();
+    const auto callId = in.U32();
+    const auto op = in.U8();
+    out.U32(callId.value_or(0));
     if (op == quint8(marshald::InstanceOp::Windows)) {
-      out.u8(1).u32(quint32(m_windows.size()));
-      for (const Window& w : m_windows) out.u32(w.id);
-      return out.frame();
+      out.U8(1).U32(quint32(m_windows.size()));
+      for (const Window& w : m_windows) out.U32(w.id);
+      return out.Frame();
     }
-    const auto id = in.u32();
+    const auto id = in.U32();
     const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return id == w.id; });
-    if (kind != quint8(wire::Kind::Call) || found == m_windows.end()) return out.u8(0).frame();
-    if (const auto message = in.u32()) {
+    if (kind != quint8(wire::Kind::Call) || found == m_windows.end()) return out.U8(0).Frame();
+    if (const auto message = in.U32()) {
       std::lock_guard lock(m_mutex);
       m_messages.push_back({*id, *message});
     }
     late = found->answersLate;
-    return out.u8(1).i32(found->result).u8(0).frame();
+    return out.U8(1).I32(found->result).U8(0).Frame();
   };
   QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, answer] {
     while (QLocalSocket* socket = server.nextPendingConnection()) {

@@ -38,15 +38,15 @@ class ZV_API Connection : public QObject {
   explicit Connection(QLocalSocket* socket, QObject* parent = nullptr);
   ZV_LOCAL ~Connection() override;
 
-  void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
-  void setClosedHandler(std::function<void(Connection&)> handler) { m_closed = std::move(handler); }
-  bool isOpen() const { return m_open; }
+  void SetCallHandler(CallHandler handler) { m_handler = std::move(handler); }
+  void SetClosedHandler(std::function<void(Connection&)> handler) { m_closed = std::move(handler); }
+  bool IsOpen() const { return m_open; }
   ZV_LOCAL void close();
 
-  quint32 nextCallId() { return ++m_lastCallId; }
+  quint32 NextCallId() { return ++m_lastCallId; }
   // How long calls of proxies on this connection wait for their reply.
-  int callTimeout() const { return m_callTimeout; }
-  void setCallTimeout(int ms) { m_callTimeout = ms; }
+  int CallTimeout() const { return m_callTimeout; }
+  void SetCallTimeout(int ms) { m_callTimeout = ms; }
   // Sends a request built with `callId` and waits for its reply, serving incoming calls
   // meanwhile. The reader starts after the callId and the hr; nullopt when the connection
   // closed or `timeoutMs` passed first.
@@ -54,25 +54,25 @@ class ZV_API Connection : public QObject {
     HRESULT hr = S_OK;
     wire::Reader outs{QByteArray()};
   };
-  std::optional<Reply> call(const wire::Writer& request, quint32 callId, int timeoutMs);
-  void send(const wire::Writer& frame);
+  std::optional<Reply> Call(const wire::Writer& request, quint32 callId, int timeoutMs);
+  void Send(const wire::Writer& frame);
   // A reply frame starting with callId and hr; add out values before sending it.
-  static wire::Writer replyFrame(quint32 callId, HRESULT hr);
+  static wire::Writer ReplyFrame(quint32 callId, HRESULT hr);
 
   // The reference by which `object` travels to the other end: one of our own (exported,
   // held until the other end releases it) or, for a proxy of this connection, its id.
-  wire::ObjectRef marshal(IIMStdApp* object);
+  wire::ObjectRef Marshal(IIMStdApp* object);
   // The object a received reference names: our own exported object, or a proxy of the
   // other end's object (one proxy per id). Null for RefTag::None or an unknown id.
-  ComPtr<IIMStdApp> unmarshal(const wire::ObjectRef& ref);
+  ComPtr<IIMStdApp> Unmarshal(const wire::ObjectRef& ref);
 
   // Called by a proxy that is going away.
-  ZV_LOCAL void forgetProxy(quint32 id);
+  ZV_LOCAL void ForgetProxy(quint32 id);
 
  private:
-  ZV_LOCAL void drain();
-  ZV_LOCAL void dispatch(const QByteArray& frame);
-  ZV_LOCAL void onDisconnected();
+  ZV_LOCAL void Drain();
+  ZV_LOCAL void Dispatch(const QByteArray& frame);
+  ZV_LOCAL void OnDisconnected();
 
   struct Pending {
     bool done = false;
@@ -106,8 +106,8 @@ class ZV_API Connection : public QObject {
 // Answered by proxies: the connection and id of the object they stand for.
 struct ZV_INTERFACE IRemoteObject : IUnknown {
   static constexpr IID iid = "{7E2C1A0B-5D3F-4B6E-9C8A-1F2E3D4C5B6A}"_guid;
-  virtual Connection* connection() = 0;
-  virtual quint32 remoteId() = 0;
+  virtual Connection* GetConnection() = 0;
+  virtual quint32 RemoteId() = 0;
 
  protected:
   ~IRemoteObject() = default;

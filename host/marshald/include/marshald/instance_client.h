@@ -40,24 +40,24 @@ class ZV_API InstanceClient {
   InstanceClient& operator=(const InstanceClient&) = delete;
   ~InstanceClient();
   // False when no instance answers.
-  bool connect(int timeoutMs = 5000);
+  bool Connect(int timeoutMs = 5000);
   // The running instance's published windows.
-  std::vector<quint32> windows();
+  std::vector<quint32> Windows();
   // Sends a message to one of them and waits up to `timeoutMs` for the result; nullopt
   // when it fails or times out. A registered message travels by its name (each process
   // numbers registered names itself) and a result equal to the receiver's number for that
   // name comes back as this process's number.
-  std::optional<LRESULT> sendMessage(quint32 window, UINT message, const QString& registeredName, WPARAM wParam,
+  std::optional<LRESULT> SendMessage(quint32 window, UINT message, const QString& registeredName, WPARAM wParam,
                                      LPARAM lParam, int timeoutMs);
   // The format the running instance answered in when it was not this program's; 0 while every
   // answer came in this program's format.
-  quint8 otherFormat() const { return m_otherFormat; }
+  quint8 OtherFormat() const { return m_otherFormat; }
 
  private:
   // Sends a call frame (kind, format, call number, fields) and waits for its own reply; replies
   // to earlier calls that come meanwhile are dropped. The reply's fields after the call number;
   // nullopt at once for a reply in another format.
-  ZV_LOCAL std::optional<QByteArray> request(quint32 callId, const QByteArray& frame, int timeoutMs);
+  ZV_LOCAL std::optional<QByteArray> Request(quint32 callId, const QByteArray& frame, int timeoutMs);
   QLocalSocket* m_socket = nullptr;
   QByteArray m_pending;  // received bytes not yet a whole frame
   quint32 m_lastCallId = 0;

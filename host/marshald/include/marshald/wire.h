@@ -60,7 +60,7 @@ struct RegInfoValue {
   DWORD uin = 0;
   QString displayName;
 
-  static RegInfoValue from(const REGINFO* info);
+  static RegInfoValue From(const REGINFO* info);
 };
 
 // A REGINFO filled from a RegInfoValue, with BSTRs it frees itself.
@@ -81,16 +81,16 @@ class ZV_API RegInfoHolder {
 class ZV_API Writer {
  public:
   explicit Writer(Kind kind);
-  Writer& u8(quint8 v);
-  ZV_LOCAL Writer& u16(quint16 v);
-  Writer& u32(quint32 v);
-  Writer& i32(qint32 v);
-  ZV_LOCAL Writer& guid(const GUID& g);
-  Writer& text(const QString& s);  // null and empty distinct
-  Writer& ref(ObjectRef r);
-  ZV_LOCAL Writer& regInfo(const RegInfoValue& v);
+  Writer& U8(quint8 v);
+  ZV_LOCAL Writer& U16(quint16 v);
+  Writer& U32(quint32 v);
+  Writer& I32(qint32 v);
+  ZV_LOCAL Writer& Guid(const GUID& g);
+  Writer& Text(const QString& s);  // null and empty distinct
+  Writer& Ref(ObjectRef r);
+  ZV_LOCAL Writer& RegInfo(const RegInfoValue& v);
   // The frame with its length prefix.
-  QByteArray frame() const;
+  QByteArray Frame() const;
 
  private:
   QByteArray m_body;
@@ -99,18 +99,18 @@ class ZV_API Writer {
 class ZV_API Reader {
  public:
   explicit Reader(QByteArray body) : m_body(std::move(body)) {}
-  std::optional<quint8> u8();
-  std::optional<quint16> u16();
-  std::optional<quint32> u32();
-  std::optional<qint32> i32();
-  ZV_LOCAL std::optional<GUID> guid();
-  std::optional<QString> text();
-  std::optional<ObjectRef> ref();
-  std::optional<RegInfoValue> regInfo();
-  bool atEnd() const { return m_pos == m_body.size(); }
+  std::optional<quint8> U8();
+  std::optional<quint16> U16();
+  std::optional<quint32> U32();
+  std::optional<qint32> I32();
+  ZV_LOCAL std::optional<GUID> Guid();
+  std::optional<QString> Text();
+  std::optional<ObjectRef> Ref();
+  std::optional<RegInfoValue> RegInfo();
+  bool AtEnd() const { return m_pos == m_body.size(); }
 
  private:
-  bool need(qsizetype n) const { return n >= 0 && m_body.size() - m_pos >= n; }
+  bool Need(qsizetype n) const { return n >= 0 && m_body.size() - m_pos >= n; }
   QByteArray m_body;
   qsizetype m_pos = 0;
 };

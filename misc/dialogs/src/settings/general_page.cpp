@@ -279,7 +279,8 @@ void CGeneralDlg::showHeadPicture() {
   ComPtr<IBaseData> own;
   if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 1, own.put())) || !own) return;
   const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
-  m_head.SetPicture(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(selfUin(), headIndex)));
+  m_head.SetPicture(
+      StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_env.lookUp, selfUin(), headIndex)));
 }
 
 bool CGeneralDlg::UpdateProfile() {

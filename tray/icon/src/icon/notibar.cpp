@@ -29,7 +29,7 @@ void logAdd(const char16_t* format, int result, HWND window, bool recorded, bool
 }  // namespace
 
 CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::create()), m_locator(*m_shell) {
-  m_timerSink->handler = [this](UINT id) { onTimer(id); };
+  m_timerSink->handler = [this](UINT id) { OnTimer(id); };
 }
 
 CNotibar::~CNotibar() {
@@ -41,11 +41,11 @@ CNotibar::~CNotibar() {
 
 HRESULT CNotibar::Create(ITrayIconSink* sink) {
   m_recver.Create(sink, this, [this] {
-    const QPoint cursor = m_shell->cursorPos();
+    const QPoint cursor = m_shell->CursorPos();
     return POINT{cursor.x(), cursor.y()};
   });
-  m_shell->setMouseHandler([this](UINT message) {
-    if (m_recver.window()) SendMessage(m_recver.window(), kTrayCallbackMessage, kIconId, LPARAM(message));
+  m_shell->SetMouseHandler([this](UINT message) {
+    if (m_recver.Window()) SendMessage(m_recver.Window(), kTrayCallbackMessage, kIconId, LPARAM(message));
   });
   Timer::SetTimer(kRefreshMs, m_timerSink.get(), kRefreshTimer);
   return S_OK;
@@ -54,7 +54,7 @@ HRESULT CNotibar::Create(ITrayIconSink* sink) {
 HRESULT CNotibar::SetDefaultIcon(const QIcon& icon) {
   m_defaultIcon = icon;
   m_hasDefault = true;
-  if (m_recorded) writeTooltip(true);
+  if (m_recorded) WriteTooltip(true);
   if (m_sets.empty()) ShowIconSetStill(0);
   return S_OK;
 }
@@ -62,23 +62,23 @@ HRESULT CNotibar::SetDefaultIcon(const QIcon& icon) {
 HRESULT CNotibar::SetTooltip(BSTR text) {
   if (!m_recorded) return S_OK;
   m_tooltip = toQString(text);
-  writeTooltip(true);
+  WriteTooltip(true);
   return S_OK;
 }
 
 HRESULT CNotibar::ShowTooltip(BOOL show) {
   if (bool(show) == m_tooltipShown) return S_FALSE;
   m_tooltipShown = show;
-  if (m_recorded) writeTooltip(show);
+  if (m_recorded) WriteTooltip(show);
   return S_OK;
 }
 
 HRESULT CNotibar::HideTooltip(BOOL hide) {
-  if (m_recorded) writeTooltip(!hide);
+  if (m_recorded) WriteTooltip(!hide);
   return S_OK;
 }
 
-void CNotibar::writeTooltip(bool visible) { m_shell->setToolTip(visible ? m_tooltip.left(kTooltipLength) : QString()); }
+void CNotibar::WriteTooltip(bool visible) { m_shell->SetToolTip(visible ? m_tooltip.left(kTooltipLength) : QString()); }
 
 HRESULT CNotibar::AddIconSet(const QIcon* icons, WORD count, DWORD interval, DWORD* id) {
   if (!id || (count > 0 && !icons)) return E_POINTER;
@@ -91,18 +91,18 @@ HRESULT CNotibar::AddIconSet(const QIcon* icons, WORD count, DWORD interval, DWO
   return S_OK;
 }
 
-HRESULT CNotibar::ShowIconSet(DWORD id) { return show(id, false); }
+HRESULT CNotibar::ShowIconSet(DWORD id) { return Show(id, false); }
 
-HRESULT CNotibar::ShowIconSetStill(DWORD id) { return show(id, true); }
+HRESULT CNotibar::ShowIconSetStill(DWORD id) { return Show(id, true); }
 
-HRESULT CNotibar::show(DWORD id, bool still) {
-  stopBlinking();
+HRESULT CNotibar::Show(DWORD id, bool still) {
+  StopBlinking();
   const auto found = m_sets.find(id);
   if (found == m_sets.end()) {
     if (m_hasDefault)
-      addIconDirect(m_defaultIcon);
+      AddIconDirect(m_defaultIcon);
     else
-      deleteIcon();
+      DeleteIcon();
     return E_FAIL;
   }
   m_currentId = id;
@@ -110,7 +110,7 @@ HRESULT CNotibar::show(DWORD id, bool still) {
   // A set without frames leaves the icon as it is.
   if (set.frames.empty()) return S_OK;
   if (still || set.frames.size() == 1) {
-    addIconDirect(set.frames.front());
+    AddIconDirect(set.frames.front());
   } else {
     m_blinking = true;
     Timer::SetTimer(set.interval, m_timerSink.get(), kFrameTimer);
@@ -118,7 +118,7 @@ HRESULT CNotibar::show(DWORD id, bool still) {
   return S_OK;
 }
 
-void CNotibar::stopBlinking() {
+void CNotibar::StopBlinking() {
   m_frameIndex = 0;
   Timer::KillTimer(m_timerSink.get(), kFrameTimer);
   m_blinking = false;
@@ -135,51 +135,51 @@ HRESULT CNotibar::RemoveIconSet(DWORD id) {
   return S_OK;
 }
 
-bool CNotibar::addIconDirect(const QIcon& frame) {
+bool CNotibar::AddIconDirect(const QIcon& frame) {
   if (!m_removed && !m_shown && m_recorded) {
     m_recorded = false;
     if (!m_addFailureLogged) {
       logAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
-             m_recver.window(), true, m_shown, m_removed);
+             m_recver.Window(), true, m_shown, m_removed);
       Log::Flush();
     }
   }
   if (m_recorded) {
-    m_shell->setIcon(frame);
+    m_shell->SetIcon(frame);
     return true;
   }
-  if (!m_recver.window()) {
+  if (!m_recver.Window()) {
     logAdd(u"托盘警告:窗口句柄没有!!! NULL! %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 1,
            nullptr, false, m_shown, m_removed);
     Log::Flush();
     return false;
   }
-  m_shell->setToolTip(m_tooltip.left(kTooltipLength));
-  m_shell->show(frame);
+  m_shell->SetToolTip(m_tooltip.left(kTooltipLength));
+  m_shell->Show(frame);
   m_recorded = true;
-  m_shown = m_shell->isShown();
-  m_locator.SetIcon(m_recver.window(), kIconId);
+  m_shown = m_shell->IsShown();
+  m_locator.SetIcon(m_recver.Window(), kIconId);
   if (m_shown || !m_addFailureLogged) {
     logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
-           m_recver.window(), false, m_shown, m_removed);
+           m_recver.Window(), false, m_shown, m_removed);
     if (!m_shown) Log::Flush();
   }
   m_addFailureLogged = !m_shown;
   return m_shown;
 }
 
-void CNotibar::deleteIcon() {
-  m_shell->hide();
+void CNotibar::DeleteIcon() {
+  m_shell->Hide();
   m_recorded = false;
   m_shown = false;
 }
 
-void CNotibar::onTimer(UINT id) {
+void CNotibar::OnTimer(UINT id) {
   if (id == kFrameTimer) {
     const auto found = m_sets.find(m_currentId);
     const std::vector<QIcon> fallback{m_defaultIcon};
     const std::vector<QIcon>& frames = found != m_sets.end() ? found->second.frames : fallback;
-    if (m_frameIndex < frames.size()) addIconDirect(frames[m_frameIndex++]);
+    if (m_frameIndex < frames.size()) AddIconDirect(frames[m_frameIndex++]);
     if (m_frameIndex >= frames.size()) m_frameIndex = 0;
   } else if (id == kRefreshTimer && !m_blinking) {
     ShowIconSet(m_currentId);
@@ -196,8 +196,8 @@ HRESULT CNotibar::GetIconPos(POINT* point) {
 
 HRESULT CNotibar::RemoveIcon() {
   m_removed = true;
-  stopBlinking();
-  deleteIcon();
+  StopBlinking();
+  DeleteIcon();
   Timer::KillTimer(m_timerSink.get(), kRefreshTimer);
   m_sets.clear();
   m_defaultIcon = QIcon();
@@ -207,7 +207,7 @@ HRESULT CNotibar::RemoveIcon() {
 
 HRESULT CNotibar::GetRecverWnd(HWND* window) {
   if (!window) return E_POINTER;
-  *window = m_recver.window();
+  *window = m_recver.Window();
   return *window ? S_OK : E_FAIL;
 }
 
@@ -235,7 +235,7 @@ HRESULT CNotibar::GetPopupDirection(int cx, int cy, int* direction) {
 
 HRESULT CNotibar::RecreateIcon() {
   if (!m_recorded) return S_OK;
-  deleteIcon();
+  DeleteIcon();
   ShowIconSet(m_currentId);
   return S_OK;
 }
@@ -243,7 +243,7 @@ HRESULT CNotibar::RecreateIcon() {
 HRESULT CNotibar::SuspendMsgBox(BOOL suspend) {
   if (suspend) {
     m_sets.clear();
-    stopBlinking();
+    StopBlinking();
   }
   m_recver.SuspendMsgBox(suspend);
   return S_OK;

@@ -57,13 +57,13 @@ class ZV_TEST_API CNotibar : public ComObject<CNotibar, SingleThreadCount, Dispa
     DWORD interval = 0;
   };
 
-  HRESULT show(DWORD id, bool still);
-  void stopBlinking();
+  HRESULT Show(DWORD id, bool still);
+  void StopBlinking();
   // Adds the shell icon, or changes its frame when it is there; false when the add failed.
-  bool addIconDirect(const QIcon& frame);
-  void deleteIcon();
-  void writeTooltip(bool visible);
-  void onTimer(UINT id);
+  bool AddIconDirect(const QIcon& frame);
+  void DeleteIcon();
+  void WriteTooltip(bool visible);
+  void OnTimer(UINT id);
 
   std::unique_ptr<TrayShell> m_shell;
   ComPtr<TimerForwarder> m_timerSink;

@@ -13,8 +13,8 @@ constexpr LONG kPointOffset = 8;
 bool TrayIconLocator::LocateIcon(RECT* rect, POINT* point) const {
   RECT found{};
   bool located = false;
-  if (m_owner && m_iconId != -1 && m_shell.isShown()) {
-    const QRect area = m_shell.geometry();
+  if (m_owner && m_iconId != -1 && m_shell.IsShown()) {
+    const QRect area = m_shell.Geometry();
     if (!area.isEmpty()) {
       found = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
       located = true;

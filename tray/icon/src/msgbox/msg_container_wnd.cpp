@@ -48,13 +48,13 @@ BOOL CMsgContainerWnd::CreateMsgBox(const RECT& rect, bool growsDown) {
 
 void CMsgContainerWnd::ShowRows() {
   if (m_rows.size() == 0 || !m_hWnd) return;
-  fitToRows(m_rows.size());
+  FitToRows(m_rows.size());
   Invalidate();
   SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(SW_SHOWNOACTIVATE);
 }
 
-void CMsgContainerWnd::fitToRows(std::size_t count) {
+void CMsgContainerWnd::FitToRows(std::size_t count) {
   CRect box;
   GetWindowRect(&box);
   const int height = BoxHeight(count);
@@ -72,19 +72,19 @@ void CMsgContainerWnd::ClearRows() {
   if (m_hWnd) SendMessage(kRowsChangedMessage, 0, 0);
 }
 
-CRect CMsgContainerWnd::ignoreRect() const {
+CRect CMsgContainerWnd::IgnoreRect() const {
   CRect client;
   GetClientRect(&client);
   return CRect(client.left + 10, client.bottom - 20, client.left + 40, client.bottom - 5);
 }
 
-CRect CMsgContainerWnd::viewAllRect() const {
+CRect CMsgContainerWnd::ViewAllRect() const {
   CRect client;
   GetClientRect(&client);
   return CRect(client.right - 70, client.bottom - 20, client.right - 10, client.bottom - 5);
 }
 
-CRect CMsgContainerWnd::rowRect(std::size_t displayIndex) const {
+CRect CMsgContainerWnd::RowRect(std::size_t displayIndex) const {
   CRect client;
   GetClientRect(&client);
   const int top = kListTop + int(displayIndex) * kRowHeight;
@@ -94,19 +94,19 @@ CRect CMsgContainerWnd::rowRect(std::size_t displayIndex) const {
 LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case kRowsChangedMessage:
       m_hotRow = -1;  // the rows under the mouse moved
       if (wParam == 0)
         ShowWindow(SW_HIDE);
       else
-        fitToRows(std::size_t(wParam));
+        FitToRows(std::size_t(wParam));
       Invalidate();
       return 0;
     case WM_LBUTTONDOWN:
-      setHotRow(-1);
-      onClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      SetHotRow(-1);
+      OnClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEMOVE: {
       TRACKMOUSEEVENT track;
@@ -117,13 +117,13 @@ LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_MOUSEHOVER:
-      setHotRow(rowAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+      SetHotRow(RowAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
     case WM_MOUSELEAVE:
-      setHotRow(-1);
+      SetHotRow(-1);
       return 0;
     case WM_TIMER:
-      if (wParam == kHideTimer && !cursorInside()) {
+      if (wParam == kHideTimer && !CursorInside()) {
         ShowWindow(SW_HIDE);
         KillTimer(kHideTimer);
       }
@@ -134,26 +134,26 @@ LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-int CMsgContainerWnd::rowAt(POINT point) const {
+int CMsgContainerWnd::RowAt(POINT point) const {
   for (std::size_t i = 0; i < m_rows.size(); ++i)
-    if (rowRect(i).PtInRect(point)) return int(i);
+    if (RowRect(i).PtInRect(point)) return int(i);
   return -1;
 }
 
-void CMsgContainerWnd::setHotRow(int row) {
+void CMsgContainerWnd::SetHotRow(int row) {
   if (row == m_hotRow) return;
   if (m_hotRow >= 0) {
-    const CRect old = rowRect(std::size_t(m_hotRow));
+    const CRect old = RowRect(std::size_t(m_hotRow));
     InvalidateRect(&old);
   }
   m_hotRow = row;
   if (row >= 0) {
-    const CRect now = rowRect(std::size_t(row));
+    const CRect now = RowRect(std::size_t(row));
     InvalidateRect(&now);
   }
 }
 
-bool CMsgContainerWnd::cursorInside() const {
+bool CMsgContainerWnd::CursorInside() const {
   POINT cursor{};
   GetCursorPos(&cursor);
   CRect box;
@@ -161,7 +161,7 @@ bool CMsgContainerWnd::cursorInside() const {
   return box.PtInRect(cursor);
 }
 
-void CMsgContainerWnd::paint(CDC* dc) {
+void CMsgContainerWnd::Paint(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
@@ -173,50 +173,50 @@ void CMsgContainerWnd::paint(CDC* dc) {
   dc->SetTextColor(kWhite);
   dc->DrawText(u"消息盒子(%1)"_s.arg(m_rows.size()), CRect(8, 9, 88, 29), DT_VCENTER | DT_SINGLELINE);
   dc->SetTextColor(kLinkColour);
-  dc->DrawText(u"忽略"_s, ignoreRect(), DT_VCENTER | DT_SINGLELINE);
-  dc->DrawText(u"查看全部"_s, viewAllRect(), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  dc->DrawText(u"忽略"_s, IgnoreRect(), DT_VCENTER | DT_SINGLELINE);
+  dc->DrawText(u"查看全部"_s, ViewAllRect(), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   dc->SetTextColor(kBlack);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    const MsgRow& row = m_rows.at(i);
-    const CRect area = rowRect(i);
+    const MsgRow& row = m_rows.At(i);
+    const CRect area = RowRect(i);
     if (int(i) == m_hotRow) DrawGrid(kHotTop, kHotBottom, dc, area.left, area.top, area.Width(), area.Height());
     if (!row.picture.isEmpty()) DrawPicture(row.picture, dc, area.left + 2, area.top + 2, 16, 16);
     dc->DrawText(row.text, CRect(area.left + 20, area.top + 2, area.right - 30, area.bottom),
                  DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc->DrawText(u"(%1)"_s.arg(row.count()), CRect(area.right - 50, area.top + 2, area.right - 1, area.bottom),
+    dc->DrawText(u"(%1)"_s.arg(row.Count()), CRect(area.right - 50, area.top + 2, area.right - 1, area.bottom),
                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   }
   dc->SelectObject(old);
 }
 
-void CMsgContainerWnd::onClick(POINT point) {
-  if (viewAllRect().PtInRect(point)) {
+void CMsgContainerWnd::OnClick(POINT point) {
+  if (ViewAllRect().PtInRect(point)) {
     ShowWindow(SW_HIDE);
-    openAll();
+    OpenAll();
     return;
   }
-  if (ignoreRect().PtInRect(point)) {
+  if (IgnoreRect().PtInRect(point)) {
     if (const auto tray = FindService<ITrayMgr>(m_lookUp)) tray->ClearPendingMsgs();
     ClearRows();
     return;
   }
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    if (!rowRect(i).PtInRect(point)) continue;
-    const MsgRow row = m_rows.at(i);  // opening may remove it
-    openRow(row);
+    if (!RowRect(i).PtInRect(point)) continue;
+    const MsgRow row = m_rows.At(i);  // opening may remove it
+    OpenRow(row);
     return;
   }
 }
 
-void CMsgContainerWnd::openAll() {
+void CMsgContainerWnd::OpenAll() {
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
   if (!chains) return;
   for (const auto& chain : allChains(chains.get())) chain->TakeAll();
 }
 
-void CMsgContainerWnd::openRow(const MsgRow& row) {
+void CMsgContainerWnd::OpenRow(const MsgRow& row) {
   if (row.mainType == u"system") {
-    openSystemRow(row);
+    OpenSystemRow(row);
     return;
   }
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
@@ -230,7 +230,7 @@ void CMsgContainerWnd::openRow(const MsgRow& row) {
 
 // System notices: every message of the row's kind opens; teaching messages only the last of
 // a chain, the earlier ones are dropped.
-void CMsgContainerWnd::openSystemRow(const MsgRow& row) {
+void CMsgContainerWnd::OpenSystemRow(const MsgRow& row) {
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
   if (!chains) return;
   for (const auto& chain : allChains(chains.get())) {

@@ -28,28 +28,28 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
   void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
                      bool add);
   void ClearRows();
-  const MsgRows& rows() const { return m_rows; }
+  const MsgRows& Rows() const { return m_rows; }
 
   // The clickable places, in client coordinates.
-  CRect ignoreRect() const;
-  CRect viewAllRect() const;
-  CRect rowRect(std::size_t displayIndex) const;
+  CRect IgnoreRect() const;
+  CRect ViewAllRect() const;
+  CRect RowRect(std::size_t displayIndex) const;
   // The row under the resting mouse, drawn in the highlight; -1 when none.
-  int hotRow() const { return m_hotRow; }
+  int HotRow() const { return m_hotRow; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void fitToRows(std::size_t count);
-  void paint(CDC* dc);
-  void onClick(POINT point);
-  void openRow(const MsgRow& row);
-  void openSystemRow(const MsgRow& row);
-  void openAll();
-  bool cursorInside() const;
-  int rowAt(POINT point) const;
-  void setHotRow(int row);
+  void FitToRows(std::size_t count);
+  void Paint(CDC* dc);
+  void OnClick(POINT point);
+  void OpenRow(const MsgRow& row);
+  void OpenSystemRow(const MsgRow& row);
+  void OpenAll();
+  bool CursorInside() const;
+  int RowAt(POINT point) const;
+  void SetHotRow(int row);
 
   ServiceSource m_lookUp;
   MsgRows m_rows;

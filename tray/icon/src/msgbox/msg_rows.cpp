@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace notibar {
 
-DWORD MsgRow::count() const {
+DWORD MsgRow::Count() const {
   DWORD total = 0;
   for (const auto& [chain, held] : chainCounts) total += held;
   return total;
@@ -22,7 +22,7 @@ DWORD ParseKeyNumber(const QString& keyText) {
   return number;
 }
 
-MsgRows::Key MsgRows::keyOf(const QString& mainType, const QString& subType, const QString& keyText) {
+MsgRows::Key MsgRows::KeyOf(const QString& mainType, const QString& subType, const QString& keyText) {
   if (subType == u"3") return {kVerificationRow, mainType};
   if (mainType == u"system" && subType == u"imsysmsg") return {kSystemRow, mainType};
   return {ParseKeyNumber(keyText), mainType};
@@ -30,7 +30,7 @@ MsgRows::Key MsgRows::keyOf(const QString& mainType, const QString& subType, con
 
 void MsgRows::Update(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
                      bool add) {
-  const Key key = keyOf(mainType, subType, keyText);
+  const Key key = KeyOf(mainType, subType, keyText);
   const QString chain = subType + u'/' + keyText;
   auto found = m_rows.find(key);
   if (!add) {
@@ -67,7 +67,7 @@ void MsgRows::Clear() {
   m_order.clear();
 }
 
-const MsgRow& MsgRows::at(std::size_t displayIndex) const {
+const MsgRow& MsgRows::At(std::size_t displayIndex) const {
   return m_rows.at(m_order[m_order.size() - 1 - displayIndex]);
 }
 

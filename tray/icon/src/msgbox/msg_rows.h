@@ -26,7 +26,7 @@ struct ZV_TEST_API MsgRow {
   QString mainType, subType, keyText;
   QString text, picture;
   DWORD msgId = 0;  // the message that added or last refreshed the row
-  DWORD count() const;
+  DWORD Count() const;
 
   std::map<QString, DWORD> chainCounts;  // "subtype/key" -> messages that chain holds
 };
@@ -49,11 +49,11 @@ class ZV_TEST_API MsgRows {
 
   std::size_t size() const { return m_order.size(); }
   // Display index 0 is the row added last.
-  const MsgRow& at(std::size_t displayIndex) const;
+  const MsgRow& At(std::size_t displayIndex) const;
 
  private:
   using Key = std::pair<DWORD, QString>;
-  static Key keyOf(const QString& mainType, const QString& subType, const QString& keyText);
+  static Key KeyOf(const QString& mainType, const QString& subType, const QString& keyText);
 
   RowLooks m_looks;
   std::map<Key, MsgRow> m_rows;

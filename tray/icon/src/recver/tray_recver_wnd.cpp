@@ -58,7 +58,7 @@ WORD statusOfCommand(UINT id) {
 
 }  // namespace
 
-CTrayRecverWnd::CTrayRecverWnd() : m_selfUin([] { return ContactUtil::GetSelfUin(); }) {}
+CTrayRecverWnd::CTrayRecverWnd() : m_selfUin([this] { return ContactUtil::GetSelfUin(m_services); }) {}
 
 CTrayRecverWnd::~CTrayRecverWnd() { Destroy(); }
 
@@ -68,7 +68,7 @@ bool CTrayRecverWnd::Create(ITrayIconSink* sink, ITrayIcon* owner, std::function
   m_owner = owner;
   m_cursor = std::move(cursor);
   m_box = std::make_unique<CMsgContainerWnd>(m_services);
-  m_window = CreateMessageWindow(u"notibarwnd", &CTrayRecverWnd::procedure, this);
+  m_window = CreateMessageWindow(u"notibarwnd", &CTrayRecverWnd::Procedure, this);
   if (m_window) SetTimer(m_window, kHoverPollTimer, kHoverPollMs);
   return m_window != nullptr;
 }
@@ -80,22 +80,22 @@ void CTrayRecverWnd::Destroy() {
   DestroyWindow(window);  // its WM_DESTROY no longer reaches this object
   if (m_box && m_box->m_hWnd) m_box->DestroyWindow();
   if (m_about && m_about->m_hWnd) m_about->DestroyWindow();
-  passOn(0, WM_DESTROY);
+  PassOn(0, WM_DESTROY);
   m_sink.reset();
 }
 
-LRESULT CTrayRecverWnd::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CTrayRecverWnd::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<CTrayRecverWnd*>(GetWindowLongPtr(window, GWLP_USERDATA));
   if (!self || self->m_window != window) return 0;
   switch (message) {
     case kTrayCallbackMessage:
-      self->onIconMessage(UINT(wParam), UINT(lParam));
+      self->OnIconMessage(UINT(wParam), UINT(lParam));
       break;
     case WM_TIMER:
-      self->onTimer(UINT_PTR(wParam));
+      self->OnTimer(UINT_PTR(wParam));
       break;
     case WM_COMMAND:
-      self->onCommand(UINT(wParam & 0xFFFF));
+      self->OnCommand(UINT(wParam & 0xFFFF));
       break;
     default:
       break;
@@ -103,7 +103,7 @@ LRESULT CTrayRecverWnd::procedure(HWND window, UINT message, WPARAM wParam, LPAR
   return 0;
 }
 
-void CTrayRecverWnd::onIconMessage(UINT iconId, UINT mouse) {
+void CTrayRecverWnd::OnIconMessage(UINT iconId, UINT mouse) {
   switch (mouse) {
     case kMouseMove:
       if (m_hovering) return;
@@ -131,26 +131,26 @@ void CTrayRecverWnd::onIconMessage(UINT iconId, UINT mouse) {
     default:
       break;
   }
-  passOn(iconId, mouse);
+  PassOn(iconId, mouse);
 }
 
-void CTrayRecverWnd::onTimer(UINT_PTR id) {
+void CTrayRecverWnd::OnTimer(UINT_PTR id) {
   if (id == kClickDelayTimer) {
     KillTimer(m_window, kClickDelayTimer);
-    if (m_clickPending) passOn(m_savedId, m_savedMessage);
+    if (m_clickPending) PassOn(m_savedId, m_savedMessage);
     m_clickPending = false;
   } else if (id == kLeaveTimer) {
-    if (cursorOnIcon()) return;
+    if (CursorOnIcon()) return;
     ShowMsgBox(false);
     KillTimer(m_window, kLeaveTimer);
     m_hovering = false;
-    passOn(m_savedId, kMouseLeave);
+    PassOn(m_savedId, kMouseLeave);
   } else if (id == kHoverPollTimer) {
-    if (!m_hovering && cursorOnIcon()) onIconMessage(1, kMouseMove);
+    if (!m_hovering && CursorOnIcon()) OnIconMessage(1, kMouseMove);
   }
 }
 
-bool CTrayRecverWnd::cursorOnIcon() const {
+bool CTrayRecverWnd::CursorOnIcon() const {
   POINT icon{};
   if (!m_owner || !m_cursor || FAILED(m_owner->GetIconPos(&icon))) return false;
   const POINT cursor = m_cursor();
@@ -203,13 +203,13 @@ void CTrayRecverWnd::UpdateMsgItem(const QString& mainType, const QString& subTy
   if (m_box) m_box->UpdateMsgItem(mainType, subType, keyText, msgId, count, add);
 }
 
-void CTrayRecverWnd::onCommand(UINT id) {
+void CTrayRecverWnd::OnCommand(UINT id) {
   switch (id) {
     case kCmdShowMain:
-      showMainWindow();
+      ShowMainWindow();
       break;
     case kCmdExit:
-      exit();
+      Exit();
       break;
     case kCmdAbout:
       if (!m_about) m_about = std::make_unique<CAboutDlg>();
@@ -227,12 +227,12 @@ void CTrayRecverWnd::onCommand(UINT id) {
   }
 }
 
-void CTrayRecverWnd::passOn(UINT iconId, UINT mouse) const {
+void CTrayRecverWnd::PassOn(UINT iconId, UINT mouse) const {
   if (m_sink) m_sink->OnTrayNotify(iconId, mouse);
 }
 
-void CTrayRecverWnd::showMainWindow() const {
-  const DWORD uin = ContactUtil::GetSelfUin();
+void CTrayRecverWnd::ShowMainWindow() const {
+  const DWORD uin = ContactUtil::GetSelfUin(m_services);
   WORD status = 255;
   if (uin != 0) {
     const auto statuses = FindService<IContactStatusMgr>(m_services);
@@ -242,7 +242,7 @@ void CTrayRecverWnd::showMainWindow() const {
     homedeck->ShowOrCloseWindow(uin, status, homedeck::kWindowActionShow);
 }
 
-void CTrayRecverWnd::exit() const {
+void CTrayRecverWnd::Exit() const {
   if (const auto flow = FindService<IExitFlow>(m_services)) {
     DWORD invalid = 0;
     if (SUCCEEDED(flow->IsHomedeckInvalid(&invalid)) && invalid) {
@@ -254,7 +254,7 @@ void CTrayRecverWnd::exit() const {
   }
   if (embeddedByHandle()) return;
   if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
-    homedeck->ShowOrCloseWindow(ContactUtil::GetSelfUin(), 0, homedeck::kWindowActionClose);
+    homedeck->ShowOrCloseWindow(ContactUtil::GetSelfUin(m_services), 0, homedeck::kWindowActionClose);
   if (m_owner) m_owner->RemoveIcon();
 }
 

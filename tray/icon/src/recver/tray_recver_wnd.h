@@ -35,7 +35,7 @@ class ZV_TEST_API CTrayRecverWnd {
   // where the mouse is, for the hover.
   bool Create(ITrayIconSink* sink, ITrayIcon* owner, std::function<POINT()> cursor);
   void Destroy();
-  HWND window() const { return m_window; }
+  HWND Window() const { return m_window; }
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
   void SetSelfUinSource(std::function<DWORD()> selfUin) { m_selfUin = std::move(selfUin); }
 
@@ -46,19 +46,19 @@ class ZV_TEST_API CTrayRecverWnd {
   void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
                      bool add);
   // Null before Create.
-  CMsgContainerWnd* msgBox() const { return m_box.get(); }
+  CMsgContainerWnd* MsgBox() const { return m_box.get(); }
   // Null before the first request for it.
-  CAboutDlg* aboutBox() const { return m_about.get(); }
+  CAboutDlg* AboutBox() const { return m_about.get(); }
 
  private:
-  static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void onIconMessage(UINT iconId, UINT mouse);
-  void onTimer(UINT_PTR id);
-  void onCommand(UINT id);
-  void passOn(UINT iconId, UINT mouse) const;
-  void showMainWindow() const;
-  void exit() const;
-  bool cursorOnIcon() const;
+  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnIconMessage(UINT iconId, UINT mouse);
+  void OnTimer(UINT_PTR id);
+  void OnCommand(UINT id);
+  void PassOn(UINT iconId, UINT mouse) const;
+  void ShowMainWindow() const;
+  void Exit() const;
+  bool CursorOnIcon() const;
 
   HWND m_window = nullptr;
   ComPtr<ITrayIconSink> m_sink;

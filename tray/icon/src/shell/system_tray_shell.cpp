@@ -44,17 +44,17 @@ class SystemTrayShell final : public TrayShell {
     });
   }
   ~SystemTrayShell() override { delete m_icon; }
-  void setMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
-  void show(const QIcon& frame) override {
+  void SetMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
+  void Show(const QIcon& frame) override {
     m_icon->setIcon(visibleFrame(frame));
     m_icon->show();
   }
-  void setIcon(const QIcon& frame) override { m_icon->setIcon(visibleFrame(frame)); }
-  void setToolTip(const QString& text) override { m_icon->setToolTip(text); }
-  void hide() override { m_icon->hide(); }
-  bool isShown() const override { return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
-  QRect geometry() const override { return m_icon->geometry(); }
-  QPoint cursorPos() const override { return QCursor::pos(); }
+  void SetIcon(const QIcon& frame) override { m_icon->setIcon(visibleFrame(frame)); }
+  void SetToolTip(const QString& text) override { m_icon->setToolTip(text); }
+  void Hide() override { m_icon->hide(); }
+  bool IsShown() const override { return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+  QRect Geometry() const override { return m_icon->geometry(); }
+  QPoint CursorPos() const override { return QCursor::pos(); }
 
  private:
   // A child of the application, where tools that look over the application's objects find it;

@@ -19,17 +19,17 @@ class TrayShell {
  public:
   virtual ~TrayShell() = default;
   // Mouse messages of the icon (Windows numbers) go to `handler`.
-  virtual void setMouseHandler(std::function<void(UINT message)> handler) = 0;
-  virtual void show(const QIcon& frame) = 0;
-  virtual void setIcon(const QIcon& frame) = 0;
-  virtual void setToolTip(const QString& text) = 0;
-  virtual void hide() = 0;
+  virtual void SetMouseHandler(std::function<void(UINT message)> handler) = 0;
+  virtual void Show(const QIcon& frame) = 0;
+  virtual void SetIcon(const QIcon& frame) = 0;
+  virtual void SetToolTip(const QString& text) = 0;
+  virtual void Hide() = 0;
   // Visible in a notification area that exists.
-  virtual bool isShown() const = 0;
+  virtual bool IsShown() const = 0;
   // Empty when the host does not tell.
-  virtual QRect geometry() const = 0;
+  virtual QRect Geometry() const = 0;
   // Where the mouse is on the screen.
-  virtual QPoint cursorPos() const = 0;
+  virtual QPoint CursorPos() const = 0;
 };
 
 using TrayShellFactory = std::function<std::unique_ptr<TrayShell>()>;

@@ -23,18 +23,18 @@ struct ShellState {
 class FakeTrayShell final : public notibar::TrayShell {
  public:
   explicit FakeTrayShell(std::shared_ptr<ShellState> state) : m_state(std::move(state)) {}
-  void setMouseHandler(std::function<void(UINT)> handler) override { m_state->mouse = std::move(handler); }
-  void show(const QIcon& frame) override {
+  void SetMouseHandler(std::function<void(UINT)> handler) override { m_state->mouse = std::move(handler); }
+  void Show(const QIcon& frame) override {
     m_state->frame = frame;
     m_state->visible = true;
     ++m_state->shows;
   }
-  void setIcon(const QIcon& frame) override { m_state->frame = frame; }
-  void setToolTip(const QString& text) override { m_state->toolTip = text; }
-  void hide() override { m_state->visible = false; }
-  bool isShown() const override { return m_state->visible && m_state->trayPresent; }
-  QRect geometry() const override { return m_state->visible ? m_state->geometry : QRect(); }
-  QPoint cursorPos() const override { return m_state->cursor; }
+  void SetIcon(const QIcon& frame) override { m_state->frame = frame; }
+  void SetToolTip(const QString& text) override { m_state->toolTip = text; }
+  void Hide() override { m_state->visible = false; }
+  bool IsShown() const override { return m_state->visible && m_state->trayPresent; }
+  QRect Geometry() const override { return m_state->visible ? m_state->geometry : QRect(); }
+  QPoint CursorPos() const override { return m_state->cursor; }
 
  private:
   std::shared_ptr<ShellState> m_state;

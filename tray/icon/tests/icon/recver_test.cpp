@@ -44,7 +44,7 @@ struct RecverFixture : ::testing::Test {
     recver.Create(log.get(), owner.get(), [this] { return POINT{shell.state->cursor.x(), shell.state->cursor.y()}; });
   }
 
-  void mouse(UINT message) { SendMessage(recver.window(), kTrayCallbackMessage, 1, LPARAM(message)); }
+  void mouse(UINT message) { SendMessage(recver.Window(), kTrayCallbackMessage, 1, LPARAM(message)); }
 
   const UINT doubleClick = UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval());
   testing_support::ScopedManualClock clock;
@@ -114,19 +114,19 @@ TEST_F(RecverFixture, MenuCommands) {
   };
   for (const Case& c : cases) {
     centre->statusChanges.clear();
-    SendMessage(recver.window(), WM_COMMAND, c.command, 0);
+    SendMessage(recver.Window(), WM_COMMAND, c.command, 0);
     EXPECT_EQ(centre->statusChanges, c.statusChanges) << c.command;
   }
   // Nobody is signed in: the login window is asked for.
-  SendMessage(recver.window(), WM_COMMAND, kCmdShowMain, 0);
+  SendMessage(recver.Window(), WM_COMMAND, kCmdShowMain, 0);
   ASSERT_EQ(homedeck->calls.size(), 1u);
   EXPECT_EQ(homedeck->calls[0].name, u"ShowOrCloseWindow");
   EXPECT_EQ(homedeck->calls[0].args, (QStringList{u"0"_qs, u"255"_qs, u"1"_qs}));
 }
 
 TEST_F(RecverFixture, TheAboutBoxShowsTheVersionOnceAndComesBackAfterClosing) {
-  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);
-  CAboutDlg* about = recver.aboutBox();
+  SendMessage(recver.Window(), WM_COMMAND, kCmdAbout, 0);
+  CAboutDlg* about = recver.AboutBox();
   ASSERT_TRUE(about && about->m_hWnd);
   const HWND first = about->m_hWnd;
   EXPECT_TRUE(about->IsWindowVisible());
@@ -134,11 +134,11 @@ TEST_F(RecverFixture, TheAboutBoxShowsTheVersionOnceAndComesBackAfterClosing) {
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version->GetWindowText(), Version::GetProductVersionText());
   EXPECT_TRUE(version->IsWindowVisible());
-  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);  // one box: brought to the front
+  SendMessage(recver.Window(), WM_COMMAND, kCmdAbout, 0);  // one box: brought to the front
   EXPECT_EQ(about->m_hWnd, first);
   about->SendMessage(WM_CLOSE, 0, 0);
   EXPECT_EQ(about->m_hWnd, nullptr);
-  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);
+  SendMessage(recver.Window(), WM_COMMAND, kCmdAbout, 0);
   EXPECT_TRUE(about->m_hWnd && about->IsWindowVisible());
   recver.Destroy();  // the box goes with the receiver window
   EXPECT_EQ(about->m_hWnd, nullptr);
@@ -146,14 +146,14 @@ TEST_F(RecverFixture, TheAboutBoxShowsTheVersionOnceAndComesBackAfterClosing) {
 
 TEST_F(RecverFixture, ExitClosesTheMainWindowAndRemovesTheIcon) {
   ASSERT_TRUE(shell.state->visible);
-  SendMessage(recver.window(), WM_COMMAND, kCmdExit, 0);
+  SendMessage(recver.Window(), WM_COMMAND, kCmdExit, 0);
   ASSERT_EQ(homedeck->calls.size(), 1u);
   EXPECT_EQ(homedeck->calls[0].args, (QStringList{u"0"_qs, u"0"_qs, u"2"_qs}));
   EXPECT_FALSE(shell.state->visible);
 }
 
 TEST_F(RecverFixture, DestroyingTheWindowTellsTheSink) {
-  const HWND window = recver.window();
+  const HWND window = recver.Window();
   recver.Destroy();
   EXPECT_EQ(log->messages, std::vector<UINT>{WM_DESTROY});
   EXPECT_FALSE(IsWindow(window));

@@ -75,12 +75,12 @@ struct BoxFixture : ::testing::Test {
   }
   CRect boxRect() const {
     CRect rect;
-    recver.msgBox()->GetWindowRect(&rect);
+    recver.MsgBox()->GetWindowRect(&rect);
     return rect;
   }
   void click(const CRect& area) {
     const CPoint centre = area.CenterPoint();
-    recver.msgBox()->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(centre.x, centre.y));
+    recver.MsgBox()->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(centre.x, centre.y));
   }
 
   testing_support::ScopedManualClock clock;
@@ -96,14 +96,14 @@ struct BoxFixture : ::testing::Test {
 TEST_F(BoxFixture, NoBoxBeforeLogin) {
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   hover();
-  EXPECT_EQ(recver.msgBox()->m_hWnd, nullptr);
+  EXPECT_EQ(recver.MsgBox()->m_hWnd, nullptr);
 }
 
 TEST_F(BoxFixture, TheBoxSitsAboveTheIconAndFollowsItsRows) {
   selfUin = 8001;
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   hover();
-  ASSERT_TRUE(recver.msgBox()->IsWindowVisible());
+  ASSERT_TRUE(recver.MsgBox()->IsWindowVisible());
   const CRect first = boxRect();
   EXPECT_EQ(first.left, 308);
   EXPECT_EQ(first.Width(), kMsgBoxWidth);
@@ -118,7 +118,7 @@ TEST_F(BoxFixture, TheBoxSitsAboveTheIconAndFollowsItsRows) {
 
   for (const QString& key : {u"9"_s, u"10"_s}) update(u"group"_s, u"groupmsg"_s, key, 0, 0, false);
   update(u"system"_s, u"3"_s, u"100"_s, 0, 0, false);
-  EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
+  EXPECT_FALSE(recver.MsgBox()->IsWindowVisible());
 }
 
 // An icon near the top of the screen (a panel there): the box hangs below it and grows down.
@@ -127,7 +127,7 @@ TEST_F(BoxFixture, TheBoxHangsBelowAnIconInTheUpperHalfOfTheScreen) {
   shell.state->geometry = QRect(300, 2, 16, 16);
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   hover();
-  ASSERT_TRUE(recver.msgBox()->IsWindowVisible());
+  ASSERT_TRUE(recver.MsgBox()->IsWindowVisible());
   const CRect first = boxRect();
   EXPECT_EQ(first.top, 10 + 15);
   EXPECT_EQ(first.Height(), 90);
@@ -143,7 +143,7 @@ TEST_F(BoxFixture, TheRowUnderTheRestingMouseIsDrawnInTheHighlight) {
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   update(u"group"_s, u"groupmsg"_s, u"10"_s, 2, 1, true);
   hover();
-  CMsgContainerWnd& box = *recver.msgBox();
+  CMsgContainerWnd& box = *recver.MsgBox();
   ASSERT_TRUE(box.IsWindowVisible());
   const auto rest = [&](UINT message, const CRect& area) {
     const CPoint centre = area.CenterPoint();
@@ -152,21 +152,21 @@ TEST_F(BoxFixture, TheRowUnderTheRestingMouseIsDrawnInTheHighlight) {
   const auto colourAt = [&](const CRect& area) {
     return box.widget()->grab().toImage().pixelColor(area.left + 1, area.top);
   };
-  EXPECT_EQ(colourAt(box.rowRect(1)), QColor(Qt::white));
-  rest(WM_MOUSEHOVER, box.rowRect(1));
-  EXPECT_EQ(box.hotRow(), 1);
-  EXPECT_EQ(colourAt(box.rowRect(1)), QColor(185, 220, 245));  // the top of the gradient
-  EXPECT_EQ(colourAt(box.rowRect(0)), QColor(Qt::white));
-  rest(WM_MOUSEHOVER, box.ignoreRect());  // below the rows
-  EXPECT_EQ(box.hotRow(), -1);
-  rest(WM_MOUSEHOVER, box.rowRect(0));
+  EXPECT_EQ(colourAt(box.RowRect(1)), QColor(Qt::white));
+  rest(WM_MOUSEHOVER, box.RowRect(1));
+  EXPECT_EQ(box.HotRow(), 1);
+  EXPECT_EQ(colourAt(box.RowRect(1)), QColor(185, 220, 245));  // the top of the gradient
+  EXPECT_EQ(colourAt(box.RowRect(0)), QColor(Qt::white));
+  rest(WM_MOUSEHOVER, box.IgnoreRect());  // below the rows
+  EXPECT_EQ(box.HotRow(), -1);
+  rest(WM_MOUSEHOVER, box.RowRect(0));
   box.SendMessage(WM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(box.hotRow(), -1);
-  EXPECT_EQ(colourAt(box.rowRect(0)), QColor(Qt::white));
+  EXPECT_EQ(box.HotRow(), -1);
+  EXPECT_EQ(colourAt(box.RowRect(0)), QColor(Qt::white));
   // Rows that change under the mouse leave none highlighted.
-  rest(WM_MOUSEHOVER, box.rowRect(1));
+  rest(WM_MOUSEHOVER, box.RowRect(1));
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 0, 0, false);
-  EXPECT_EQ(box.hotRow(), -1);
+  EXPECT_EQ(box.HotRow(), -1);
 }
 
 TEST_F(BoxFixture, NearTheRightEdgeTheBoxKeeps229PixelsToIt) {
@@ -182,10 +182,10 @@ TEST_F(BoxFixture, IgnoreClearsTheTrayAndTheBox) {
   selfUin = 8001;
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   hover();
-  click(recver.msgBox()->ignoreRect());
+  click(recver.MsgBox()->IgnoreRect());
   EXPECT_EQ(tray->clears, 1);
-  EXPECT_EQ(recver.msgBox()->rows().size(), 0u);
-  EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
+  EXPECT_EQ(recver.MsgBox()->Rows().size(), 0u);
+  EXPECT_FALSE(recver.MsgBox()->IsWindowVisible());
 }
 
 TEST_F(BoxFixture, ViewAllOpensEveryChainAndARowOpensItsMessage) {
@@ -194,22 +194,22 @@ TEST_F(BoxFixture, ViewAllOpensEveryChainAndARowOpensItsMessage) {
   chains->add(u"buddy"_s, u"ccmsg"_s, u"7"_s, 1);
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 41, 1, true);
   hover();
-  click(recver.msgBox()->rowRect(0));
+  click(recver.MsgBox()->RowRect(0));
   EXPECT_EQ(chains->taken, std::vector<QString>{u"group/groupmsg/9#41"_s});
   chains->taken.clear();
-  click(recver.msgBox()->viewAllRect());
+  click(recver.MsgBox()->ViewAllRect());
   EXPECT_EQ(chains->taken, (std::vector<QString>{u"group/groupmsg/9#all"_s, u"buddy/ccmsg/7#all"_s}));
-  EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
+  EXPECT_FALSE(recver.MsgBox()->IsWindowVisible());
 }
 
 TEST_F(BoxFixture, LeavingTheIconHidesTheBoxOnceTheCursorIsAway) {
   selfUin = 8001;
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   hover();
-  ASSERT_TRUE(recver.msgBox()->IsWindowVisible());
+  ASSERT_TRUE(recver.MsgBox()->IsWindowVisible());
   shell.state->cursor = QPoint(-100, -100);
   clock->advance(2000);
-  EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
+  EXPECT_FALSE(recver.MsgBox()->IsWindowVisible());
 }
 
 TEST_F(BoxFixture, ASuspendedBoxDoesNotShow) {
@@ -217,7 +217,7 @@ TEST_F(BoxFixture, ASuspendedBoxDoesNotShow) {
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
   recver.SuspendMsgBox(true);
   hover();
-  EXPECT_EQ(recver.msgBox()->m_hWnd, nullptr);
+  EXPECT_EQ(recver.MsgBox()->m_hWnd, nullptr);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ struct Rows : ::testing::Test {
   QStringList shown() const {
     QStringList out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const MsgRow& row = rows.at(i);
-      out << u"%1/%2/%3"_s.arg(row.number).arg(row.mainType).arg(row.count());
+      const MsgRow& row = rows.At(i);
+      out << u"%1/%2/%3"_s.arg(row.number).arg(row.mainType).arg(row.Count());
     }
     return out;
   }
@@ -79,10 +79,10 @@ TEST_F(Rows, TheRowKeepsTheLatestMessageAndItsFirstLook) {
   add(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 41);
   add(u"group"_s, u"teachmsg"_s, u"9"_s, 1, 42);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows.at(0).msgId, 42u);
-  EXPECT_EQ(rows.at(0).subType, u"groupmsg"_s);
-  EXPECT_EQ(rows.at(0).text, u"group(9)"_s);
-  EXPECT_EQ(rows.at(0).count(), 2u);
+  EXPECT_EQ(rows.At(0).msgId, 42u);
+  EXPECT_EQ(rows.At(0).subType, u"groupmsg"_s);
+  EXPECT_EQ(rows.At(0).text, u"group(9)"_s);
+  EXPECT_EQ(rows.At(0).Count(), 2u);
 }
 
 TEST(MsgRowNumbers, KeyTextsAndBoxHeights) {

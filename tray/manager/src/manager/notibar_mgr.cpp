@@ -37,12 +37,12 @@ TrayMgrEnvironment TrayMgrEnvironment::Platform() {
     if (PlatformCore::GetCore(core.put()) && core) (void)core->CreateObject(icon.put());
     return icon;
   };
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
   environment.exitState = [] { return AppUtil::QueryExitState(); };
   environment.now = [] { return TimeUtil::GetServerTime(); };
   environment.loadIcon = [](const QString& file) { return QIcon(file); };
   environment.messageFrames = [lookUp = environment.lookUp](const QString& mainType, const QString& key) {
-    return MessageFrames(mainType, key, FindService<IContactInfoCore>(lookUp).get());
+    return MessageFrames(lookUp, mainType, key, FindService<IContactInfoCore>(lookUp).get());
   };
   environment.trackMenu = TrackTrayMenu;
   return environment;
@@ -100,7 +100,7 @@ HRESULT CDORNotibarMgr::SetMsgOrder(int mode) {
   if (mode == m_orderMode) return S_OK;
   m_orderMode = mode;
   if (!m_pending.empty() && m_icon) {
-    m_pending.sort();
+    m_pending.Sort();
     m_icon->ShowIconSet(m_pending.front().iconSet);
   }
   return S_OK;
@@ -115,11 +115,11 @@ HRESULT CDORNotibarMgr::RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) {
       m_menuMode = kMenuAfterLogin;
     }
   }
-  refresh();
+  Refresh();
   return S_OK;
 }
 
-void CDORNotibarMgr::refresh() {
+void CDORNotibarMgr::Refresh() {
   const auto centre = FindService<IIMCenter>(m_env.lookUp);
   BStr account;
   if (!centre || FAILED(centre->GetAccount(account.put())) || !m_icon) return;
@@ -134,7 +134,7 @@ HRESULT CDORNotibarMgr::RecreateTrayIcon() { return m_icon ? m_icon->RecreateIco
 HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
   if (!m_icon) return E_NOINTERFACE;
   const QString main = text(mainType), sub = text(subType), id = text(key);
-  if (PendingItem* listed = m_pending.find(main, sub, id)) {
+  if (PendingItem* listed = m_pending.Find(main, sub, id)) {
     listed->time = m_env.now();
     m_icon->ShowIconSet(listed->iconSet);
   } else {
@@ -144,7 +144,7 @@ HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
     m_pending.PushFront({main, sub, id, set, m_env.now()});
     m_icon->ShowIconSet(set);
   }
-  m_pending.sort();
+  m_pending.Sort();
   if (main == u"buddy") {
     BOOL autoShow = 0;
     if (const auto setting = FindService<ITalkpaneSetting>(m_env.lookUp);
@@ -156,16 +156,16 @@ HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
 
 HRESULT CDORNotibarMgr::RemovePendingMsg(BSTR mainType, BSTR subType, BSTR key) {
   if (!m_icon) return E_NOINTERFACE;
-  const PendingItem* listed = m_pending.find(text(mainType), text(subType), text(key));
+  const PendingItem* listed = m_pending.Find(text(mainType), text(subType), text(key));
   if (!listed) return E_FAIL;
   const DWORD set = listed->iconSet;
-  m_pending.erase(listed);
+  m_pending.Erase(listed);
   m_icon->RemoveIconSet(set);
-  showFirstOrStatus();
+  ShowFirstOrStatus();
   return S_OK;
 }
 
-void CDORNotibarMgr::showFirstOrStatus() {
+void CDORNotibarMgr::ShowFirstOrStatus() {
   if (!m_icon) return;
   m_icon->ShowIconSet(m_pending.empty() ? 0 : m_pending.front().iconSet);
 }
@@ -199,12 +199,12 @@ HRESULT CDORNotibarMgr::ClearPendingMsgs() {
 
 HRESULT CDORNotibarMgr::OnTrayNotify(UINT, UINT message) {
   if (message == WM_DESTROY) return RemoveTrayIcon();
-  if (!reconnectTipTakes(message)) onClickOrMenu(message);
+  if (!ReconnectTipTakes(message)) OnClickOrMenu(message);
   return S_OK;
 }
 
 // While a reconnection waits, its tip stands in for the tooltip when the mouse rests on the icon.
-bool CDORNotibarMgr::reconnectTipTakes(UINT message) {
+bool CDORNotibarMgr::ReconnectTipTakes(UINT message) {
   if (!m_loggedIn || !m_icon || (message != kMouseMove && message != kMouseLeave)) return false;
   const auto reconnect = FindService<IReconnectMgr>(m_env.lookUp);
   if (!reconnect) return false;
@@ -223,7 +223,7 @@ bool CDORNotibarMgr::reconnectTipTakes(UINT message) {
   return false;
 }
 
-void CDORNotibarMgr::onClickOrMenu(UINT message) {
+void CDORNotibarMgr::OnClickOrMenu(UINT message) {
   switch (message) {
     case kLeftDown:
     case kLeftUp:
@@ -238,7 +238,7 @@ void CDORNotibarMgr::onClickOrMenu(UINT message) {
       HWND window = nullptr;
       if (!m_icon || FAILED(m_icon->GetRecverWnd(&window))) return;
       WORD status = 255;
-      ContactUtil::GetContactStatus(m_env.selfUin(), status);
+      ContactUtil::GetContactStatus(m_env.lookUp, m_env.selfUin(), status);
       if (m_env.trackMenu) m_env.trackMenu(m_menuMode, status, window);
       break;
     }
@@ -260,7 +260,7 @@ HRESULT CDORNotibarMgr::OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* r
   m_menuMode = kMenuAfterLogin;
   if (!record) return E_INVALIDARG;
   m_statusIcon = StatusIconOf(BaseData::ReadWord(record, u"@wStatus"));
-  refresh();
+  Refresh();
   return S_OK;
 }
 
@@ -280,7 +280,7 @@ HRESULT CDORNotibarMgr::OnMsgRemoved(BSTR mainType, BSTR subType, BSTR key, DWOR
 HRESULT CDORNotibarMgr::OnLoginEnd() {
   if (!m_icon) return S_OK;
   if (m_pending.empty()) m_icon->ShowTooltip(1);
-  showFirstOrStatus();
+  ShowFirstOrStatus();
   return S_OK;
 }
 

@@ -68,18 +68,18 @@ class ZV_TEST_API CDORNotibarMgr
   HRESULT OnLoginSucc();
   HRESULT OnRouteData(LPCWSTR route, IBaseData* data, IUnknown* extra);
 
-  UINT statusIcon() const { return m_statusIcon; }
-  UINT menuMode() const { return m_menuMode; }
-  const PendingList& pending() const { return m_pending; }
+  UINT StatusIcon() const { return m_statusIcon; }
+  UINT MenuMode() const { return m_menuMode; }
+  const PendingList& Pending() const { return m_pending; }
 
  protected:
   ~CDORNotibarMgr() override;
 
  private:
-  void refresh();
-  void showFirstOrStatus();
-  bool reconnectTipTakes(UINT message);
-  void onClickOrMenu(UINT message);
+  void Refresh();
+  void ShowFirstOrStatus();
+  bool ReconnectTipTakes(UINT message);
+  void OnClickOrMenu(UINT message);
 
   TrayMgrEnvironment m_env = TrayMgrEnvironment::Platform();
   ComPtr<CNotibarMgrSink> m_sink;

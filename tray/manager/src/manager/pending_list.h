@@ -22,16 +22,16 @@ struct PendingItem {
 class ZV_TEST_API PendingList {
  public:
   // The listed item that stands for (main type, subtype, key); null when none.
-  PendingItem* find(const QString& mainType, const QString& subType, const QString& key);
+  PendingItem* Find(const QString& mainType, const QString& subType, const QString& key);
   void PushFront(PendingItem item);
   // Alerts first, then the latest.
-  void sort();
-  void erase(const PendingItem* item);
+  void Sort();
+  void Erase(const PendingItem* item);
   void clear() { m_items.clear(); }
 
   bool empty() const { return m_items.empty(); }
   const PendingItem& front() const { return m_items.front(); }
-  const std::vector<PendingItem>& items() const { return m_items; }
+  const std::vector<PendingItem>& Items() const { return m_items; }
 
  private:
   std::vector<PendingItem> m_items;

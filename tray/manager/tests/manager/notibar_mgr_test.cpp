@@ -13,7 +13,7 @@ namespace {
 struct TrayManager : ManagerFixture, ::testing::Test {
   QStringList listed() const {
     QStringList names;
-    for (const PendingItem& item : manager->pending().items())
+    for (const PendingItem& item : manager->Pending().Items())
       names << item.mainType + u'/' + item.subType + u'/' + item.key;
     return names;
   }
@@ -82,20 +82,20 @@ TEST_F(TrayManager, ARepeatedSenderRefreshesItsTimeAndShowsItsSetAgain) {
   now = 3000;
   add(u"buddy"_s, u"ccmsg"_s, u"7"_s);
   EXPECT_EQ(listed(), (QStringList{u"buddy/ccmsg/7"_s, u"buddy/ccmsg/8"_s}));
-  EXPECT_EQ(icon->shown.back(), manager->pending().front().iconSet);
-  EXPECT_EQ(manager->pending().front().time, 3000);
+  EXPECT_EQ(icon->shown.back(), manager->Pending().front().iconSet);
+  EXPECT_EQ(manager->Pending().front().time, 3000);
 }
 
 TEST_F(TrayManager, AMobileItemIsListedWithAnEmptySet) {
   EXPECT_EQ(add(u"mobile"_s, u"sms"_s, u"5"_s), S_OK);
   EXPECT_EQ(listed(), QStringList{u"mobile/sms/5"_s});
-  EXPECT_EQ(icon->sets.at(manager->pending().front().iconSet), 0);
+  EXPECT_EQ(icon->sets.at(manager->Pending().front().iconSet), 0);
 }
 
 TEST_F(TrayManager, TheLastMessageOfAChainGoneBringsBackTheStatusIcon) {
   add(u"buddy"_s, u"ccmsg"_s, u"7"_s);
   add(u"group"_s, u"groupmsg"_s, u"9"_s);
-  const DWORD buddySet = manager->pending().items().back().iconSet;
+  const DWORD buddySet = manager->Pending().Items().back().iconSet;
   manager->OnMsgRemoved(BStr(u"group"_s).get(), BStr(u"groupmsg"_s).get(), BStr(u"9"_s).get(), 4, 1);
   EXPECT_EQ(listed().size(), 2);  // one message left in the chain
   manager->OnMsgRemoved(BStr(u"group"_s).get(), BStr(u"groupmsg"_s).get(), BStr(u"9"_s).get(), 5, 0);
@@ -125,7 +125,7 @@ TEST_F(TrayManager, StatusIconsFollowTheOwnStatus) {
     EXPECT_EQ(iconFiles.back(), QString::fromUtf16(file)) << status;
     EXPECT_EQ(icon->tooltip, u"8001"_s);
   }
-  EXPECT_EQ(manager->menuMode(), kMenuAfterLogin);
+  EXPECT_EQ(manager->MenuMode(), kMenuAfterLogin);
   // Another Uin's status and statuses while exiting change nothing.
   const auto loaded = iconFiles.size();
   EXPECT_EQ(manager->OnContactIMStatusEvt(kStatusEventChanged, 9, nullptr), S_OK);
@@ -137,20 +137,20 @@ TEST_F(TrayManager, StatusIconsFollowTheOwnStatus) {
 TEST_F(TrayManager, RefreshBeforeSignInKeepsTheOfflineIcon) {
   selfUin = statuses->selfUin = 0;
   manager->RefreshStatusIcon(0, nullptr, 0, 0);
-  EXPECT_EQ(manager->statusIcon(), kIconOffline);
+  EXPECT_EQ(manager->StatusIcon(), kIconOffline);
   EXPECT_EQ(iconFiles.back(), u"offline.ico"_s);
-  EXPECT_EQ(manager->menuMode(), kMenuBeforeLogin);
+  EXPECT_EQ(manager->MenuMode(), kMenuBeforeLogin);
 }
 
 TEST_F(TrayManager, RefreshReadsTheOwnStatus) {
   selfUin = statuses->selfUin = 8001;
   statuses->selfStatus = 2;
   manager->RefreshStatusIcon(0, nullptr, 0, 0);
-  EXPECT_EQ(manager->statusIcon(), kIconBusy);
-  EXPECT_EQ(manager->menuMode(), kMenuAfterLogin);
+  EXPECT_EQ(manager->StatusIcon(), kIconBusy);
+  EXPECT_EQ(manager->MenuMode(), kMenuAfterLogin);
   statuses->selfStatus = 4;  // not a status of the icon: only a refresh
   manager->RefreshStatusIcon(0, nullptr, 0, 0);
-  EXPECT_EQ(manager->statusIcon(), kIconBusy);
+  EXPECT_EQ(manager->StatusIcon(), kIconBusy);
   EXPECT_EQ(iconFiles.back(), u"busy.ico"_s);
 }
 

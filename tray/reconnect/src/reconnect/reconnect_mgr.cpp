@@ -93,7 +93,7 @@ HRESULT CReconnectMgr::HideTipLater() {
 }
 
 HRESULT CReconnectMgr::StopReconnect() {
-  hideTip();
+  HideTip();
   Timer::KillTimer(m_sink.get(), kCountdownTimer);
   m_stopped = true;
   return S_OK;
@@ -102,7 +102,7 @@ HRESULT CReconnectMgr::StopReconnect() {
 HRESULT CReconnectMgr::ReconnectNow(DWORD) {
   m_manual = true;
   m_secondsLeft = 0;
-  startRelogin();
+  StartRelogin();
   return S_OK;
 }
 
@@ -116,7 +116,7 @@ HRESULT CReconnectMgr::OnNetLost() {
   m_waitIndex = 0;
   m_secondsLeft = kFirstWaitSeconds;
   m_stopped = m_manual = m_attempt = false;
-  updateTipText();
+  UpdateTipText();
   Timer::SetTimer(kCountdownMs, m_sink.get(), kCountdownTimer);
   return S_OK;
 }
@@ -129,13 +129,13 @@ HRESULT CReconnectMgr::OnNetRestored(LONG* relogin) {
   }
   if (relogin) *relogin = 1;
   m_attempt = true;
-  startRelogin();
+  StartRelogin();
   return 0;
 }
 
 HRESULT CReconnectMgr::OnLoginSucc() {
   m_active = false;
-  hideTip();
+  HideTip();
   return S_OK;
 }
 
@@ -153,36 +153,36 @@ HRESULT CReconnectMgr::OnReloginResult(LONG code, IBaseData* data) {
     m_attempt = false;
     Timer::SetTimer(kCountdownMs, m_sink.get(), kCountdownTimer);
   }
-  hideTip();
+  HideTip();
   return S_OK;
 }
 
 HRESULT CReconnectMgr::OnTimer(UINT id) {
-  ensureTip();
+  EnsureTip();
   switch (id) {
     case kCountdownTimer:
       if (m_secondsLeft > 0) {
         --m_secondsLeft;
-        updateTipText();
+        UpdateTipText();
         break;
       }
       m_secondsLeft = WaitSeconds(m_waitIndex);
       m_waitIndex = NextWaitIndex(m_waitIndex);
       if (m_env.networkUp()) {
         m_attempt = true;
-        startRelogin();
+        StartRelogin();
       } else {
-        updateTipText();
+        UpdateTipText();
       }
       break;
     case kShowTipTimer:
-      showTip();
+      ShowTip();
       break;
     case kHideTipTimer:
-      if (m_tip && m_tip->m_hWnd && !cursorOnTip()) hideTip();
+      if (m_tip && m_tip->m_hWnd && !CursorOnTip()) HideTip();
       break;
     case kTipWatchTimer:
-      if (!m_hovering && !cursorOnTip()) hideTip();
+      if (!m_hovering && !CursorOnTip()) HideTip();
       break;
     default:
       break;
@@ -190,13 +190,13 @@ HRESULT CReconnectMgr::OnTimer(UINT id) {
   return 0;
 }
 
-void CReconnectMgr::ensureTip() {
+void CReconnectMgr::EnsureTip() {
   if (m_tip && m_tip->m_hWnd) return;
   m_tip = std::make_unique<CReconnectTip>();
-  if (m_tip->CreateTip()) updateTipText();
+  if (m_tip->CreateTip()) UpdateTipText();
 }
 
-bool CReconnectMgr::cursorOnTip() const {
+bool CReconnectMgr::CursorOnTip() const {
   if (m_env.cursorOnTip) return m_env.cursorOnTip();
   if (!m_tip || !m_tip->m_hWnd) return false;
   CRect area;
@@ -205,7 +205,7 @@ bool CReconnectMgr::cursorOnTip() const {
   return area.PtInRect(POINT{cursor.x(), cursor.y()});
 }
 
-void CReconnectMgr::showTip() {
+void CReconnectMgr::ShowTip() {
   RECT area{};
   if (FAILED(GetTipRect(&area))) return;
   const int w = area.right - area.left, h = area.bottom - area.top;
@@ -232,21 +232,21 @@ void CReconnectMgr::showTip() {
   m_tip->SetWindowPos(HWND_TOPMOST, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CReconnectMgr::hideTip() {
+void CReconnectMgr::HideTip() {
   if (!m_tip) return;
   if (m_tip->m_hWnd) m_tip->ShowWindow(SW_HIDE);
   for (const UINT timer : {kTipWatchTimer, kShowTipTimer, kHideTipTimer}) Timer::KillTimer(m_sink.get(), timer);
 }
 
-void CReconnectMgr::updateTipText() {
+void CReconnectMgr::UpdateTipText() {
   const bool attempting = m_manual || m_attempt;
   const QString detail =
       attempting ? m_env.text(u"RECONNCETING_TEXT"_s) : CountdownText(m_env.text(u"REONLINE_DETAIL"_s), m_secondsLeft);
   if (m_tip) m_tip->SetDetail(TipLines(detail), !attempting);
 }
 
-void CReconnectMgr::startRelogin() {
-  updateTipText();
+void CReconnectMgr::StartRelogin() {
+  UpdateTipText();
   Timer::KillTimer(m_sink.get(), kCountdownTimer);
   if (const auto centre = FindService<IIMCenter>(m_env.lookUp)) centre->Relogin(m_sink.get());
 }

@@ -58,19 +58,19 @@ class ZV_TEST_API CReconnectMgr
   HRESULT OnReloginResult(LONG code, IBaseData* data);
 
   // The tip while it exists (tests).
-  CReconnectTip* tip() const { return m_tip.get(); }
-  UINT secondsLeft() const { return m_secondsLeft; }
+  CReconnectTip* Tip() const { return m_tip.get(); }
+  UINT SecondsLeft() const { return m_secondsLeft; }
 
  protected:
   ~CReconnectMgr() override;
 
  private:
-  void ensureTip();
-  bool cursorOnTip() const;
-  void updateTipText();
-  void startRelogin();
-  void hideTip();
-  void showTip();
+  void EnsureTip();
+  bool CursorOnTip() const;
+  void UpdateTipText();
+  void StartRelogin();
+  void HideTip();
+  void ShowTip();
 
   ReconnectEnvironment m_env = ReconnectEnvironment::Platform();
   ComPtr<CReconnectSink> m_sink;

@@ -51,24 +51,24 @@ void CReconnectTip::SetDirection(int direction) {
   Invalidate();
 }
 
-CRect CReconnectTip::placed(int left, int top, int right, int bottom) const {
+CRect CReconnectTip::Placed(int left, int top, int right, int bottom) const {
   return CRect(left, top + m_offset, right, bottom + m_offset);
 }
 
-CRect CReconnectTip::closeRect() const { return placed(194, 6, 207, 19); }
-CRect CReconnectTip::reconnectRect() const { return placed(106, 58, 154, 70); }
-CRect CReconnectTip::cancelRect() const { return placed(162, 58, 210, 70); }
+CRect CReconnectTip::CloseRect() const { return Placed(194, 6, 207, 19); }
+CRect CReconnectTip::ReconnectRect() const { return Placed(106, 58, 154, 70); }
+CRect CReconnectTip::CancelRect() const { return Placed(162, 58, 210, 70); }
 
 LRESULT CReconnectTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_LBUTTONUP:
-      onButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      OnButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     default:
       break;
@@ -76,7 +76,7 @@ LRESULT CReconnectTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CReconnectTip::paint(CDC* dc) {
+void CReconnectTip::Paint(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
@@ -85,31 +85,31 @@ void CReconnectTip::paint(CDC* dc) {
   CFont* old = dc->SelectObject(g_DefaultFont.GetFont());
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0);
-  dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_DISCONNECT"_s), placed(26, 8, 132, 20), DT_SINGLELINE);
-  dc->DrawText(m_detail, placed(9, 25, 196, 54), DT_WORDBREAK);
-  const CRect close = closeRect();
+  dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_DISCONNECT"_s), Placed(26, 8, 132, 20), DT_SINGLELINE);
+  dc->DrawText(m_detail, Placed(9, 25, 196, 54), DT_WORDBREAK);
+  const CRect close = CloseRect();
   DrawPicture(lookkit::SkinPath(m_closeLit ? u"Notibar/Tip_Close_Over.bmp"_s : u"Notibar/Tip_Close_Normal.bmp"_s), dc,
               close.left, close.top, close.Width(), close.Height());
   dc->SetTextColor(kLinkColour);
-  if (m_reconnectLink) dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_RECONNECT"_s), reconnectRect(), DT_SINGLELINE);
-  dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_CANCEL"_s), cancelRect(), DT_SINGLELINE);
+  if (m_reconnectLink) dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_RECONNECT"_s), ReconnectRect(), DT_SINGLELINE);
+  dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_CANCEL"_s), CancelRect(), DT_SINGLELINE);
   dc->SelectObject(old);
 }
 
-void CReconnectTip::onMouseMove(POINT point) {
-  const bool lit = closeRect().PtInRect(point) != FALSE;
+void CReconnectTip::OnMouseMove(POINT point) {
+  const bool lit = CloseRect().PtInRect(point) != FALSE;
   if (lit == m_closeLit) return;
   m_closeLit = lit;
   Invalidate();
 }
 
-void CReconnectTip::onButtonUp(POINT point) {
-  if (closeRect().PtInRect(point)) {
+void CReconnectTip::OnButtonUp(POINT point) {
+  if (CloseRect().PtInRect(point)) {
     ShowWindow(SW_HIDE);
     return;
   }
-  const bool reconnect = m_reconnectLink && reconnectRect().PtInRect(point);
-  if (!reconnect && !cancelRect().PtInRect(point)) return;
+  const bool reconnect = m_reconnectLink && ReconnectRect().PtInRect(point);
+  if (!reconnect && !CancelRect().PtInRect(point)) return;
   const auto manager = FindService<IReconnectMgr>(LookUpService);
   if (!manager) return;
   if (reconnect)

@@ -19,23 +19,23 @@ class ZV_TEST_API CReconnectTip : public CWnd {
   // The layout and shape of a direction (0 to 3): the pointer of the background picture turns
   // to the icon, and below it (2, 3) everything lies 12 pixels lower.
   void SetDirection(int direction);
-  const QString& detail() const { return m_detail; }
+  const QString& Detail() const { return m_detail; }
   // Whether the close button is drawn lit: the pointer is over it.
-  bool closeLit() const { return m_closeLit; }
-  bool reconnectLinkShown() const { return m_reconnectLink; }
+  bool CloseLit() const { return m_closeLit; }
+  bool ReconnectLinkShown() const { return m_reconnectLink; }
 
-  CRect closeRect() const;
-  CRect reconnectRect() const;
-  CRect cancelRect() const;
+  CRect CloseRect() const;
+  CRect ReconnectRect() const;
+  CRect CancelRect() const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  CRect placed(int left, int top, int right, int bottom) const;
-  void paint(CDC* dc);
-  void onButtonUp(POINT point);
-  void onMouseMove(POINT point);
+  CRect Placed(int left, int top, int right, int bottom) const;
+  void Paint(CDC* dc);
+  void OnButtonUp(POINT point);
+  void OnMouseMove(POINT point);
 
   QString m_detail;
   QString m_background;

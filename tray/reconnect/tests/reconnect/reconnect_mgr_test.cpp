@@ -33,8 +33,8 @@ struct Reconnect : ::testing::Test {
     centre->onRelogin = [this] { ++relogins; };
   }
 
-  bool tipShown() const { return manager->tip() && manager->tip()->IsWindowVisible(); }
-  QString detail() const { return manager->tip() ? manager->tip()->detail() : QString(); }
+  bool tipShown() const { return manager->Tip() && manager->Tip()->IsWindowVisible(); }
+  QString detail() const { return manager->Tip() ? manager->Tip()->Detail() : QString(); }
   // Seconds until the next relogin starts, up to `limit`.
   UINT secondsToRelogin(UINT limit) {
     const int before = relogins;
@@ -59,14 +59,14 @@ TEST_F(Reconnect, TheCountdownRunsFrom20SecondsToTheFirstAttempt) {
   manager->OnNetLost();
   clock->advance(1000);
   EXPECT_EQ(detail(), u"in 00:19"_s);
-  EXPECT_TRUE(manager->tip()->reconnectLinkShown());
+  EXPECT_TRUE(manager->Tip()->ReconnectLinkShown());
   clock->advance(19000);
   EXPECT_EQ(detail(), u"in 00:00"_s);
   EXPECT_EQ(relogins, 0);
   clock->advance(1000);
   EXPECT_EQ(relogins, 1);
   EXPECT_EQ(detail(), u"RECONNCETING_TEXT"_s);
-  EXPECT_FALSE(manager->tip()->reconnectLinkShown());
+  EXPECT_FALSE(manager->Tip()->ReconnectLinkShown());
   // Signed in again: the countdown is over and the tip no longer shows.
   centre->reloginSink->OnResult(-2, nullptr);
   EXPECT_EQ(manager->ShowTipAt(100, 100, 0), 1);
@@ -92,7 +92,7 @@ TEST_F(Reconnect, NoAttemptWhileTheNetworkIsDown) {
   manager->OnNetLost();
   clock->advance(21000);
   EXPECT_EQ(relogins, 0);
-  EXPECT_EQ(manager->secondsLeft(), 60u);
+  EXPECT_EQ(manager->SecondsLeft(), 60u);
   EXPECT_EQ(detail(), u"in 01:00"_s);
   networkUp = true;
   EXPECT_EQ(secondsToRelogin(100), 61u);
@@ -120,7 +120,7 @@ TEST_F(Reconnect, TheTipShowsAfterHalfASecondOfHoverAndGoesAfterLeaving) {
   clock->advance(1);
   ASSERT_TRUE(tipShown());
   CRect area;
-  manager->tip()->GetWindowRect(&area);
+  manager->Tip()->GetWindowRect(&area);
   EXPECT_EQ(area.left, 700 - kTipWidth + 24);
   EXPECT_EQ(area.top, 580 - kTipHeight - 4);
 
@@ -159,15 +159,15 @@ TEST(ReconnectTip, ItsShapePointsToTheIconInEachDirection) {
 TEST(ReconnectTip, TheCloseButtonLightsUnderThePointer) {
   CReconnectTip tip;
   ASSERT_TRUE(tip.CreateTip());
-  const CRect close = tip.closeRect();
+  const CRect close = tip.CloseRect();
   const auto corner = [&] { return tip.widget()->grab().toImage().pixelColor(close.left, close.top); };
   const auto moveTo = [&](CPoint point) { tip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y)); };
   EXPECT_EQ(corner(), QColor(255, 250, 215));  // the tip's fill around the cross
   moveTo(close.CenterPoint());
-  EXPECT_TRUE(tip.closeLit());
+  EXPECT_TRUE(tip.CloseLit());
   EXPECT_EQ(corner(), QColor(214, 64, 48));
   moveTo(CPoint(close.left - 20, close.top));
-  EXPECT_FALSE(tip.closeLit());
+  EXPECT_FALSE(tip.CloseLit());
   EXPECT_EQ(corner(), QColor(255, 250, 215));
   tip.DestroyWindow();
 }
