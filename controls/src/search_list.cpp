@@ -46,9 +46,9 @@ void forEachData(IBaseArray* array, Visit visit) {
   }
 }
 
-WORD statusOf(DWORD uin) {
+WORD statusOf(const ServiceSource& services, DWORD uin) {
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(uin, status);
+  (void)ContactUtil::GetContactStatus(services, uin, status);
   return status;
 }
 
@@ -139,24 +139,24 @@ LRESULT CSearchList::OnCustomScrollDraw(NMHDR* header, LRESULT* result) {
   return ForwardScrollCustomDraw(header, result) ? TRUE : FALSE;
 }
 
-void CSearchList::clientArea(CRect* rect) const {
+void CSearchList::ClientArea(CRect* rect) const {
   GetClientRect(rect);
   if (m_barShown) rect->right = std::max(rect->left, rect->right - kBarWidth);
 }
 
-int CSearchList::scrollPos() const { return m_bar ? m_bar->value() : 0; }
+int CSearchList::ScrollPos() const { return m_bar ? m_bar->value() : 0; }
 
-void CSearchList::setScrollPos(int position) {
+void CSearchList::SetScrollPos(int position) {
   if (!m_bar) return;
   const QSignalBlocker block(m_bar);
   m_bar->setValue(position);
   m_bar->update();
 }
 
-void CSearchList::clearRows() {
+void CSearchList::ClearRows() {
   m_rows.clear();
   m_layoutDirty = true;
-  setScrollPos(0);
+  SetScrollPos(0);
 }
 
 void CSearchList::addRow(tagSearchItem row) {
@@ -188,17 +188,17 @@ void CSearchList::addRow(tagSearchItem row) {
 }
 
 void CSearchList::Search(const QString& text, int kind) {
-  clearRows();
+  ClearRows();
   if (kind == kSearchContacts)
     SearchContact(text);
   else if (kind == kSearchGroups)
     SearchGroup(text);
   else
     SearchDiscuss(text);
-  afterSearch();
+  AfterSearch();
 }
 
-void CSearchList::afterSearch() {
+void CSearchList::AfterSearch() {
   m_selected = m_rows.empty() ? -1 : 0;
   if (m_rows.size() < std::size_t(kRowsWithoutBar) && m_hWnd) {
     CRect window;
@@ -223,7 +223,7 @@ void CSearchList::SearchContact(const QString& text) {
     if (FAILED(hit->GetInt(u"nHitContent", &nameHit))) nameHit = 1;
     row.text = name + GetRemark(row.id);
     row.kind = tagSearchItem::Buddy;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     row.hit = nameHit;
     addRow(std::move(row));
   });
@@ -288,10 +288,10 @@ void CSearchList::SearchStock(const QString& text) {
 }
 
 void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, BOOL group) {
-  clearRows();
+  ClearRows();
   ComPtr<IBaseArray> members;
   if (all) {
-    const DWORD self = ContactUtil::GetSelfUin();
+    const DWORD self = ContactUtil::GetSelfUin(m_services);
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
@@ -325,15 +325,15 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     // The Uin is an unsigned number.
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
-    row.status = statusOf(row.id);
+    row.status = statusOf(m_services, row.id);
     addRow(std::move(row));
   });
-  afterSearch();
+  AfterSearch();
 }
 
 void CSearchList::CalcItemRect() {
   CRect client;
-  clientArea(&client);
+  ClientArea(&client);
   int y = kTopMargin;
   for (tagSearchItem& row : m_rows) {
     row.rect = CRect(kLeftMargin, y, client.right - 1 - client.left, y + kRowHeight);
@@ -353,7 +353,7 @@ void CSearchList::CalcItemRect() {
       m_barShown = showBar;
       m_bar->setVisible(showBar);
       // The rows' width follows the client area.
-      clientArea(&client);
+      ClientArea(&client);
       for (tagSearchItem& row : m_rows) row.rect.right = client.right - 1 - client.left;
     }
     if (showBar) {
@@ -363,13 +363,13 @@ void CSearchList::CalcItemRect() {
       m_bar->setPageStep(full.Height());
     }
   }
-  syncOffset();
+  SyncOffset();
 }
 
-void CSearchList::syncOffset() {
+void CSearchList::SyncOffset() {
   CRect full;
   GetClientRect(&full);
-  m_offset = full.Height() < m_contentHeight ? scrollPos() : 0;
+  m_offset = full.Height() < m_contentHeight ? ScrollPos() : 0;
 }
 
 void CSearchList::OnPaint(CDC* dc) {
@@ -378,9 +378,9 @@ void CSearchList::OnPaint(CDC* dc) {
   if (m_layoutDirty)
     CalcItemRect();
   else
-    syncOffset();
+    SyncOffset();
   CRect client;
-  clientArea(&client);
+  ClientArea(&client);
   const int width = std::max(1, int(client.Width()));
   const int height = std::max(1, m_contentHeight);
   CBitmap bitmap;
@@ -443,13 +443,13 @@ void CSearchList::SelectItem(int index) {
   const auto text = reinterpret_cast<WPARAM>(row.text.utf16());
   switch (row.kind) {
     case tagSearchItem::Buddy:
-      if (!ContactUtil::IsBuddy(row.id)) return;
+      if (!ContactUtil::IsBuddy(m_services, row.id)) return;
       ::SendMessage(m_msgWnd, kMsgPickBuddy, text, LPARAM(row.id));
       nb::OpenChatSession(m_services, row.id, kChatSessionBuddy);
       return;
     case tagSearchItem::Group:
       ::SendMessage(m_msgWnd, kMsgPickGroup, text, LPARAM(row.id));
-      pickGroup(row);
+      PickGroup(row);
       return;
     case tagSearchItem::Stock: {
       if (row.id >= m_stockHits.size()) return;
@@ -471,7 +471,7 @@ void CSearchList::SelectItem(int index) {
   }
 }
 
-void CSearchList::pickGroup(const tagSearchItem& row) {
+void CSearchList::PickGroup(const tagSearchItem& row) {
   const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> list;
   if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return;
@@ -513,21 +513,21 @@ LRESULT CSearchList::OnMyKeyDown(WPARAM key, LPARAM) {
       Invalidate(FALSE);
     }
   }
-  keepSelectionVisible();
+  KeepSelectionVisible();
   return 0;
 }
 
-void CSearchList::keepSelectionVisible() {
+void CSearchList::KeepSelectionVisible() {
   if (m_selected < 0 || m_selected >= int(m_rows.size())) return;
   CRect client;
-  clientArea(&client);
+  ClientArea(&client);
   const CRect& r = m_rows[std::size_t(m_selected)].rect;
   if (r.top >= m_offset + client.Height()) {
     m_offset += kRowHeight;
-    setScrollPos(scrollPos() + kRowHeight);
+    SetScrollPos(ScrollPos() + kRowHeight);
   } else if (r.bottom <= m_offset + kTopMargin) {
     m_offset -= kRowHeight;
-    setScrollPos(scrollPos() - kRowHeight);
+    SetScrollPos(ScrollPos() - kRowHeight);
   }
 }
 
@@ -540,13 +540,13 @@ void CSearchList::OnMouseWheel(int delta) { OnVScroll(delta > 0 ? SB_LINEUP : SB
 
 void CSearchList::OnVScroll(UINT code, int position) {
   CRect client;
-  clientArea(&client);
+  ClientArea(&client);
   switch (code) {
     case SB_LINEUP:
     case SB_PAGEUP:
     case SB_TOP:
       if (m_offset > 0) {
-        setScrollPos(scrollPos() - kRowHeight);
+        SetScrollPos(ScrollPos() - kRowHeight);
         m_offset = std::max(0, m_offset - kRowHeight);
         Invalidate(FALSE);
       }
@@ -555,7 +555,7 @@ void CSearchList::OnVScroll(UINT code, int position) {
     case SB_PAGEDOWN:
     case SB_BOTTOM:
       if (client.Height() + m_offset < m_contentHeight) {
-        setScrollPos(scrollPos() + kRowHeight);
+        SetScrollPos(ScrollPos() + kRowHeight);
         m_offset += kRowHeight;
         Invalidate(FALSE);
       }
@@ -565,7 +565,7 @@ void CSearchList::OnVScroll(UINT code, int position) {
         m_offset = position;
         Invalidate(FALSE);
       }
-      setScrollPos(position);
+      SetScrollPos(position);
       break;
     default:
       break;

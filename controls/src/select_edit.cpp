@@ -19,7 +19,7 @@ QString CSelectEdit::PromptOf(int mode) {
   }
 }
 
-void CSelectEdit::onSetFocus() {
+void CSelectEdit::OnSetFocus() {
   const QString text = GetWindowText();
   if (!text.isEmpty()) {
     m_lastText = text;
@@ -30,7 +30,7 @@ void CSelectEdit::onSetFocus() {
     if (!PromptOf(mode).isEmpty() && m_lastText == PromptOf(mode)) m_mode = mode;
 }
 
-void CSelectEdit::onKillFocus() {
+void CSelectEdit::OnKillFocus() {
   NotifyParent(EN_KILLFOCUS);
   if (GetWindowText().isEmpty()) SetWindowText(PromptOf(m_mode));
 }
@@ -42,11 +42,11 @@ LRESULT CSelectEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\selectedit.bmp"_s));
       });
     case WM_SETFOCUS: {
-      onSetFocus();
+      OnSetFocus();
       return SelectEditBase::WindowProc(message, wParam, lParam);
     }
     case WM_KILLFOCUS:
-      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] { onKillFocus(); });
+      return port::ui::AfterBase(SelectEditBase::WindowProc(message, wParam, lParam), [&] { OnKillFocus(); });
     case WM_ERASEBKGND: {
       CRect client;
       GetClientRect(&client);

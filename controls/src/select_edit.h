@@ -13,7 +13,7 @@ class ZV_TEST_API CSelectEdit : public widgetry::SelectEditBase {
 
   void SetLastText(const QString& text) { m_lastText = text; }
   int mode() const { return m_mode; }
-  const QString& lastText() const { return m_lastText; }
+  const QString& LastText() const { return m_lastText; }
   const CBitmap& background() const { return m_background; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -22,8 +22,8 @@ class ZV_TEST_API CSelectEdit : public widgetry::SelectEditBase {
   static QString PromptOf(int mode);
 
  private:
-  void onSetFocus();
-  void onKillFocus();
+  void OnSetFocus();
+  void OnKillFocus();
 
   CBitmap m_background;
   int m_mode = Contacts;

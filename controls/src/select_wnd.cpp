@@ -93,7 +93,7 @@ void CSelectWnd::OnSize() {
   m_search->MoveTo(client.right - 19, client.top);
 }
 
-void CSelectWnd::showTypingButtons(bool typing) {
+void CSelectWnd::ShowTypingButtons(bool typing) {
   m_clear->ShowWindow(typing ? SW_SHOW : SW_HIDE);
   m_return->ShowWindow(typing ? SW_SHOW : SW_HIDE);
   m_search->ShowWindow(typing ? SW_HIDE : SW_SHOW);
@@ -104,18 +104,18 @@ void CSelectWnd::OnEnChangeEditSearchFirend() {
   CWnd* parent = GetParent();
   if (text.isEmpty()) {
     if (parent) parent->SendMessage(kMsgSelectSearch, 0, 2);
-    showTypingButtons(false);
+    ShowTypingButtons(false);
     return;
   }
   const QString contactsPrompt = DOR::LoadStringW(u"MainSearchInfo"_s);
   if ((!contactsPrompt.isEmpty() && text == contactsPrompt) || text == kGroupPrompt ||
       text == u"搜索已添加的讨论组"_s) {
-    showTypingButtons(false);
+    ShowTypingButtons(false);
     return;
   }
   if (!text.contains(u';') && parent)
     parent->SendMessage(kMsgSelectSearch, reinterpret_cast<WPARAM>(text.utf16()), LPARAM(mode()) + 3);
-  showTypingButtons(true);
+  ShowTypingButtons(true);
   m_edit->SetFocus();
 }
 
@@ -125,7 +125,7 @@ void CSelectWnd::OnEnKillfocusEditMy() {
 
 LRESULT CSelectWnd::OnShowSearch(WPARAM text, LPARAM) {
   if (CWnd* parent = GetParent()) parent->SendMessage(kMsgSelectSearch, text, LPARAM(mode()) + 3);
-  showTypingButtons(true);
+  ShowTypingButtons(true);
   return 0;
 }
 

@@ -39,10 +39,10 @@ QString CSelfStockSearchEdit::PromptText() const {
 
 void CSelfStockSearchEdit::SetState(int state) {
   m_state = state;
-  applyColour();
+  ApplyColour();
 }
 
-void CSelfStockSearchEdit::applyColour() {
+void CSelfStockSearchEdit::ApplyColour() {
   QLineEdit* line = lineEdit();
   if (!line) return;
   QPalette palette = line->palette();
@@ -52,7 +52,7 @@ void CSelfStockSearchEdit::applyColour() {
 
 void CSelfStockSearchEdit::post(UINT id) { (void)Timer::PostCall(m_sink.get(), id); }
 
-LRESULT CSelfStockSearchEdit::toParent(UINT message, WPARAM wParam) {
+LRESULT CSelfStockSearchEdit::ToParent(UINT message, WPARAM wParam) {
   CWnd* parent = GetParent();
   return parent ? parent->SendMessage(message, wParam, 0) : 0;
 }
@@ -64,15 +64,15 @@ void CSelfStockSearchEdit::OnDeferredCall(UINT id) {
   if (id == kCallSelectAll)
     SelectAllText();
   else if (id == kCallTextChanged)
-    toParent(kMsgStockTextChanged);
+    ToParent(kMsgStockTextChanged);
 }
 
 BOOL CSelfStockSearchEdit::PreTranslateMessage(MSG* msg) {
   if (msg && msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN) {
     if (msg->wParam == VK_RETURN) {
-      toParent(kMsgStockKey, VK_RETURN);
+      ToParent(kMsgStockKey, VK_RETURN);
     } else if (msg->wParam == VK_ESCAPE) {
-      if (toParent(kMsgStockKey, VK_ESCAPE) != 0) return TRUE;
+      if (ToParent(kMsgStockKey, VK_ESCAPE) != 0) return TRUE;
     }
   }
   return CEdit::PreTranslateMessage(msg);
@@ -81,7 +81,7 @@ BOOL CSelfStockSearchEdit::PreTranslateMessage(MSG* msg) {
 LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { applyColour(); });
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { ApplyColour(); });
     case WM_SETFOCUS:
       return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
         if (m_state == Prompt) {
@@ -89,7 +89,7 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
           SetState(Editing);
         } else if (m_state == Editing) {
           post(kCallSelectAll);
-          toParent(kMsgStockTextChanged);
+          ToParent(kMsgStockTextChanged);
         } else {
           post(kCallSelectAll);
         }
@@ -100,7 +100,7 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
           SetWindowText(PromptText());
           SetState(Prompt);
         }
-        toParent(kMsgStockFocusLost);
+        ToParent(kMsgStockFocusLost);
       });
     case WM_CHAR:
       return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
@@ -112,7 +112,7 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { post(kCallTextChanged); });
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
-        toParent(kMsgStockKey, wParam);
+        ToParent(kMsgStockKey, wParam);
         return 0;
       }
       return CEdit::WindowProc(message, wParam, lParam);
@@ -123,7 +123,7 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       if (m_state == ProgramText) post(kCallSelectAll);
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_MOUSEWHEEL:
-      toParent(kMsgStockWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));
+      ToParent(kMsgStockWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));
       return 0;
     default:
       return CEdit::WindowProc(message, wParam, lParam);

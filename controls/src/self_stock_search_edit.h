@@ -32,8 +32,8 @@ class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
  private:
   void post(UINT id);
   // Grey for the prompt, dark for a text.
-  void applyColour();
-  LRESULT toParent(UINT message, WPARAM wParam = 0);
+  void ApplyColour();
+  LRESULT ToParent(UINT message, WPARAM wParam = 0);
 
   int m_state = Prompt;
   int m_mainSearch = 1;

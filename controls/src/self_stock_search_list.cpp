@@ -251,7 +251,7 @@ void CSelfStockSearchList::OnMouseWheel(IBaseData* data) {
   if (data && SUCCEEDED(data->GetInt(u"delta", &delta))) scrollBy(-delta);
 }
 
-void CSelfStockSearchList::raisePick(int row) {
+void CSelfStockSearchList::RaisePick(int row) {
   if (!m_handler) return;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return;
@@ -306,10 +306,10 @@ LRESULT CSelfStockSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       if (reinterpret_cast<CWnd*>(wParam) != this) ShowWindow(SW_HIDE);
       return 0;
     case kMsgListEnter:
-      raisePick(0);
+      RaisePick(0);
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgListClick:
-      raisePick(int(wParam));
+      RaisePick(int(wParam));
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);

@@ -44,7 +44,7 @@ BOOL CSelfStockTabButton::SetBitmaps(const QString& normal, const QString& hover
   return CButtonEx::SetBitmaps(normal, hover, pressed) ? TRUE : FALSE;
 }
 
-bool CSelfStockTabButton::captionFits() const {
+bool CSelfStockTabButton::CaptionFits() const {
   if (!widget()) return true;
   CRect client;
   GetClientRect(&client);
@@ -53,7 +53,7 @@ bool CSelfStockTabButton::captionFits() const {
 }
 
 void CSelfStockTabButton::updateTip() {
-  m_tip = captionFits() ? QString() : GetWindowText();
+  m_tip = CaptionFits() ? QString() : GetWindowText();
   SetToolTip(m_tip);  // tips show plain text
 }
 
@@ -65,17 +65,17 @@ void CSelfStockTabButton::SetButtonText(const QString& text) {
 
 BOOL CSelfStockTabButton::IsShowToolTip() {
   if (GetEditState()) return FALSE;
-  return captionFits() ? FALSE : TRUE;
+  return CaptionFits() ? FALSE : TRUE;
 }
 
-void CSelfStockTabButton::postPushed() {
+void CSelfStockTabButton::PostPushed() {
   if (CWnd* parent = GetParent()) parent->PostMessage(kMsgTabPushed, WPARAM(m_data), reinterpret_cast<LPARAM>(this));
 }
 
 void CSelfStockTabButton::SetPushState() {
   m_pushed = 1;
   Invalidate();
-  postPushed();
+  PostPushed();
 }
 
 void CSelfStockTabButton::UnlockPushState() {
@@ -117,7 +117,7 @@ void CSelfStockTabButton::OnEditKillFocus() {
   m_edit->ShowWindow(SW_HIDE);
   m_pushed = 1;
   Invalidate();
-  postPushed();
+  PostPushed();
   if (CWnd* parent = GetParent())
     parent->SendMessage(kMsgTabRenamed, reinterpret_cast<WPARAM>(&name), reinterpret_cast<LPARAM>(this));
 }
@@ -132,7 +132,7 @@ BOOL CSelfStockTabButton::PreTranslateMessage(MSG* msg) {
   return CButtonEx::PreTranslateMessage(msg);
 }
 
-void CSelfStockTabButton::drawFrame(DRAWITEMSTRUCT* item, bool selected) {
+void CSelfStockTabButton::DrawFrame(DRAWITEMSTRUCT* item, bool selected) {
   CDC* dc = item->hDC;
   if (!dc) return;
   const CBitmap& strip = GetStrip(0);
@@ -164,9 +164,9 @@ void CSelfStockTabButton::drawFrame(DRAWITEMSTRUCT* item, bool selected) {
   dc->DrawText(GetWindowText(), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_NOPREFIX);
 }
 
-void CSelfStockTabButton::DrawNormalItem(DRAWITEMSTRUCT* item) { drawFrame(item, false); }
+void CSelfStockTabButton::DrawNormalItem(DRAWITEMSTRUCT* item) { DrawFrame(item, false); }
 
-void CSelfStockTabButton::DrawSelectItem(DRAWITEMSTRUCT* item) { drawFrame(item, true); }
+void CSelfStockTabButton::DrawSelectItem(DRAWITEMSTRUCT* item) { DrawFrame(item, true); }
 
 void CSelfStockTabButton::DrawItem(DRAWITEMSTRUCT* item) {
   if (!item) return;
@@ -191,7 +191,7 @@ LRESULT CSelfStockTabButton::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_LBUTTONUP:
       m_pushed = 1;
-      postPushed();
+      PostPushed();
       return CButtonEx::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDBLCLK:
       if (m_renameAllowed) SetEditState();

@@ -69,7 +69,7 @@ BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed,
   }
   m_thumb = loadedThumb;
   m_pressed = loadedPressed;
-  if (m_track.IsNull()) takeClientSize();
+  if (m_track.IsNull()) TakeClientSize();
   return TRUE;
 }
 
@@ -83,7 +83,7 @@ BOOL CVolumeSlider::SetSpareImage(const QString& file) {
   return TRUE;
 }
 
-void CVolumeSlider::takeClientSize() {
+void CVolumeSlider::TakeClientSize() {
   if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
@@ -137,11 +137,11 @@ void CVolumeSlider::onPress(int x) {
   const int centre = CentreOf(m_value);
   // A press beside the thumb brings the thumb's centre to the mouse.
   m_dragOffset = std::abs(x - centre) > ThumbWidth() / 2 ? 0 : x - centre;
-  onMove(x);
+  OnMove(x);
   Invalidate();
 }
 
-void CVolumeSlider::onMove(int x) {
+void CVolumeSlider::OnMove(int x) {
   const int half = ThumbWidth() / 2;
   const int target = std::clamp(x - m_dragOffset, half, std::max(half, m_width - half));
   if (target == CentreOf(m_value)) return;
@@ -150,7 +150,7 @@ void CVolumeSlider::onMove(int x) {
   notify(kMsgSliderMoving);
 }
 
-void CVolumeSlider::onRelease() {
+void CVolumeSlider::OnRelease() {
   m_dragging = false;
   Invalidate();
   notify(kMsgSliderMoved);
@@ -219,10 +219,10 @@ LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_enabled) onPress(x);
       break;
     case WM_MOUSEMOVE:
-      if (m_enabled && m_dragging) onMove(x);
+      if (m_enabled && m_dragging) OnMove(x);
       break;
     case WM_LBUTTONUP:
-      if (m_enabled) onRelease();
+      if (m_enabled) OnRelease();
       break;
     case WM_KEYDOWN:
       if (m_enabled && onKey(UINT(wParam))) return 0;

@@ -99,7 +99,7 @@ TEST_F(HtmlCtrlTest, AFailureShowsTheErrorPageAndItsRetryReturns) {
   page->fail(INET_E_CANNOT_CONNECT);
   ASSERT_EQ(page->navigations.size(), 2u);
   EXPECT_TRUE(IsErrorPageAddress(page->navigations[1].toString()));
-  EXPECT_EQ(view.failedAddress(), u"http://127.0.0.1/reg.html"_s);
+  EXPECT_EQ(view.FailedAddress(), u"http://127.0.0.1/reg.html"_s);
   // The retry link is cancelled and the failed address loads again.
   page->follow(QUrl(u"file:///skin/DORHtmlCtrlEx/jump.php?jtype=404"_s));
   ASSERT_EQ(page->navigations.size(), 3u);
@@ -118,7 +118,7 @@ TEST_F(HtmlCtrlTest, StatusesOutsideTheRulesAndAFailingErrorPageDoNotLoop) {
   ASSERT_EQ(page->navigations.size(), 2u);
   page->fail(404);  // the error page itself failed
   EXPECT_EQ(page->navigations.size(), 2u);
-  EXPECT_EQ(view.failedAddress(), u"http://127.0.0.1/a"_s);
+  EXPECT_EQ(view.FailedAddress(), u"http://127.0.0.1/a"_s);
 }
 
 TEST_F(HtmlCtrlTest, RetryWithoutAFailedAddressOnlyCancels) {

@@ -51,7 +51,7 @@ TEST_F(SearchListTest, NameHitsComeBeforeRemarkHitsAndRemarksShowInParentheses) 
   EXPECT_EQ(list.rows()[0].text, u"bob"_s);
   EXPECT_EQ(list.rows()[1].text, u"zed"_s);  // no remark: no parentheses
   EXPECT_EQ(list.rows()[2].text, u"aaa(老王)"_s);
-  EXPECT_EQ(list.selectedRow(), 0);
+  EXPECT_EQ(list.SelectedRow(), 0);
   EXPECT_EQ(State().searchTexts, std::vector<QString>{u"b"_s});
 }
 
@@ -89,7 +89,7 @@ TEST_F(SearchListTest, PaintingDrawsTheRowsWithoutReadingContactInformation) {
 
 TEST_F(SearchListTest, EmptyResultSelectsNothingAndEnterPicksNothing) {
   list.Search(u"none"_s, CSearchList::kSearchGroups);
-  EXPECT_EQ(list.selectedRow(), -1);
+  EXPECT_EQ(list.SelectedRow(), -1);
   list.SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
   EXPECT_TRUE(owner.messages.empty());
 }
@@ -99,15 +99,15 @@ TEST_F(SearchListTest, KeysMoveWithinTheRowsAndScrollKeepsTheSelectionVisible) {
   list.MoveWindow(100, 100, 200, 122);
   list.Search(u"x"_s, CSearchList::kSearchContacts);
   list.SendMessage(widgetry::kMsgSearchKey, VK_UP, 0);
-  EXPECT_EQ(list.selectedRow(), 0);
+  EXPECT_EQ(list.SelectedRow(), 0);
   for (int i = 0; i < 6; ++i) list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
-  EXPECT_EQ(list.selectedRow(), 6);
-  EXPECT_EQ(list.scrollOffset(), 20);
+  EXPECT_EQ(list.SelectedRow(), 6);
+  EXPECT_EQ(list.ScrollOffset(), 20);
   list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
   list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
-  EXPECT_EQ(list.selectedRow(), 7);
+  EXPECT_EQ(list.SelectedRow(), 7);
   EXPECT_EQ(list.SendMessage(widgetry::kMsgSearchWheel, WPARAM(WORD(SHORT(120))), 0), 1);
-  EXPECT_EQ(list.scrollOffset(), 20);
+  EXPECT_EQ(list.ScrollOffset(), 20);
 }
 
 TEST_F(SearchListTest, PickingABuddyTellsTheOwnerAndOpensTheChat) {
@@ -199,7 +199,7 @@ TEST_F(SearchListTest, OneStockRowPerCodeWithItsLowestFolder) {
   list.SearchStock(u"6"_s);
   list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
   list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
-  EXPECT_EQ(list.selectedRow(), -1);  // SearchStock sets no selection
+  EXPECT_EQ(list.SelectedRow(), -1);  // SearchStock sets no selection
 }
 
 TEST_F(SearchListTest, PickedStockCarriesFolderAndIndex) {

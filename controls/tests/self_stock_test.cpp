@@ -142,7 +142,7 @@ TEST(StockSearchCtrlHiddenButtonTest, EditStartsOnePixelInAndThreeDown) {
   CSelfStockSearchCtrl ctrl;
   ctrl.HideAddBtn();
   ASSERT_TRUE(ctrl.Create(&host, CRect(0, 0, 180, 26)));
-  EXPECT_TRUE(ctrl.addButton()->widget()->isHidden());
+  EXPECT_TRUE(ctrl.AddButton()->widget()->isHidden());
   EXPECT_EQ(ctrl.edit()->widget()->geometry().topLeft(), QPoint(1, 3));
 }
 
@@ -184,7 +184,7 @@ TEST_F(StockSearchListTest, OwnStocksFirstWithTheLineUnderTheLast) {
   const QString order[] = {u"600002"_s, u"600004"_s, u"600000"_s, u"600001"_s, u"600003"_s};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ctrl->GetItemText(i, 0), order[i]);
   EXPECT_EQ(ctrl->GetItemText(0, 1), u"A股"_s);
-  EXPECT_EQ(list.lastOwnStock(), 14u);
+  EXPECT_EQ(list.LastOwnStock(), 14u);
   EXPECT_EQ(ctrl->GetLastInSelf(), 14u);
 }
 
@@ -254,9 +254,9 @@ TEST_F(TabButtonTest, RenamingToNothingGivesTheDefaultName) {
   parent.answer = 0;
   tab.SetEditState();
   ASSERT_TRUE(tab.GetEditState());
-  EXPECT_EQ(tab.renameEdit()->GetWindowText(), u"自选一"_s);
-  tab.renameEdit()->SetWindowText(QString());
-  tab.renameEdit()->SendMessage(WM_KILLFOCUS);
+  EXPECT_EQ(tab.RenameEdit()->GetWindowText(), u"自选一"_s);
+  tab.RenameEdit()->SetWindowText(QString());
+  tab.RenameEdit()->SendMessage(WM_KILLFOCUS);
   EXPECT_FALSE(tab.GetEditState());
   EXPECT_EQ(tab.GetPushState(), 1);
   ASSERT_TRUE(testing_support::runUntil([&] { return parent.messages.size() >= 2; }));
@@ -280,8 +280,8 @@ TEST_F(TabButtonTest, RenamedTextReachesTheParentAsAText) {
   CSelfStockTabButton other;
   ASSERT_TRUE(other.Create(u"a"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 24), &catcher, 8));
   other.SetEditState();
-  other.renameEdit()->SetWindowText(u"<b>科技</b>"_s);
-  other.renameEdit()->SendMessage(WM_KILLFOCUS);
+  other.RenameEdit()->SetWindowText(u"<b>科技</b>"_s);
+  other.RenameEdit()->SendMessage(WM_KILLFOCUS);
   EXPECT_EQ(catcher.name, u"<b>科技</b>"_s);
 }
 
@@ -297,7 +297,7 @@ TEST_F(TabButtonTest, RightButtonDownAndUpTellTheParent) {
 TEST_F(TabButtonTest, ALongNameBecomesAPlainTip) {
   tab.SetButtonText(u"<b>一个很长很长很长的自选股分组名</b>"_s);
   EXPECT_TRUE(tab.IsShowToolTip());
-  EXPECT_EQ(tab.tipText(), u"<b>一个很长很长很长的自选股分组名</b>"_s);
+  EXPECT_EQ(tab.TipText(), u"<b>一个很长很长很长的自选股分组名</b>"_s);
   tab.SetButtonText(u"短"_s);
   EXPECT_FALSE(tab.IsShowToolTip());
 }

@@ -70,7 +70,7 @@ HRESULT CIMPlatformModule::Serve() {
   if (lockPath.isEmpty()) return E_FAIL;
   QElapsedTimer waited;
   waited.start();
-  while (!m_instance.tryAcquire(lockPath)) {
+  while (!m_instance.TryAcquire(lockPath)) {
     if (waited.elapsed() >= kInstanceWaitMs) return E_FAIL;
     QThread::msleep(20);
   }

@@ -56,14 +56,14 @@ QByteArray answer(const QByteArray& body) {
 }  // namespace
 
 InstanceChannel::InstanceChannel() : m_server(new QLocalServer(this)) {
-  QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { onConnection(); });
+  QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { OnConnection(); });
 }
 
 InstanceChannel::~InstanceChannel() { release(); }
 
-bool InstanceChannel::acquire() {
+bool InstanceChannel::Acquire() {
   const QString lock = marshald::InstanceLockPath();
-  if (lock.isEmpty() || !m_lock.tryAcquire(lock)) return false;
+  if (lock.isEmpty() || !m_lock.TryAcquire(lock)) return false;
   const QString path = marshald::InstanceSocketPath();
   QFile::remove(path);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -78,7 +78,7 @@ void InstanceChannel::release() {
   m_lock.release();
 }
 
-void InstanceChannel::onConnection() {
+void InstanceChannel::OnConnection() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
     if (!port::isPeerSameUser(socket->socketDescriptor())) {
       socket->abort();

@@ -20,11 +20,11 @@ class InstanceChannel : public QObject {
   InstanceChannel();
   ~InstanceChannel() override;
   // Takes the lock and opens the socket; false when another instance holds the lock.
-  [[nodiscard]] bool acquire();
+  [[nodiscard]] bool Acquire();
   void release();
 
  private:
-  void onConnection();
+  void OnConnection();
   port::InstanceLock m_lock;
   QLocalServer* m_server;
 };

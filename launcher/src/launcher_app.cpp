@@ -104,7 +104,7 @@ bool CLauncherApp::InitInstance(const QStringList& arguments) {
     registerTypeLibrary(m_programFolder + u'/' + m_programName);
     if (action == Switch::Register) return false;
   }
-  if (!m_instance.acquire()) {
+  if (!m_instance.Acquire()) {
     // Without a tray there is nothing to open the running client from: its window comes back.
     if (port::ui::DesktopHasTray() || !ShowRunningMainWindow()) ShowMessageBox(QString::fromUtf16(kAlreadyRunning));
     return false;
@@ -113,7 +113,7 @@ bool CLauncherApp::InitInstance(const QStringList& arguments) {
   return false;
 }
 
-DWORD CLauncherApp::fail(DWORD code) {
+DWORD CLauncherApp::Fail(DWORD code) {
   ShowMessageBox(StepFailureText(code));
   return code;
 }
@@ -142,7 +142,7 @@ DWORD CLauncherApp::StartUp() {
 
   m_coreHolder = true;
   m_crashFilterSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnCrashFilter);
-  if (!s.loadVersionFile()) return fail(0x20);
+  if (!s.loadVersionFile()) return Fail(0x20);
 
   const QString reporter = m_programFolder + QStringLiteral("/Crashpost");
   if (!QFileInfo::exists(reporter)) {
@@ -156,26 +156,26 @@ DWORD CLauncherApp::StartUp() {
 
   if (FAILED(s.createCoreCenter(m_coreCenter)) || !m_coreCenter) {
     s.log(QStringLiteral("Core"), QStringLiteral("Common"));
-    return fail(0x40);
+    return Fail(0x40);
   }
-  if (!s.loadConfigFile(PlatformFilePath(m_programFolder, m_programName))) return fail(0x50);
-  if (!s.createFileView(QString(), QStringLiteral("OSRoot:"), 0, 0)) return fail(0x60);
-  if (!s.loadCoreConfigs()) return fail(0x70);
+  if (!s.loadConfigFile(PlatformFilePath(m_programFolder, m_programName))) return Fail(0x50);
+  if (!s.createFileView(QString(), QStringLiteral("OSRoot:"), 0, 0)) return Fail(0x60);
+  if (!s.loadCoreConfigs()) return Fail(0x70);
   SetPathAliases();
 
   const QString misc = QStringLiteral("platformmisc:");
-  if (!s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("content.tdc"), 1)) return fail(0x90);
+  if (!s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("content.tdc"), 1)) return Fail(0x90);
   (void)s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("netcfg.tdc"), 1);
   // The user's own settings (servers, for one) replace the installation's.
   if (const QString user = s.userSettingsFile(); !user.isEmpty())
     (void)s.initModuleConfig(QStringLiteral("platform"), user, 1);
   s.installSoundDevice();
-  if (!s.initNetwork()) return fail(0xA0);
+  if (!s.initNetwork()) return Fail(0xA0);
 
   {
     ComPtr<IStkInfoStorage> stock;
-    if (FAILED(s.getService(uuidof<IStkInfoStorage>(), stock.putVoid())) || !stock) return fail(0xA1);
-    if (FAILED(stock->Init())) return fail(0xA1);
+    if (FAILED(s.getService(uuidof<IStkInfoStorage>(), stock.putVoid())) || !stock) return Fail(0xA1);
+    if (FAILED(stock->Init())) return Fail(0xA1);
   }
   {
     ComPtr<IUnknown> exitFlow;
@@ -187,13 +187,13 @@ DWORD CLauncherApp::StartUp() {
   m_trimSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnTrimWorkingSet);
   m_trayRefreshSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnRefreshTray);
   s.addIdleHandler(m_trimSink.get(), 0);
-  if (!s.loadResourceLibrary()) return fail(0xB1);
+  if (!s.loadResourceLibrary()) return Fail(0xB1);
 
   {
     ComPtr<IAutoUpGrade> upgrade;
     if (FAILED(s.getService(uuidof<IAutoUpGrade>(), upgrade.putVoid())) || !upgrade) {
       if (m_coreCenter) (void)m_coreCenter->Exit();
-      return fail(0xC0);
+      return Fail(0xC0);
     }
     (void)upgrade->SetPromptSink(UpgradePromptSink::create().get());
     // An installation downloaded earlier waits for this start: the upgrade program now runs it
@@ -209,10 +209,10 @@ DWORD CLauncherApp::StartUp() {
     ComPtr<IHomedeckMgr> homedeck;
     if (FAILED(s.getService(uuidof<IHomedeckMgr>(), homedeck.putVoid())) || !homedeck ||
         homedeck->Startup(&m_startWindow, 0) != S_OK)
-      return fail(0xD0);
+      return Fail(0xD0);
   }
   s.setOnceTimer(500, m_trayRefreshSink.get(), kTrayRefreshTimer);
-  if (m_idleObjects.Add(&m_idleHandlers) != 0) return fail(0xF0);
+  if (m_idleObjects.Add(&m_idleHandlers) != 0) return Fail(0xF0);
   m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnStartLoadThread);
   s.addIdleHandler(m_loadSink.get(), 0);
   return 0;

@@ -46,7 +46,7 @@ class CLauncherApp {
     StartupServices& services;
   };
 
-  DWORD fail(DWORD code);
+  DWORD Fail(DWORD code);
   DWORD StartUp();
   void SetPathAliases();
   void RunMessageLoop();

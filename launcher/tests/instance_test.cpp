@@ -88,9 +88,9 @@ class RunningInstance : public ::testing::Test {
 
 TEST_F(RunningInstance, SecondInstanceIsRefused) {
   InstanceChannel first;
-  ASSERT_TRUE(first.acquire());
+  ASSERT_TRUE(first.Acquire());
   InstanceChannel sameProcess;
-  EXPECT_FALSE(sameProcess.acquire());
+  EXPECT_FALSE(sameProcess.Acquire());
   runLauncher({});
   EXPECT_EQ(messages(), QString::fromUtf16(kAlreadyRunning) + u'\n');
 }
@@ -99,7 +99,7 @@ TEST_F(RunningInstance, SecondInstanceIsRefused) {
 // start has the running client bring its main window back, and says nothing.
 TEST_F(RunningInstance, WithoutATrayASecondStartBringsTheMainWindowBack) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const HWND main = CreateMessageWindow(u"main", mainWindowProc);
   port::PublishTopLevelWindow(main);
   runLauncher({});
@@ -111,7 +111,7 @@ TEST_F(RunningInstance, WithoutATrayASecondStartBringsTheMainWindowBack) {
 
 TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const HWND other = CreateMessageWindow(u"other", [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   const HWND main = CreateMessageWindow(u"main", mainWindowProc);
   port::PublishTopLevelWindow(other);
@@ -136,7 +136,7 @@ TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
 TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
   namespace wire = marshald::wire;
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   const struct {
     const char* what;
     QByteArray frame;
@@ -176,7 +176,7 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
 // and the dropped socket is freed only after the box.
 TEST_F(RunningInstance, ALauncherThatGaveUpWhileTheBoxWasOpenGetsNoAnswer) {
   InstanceChannel running;
-  ASSERT_TRUE(running.acquire());
+  ASSERT_TRUE(running.Acquire());
   static bool boxReturned;
   boxReturned = false;
   const HWND main = CreateMessageWindow(u"main", [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {

@@ -58,7 +58,7 @@ bool isPeerSameUser(qintptr socketDescriptor) {
 
 InstanceLock::~InstanceLock() { release(); }
 
-bool InstanceLock::tryAcquire(const QString& path) {
+bool InstanceLock::TryAcquire(const QString& path) {
   release();
   const QByteArray native = QFile::encodeName(path);
   const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

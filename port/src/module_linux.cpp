@@ -22,7 +22,7 @@ std::unique_ptr<Module> Module::load(const QString& path, QString* error) {
 
 void* Module::symbol(const char* name) const { return dlsym(m_handle, name); }
 
-HRESULT Module::getClassObject(REFCLSID clsid, REFIID riid, void** object) const {
+HRESULT Module::GetClassObject(REFCLSID clsid, REFIID riid, void** object) const {
   if (!object) return E_POINTER;
   *object = nullptr;
   auto entry = reinterpret_cast<DllGetClassObjectFn>(symbol("DllGetClassObject"));
@@ -34,7 +34,7 @@ HRESULT Module::createInstance(REFCLSID clsid, REFIID riid, void** object) const
   if (!object) return E_POINTER;
   *object = nullptr;
   ComPtr<IClassFactory> factory;
-  const HRESULT hr = getClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid());
+  const HRESULT hr = GetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid());
   if (FAILED(hr)) return hr;
   if (!factory) return E_UNEXPECTED;
   return factory->CreateInstance(nullptr, riid, object);

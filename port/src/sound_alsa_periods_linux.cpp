@@ -27,7 +27,7 @@ snd_pcm_stream_t alsaDirection(SoundDirection direction) {
   return direction == SoundDirection::Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
 }
 
-bool configure(snd_pcm_t* pcm, SoundDirection direction, const PcmFormat& format, snd_pcm_uframes_t periodFrames,
+bool Configure(snd_pcm_t* pcm, SoundDirection direction, const PcmFormat& format, snd_pcm_uframes_t periodFrames,
                unsigned periods) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
@@ -223,7 +223,7 @@ std::unique_ptr<PeriodStream> openPeriodStream(const QByteArray& pcmName, SoundD
   if (snd_pcm_open(&pcm, pcmName.constData(), alsaDirection(direction), SND_PCM_NONBLOCK) < 0) return nullptr;
   const auto periodFrames = snd_pcm_uframes_t(layout.periodBytes / (format.channels * 2));
   const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd < 0 || !configure(pcm, direction, format, periodFrames, unsigned(layout.periodCount))) {
+  if (wakeFd < 0 || !Configure(pcm, direction, format, periodFrames, unsigned(layout.periodCount))) {
     if (wakeFd >= 0) ::close(wakeFd);
     snd_pcm_close(pcm);
     return nullptr;

@@ -18,7 +18,7 @@ ClipPlayer::~ClipPlayer() { stop(); }
 
 void ClipPlayer::play(std::shared_ptr<const PcmClip> clip, bool loop) {
   stop();
-  if (!clip || clip->frameCount() == 0) return;
+  if (!clip || clip->FrameCount() == 0) return;
   m_thread = std::thread(&ClipPlayer::run, this, defaultSoundDevice(), std::move(clip), loop);
 }
 

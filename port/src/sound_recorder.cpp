@@ -186,7 +186,7 @@ std::vector<SoundDeviceEntry> RecordingSoundDevice::devices(SoundDirection direc
   return direction == SoundDirection::Capture ? m_captureDevices : m_playbackDevices;
 }
 
-void RecordingSoundDevice::setDevices(SoundDirection direction, std::vector<SoundDeviceEntry> entries) {
+void RecordingSoundDevice::SetDevices(SoundDirection direction, std::vector<SoundDeviceEntry> entries) {
   const std::lock_guard guard(m_lock);
   (direction == SoundDirection::Capture ? m_captureDevices : m_playbackDevices) = std::move(entries);
 }
@@ -205,7 +205,7 @@ std::unique_ptr<PeriodStream> RecordingSoundDevice::openPeriods(SoundDirection d
   return std::make_unique<Periods>(direction, format, layout, shared_from_this(), index);
 }
 
-void RecordingSoundDevice::setCaptureSource(std::shared_ptr<PcmSource> source) {
+void RecordingSoundDevice::SetCaptureSource(std::shared_ptr<PcmSource> source) {
   const std::lock_guard guard(m_lock);
   m_source = source ? std::move(source) : silenceSource();
 }
@@ -223,7 +223,7 @@ std::vector<RecordedStream> RecordingSoundDevice::streams() const {
   return m_streams;
 }
 
-std::size_t RecordingSoundDevice::streamCount() const {
+std::size_t RecordingSoundDevice::StreamCount() const {
   const std::lock_guard guard(m_lock);
   return m_streams.size();
 }

@@ -34,10 +34,10 @@ TEST(LocalServer, InstanceLockIsExclusiveAndReleased) {
   const QString path = dir.path() + u"/lock"_s;
   port::InstanceLock first;
   port::InstanceLock second;
-  ASSERT_TRUE(first.tryAcquire(path));
-  EXPECT_FALSE(second.tryAcquire(path));
+  ASSERT_TRUE(first.TryAcquire(path));
+  EXPECT_FALSE(second.TryAcquire(path));
   first.release();
-  EXPECT_TRUE(second.tryAcquire(path));
+  EXPECT_TRUE(second.TryAcquire(path));
 }
 
 TEST(LocalServer, ProcessesAreFoundInTheProcessTable) {

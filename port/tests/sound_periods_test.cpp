@@ -33,7 +33,7 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
   auto clip = std::make_shared<port::PcmClip>();
   clip->format = kVoice;
   for (int i = 0; i < 960; ++i) clip->samples.push_back(std::int16_t(i));  // 1.5 periods
-  device->setCaptureSource(port::clipSource(clip));
+  device->SetCaptureSource(port::clipSource(clip));
 
   auto stream = device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture);
   ASSERT_TRUE(stream);
@@ -57,7 +57,7 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
   EXPECT_EQ(samplesOf(period)[320], 0);
 
   // Three periods into a buffer of two: the oldest is lost, two are left.
-  device->setCaptureSource(port::toneSource(440.0, 1000));
+  device->SetCaptureSource(port::toneSource(440.0, 1000));
   device->advance(120);
   ASSERT_TRUE(stream->readPeriod(period));
   ASSERT_TRUE(stream->readPeriod(period));
@@ -129,13 +129,13 @@ TEST(RecordingSoundDevice, ListsItsDevicesAndOpensOnlyThose) {
             (std::vector<port::SoundDeviceEntry>{{u"default"_s, u"Default device"_s}}));
   EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
 
-  device->setDevices(SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
+  device->SetDevices(SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
   EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
   EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture));
   EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1282, 2}));  // half a frame
   EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1280, 1}));
 
-  device->setDevices(SoundDirection::Playback, {});  // no device at all
+  device->SetDevices(SoundDirection::Playback, {});  // no device at all
   EXPECT_FALSE(device->openPeriods(SoundDirection::Playback, {}, kVoice, kPlayback));
 }
 

@@ -113,7 +113,7 @@ TEST_F(SoundPlayer, MediaDevicesPlayBesideTheSoundFileUntilClosed) {
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   EXPECT_NE(first, second);
-  EXPECT_EQ(m_device->streamCount(), 0u);  // opened, not playing
+  EXPECT_EQ(m_device->StreamCount(), 0u);  // opened, not playing
 
   EXPECT_TRUE(port::playMedia(second));
   ASSERT_TRUE(waitClosed(0));

@@ -43,7 +43,7 @@ TEST(Sound, DevicesRefuseFormatsOutsideTheirRange) {
   for (const PcmFormat format : {PcmFormat{0, 1}, PcmFormat{8000, 0}, PcmFormat{8000, 9}, PcmFormat{384001, 1}})
     EXPECT_FALSE(device->open(format)) << format.sampleRate << "/" << format.channels;
   EXPECT_FALSE(port::makeAlsaSoundDevice(u"null"_s)->open({0, 1}));
-  EXPECT_EQ(device->streamCount(), 0u);
+  EXPECT_EQ(device->StreamCount(), 0u);
 }
 
 TEST(Sound, DefaultDeviceCanBeReplacedAndRestored) {

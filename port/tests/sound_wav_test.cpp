@@ -75,7 +75,7 @@ TEST(SoundWav, DecodesPcmWithUnknownChunksAndPadding) {
   ASSERT_EQ(port::decodeWav(bytes, clip), WavError::None);
   EXPECT_EQ(clip.format, (port::PcmFormat{8000, 2}));
   EXPECT_EQ(clip.samples, (std::vector<std::int16_t>{1, -2, 32767, -32768}));
-  EXPECT_EQ(clip.frameCount(), 2u);
+  EXPECT_EQ(clip.FrameCount(), 2u);
 
   // 8-bit samples are unsigned around 128.
   const QByteArray eight = riff(chunk("fmt ", formatBody(1, 11025, 8)) + chunk("data", QByteArray("\x00\x80\xff", 3)));
@@ -141,7 +141,7 @@ TEST(SoundWav, ReadsFilesAndRefusesMissingOnes) {
   file.close();
   PcmClip clip;
   EXPECT_EQ(port::readWavFile(path, clip), WavError::None);
-  EXPECT_EQ(clip.frameCount(), 2u);
+  EXPECT_EQ(clip.FrameCount(), 2u);
   EXPECT_EQ(port::readWavFile(dir.filePath(QStringLiteral("missing.wav")), clip), WavError::FileUnreadable);
   EXPECT_EQ(port::readWavFile(dir.path(), clip), WavError::FileUnreadable);  // a folder
   EXPECT_STREQ(port::wavErrorText(WavError::FileUnreadable), "file cannot be read");

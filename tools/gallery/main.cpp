@@ -72,7 +72,7 @@ class Screenshots {
   bool save(const QString& name, const QImage& picture) { return picture.save(m_folder + u'/' + name + u".png"_s); }
 
   bool menu() {
-    QMenu* shown = m_dialog.menu().qmenu();
+    QMenu* shown = m_dialog.menu().QtMenu();
     const CPoint at = m_dialog.menuPoint();
     shown->popup(QPoint(at.x, at.y));
     shown->setActiveAction(shown->actions().value(0));

@@ -114,7 +114,7 @@ DesKey::DesKey(const Block& key, DesSwitches switches) : m_switches(switches) {
   }
 }
 
-Block DesKey::crypt(const Block& block, bool decipher) const {
+Block DesKey::Crypt(const Block& block, bool decipher) const {
   const std::uint64_t start = permute(toBits(block, m_switches.lowBitFirst), kIp);
   std::uint32_t left = static_cast<std::uint32_t>(start);
   std::uint32_t right = static_cast<std::uint32_t>(start >> 32);
@@ -138,8 +138,8 @@ Block DesKey::crypt(const Block& block, bool decipher) const {
   return toBytes(permute(joined, kIpInverse), m_switches.lowBitFirst);
 }
 
-Block DesKey::Encipher(const Block& block) const { return crypt(block, false); }
-Block DesKey::Decipher(const Block& block) const { return crypt(block, true); }
+Block DesKey::Encipher(const Block& block) const { return Crypt(block, false); }
+Block DesKey::Decipher(const Block& block) const { return Crypt(block, true); }
 
 namespace {
 

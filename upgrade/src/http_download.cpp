@@ -85,7 +85,7 @@ struct CHttpDownload::Transfer {
       (void)file->resize(0);
       (void)file->seek(0);
     }
-    owner->saveState();
+    owner->SaveState();
     return true;
   }
 
@@ -146,9 +146,9 @@ qint64 CHttpDownload::StallLimitMs(std::uint32_t total) {
   return static_cast<qint64>(static_cast<double>(total) / 1024.0 * 5 * 60 * 1000);
 }
 
-void CHttpDownload::pause(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void CHttpDownload::Pause(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void CHttpDownload::configure(void* handle, Transfer& transfer) const {
+void CHttpDownload::Configure(void* handle, Transfer& transfer) const {
   CURL* curl = static_cast<CURL*>(handle);
   transfer.curl = curl;
   const QByteArray url = m_url.toUtf8();
@@ -190,7 +190,7 @@ std::uint32_t CHttpDownload::QueryLength(long& error) {
   Transfer transfer;
   transfer.owner = this;
   CURL* curl = curl_easy_init();
-  configure(curl, transfer);
+  Configure(curl, transfer);
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   const QString object = QUrl(m_url).path();
@@ -214,13 +214,13 @@ std::uint32_t CHttpDownload::QueryLengthWithRetry() {
     long error = 0;
     size = QueryLength(error);
     if (!IsRetryable(error) || m_cancel) break;
-    pause(m_timing.retryPauseMs);
+    Pause(m_timing.retryPauseMs);
     Log(QStringLiteral("warning: _GetFileLength retry!(times %1 err %2)").arg(attempt).arg(error));
   }
   return size;
 }
 
-void CHttpDownload::loadState(const QString& file) {
+void CHttpDownload::LoadState(const QString& file) {
   QFile state(file + QStringLiteral(".con"));
   std::optional<SegmentRecord> loaded;
   if (state.open(QIODevice::ReadOnly)) loaded = SegmentRecord::Decode(state.read(SegmentRecord::kSize));
@@ -241,7 +241,7 @@ bool CHttpDownload::Prepare(const QString& file, int segments, const QString& ve
   m_resumable = false;
   m_resume = false;
   m_file = file;
-  loadState(file);
+  LoadState(file);
   if (m_resume) {
     const bool otherVersion =
         !version.isEmpty() && QString::fromLocal8Bit(m_record.version).compare(version, Qt::CaseInsensitive) != 0;
@@ -274,7 +274,7 @@ bool CHttpDownload::Prepare(const QString& file, int segments, const QString& ve
   return true;
 }
 
-void CHttpDownload::saveState() {
+void CHttpDownload::SaveState() {
   if (!m_resumable) return;
   const std::lock_guard fileGuard(m_stateFileLock);
   SegmentRecord copy;
@@ -323,7 +323,7 @@ int CHttpDownload::SegmentWorker(int index, long& error) {
     transfer.length = length;
     transfer.offset = offset;
     CURL* curl = curl_easy_init();
-    configure(curl, transfer);
+    Configure(curl, transfer);
     const QByteArray range = QByteArray::number(begin + offset) + '-' + QByteArray::number(begin + length - 1);
     (void)curl_easy_setopt(curl, CURLOPT_RANGE, range.constData());
     const CURLcode rc = curl_easy_perform(curl);
@@ -339,7 +339,7 @@ int CHttpDownload::SegmentWorker(int index, long& error) {
                    QString::number(m_record.received[i])));
     }
     if (retries == kSegmentRetries || !IsRetryable(error) || ShouldStop(index)) break;
-    pause(m_timing.retryPauseMs);
+    Pause(m_timing.retryPauseMs);
     Log(QStringLiteral("warning: Download retry!(times %1 err %2)").arg(retries + 1).arg(error));
     {
       const std::lock_guard guard(m_stateLock);
@@ -359,7 +359,7 @@ int CHttpDownload::SegmentWorker(int index, long& error) {
   return result;
 }
 
-void CHttpDownload::watchdog() {
+void CHttpDownload::Watchdog() {
   const qint64 limit = StallLimitMs(m_record.total);
   for (std::uint32_t i = 0; i < m_record.count; ++i) {
     Segment& segment = m_segments[i];
@@ -382,7 +382,7 @@ void CHttpDownload::watchdog() {
   }
 }
 
-bool CHttpDownload::merge() {
+bool CHttpDownload::Merge() {
   (void)QFile::remove(m_file);
   if (!QFile::copy(m_file + QStringLiteral(".tmp0"), m_file)) return false;
   if (m_record.count <= 1) return true;
@@ -433,7 +433,7 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
     std::unique_lock lock(m_doneLock);
     while (anyRunning()) {
       if (!m_done.wait_for(lock, std::chrono::milliseconds(m_timing.watchdogPeriodMs), [&] { return !anyRunning(); })) {
-        watchdog();
+        Watchdog();
       }
     }
   }
@@ -441,7 +441,7 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
   const bool complete =
       std::all_of(m_segments.begin(), m_segments.begin() + m_record.count, [](const Segment& s) { return s.complete; });
   // The joined file must be exactly as long as the server said.
-  if (complete && merge() && QFileInfo(m_file).size() == m_record.total) {
+  if (complete && Merge() && QFileInfo(m_file).size() == m_record.total) {
     module.size = static_cast<qint32>(m_record.total);
     module.downloadState = static_cast<qint32>(DownloadState::kDownloaded);
     module.installPending = 1;

@@ -69,13 +69,13 @@ class CHttpDownload {
   };
   std::uint32_t QueryLength(long& error);
   std::uint32_t QueryLengthWithRetry();
-  void loadState(const QString& file);
-  void saveState();
+  void LoadState(const QString& file);
+  void SaveState();
   int SegmentWorker(int index, long& error);
-  void watchdog();
-  bool merge();
-  void configure(void* curl, Transfer& transfer) const;
-  void pause(int ms) const;
+  void Watchdog();
+  bool Merge();
+  void Configure(void* curl, Transfer& transfer) const;
+  void Pause(int ms) const;
 
   QString m_url;
   QString m_file;

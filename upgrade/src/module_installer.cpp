@@ -88,7 +88,7 @@ bool ModuleInstaller::WriteGarbageList() const {
   return true;
 }
 
-bool ModuleInstaller::attempt(const CModuleInfo& module, const QString& target, const QString& source) const {
+bool ModuleInstaller::Attempt(const CModuleInfo& module, const QString& target, const QString& source) const {
   if (module.isCompress == u"1") {
     CSelfExtractor extractor;
     const bool ok = extractor.ExtractAll(target + u'/', source) == CSelfExtractor::kSuccess;
@@ -138,10 +138,10 @@ bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
     (void)QFile::rename(m_ownFile, SelfRenamePath());
     pauseMs(100);
   }
-  if (attempt(module, target, source)) return true;
+  if (Attempt(module, target, source)) return true;
   const QString blocking = target + u'/' + name;
   const QString aside = MoveAside(blocking);
-  if (attempt(module, target, source)) return true;
+  if (Attempt(module, target, source)) return true;
   // The module stays as it was rather than go missing.
   PutBack(aside, blocking);
   return false;

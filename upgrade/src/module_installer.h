@@ -27,7 +27,7 @@ class ModuleInstaller {
   QString SelfRenamePath() const;
 
  private:
-  bool attempt(const CModuleInfo& module, const QString& target, const QString& source) const;
+  bool Attempt(const CModuleInfo& module, const QString& target, const QString& source) const;
   // The path the blocking file went to; empty when it could not be moved.
   QString MoveAside(const QString& blocking);
   void PutBack(const QString& aside, const QString& blocking);

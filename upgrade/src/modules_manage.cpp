@@ -100,17 +100,17 @@ void CModulesManage::ResetFlags() {
 
 void CModulesManage::Continue() { m_continue = true; }
 
-bool CModulesManage::hidden() const {
+bool CModulesManage::Hidden() const {
   return m_line.runMode == kModeDownloadOnly || m_line.runMode == kModeDownloadOnly2 ||
          m_line.runMode == kModeSilentInstall;
 }
 
-void CModulesManage::report(int progress, const QString& text) const {
+void CModulesManage::Report(int progress, const QString& text) const {
   Log(text);
   if (m_view) m_view->Report(progress, text);
 }
 
-void CModulesManage::finish(bool success, bool cancelled) const {
+void CModulesManage::Finish(bool success, bool cancelled) const {
   if (m_view) m_view->Finished(success, cancelled);
 }
 
@@ -222,7 +222,7 @@ bool CModulesManage::DownloadModules(int count, int from, int to, int& progress)
     if (m_cancel) return false;
     if (!m.downloadPending || m.downloadState == static_cast<qint32>(DownloadState::kDownloaded)) continue;
     if (m_selfPending && !IsSelf(m.name)) continue;
-    report(progress, QStringLiteral("下载 %1").arg(m.name));
+    Report(progress, QStringLiteral("下载 %1").arg(m.name));
     if (!SecureAddress(m.downAddress)) {
       Log(QStringLiteral("模块(%1)的地址不是https，拒绝下载：%2").arg(m.name, m.downAddress));
       m_failure = QString::fromUtf16(kInsecureText);
@@ -260,7 +260,7 @@ bool CModulesManage::InstallModules(int count, int from, int to, int& progress) 
       break;
     }
     if (!m.installPending || (m_selfPending && !IsSelf(m.name))) continue;
-    report(progress, QStringLiteral("安装 %1").arg(m.name));
+    Report(progress, QStringLiteral("安装 %1").arg(m.name));
     if (installer.Install(m, m_selfPending)) {
       m.installPending = 0;
     } else {
@@ -322,38 +322,38 @@ bool CModulesManage::Run(UpgradeView* view) {
   m_modules.clear();
   m_failure.clear();
   if (!FetchVersionList()) {
-    report(UpgradeView::kRetryProgress, m_failure.isEmpty() ? QStringLiteral("从服务器取版本信息失败！") : m_failure);
+    Report(UpgradeView::kRetryProgress, m_failure.isEmpty() ? QStringLiteral("从服务器取版本信息失败！") : m_failure);
     return false;
   }
   const int count = CompareVersions();
   if (m_cancel) {
-    finish(false, true);
+    Finish(false, true);
     return false;
   }
   int progress = 80;
   if (count > 0) {
-    report(10, QStringLiteral("正在下载模块..."));
+    Report(10, QStringLiteral("正在下载模块..."));
     if (!DownloadModules(count, 10, 80, progress)) {
       (void)SaveState();
-      report(progress, m_failure.isEmpty() ? QStringLiteral("模块下载失败！") : m_failure);
-      finish(false, false);
+      Report(progress, m_failure.isEmpty() ? QStringLiteral("模块下载失败！") : m_failure);
+      Finish(false, false);
       return false;
     }
-    report(progress, QStringLiteral("模块下载完毕！"));
+    Report(progress, QStringLiteral("模块下载完毕！"));
   }
   (void)SaveState();
   if (m_cancel) {
-    finish(false, true);
+    Finish(false, true);
     return false;
   }
-  report(80, QStringLiteral("下载完毕，准备安装..."));
+  Report(80, QStringLiteral("下载完毕，准备安装..."));
   const int mode = m_line.runMode;
   if (mode == kModeNormal) {
     if (!m_selfPending && IsClientRunning()) {
       if (m_view) m_view->OpenNotice();
       while (!m_continue) {
         if (m_cancel) {
-          finish(false, true);
+          Finish(false, true);
           return false;
         }
         m_actions.sleep(kNoticePollMs);
@@ -362,34 +362,34 @@ bool CModulesManage::Run(UpgradeView* view) {
     }
   } else if ((mode == kModeDownloadOnly || mode == kModeDownloadOnly2) && !m_selfPending) {
     CreatePendingMarker();
-    report(80, QStringLiteral("下载完毕，下次登录将自动安装..."));
-    finish(true, false);
+    Report(80, QStringLiteral("下载完毕，下次登录将自动安装..."));
+    Finish(true, false);
     return true;
   }
   if (m_cancel) {
-    finish(false, true);
+    Finish(false, true);
     return false;
   }
-  report(80, QStringLiteral("正在安装..."));
+  Report(80, QStringLiteral("正在安装..."));
   // A silent install follows the client's own exit: nothing is installed under a client or
   // host that is still there.
   const bool clientGone = mode != kModeSilentInstall || WaitForClientEnd();
   if (!clientGone) Log(QStringLiteral("客户端仍在运行，不能安装！"));
   if (!clientGone || !InstallModules(count, 80, 95, progress)) {
     (void)SaveState();
-    report(progress, QStringLiteral("安装失败！"));
+    Report(progress, QStringLiteral("安装失败！"));
     if (mode == kModeSilentInstall) {
       DeletePendingMarker();
       m_actions.sleep(1000);
       RestartClient();
     }
-    finish(false, false);
+    Finish(false, false);
     return false;
   }
   DeletePendingMarker();
-  report(progress, QStringLiteral("安装完毕！"));
+  Report(progress, QStringLiteral("安装完毕！"));
   if (m_cancel) {
-    finish(false, true);
+    Finish(false, true);
     return false;
   }
   (void)SaveState();
@@ -399,35 +399,35 @@ bool CModulesManage::Run(UpgradeView* view) {
   }
   m_actions.sleep(2000);
   if (m_selfPending && mode != kModeSilentInstall) {
-    report(100, QStringLiteral("完成自身替换！"));
+    Report(100, QStringLiteral("完成自身替换！"));
     m_actions.sleep(500);
     Log(QStringLiteral("呼起自身开始..."));
     CommandLine relaunch = m_line;
     relaunch.autoStart = 1;
     if (m_actions.start) (void)m_actions.start(m_ownFile, relaunch.Arguments());
     Log(QStringLiteral("呼起自身结束..."));
-    finish(true, false);
+    Finish(true, false);
     return true;
   }
   for (const QString& tool : m_assistTools) {
     if (m_cancel) {
-      finish(false, true);
+      Finish(false, true);
       return false;
     }
     m_actions.sleep(1500);
     if (m_actions.start) (void)m_actions.start(m_folders.program + u'/' + tool, {});
   }
-  report(100, QStringLiteral("在线升级完毕！"));
+  Report(100, QStringLiteral("在线升级完毕！"));
   if (m_line.clientProgram.isEmpty() || IsClientRunning()) {
-    if (!hidden() && m_view) (void)m_view->Ask(UpgradeView::kOkOnly, QStringLiteral("在线升级完毕！"));
+    if (!Hidden() && m_view) (void)m_view->Ask(UpgradeView::kOkOnly, QStringLiteral("在线升级完毕！"));
   } else if (mode == kModeSilentInstall) {
     RestartClient();
-  } else if (!hidden() && m_view &&
+  } else if (!Hidden() && m_view &&
              m_view->Ask(UpgradeView::kYesNo, QStringLiteral("在线升级完毕，是否启动Zorvik？")) ==
                  UpgradeView::kAnswerYes) {
     RestartClient();
   }
-  finish(true, false);
+  Finish(true, false);
   return true;
 }
 

@@ -80,9 +80,9 @@ class CModulesManage {
   CHttpDownload& Downloader() { return m_download; }
 
  private:
-  void report(int progress, const QString& text) const;
-  void finish(bool success, bool cancelled) const;
-  bool hidden() const;
+  void Report(int progress, const QString& text) const;
+  void Finish(bool success, bool cancelled) const;
+  bool Hidden() const;
   // Waits a while for the client and the host to end; false when they still run.
   bool WaitForClientEnd() const;
   static bool SecureAddress(const QString& address);

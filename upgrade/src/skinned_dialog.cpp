@@ -50,7 +50,7 @@ BOOL CMyBaseDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CMyBaseDlg::paint(CDC* dc) {
+void CMyBaseDlg::Paint(CDC* dc) {
   if (m_needRegion && !m_background.isNull()) {
     CRect window;
     GetWindowRect(&window);
@@ -79,7 +79,7 @@ LRESULT CMyBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_NCHITTEST: {
       const LRESULT hit = CDialog::WindowProc(message, wParam, lParam);

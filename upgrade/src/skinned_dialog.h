@@ -54,7 +54,7 @@ class CMyBaseDlg : public CDialog {
   void AddCaptionButtons();
 
  private:
-  void paint(CDC* dc);
+  void Paint(CDC* dc);
   QImage m_background;
   bool m_needRegion = true;
   CButtonEx m_close;

@@ -105,7 +105,7 @@ BOOL CNoticeDlg::OnInitDialog() {
 
 void CNoticeDlg::PaintOver(CDC* dc) { drawIcon(dc); }
 
-void CNoticeDlg::retry() {
+void CNoticeDlg::Retry() {
   if (m_manager.IsClientRunning()) return;
   m_manager.Continue();
   EndDialog(IDOK);
@@ -118,7 +118,7 @@ void CNoticeDlg::OnCloseCheck() {
     (void)m_manager.AskClientToExit(true);
     m_sleep(1500);
   }
-  retry();
+  Retry();
 }
 
 void CNoticeDlg::OnCancel() {
@@ -135,7 +135,7 @@ BOOL CNoticeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       SetTimer(kCloseCheckTimer, 500);
       return TRUE;
     case kRetry:
-      retry();
+      Retry();
       return TRUE;
     case kLater:
       m_manager.CreatePendingMarker();

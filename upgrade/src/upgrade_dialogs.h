@@ -58,7 +58,7 @@ class CNoticeDlg : public CMyBaseDlg {
   void PaintOver(CDC* dc) override;
 
  private:
-  void retry();
+  void Retry();
   void OnCloseCheck();
 
   CModulesManage& m_manager;

@@ -53,7 +53,7 @@ class ZV_API CDORHtmlCtrlEx : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   lookkit::WebPage* page() const { return m_page.get(); }
-  const QString& failedAddress() const { return m_failed; }
+  const QString& FailedAddress() const { return m_failed; }
   int m_noScrollBars = 1;
 
  private:

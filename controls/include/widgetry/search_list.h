@@ -69,8 +69,8 @@ class ZV_API CSearchList : public CWnd {
 
   // State, for owners and tests.
   const std::vector<tagSearchItem>& rows() const { return m_rows; }
-  int selectedRow() const { return m_selected; }
-  int scrollOffset() const { return m_offset; }
+  int SelectedRow() const { return m_selected; }
+  int ScrollOffset() const { return m_offset; }
   int contentHeight() const { return m_contentHeight; }
   QScrollBar* scrollBar() const { return m_bar; }
 
@@ -89,16 +89,16 @@ class ZV_API CSearchList : public CWnd {
   ZV_LOCAL void OnMouseWheel(int delta);
 
  private:
-  ZV_LOCAL void afterSearch();
+  ZV_LOCAL void AfterSearch();
   // Finds the row's picture and appends it; the next paint lays the rows out again.
   ZV_LOCAL void addRow(tagSearchItem row);
-  ZV_LOCAL void syncOffset();
-  ZV_LOCAL void pickGroup(const tagSearchItem& row);
-  ZV_LOCAL void clearRows();
-  ZV_LOCAL void clientArea(CRect* rect) const;
-  ZV_LOCAL void setScrollPos(int position);
-  ZV_LOCAL int scrollPos() const;
-  ZV_LOCAL void keepSelectionVisible();
+  ZV_LOCAL void SyncOffset();
+  ZV_LOCAL void PickGroup(const tagSearchItem& row);
+  ZV_LOCAL void ClearRows();
+  ZV_LOCAL void ClientArea(CRect* rect) const;
+  ZV_LOCAL void SetScrollPos(int position);
+  ZV_LOCAL int ScrollPos() const;
+  ZV_LOCAL void KeepSelectionVisible();
 
   ServiceSource m_services;
   CFont m_font;

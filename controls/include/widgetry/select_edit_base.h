@@ -15,7 +15,7 @@ class ZV_API SelectEditBase : public CEdit {
  public:
   // Where Enter, Up, Down and the wheel go; none unless set.
   void SetNotifyWnd(HWND window) { m_keys.SetNotifyWnd(window); }
-  HWND NotifyWnd() const { return m_keys.notifyWnd(); }
+  HWND NotifyWnd() const { return m_keys.NotifyWnd(); }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

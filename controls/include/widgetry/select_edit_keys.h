@@ -16,7 +16,7 @@ namespace widgetry {
 class SelectEditKeys {
  public:
   void SetNotifyWnd(HWND window) { m_notify = window; }
-  HWND notifyWnd() const { return m_notify; }
+  HWND NotifyWnd() const { return m_notify; }
 
   // WM_KEYDOWN of the edit: true when the key is used up here and the edit must not see it.
   bool OnKeyDown(CEdit& edit, UINT key);

@@ -50,7 +50,7 @@ class ZV_API CSelectWnd : public CWnd {
   ZV_LOCAL void OnSize();
   ZV_LOCAL void OnEnChangeEditSearchFirend();
   ZV_LOCAL void OnEnKillfocusEditMy();
-  ZV_LOCAL void showTypingButtons(bool typing);
+  ZV_LOCAL void ShowTypingButtons(bool typing);
   ZV_LOCAL int mode() const;
 
   std::unique_ptr<CButtonEx> m_search;

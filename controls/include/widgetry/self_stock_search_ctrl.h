@@ -52,7 +52,7 @@ class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   CSelfStockSearchEdit* edit() const { return m_edit.get(); }
-  CButtonEx* addButton() const { return m_add.get(); }
+  CButtonEx* AddButton() const { return m_add.get(); }
 
  private:
   ZV_LOCAL void InitCtrl();

@@ -51,7 +51,7 @@ class ZV_API CSelfStockSearchList : public CWnd {
   void OnMouseWheel(IBaseData* data);
   ZV_LOCAL static QString ConvertStockType(UINT marketType);
   ZV_LOCAL int GetListHeight();
-  DWORD lastOwnStock() const { return m_lastOwn; }
+  DWORD LastOwnStock() const { return m_lastOwn; }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -61,7 +61,7 @@ class ZV_API CSelfStockSearchList : public CWnd {
 
  private:
   ZV_LOCAL void scrollBy(int pixels);
-  ZV_LOCAL void raisePick(int row);
+  ZV_LOCAL void RaisePick(int row);
 
   ServiceSource m_services;
   std::unique_ptr<CSearchListCtrl> m_list;

@@ -34,9 +34,9 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   void SetEditState();
   BOOL GetEditState() const;
   ZV_LOCAL CRect GetEditRect() const;
-  CEdit* renameEdit() const { return m_edit.get(); }
+  CEdit* RenameEdit() const { return m_edit.get(); }
   // The tooltip text shown for the caption (empty while it fits).
-  const QString& tipText() const { return m_tip; }
+  const QString& TipText() const { return m_tip; }
 
   ZV_LOCAL void DrawItem(DRAWITEMSTRUCT* item) override;
   ZV_LOCAL void DrawNormalItem(DRAWITEMSTRUCT* item);
@@ -46,10 +46,10 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
 
  private:
   ZV_LOCAL void OnEditKillFocus();
-  ZV_LOCAL void drawFrame(DRAWITEMSTRUCT* item, bool selected);
-  ZV_LOCAL bool captionFits() const;
+  ZV_LOCAL void DrawFrame(DRAWITEMSTRUCT* item, bool selected);
+  ZV_LOCAL bool CaptionFits() const;
   ZV_LOCAL void updateTip();
-  ZV_LOCAL void postPushed();
+  ZV_LOCAL void PostPushed();
 
   QString m_paths[3];
   int m_pushed = 0;

@@ -60,11 +60,11 @@ class ZV_API CVolumeSlider : public CStatic {
  private:
   ZV_LOCAL void paint(CDC* dc);
   ZV_LOCAL void onPress(int x);
-  ZV_LOCAL void onMove(int x);
-  ZV_LOCAL void onRelease();
+  ZV_LOCAL void OnMove(int x);
+  ZV_LOCAL void OnRelease();
   ZV_LOCAL bool onKey(UINT key);
   ZV_LOCAL void notify(UINT message);
-  ZV_LOCAL void takeClientSize();
+  ZV_LOCAL void TakeClientSize();
 
   int m_maximum = 100;
   int m_minimum = 0;

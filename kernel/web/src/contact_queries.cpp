@@ -10,7 +10,6 @@
 #include "port/bstr.h"
 #include "services/service_source.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 
 using namespace Qt::StringLiterals;
@@ -26,8 +25,6 @@ ComPtr<IBaseData> ContactRecord(const ServiceSource& services, DWORD uin) {
   if (const auto info = FindService<IContactInfoCore>(services)) (void)info->GetContactInfo(uin, 1, record.put());
   return record;
 }
-
-ComPtr<IBaseData> ContactRecord(DWORD uin) { return ContactRecord(kernel::PlatformService, uin); }
 
 QString NameOf(IBaseData* record) {
   QString name;
@@ -46,10 +43,10 @@ QString NameFallBack(const ServiceSource& services, DWORD uin) {
   return QString::number(uin);
 }
 
-ComPtr<IDiscuss> FindDiscuss(DWORD discussId) {
-  ComPtr<IDiscussMgr> discussions;
+ComPtr<IDiscuss> FindDiscuss(const ServiceSource& services, DWORD discussId) {
   ComPtr<IDiscuss> discussion;
-  if (CsCmd::GetService(discussions.put()) && discussions) (void)discussions->GetDiscuss(discussId, discussion.put());
+  if (const auto discussions = FindService<IDiscussMgr>(services))
+    (void)discussions->GetDiscuss(discussId, discussion.put());
   return discussion;
 }
 
@@ -57,47 +54,61 @@ ComPtr<IDiscuss> FindDiscuss(DWORD discussId) {
 
 namespace ContactUtil {
 
-BYTE GetSelfNetType() {
-  ComPtr<IIMCenter> center;
+BYTE GetSelfNetType(const ServiceSource& services) {
+  const auto center = FindService<IIMCenter>(services);
   BYTE type = 0;
-  if (!CsCmd::GetService(center.put()) || !center || FAILED(center->GetNetType(&type))) return 0;
+  if (!center || FAILED(center->GetNetType(&type))) return 0;
   return type;
 }
 
-BOOL IsBlocked(DWORD uin) {
-  ComPtr<IRightInfoMgr> rights;
+BYTE GetSelfNetType() { return GetSelfNetType(kernel::PlatformService); }
+
+BOOL IsBlocked(const ServiceSource& services, DWORD uin) {
+  const auto rights = FindService<IRightInfoMgr>(services);
   BOOL blocked = FALSE;
   BOOL buddy = FALSE;
-  if (!CsCmd::GetService(rights.put()) || !rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy))) return FALSE;
+  if (!rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy))) return FALSE;
   if (blocked && buddy) Assert(u"不是吧，%ld又是好友，又被屏蔽？！", LONG(uin));
   return blocked && !buddy;
 }
 
-BYTE GetContactInfoByte(DWORD uin, LPCWSTR key) {
+BOOL IsBlocked(DWORD uin) { return IsBlocked(kernel::PlatformService, uin); }
+
+BYTE GetContactInfoByte(const ServiceSource& services, DWORD uin, LPCWSTR key) {
   BYTE value = 255;
-  const ComPtr<IBaseData> record = ContactRecord(uin);
+  const ComPtr<IBaseData> record = ContactRecord(services, uin);
   if (!record || FAILED(record->GetByte(key, &value))) return 255;
   return value;
 }
 
-BYTE GetContactGender(DWORD uin) { return GetContactInfoByte(uin, u"cGender"); }
+BYTE GetContactInfoByte(DWORD uin, LPCWSTR key) { return GetContactInfoByte(kernel::PlatformService, uin, key); }
 
-BOOL HasContactFlag(DWORD uin, DWORD mask) {
+BYTE GetContactGender(const ServiceSource& services, DWORD uin) {
+  return GetContactInfoByte(services, uin, u"cGender");
+}
+
+BYTE GetContactGender(DWORD uin) { return GetContactGender(kernel::PlatformService, uin); }
+
+BOOL HasContactFlag(const ServiceSource& services, DWORD uin, DWORD mask) {
   DWORD flags = 0;
-  const ComPtr<IBaseData> record = ContactRecord(uin);
+  const ComPtr<IBaseData> record = ContactRecord(services, uin);
   return record && SUCCEEDED(record->GetDword(u"dwFlags", &flags)) && (flags & mask) != 0;
 }
 
+BOOL HasContactFlag(DWORD uin, DWORD mask) { return HasContactFlag(kernel::PlatformService, uin, mask); }
+
 BOOL InternalIsCFAFlag(DWORD flags) { return (flags & 0xF) == 1; }
 
-WORD GetContactIMProtocol(DWORD uin) {
+WORD GetContactIMProtocol(const ServiceSource& services, DWORD uin) {
   Assert(u"NOT SUPPORTED!");
-  if (uin == GetSelfUin()) return 0;
+  if (uin == GetSelfUin(services)) return 0;
   WORD protocol = 0;
-  const ComPtr<IBaseData> record = ContactRecord(uin);
+  const ComPtr<IBaseData> record = ContactRecord(services, uin);
   if (!record || FAILED(record->GetWord(u"@wIMProtocol", &protocol))) return 0;
   return protocol;
 }
+
+WORD GetContactIMProtocol(DWORD uin) { return GetContactIMProtocol(kernel::PlatformService, uin); }
 
 HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin) {
   const auto statuses = FindService<IContactStatusMgr>(services);
@@ -128,49 +139,60 @@ QString GetContactNameEx(const ServiceSource& services, DWORD uin) { return GetC
 
 QString GetContactNameEx(DWORD uin) { return GetContactName(uin); }
 
-QString GetRemarkName(DWORD uin) {
-  ComPtr<IContactRemarkMgr> remarks;
+QString GetRemarkName(const ServiceSource& services, DWORD uin) {
+  const auto remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> remark;
   QString text;
-  if (CsCmd::GetService(remarks.put()) && remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())) && remark &&
+  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())) && remark &&
       BaseData::GetStr(remark.get(), u"strRemark", text) && !text.isEmpty())
     return text;
-  const QString name = NameOf(ContactRecord(uin).get());
-  return name.isEmpty() ? NameFallBack(kernel::PlatformService, uin) : name;
+  const QString name = NameOf(ContactRecord(services, uin).get());
+  return name.isEmpty() ? NameFallBack(services, uin) : name;
+}
+
+QString GetRemarkName(DWORD uin) { return GetRemarkName(kernel::PlatformService, uin); }
+
+HRESULT GetNonBuddyList(const ServiceSource& services, BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
+  return FilterNonBuddies(services, dropSelf, uins, out);
 }
 
 HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
-  return FilterNonBuddies(dropSelf, uins, out);
+  return GetNonBuddyList(kernel::PlatformService, dropSelf, uins, out);
 }
 
-QString GetDiscussName(DWORD discussId) {
+QString GetDiscussName(const ServiceSource& services, DWORD discussId) {
   BStr name;
-  const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
   if (discussion && SUCCEEDED(discussion->GetName(name.put())) && !name.toQString().isEmpty()) return name.toQString();
   return u"普通讨论组"_s;
 }
 
-BOOL IsDiscussNameEmpty(DWORD discussId) {
+QString GetDiscussName(DWORD discussId) { return GetDiscussName(kernel::PlatformService, discussId); }
+
+BOOL IsDiscussNameEmpty(const ServiceSource& services, DWORD discussId) {
   BStr name;
-  const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
   if (!discussion || FAILED(discussion->GetName(name.put()))) return FALSE;
   return name.toQString().isEmpty();
 }
 
-DWORD GetDiscussMsgRecvType(DWORD discussId) {
+BOOL IsDiscussNameEmpty(DWORD discussId) { return IsDiscussNameEmpty(kernel::PlatformService, discussId); }
+
+DWORD GetDiscussMsgRecvType(const ServiceSource& services, DWORD discussId) {
   DWORD type = 0;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
       !discussion || FAILED(discussion->GetMsgRecvType(&type)))
     return 0;
   return type;
 }
 
-BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) {
+DWORD GetDiscussMsgRecvType(DWORD discussId) { return GetDiscussMsgRecvType(kernel::PlatformService, discussId); }
+
+BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& ids) {
   ids.clear();
-  ComPtr<IDiscussMgr> discussions;
+  const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!CsCmd::GetService(discussions.put()) || !discussions || FAILED(discussions->GetDiscussList(list.put())))
-    return FALSE;
+  if (!discussions || FAILED(discussions->GetDiscussList(list.put()))) return FALSE;
   for (DWORD id : BaseData::DwordsOf(list.get())) {
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseData> member;
@@ -181,36 +203,56 @@ BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) {
   return !ids.empty();
 }
 
-QString GetDiscussMemberName(DWORD discussId, DWORD uin) {
+BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) { return GetDiscussIdList(kernel::PlatformService, uin, ids); }
+
+QString GetDiscussMemberName(const ServiceSource& services, DWORD discussId, DWORD uin) {
   BStr name;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
       !discussion || FAILED(discussion->GetMemberName(uin, name.put())))
     return {};
   return name.toQString();
 }
 
-QString GetDiscussMemberShowName(DWORD, DWORD uin) { return GetContactNameEx(uin); }
+QString GetDiscussMemberName(DWORD discussId, DWORD uin) {
+  return GetDiscussMemberName(kernel::PlatformService, discussId, uin);
+}
 
-WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin) {
+QString GetDiscussMemberShowName(const ServiceSource& services, DWORD, DWORD uin) {
+  return GetContactNameEx(services, uin);
+}
+
+QString GetDiscussMemberShowName(DWORD discussId, DWORD uin) {
+  return GetDiscussMemberShowName(kernel::PlatformService, discussId, uin);
+}
+
+WORD GetDiscussMemberStatus(const ServiceSource& services, DWORD discussId, DWORD uin) {
   WORD status = 0;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
       !discussion || FAILED(discussion->GetMemberStatus(uin, &status)))
     return 0;
   return status;
 }
 
-WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin) {
+WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin) {
+  return GetDiscussMemberStatus(kernel::PlatformService, discussId, uin);
+}
+
+WORD GetDiscussMemberHeadIndex(const ServiceSource& services, DWORD discussId, DWORD uin) {
   WORD index = 0;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
       !discussion || FAILED(discussion->GetMemberHeadIndex(uin, &index)))
     return 0;
   return index;
 }
 
-HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink) {
+WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin) {
+  return GetDiscussMemberHeadIndex(kernel::PlatformService, discussId, uin);
+}
+
+HRESULT CreateDiscuss(const ServiceSource& services, IBaseArray* members, ISinkHelper* sink) {
   if (!members) return E_INVALIDARG;
-  ComPtr<IDiscussMgr> discussions;
-  if (!CsCmd::GetService(discussions.put()) || !discussions) return S_OK;
+  const auto discussions = FindService<IDiscussMgr>(services);
+  if (!discussions) return S_OK;
   ComPtr<IBaseData> entry;
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> request;
@@ -222,6 +264,10 @@ HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink) {
   (void)request->SetArray(u"arCreateDiscMemList", list.get());
   (void)discussions->CreateDiscuss(request.get(), sink);
   return S_OK;
+}
+
+HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink) {
+  return CreateDiscuss(kernel::PlatformService, members, sink);
 }
 
 }  // namespace ContactUtil

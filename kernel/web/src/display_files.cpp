@@ -4,8 +4,8 @@
 #include "interfaces/group_heads.h"
 #include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
+#include "services/service_source.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 #include "shared/path_util.h"
 #include "shared/xml_util.h"
@@ -21,12 +21,11 @@ const QString kHeadFolder = u"platformsys:Head\\"_s;
 
 QString Icon(const char16_t* name) { return kIconFolder + QString::fromUtf16(name); }
 
-ComPtr<IBaseData> GroupInfo(DWORD groupId) {
-  ComPtr<IGroupMgr> groups;
+ComPtr<IBaseData> GroupInfo(const ServiceSource& services, DWORD groupId) {
+  const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   ComPtr<IBaseData> info;
-  if (CsCmd::GetService(groups.put()) && groups && SUCCEEDED(groups->GetGroup(groupId, group.put())) && group)
-    (void)group->GetInfo(info.put());
+  if (groups && SUCCEEDED(groups->GetGroup(groupId, group.put())) && group) (void)group->GetInfo(info.put());
   return info;
 }
 
@@ -87,27 +86,31 @@ QString GetEmptyTextChecked() {
 
 namespace ContactUtil {
 
-QString GetHeadFile2(DWORD uin, int headIndex) {
-  ComPtr<ICustomHeadMgr> heads;
+QString GetHeadFile2(const ServiceSource& services, DWORD uin, int headIndex) {
+  const auto heads = FindService<ICustomHeadMgr>(services);
   ComPtr<IBaseData> record;
   QString file;
-  if (CsCmd::GetService(heads.put()) && heads && SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record &&
+  if (heads && SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record &&
       BaseData::GetStr(record.get(), u"strCustomHeadFile", file) && !file.isEmpty())
     return file;
   return MiscUtilKernel::GetGenderHeadFile2(headIndex);
 }
 
-QString GetGroupHeadFile(DWORD groupId) {
-  ComPtr<ICustomGroupHeadEx> heads;
+QString GetHeadFile2(DWORD uin, int headIndex) { return GetHeadFile2(kernel::PlatformService, uin, headIndex); }
+
+QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId) {
+  const auto heads = FindService<ICustomGroupHeadEx>(services);
   ComPtr<IBaseData> record;
   DWORD headId = 0;
   QString file;
-  if (CsCmd::GetService(heads.put()) && heads && SUCCEEDED(heads->GetHeadInfo(groupId, record.put())) && record &&
+  if (heads && SUCCEEDED(heads->GetHeadInfo(groupId, record.put())) && record &&
       SUCCEEDED(record->GetDword(u"dwCustomGroupHeadId", &headId)) && headId != 0)
     (void)BaseData::GetStr(record.get(), u"strCustomGroupHeadFile", file);
   if (!file.isEmpty()) return StorageBase::File::ConvertToPureFile(file);
   return StorageBase::File::ConvertToPureFile(PathUtil::GetSkinDir() + u"Main/group.bmp"_s);
 }
+
+QString GetGroupHeadFile(DWORD groupId) { return GetGroupHeadFile(kernel::PlatformService, groupId); }
 
 QString GetDefaultHeadFile(DWORD, int sizeCode) {
   if (sizeCode == 0) return kHeadFolder + u"1_40.bmp"_s;
@@ -171,21 +174,27 @@ QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg) {
   return {};
 }
 
-QString GetGroupVipIconFile(DWORD groupId) {
+QString GetGroupVipIconFile(const ServiceSource& services, DWORD groupId) {
   DWORD flags = 0;
-  const ComPtr<IBaseData> info = GroupInfo(groupId);
+  const ComPtr<IBaseData> info = GroupInfo(services, groupId);
   if (info && SUCCEEDED(info->GetDword(u"dwLevelFlag", &flags)) && (flags & 0x10)) return Icon(u"vip.bmp");
   return {};
 }
 
-QString GetGroupPreventMsgIconFile(DWORD groupId) {
-  const ComPtr<IBaseData> info = GroupInfo(groupId);
+QString GetGroupVipIconFile(DWORD groupId) { return GetGroupVipIconFile(kernel::PlatformService, groupId); }
+
+QString GetGroupPreventMsgIconFile(const ServiceSource& services, DWORD groupId) {
+  const ComPtr<IBaseData> info = GroupInfo(services, groupId);
   if (!info) return {};
   BYTE prior = 0;
   BYTE receive = 0;
   const bool byPriority = SUCCEEDED(info->GetByte(u"cPriorRevMsgType", &prior)) && prior >= 7 && prior <= 9;
   const bool byReceive = SUCCEEDED(info->GetByte(u"cReceiveMsgType", &receive)) && receive >= 2 && receive <= 4;
   return byPriority || byReceive ? Icon(u"GroupPreventMsg.bmp") : QString();
+}
+
+QString GetGroupPreventMsgIconFile(DWORD groupId) {
+  return GetGroupPreventMsgIconFile(kernel::PlatformService, groupId);
 }
 
 QString GetGroupLevelName(int level) {

@@ -125,13 +125,13 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
   return refused ? FALSE : TRUE;
 }
 
-BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record) {
+BOOL GetGroupPicServer(const ServiceSource& services, IBaseData* notice, GroupPicDownload* record) {
   if (!notice || !record) return FALSE;
   ComPtr<IBaseArray> servers;
   (void)notice->GetArray(u"arrayServerIP", servers.put());
   (void)notice->GetBool(u"bUserful", &record->useful);
   (void)notice->GetByte(u"cType", &record->type);
-  const BYTE own = ContactUtil::GetSelfNetType();
+  const BYTE own = ContactUtil::GetSelfNetType(services);
   bool chosen = false;
   BYTE chosenType = 0;
   UINT count = 0;

@@ -7,7 +7,6 @@
 #include "port/bstr.h"
 #include "services/service_source.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,17 +18,15 @@ ComPtr<IGroup> FindGroup(const ServiceSource& services, DWORD groupId) {
   return group;
 }
 
-ComPtr<IGroup> FindGroup(DWORD groupId) { return FindGroup(kernel::PlatformService, groupId); }
-
-ComPtr<IBaseData> FindGroupInfo(DWORD groupId) {
+ComPtr<IBaseData> FindGroupInfo(const ServiceSource& services, DWORD groupId) {
   ComPtr<IBaseData> info;
-  if (const ComPtr<IGroup> group = FindGroup(groupId)) (void)group->GetInfo(info.put());
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId)) (void)group->GetInfo(info.put());
   return info;
 }
 
-BYTE InfoByte(DWORD groupId, LPCWSTR key, BYTE fallback) {
+BYTE InfoByte(const ServiceSource& services, DWORD groupId, LPCWSTR key, BYTE fallback) {
   BYTE value = fallback;
-  const ComPtr<IBaseData> info = FindGroupInfo(groupId);
+  const ComPtr<IBaseData> info = FindGroupInfo(services, groupId);
   if (!info || FAILED(info->GetByte(key, &value))) return fallback;
   return value;
 }
@@ -53,27 +50,38 @@ QString GetGroupType(DWORD code) {
   return QString::fromUtf16(kTypes[code - 1]);
 }
 
-QString GetGroupName(DWORD groupId) {
+QString GetGroupName(const ServiceSource& services, DWORD groupId) {
   if (groupId == 0) return {};
   QString name;
-  if (const ComPtr<IBaseData> info = FindGroupInfo(groupId)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
+  if (const ComPtr<IBaseData> info = FindGroupInfo(services, groupId))
+    (void)BaseData::GetStr(info.get(), u"strGroupName", name);
   return name.isEmpty() ? QString::number(groupId) : name;
 }
 
-QString GetGroupNameWithId(DWORD groupId) {
+QString GetGroupName(DWORD groupId) { return GetGroupName(kernel::PlatformService, groupId); }
+
+QString GetGroupNameWithId(const ServiceSource& services, DWORD groupId) {
   if (groupId == 0) return {};
-  return u"%1(%2)"_s.arg(GetGroupName(groupId), QString::number(groupId));
+  return u"%1(%2)"_s.arg(GetGroupName(services, groupId), QString::number(groupId));
 }
 
-void GetGroupInfo(DWORD groupId, IBaseData** info) {
+QString GetGroupNameWithId(DWORD groupId) { return GetGroupNameWithId(kernel::PlatformService, groupId); }
+
+void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info) {
   if (!info) return;
-  if (ComPtr<IBaseData> record = FindGroupInfo(groupId)) {
+  if (ComPtr<IBaseData> record = FindGroupInfo(services, groupId)) {
     if (*info) (*info)->Release();
     *info = record.detach();
   }
 }
 
-BYTE GetGroupRecvMsgType(DWORD groupId) { return InfoByte(groupId, u"cReceiveMsgType", 0); }
+void GetGroupInfo(DWORD groupId, IBaseData** info) { GetGroupInfo(kernel::PlatformService, groupId, info); }
+
+BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId) {
+  return InfoByte(services, groupId, u"cReceiveMsgType", 0);
+}
+
+BYTE GetGroupRecvMsgType(DWORD groupId) { return GetGroupRecvMsgType(kernel::PlatformService, groupId); }
 
 BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive) {
   switch (prior) {
@@ -90,8 +98,8 @@ BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive) {
   }
 }
 
-BYTE GetGroupPriorRecvMsgType(DWORD groupId) {
-  const ComPtr<IBaseData> info = FindGroupInfo(groupId);
+BYTE GetGroupPriorRecvMsgType(const ServiceSource& services, DWORD groupId) {
+  const ComPtr<IBaseData> info = FindGroupInfo(services, groupId);
   if (!info) return 255;
   BYTE prior = 5;
   BYTE receive = 0;
@@ -99,6 +107,8 @@ BYTE GetGroupPriorRecvMsgType(DWORD groupId) {
   if (FAILED(info->GetByte(u"cReceiveMsgType", &receive))) receive = 0;
   return CombinePriorRecvMsgType(prior, receive);
 }
+
+BYTE GetGroupPriorRecvMsgType(DWORD groupId) { return GetGroupPriorRecvMsgType(kernel::PlatformService, groupId); }
 
 BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities) {
   BYTE answer = 5;
@@ -111,9 +121,9 @@ BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities) {
   return answer;
 }
 
-BYTE GetCommonPriorRecvMsgType() {
-  ComPtr<IGroupMgr> groups;
-  if (!CsCmd::GetService(groups.put()) || !groups) return 5;
+BYTE GetCommonPriorRecvMsgType(const ServiceSource& services) {
+  const auto groups = FindService<IGroupMgr>(services);
+  if (!groups) return 5;
   std::vector<std::optional<BYTE>> priorities;
   for (DWORD id : GroupIds(groups.get())) {
     ComPtr<IGroup> group;
@@ -130,18 +140,26 @@ BYTE GetCommonPriorRecvMsgType() {
   return CommonPriorRecvMsgType(priorities);
 }
 
-BOOL GetGroupMemberFlg(DWORD groupId) { return InfoByte(groupId, u"btGroupMemberFlg", 0) == 1; }
+BYTE GetCommonPriorRecvMsgType() { return GetCommonPriorRecvMsgType(kernel::PlatformService); }
 
-DWORD GetGroupAdminUin(DWORD groupId) {
+BOOL GetGroupMemberFlg(const ServiceSource& services, DWORD groupId) {
+  return InfoByte(services, groupId, u"btGroupMemberFlg", 0) == 1;
+}
+
+BOOL GetGroupMemberFlg(DWORD groupId) { return GetGroupMemberFlg(kernel::PlatformService, groupId); }
+
+DWORD GetGroupAdminUin(const ServiceSource& services, DWORD groupId) {
   DWORD uin = 0;
-  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetOwnerUin(&uin))) return 0;
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId); !group || FAILED(group->GetOwnerUin(&uin))) return 0;
   return uin;
 }
 
-BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& ids) {
+DWORD GetGroupAdminUin(DWORD groupId) { return GetGroupAdminUin(kernel::PlatformService, groupId); }
+
+BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& ids) {
   ids.clear();
-  ComPtr<IGroupMgr> groups;
-  if (!CsCmd::GetService(groups.put()) || !groups) return FALSE;
+  const auto groups = FindService<IGroupMgr>(services);
+  if (!groups) return FALSE;
   for (DWORD id : GroupIds(groups.get())) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> member;
@@ -152,39 +170,58 @@ BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& ids) {
   return !ids.empty();
 }
 
-QString GetGroupMemberName(DWORD groupId, DWORD uin) {
+BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& ids) { return GetGroupIdList(kernel::PlatformService, uin, ids); }
+
+QString GetGroupMemberName(const ServiceSource& services, DWORD groupId, DWORD uin) {
   BStr name;
-  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberName(uin, name.put())))
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId);
+      !group || FAILED(group->GetMemberName(uin, name.put())))
     return {};
   return name.toQString();
 }
 
-WORD GetGroupMemberStatus(DWORD groupId, DWORD uin) {
+QString GetGroupMemberName(DWORD groupId, DWORD uin) {
+  return GetGroupMemberName(kernel::PlatformService, groupId, uin);
+}
+
+WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD uin) {
   WORD status = 0;
-  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberStatus(uin, &status))) return 0;
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId); !group || FAILED(group->GetMemberStatus(uin, &status)))
+    return 0;
   return status;
 }
 
-WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin) {
+WORD GetGroupMemberStatus(DWORD groupId, DWORD uin) {
+  return GetGroupMemberStatus(kernel::PlatformService, groupId, uin);
+}
+
+WORD GetGroupMemberHeadIndex(const ServiceSource& services, DWORD groupId, DWORD uin) {
   WORD index = 0;
-  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberHeadIndex(uin, &index)))
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId);
+      !group || FAILED(group->GetMemberHeadIndex(uin, &index)))
     return 0;
   return index;
+}
+
+WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin) {
+  return GetGroupMemberHeadIndex(kernel::PlatformService, groupId, uin);
 }
 
 }  // namespace GroupUtil
 
 namespace ContactUtil {
 
-DWORD GetUserRoomId(DWORD uin, DWORD groupId) {
+DWORD GetUserRoomId(const ServiceSource& services, DWORD uin, DWORD groupId) {
   DWORD room = 0;
   ComPtr<IBaseData> member;
-  const ComPtr<IGroup> group = FindGroup(groupId);
+  const ComPtr<IGroup> group = FindGroup(services, groupId);
   if (!group || FAILED(group->GetMemberInfo(uin, member.put())) || !member ||
       FAILED(member->GetDword(u"dwGroupMemRoomId", &room)))
     return 0;
   return room;
 }
+
+DWORD GetUserRoomId(DWORD uin, DWORD groupId) { return GetUserRoomId(kernel::PlatformService, uin, groupId); }
 
 QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId) {
   QString name;

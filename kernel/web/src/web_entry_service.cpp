@@ -69,7 +69,7 @@ HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) 
   if (!record && (!BaseData::CreateData(record.put()) || !record)) return E_FAIL;
   QString uin;
   if (!BaseData::GetStr(record.get(), u"uin", uin))
-    record->SetStr(u"uin", BaseData::Wide(QString::number(ContactUtil::GetSelfUin())));
+    record->SetStr(u"uin", BaseData::Wide(QString::number(ContactUtil::GetSelfUin(m_services))));
 
   const QString query = BuildQuery(typeText, record.get());
   if (m_base.isEmpty() || query.size() <= 5) return E_FAIL;

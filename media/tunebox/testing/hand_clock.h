@@ -27,7 +27,7 @@ class HandClock final : public TuneClock {
     }
     return false;
   }
-  void sleep(int) override {}
+  void Sleep(int) override {}
 
   void advance(int ms) {
     const std::lock_guard guard(m_lock);

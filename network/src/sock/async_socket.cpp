@@ -407,7 +407,7 @@ void CIMAsyncSocket::UpdateNotifiers() {
     if (!ownerThread) return;
     if (!notifier) {
       notifier = std::make_unique<QSocketNotifier>(m_socket.Handle(), type);
-      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { activate(handler); });
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { Activate(handler); });
     }
     notifier->setEnabled(true);
   };
@@ -422,14 +422,14 @@ void CIMAsyncSocket::UpdateNotifiers() {
   if (!m_writeSoon) {
     m_writeSoon = std::make_unique<QTimer>();
     m_writeSoon->setSingleShot(true);
-    QObject::connect(m_writeSoon.get(), &QTimer::timeout, [this] { activate(&CIMAsyncSocket::OnWriteReady); });
+    QObject::connect(m_writeSoon.get(), &QTimer::timeout, [this] { Activate(&CIMAsyncSocket::OnWriteReady); });
   }
   if (!m_writeSoon->isActive()) m_writeSoon->start(0);
 }
 
 // Runs a readiness handler. It may destroy this socket: nothing of it is touched afterwards then.
-void CIMAsyncSocket::activate(void (CIMAsyncSocket::*handler)()) {
-  const std::weak_ptr<void> alive = m_alive.weak();
+void CIMAsyncSocket::Activate(void (CIMAsyncSocket::*handler)()) {
+  const std::weak_ptr<void> alive = m_alive.Weak();
   ++m_activations;
   (this->*handler)();
   if (!alive.expired()) --m_activations;
@@ -462,7 +462,7 @@ void CIMAsyncSocket::DisposeNotifier(std::unique_ptr<Source>& source) {
 // The notifiers stay as they are while a notice handled at once runs, so that one re-armed
 // by the handler (the usual case) is never switched off and on again; each switch wakes the
 // loop. A notice that has to queue switches them first, so no readiness repeats meanwhile.
-void CIMAsyncSocket::notify(long event, int error) {
+void CIMAsyncSocket::Notify(long event, int error) {
   const LPARAM notice = LPARAM(MAKELONG(WORD(event), WORD(error)));
   const int handle = m_socket.Handle();
   if (!m_registry.CanHandleNow()) {
@@ -471,7 +471,7 @@ void CIMAsyncSocket::notify(long event, int error) {
     (void)m_registry.Post(WM_SOCKET_NOTIFY, WPARAM(handle), notice);
     return;
   }
-  const std::weak_ptr<void> alive = m_alive.weak();
+  const std::weak_ptr<void> alive = m_alive.Weak();
   m_registry.HandleNow(handle, notice);
   if (alive.expired()) return;
   m_knownPending = -1;
@@ -487,11 +487,11 @@ void CIMAsyncSocket::OnReadReady() {
   }
   m_readArmed = false;
   if (m_listening) {
-    if (m_events & FD_ACCEPT) return notify(FD_ACCEPT, 0);
+    if (m_events & FD_ACCEPT) return Notify(FD_ACCEPT, 0);
     return UpdateNotifiers();
   }
   if (!IsStream()) {
-    if (m_events & FD_READ) return notify(FD_READ, 0);
+    if (m_events & FD_READ) return Notify(FD_READ, 0);
     return UpdateNotifiers();
   }
   // The count read here serves the notice's handlers too, which ask for it before reading.
@@ -499,19 +499,19 @@ void CIMAsyncSocket::OnReadReady() {
   if (m_socket.PendingBytes(waiting) == 0 && waiting > 0) {
     if (!(m_events & FD_READ)) return UpdateNotifiers();
     m_knownPending = waiting;
-    return notify(FD_READ, 0);
+    return Notify(FD_READ, 0);
   }
   // Nothing counted: the peer closed the stream, an error waits, or the readiness was spurious.
   char byte = 0;
   const port::IoResult peeked = m_socket.Receive(&byte, 1, port::ReceiveMode::kPeek);
   if (peeked.error == 0 && peeked.bytes > 0) {
-    if (m_events & FD_READ) return notify(FD_READ, 0);
+    if (m_events & FD_READ) return Notify(FD_READ, 0);
   } else if (peeked.error == 0) {
-    if (m_events & FD_CLOSE) return notify(FD_CLOSE, 0);
+    if (m_events & FD_CLOSE) return Notify(FD_CLOSE, 0);
   } else if (IsWouldBlock(peeked.error)) {
     return RearmRead();
   } else if (m_events & FD_CLOSE) {
-    return notify(FD_CLOSE, peeked.error);
+    return Notify(FD_CLOSE, peeked.error);
   }
   UpdateNotifiers();
 }
@@ -524,7 +524,7 @@ void CIMAsyncSocket::OnWriteReady() {
       m_readArmed = false;  // a failed connect produces no read or close notices
       m_writeArmed = false;
     }
-    return notify(FD_CONNECT, error);
+    return Notify(FD_CONNECT, error);
   }
   if (!m_writeArmed || !(m_events & FD_WRITE)) {
     m_writeArmed = false;
@@ -533,10 +533,10 @@ void CIMAsyncSocket::OnWriteReady() {
   // A handler that sent again, every byte taken, selected the next write notice: it follows at
   // once, as a message queue hands on the next message, a few in a row before the loop's other
   // work (a bulk sender writes a packet a notice).
-  const std::weak_ptr<void> alive = m_alive.weak();
+  const std::weak_ptr<void> alive = m_alive.Weak();
   for (int notices = 1;; ++notices) {
     m_writeArmed = false;
-    notify(FD_WRITE, 0);
+    Notify(FD_WRITE, 0);
     if (alive.expired() || notices == kWriteNoticesInARow || !m_writeArmed || !m_lastSendWhole || !IsStream() ||
         !(m_events & FD_WRITE) || !m_registry.CanHandleNow())
       return;

@@ -121,10 +121,10 @@ class ZV_TEST_API CIMAsyncSocket {
 
  private:
   void UpdateNotifiers();
-  void activate(void (CIMAsyncSocket::*handler)());
+  void Activate(void (CIMAsyncSocket::*handler)());
   void OnReadReady();
   void OnWriteReady();
-  void notify(long event, int error);
+  void Notify(long event, int error);
   void DropNotifiers();
   template <typename Source>
   void DisposeNotifier(std::unique_ptr<Source>& source);

@@ -176,7 +176,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
   if (!StartWorker()) {
     // A caller told of the failure hears nothing more of the request.
     if (!alreadyWaiting) request->sinks.Remove(sink);
-    if (created) forget(request);
+    if (created) Forget(request);
     return E_FAIL;
   }
   *cookie = request->cookie;
@@ -275,12 +275,12 @@ void CHostResolver::OnTick() {
       }
       if (result >= 0) request->notified = true;
     }
-    if (result >= 0) deliver(request, result);
+    if (result >= 0) Deliver(request, result);
   }
   m_ticking = false;
 }
 
-void CHostResolver::deliver(const std::shared_ptr<ResolveRequest>& request, int result) {
+void CHostResolver::Deliver(const std::shared_ptr<ResolveRequest>& request, int result) {
   const QByteArray addressWide =
       result == ResolveRequest::Resolved ? wideBytes(QString::fromLatin1(request->address)) : QByteArray();
   if (result == ResolveRequest::Resolved) {
@@ -300,10 +300,10 @@ void CHostResolver::deliver(const std::shared_ptr<ResolveRequest>& request, int 
     const ComPtr<IBuffer> address = result == ResolveRequest::Resolved ? bufferOf(addressWide) : nullptr;
     (void)sink->OnResolveResult(host.get(), service.get(), result, address.get(), port, request->cookie);
   });
-  forget(request);
+  Forget(request);
 }
 
-void CHostResolver::forget(const std::shared_ptr<ResolveRequest>& request) {
+void CHostResolver::Forget(const std::shared_ptr<ResolveRequest>& request) {
   request->sinks.Clear();
   std::lock_guard lock(m_shared->lock);
   std::erase(m_shared->requests, request);
@@ -336,7 +336,7 @@ void CHostResolver::ShutDown() {
     }
   }
   // Every caller still waiting hears that its lookup gave up.
-  for (const auto& request : left) deliver(request, ResolveRequest::TimedOut);
+  for (const auto& request : left) Deliver(request, ResolveRequest::TimedOut);
 }
 
 }  // namespace netsock

@@ -83,8 +83,8 @@ class ZV_TEST_API CHostResolver
  private:
   bool StartWorker();
   void ShutDown();
-  void deliver(const std::shared_ptr<ResolveRequest>& request, int result);
-  void forget(const std::shared_ptr<ResolveRequest>& request);
+  void Deliver(const std::shared_ptr<ResolveRequest>& request, int result);
+  void Forget(const std::shared_ptr<ResolveRequest>& request);
 
   std::shared_ptr<ResolverShared> m_shared = std::make_shared<ResolverShared>();
   std::thread m_worker;

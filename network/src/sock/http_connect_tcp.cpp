@@ -55,7 +55,7 @@ BOOL CHttpConnectTCP::Connect(const tagConnectParam& param) {
 BOOL CHttpConnectTCP::StartAttempt() {
   if (m_proxy) m_proxy->resultList.Remove(this);
   m_proxy = std::make_unique<CHttpProxyTCP>(m_registry);
-  m_proxy->resultList.Add(this, m_alive.weak(), [this](int code, int handle) { onResult(code, handle); });
+  m_proxy->resultList.Add(this, m_alive.Weak(), [this](int code, int handle) { OnResult(code, handle); });
   m_proxy->SetAuthType(CHttpProxyTCP::kAuthAuto);
   m_proxy->SetProxyInfo(m_record);
   // A sink told of an immediate failure may release this connector.
@@ -65,18 +65,18 @@ BOOL CHttpConnectTCP::StartAttempt() {
   return started;
 }
 
-void CHttpConnectTCP::onResult(int code, int handle) {
+void CHttpConnectTCP::OnResult(int code, int handle) {
   m_proxy->resultList.Remove(this);
   if (code == CHttpProxyTCP::kTunnelReady) {
     auto socket = std::make_unique<CIMAsyncSocket>(m_registry);
     if (!socket->Attach(port::Socket(handle), FD_ALL_EVENTS)) {
-      notify(u"HttpProxyResult Socket Attach Error", nullptr);
+      Notify(u"HttpProxyResult Socket Attach Error", nullptr);
       return;
     }
     VTCPSocket* stream =
         MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
     stream->AddRef();
-    notify(nullptr, stream);
+    Notify(nullptr, stream);
     stream->Release();
     return;
   }
@@ -88,7 +88,7 @@ void CHttpConnectTCP::onResult(int code, int handle) {
       return;
     }
   }
-  notify(TextArg(u"OnHttpProxyResult Error,result=%1"_s.arg(code)), nullptr);
+  Notify(TextArg(u"OnHttpProxyResult Error,result=%1"_s.arg(code)), nullptr);
 }
 
 bool CHttpConnectTCP::AskCredentials() {
@@ -104,7 +104,7 @@ bool CHttpConnectTCP::AskCredentials() {
   return true;
 }
 
-void CHttpConnectTCP::notify(LPCWSTR error, VTCPSocket* stream) {
+void CHttpConnectTCP::Notify(LPCWSTR error, VTCPSocket* stream) {
   // A sink may release the connector; it stays until the walk is over.
   AddRef();
   m_sinks.Notify([&](VConnectTCPSink* sink) { sink->OnConnect(error, stream); });

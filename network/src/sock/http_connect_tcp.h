@@ -32,9 +32,9 @@ class CHttpConnectTCP : public VConnectTCP {
 
  private:
   BOOL StartAttempt();
-  void onResult(int code, int handle);
+  void OnResult(int code, int handle);
   bool AskCredentials();
-  void notify(LPCWSTR error, VTCPSocket* stream);
+  void Notify(LPCWSTR error, VTCPSocket* stream);
 
   CIMSocketRegistry& m_registry;
   tagConnectParam m_param;

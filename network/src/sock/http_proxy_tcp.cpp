@@ -116,10 +116,10 @@ void CHttpProxyTCP::DropSocket() {
 BOOL CHttpProxyTCP::ConnectToProxy() {
   DropSocket();
   m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
-  const auto alive = m_alive.weak();
-  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, alive, [this](int e) { onConnect(e); });
+  const auto alive = m_alive.Weak();
+  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, alive, [this](int e) { OnConnect(e); });
   m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { OnFlush(e); });
-  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReply(e); });
+  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { OnReply(e); });
   m_request.clear();
   m_sent = 0;
   m_reply.clear();
@@ -139,7 +139,7 @@ void CHttpProxyTCP::FailWith(int code) {
   resultList.Fire(code, INVALID_SOCKET);
 }
 
-void CHttpProxyTCP::onConnect(int error) {
+void CHttpProxyTCP::OnConnect(int error) {
   if (error != 0) {
     FailWith(kProxyConnectFailed);
     return;
@@ -168,7 +168,7 @@ void CHttpProxyTCP::onConnect(int error) {
   if (code != 0) FailWith(code);
 }
 
-int CHttpProxyTCP::sendRequest(const QByteArray& text) {
+int CHttpProxyTCP::SendRequest(const QByteArray& text) {
   m_request = text;
   m_sent = 0;
   enterPending(this);
@@ -184,7 +184,7 @@ int CHttpProxyTCP::sendRequest(const QByteArray& text) {
 
 int CHttpProxyTCP::SendInState(const QByteArray& text, int sending) {
   m_waitState = sending;
-  const int result = sendRequest(text);
+  const int result = SendRequest(text);
   if (result == 1) return kSendFailed;
   if (result == 0) m_waitState = sending + 1;
   return 0;
@@ -264,7 +264,7 @@ bool CHttpProxyTCP::ReadReplyHeader() {
   return false;
 }
 
-void CHttpProxyTCP::onReply(int error) {
+void CHttpProxyTCP::OnReply(int error) {
   if (error != 0 || !m_socket) return;
   if (m_waitState != NoAuthAwaiting && m_waitState != BasicAwaiting && m_waitState != ChallengeAwaiting &&
       m_waitState != AuthenticateAwaiting)
@@ -327,7 +327,7 @@ void CHttpProxyTCP::EvaluateChallenge() {
   const QByteArray request = httpproxy::NtlmRequest(m_targetHost, int(m_targetPort),
                                                     httpproxy::Base64Encode(answer, httpproxy::kNoLineBreaks));
   m_waitState = AuthenticateSending;
-  const int result = sendRequest(request);
+  const int result = SendRequest(request);
   log(u"CHttpProxyTCP::OnSocketRecv DoSendBuffer nSendResult = %1"_s.arg(result));
   if (result == 0) m_waitState = AuthenticateAwaiting;
   if (result == 1) FailWith(kSendFailed);

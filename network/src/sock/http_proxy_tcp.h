@@ -75,15 +75,15 @@ class CHttpProxyTCP {
 
   BOOL ConnectToProxy();
   void FailWith(int code);
-  void onConnect(int error);
+  void OnConnect(int error);
   void OnFlush(int error);
-  void onReply(int error);
+  void OnReply(int error);
   // True when a whole reply header is in m_reply.
   bool ReadReplyHeader();
   void EvaluateStatus();
   void EvaluateChallenge();
   // 0 all sent, 1 failed, 2 the rest follows on the write notice.
-  int sendRequest(const QByteArray& text);
+  int SendRequest(const QByteArray& text);
   // 0 or a failure code; advances the wait state from `sending` as far as the send got.
   int SendInState(const QByteArray& text, int sending);
   int SendNoAuth();

@@ -16,7 +16,7 @@ namespace netsock {
 // Owned by every object that registers listeners; its weak form tells whether the object lives.
 class AliveToken {
  public:
-  std::weak_ptr<void> weak() const { return m_token; }
+  std::weak_ptr<void> Weak() const { return m_token; }
 
  private:
   std::shared_ptr<int> m_token = std::make_shared<int>(0);
@@ -45,7 +45,7 @@ class ListenerList {
 
   bool Empty() {
     std::lock_guard lock(m_lock);
-    prune();
+    Prune();
     return m_records.empty();
   }
 
@@ -54,7 +54,7 @@ class ListenerList {
     std::vector<std::shared_ptr<Record>> snapshot;
     {
       std::lock_guard lock(m_lock);
-      prune();
+      Prune();
       snapshot = m_records;
     }
     for (const auto& r : snapshot) {
@@ -71,7 +71,7 @@ class ListenerList {
     std::atomic<bool> removed{false};
   };
 
-  void prune() {
+  void Prune() {
     std::erase_if(m_records, [](const auto& r) { return r->removed || r->alive.expired(); });
   }
 

@@ -32,7 +32,7 @@ void CNativeConnectTcp::Close() {
 
 BOOL CNativeConnectTcp::ConnectNow() {
   m_socket = std::make_unique<CIMAsyncSocket>(m_registry);
-  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { OnSocketConnect(e); });
+  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.Weak(), [this](int e) { OnSocketConnect(e); });
   if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
   NetLog(u"NativeDNS", 2, u"域名解析成功 IP = %1 \n"_s.arg(m_param.host));
   if (m_socket->Connect(m_param.host, m_param.port) || IsWouldBlock(NetLastError())) return TRUE;
@@ -48,30 +48,30 @@ void CNativeConnectTcp::OnResolved(LONG result, const QString& address) {
     const int error = NetLastError();
     const QString text = WithErrorMessage(u"Error: Connect(), error code is %1"_s.arg(error), error);
     NetLog(u"Network", 2, text);
-    notify(TextArg(text), nullptr);
+    Notify(TextArg(text), nullptr);
     return;
   }
   NetLog(u"CNativeConnectTcp", 2,
          u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host, QString::number(m_param.port)));
-  notify(u"DNS", nullptr);
+  Notify(u"DNS", nullptr);
 }
 
 void CNativeConnectTcp::OnSocketConnect(int error) {
   if (error != 0) {
     const QString text = WithErrorMessage(u"Error: OnConnect(), error code is %1"_s.arg(error), error);
     NetLog(u"Network", 2, text);
-    notify(TextArg(text), nullptr);
+    Notify(TextArg(text), nullptr);
     return;
   }
   m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
   VTCPSocket* stream =
       MakeStream(std::move(m_socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
   stream->AddRef();
-  notify(nullptr, stream);
+  Notify(nullptr, stream);
   stream->Release();
 }
 
-void CNativeConnectTcp::notify(LPCWSTR error, VTCPSocket* stream) {
+void CNativeConnectTcp::Notify(LPCWSTR error, VTCPSocket* stream) {
   // A sink may release the connector; it stays until the walk is over.
   AddRef();
   m_sinks.Notify([&](VConnectTCPSink* sink) { sink->OnConnect(error, stream); });

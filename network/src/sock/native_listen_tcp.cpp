@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace netsock {
 
 CNativeListenTCP::CNativeListenTCP(CIMSocketRegistry& registry) : m_registry(registry) {
-  m_socket->AddListener(CIMAsyncSocket::AcceptList, this, m_alive.weak(), [this](int e) { onAccept(e); });
+  m_socket->AddListener(CIMAsyncSocket::AcceptList, this, m_alive.Weak(), [this](int e) { OnAccept(e); });
 }
 
 CNativeListenTCP::~CNativeListenTCP() {
@@ -46,7 +46,7 @@ void CNativeListenTCP::Close() {
   m_socket->Close();
 }
 
-void CNativeListenTCP::onAccept(int error) {
+void CNativeListenTCP::OnAccept(int error) {
   AddRef();
   if (error != 0) {
     const QString text = WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);

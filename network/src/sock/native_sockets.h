@@ -28,7 +28,7 @@ class CNativeConnectTcp : public VConnectTCP {
   BOOL ConnectNow();
   void OnResolved(LONG result, const QString& address);
   void OnSocketConnect(int error);
-  void notify(LPCWSTR error, VTCPSocket* stream);
+  void Notify(LPCWSTR error, VTCPSocket* stream);
 
   CIMSocketRegistry& m_registry;
   tagConnectParam m_param;
@@ -53,7 +53,7 @@ class CNativeListenTCP : public VListenTCP {
   ~CNativeListenTCP() override;
 
  private:
-  void onAccept(int error);
+  void OnAccept(int error);
   BOOL FailOpen(const QString& text);
 
   CIMSocketRegistry& m_registry;
@@ -88,8 +88,8 @@ class CNativeUDP : public VUDPObject {
  private:
   BOOL bind();
   void OnResolved(LONG result, const QString& address);
-  void onReceive(int error);
-  void onClose(int error);
+  void OnReceive(int error);
+  void OnClose(int error);
   void NotifyOpen(LPCWSTR error, const QString& address, UINT port);
   void NotifyRecvError(const QString& text);
 

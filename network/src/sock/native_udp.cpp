@@ -19,9 +19,9 @@ CNativeUDP::CNativeUDP(CIMSocketRegistry& registry)
     : m_socket(std::make_unique<CIMAsyncSocket>(registry)),
       m_resolveSink(
           ResolveSinkAdapter::create([this](LONG result, const QString& address) { OnResolved(result, address); })) {
-  const auto alive = m_alive.weak();
-  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReceive(e); });
-  m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { onClose(e); });
+  const auto alive = m_alive.Weak();
+  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { OnReceive(e); });
+  m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { OnClose(e); });
 }
 
 CNativeUDP::~CNativeUDP() {
@@ -125,7 +125,7 @@ void CNativeUDP::NotifyRecvError(const QString& text) {
   });
 }
 
-void CNativeUDP::onReceive(int error) {
+void CNativeUDP::OnReceive(int error) {
   AddRef();
   if (error != 0) {
     NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
@@ -150,7 +150,7 @@ void CNativeUDP::onReceive(int error) {
   Release();
 }
 
-void CNativeUDP::onClose(int error) {
+void CNativeUDP::OnClose(int error) {
   const QString text =
       error ? WithErrorMessage(u"Error: CNativeUDP::OnClose() errcode is %1"_s.arg(error), error) : QString();
   AddRef();

@@ -30,11 +30,11 @@ void CNetSocketRecvThread::Stop() {
     std::lock_guard lock(m_lock);
     m_stop = true;
   }
-  wake();
+  Wake();
   if (m_thread.joinable()) m_thread.join();
 }
 
-void CNetSocketRecvThread::wake() { m_waiter.Wake(); }
+void CNetSocketRecvThread::Wake() { m_waiter.Wake(); }
 
 int CNetSocketRecvThread::AddSocket(int handle, CIMAsyncSocket* socket) {
   if (!socket || handle == INVALID_SOCKET) return 0;
@@ -49,11 +49,11 @@ int CNetSocketRecvThread::AddSocket(int handle, CIMAsyncSocket* socket) {
       if (m_thread.joinable()) m_thread.join();
       m_stop = false;
       m_running = true;
-      m_thread = std::thread([this] { run(); });
+      m_thread = std::thread([this] { Run(); });
       m_threadId = m_thread.get_id();
     }
     lock.unlock();
-    wake();
+    Wake();
     return 1;
   }
   return 0;
@@ -74,7 +74,7 @@ int CNetSocketRecvThread::DelSocket(int handle, CIMAsyncSocket* socket) {
   // Wait for the next pass: from then on the thread neither polls nor calls this socket.
   const unsigned seen = m_generation;
   lock.unlock();
-  wake();
+  Wake();
   lock.lock();
   if (!m_passDone.wait_for(lock, kDropWait, [&] { return m_generation != seen || !m_running; }))
     NetLog(kTag, 2, u"DelSocket Socket[%1] waited too long for the thread"_s.arg(handle));
@@ -95,7 +95,7 @@ int CNetSocketRecvThread::UsedCount() {
   return n;
 }
 
-void CNetSocketRecvThread::confirm(Entry& entry) {
+void CNetSocketRecvThread::Confirm(Entry& entry) {
   if (!entry.dropped || entry.handle == 0) return;
   if (m_registry.Window()) {
     NetLog(kTag, 2, u"Confirm Deleted Socket[%1]"_s.arg(entry.handle));
@@ -116,7 +116,7 @@ void CNetSocketRecvThread::NotifyClose(Entry& entry) {
   }
 }
 
-void CNetSocketRecvThread::run() {
+void CNetSocketRecvThread::Run() {
   std::unique_lock lock(m_lock);
   while (!m_stop) {
     // A pass: confirm drops, then wait for data on the live sockets or a wake-up.
@@ -130,7 +130,7 @@ void CNetSocketRecvThread::run() {
       Entry& e = m_entries[i];
       if (e.handle == 0) continue;
       if (e.dropped) {
-        confirm(e);
+        Confirm(e);
         continue;
       }
       bool duplicate = false;
@@ -150,7 +150,7 @@ void CNetSocketRecvThread::run() {
       for (auto& e : m_entries) {
         if (e.handle == 0) continue;
         if (!e.dropped) NotifyClose(e);
-        confirm(e);
+        Confirm(e);
       }
       continue;
     }

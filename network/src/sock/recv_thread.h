@@ -46,9 +46,9 @@ class ZV_TEST_API CNetSocketRecvThread {
     CIMAsyncSocket* socket = nullptr;
   };
 
-  void run();
-  void wake();
-  void confirm(Entry& entry);      // lock held
+  void Run();
+  void Wake();
+  void Confirm(Entry& entry);      // lock held
   void NotifyClose(Entry& entry);  // lock held
 
   CIMSocketRegistry& m_registry;

@@ -61,7 +61,7 @@ bool CIMSocketRegistry::CanHandleNow() {
 
 void CIMSocketRegistry::HandleNow(int handle, LPARAM notice) {
   m_notices.push_back({WM_SOCKET_NOTIFY, WPARAM(handle), notice});
-  drain();
+  Drain();
 }
 
 BOOL CIMSocketRegistry::RegisterSocket(int handle, CIMAsyncSocket* socket, bool dead) {
@@ -126,11 +126,11 @@ LRESULT CIMSocketRegistry::WindowProc(HWND window, UINT message, WPARAM wParam, 
   auto& registry = *reinterpret_cast<CIMSocketRegistry*>(GetWindowLongPtr(window, GWLP_USERDATA));
   --registry.m_inFlight;
   registry.m_notices.push_back({message, wParam, lParam});
-  registry.drain();
+  registry.Drain();
   return 1;
 }
 
-void CIMSocketRegistry::drain() {
+void CIMSocketRegistry::Drain() {
   // Each notice leaves the queue before it is handled. A handler that runs a nested event
   // loop (a modal dialog, say) drains again from there, so sockets keep working meanwhile;
   // notices are still handled in the order they came.

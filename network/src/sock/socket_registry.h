@@ -74,7 +74,7 @@ class ZV_TEST_API CIMSocketRegistry {
   };
 
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void drain();
+  void Drain();
   void DispatchNotice(int handle, LPARAM lParam);
   void ConfirmDropped(CIMAsyncSocket* socket, int handle);
 

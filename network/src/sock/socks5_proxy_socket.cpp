@@ -4,25 +4,25 @@ using namespace Qt::StringLiterals;
 
 namespace netsock {
 
-BOOL CSock5ProxySocket::start(BYTE command) {
+BOOL CSock5ProxySocket::Start(BYTE command) {
   m_command = command;
   m_state = ConnectingProxy;
   if (Connect(QString::fromUtf8(m_target.proxyHost), m_target.proxyPort)) return TRUE;
   if (IsWouldBlock(NetLastError())) {
-    log(u"connecting please wait..."_s);
+    Log(u"connecting please wait..."_s);
     return TRUE;
   }
-  fail();
+  Fail();
   return FALSE;
 }
 
-void CSock5ProxySocket::log(const QString& text) { logList.Fire(text); }
+void CSock5ProxySocket::Log(const QString& text) { logList.Fire(text); }
 
 bool CSock5ProxySocket::SendAll(const QByteArray& bytes) {
   return !bytes.isEmpty() && Send(bytes.constData(), int(bytes.size())) == bytes.size();
 }
 
-void CSock5ProxySocket::fail() {
+void CSock5ProxySocket::Fail() {
   const int previous = m_state;
   m_state = Idle;
   FireResult(previous, 0);
@@ -48,23 +48,23 @@ void CSock5ProxySocket::OnConnect(int error) {
   if (m_state != ConnectingProxy) return;
   m_state = GreetingSent;
   if (error != 0) {
-    log(u"construct tcp connection to sock5 server fail!"_s);
-    fail();
+    Log(u"construct tcp connection to sock5 server fail!"_s);
+    Fail();
     return;
   }
   if (!GetSockName(m_localAddress, m_localPort)) {
-    log(u"get local_ip:local_port fail!"_s);
-    fail();
+    Log(u"get local_ip:local_port fail!"_s);
+    Fail();
     return;
   }
-  log(u"construct tcp connection to sock5 server success, send AuthMethodNego..."_s);
+  Log(u"construct tcp connection to sock5 server success, send AuthMethodNego..."_s);
   m_method = m_target.userName.isEmpty() ? socks5::kMethodNone : socks5::kMethodUserPassword;
   if (!SendAll(socks5::Greeting(m_method))) {
-    log(u"send AuthMethodNego fail!"_s);
-    fail();
+    Log(u"send AuthMethodNego fail!"_s);
+    Fail();
     return;
   }
-  log(u"send AuthMethodNego success, waiting reply..."_s);
+  Log(u"send AuthMethodNego success, waiting reply..."_s);
 }
 
 void CSock5ProxySocket::OnReceive(int error) {
@@ -96,82 +96,82 @@ void CSock5ProxySocket::OnReceive(int error) {
 void CSock5ProxySocket::OnMethodReply(int error) {
   m_state = SubNegotiationSent;
   if (error != 0) {
-    log(u"AuthMethodNego reply fail! nErrorCode!=0"_s);
-    fail();
+    Log(u"AuthMethodNego reply fail! nErrorCode!=0"_s);
+    Fail();
     return;
   }
   BYTE reply[2] = {};
   if (Receive(reply, 2) != 2 || reply[0] != socks5::kVersion || reply[1] != m_method) {
-    log(u"AuthMethodNego reply fail!"_s);
-    fail();
+    Log(u"AuthMethodNego reply fail!"_s);
+    Fail();
     return;
   }
-  log(u"AuthMethodNego reply success..."_s);
+  Log(u"AuthMethodNego reply success..."_s);
   if (m_method == socks5::kMethodNone) {
-    sendRequest();
+    SendRequest();
   } else {
     SendSubNegotiation();
   }
 }
 
 void CSock5ProxySocket::SendSubNegotiation() {
-  log(u"send SubNego, ..."_s);
-  if (!SendAll(socks5::SubNegotiation(m_target.userName, m_target.password))) fail();
+  Log(u"send SubNego, ..."_s);
+  if (!SendAll(socks5::SubNegotiation(m_target.userName, m_target.password))) Fail();
 }
 
 void CSock5ProxySocket::OnSubNegotiationReply(int error) {
   m_state = SubNegotiationHandled;
   if (error != 0) {
-    log(u"SubNegoReply fail! nErrorCode!=0"_s);
-    fail();
+    Log(u"SubNegoReply fail! nErrorCode!=0"_s);
+    Fail();
     return;
   }
   BYTE reply[2] = {};
   // The first byte (the sub-negotiation version) is not checked.
   if (Receive(reply, 2) != 2 || reply[1] != 0x00) {
-    fail();
+    Fail();
     return;
   }
-  sendRequest();
+  SendRequest();
 }
 
-void CSock5ProxySocket::sendRequest() {
+void CSock5ProxySocket::SendRequest() {
   m_state = RequestSent;
   const QByteArray request = socks5::Request(m_command, m_target.targetHost, m_bindAddress, WORD(m_target.targetPort));
-  log(u"send request cmd..."_s);
+  Log(u"send request cmd..."_s);
   if (!SendAll(request)) {
-    log(u"send request cmd fail!"_s);
-    fail();
+    Log(u"send request cmd fail!"_s);
+    Fail();
     return;
   }
-  log(u"request cmd sended, wait reply..."_s);
+  Log(u"request cmd sended, wait reply..."_s);
 }
 
 void CSock5ProxySocket::OnRequestReply(int error) {
   if (m_state != Established) m_state = RequestHandled;
   if (error != 0) {
-    log(u"RequestCmdReply fail! nErrorCode!=0"_s);
-    fail();
+    Log(u"RequestCmdReply fail! nErrorCode!=0"_s);
+    Fail();
     return;
   }
   BYTE reply[socks5::kReplyLength] = {};
   const int received = Receive(reply, socks5::kReplyLength);
   if (received <= 0) {
-    log(u"request cmd reply fail. (buf_len==0) || (buf_len==SOCKET_ERROR)"_s);
-    fail();
+    Log(u"request cmd reply fail. (buf_len==0) || (buf_len==SOCKET_ERROR)"_s);
+    Fail();
     return;
   }
-  log(u"handle request cmd reply..."_s);
+  Log(u"handle request cmd reply..."_s);
   socks5::BoundAddress address;
   const QString failure = socks5::ParseReply(reply, received, address);
   if (!failure.isNull()) {
-    log(failure);
-    log(u"handle request cmd reply fail!"_s);
-    fail();
+    Log(failure);
+    Log(u"handle request cmd reply fail!"_s);
+    Fail();
     return;
   }
   (m_command == socks5::kCmdUdpAssociate ? m_relay : m_bound) = address;
-  log(u"handle request cmd reply success!"_s);
+  Log(u"handle request cmd reply success!"_s);
   const int previous = m_state;
   m_state = Established;
   FireResult(previous, 1);
@@ -192,7 +192,7 @@ void CSock5ProxySocket::OnClose(int error) {
   // of the failure instead of waiting for nothing.
   if (m_state != Idle) {
     (void)AsyncSelect(0);
-    fail();
+    Fail();
   }
 }
 

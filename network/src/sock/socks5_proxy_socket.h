@@ -47,9 +47,9 @@ class CSock5ProxySocket : public CIMAsyncSocket {
   void SetBindAddress(DWORD address) { m_bindAddress = address; }
 
   // Each returns FALSE when the negotiation failed at once (the result list has fired).
-  BOOL StartConnect() { return start(socks5::kCmdConnect); }
-  BOOL StartBind() { return start(socks5::kCmdBind); }
-  BOOL StartUdpAssociate() { return start(socks5::kCmdUdpAssociate); }
+  BOOL StartConnect() { return Start(socks5::kCmdConnect); }
+  BOOL StartBind() { return Start(socks5::kCmdBind); }
+  BOOL StartUdpAssociate() { return Start(socks5::kCmdUdpAssociate); }
 
   int GetState() const { return m_state; }
   const socks5::BoundAddress& Bound() const { return m_bound; }
@@ -72,17 +72,17 @@ class CSock5ProxySocket : public CIMAsyncSocket {
   void OnClose(int error) override;
 
  private:
-  BOOL start(BYTE command);
-  void fail();
+  BOOL Start(BYTE command);
+  void Fail();
   // Fires the command's result list; touches no member afterwards.
   void FireResult(int previousState, int result);
-  void log(const QString& text);
+  void Log(const QString& text);
   bool SendAll(const QByteArray& bytes);
   void OnMethodReply(int error);
   void OnSubNegotiationReply(int error);
   void OnRequestReply(int error);
   void SendSubNegotiation();
-  void sendRequest();
+  void SendRequest();
 
   tagSock5Target m_target;
   QString m_localAddress;

@@ -31,8 +31,8 @@ class CNetSock5ConnectTCP : public VConnectTCP {
   ~CNetSock5ConnectTCP() override = default;
 
  private:
-  void onResult(int result);
-  void notify(LPCWSTR error, VTCPSocket* stream);
+  void OnResult(int result);
+  void Notify(LPCWSTR error, VTCPSocket* stream);
 
   CIMSocketRegistry& m_registry;
   tagConnectParam m_param;
@@ -57,7 +57,7 @@ class CIMSock5ListenTCP : public VListenTCP {
 
  private:
   void OnBound(int result);
-  void onAccepted(int result);
+  void OnAccepted(int result);
 
   CIMSocketRegistry& m_registry;
   tagListenParam m_param;
@@ -120,8 +120,8 @@ class CSock5UDP : public VUDPObject {
 
  private:
   void OnOpened(int result);
-  void onReceive(int error);
-  void onClosed(int error);
+  void OnReceive(int error);
+  void OnClosed(int error);
   void NotifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data);
 
   tagSock5Target m_target;

@@ -44,33 +44,33 @@ BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
   m_target.targetPort = param.port;
   m_negotiation->SetTarget(m_target);
   m_negotiation->SetBindAddress(0);
-  const auto alive = m_alive.weak();
-  m_negotiation->connectResult.Add(this, alive, [this](int result) { onResult(result); });
+  const auto alive = m_alive.Weak();
+  m_negotiation->connectResult.Add(this, alive, [this](int result) { OnResult(result); });
   m_negotiation->logList.Add(this, alive, [](const QString& text) { NetLog(u"CCCSNPLog", 3, text); });
-  m_negotiation->closeList.Add(this, alive, [this](int) { notify(u"OnSock5Close", nullptr); });
+  m_negotiation->closeList.Add(this, alive, [this](int) { Notify(u"OnSock5Close", nullptr); });
   (void)m_negotiation->StartConnect();
   return TRUE;
 }
 
-void CNetSock5ConnectTCP::onResult(int result) {
+void CNetSock5ConnectTCP::OnResult(int result) {
   if (result == 0) {
-    notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
+    Notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
     return;
   }
   std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
   m_negotiation.reset();
   if (!socket) {
-    notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
+    Notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
     return;
   }
   VTCPSocket* stream =
       MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
   stream->AddRef();
-  notify(nullptr, stream);
+  Notify(nullptr, stream);
   stream->Release();
 }
 
-void CNetSock5ConnectTCP::notify(LPCWSTR error, VTCPSocket* stream) {
+void CNetSock5ConnectTCP::Notify(LPCWSTR error, VTCPSocket* stream) {
   // A sink may release the connector; it stays until the walk is over.
   AddRef();
   m_sinks.Notify([&](VConnectTCPSink* sink) { sink->OnConnect(error, stream); });
@@ -90,9 +90,9 @@ BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_param = param;
   m_negotiation->SetTarget(m_target);
   m_negotiation->SetBindAddress(0);
-  const auto alive = m_alive.weak();
+  const auto alive = m_alive.Weak();
   m_negotiation->bindFirstReply.Add(this, alive, [this](int result) { OnBound(result); });
-  m_negotiation->bindSecondReply.Add(this, alive, [this](int result) { onAccepted(result); });
+  m_negotiation->bindSecondReply.Add(this, alive, [this](int result) { OnAccepted(result); });
   (void)m_negotiation->StartBind();
   return TRUE;
 }
@@ -111,7 +111,7 @@ void CIMSock5ListenTCP::OnBound(int result) {
   Release();
 }
 
-void CIMSock5ListenTCP::onAccepted(int result) {
+void CIMSock5ListenTCP::OnAccepted(int result) {
   AddRef();
   if (result == 0) {
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });

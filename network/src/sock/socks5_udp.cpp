@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace netsock {
 
 CSock5UdpSocket::CSock5UdpSocket(CIMSocketRegistry& registry) : CIMAsyncSocket(registry), m_control(registry) {
-  const auto alive = m_alive.weak();
+  const auto alive = m_alive.Weak();
   m_control.udpAssociateResult.Add(
       this, alive, [this](int result, const QString& address, UINT port) { OnAssociated(result, address, port); });
   m_control.closeList.Add(this, alive, [this](int error) { OnControlClosed(error); });
@@ -58,9 +58,9 @@ void CSock5UdpSocket::OnAssociated(int result, const QString& address, UINT port
 void CSock5UdpSocket::OnControlClosed(int) { closeList.Fire(1); }
 
 CSock5UDP::CSock5UDP(CIMSocketRegistry& registry) : m_socket(std::make_unique<CSock5UdpSocket>(registry)) {
-  const auto alive = m_alive.weak();
+  const auto alive = m_alive.Weak();
   m_socket->openResult.Add(this, alive, [this](int result) { OnOpened(result); });
-  m_socket->closeList.Add(this, alive, [this](int error) { onClosed(error); });
+  m_socket->closeList.Add(this, alive, [this](int error) { OnClosed(error); });
 }
 
 CSock5UDP::~CSock5UDP() {
@@ -84,7 +84,7 @@ void CSock5UDP::OnOpened(int result) {
   AddRef();
   if (result == 1) {
     m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
-    m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, m_alive.weak(), [this](int e) { onReceive(e); });
+    m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, m_alive.Weak(), [this](int e) { OnReceive(e); });
     // The proxy's relay is where others reach this socket; the local socket is bound to any
     // address, so its own name would say 0.0.0.0.
     const QString address = m_socket->RelayAddress();
@@ -103,7 +103,7 @@ void CSock5UDP::OnOpened(int result) {
   Release();
 }
 
-void CSock5UDP::onClosed(int error) {
+void CSock5UDP::OnClosed(int error) {
   const QString text = WithErrorMessage(u"Error: CSock5UDP::OnSock5Close() errcode is %1"_s.arg(error), error);
   AddRef();
   m_sinks.Notify([&](VUDPObjectSink* sink) {
@@ -132,7 +132,7 @@ void CSock5UDP::NotifyRecv(LPCWSTR error, const QString& address, UINT port, int
   });
 }
 
-void CSock5UDP::onReceive(int error) {
+void CSock5UDP::OnReceive(int error) {
   AddRef();
   if (error != 0) {
     NotifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0, 0,

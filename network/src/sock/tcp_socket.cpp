@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace netsock {
 
 CTCPSocket::CTCPSocket(std::unique_ptr<CIMAsyncSocket> socket) : m_socket(std::move(socket)) {
-  const auto alive = m_alive.weak();
+  const auto alive = m_alive.Weak();
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { OnReceive(e); });
   m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { OnSend(e); });
   m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { OnSocketClose(e); });

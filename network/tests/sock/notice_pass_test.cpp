@@ -59,7 +59,7 @@ TEST(SocketNotices, AReadNoticeIsHandledInThePassThatFindsTheDatagram) {
   DatagramPair pair;
   ASSERT_NE(pair.port, 0);
   int notices = 0;
-  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.weak(), [&](int) {
+  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.Weak(), [&](int) {
     ++notices;
     pair.take();
   });
@@ -74,7 +74,7 @@ TEST(SocketNotices, AHandlerThatLoopsBeforeReadingGetsNoSecondNotice) {
   DatagramPair pair;
   ASSERT_NE(pair.port, 0);
   int notices = 0;
-  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.weak(), [&](int) {
+  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.Weak(), [&](int) {
     // As a message box would: the loop runs while the datagram still waits.
     if (++notices == 1)
       for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
@@ -93,7 +93,7 @@ TEST(SocketNotices, AHandlerMayDestroyItsSocket) {
   DatagramPair pair;
   ASSERT_NE(pair.port, 0);
   int notices = 0;
-  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.weak(), [&](int) {
+  pair.receiver->AddListener(CIMAsyncSocket::ReceiveList, &notices, pair.alive.Weak(), [&](int) {
     ++notices;
     pair.receiver.reset();
   });
@@ -114,7 +114,7 @@ TEST(SocketNotices, AWholeSendIsFollowedByOneWriteNotice) {
   ASSERT_TRUE(socket.Attach(port::Socket(ends[0])));
   AliveToken alive;
   int notices = 0;
-  socket.AddListener(CIMAsyncSocket::SendList, &notices, alive.weak(), [&](int) { ++notices; });
+  socket.AddListener(CIMAsyncSocket::SendList, &notices, alive.Weak(), [&](int) { ++notices; });
   for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
   ASSERT_EQ(notices, 1);  // writable after the selection
   for (int round = 2; round <= 3; ++round) {

@@ -38,14 +38,14 @@ HRESULT CLongConnectionConfig::QueryInterface(REFIID riid, void** object) {
 }
 
 template <typename T>
-HRESULT CLongConnectionConfig::read(HRESULT (IBaseData::*getter)(LPCWSTR, T*), LPCWSTR key, T* value) {
+HRESULT CLongConnectionConfig::Read(HRESULT (IBaseData::*getter)(LPCWSTR, T*), LPCWSTR key, T* value) {
   if (!value) return E_INVALIDARG;
   if (!m_data) return E_FAIL;
   return (m_data.get()->*getter)(key, value);
 }
 
 template <typename T>
-HRESULT CLongConnectionConfig::write(HRESULT (IBaseData::*setter)(LPCWSTR, T), LPCWSTR key, T value) {
+HRESULT CLongConnectionConfig::Write(HRESULT (IBaseData::*setter)(LPCWSTR, T), LPCWSTR key, T value) {
   if (!m_data) return E_FAIL;
   return (m_data.get()->*setter)(key, value);
 }
@@ -53,13 +53,13 @@ HRESULT CLongConnectionConfig::write(HRESULT (IBaseData::*setter)(LPCWSTR, T), L
 HRESULT CLongConnectionConfig::SetAppGuid(const GUID* app) {
   if (!app) return E_INVALIDARG;
   CBuffer bytes(app, kGuidSize);
-  return write(&IBaseData::SetMem, kAppGuid, bytes.GetBuffer());
+  return Write(&IBaseData::SetMem, kAppGuid, bytes.GetBuffer());
 }
 
 HRESULT CLongConnectionConfig::GetAppGuid(GUID* app) {
   if (!app) return E_INVALIDARG;
   ComPtr<IBuffer> stored;
-  if (FAILED(read(&IBaseData::GetMem, kAppGuid, stored.put())) || !stored) return E_NOTFOUND;
+  if (FAILED(Read(&IBaseData::GetMem, kAppGuid, stored.put())) || !stored) return E_NOTFOUND;
   CBuffer bytes;
   bytes = stored.get();
   if (bytes.GetSize() != kGuidSize) return E_NOTFOUND;
@@ -67,49 +67,49 @@ HRESULT CLongConnectionConfig::GetAppGuid(GUID* app) {
   return S_OK;
 }
 
-HRESULT CLongConnectionConfig::SetApplyType(WORD type) { return write(&IBaseData::SetWord, kApplyType, type); }
-HRESULT CLongConnectionConfig::GetApplyType(WORD* type) { return read(&IBaseData::GetWord, kApplyType, type); }
+HRESULT CLongConnectionConfig::SetApplyType(WORD type) { return Write(&IBaseData::SetWord, kApplyType, type); }
+HRESULT CLongConnectionConfig::GetApplyType(WORD* type) { return Read(&IBaseData::GetWord, kApplyType, type); }
 HRESULT CLongConnectionConfig::GetSessionId(DWORD* sessionId) {
-  return read(&IBaseData::GetDword, kSessionId, sessionId);
+  return Read(&IBaseData::GetDword, kSessionId, sessionId);
 }
-HRESULT CLongConnectionConfig::SetTargetUin(DWORD uin) { return write(&IBaseData::SetDword, kTargetUin, uin); }
-HRESULT CLongConnectionConfig::GetTargetUin(DWORD* uin) { return read(&IBaseData::GetDword, kTargetUin, uin); }
+HRESULT CLongConnectionConfig::SetTargetUin(DWORD uin) { return Write(&IBaseData::SetDword, kTargetUin, uin); }
+HRESULT CLongConnectionConfig::GetTargetUin(DWORD* uin) { return Read(&IBaseData::GetDword, kTargetUin, uin); }
 HRESULT CLongConnectionConfig::SetManualConnect(BOOL manual) {
-  return write(&IBaseData::SetBool, kManualConnect, manual);
+  return Write(&IBaseData::SetBool, kManualConnect, manual);
 }
 HRESULT CLongConnectionConfig::GetManualConnect(BOOL* manual) {
-  return read(&IBaseData::GetBool, kManualConnect, manual);
+  return Read(&IBaseData::GetBool, kManualConnect, manual);
 }
 HRESULT CLongConnectionConfig::SetPreferredProtocolType(BYTE type) {
-  return write(&IBaseData::SetByte, kPreferredProtocolType, type);
+  return Write(&IBaseData::SetByte, kPreferredProtocolType, type);
 }
 HRESULT CLongConnectionConfig::SetRealtimePreference(BOOL realtime) {
-  return write(&IBaseData::SetBool, kRealtimePreference, realtime);
+  return Write(&IBaseData::SetBool, kRealtimePreference, realtime);
 }
 
 HRESULT CLongConnectionConfig::SetRealtimeRecv(BOOL realtime, WORD command) {
-  const HRESULT result = write(&IBaseData::SetBool, kRealtimeRecv, realtime);
+  const HRESULT result = Write(&IBaseData::SetBool, kRealtimeRecv, realtime);
   if (FAILED(result)) return result;
-  return write(&IBaseData::SetWord, kRealtimeRecvCmd, command);
+  return Write(&IBaseData::SetWord, kRealtimeRecvCmd, command);
 }
 
 HRESULT CLongConnectionConfig::GetRealtimeRecv(BOOL* realtime, WORD* command) {
   if (!realtime || !command) return E_INVALIDARG;
-  const HRESULT result = read(&IBaseData::GetBool, kRealtimeRecv, realtime);
+  const HRESULT result = Read(&IBaseData::GetBool, kRealtimeRecv, realtime);
   if (FAILED(result)) return result;
-  return read(&IBaseData::GetWord, kRealtimeRecvCmd, command);
+  return Read(&IBaseData::GetWord, kRealtimeRecvCmd, command);
 }
 
 HRESULT CLongConnectionConfig::GetRealtimePreference(BOOL* realtime) {
-  return read(&IBaseData::GetBool, kRealtimePreference, realtime);
+  return Read(&IBaseData::GetBool, kRealtimePreference, realtime);
 }
-HRESULT CLongConnectionConfig::GetActive(BOOL* active) { return read(&IBaseData::GetBool, kActive, active); }
+HRESULT CLongConnectionConfig::GetActive(BOOL* active) { return Read(&IBaseData::GetBool, kActive, active); }
 HRESULT CLongConnectionConfig::GetTargetLongCnnVer(WORD* version) {
-  return read(&IBaseData::GetWord, kTargetLongCnnVer, version);
+  return Read(&IBaseData::GetWord, kTargetLongCnnVer, version);
 }
-HRESULT CLongConnectionConfig::GetTargetVer(WORD* version) { return read(&IBaseData::GetWord, kTargetVer, version); }
+HRESULT CLongConnectionConfig::GetTargetVer(WORD* version) { return Read(&IBaseData::GetWord, kTargetVer, version); }
 HRESULT CLongConnectionConfig::GetTargetRestrictedNetProtocol(WORD* protocol) {
-  return read(&IBaseData::GetWord, kTargetRestrictedNetProtocol, protocol);
+  return Read(&IBaseData::GetWord, kTargetRestrictedNetProtocol, protocol);
 }
 
 HRESULT CLongConnectionConfig::GetTargetReserved(WORD* value) {
@@ -118,27 +118,27 @@ HRESULT CLongConnectionConfig::GetTargetReserved(WORD* value) {
   return S_OK;
 }
 
-HRESULT CLongConnectionConfig::GetTargetInetIP(DWORD* ip) { return read(&IBaseData::GetDword, kTargetInetIP, ip); }
+HRESULT CLongConnectionConfig::GetTargetInetIP(DWORD* ip) { return Read(&IBaseData::GetDword, kTargetInetIP, ip); }
 HRESULT CLongConnectionConfig::GetTargetInetPort(WORD* port) {
-  return read(&IBaseData::GetWord, kTargetInetPort, port);
+  return Read(&IBaseData::GetWord, kTargetInetPort, port);
 }
 HRESULT CLongConnectionConfig::GetTargetRestrictedChannelType(BYTE* type) {
-  return read(&IBaseData::GetByte, kTargetRestrictedChannelType, type);
+  return Read(&IBaseData::GetByte, kTargetRestrictedChannelType, type);
 }
 HRESULT CLongConnectionConfig::GetTargetNetworkType(WORD* type) {
-  return read(&IBaseData::GetWord, kTargetNetworkType, type);
+  return Read(&IBaseData::GetWord, kTargetNetworkType, type);
 }
-HRESULT CLongConnectionConfig::GetProtocolType(int* type) { return read(&IBaseData::GetInt, kProtocolType, type); }
+HRESULT CLongConnectionConfig::GetProtocolType(int* type) { return Read(&IBaseData::GetInt, kProtocolType, type); }
 HRESULT CLongConnectionConfig::GetConnectionType(WORD* type) {
-  return read(&IBaseData::GetWord, kConnectionType, type);
+  return Read(&IBaseData::GetWord, kConnectionType, type);
 }
-HRESULT CLongConnectionConfig::GetConnectionKind(int* kind) { return read(&IBaseData::GetInt, kConnectionKind, kind); }
-HRESULT CLongConnectionConfig::GetNetType(int* type) { return read(&IBaseData::GetInt, kNetType, type); }
+HRESULT CLongConnectionConfig::GetConnectionKind(int* kind) { return Read(&IBaseData::GetInt, kConnectionKind, kind); }
+HRESULT CLongConnectionConfig::GetNetType(int* type) { return Read(&IBaseData::GetInt, kNetType, type); }
 HRESULT CLongConnectionConfig::SetTreatCnnBrokeAsCnnClose(BOOL treat) {
-  return write(&IBaseData::SetBool, kTreatCnnBrokeAsCnnClose, treat);
+  return Write(&IBaseData::SetBool, kTreatCnnBrokeAsCnnClose, treat);
 }
 HRESULT CLongConnectionConfig::GetTreatCnnBrokeAsCnnClose(BOOL* treat) {
-  return read(&IBaseData::GetBool, kTreatCnnBrokeAsCnnClose, treat);
+  return Read(&IBaseData::GetBool, kTreatCnnBrokeAsCnnClose, treat);
 }
 
 HRESULT CLongConnectionConfig::GetData(IBaseData** data) {
@@ -155,13 +155,13 @@ HRESULT CLongConnectionConfig::SetData(IBaseData* data) {
 }
 
 HRESULT CLongConnectionConfig::SetSessionId(DWORD sessionId) {
-  return write(&IBaseData::SetDword, kSessionId, sessionId);
+  return Write(&IBaseData::SetDword, kSessionId, sessionId);
 }
-HRESULT CLongConnectionConfig::GetAppGuidBuffer(IBuffer** app) { return read(&IBaseData::GetMem, kAppGuid, app); }
+HRESULT CLongConnectionConfig::GetAppGuidBuffer(IBuffer** app) { return Read(&IBaseData::GetMem, kAppGuid, app); }
 HRESULT CLongConnectionConfig::GetPreferredProtocolType(BYTE* type) {
-  return read(&IBaseData::GetByte, kPreferredProtocolType, type);
+  return Read(&IBaseData::GetByte, kPreferredProtocolType, type);
 }
-HRESULT CLongConnectionConfig::SetActive(BOOL active) { return write(&IBaseData::SetBool, kActive, active); }
+HRESULT CLongConnectionConfig::SetActive(BOOL active) { return Write(&IBaseData::SetBool, kActive, active); }
 
 HRESULT CLongConnectionConfig::CopyPeerHandShake(IBaseData* peer) {
   BOOL active = FALSE;
@@ -175,97 +175,97 @@ HRESULT CLongConnectionConfig::CopyPeerHandShake(IBaseData* peer) {
   return S_OK;
 }
 
-HRESULT CLongConnectionConfig::SetProtocolType(int type) { return write(&IBaseData::SetInt, kProtocolType, type); }
+HRESULT CLongConnectionConfig::SetProtocolType(int type) { return Write(&IBaseData::SetInt, kProtocolType, type); }
 HRESULT CLongConnectionConfig::SetConnectionType(WORD type) {
-  return write(&IBaseData::SetWord, kConnectionType, type);
+  return Write(&IBaseData::SetWord, kConnectionType, type);
 }
-HRESULT CLongConnectionConfig::SetConnectionKind(int kind) { return write(&IBaseData::SetInt, kConnectionKind, kind); }
-HRESULT CLongConnectionConfig::SetNetType(int type) { return write(&IBaseData::SetInt, kNetType, type); }
-HRESULT CLongConnectionConfig::SetCancelType(WORD type) { return write(&IBaseData::SetWord, kCancelType, type); }
+HRESULT CLongConnectionConfig::SetConnectionKind(int kind) { return Write(&IBaseData::SetInt, kConnectionKind, kind); }
+HRESULT CLongConnectionConfig::SetNetType(int type) { return Write(&IBaseData::SetInt, kNetType, type); }
+HRESULT CLongConnectionConfig::SetCancelType(WORD type) { return Write(&IBaseData::SetWord, kCancelType, type); }
 HRESULT CLongConnectionConfig::SetHandShaked(BOOL handShaked) {
-  return write(&IBaseData::SetBool, kHandShaked, handShaked);
+  return Write(&IBaseData::SetBool, kHandShaked, handShaked);
 }
 HRESULT CLongConnectionConfig::GetHandShaked(BOOL* handShaked) {
-  return read(&IBaseData::GetBool, kHandShaked, handShaked);
+  return Read(&IBaseData::GetBool, kHandShaked, handShaked);
 }
-HRESULT CLongConnectionConfig::SetTargetInetIP(DWORD ip) { return write(&IBaseData::SetDword, kTargetInetIP, ip); }
+HRESULT CLongConnectionConfig::SetTargetInetIP(DWORD ip) { return Write(&IBaseData::SetDword, kTargetInetIP, ip); }
 HRESULT CLongConnectionConfig::GetTargetInetIPAgain(DWORD* ip) { return GetTargetInetIP(ip); }
 HRESULT CLongConnectionConfig::SetRestrictedChannelType(BYTE type) {
-  return write(&IBaseData::SetByte, kRestrictedChannelType, type);
+  return Write(&IBaseData::SetByte, kRestrictedChannelType, type);
 }
 HRESULT CLongConnectionConfig::GetRestrictedChannelType(BYTE* type) {
-  return read(&IBaseData::GetByte, kRestrictedChannelType, type);
+  return Read(&IBaseData::GetByte, kRestrictedChannelType, type);
 }
 HRESULT CLongConnectionConfig::SetRestrictedNetworkProtocol(WORD protocol) {
-  return write(&IBaseData::SetWord, kRestrictedNetworkProtocol, protocol);
+  return Write(&IBaseData::SetWord, kRestrictedNetworkProtocol, protocol);
 }
 
 HRESULT CLongConnectionConfig::GetRestrictedNetworkProtocol(DWORD* protocol) {
   if (!protocol) return E_INVALIDARG;
   *protocol = 0;
   WORD stored = 0;
-  const HRESULT result = read(&IBaseData::GetWord, kRestrictedNetworkProtocol, &stored);
+  const HRESULT result = Read(&IBaseData::GetWord, kRestrictedNetworkProtocol, &stored);
   if (SUCCEEDED(result)) *protocol = stored;
   return result;
 }
 
 HRESULT CLongConnectionConfig::SetCreationalConfig(IBaseArray* entries) {
   if (!entries) return E_INVALIDARG;
-  return write(&IBaseData::SetArray, kCreationalConfig, entries);
+  return Write(&IBaseData::SetArray, kCreationalConfig, entries);
 }
 HRESULT CLongConnectionConfig::GetCreationalConfig(IBaseArray** entries) {
-  return read(&IBaseData::GetArray, kCreationalConfig, entries);
+  return Read(&IBaseData::GetArray, kCreationalConfig, entries);
 }
 HRESULT CLongConnectionConfig::SetSwitchConfig(IBaseArray* entries) {
   if (!entries) return E_INVALIDARG;
-  return write(&IBaseData::SetArray, kSwitchConfig, entries);
+  return Write(&IBaseData::SetArray, kSwitchConfig, entries);
 }
 HRESULT CLongConnectionConfig::GetSwitchConfig(IBaseArray** entries) {
-  return read(&IBaseData::GetArray, kSwitchConfig, entries);
+  return Read(&IBaseData::GetArray, kSwitchConfig, entries);
 }
 HRESULT CLongConnectionConfig::SetBackupChannelLimit(DWORD limit) {
-  return write(&IBaseData::SetDword, kBackupChannelLimit, limit);
+  return Write(&IBaseData::SetDword, kBackupChannelLimit, limit);
 }
 HRESULT CLongConnectionConfig::GetBackupChannelLimit(DWORD* limit) {
-  return read(&IBaseData::GetDword, kBackupChannelLimit, limit);
+  return Read(&IBaseData::GetDword, kBackupChannelLimit, limit);
 }
 HRESULT CLongConnectionConfig::SetRecvPacketLossRateThreshold(BYTE rate) {
-  return write(&IBaseData::SetByte, kRecvPacketLossRateThreshold, rate);
+  return Write(&IBaseData::SetByte, kRecvPacketLossRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::GetRecvPacketLossRateThreshold(BYTE* rate) {
-  return read(&IBaseData::GetByte, kRecvPacketLossRateThreshold, rate);
+  return Read(&IBaseData::GetByte, kRecvPacketLossRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::SetSendPacketLossRateThreshold(BYTE rate) {
-  return write(&IBaseData::SetByte, kSendPacketLossRateThreshold, rate);
+  return Write(&IBaseData::SetByte, kSendPacketLossRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::GetSendPacketLossRateThreshold(BYTE* rate) {
-  return read(&IBaseData::GetByte, kSendPacketLossRateThreshold, rate);
+  return Read(&IBaseData::GetByte, kSendPacketLossRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::SetRecvFlowRateThreshold(DWORD rate) {
-  return write(&IBaseData::SetDword, kRecvFlowRateThreshold, rate);
+  return Write(&IBaseData::SetDword, kRecvFlowRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::GetRecvFlowRateThreshold(DWORD* rate) {
-  return read(&IBaseData::GetDword, kRecvFlowRateThreshold, rate);
+  return Read(&IBaseData::GetDword, kRecvFlowRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::SetSendFlowRateThreshold(DWORD rate) {
-  return write(&IBaseData::SetDword, kSendFlowRateThreshold, rate);
+  return Write(&IBaseData::SetDword, kSendFlowRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::GetSendFlowRateThreshold(DWORD* rate) {
-  return read(&IBaseData::GetDword, kSendFlowRateThreshold, rate);
+  return Read(&IBaseData::GetDword, kSendFlowRateThreshold, rate);
 }
 HRESULT CLongConnectionConfig::SetSendPLLossRate(BYTE rate) {
-  return write(&IBaseData::SetByte, kSendPLLossRate, rate);
+  return Write(&IBaseData::SetByte, kSendPLLossRate, rate);
 }
 HRESULT CLongConnectionConfig::GetSendPLLossRate(BYTE* rate) {
-  return read(&IBaseData::GetByte, kSendPLLossRate, rate);
+  return Read(&IBaseData::GetByte, kSendPLLossRate, rate);
 }
 HRESULT CLongConnectionConfig::SetRecvPLLossRate(BYTE rate) {
-  return write(&IBaseData::SetByte, kRecvPLLossRate, rate);
+  return Write(&IBaseData::SetByte, kRecvPLLossRate, rate);
 }
 HRESULT CLongConnectionConfig::GetRecvPLLossRate(BYTE* rate) {
-  return read(&IBaseData::GetByte, kRecvPLLossRate, rate);
+  return Read(&IBaseData::GetByte, kRecvPLLossRate, rate);
 }
-HRESULT CLongConnectionConfig::SetAvSendFlux(DWORD flux) { return write(&IBaseData::SetDword, kAvSendFlux, flux); }
-HRESULT CLongConnectionConfig::GetAvSendFlux(DWORD* flux) { return read(&IBaseData::GetDword, kAvSendFlux, flux); }
-HRESULT CLongConnectionConfig::SetAvRecvFlux(DWORD flux) { return write(&IBaseData::SetDword, kAvRecvFlux, flux); }
-HRESULT CLongConnectionConfig::GetAvRecvFlux(DWORD* flux) { return read(&IBaseData::GetDword, kAvRecvFlux, flux); }
+HRESULT CLongConnectionConfig::SetAvSendFlux(DWORD flux) { return Write(&IBaseData::SetDword, kAvSendFlux, flux); }
+HRESULT CLongConnectionConfig::GetAvSendFlux(DWORD* flux) { return Read(&IBaseData::GetDword, kAvSendFlux, flux); }
+HRESULT CLongConnectionConfig::SetAvRecvFlux(DWORD flux) { return Write(&IBaseData::SetDword, kAvRecvFlux, flux); }
+HRESULT CLongConnectionConfig::GetAvRecvFlux(DWORD* flux) { return Read(&IBaseData::GetDword, kAvRecvFlux, flux); }

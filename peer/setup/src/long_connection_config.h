@@ -91,9 +91,9 @@ class ZV_TEST_API CLongConnectionConfig
 
  private:
   template <typename T>
-  HRESULT read(HRESULT (IBaseData::*getter)(LPCWSTR, T*), LPCWSTR key, T* value);
+  HRESULT Read(HRESULT (IBaseData::*getter)(LPCWSTR, T*), LPCWSTR key, T* value);
   template <typename T>
-  HRESULT write(HRESULT (IBaseData::*setter)(LPCWSTR, T), LPCWSTR key, T value);
+  HRESULT Write(HRESULT (IBaseData::*setter)(LPCWSTR, T), LPCWSTR key, T value);
 
   ComPtr<IBaseData> m_data;
 };

@@ -17,7 +17,7 @@ constexpr int kGiveUpAfterWaits = 2;
 CStreamFrameEngine::CStreamFrameEngine(StreamHost& host, StreamEnd end)
     : m_host(host),
       m_end(end),
-      m_timer(CTimerAdapter<CStreamFrameEngine>::create(this, &CStreamFrameEngine::onTimer)) {}
+      m_timer(CTimerAdapter<CStreamFrameEngine>::create(this, &CStreamFrameEngine::OnTimer)) {}
 
 CStreamFrameEngine::~CStreamFrameEngine() {
   m_timer->Detach();
@@ -80,16 +80,16 @@ bool CStreamFrameEngine::AddPacket(StreamPayloadPacket&& packet) {
 
 void CStreamFrameEngine::ProcessStep() {
   if (m_blocks.size() == 1) {
-    if (m_blocks.begin()->second.complete()) deliver(m_blocks.begin());
+    if (m_blocks.begin()->second.Complete()) Deliver(m_blocks.begin());
     WaitForMore();
     return;
   }
   const DWORD oldest = m_blocks.begin()->first;
   const auto complete =
-      std::find_if(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b.second.complete(); });
+      std::find_if(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b.second.Complete(); });
   if (complete != m_blocks.end()) {
     const bool wasOldest = complete->first == oldest;
-    deliver(complete);
+    Deliver(complete);
     if (wasOldest) {
       WaitForMore();
       return;
@@ -113,19 +113,19 @@ void CStreamFrameEngine::WaitForMore() {
   if (!m_blocks.empty()) (void)Timer::SetOnceTimer(kFrameWaitMs, m_timer.get(), kFrameTimerId);
 }
 
-void CStreamFrameEngine::onTimer(UINT id) {
+void CStreamFrameEngine::OnTimer(UINT id) {
   if (id != kFrameTimerId) return;
   // In frame order: complete ones are delivered, the others given up.
   while (!m_blocks.empty()) {
     const auto block = m_blocks.begin();
-    if (block->second.complete())
-      deliver(block);
+    if (block->second.Complete())
+      Deliver(block);
     else
       ReportLost(block);
   }
 }
 
-void CStreamFrameEngine::deliver(Blocks::iterator position) {
+void CStreamFrameEngine::Deliver(Blocks::iterator position) {
   auto node = m_blocks.extract(position);
   m_nextExpected = std::max(m_nextExpected, node.key() + 1);
   const Block& block = node.mapped();

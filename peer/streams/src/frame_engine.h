@@ -47,16 +47,16 @@ class ZV_TEST_API CStreamFrameEngine {
     WORD packetCount = 0;
     std::map<WORD, StreamPayloadPacket> packets;  // by wPacketSeqNum; the first of a number kept
     int waits = 0;
-    bool complete() const { return packets.size() == packetCount; }
+    bool Complete() const { return packets.size() == packetCount; }
   };
   using Blocks = std::map<DWORD, Block>;
 
   bool AddPacket(StreamPayloadPacket&& packet);
   void ProcessStep();
-  void deliver(Blocks::iterator block);
+  void Deliver(Blocks::iterator block);
   void ReportLost(Blocks::iterator block);
   void WaitForMore();
-  void onTimer(UINT id);
+  void OnTimer(UINT id);
 
   StreamHost& m_host;
   const StreamEnd m_end;

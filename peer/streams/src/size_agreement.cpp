@@ -31,7 +31,7 @@ CStreamSizeAgreement::CStreamSizeAgreement(StreamHost& host, StreamEnd end, DWOR
     : m_host(host),
       m_end(end),
       m_peerUin(peerUin),
-      m_timer(CTimerAdapter<CStreamSizeAgreement>::create(this, &CStreamSizeAgreement::onTimer)) {}
+      m_timer(CTimerAdapter<CStreamSizeAgreement>::create(this, &CStreamSizeAgreement::OnTimer)) {}
 
 CStreamSizeAgreement::~CStreamSizeAgreement() {
   m_timer->Detach();
@@ -40,7 +40,7 @@ CStreamSizeAgreement::~CStreamSizeAgreement() {
 
 void CStreamSizeAgreement::Start(bool inLan) {
   if (!inLan) {
-    settle(kWanPacketSize);
+    Settle(kWanPacketSize);
     return;
   }
   ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
@@ -67,11 +67,11 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
       if (!m_probing) return false;  // an answer after the size was settled changes nothing
       (void)Timer::KillTimer(m_timer.get(), kProbeTimerId);
       m_probing = false;
-      settle(size);
+      Settle(size);
       return true;
     case kStreamSizeProbe:
       m_packetSize = size;
-      (void)sendCommand(kStreamSizeProbeAnswer, size, true, false);
+      (void)SendCommand(kStreamSizeProbeAnswer, size, true, false);
       return true;
     default:  // kStreamPacketSize
       m_packetSize = size;
@@ -80,12 +80,12 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
   }
 }
 
-void CStreamSizeAgreement::SendProbe(DWORD size) { (void)sendCommand(kStreamSizeProbe, size, true, false); }
+void CStreamSizeAgreement::SendProbe(DWORD size) { (void)SendCommand(kStreamSizeProbe, size, true, false); }
 
 // The sending side's choice: the receiver learns it, then both report ready.
-void CStreamSizeAgreement::settle(DWORD size) {
+void CStreamSizeAgreement::Settle(DWORD size) {
   m_packetSize = size;
-  (void)sendCommand(kStreamPacketSize, size, false, true);
+  (void)SendCommand(kStreamPacketSize, size, false, true);
   ReportReady();
 }
 
@@ -96,7 +96,7 @@ void CStreamSizeAgreement::ReportReady() {
   m_host.OnStreamEvent(StreamEvent::kReady, m_peerUin, 0, ready.get());
 }
 
-bool CStreamSizeAgreement::sendCommand(WORD command, DWORD size, bool padded, bool reliable) {
+bool CStreamSizeAgreement::SendCommand(WORD command, DWORD size, bool padded, bool reliable) {
   StreamCommandPacket packet{kStreamPacketVersion, command, true, {}};
   packet.data.resize(4);
   for (int i = 0; i < 4; ++i) packet.data[i] = char(size >> (24 - 8 * i));
@@ -111,7 +111,7 @@ bool CStreamSizeAgreement::sendCommand(WORD command, DWORD size, bool padded, bo
       m_host.SendStreamPacket(sendInfo.get(), reinterpret_cast<const BYTE*>(coded.constData()), DWORD(coded.size())));
 }
 
-void CStreamSizeAgreement::onTimer(UINT id) {
+void CStreamSizeAgreement::OnTimer(UINT id) {
   if (id != kProbeTimerId || !m_probing) return;
   // No answer to the probe: fall back to the smallest size and keep asking.
   (void)Timer::KillTimer(m_timer.get(), kProbeTimerId);

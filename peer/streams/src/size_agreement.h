@@ -37,10 +37,10 @@ class ZV_TEST_API CStreamSizeAgreement {
 
  private:
   void SendProbe(DWORD size);
-  void settle(DWORD size);
+  void Settle(DWORD size);
   void ReportReady();
-  bool sendCommand(WORD command, DWORD size, bool padded, bool reliable);
-  void onTimer(UINT id);
+  bool SendCommand(WORD command, DWORD size, bool padded, bool reliable);
+  void OnTimer(UINT id);
 
   StreamHost& m_host;
   const StreamEnd m_end;

@@ -123,13 +123,13 @@ std::shared_ptr<CRegainRecords::Store> CRegainRecords::SharedStore(const QString
   return made;
 }
 
-CRegainRecords::Store& CRegainRecords::bound() {
+CRegainRecords::Store& CRegainRecords::Bound() {
   if (!m_store) m_store = SharedStore(AccountFile());
   return *m_store;
 }
 
-CRegainRecords::Store& CRegainRecords::store() {
-  bound();
+CRegainRecords::Store& CRegainRecords::CurrentStore() {
+  Bound();
   if (!m_store->loaded) {
     m_store->loaded = true;  // a file that cannot be read is not read again
     Load(m_store->file, m_store->records);
@@ -139,7 +139,7 @@ CRegainRecords::Store& CRegainRecords::store() {
 
 bool CRegainRecords::Find(DWORD targetUin, const CBuffer& identity, QString& finalName, QString& resumeName,
                           DWORD& length) {
-  Records& records = store().records;
+  Records& records = CurrentStore().records;
   const auto record = FindRecord(records, targetUin, identity);
   if (record == records.end()) return false;
   finalName = record->finalName;
@@ -155,7 +155,7 @@ bool CRegainRecords::Find(DWORD targetUin, const CBuffer& identity, QString& fin
 
 bool CRegainRecords::Add(DWORD targetUin, const CBuffer& identity, const QString& finalName, QString& resumeName) {
   if (!Fits(identity, finalName, resumeName)) return false;
-  Records& records = store().records;
+  Records& records = CurrentStore().records;
   auto record = FindRecord(records, targetUin, identity);
   if (record == records.end()) {
     Append(records, {targetUin, identity, finalName, QString()});
@@ -170,7 +170,7 @@ bool CRegainRecords::Add(DWORD targetUin, const CBuffer& identity, const QString
 }
 
 bool CRegainRecords::Remove(DWORD targetUin, const CBuffer& identity) {
-  Records& records = store().records;
+  Records& records = CurrentStore().records;
   const auto record = FindRecord(records, targetUin, identity);
   if (record == records.end()) return false;
   records.erase(record);
@@ -178,7 +178,7 @@ bool CRegainRecords::Remove(DWORD targetUin, const CBuffer& identity) {
 }
 
 bool CRegainRecords::Save() {
-  const Store& shared = bound();
+  const Store& shared = Bound();
   if (!shared.loaded) return true;
   if (shared.file.isEmpty()) return false;
   ComPtr<IBaseArray> array;

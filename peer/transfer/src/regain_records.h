@@ -53,9 +53,9 @@ class ZV_TEST_API CRegainRecords {
   struct Store;
   static std::shared_ptr<Store> SharedStore(const QString& file);
   // The signed-in account's list, as it is.
-  Store& bound();
+  Store& Bound();
   // The same list, read from the file on its first use.
-  Store& store();
+  Store& CurrentStore();
 
   std::shared_ptr<Store> m_store;
 };

@@ -20,7 +20,7 @@ constexpr DWORD kEarlyResendSpan = 6;
 }  // namespace
 
 CFileUdpSlideWindow::CFileUdpSlideWindow()
-    : m_timer(CTimerAdapter<CFileUdpSlideWindow>::create(this, &CFileUdpSlideWindow::onTimer)) {}
+    : m_timer(CTimerAdapter<CFileUdpSlideWindow>::create(this, &CFileUdpSlideWindow::OnTimer)) {}
 
 CFileUdpSlideWindow::~CFileUdpSlideWindow() {
   m_timer->Detach();
@@ -74,7 +74,7 @@ DWORD CFileUdpSlideWindow::NextClearAfter(DWORD chunk) const {
 }
 
 DWORD CFileUdpSlideWindow::FindInFlight(DWORD chunk) const {
-  for (DWORD position = m_head; position != m_send; position = next(position))
+  for (DWORD position = m_head; position != m_send; position = Next(position))
     if (m_ring[position].chunk == chunk) return position;
   return m_ringSize;
 }
@@ -92,7 +92,7 @@ bool CFileUdpSlideWindow::OnAck(DWORD index) {
   const DWORD position = FindInFlight(index);
   if (position == m_ringSize) return false;
   if (index > m_sampleFloor) {
-    sample(index, m_ring[position].age);
+    Sample(index, m_ring[position].age);
     SendEarly(index);
     if (!m_running) return true;  // the owner stopped the window while sending
   }
@@ -101,12 +101,12 @@ bool CFileUdpSlideWindow::OnAck(DWORD index) {
     m_fastRecovery = false;
   else if (m_window < m_ringSize - 1)
     ++m_window;
-  while (m_head != m_send && m_ring[m_head].age == -1) m_head = next(m_head);
+  while (m_head != m_send && m_ring[m_head].age == -1) m_head = Next(m_head);
   FillAndSend();
   return true;
 }
 
-void CFileUdpSlideWindow::sample(DWORD index, INT age) {
+void CFileUdpSlideWindow::Sample(DWORD index, INT age) {
   m_sampleFloor = index;
   const float sampleMs = age > 0 ? float(age) * kTickMs : float(kTickMs);
   m_smoothedRtt = m_smoothedRtt < 1 ? sampleMs : m_smoothedRtt * 7 / 8 + sampleMs / 8;
@@ -120,7 +120,7 @@ void CFileUdpSlideWindow::SendEarly(DWORD index) {
   if (index <= kEarlyResendSpan || !m_acknowledged->GapBelow(index - 1, index - kEarlyResendSpan, &gap)) return;
   for (DWORD chunk = gap; chunk < index && m_running; ++chunk) {
     m_owner->SendChunk(chunk);
-    for (DWORD position = m_head; position != m_tail; position = next(position))
+    for (DWORD position = m_head; position != m_tail; position = Next(position))
       if (m_ring[position].chunk == chunk) m_ring[position].age = 0;
   }
   if (!m_fastRecovery) {
@@ -130,23 +130,23 @@ void CFileUdpSlideWindow::SendEarly(DWORD index) {
 }
 
 void CFileUdpSlideWindow::FillAndSend() {
-  while (distance(m_head, m_tail) < m_window) {
+  while (Distance(m_head, m_tail) < m_window) {
     const DWORD previous = m_tail;
-    m_tail = next(m_tail);
+    m_tail = Next(m_tail);
     m_ring[m_tail] = {0, NextClearAfter(m_ring[previous].chunk)};
   }
   while (m_send != m_tail && m_running) {
     const DWORD chunk = m_ring[m_send].chunk;
-    m_send = next(m_send);
+    m_send = Next(m_send);
     if (chunk != kNoChunk) m_owner->SendChunk(chunk);
   }
 }
 
-void CFileUdpSlideWindow::onTimer(UINT id) {
+void CFileUdpSlideWindow::OnTimer(UINT id) {
   if (id != kTickTimerId || !m_running) return;
   bool timedOut = false;
   const INT timeoutMs = INT(m_timeout);
-  for (DWORD position = m_head; position != m_send; position = next(position)) {
+  for (DWORD position = m_head; position != m_send; position = Next(position)) {
     Entry& entry = m_ring[position];
     if (entry.age == -1) continue;
     ++entry.age;
@@ -159,7 +159,7 @@ void CFileUdpSlideWindow::OnTimeout() {
   const INT timeoutMs = INT(m_timeout);
   DWORD lost = 0;
   DWORD firstUnacked = m_ringSize;
-  for (DWORD position = m_head; position != m_send; position = next(position)) {
+  for (DWORD position = m_head; position != m_send; position = Next(position)) {
     const Entry& entry = m_ring[position];
     if (entry.age == -1) continue;
     if (firstUnacked == m_ringSize) firstUnacked = position;
@@ -181,7 +181,7 @@ void CFileUdpSlideWindow::OnTimeout() {
   const DWORD chunk = m_ring[firstUnacked].chunk;
   m_head = m_tail;
   m_ring[m_head] = {0, chunk};
-  m_tail = m_send = next(m_head);
+  m_tail = m_send = Next(m_head);
   m_ring[m_tail] = {0, NextClearAfter(chunk)};
   if (chunk != kNoChunk) m_owner->SendChunk(chunk);
 }

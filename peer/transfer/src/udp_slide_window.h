@@ -65,15 +65,15 @@ class ZV_TEST_API CFileUdpSlideWindow {
     DWORD chunk = kNoChunk;
   };
 
-  DWORD next(DWORD position) const { return (position + 1) % m_ringSize; }
-  DWORD distance(DWORD from, DWORD to) const { return (to + m_ringSize - from) % m_ringSize; }
+  DWORD Next(DWORD position) const { return (position + 1) % m_ringSize; }
+  DWORD Distance(DWORD from, DWORD to) const { return (to + m_ringSize - from) % m_ringSize; }
   // The ring position of `chunk` among those in flight, or m_ringSize.
   DWORD FindInFlight(DWORD chunk) const;
   DWORD NextClearAfter(DWORD chunk) const;
-  void sample(DWORD index, INT age);
+  void Sample(DWORD index, INT age);
   void SendEarly(DWORD index);
   void FillAndSend();
-  void onTimer(UINT id);
+  void OnTimer(UINT id);
   void OnTimeout();
 
   std::array<Entry, kMaxRingSize> m_ring{};

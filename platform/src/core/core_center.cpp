@@ -23,9 +23,9 @@ const QString kPlatformName = QStringLiteral("platform");
 
 }  // namespace
 
-CCoreCenter* CCoreCenter::current() { return g_current; }
+CCoreCenter* CCoreCenter::Current() { return g_current; }
 
-IIMPlatformCore* CCoreCenter::published() { return g_published; }
+IIMPlatformCore* CCoreCenter::Published() { return g_published; }
 
 CCoreCenter::CCoreCenter() : m_bridge(std::make_shared<CoreBridge>(this)) {
   g_current = this;
@@ -42,7 +42,7 @@ CCoreCenter::~CCoreCenter() {
   if (g_current == this) g_published = nullptr;
   // Unbound before anything is released: a component that calls the core object from its
   // destructor then reaches nothing instead of this half-destroyed centre.
-  m_bridge->unbind();
+  m_bridge->Unbind();
   m_core.reset();
   m_extensionCenter.reset();
   m_serviceCenter.reset();
@@ -71,8 +71,8 @@ HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
 
   m_core = CPlatformCore::create();
   m_core->SetBridge(m_bridge);
-  m_core->setName(kPlatformName);
-  m_core->setRootPath(root);
+  m_core->SetName(kPlatformName);
+  m_core->SetRootPath(root);
   if (g_current == this) g_published = m_core.get();
   m_configs[kPlatformName] = config;
   return S_OK;
@@ -109,7 +109,7 @@ HRESULT CCoreCenter::Exit() {
   return S_OK;
 }
 
-HRESULT CCoreCenter::loadConfig(LPCWSTR rawPath) {
+HRESULT CCoreCenter::LoadConfig(LPCWSTR rawPath) {
   if (m_exited) return E_FAIL;
   ComPtr<IBaseData> config;
   if (!BaseData::CreateData(config.put())) return E_FAIL;
@@ -123,24 +123,24 @@ HRESULT CCoreCenter::loadConfig(LPCWSTR rawPath) {
   return S_OK;
 }
 
-HRESULT CCoreCenter::createObject(REFIID riid, void** object) {
+HRESULT CCoreCenter::CreateObject(REFIID riid, void** object) {
   if (m_exited) return E_FAIL;
   return m_objectFactory->CreateObject(riid, object);
 }
 
-HRESULT CCoreCenter::getService(REFIID riid, void** service) { return m_serviceCenter->GetService(riid, service); }
+HRESULT CCoreCenter::GetService(REFIID riid, void** service) { return m_serviceCenter->GetService(riid, service); }
 
-HRESULT CCoreCenter::queryService(REFIID riid, void** service) {
+HRESULT CCoreCenter::QueryService(REFIID riid, void** service) {
   if (m_exited) return E_FAIL;
   return m_serviceCenter->QueryService(riid, service);
 }
 
-HRESULT CCoreCenter::getExtensionPoint(REFGUID pointId, IIMExtensionPoint** point) {
+HRESULT CCoreCenter::GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point) {
   if (m_exited) return E_FAIL;
   return m_extensionCenter->GetExtensionPoint(pointId, point);
 }
 
-HRESULT CCoreCenter::registerExtension(IIMPlatformCore* caller, REFGUID pointId, REFGUID agentId, IBaseData* config,
+HRESULT CCoreCenter::RegisterExtension(IIMPlatformCore* caller, REFGUID pointId, REFGUID agentId, IBaseData* config,
                                        IUnknown* provider) {
   if (m_exited || !caller) return E_FAIL;
   BStr source;
@@ -148,27 +148,27 @@ HRESULT CCoreCenter::registerExtension(IIMPlatformCore* caller, REFGUID pointId,
   return m_extensionCenter->RegisterExtension(source.get() ? source.get() : u"", pointId, agentId, config, provider);
 }
 
-HRESULT CCoreCenter::unregisterExtension(REFGUID pointId, REFGUID agentId) {
+HRESULT CCoreCenter::UnregisterExtension(REFGUID pointId, REFGUID agentId) {
   if (m_exited) return S_OK;
   return m_extensionCenter->UnregisterExtension(pointId, agentId);
 }
 
-HRESULT CCoreCenter::unregisterExtensionByProvider(REFGUID pointId, IUnknown* provider) {
+HRESULT CCoreCenter::UnregisterExtensionByProvider(REFGUID pointId, IUnknown* provider) {
   if (m_exited) return S_OK;
   return m_extensionCenter->UnregisterExtensionByProvider(pointId, provider);
 }
 
-HRESULT CCoreCenter::addExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
+HRESULT CCoreCenter::AddExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
   if (m_exited) return E_FAIL;
   return m_extensionCenter->AddListener(pointId, listener);
 }
 
-HRESULT CCoreCenter::removeExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
+HRESULT CCoreCenter::RemoveExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
   if (m_exited) return S_OK;
   return m_extensionCenter->RemoveListener(pointId, listener);
 }
 
-HRESULT CCoreCenter::notifyExtension(REFGUID pointId, REFGUID agentId, DWORD value) {
+HRESULT CCoreCenter::NotifyExtension(REFGUID pointId, REFGUID agentId, DWORD value) {
   if (m_exited) return E_FAIL;
   return m_extensionCenter->NotifyAgent(pointId, agentId, value);
 }

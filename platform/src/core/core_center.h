@@ -26,23 +26,23 @@ class CCoreCenter : public ComObject<CCoreCenter, SingleThreadCount, DispatchStu
   HRESULT Exit() override;
 
   // The members that the core object reaches through its bridge.
-  HRESULT loadConfig(LPCWSTR path);
-  HRESULT createObject(REFIID riid, void** object);
-  HRESULT getService(REFIID riid, void** service);
-  HRESULT queryService(REFIID riid, void** service);
-  HRESULT getExtensionPoint(REFGUID pointId, IIMExtensionPoint** point);
-  HRESULT registerExtension(IIMPlatformCore* caller, REFGUID pointId, REFGUID agentId, IBaseData* config,
+  HRESULT LoadConfig(LPCWSTR path);
+  HRESULT CreateObject(REFIID riid, void** object);
+  HRESULT GetService(REFIID riid, void** service);
+  HRESULT QueryService(REFIID riid, void** service);
+  HRESULT GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point);
+  HRESULT RegisterExtension(IIMPlatformCore* caller, REFGUID pointId, REFGUID agentId, IBaseData* config,
                             IUnknown* provider);
-  HRESULT unregisterExtension(REFGUID pointId, REFGUID agentId);
-  HRESULT unregisterExtensionByProvider(REFGUID pointId, IUnknown* provider);
-  HRESULT addExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
-  HRESULT removeExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
-  HRESULT notifyExtension(REFGUID pointId, REFGUID agentId, DWORD value);
+  HRESULT UnregisterExtension(REFGUID pointId, REFGUID agentId);
+  HRESULT UnregisterExtensionByProvider(REFGUID pointId, IUnknown* provider);
+  HRESULT AddExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
+  HRESULT RemoveExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
+  HRESULT NotifyExtension(REFGUID pointId, REFGUID agentId, DWORD value);
 
   // The core centre of the process, or null.
-  static CCoreCenter* current();
+  static CCoreCenter* Current();
   // The published core object (no reference added), or null.
-  static IIMPlatformCore* published();
+  static IIMPlatformCore* Published();
 
  private:
   ~CCoreCenter() override;

@@ -65,7 +65,7 @@ std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::ReceiversFor(const QS
   return receivers;
 }
 
-std::shared_ptr<CIMDataRouteCenter::Delivery> CIMDataRouteCenter::pending(const QString& route, IBaseData* data) {
+std::shared_ptr<CIMDataRouteCenter::Delivery> CIMDataRouteCenter::Pending(const QString& route, IBaseData* data) {
   const auto routeIt = m_routes.find(route);
   if (routeIt == m_routes.end()) return nullptr;
   const auto it = routeIt->second.find(data);
@@ -79,11 +79,11 @@ HRESULT CIMDataRouteCenter::Route(LPCWSTR rawRoute, IBaseData* data, IUnknown* e
   auto receivers = ReceiversFor(route, data);
   if (receivers.empty()) return E_FAIL;
 
-  if (auto current = pending(route, data)) {
+  if (auto current = Pending(route, data)) {
     // One delivery per data object and route. A second call with a completion call-back of
     // its own is refused, so that its caller is not left waiting for an end it never hears.
     if (done && done != current->done.get()) return E_PENDING;
-    return deliver(route, current, extra);
+    return Deliver(route, current, extra);
   }
 
   auto delivery = std::make_shared<Delivery>();
@@ -91,26 +91,26 @@ HRESULT CIMDataRouteCenter::Route(LPCWSTR rawRoute, IBaseData* data, IUnknown* e
   delivery->receivers = std::move(receivers);
   delivery->done = done;
   deliveries[data] = delivery;
-  return deliver(route, delivery, extra);
+  return Deliver(route, delivery, extra);
 }
 
 HRESULT CIMDataRouteCenter::Next(LPCWSTR rawRoute, IBaseData* data, IUnknown* extra) {
   const QString route = routeName(rawRoute);
-  auto delivery = pending(route, data);
+  auto delivery = Pending(route, data);
   if (!delivery) return E_FAIL;
   ++delivery->position;
-  return deliver(route, delivery, extra);
+  return Deliver(route, delivery, extra);
 }
 
 HRESULT CIMDataRouteCenter::Cancel(LPCWSTR rawRoute, IBaseData* data, IUnknown* extra) {
   const QString route = routeName(rawRoute);
-  auto delivery = pending(route, data);
+  auto delivery = Pending(route, data);
   if (!delivery) return E_FAIL;
-  finish(route, delivery, extra);
+  Finish(route, delivery, extra);
   return S_OK;
 }
 
-HRESULT CIMDataRouteCenter::deliver(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra) {
+HRESULT CIMDataRouteCenter::Deliver(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra) {
   // Kept for the walk: a receiver may release the last outside reference to the centre.
   ComPtr<CIMDataRouteCenter> keep(this);
   while (delivery->position < delivery->receivers.size()) {
@@ -120,15 +120,15 @@ HRESULT CIMDataRouteCenter::deliver(const QString& route, const std::shared_ptr<
       const HRESULT hr = receiver->OnRouteData(BaseData::Wide(route), delivery->data.get(), extra);
       if (SUCCEEDED(hr)) return S_OK;
       // The receiver may have moved or ended the delivery itself before failing.
-      if (pending(route, delivery->data.get()) != delivery || delivery->position != position) return S_OK;
+      if (Pending(route, delivery->data.get()) != delivery || delivery->position != position) return S_OK;
     }
     ++delivery->position;
   }
-  finish(route, delivery, extra);
+  Finish(route, delivery, extra);
   return S_OK;
 }
 
-void CIMDataRouteCenter::finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra) {
+void CIMDataRouteCenter::Finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra) {
   const ComPtr<IBaseData> data = delivery->data;
   const ComPtr<IIMDataRouteReceiver> done = std::move(delivery->done);
   const auto routeIt = m_routes.find(route);

@@ -35,12 +35,12 @@ class CIMDataRouteCenter
 
   // The receivers that match, ordered by level; agents without "level" are left out.
   static std::vector<ComPtr<IIMExtensionAgent>> ReceiversFor(const QString& route, IBaseData* data);
-  std::shared_ptr<Delivery> pending(const QString& route, IBaseData* data);
+  std::shared_ptr<Delivery> Pending(const QString& route, IBaseData* data);
   // Offers the data from the delivery's position on; receivers that fail or that have no
   // receiver object are passed over; the end of the list ends the delivery.
-  HRESULT deliver(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
+  HRESULT Deliver(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
   // Removes the delivery and calls its completion call-back.
-  void finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
+  void Finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
 
   std::map<QString, Deliveries> m_routes;
 

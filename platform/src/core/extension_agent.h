@@ -24,8 +24,8 @@ class CExtensionAgent : public ComObject<CExtensionAgent, SingleThreadCount, Dis
   HRESULT GetSource(BSTR* source) override;
   HRESULT SetConfig(IBaseData* config) override;
 
-  const GUID& id() const { return m_id; }
-  IUnknown* provider() const { return m_provider.get(); }
+  const GUID& Id() const { return m_id; }
+  IUnknown* Provider() const { return m_provider.get(); }
   // Unregistered: the provider is released and the agent refuses further use.
   void MarkExited();
 

@@ -15,7 +15,7 @@ const SectionTexts kExtensionSectionTexts{u"CExtensionCenter", u"extensions结�
                                           u"没有找到extension结点", u"取注册信息extension出错"};
 }  // namespace
 
-ComPtr<CExtensionPoint> CExtensionCenter::point(const GUID& pointId) {
+ComPtr<CExtensionPoint> CExtensionCenter::Point(const GUID& pointId) {
   auto it = m_points.find(pointId);
   if (it == m_points.end()) it = m_points.emplace(pointId, CExtensionPoint::create(pointId)).first;
   return it->second;
@@ -45,12 +45,12 @@ HRESULT CExtensionCenter::LoadExtensions(IBaseData* config) {
         ComPtr<IBaseData> agentConfig;
         if (configCount == 1) (void)configs->GetData(0, agentConfig.put());
 
-        auto target = point(*pointId);
+        auto target = Point(*pointId);
         if (std::find(touched.begin(), touched.end(), target) == touched.end()) touched.push_back(target);
         target->SetDeferring();
         target->AddConfiguredAgent(agentId, *provider, agentConfig.get());
       });
-  for (const auto& target : touched) target->flush();
+  for (const auto& target : touched) target->Flush();
   return result == SectionResult::Refused ? E_FAIL : S_OK;
 }
 
@@ -64,33 +64,33 @@ HRESULT CExtensionCenter::ClearExtensions() {
 
 HRESULT CExtensionCenter::GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** result) {
   if (!result) return E_FAIL;
-  *result = point(pointId).detach();
+  *result = Point(pointId).detach();
   return S_OK;
 }
 
 HRESULT CExtensionCenter::RegisterExtension(LPCWSTR source, REFGUID pointId, REFGUID agentId, IBaseData* config,
                                             IUnknown* provider) {
-  return point(pointId)->RegisterAgent(QString::fromUtf16(source ? source : u""), agentId, config, provider);
+  return Point(pointId)->RegisterAgent(QString::fromUtf16(source ? source : u""), agentId, config, provider);
 }
 
 HRESULT CExtensionCenter::UnregisterExtension(REFGUID pointId, REFGUID agentId) {
-  return point(pointId)->UnregisterById(agentId);
+  return Point(pointId)->UnregisterById(agentId);
 }
 
 HRESULT CExtensionCenter::UnregisterExtensionByProvider(REFGUID pointId, IUnknown* provider) {
-  return point(pointId)->UnregisterByProvider(provider);
+  return Point(pointId)->UnregisterByProvider(provider);
 }
 
 HRESULT CExtensionCenter::AddListener(REFGUID pointId, IIMExtensionListener* listener) {
-  return point(pointId)->addListener(listener);
+  return Point(pointId)->AddListener(listener);
 }
 
 HRESULT CExtensionCenter::RemoveListener(REFGUID pointId, IIMExtensionListener* listener) {
-  return point(pointId)->removeListener(listener);
+  return Point(pointId)->RemoveListener(listener);
 }
 
 HRESULT CExtensionCenter::NotifyAgent(REFGUID pointId, REFGUID agentId, DWORD value) {
-  return point(pointId)->notify(agentId, value);
+  return Point(pointId)->Notify(agentId, value);
 }
 
 }  // namespace core

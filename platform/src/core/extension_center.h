@@ -24,7 +24,7 @@ class CExtensionCenter : public ComObject<CExtensionCenter, SingleThreadCount, D
 
  private:
   // The point of that id, made empty when absent.
-  ComPtr<CExtensionPoint> point(const GUID& pointId);
+  ComPtr<CExtensionPoint> Point(const GUID& pointId);
 
   std::map<GUID, ComPtr<CExtensionPoint>> m_points;
 

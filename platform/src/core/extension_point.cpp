@@ -16,7 +16,7 @@ HRESULT CExtensionPoint::GetAgent(REFGUID agentId, IIMExtensionAgent** agent) {
   if (agentId.isNull() || !agent) return E_INVALIDARG;
   *agent = nullptr;
   for (const auto& candidate : m_agents) {
-    if (candidate->id() == agentId) {
+    if (candidate->Id() == agentId) {
       *agent = candidate.get();
       (*agent)->AddRef();
       return S_OK;
@@ -41,10 +41,10 @@ HRESULT CExtensionPoint::GetAgents(IIMExtensionAgentMatch* match, IBaseArray** a
 }
 
 bool CExtensionPoint::HasAgent(const GUID& agentId) const {
-  return std::any_of(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->id() == agentId; });
+  return std::any_of(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->Id() == agentId; });
 }
 
-void CExtensionPoint::announce(const ComPtr<CExtensionAgent>& agent) {
+void CExtensionPoint::Announce(const ComPtr<CExtensionAgent>& agent) {
   if (m_deferring) {
     m_pending.push_back(agent);
     return;
@@ -58,7 +58,7 @@ void CExtensionPoint::AddConfiguredAgent(const GUID& agentId, const QString& pro
   auto agent = CExtensionAgent::create(m_id, agentId, providerName, QStringLiteral("platform"), nullptr);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
-  announce(agent);
+  Announce(agent);
 }
 
 HRESULT CExtensionPoint::RegisterAgent(const QString& source, const GUID& agentId, IBaseData* config,
@@ -69,7 +69,7 @@ HRESULT CExtensionPoint::RegisterAgent(const QString& source, const GUID& agentI
   auto agent = CExtensionAgent::create(m_id, agentId, QString(), source, provider);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
-  announce(agent);
+  Announce(agent);
   return S_OK;
 }
 
@@ -91,33 +91,33 @@ HRESULT CExtensionPoint::RemoveWhere(const std::function<bool(const CExtensionAg
 
 HRESULT CExtensionPoint::UnregisterById(const GUID& agentId) {
   if (agentId.isNull()) return S_OK;
-  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.id() == agentId; });
+  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.Id() == agentId; });
 }
 
 HRESULT CExtensionPoint::UnregisterByProvider(IUnknown* provider) {
   if (!provider) return E_FAIL;
-  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.provider() == provider; });
+  return RemoveWhere([&](const CExtensionAgent& agent) { return agent.Provider() == provider; });
 }
 
-HRESULT CExtensionPoint::addListener(IIMExtensionListener* listener) {
+HRESULT CExtensionPoint::AddListener(IIMExtensionListener* listener) {
   if (!listener) return E_INVALIDARG;
   if (std::find(m_listeners.begin(), m_listeners.end(), ComPtr<IIMExtensionListener>(listener)) == m_listeners.end())
     m_listeners.emplace_back(listener);
   return S_OK;
 }
 
-HRESULT CExtensionPoint::removeListener(IIMExtensionListener* listener) {
+HRESULT CExtensionPoint::RemoveListener(IIMExtensionListener* listener) {
   if (!listener) return E_INVALIDARG;
   const auto it = std::find(m_listeners.begin(), m_listeners.end(), ComPtr<IIMExtensionListener>(listener));
   if (it != m_listeners.end()) m_listeners.erase(it);
   return S_OK;
 }
 
-HRESULT CExtensionPoint::notify(const GUID& agentId, DWORD value) {
+HRESULT CExtensionPoint::Notify(const GUID& agentId, DWORD value) {
   if (agentId.isNull()) return E_INVALIDARG;
   if (m_listeners.empty()) return S_OK;
   const auto it =
-      std::find_if(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->id() == agentId; });
+      std::find_if(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->Id() == agentId; });
   if (it == m_agents.end()) return S_OK;
   const ComPtr<CExtensionAgent> agent = *it;
   const auto listeners = m_listeners;
@@ -125,7 +125,7 @@ HRESULT CExtensionPoint::notify(const GUID& agentId, DWORD value) {
   return S_OK;
 }
 
-void CExtensionPoint::flush() {
+void CExtensionPoint::Flush() {
   m_deferring = false;
   const auto pending = std::exchange(m_pending, {});
   for (const auto& agent : pending) {

@@ -21,17 +21,17 @@ class CExtensionPoint : public ComObject<CExtensionPoint, SingleThreadCount, Dis
   HRESULT RegisterAgent(const QString& source, const GUID& agentId, IBaseData* config, IUnknown* provider);
   HRESULT UnregisterById(const GUID& agentId);
   HRESULT UnregisterByProvider(IUnknown* provider);
-  HRESULT addListener(IIMExtensionListener* listener);
-  HRESULT removeListener(IIMExtensionListener* listener);
-  HRESULT notify(const GUID& agentId, DWORD value);
+  HRESULT AddListener(IIMExtensionListener* listener);
+  HRESULT RemoveListener(IIMExtensionListener* listener);
+  HRESULT Notify(const GUID& agentId, DWORD value);
 
   // While deferring, added agents are announced only at flush.
   void SetDeferring() { m_deferring = true; }
-  void flush();
+  void Flush();
 
  private:
   bool HasAgent(const GUID& agentId) const;
-  void announce(const ComPtr<CExtensionAgent>& agent);
+  void Announce(const ComPtr<CExtensionAgent>& agent);
   HRESULT RemoveWhere(const std::function<bool(const CExtensionAgent&)>& matches);
 
   GUID m_id;

@@ -122,7 +122,7 @@ HRESULT CIMMsgPack::GetElemCount(LONG* count) {
 
 HRESULT CIMMsgPack::GetElemType(LONG index, BYTE* type) {
   if (!type) return E_INVALIDARG;
-  if (!validIndex(index)) return E_FAIL;
+  if (!ValidIndex(index)) return E_FAIL;
   *type = m_parts[std::size_t(index)].type;
   return S_OK;
 }
@@ -130,12 +130,12 @@ HRESULT CIMMsgPack::GetElemType(LONG index, BYTE* type) {
 HRESULT CIMMsgPack::GetElem(LONG index, REFIID riid, void** element) {
   if (!element) return E_INVALIDARG;
   *element = nullptr;
-  if (!validIndex(index)) return E_FAIL;
+  if (!ValidIndex(index)) return E_FAIL;
   return SUCCEEDED(m_parts[std::size_t(index)].element->QueryInterface(riid, element)) ? S_OK : E_FAIL;
 }
 
 HRESULT CIMMsgPack::RemoveElem(LONG index) {
-  if (!validIndex(index)) return E_FAIL;
+  if (!ValidIndex(index)) return E_FAIL;
   m_parts.erase(m_parts.begin() + index);
   return S_OK;
 }
@@ -168,7 +168,7 @@ std::optional<QByteArray> CIMMsgPack::EncodeBytes() const {
   }
 
   for (const Part& part : m_parts) {
-    const auto fields = part.impl->fields();
+    const auto fields = part.impl->Fields();
     if (!fields || fields->size() > 0xFFFF) return std::nullopt;
     out.append(char(part.type));
     appendWord(out, WORD(fields->size()));

@@ -32,7 +32,7 @@ class CIMMsgPack : public ComObject<CIMMsgPack, SingleThreadCount, IIMMsgPack> {
 
   bool DecodeBytes(const BYTE* bytes, qsizetype size);
   std::optional<QByteArray> EncodeBytes() const;
-  bool validIndex(LONG index) const { return index >= 0 && std::size_t(index) < m_parts.size(); }
+  bool ValidIndex(LONG index) const { return index >= 0 && std::size_t(index) < m_parts.size(); }
 
   ComPtr<IBaseData> m_header;
   BYTE m_reservedByte = 0;

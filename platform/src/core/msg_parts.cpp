@@ -82,11 +82,11 @@ template <typename Class, typename I, BYTE kType>
 class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == uuidof<IIMMsgElement>()) return AnswerAs(element(), object);
+    if (riid == uuidof<IIMMsgElement>()) return AnswerAs(Element(), object);
     return ComObject<Class, SingleThreadCount, I>::QueryInterface(riid, object);
   }
 
-  IIMMsgElement* element() override { return static_cast<I*>(this); }
+  IIMMsgElement* Element() override { return static_cast<I*>(this); }
 
   HRESULT GetType(BYTE* type) override {
     if (!type) return E_FAIL;
@@ -105,7 +105,7 @@ class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
 
   HRESULT GetSize(WORD* size) override {
     if (!size) return E_FAIL;
-    const auto encoded = fields();
+    const auto encoded = Fields();
     if (!encoded || encoded->size() > 0xFFFF) return E_FAIL;
     *size = WORD(encoded->size());
     return S_OK;
@@ -113,7 +113,7 @@ class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
 
   HRESULT Encode(IBuffer* buffer) override {
     if (!buffer) return E_FAIL;
-    const auto encoded = fields();
+    const auto encoded = Fields();
     if (!encoded || encoded->size() > 0xFFFF) return E_FAIL;
     return buffer->Append(reinterpret_cast<const BYTE*>(encoded->constData()), DWORD(encoded->size()), nullptr);
   }
@@ -171,7 +171,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
     return S_OK;
   }
 
-  std::optional<QByteArray> fields() const override {
+  std::optional<QByteArray> Fields() const override {
     QByteArray out;
     if (!appendText(out, 1, m_text)) return std::nullopt;
     if (!m_kind.isNull()) {
@@ -221,7 +221,7 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
     return S_OK;
   }
 
-  std::optional<QByteArray> fields() const override {
+  std::optional<QByteArray> Fields() const override {
     QByteArray out;
     appendField(out, 1, QByteArray(1, char(m_index)));
     return out;
@@ -262,7 +262,7 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
   HRESULT GetText2(BSTR* text) override { return get(m_text2, text); }
   HRESULT SetText2(LPCWSTR text) override { return set(m_text2, text); }
 
-  std::optional<QByteArray> fields() const override {
+  std::optional<QByteArray> Fields() const override {
     QByteArray out;
     if (!appendText(out, 2, m_path) || !appendText(out, 3, m_text2)) return std::nullopt;
     appendField(out, 1, guidBytes(m_picture));
@@ -323,7 +323,7 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
   HRESULT GetName(BSTR* name) override { return CIMMsgImage::get(m_name, name); }
   HRESULT SetName(LPCWSTR name) override { return CIMMsgImage::set(m_name, name); }
 
-  std::optional<QByteArray> fields() const override {
+  std::optional<QByteArray> Fields() const override {
     QByteArray out;
     if (!appendText(out, 2, m_name)) return std::nullopt;
     appendField(out, 1, guidBytes(m_record));
@@ -350,7 +350,7 @@ template <typename Part>
 ComPtr<IIMMsgElement> make(MsgPart** part) {
   auto created = Part::create();
   if (part) *part = created.get();
-  return ComPtr<IIMMsgElement>(created->element());
+  return ComPtr<IIMMsgElement>(created->Element());
 }
 
 }  // namespace

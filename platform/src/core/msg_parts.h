@@ -17,12 +17,12 @@ namespace core {
 class MsgPart {
  public:
   // The encoded fields; nullopt when a field is too long for its 16-bit length.
-  virtual std::optional<QByteArray> fields() const = 0;
+  virtual std::optional<QByteArray> Fields() const = 0;
   // Clears the part, then reads its fields from the bytes; false when they do not end
   // exactly at the end (fields read before the stop are kept).
   virtual bool DecodeBytes(const BYTE* bytes, qsizetype size) = 0;
   // The part's own interface, holding no reference of its own.
-  virtual IIMMsgElement* element() = 0;
+  virtual IIMMsgElement* Element() = 0;
 
  protected:
   ~MsgPart() = default;

@@ -6,12 +6,12 @@
 namespace PlatformCore {
 
 BOOL LoadConfigFile(LPCWSTR path) {
-  core::CCoreCenter* center = core::CCoreCenter::current();
+  core::CCoreCenter* center = core::CCoreCenter::Current();
   return center && SUCCEEDED(center->Init(path)) ? TRUE : FALSE;
 }
 
 BOOL GetCore(IIMPlatformCore** core) {
-  IIMPlatformCore* published = core::CCoreCenter::published();
+  IIMPlatformCore* published = core::CCoreCenter::Published();
   if (!core || !published) return FALSE;
   published->AddRef();
   *core = published;
@@ -19,12 +19,12 @@ BOOL GetCore(IIMPlatformCore** core) {
 }
 
 BOOL GetPlatformConfig(IBaseData** config) {
-  core::CCoreCenter* center = core::CCoreCenter::current();
+  core::CCoreCenter* center = core::CCoreCenter::Current();
   return center && SUCCEEDED(center->GetPlatformConfig(config)) ? TRUE : FALSE;
 }
 
 BOOL LoadCoreConfigs() {
-  core::CCoreCenter* center = core::CCoreCenter::current();
+  core::CCoreCenter* center = core::CCoreCenter::Current();
   if (!center) return FALSE;
   ComPtr<IBaseData> platform;
   if (FAILED(center->GetPlatformConfig(platform.put())) || !platform) return FALSE;

@@ -11,9 +11,9 @@ HRESULT CPlatformCore::QueryInterface(REFIID riid, void** object) {
 }
 
 template <typename Call>
-HRESULT CPlatformCore::forward(Call&& call) {
+HRESULT CPlatformCore::Forward(Call&& call) {
   if (!m_bridge) return E_FAIL;
-  CCoreCenter* center = m_bridge->center();
+  CCoreCenter* center = m_bridge->Center();
   if (!center) return S_OK;
   // The centre may be released by a module while the call runs; keep it for the call.
   ComPtr<CCoreCenter> keep(center);
@@ -21,43 +21,43 @@ HRESULT CPlatformCore::forward(Call&& call) {
 }
 
 HRESULT CPlatformCore::CreateObject(REFIID riid, void** object) {
-  return forward([&](CCoreCenter& c) { return c.createObject(riid, object); });
+  return Forward([&](CCoreCenter& c) { return c.CreateObject(riid, object); });
 }
 
 HRESULT CPlatformCore::GetService(REFIID riid, void** service) {
-  return forward([&](CCoreCenter& c) { return c.getService(riid, service); });
+  return Forward([&](CCoreCenter& c) { return c.GetService(riid, service); });
 }
 
 HRESULT CPlatformCore::QueryService(REFIID riid, void** service) {
-  return forward([&](CCoreCenter& c) { return c.queryService(riid, service); });
+  return Forward([&](CCoreCenter& c) { return c.QueryService(riid, service); });
 }
 
 HRESULT CPlatformCore::GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point) {
-  return forward([&](CCoreCenter& c) { return c.getExtensionPoint(pointId, point); });
+  return Forward([&](CCoreCenter& c) { return c.GetExtensionPoint(pointId, point); });
 }
 
 HRESULT CPlatformCore::RegisterExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown* provider) {
-  return forward([&](CCoreCenter& c) { return c.registerExtension(this, pointId, agentId, config, provider); });
+  return Forward([&](CCoreCenter& c) { return c.RegisterExtension(this, pointId, agentId, config, provider); });
 }
 
 HRESULT CPlatformCore::UnregisterExtension(REFGUID pointId, REFGUID agentId) {
-  return forward([&](CCoreCenter& c) { return c.unregisterExtension(pointId, agentId); });
+  return Forward([&](CCoreCenter& c) { return c.UnregisterExtension(pointId, agentId); });
 }
 
 HRESULT CPlatformCore::UnregisterExtensionByProvider(REFGUID pointId, IUnknown* provider) {
-  return forward([&](CCoreCenter& c) { return c.unregisterExtensionByProvider(pointId, provider); });
+  return Forward([&](CCoreCenter& c) { return c.UnregisterExtensionByProvider(pointId, provider); });
 }
 
 HRESULT CPlatformCore::AddExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
-  return forward([&](CCoreCenter& c) { return c.addExtensionListener(pointId, listener); });
+  return Forward([&](CCoreCenter& c) { return c.AddExtensionListener(pointId, listener); });
 }
 
 HRESULT CPlatformCore::RemoveExtensionListener(REFGUID pointId, IIMExtensionListener* listener) {
-  return forward([&](CCoreCenter& c) { return c.removeExtensionListener(pointId, listener); });
+  return Forward([&](CCoreCenter& c) { return c.RemoveExtensionListener(pointId, listener); });
 }
 
 HRESULT CPlatformCore::NotifyExtension(REFGUID pointId, REFGUID agentId, DWORD value) {
-  return forward([&](CCoreCenter& c) { return c.notifyExtension(pointId, agentId, value); });
+  return Forward([&](CCoreCenter& c) { return c.NotifyExtension(pointId, agentId, value); });
 }
 
 HRESULT CPlatformCore::GetName(BSTR* name) {
@@ -73,7 +73,7 @@ HRESULT CPlatformCore::GetRootPath(BSTR* path) {
 }
 
 HRESULT CPlatformCore::LoadConfig(LPCWSTR path) {
-  return forward([&](CCoreCenter& c) { return c.loadConfig(path); });
+  return Forward([&](CCoreCenter& c) { return c.LoadConfig(path); });
 }
 
 }  // namespace core

@@ -16,8 +16,8 @@ class CCoreCenter;
 class CoreBridge {
  public:
   explicit CoreBridge(CCoreCenter* center) : m_center(center) {}
-  CCoreCenter* center() const { return m_center; }
-  void unbind() { m_center = nullptr; }
+  CCoreCenter* Center() const { return m_center; }
+  void Unbind() { m_center = nullptr; }
 
  private:
   CCoreCenter* m_center;
@@ -42,13 +42,13 @@ class CPlatformCore : public ComObject<CPlatformCore, SingleThreadCount, Dispatc
   HRESULT LoadConfig(LPCWSTR path) override;
 
   void SetBridge(std::shared_ptr<CoreBridge> bridge) { m_bridge = std::move(bridge); }
-  void setName(const QString& name) { m_name = name; }
-  void setRootPath(const QString& path) { m_rootPath = path; }
+  void SetName(const QString& name) { m_name = name; }
+  void SetRootPath(const QString& path) { m_rootPath = path; }
 
  private:
   // Runs `call` on the bound centre: E_FAIL without a bridge, 0 once the bridge is unbound.
   template <typename Call>
-  HRESULT forward(Call&& call);
+  HRESULT Forward(Call&& call);
 
   QString m_name;
   QString m_rootPath;

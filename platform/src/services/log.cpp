@@ -83,12 +83,12 @@ void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t* format
   const auto logger = currentLogger();
   if (!logger || logger->IsOff() || !record) return;
   record->callerAddress = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  if (!logger->passes(record->level)) return;
-  logger->write(*record, tag, port::formatWide(format, args));
+  if (!logger->Passes(record->level)) return;
+  logger->Write(*record, tag, port::formatWide(format, args));
 }
 
 void Flush() {
-  if (const auto logger = currentLogger()) logger->flush();
+  if (const auto logger = currentLogger()) logger->Flush();
 }
 
 void CrashFlush() {
@@ -102,12 +102,12 @@ BOOL SetAutoFlush(BOOL flag) {
 
 DWORD GetRunId() {
   const auto logger = currentLogger();
-  return logger ? logger->runId() : 0;
+  return logger ? logger->RunId() : 0;
 }
 
 DWORD GetProcessStartTick() {
   const auto logger = currentLogger();
-  return logger ? logger->processStartTick() : GetTickCount() - port::processElapsedMs();
+  return logger ? logger->ProcessStartTick() : GetTickCount() - port::processElapsedMs();
 }
 
 void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern, DWORD maxCount) {

@@ -72,7 +72,7 @@ QString lastPathComponent(const char16_t* path) {
 LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kLogCommandMessage) return 0;
   auto* logger = reinterpret_cast<Logger*>(GetWindowLongPtr(window, GWLP_USERDATA));
-  return logger ? logger->command(wParam, lParam) : 0;
+  return logger ? logger->Command(wParam, lParam) : 0;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Logger::Logger(LogOptions options) : m_processId(port::GetCurrentProcessId()), m
   if (options.noLog)
     m_off = true;
   else
-    roll();
+    Roll();
 }
 
 Logger::~Logger() {
@@ -129,7 +129,7 @@ void Logger::ReadArguments(const QStringList& arguments) {
   }
 }
 
-void Logger::roll() {
+void Logger::Roll() {
   const QFileInfo info(m_filePath);
   if (!info.exists() || info.size() <= LogFile::kRollSize) return;
   const QString first = m_filePath + u".1"_s;
@@ -143,7 +143,7 @@ void Logger::roll() {
   QFile::remove(m_filePath);
 }
 
-bool Logger::passes(LONG level) const {
+bool Logger::Passes(LONG level) const {
   const LONG limit = m_level;
   return limit >= 0 && level <= limit;
 }
@@ -199,7 +199,7 @@ QByteArray Logger::BuildRecord(const tagLogRecord& record, const QString& tagTex
   return out;
 }
 
-void Logger::write(const tagLogRecord& record, const char16_t* tag, const QString& text) {
+void Logger::Write(const tagLogRecord& record, const char16_t* tag, const QString& text) {
   const QByteArray fileRecord = BuildRecord(record, tag ? QString::fromUtf16(tag) : QString(), text);
   SendToViewer(fileRecord);
   std::lock_guard lock(m_lock);
@@ -218,7 +218,7 @@ void Logger::SendToViewer(const QByteArray& fileRecord) {
   SendMessage(viewer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_commandWindow), reinterpret_cast<LPARAM>(&copy));
 }
 
-void Logger::flush() {
+void Logger::Flush() {
   std::lock_guard lock(m_lock);
   FlushLocked(true);
 }
@@ -260,7 +260,7 @@ void Logger::CrashFlush() noexcept {
   for (const QByteArray& record : m_queue) (void)file.Append(record.constData(), std::size_t(record.size()));
 }
 
-LRESULT Logger::command(WPARAM code, LPARAM value) {
+LRESULT Logger::Command(WPARAM code, LPARAM value) {
   switch (code) {
     case kCmdSetViewer:
       m_viewer = reinterpret_cast<HWND>(value);

@@ -41,30 +41,30 @@ class ZV_TEST_API Logger {
   static QString DefaultFilePath();
 
   bool IsOff() const { return m_off; }
-  bool passes(LONG level) const;
+  bool Passes(LONG level) const;
   // Builds the file record of an already formatted line and queues it.
-  void write(const tagLogRecord& record, const char16_t* tag, const QString& text);
+  void Write(const tagLogRecord& record, const char16_t* tag, const QString& text);
   // The file record for a line, as it is queued and written.
   QByteArray BuildRecord(const tagLogRecord& record, const QString& tag, const QString& text) const;
 
-  void flush();
+  void Flush();
   // Writes what is queued without taking anything apart; for the crash path.
   void CrashFlush() noexcept;
   BOOL SetAutoFlush(BOOL flag);
 
-  DWORD runId() const { return m_runId; }
-  DWORD processStartTick() const { return m_processStartTick; }
-  const QString& filePath() const { return m_filePath; }
-  LONG level() const { return m_level; }
+  DWORD RunId() const { return m_runId; }
+  DWORD ProcessStartTick() const { return m_processStartTick; }
+  const QString& FilePath() const { return m_filePath; }
+  LONG Level() const { return m_level; }
   DWORD BufferLimit() const { return m_bufferLimit; }
-  bool buffered() const { return m_buffered; }
+  bool Buffered() const { return m_buffered; }
 
   // The command window's commands.
-  LRESULT command(WPARAM code, LPARAM value);
+  LRESULT Command(WPARAM code, LPARAM value);
 
  private:
   void ReadArguments(const QStringList& arguments);
-  void roll();
+  void Roll();
   void FlushLocked(bool release);
   void SendToViewer(const QByteArray& fileRecord);
 

@@ -73,7 +73,7 @@ HRESULT CIMTaskScheduler::RemoveTask(ITimerSink* sink, UINT id) {
   if (it == m_tasks.end()) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   it->second->sink.reset();
   it->second->state = kDone;
-  cleanUp();
+  CleanUp();
   return S_OK;
 }
 
@@ -124,10 +124,10 @@ void CIMTaskScheduler::RunOneTask(UINT) {
     }
   }
   --m_busy;
-  cleanUp();
+  CleanUp();
 }
 
-void CIMTaskScheduler::cleanUp() {
+void CIMTaskScheduler::CleanUp() {
   if (++m_busy == 0) {
     for (auto it = m_tickets.begin(); it != m_tickets.end();) {
       if (it->second->state != kDone) {

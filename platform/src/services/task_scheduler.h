@@ -46,7 +46,7 @@ class CIMTaskScheduler
 
   void OnDelayDone(UINT ticket);
   void RunOneTask(UINT);
-  void cleanUp();
+  void CleanUp();
 
   std::map<Key, std::shared_ptr<Task>, KeyOrder> m_tasks;
   std::map<DWORD, std::shared_ptr<Task>> m_tickets;

@@ -33,17 +33,17 @@ services::TimerManager& manager() {
 
 namespace Timer {
 
-BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().setTimer(intervalMs, sink, id, false); }
+BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().SetTimer(intervalMs, sink, id, false); }
 
-BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().setTimer(intervalMs, sink, id, true); }
+BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().SetTimer(intervalMs, sink, id, true); }
 
-BOOL KillTimer(ITimerSink* sink, UINT id) { return manager().killTimer(sink, id); }
+BOOL KillTimer(ITimerSink* sink, UINT id) { return manager().KillTimer(sink, id); }
 
-BOOL AddIdleHandler(ITimerSink* sink, UINT id) { return manager().addIdleHandler(sink, id); }
+BOOL AddIdleHandler(ITimerSink* sink, UINT id) { return manager().AddIdleHandler(sink, id); }
 
 BOOL RemoveIdleHandler(ITimerSink* sink, UINT id) { return manager().RemoveIdleHandler(sink, id); }
 
-LONG RunIdleHandlers() { return manager().runIdleHandlers(); }
+LONG RunIdleHandlers() { return manager().RunIdleHandlers(); }
 
 BOOL PostCall(ITimerSink* sink, UINT id) { return manager().PostCall(sink, id); }
 

@@ -31,7 +31,7 @@ LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         manager->RunPostedCalls();
       return 0;
     case kMsgStart:
-      manager->start();
+      manager->Start();
       return 0;
     default:
       return 0;
@@ -66,7 +66,7 @@ void TimerManager::EnsureWindow() {
   m_window.store(CreateMessageWindow(u"TXTimer_Class", &timerWindowProc, this));
 }
 
-BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {
+BOOL TimerManager::SetTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {
   if (!sink) return FALSE;
   if (HasTimer(sink, id)) return FALSE;
   TimerItem item{ComPtr<ITimerSink>(sink), id, intervalMs, GetTickCount(), true, once};
@@ -114,7 +114,7 @@ void TimerManager::UpdateSharedTimer(const TimerList& list, UINT timerId, UINT i
   }
 }
 
-void TimerManager::start() {
+void TimerManager::Start() {
   if (m_flags & kStarted) return;
   m_flags |= kStarted;
   const DWORD now = GetTickCount();
@@ -128,7 +128,7 @@ void TimerManager::ReleaseOwnTimer(UINT timerId) {
   m_usedNumbers.reset(timerId - kFirstOwnTimer);
 }
 
-BOOL TimerManager::killTimer(ITimerSink* sink, UINT id) {
+BOOL TimerManager::KillTimer(ITimerSink* sink, UINT id) {
   bool removed = false;
   const auto matches = [&](const TimerItem& item) { return item.sink.get() == sink && (id == 0 || item.id == id); };
   for (TimerList* list : {&m_ownTimers, &m_100msTimers, &m_5sTimers}) {
@@ -151,7 +151,7 @@ BOOL TimerManager::killTimer(ITimerSink* sink, UINT id) {
 void TimerManager::OnWindowTimer(UINT timerId) {
   const DWORD dispatch = ++m_dispatchCounter;
   const DWORD now = GetTickCount();
-  fire(m_pending);
+  Fire(m_pending);
   if (m_dispatchCounter != dispatch) return;  // a nested dispatch took over
 
   if (timerId >= kFirstOwnTimer && timerId < kFirstOwnTimer + kOwnTimerCount) {
@@ -173,7 +173,7 @@ void TimerManager::OnWindowTimer(UINT timerId) {
         ++it;
       }
     }
-    fire(due);
+    Fire(due);
   } else if (timerId == kShared100msTimer) {
     DispatchShared(m_100msTimers, now);
   } else if (timerId == kShared5sTimer) {
@@ -196,10 +196,10 @@ void TimerManager::DispatchShared(TimerList& list, DWORD now) {
     else
       ++it;
   }
-  fire(m_pending);
+  Fire(m_pending);
 }
 
-void TimerManager::fire(std::list<TimerItem>& list) {
+void TimerManager::Fire(std::list<TimerItem>& list) {
   const DWORD dispatch = m_dispatchCounter;
   while (!list.empty() && m_dispatchCounter == dispatch) {
     // The copy holds the sink, so a call-back may kill its own timer.
@@ -229,11 +229,11 @@ void TimerManager::RunCalls(std::vector<SinkCall>& calls) {
   for (const SinkCall& call : batch) call.sink->OnTimer(call.id);
 }
 
-BOOL TimerManager::addIdleHandler(ITimerSink* sink, UINT id) { return AddCall(m_idleCalls, sink, id); }
+BOOL TimerManager::AddIdleHandler(ITimerSink* sink, UINT id) { return AddCall(m_idleCalls, sink, id); }
 
 BOOL TimerManager::RemoveIdleHandler(ITimerSink* sink, UINT id) { return RemoveCalls(m_idleCalls, sink, id); }
 
-LONG TimerManager::runIdleHandlers() {
+LONG TimerManager::RunIdleHandlers() {
   if (++m_idleGuard == 0) RunCalls(m_idleCalls);
   return --m_idleGuard;
 }

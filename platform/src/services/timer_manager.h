@@ -31,12 +31,12 @@ class ZV_TEST_API TimerManager {
   TimerManager(const TimerManager&) = delete;
   TimerManager& operator=(const TimerManager&) = delete;
 
-  BOOL setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once);
-  BOOL killTimer(ITimerSink* sink, UINT id);
+  BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once);
+  BOOL KillTimer(ITimerSink* sink, UINT id);
 
-  BOOL addIdleHandler(ITimerSink* sink, UINT id);
+  BOOL AddIdleHandler(ITimerSink* sink, UINT id);
   BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
-  LONG runIdleHandlers();
+  LONG RunIdleHandlers();
 
   BOOL PostCall(ITimerSink* sink, UINT id);
   BOOL CancelPostCall(ITimerSink* sink, UINT id);
@@ -45,10 +45,10 @@ class ZV_TEST_API TimerManager {
 
   // Handlers of the hidden window's messages.
   virtual void OnWindowTimer(UINT timerId);
-  virtual void start();
+  virtual void Start();
   void RunPostedCalls();
 
-  HWND window() const { return m_window.load(); }
+  HWND Window() const { return m_window.load(); }
 
  private:
   struct TimerItem {
@@ -72,7 +72,7 @@ class ZV_TEST_API TimerManager {
   void UpdateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag);
   void ReleaseOwnTimer(UINT timerId);
   void DispatchShared(TimerList& list, DWORD now);
-  void fire(std::list<TimerItem>& list);
+  void Fire(std::list<TimerItem>& list);
   static void RunCalls(std::vector<SinkCall>& calls);
   static BOOL AddCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
   static BOOL RemoveCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);

@@ -43,7 +43,7 @@ class LogFileTest : public ::testing::Test {
   }
   // Writes as Log::WriteLine does once a record passes the level.
   static void write(Logger& log, LONG level, const QString& tag, const QString& text) {
-    if (log.passes(level)) log.write(recordAt(level), reinterpret_cast<const char16_t*>(tag.utf16()), text);
+    if (log.Passes(level)) log.Write(recordAt(level), reinterpret_cast<const char16_t*>(tag.utf16()), text);
   }
   std::vector<testing_log::LogEntry> entries() {
     bool complete = false;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, LogLevels,
 TEST_F(LogFileTest, BufferLimitDecidesWhenTheFileIsWritten) {
   {
     auto log = open({u"/logbuf:1"_s});
-    EXPECT_FALSE(log->buffered());
+    EXPECT_FALSE(log->Buffered());
     write(*log, 2, u"T"_s, u"one"_s);
     EXPECT_EQ(entries().size(), 1u);
     write(*log, 2, u"T"_s, u"two"_s);
@@ -100,7 +100,7 @@ TEST_F(LogFileTest, BufferLimitDecidesWhenTheFileIsWritten) {
     log->SetAutoFlush(FALSE);
     for (int i = 0; i < 120; ++i) write(*log, 2, u"T"_s, QString::number(i));
     EXPECT_EQ(entries().size(), 50u) << "no flush at the limit";
-    log->flush();
+    log->Flush();
     EXPECT_EQ(entries().size(), 170u);
   }
 }
@@ -111,8 +111,8 @@ TEST_F(LogFileTest, RecordsKeepTheirFieldsAndScrambleTheirTexts) {
     tagLogRecord r = recordAt(2, 42);
     r.sourceFile = u"C:\\src\\net/session.cpp";
     r.function = u"Connect";
-    log->write(r, u"  CSLog \t", u" login 中文 ok  "_s);
-    log->write(recordAt(1), u"Empty", QString());
+    log->Write(r, u"  CSLog \t", u" login 中文 ok  "_s);
+    log->Write(recordAt(1), u"Empty", QString());
   }
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -144,7 +144,7 @@ TEST_F(LogFileTest, RecordsKeepTheirFieldsAndScrambleTheirTexts) {
 TEST_F(LogFileTest, OversizedTextIsCutBelowTheLengthLimit) {
   {
     auto log = open();
-    log->write(recordAt(2), u"T", QString(40000, u'x'));
+    log->Write(recordAt(2), u"T", QString(40000, u'x'));
   }
   const auto all = entries();
   ASSERT_EQ(all.size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(LogFileTest, ReadRecordsSelectsByRunTagAndCount) {
   DWORD runId = 0;
   {
     auto log = open();
-    runId = log->runId();
+    runId = log->RunId();
     for (int i = 0; i < 10; ++i) {
       write(*log, 2, u"NetLog"_s, QString::number(i));
       write(*log, 2, u"Other"_s, QString::number(i));
@@ -218,7 +218,7 @@ TEST_F(LogFileTest, ReadRecordsStopsAtDamage) {
   DWORD runId = 0;
   {
     auto log = open();
-    runId = log->runId();
+    runId = log->RunId();
     for (int i = 0; i < 4; ++i) write(*log, 2, u"T"_s, QString::number(i));
   }
   QFile file(path);
@@ -264,7 +264,7 @@ TEST_F(LogFileTest, CommandWindowChangesLevelAndBuffering) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(SendMessage(window, services::kLogCommandMessage, services::kCmdGetLevel, 0), 2);
   EXPECT_EQ(SendMessage(window, services::kLogCommandMessage, services::kCmdSetLevel, 4), 1);
-  EXPECT_TRUE(log->passes(4));
+  EXPECT_TRUE(log->Passes(4));
   EXPECT_EQ(SendMessage(window, services::kLogCommandMessage, services::kCmdSetBuffered, 0), 1);
   EXPECT_EQ(SendMessage(window, services::kLogCommandMessage, services::kCmdGetBuffered, 0), 0);
   EXPECT_EQ(SendMessage(window, services::kLogCommandMessage, 0x1234, 0), 1);

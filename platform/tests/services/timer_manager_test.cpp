@@ -15,7 +15,7 @@ namespace {
 class DrivenTimers : public ::testing::Test {
  protected:
   // Whether the hidden window's timer `id` runs.
-  bool runs(UINT id) { return clock->isRunning(timers.window(), id); }
+  bool runs(UINT id) { return clock->isRunning(timers.Window(), id); }
 
   testing_support::ScopedManualClock clock{1000};
   services::TimerManager timers;
@@ -32,7 +32,7 @@ class TimerPlacement : public DrivenTimers, public ::testing::WithParamInterface
 
 TEST_P(TimerPlacement, IntervalPicksItsWindowTimerAndDueTime) {
   const Placement p = GetParam();
-  ASSERT_TRUE(timers.setTimer(p.interval, sink.get(), 7, false));
+  ASSERT_TRUE(timers.SetTimer(p.interval, sink.get(), 7, false));
   clock->advance(p.firstCall - 1);
   EXPECT_TRUE(sink->calls.empty()) << "fired early";
   for (UINT timer : {kShared100msTimer, kShared5sTimer, kFirstOwnTimer})
@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
 
 TEST_F(DrivenTimers, SharedIntervalsRoundUpToWholeTicks) {
   auto anchor = RecordingSink::create();
-  ASSERT_TRUE(timers.setTimer(100, anchor.get(), 1, false));  // the 100 ms timer ticks from here
+  ASSERT_TRUE(timers.SetTimer(100, anchor.get(), 1, false));  // the 100 ms timer ticks from here
   clock->advance(50);
-  ASSERT_TRUE(timers.setTimer(250, sink.get(), 2, false));  // runs as 300: due 350, served at 400
+  ASSERT_TRUE(timers.SetTimer(250, sink.get(), 2, false));  // runs as 300: due 350, served at 400
   clock->advance(349);
   EXPECT_TRUE(sink->calls.empty());
   clock->advance(1);
@@ -71,7 +71,7 @@ TEST_F(DrivenTimers, SharedIntervalsRoundUpToWholeTicks) {
 }
 
 TEST_F(DrivenTimers, TimersAddedBeforeStartCountFromTheStart) {
-  ASSERT_TRUE(timers.setTimer(300, sink.get(), 1, false));
+  ASSERT_TRUE(timers.SetTimer(300, sink.get(), 1, false));
   clock->block(10000);  // start-up work before the message loop runs
   clock->advance(299);
   EXPECT_TRUE(sink->calls.empty());
@@ -83,7 +83,7 @@ TEST(TimerTicks, DueTimesSurviveTheTickCountWrapping) {
   testing_support::ScopedManualClock clock(0xFFFFFFC0u);
   services::TimerManager timers;
   auto sink = RecordingSink::create();
-  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
+  ASSERT_TRUE(timers.SetTimer(100, sink.get(), 1, false));
   clock->advance(0x60);  // the tick count is 0x20 now
   EXPECT_TRUE(sink->calls.empty());
   clock->advance(4);
@@ -93,9 +93,9 @@ TEST(TimerTicks, DueTimesSurviveTheTickCountWrapping) {
 TEST_F(DrivenTimers, OnceTimerIsGoneBeforeItsCallbackRuns) {
   int reArmed = -1;
   sink->onCall = [&](UINT id) {
-    if (reArmed < 0) reArmed = timers.setTimer(200, sink.get(), id, true);
+    if (reArmed < 0) reArmed = timers.SetTimer(200, sink.get(), id, true);
   };
-  ASSERT_TRUE(timers.setTimer(200, sink.get(), 3, true));
+  ASSERT_TRUE(timers.SetTimer(200, sink.get(), 3, true));
   clock->advance(200);
   EXPECT_EQ(reArmed, 1);
   clock->advance(400);
@@ -103,22 +103,22 @@ TEST_F(DrivenTimers, OnceTimerIsGoneBeforeItsCallbackRuns) {
 }
 
 TEST_F(DrivenTimers, OwnOnceTimerFreesItsWindowTimer) {
-  ASSERT_TRUE(timers.setTimer(50, sink.get(), 1, true));
+  ASSERT_TRUE(timers.SetTimer(50, sink.get(), 1, true));
   clock->advance(100);
   EXPECT_EQ(sink->calls.size(), 1u);
   EXPECT_FALSE(runs(kFirstOwnTimer));
   // The number is free again for the next short timer.
   auto other = RecordingSink::create();
-  ASSERT_TRUE(timers.setTimer(60, other.get(), 1, false));
+  ASSERT_TRUE(timers.SetTimer(60, other.get(), 1, false));
   EXPECT_TRUE(runs(kFirstOwnTimer));
   clock->advance(60);
   EXPECT_EQ(other->calls.size(), 1u);
 }
 
 TEST_F(DrivenTimers, SinkKillingItsOwnTimerGetsNoFurtherCall) {
-  sink->onCall = [&](UINT id) { EXPECT_TRUE(timers.killTimer(sink.get(), id)); };
-  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
-  ASSERT_TRUE(timers.setTimer(40, sink.get(), 2, false));
+  sink->onCall = [&](UINT id) { EXPECT_TRUE(timers.KillTimer(sink.get(), id)); };
+  ASSERT_TRUE(timers.SetTimer(100, sink.get(), 1, false));
+  ASSERT_TRUE(timers.SetTimer(40, sink.get(), 2, false));
   clock->advance(300);
   EXPECT_EQ(sink->calls, (std::vector<UINT>{2, 1}));
   EXPECT_FALSE(runs(kFirstOwnTimer));
@@ -128,18 +128,18 @@ TEST_F(DrivenTimers, SinkKillingItsOwnTimerGetsNoFurtherCall) {
 TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
   auto killer = RecordingSink::create();
   int killResult = -1;
-  killer->onCall = [&](UINT) { killResult = timers.killTimer(sink.get(), 0); };
-  ASSERT_TRUE(timers.setTimer(100, killer.get(), 1, true));
-  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, true));  // due in the same tick, after the killer
+  killer->onCall = [&](UINT) { killResult = timers.KillTimer(sink.get(), 0); };
+  ASSERT_TRUE(timers.SetTimer(100, killer.get(), 1, true));
+  ASSERT_TRUE(timers.SetTimer(100, sink.get(), 1, true));  // due in the same tick, after the killer
   clock->advance(100);
   EXPECT_EQ(killer->calls.size(), 1u);
   EXPECT_TRUE(sink->calls.empty());
   EXPECT_EQ(killResult, 0) << "a once timer that is due has already left its list";
 
-  ASSERT_TRUE(timers.setTimer(100, sink.get(), 4, false));
-  ASSERT_TRUE(timers.setTimer(5000, sink.get(), 5, false));
-  EXPECT_TRUE(timers.killTimer(sink.get(), 0));
-  EXPECT_FALSE(timers.killTimer(sink.get(), 0));
+  ASSERT_TRUE(timers.SetTimer(100, sink.get(), 4, false));
+  ASSERT_TRUE(timers.SetTimer(5000, sink.get(), 5, false));
+  EXPECT_TRUE(timers.KillTimer(sink.get(), 0));
+  EXPECT_FALSE(timers.KillTimer(sink.get(), 0));
   clock->advance(5000);
   EXPECT_TRUE(sink->calls.empty());
 }
@@ -155,8 +155,8 @@ TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
     nested = true;
     clock->advance(50);  // a modal loop inside the call-back, while its own window timer fires
   };
-  for (auto* s : {first.get(), second.get(), third.get()}) ASSERT_TRUE(timers.setTimer(100, s, 1, false));
-  ASSERT_TRUE(timers.setTimer(150, modal.get(), 1, false));
+  for (auto* s : {first.get(), second.get(), third.get()}) ASSERT_TRUE(timers.SetTimer(100, s, 1, false));
+  ASSERT_TRUE(timers.SetTimer(150, modal.get(), 1, false));
   clock->advance(100);
   EXPECT_EQ(first->calls.size(), 1u);
   EXPECT_EQ(second->calls.size(), 1u);
@@ -166,10 +166,10 @@ TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
 
 TEST_F(DrivenTimers, ManagerHoldsItsSinks) {
   auto held = RecordingSink::create();
-  ASSERT_TRUE(timers.setTimer(100, held.get(), 1, false));
-  ASSERT_TRUE(timers.addIdleHandler(held.get(), 1));
+  ASSERT_TRUE(timers.SetTimer(100, held.get(), 1, false));
+  ASSERT_TRUE(timers.AddIdleHandler(held.get(), 1));
   EXPECT_EQ(held->refCount(), 3u);
-  timers.killTimer(held.get(), 0);
+  timers.KillTimer(held.get(), 0);
   timers.RemoveIdleHandler(held.get(), 0);
   EXPECT_EQ(held->refCount(), 1u);
 }
@@ -188,9 +188,9 @@ class DuplicateRule : public DrivenTimers, public ::testing::WithParamInterface<
   BOOL add(Kind kind, ITimerSink* s, UINT id) {
     switch (kind) {
       case Kind::Timer:
-        return timers.setTimer(1000, s, id, false);
+        return timers.SetTimer(1000, s, id, false);
       case Kind::Idle:
-        return timers.addIdleHandler(s, id);
+        return timers.AddIdleHandler(s, id);
       case Kind::Posted:
         return timers.PostCall(s, id);
     }
@@ -217,24 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrivenTimers, IdleCallsRunOncePerRegistration) {
   int nestedResult = 99;
   sink->onCall = [&](UINT) {
-    nestedResult = timers.runIdleHandlers();
+    nestedResult = timers.RunIdleHandlers();
     if (sink->calls.size() == 1) {
-      EXPECT_TRUE(timers.addIdleHandler(sink.get(), 0));
+      EXPECT_TRUE(timers.AddIdleHandler(sink.get(), 0));
     }
   };
-  ASSERT_TRUE(timers.addIdleHandler(sink.get(), 0));
-  EXPECT_EQ(timers.runIdleHandlers(), -1);
+  ASSERT_TRUE(timers.AddIdleHandler(sink.get(), 0));
+  EXPECT_EQ(timers.RunIdleHandlers(), -1);
   EXPECT_EQ(nestedResult, 0) << "a nested run calls nothing";
   EXPECT_EQ(sink->calls.size(), 1u);
-  EXPECT_EQ(timers.runIdleHandlers(), -1);  // the registration made inside the call
+  EXPECT_EQ(timers.RunIdleHandlers(), -1);  // the registration made inside the call
   EXPECT_EQ(sink->calls.size(), 2u);
-  EXPECT_EQ(timers.runIdleHandlers(), -1);
+  EXPECT_EQ(timers.RunIdleHandlers(), -1);
   EXPECT_EQ(sink->calls.size(), 2u);
 
-  ASSERT_TRUE(timers.addIdleHandler(sink.get(), 4));
+  ASSERT_TRUE(timers.AddIdleHandler(sink.get(), 4));
   EXPECT_TRUE(timers.RemoveIdleHandler(sink.get(), 0));
   EXPECT_FALSE(timers.RemoveIdleHandler(sink.get(), 0));
-  timers.runIdleHandlers();
+  timers.RunIdleHandlers();
   EXPECT_EQ(sink->calls.size(), 2u);
 }
 
@@ -257,12 +257,12 @@ TEST_F(DrivenTimers, PostedCallsRunInOneBatchAndCancelBeforeIt) {
 TEST(TimerWindow, PostToMainThreadNeedsTheWindow) {
   services::TimerManager timers;
   EXPECT_FALSE(timers.PostToMainThread([](std::uintptr_t) {}, 0));
-  EXPECT_EQ(timers.window(), nullptr) << "idle calls never create the window";
+  EXPECT_EQ(timers.Window(), nullptr) << "idle calls never create the window";
   auto sink = RecordingSink::create();
-  timers.addIdleHandler(sink.get(), 1);
-  EXPECT_EQ(timers.window(), nullptr);
+  timers.AddIdleHandler(sink.get(), 1);
+  EXPECT_EQ(timers.Window(), nullptr);
   timers.PostCall(sink.get(), 1);
-  EXPECT_NE(timers.window(), nullptr);
+  EXPECT_NE(timers.Window(), nullptr);
   EXPECT_FALSE(timers.PostToMainThread(nullptr, 0));
 }
 

@@ -170,8 +170,8 @@ ZV_API HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size
 // Reference counting for objects confined to one thread.
 class ZV_API SingleThreadCount {
  public:
-  ULONG increment() { return ++m_count; }
-  ULONG decrement() { return --m_count; }
+  ULONG Increment() { return ++m_count; }
+  ULONG Decrement() { return --m_count; }
   ULONG value() const { return m_count; }
 
  private:
@@ -181,8 +181,8 @@ class ZV_API SingleThreadCount {
 // Reference counting for objects that cross threads.
 class ZV_API AtomicCount {
  public:
-  ULONG increment() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+  ULONG Increment() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
   ULONG value() const { return m_count.load(std::memory_order_relaxed); }
 
  private:
@@ -205,9 +205,9 @@ class ComObject : public Interfaces... {
     static constexpr InterfaceEntry table[] = {interfaceEntry<Class, Interfaces>()...};
     return queryFromTable(static_cast<Class*>(this), table, sizeof...(Interfaces), riid, object);
   }
-  ULONG AddRef() override { return m_refs.increment(); }
+  ULONG AddRef() override { return m_refs.Increment(); }
   ULONG Release() override {
-    const ULONG left = m_refs.decrement();
+    const ULONG left = m_refs.Decrement();
     // Through the virtual destructor of this base, so Class's may be private.
     if (left == 0) delete this;
     return left;

@@ -37,7 +37,7 @@ class ZV_API InstanceLock {
 
   // Creates the file when missing and takes the lock without waiting; false when another
   // holder has it or the file cannot be opened.
-  [[nodiscard]] bool tryAcquire(const QString& path);
+  [[nodiscard]] bool TryAcquire(const QString& path);
   void release();
   bool held() const { return m_fd >= 0; }
 

@@ -30,7 +30,7 @@ class ZV_API Module {
   const QString& path() const { return m_path; }
 
   // The class object of `clsid` from the module's DllGetClassObject.
-  [[nodiscard]] HRESULT getClassObject(REFCLSID clsid, REFIID riid, void** object) const;
+  [[nodiscard]] HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object) const;
   // Creates an instance of `clsid` through its class factory.
   [[nodiscard]] HRESULT createInstance(REFCLSID clsid, REFIID riid, void** object) const;
 

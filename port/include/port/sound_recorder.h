@@ -56,12 +56,12 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
 
   // One default entry in each direction until set; an empty list makes every open fail.
   std::vector<SoundDeviceEntry> devices(SoundDirection direction) override;
-  void setDevices(SoundDirection direction, std::vector<SoundDeviceEntry> entries);
+  void SetDevices(SoundDirection direction, std::vector<SoundDeviceEntry> entries);
   std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
                                             const PeriodLayout& layout) override;
 
   // What capture streams record from now on (silence until set).
-  void setCaptureSource(std::shared_ptr<PcmSource> source);
+  void SetCaptureSource(std::shared_ptr<PcmSource> source);
   // Moves the clock of every running period stream: capture streams record that much of the
   // source (a full buffer loses its oldest sound), playback streams play that much of what
   // was written (running dry plays nothing).
@@ -69,7 +69,7 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
 
   // Copies of every stream opened so far, in the order they were opened.
   std::vector<RecordedStream> streams() const;
-  std::size_t streamCount() const;
+  std::size_t StreamCount() const;
 
  private:
   class Stream;

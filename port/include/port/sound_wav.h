@@ -18,7 +18,7 @@ struct ZV_API PcmClip {
   PcmFormat format;
   std::vector<std::int16_t> samples;  // interleaved, whole frames
 
-  std::size_t frameCount() const { return format.channels > 0 ? samples.size() / std::size_t(format.channels) : 0; }
+  std::size_t FrameCount() const { return format.channels > 0 ? samples.size() / std::size_t(format.channels) : 0; }
 };
 
 enum class WavError {

@@ -91,11 +91,11 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!m_hot) {
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
         TrackMouseEvent(&track);
-        setHot(true);
+        SetHot(true);
       }
       return 0;
     case WM_MOUSELEAVE:
-      setHot(false);
+      SetHot(false);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -159,7 +159,7 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GetClientRect(&item.rcItem);
         DrawItem(&item);
       } else {
-        paintPlain(dc);
+        PaintPlain(dc);
       }
       return 0;
     }
@@ -168,7 +168,7 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CButton::setHot(bool hot) {
+void CButton::SetHot(bool hot) {
   if (m_hot == hot) return;
   m_hot = hot;
   Invalidate();
@@ -208,23 +208,23 @@ void port::ui::DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, Bu
   p->restore();
 }
 
-CFont* CButton::textFont() { return GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr); }
+CFont* CButton::TextFont() { return GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr); }
 
 CSize CButton::GetIdealSize() {
-  CDC dc;  // measures in the font paintPlain draws with
-  (void)dc.SelectObject(textFont());
+  CDC dc;  // measures in the font PaintPlain draws with
+  (void)dc.SelectObject(TextFont());
   const CSize text = dc.GetTextExtent(GetWindowText());
   if (!isCheckKind(GetStyle() & BS_TYPEMASK)) return text;
   return {kCheckTextLeft + text.cx, std::max<LONG>(13, text.cy)};
 }
 
-void CButton::paintPlain(CDC* dc) {
+void CButton::PaintPlain(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const DWORD type = GetStyle() & BS_TYPEMASK;
   const bool checkKind = isCheckKind(type);
   (void)PaintParentColours(dc, checkKind ? CTLCOLOR_STATIC : CTLCOLOR_BTN);
-  CFont* old = dc->SelectObject(textFont());
+  CFont* old = dc->SelectObject(TextFont());
   dc->SetBkMode(TRANSPARENT);
   // Like the themed system buttons, the text keeps the theme's colour whatever the parent set.
   dc->SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));

@@ -89,10 +89,10 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_box = new Box(this, widget());
   m_box->setEditable((style & 0x3) == CBS_DROPDOWN);
   m_box->setGeometry(0, 0, widget()->width(), widget()->height());
-  keepFieldHeight();
+  KeepFieldHeight();
   m_box->show();
   // Tab stops and clicks on the window reach the box.
-  m_box->setFocusPolicy(controlFocusPolicy());
+  m_box->setFocusPolicy(ControlFocusPolicy());
   widget()->setFocusProxy(m_box);
   QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
   if (QLineEdit* edit = m_box->lineEdit())
@@ -107,7 +107,7 @@ int CComboBox::FieldHeight() const {
   return std::max(m_box->minimumHeight(), m_box->fontMetrics().height() + kFieldPadding);
 }
 
-bool CComboBox::keepFieldHeight() {
+bool CComboBox::KeepFieldHeight() {
   const DWORD kind = GetStyle() & 0x3;
   if (!m_box || (kind != CBS_DROPDOWN && kind != CBS_DROPDOWNLIST)) return false;
   const int field = FieldHeight();
@@ -199,7 +199,7 @@ QString CComboBox::GetCurrentText() const { return m_box ? m_box->currentText() 
 LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
-      if (keepFieldHeight()) return 0;  // the resize comes back with the field's height
+      if (KeepFieldHeight()) return 0;  // the resize comes back with the field's height
       if (m_box) m_box->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
       break;
     case CB_GETDROPPEDSTATE:

@@ -89,7 +89,7 @@ void CDC::begin(QPaintDevice* device) {
   m_painter = std::make_unique<QPainter>(device);
   // Skin pictures are made for one device pixel per unit; on denser targets they are scaled.
   if (device->devicePixelRatioF() != 1) m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  applyClip();
+  ApplyClip();
 }
 
 void CDC::end() {
@@ -98,7 +98,7 @@ void CDC::end() {
   m_device = nullptr;
 }
 
-void CDC::applyClip() {
+void CDC::ApplyClip() {
   if (!m_painter) return;
   m_painter->resetTransform();
   m_painter->setClipping(false);
@@ -156,7 +156,7 @@ int CDC::SetBkMode(int mode) { return std::exchange(m_bkMode, mode); }
 CPoint CDC::SetViewportOrg(int x, int y) {
   const CPoint previous = m_origin;
   m_origin = CPoint(x, y);
-  applyClip();
+  ApplyClip();
   return previous;
 }
 
@@ -181,29 +181,29 @@ BOOL CDC::RestoreDC(int saved) {
   m_bkMode = s.bkMode;
   m_origin = s.origin;
   m_clip = s.clip;
-  applyClip();
+  ApplyClip();
   return TRUE;
 }
 
 int CDC::IntersectClipRect(const RECT& rect) {
   const QRegion r(toQRect(rect).translated(m_origin.x, m_origin.y));
   m_clip = m_clip ? (*m_clip & r) : r;
-  applyClip();
+  ApplyClip();
   return m_clip->isEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
-QSize CDC::logicalSize() const {
+QSize CDC::LogicalSize() const {
   if (!m_device) return {};
   const qreal ratio = m_device->devicePixelRatioF();
   return QSize(qRound(m_device->width() / ratio), qRound(m_device->height() / ratio));
 }
 
-qreal CDC::devicePixelRatio() const { return m_device ? m_device->devicePixelRatioF() : 1; }
+qreal CDC::DevicePixelRatio() const { return m_device ? m_device->devicePixelRatioF() : 1; }
 
 int CDC::ExcludeClipRect(const RECT& rect) {
-  QRegion base = m_clip ? *m_clip : QRegion(QRect(QPoint(), logicalSize()));
+  QRegion base = m_clip ? *m_clip : QRegion(QRect(QPoint(), LogicalSize()));
   m_clip = base - QRegion(toQRect(rect).translated(m_origin.x, m_origin.y));
-  applyClip();
+  ApplyClip();
   return m_clip->isEmpty() ? NULLREGION : COMPLEXREGION;
 }
 
@@ -212,13 +212,13 @@ int CDC::SelectClipRgn(const CRgn* region) {
     m_clip = region->region();
   else
     m_clip.reset();
-  applyClip();
+  ApplyClip();
   return SIMPLEREGION;
 }
 
 int CDC::GetClipBox(RECT* box) const {
   if (!box) return RGN_ERROR;
-  QRect r(QPoint(), logicalSize());
+  QRect r(QPoint(), LogicalSize());
   if (m_clip) r = m_clip->boundingRect();
   r.translate(-m_origin.x, -m_origin.y);
   *box = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -331,7 +331,7 @@ BOOL CDC::FillRgn(const CRgn* region, const CBrush* brush) {
   return TRUE;
 }
 
-QImage CDC::sourceImage(CDC* source) const {
+QImage CDC::SourceImage(CDC* source) const {
   if (!source) return {};
   if (source->m_bitmap) return source->m_bitmap->image();
   if (source->m_device && source->m_device->devType() == QInternal::Image)
@@ -344,7 +344,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, DWORD rop) {
-  const QImage image = sourceImage(source);
+  const QImage image = SourceImage(source);
   if (!m_painter || image.isNull()) return FALSE;
   const QPoint so = source ? QPoint(source->m_origin.x, source->m_origin.y) : QPoint();
   m_painter->save();
@@ -357,7 +357,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
 
 BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
                          COLORREF key) {
-  const QImage image = sourceImage(source);
+  const QImage image = SourceImage(source);
   if (!m_painter || image.isNull()) return FALSE;
   QImage part = image.copy(pixelsOf(image, QRect(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh)));
   port::ui::applyKeyColour(part, key);
@@ -367,7 +367,7 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int s
 
 BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
                      BYTE constantAlpha) {
-  const QImage image = sourceImage(source);
+  const QImage image = SourceImage(source);
   if (!m_painter || image.isNull()) return FALSE;
   DrawImage(RECT{x, y, x + width, y + height}, image,
             RECT{sx + source->m_origin.x, sy + source->m_origin.y, sx + source->m_origin.x + sw,
@@ -426,11 +426,11 @@ BOOL CDC::DrawIconEx(int x, int y, HICON icon, int width, int height) {
   return TRUE;
 }
 
-QFont CDC::currentQFont() const { return m_font && !m_font->IsNull() ? m_font->font() : defaultFont(); }
+QFont CDC::CurrentQFont() const { return m_font && !m_font->IsNull() ? m_font->font() : defaultFont(); }
 
 int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   if (!rect) return 0;
-  const QFont font = currentQFont();
+  const QFont font = CurrentQFont();
   const QFontMetrics metrics(font);
   QString shown = text;
   if (format & DT_SINGLELINE) shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -470,7 +470,7 @@ int CDC::DrawText(const QString& text, const RECT& rect, UINT format) {
 
 BOOL CDC::TextOut(int x, int y, const QString& text) {
   if (!m_painter) return FALSE;
-  const QFont font = currentQFont();
+  const QFont font = CurrentQFont();
   const QFontMetrics metrics(font);
   keepDrawnText(
       text, [&] { return QRect(x, y, metrics.horizontalAdvance(text), metrics.height()); }, m_origin);
@@ -479,7 +479,7 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
   m_painter->setPen(toQColor(m_textColour));
   m_painter->translate(x, y);
   // Escapement turns the text counter-clockwise around its start, in tenths of a degree.
-  if (m_font && m_font->escapement() != 0) m_painter->rotate(-m_font->escapement() / 10.0);
+  if (m_font && m_font->Escapement() != 0) m_painter->rotate(-m_font->Escapement() / 10.0);
   if (m_bkMode == OPAQUE)
     m_painter->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), toQColor(m_bkColour));
   m_painter->drawText(0, metrics.ascent(), text);
@@ -488,7 +488,7 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
 }
 
 CSize CDC::GetTextExtent(const QString& text) const {
-  const QFontMetrics metrics(currentQFont());
+  const QFontMetrics metrics(CurrentQFont());
   return CSize(metrics.horizontalAdvance(text), metrics.height());
 }
 

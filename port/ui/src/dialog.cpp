@@ -55,18 +55,18 @@ CDialog::~CDialog() {
   m_modalLoop->exit(kDialogDeleted);
 }
 
-BOOL CDialog::createWindow(DWORD extraStyle) {
+BOOL CDialog::CreateWindow(DWORD extraStyle) {
   m_ended = false;
   const RECT rect{0, 0, m_templateSize.cx, m_templateSize.cy};
   if (!CreateEx(0, QStringLiteral("#32770"), GetWindowText(), (m_templateStyle & ~WS_VISIBLE) | extraStyle, rect,
                 m_pParentWnd, m_templateId))
     return FALSE;
   if (!(m_templateStyle & WS_CHILD)) CenterWindow();
-  if (Dispatch(WM_INITDIALOG, 0, 0) && m_hWnd) focusFirstTabStop();
+  if (Dispatch(WM_INITDIALOG, 0, 0) && m_hWnd) FocusFirstTabStop();
   return m_hWnd ? TRUE : FALSE;
 }
 
-void CDialog::focusFirstTabStop() {
+void CDialog::FocusFirstTabStop() {
   QWidget* window = widget();
   for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
     if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && window->isAncestorOf(w) && w->isVisibleTo(window) &&
@@ -81,7 +81,7 @@ port::ui::LoopResult<INT_PTR> CDialog::DoModal() {
   port::AssertMainThread();
   if (m_hWnd) return {-1, true};
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  if (!createWindow(0)) return {-1, true};
+  if (!CreateWindow(0)) return {-1, true};
   // The loop runs for this dialog and its owner. When either goes (this object deleted, the
   // window destroyed with its owner's) the run answers IDCANCEL without touching a deleted
   // object, so the caller acts on nothing. The guard outlives every use of this object: a
@@ -110,7 +110,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
   if (m_hWnd) return FALSE;
   m_templateId = templateId;
   if (parent) m_pParentWnd = parent;
-  if (!createWindow(0)) return FALSE;
+  if (!CreateWindow(0)) return FALSE;
   if (m_templateStyle & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
 }
@@ -127,17 +127,17 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->wParam == VK_RETURN) {
     CWnd* focus = GetFocus();
     if (focus && IsChild(focus) && wantsReturn(focus)) return FALSE;
-    pressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
+    PressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
     return TRUE;
   }
   if (msg->wParam == VK_ESCAPE) {
-    pressButton(IDCANCEL);
+    PressButton(IDCANCEL);
     return TRUE;
   }
   return FALSE;
 }
 
-void CDialog::pressButton(int id) {
+void CDialog::PressButton(int id) {
   CWnd* button = GetDlgItem(id);
   if (button && (!button->IsWindowVisible() || !button->IsWindowEnabled())) {
     port::ui::MessageBeep();

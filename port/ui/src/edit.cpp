@@ -221,7 +221,7 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, QStringLiteral("Edit"), {}, style, rect, parent, id);
 }
 
-void CEdit::createLine() {
+void CEdit::CreateLine() {
   installPasswordAccessibility();
   m_line = new EditLine(widget());
   m_line->setFrame(false);
@@ -241,8 +241,8 @@ void CEdit::createLine() {
   }
   m_line->setReadOnly((GetStyle() & ES_READONLY) != 0);
   m_line->setText(GetWindowText());
-  QObject::connect(m_line, &QLineEdit::textChanged, m_line, [this] { syncText(); });
-  takeInput(m_line);
+  QObject::connect(m_line, &QLineEdit::textChanged, m_line, [this] { SyncText(); });
+  TakeInput(m_line);
 }
 
 void CEdit::createBox() {
@@ -262,20 +262,20 @@ void CEdit::createBox() {
   m_box->setAcceptDrops(false);
   m_box->setReadOnly((style & ES_READONLY) != 0);
   m_box->setPlainText(GetWindowText());
-  QObject::connect(m_box, &QPlainTextEdit::textChanged, m_box, [this] { syncText(); });
+  QObject::connect(m_box, &QPlainTextEdit::textChanged, m_box, [this] { SyncText(); });
   // Presses and the context menu reach the field's viewport.
   if (!m_filter) m_filter = new InputFilter(this);
   m_box->viewport()->installEventFilter(m_filter);
-  takeInput(m_box);
+  TakeInput(m_box);
 }
 
-void CEdit::takeInput(QWidget* field) {
+void CEdit::TakeInput(QWidget* field) {
   if (!m_filter) m_filter = new InputFilter(this);
   field->installEventFilter(m_filter);
-  field->setFocusPolicy(controlFocusPolicy());
+  field->setFocusPolicy(ControlFocusPolicy());
   widget()->setFocusProxy(field);
-  widget()->setFocusPolicy(controlFocusPolicy());
-  layoutLine();
+  widget()->setFocusPolicy(ControlFocusPolicy());
+  LayoutLine();
   field->show();
 }
 
@@ -284,14 +284,14 @@ QWidget* CEdit::field() const {
   return m_line;
 }
 
-QString CEdit::fieldText() const {
+QString CEdit::FieldText() const {
   if (m_box) return m_box->toPlainText();
   return m_line ? m_line->text() : QString();
 }
 
-bool CEdit::fieldReadOnly() const { return m_box ? m_box->isReadOnly() : m_line->isReadOnly(); }
+bool CEdit::FieldReadOnly() const { return m_box ? m_box->isReadOnly() : m_line->isReadOnly(); }
 
-void CEdit::typeText(const QString& text) {
+void CEdit::TypeText(const QString& text) {
   if (m_line) {
     m_line->insert(text);
     return;
@@ -304,7 +304,7 @@ void CEdit::typeText(const QString& text) {
   m_box->setTextCursor(cursor);
 }
 
-void CEdit::selectRange(int start, int end) {
+void CEdit::SelectRange(int start, int end) {
   if (m_line) {
     m_line->setSelection(start, end - start);
     return;
@@ -315,14 +315,14 @@ void CEdit::selectRange(int start, int end) {
   m_box->setTextCursor(cursor);
 }
 
-void CEdit::syncText() {
+void CEdit::SyncText() {
   if (m_settingText || !field()) return;
-  const QString text = fieldText();
+  const QString text = FieldText();
   CWnd::WindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.utf16()));
   NotifyParent(EN_CHANGE);
 }
 
-void CEdit::layoutLine() {
+void CEdit::LayoutLine() {
   if (!field() || !widget()) return;
   field()->setGeometry(0, 0, widget()->width(), widget()->height());
   if (m_line) m_line->setTextMargins(m_leftMargin, 0, m_rightMargin, 0);
@@ -355,10 +355,10 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (GetStyle() & ES_MULTILINE)
           createBox();
         else
-          createLine();
+          CreateLine();
       });
     case WM_SIZE:
-      layoutLine();
+      LayoutLine();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETTEXT:
       return setText(wParam, reinterpret_cast<const char16_t*>(lParam));
@@ -373,14 +373,14 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       setReadOnly(wParam != 0);
       return TRUE;
     case EM_SETSEL:
-      setSelection(int(wParam), int(lParam));
+      SetSelection(int(wParam), int(lParam));
       return 0;
     case EM_GETSEL:
       return answerSelection(*this, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
     case EM_SETMARGINS:
       if (wParam & EC_LEFTMARGIN) m_leftMargin = LOWORD(DWORD(lParam));
       if (wParam & EC_RIGHTMARGIN) m_rightMargin = HIWORD(DWORD(lParam));
-      layoutLine();
+      LayoutLine();
       return 0;
     case EM_GETMARGINS:
       return LRESULT(MAKELONG(WORD(m_leftMargin), WORD(m_rightMargin)));
@@ -398,7 +398,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CHAR:
       m_defaultRan = true;
-      if (field()) onChar(char16_t(wParam));
+      if (field()) OnChar(char16_t(wParam));
       return 0;
     case WM_COPY:
       if (m_line) m_line->copy();  // refused by the field in password mode
@@ -407,13 +407,13 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR:
-      if (field() && !fieldReadOnly()) changeSelection(message);
+      if (field() && !FieldReadOnly()) ChangeSelection(message);
       return 0;
     case WM_ERASEBKGND:
-      eraseBackground(reinterpret_cast<CDC*>(wParam));
+      EraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_DESTROY:
-      releaseFields();
+      ReleaseFields();
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
@@ -441,7 +441,7 @@ void CEdit::setReadOnly(bool readOnly) {
   Invalidate();
 }
 
-void CEdit::setSelection(int start, int end) {
+void CEdit::SetSelection(int start, int end) {
   if (!field()) return;
   if (start < 0) {
     // A negative start drops the selection and keeps the caret.
@@ -453,16 +453,16 @@ void CEdit::setSelection(int start, int end) {
     }
     return;
   }
-  const int size = int(fieldText().size());
-  selectRange(std::min(start, size), end < 0 ? size : std::min(end, size));
+  const int size = int(FieldText().size());
+  SelectRange(std::min(start, size), end < 0 ? size : std::min(end, size));
 }
 
 // Control characters are the field's shortcuts; printable ones are typed.
-void CEdit::onChar(char16_t c) {
-  const bool readOnly = fieldReadOnly();
+void CEdit::OnChar(char16_t c) {
+  const bool readOnly = FieldReadOnly();
   switch (c) {
     case 1:
-      selectRange(0, int(fieldText().size()));
+      SelectRange(0, int(FieldText().size()));
       return;
     case 3:
       SendMessage(WM_COPY);
@@ -485,16 +485,16 @@ void CEdit::onChar(char16_t c) {
       return;
     case VK_RETURN:
       // Only a multi-line field takes line ends.
-      if (m_box && !readOnly) typeText(QStringLiteral("\n"));
+      if (m_box && !readOnly) TypeText(QStringLiteral("\n"));
       return;
     default:
-      if (QChar(c).isPrint() && !readOnly) typeText(QString(QChar(c)));
+      if (QChar(c).isPrint() && !readOnly) TypeText(QString(QChar(c)));
       return;
   }
 }
 
 // WM_CUT, WM_PASTE or WM_CLEAR on a field that takes typing.
-void CEdit::changeSelection(UINT message) {
+void CEdit::ChangeSelection(UINT message) {
   switch (message) {
     case WM_CUT:
       // A password field keeps its text: nothing leaves it, so nothing is cut.
@@ -503,7 +503,7 @@ void CEdit::changeSelection(UINT message) {
       return;
     case WM_PASTE:
       if (m_line) m_line->paste();
-      if (m_box) typeText(QGuiApplication::clipboard()->text());
+      if (m_box) TypeText(QGuiApplication::clipboard()->text());
       return;
     default:
       if (m_line) m_line->del();
@@ -512,14 +512,14 @@ void CEdit::changeSelection(UINT message) {
   }
 }
 
-void CEdit::eraseBackground(CDC* dc) {
+void CEdit::EraseBackground(CDC* dc) {
   RECT client;
   GetClientRect(&client);
   const bool grey = !IsWindowEnabled() || (GetStyle() & ES_READONLY);
   dc->FillSolidRect(client, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
 }
 
-void CEdit::releaseFields() {
+void CEdit::ReleaseFields() {
   if (m_line) m_line->removeEventFilter(m_filter);
   if (m_box) {
     m_box->removeEventFilter(m_filter);

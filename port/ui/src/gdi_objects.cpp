@@ -22,7 +22,7 @@ BOOL CBitmap::CreateBitmap(int width, int height, COLORREF fill) {
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height, COLORREF fill) {
   if (width <= 0 || height <= 0) return FALSE;
-  const qreal ratio = dc ? dc->devicePixelRatio() : 1;
+  const qreal ratio = dc ? dc->DevicePixelRatio() : 1;
   m_image =
       QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
   m_image.setDevicePixelRatio(ratio);

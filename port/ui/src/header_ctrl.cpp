@@ -67,7 +67,7 @@ LRESULT CHeaderCtrl::notify(UINT code, int item, HDITEMW* record) {
   return parent->SendMessage(WM_NOTIFY, WPARAM(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
 }
 
-void CHeaderCtrl::paintItem(CDC* dc, int index, const RECT& rect) {
+void CHeaderCtrl::PaintItem(CDC* dc, int index, const RECT& rect) {
   const Item& item = m_items[std::size_t(index)];
   CRect r = rect;
   dc->Draw3dRect(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
@@ -127,7 +127,7 @@ void CHeaderCtrl::paint(CDC* dc) {
       draw.itemData = std::uintptr_t(m_items[std::size_t(index)].data);
       DrawItem(&draw);
     } else {
-      paintItem(dc, index, r);
+      PaintItem(dc, index, r);
     }
   }
   if (old) dc->SelectObject(old);
@@ -142,12 +142,12 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case HDM_DELETEITEM:
       return deleteItem(int(wParam));
     case HDM_GETITEMW:
-      return readItem(int(wParam), reinterpret_cast<HDITEMW*>(lParam));
+      return ReadItem(int(wParam), reinterpret_cast<HDITEMW*>(lParam));
     case HDM_SETITEMW:
-      return writeItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
+      return WriteItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
     case HDM_GETITEMRECT: {
       const int index = int(wParam);
-      if (!lParam || !validItem(index)) return FALSE;
+      if (!lParam || !ValidItem(index)) return FALSE;
       *reinterpret_cast<RECT*>(lParam) = rectOf(index);
       return TRUE;
     }
@@ -160,7 +160,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case HDM_SETORDERARRAY:
-      return writeOrder(int(wParam), reinterpret_cast<const int*>(lParam));
+      return WriteOrder(int(wParam), reinterpret_cast<const int*>(lParam));
     case HDM_SETIMAGELIST: {
       CImageList* old = std::exchange(m_images, reinterpret_cast<CImageList*>(lParam));
       Invalidate();
@@ -182,10 +182,10 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      onButtonDown(pointOf(lParam));
+      OnButtonDown(pointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      if (m_tracking >= 0) trackTo(pointOf(lParam));
+      if (m_tracking >= 0) TrackTo(pointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
       onButtonUp(pointOf(lParam));
@@ -229,7 +229,7 @@ LRESULT CHeaderCtrl::insertItem(int at, const HDITEMW* record) {
 }
 
 LRESULT CHeaderCtrl::deleteItem(int index) {
-  if (!validItem(index)) return FALSE;
+  if (!ValidItem(index)) return FALSE;
   m_items.erase(m_items.begin() + index);
   m_order.erase(std::find(m_order.begin(), m_order.end(), index));
   for (int& i : m_order)
@@ -240,8 +240,8 @@ LRESULT CHeaderCtrl::deleteItem(int index) {
   return TRUE;
 }
 
-LRESULT CHeaderCtrl::readItem(int index, HDITEMW* record) const {
-  if (!record || !validItem(index)) return FALSE;
+LRESULT CHeaderCtrl::ReadItem(int index, HDITEMW* record) const {
+  if (!record || !ValidItem(index)) return FALSE;
   const Item& item = m_items[std::size_t(index)];
   if (record->mask & HDI_WIDTH) record->cxy = item.width;
   if (record->mask & HDI_FORMAT) record->fmt = item.format;
@@ -254,8 +254,8 @@ LRESULT CHeaderCtrl::readItem(int index, HDITEMW* record) const {
   return TRUE;
 }
 
-LRESULT CHeaderCtrl::writeItem(int index, const HDITEMW* record) {
-  if (!record || !validItem(index)) return FALSE;
+LRESULT CHeaderCtrl::WriteItem(int index, const HDITEMW* record) {
+  if (!record || !ValidItem(index)) return FALSE;
   Item& item = m_items[std::size_t(index)];
   if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
   if (record->mask & HDI_FORMAT) item.format = record->fmt;
@@ -273,7 +273,7 @@ LRESULT CHeaderCtrl::writeItem(int index, const HDITEMW* record) {
 }
 
 // Only a permutation of the items' indexes is taken.
-LRESULT CHeaderCtrl::writeOrder(int count, const int* in) {
+LRESULT CHeaderCtrl::WriteOrder(int count, const int* in) {
   if (!in || count != int(m_order.size())) return FALSE;
   std::vector<int> order(in, in + count);
   std::vector<int> sorted = order;
@@ -296,7 +296,7 @@ LRESULT CHeaderCtrl::layOut(HDLAYOUT* layout) const {
 
 // A press on a divider starts resizing its item unless the parent refuses; on an item it
 // becomes a click when released there.
-void CHeaderCtrl::onButtonDown(POINT point) {
+void CHeaderCtrl::OnButtonDown(POINT point) {
   UINT flags = 0;
   const int index = hitTest(point, &flags);
   if (flags == HHT_ONDIVIDER && notify(HDN_BEGINTRACKW, index) == 0)
@@ -306,7 +306,7 @@ void CHeaderCtrl::onButtonDown(POINT point) {
 }
 
 // The item being resized takes the width up to the pointer unless the parent refuses it.
-void CHeaderCtrl::trackTo(POINT point) {
+void CHeaderCtrl::TrackTo(POINT point) {
   const RECT r = rectOf(m_tracking);
   HDITEMW record;
   record.mask = HDI_WIDTH;

@@ -124,7 +124,7 @@ void CListBox::paint(CDC* dc) {
   }
 }
 
-void CListBox::tellParent(UINT code) {
+void CListBox::TellParent(UINT code) {
   if (CWnd* parent = GetParent())
     (void)parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), LPARAM(m_hWnd));
 }
@@ -132,7 +132,7 @@ void CListBox::tellParent(UINT code) {
 LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto paintWith = [this](CDC* dc) { paint(dc); };
   if (const auto answer =
-          port::ui::AnswerSelfPaintedMessage(*this, controlFocusPolicy(), message, wParam, lParam, paintWith))
+          port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -141,13 +141,13 @@ LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT item = ItemFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, outside);
       if (!outside && int(item) != m_selected) {
         (void)SetCurSel(int(item));
-        tellParent(LBN_SELCHANGE);
+        TellParent(LBN_SELCHANGE);
       }
-      if (message == WM_LBUTTONDBLCLK && !outside) tellParent(LBN_DBLCLK);
+      if (message == WM_LBUTTONDBLCLK && !outside) TellParent(LBN_DBLCLK);
       return 0;
     }
     case WM_SETFOCUS:
-      tellParent(LBN_SETFOCUS);
+      TellParent(LBN_SETFOCUS);
       return 0;
     case WM_MOUSEWHEEL: {
       int total = 0;

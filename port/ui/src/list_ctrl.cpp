@@ -111,7 +111,7 @@ BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect) {
   return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), LPARAM(&rect)));
 }
 
-int CListCtrl::rowHeight() const {
+int CListCtrl::RowHeight() const {
   QFont font = GetFont() ? GetFont()->font() : (widget() ? widget()->font() : QFont());
   int height = std::max(17, QFontMetrics(font).height() + 3);
   if (m_small) height = std::max(height, int(m_small->GetImageSize().cy) + 1);
@@ -137,8 +137,8 @@ LRESULT CListCtrl::notify(NMHDR* header, UINT code) {
   return result;
 }
 
-QString CListCtrl::cellText(int row, int column) {
-  if (!validRow(row) || !validColumn(column)) return {};
+QString CListCtrl::CellText(int row, int column) {
+  if (!validRow(row) || !ValidColumn(column)) return {};
   const Cell& cell = m_rows[std::size_t(row)].cells[std::size_t(column)];
   if (!cell.callback) return cell.text;
   std::vector<char16_t> buffer(260, 0);
@@ -154,42 +154,42 @@ QString CListCtrl::cellText(int row, int column) {
   return QString::fromUtf16(info.item.pszText);
 }
 
-std::vector<int> CListCtrl::displayOrder() {
+std::vector<int> CListCtrl::DisplayOrder() {
   std::vector<int> order(m_columns.size());
   if (!order.empty() && m_header) m_header->GetOrderArray(order.data(), int(order.size()));
   return order;
 }
 
-int CListCtrl::colWidth(int column) {
+int CListCtrl::ColWidth(int column) {
   HDITEMW item;
   item.mask = HDI_WIDTH;
   return m_header && m_header->GetItem(column, &item) ? item.cxy : 0;
 }
 
-int CListCtrl::columnLeft(int column) {
+int CListCtrl::ColumnLeft(int column) {
   int x = -m_scrollX;
-  for (const int c : displayOrder()) {
+  for (const int c : DisplayOrder()) {
     if (c == column) return x;
-    x += colWidth(c);
+    x += ColWidth(c);
   }
   return x;
 }
 
-int CListCtrl::totalWidth() {
+int CListCtrl::TotalWidth() {
   int width = 0;
-  for (int c = 0; c < columnCount(); ++c) width += colWidth(c);
+  for (int c = 0; c < ColumnCount(); ++c) width += ColWidth(c);
   return width;
 }
 
-RECT CListCtrl::rowBounds(int row) {
-  const int top = headerHeight() + (row - m_top) * rowHeight();
-  return RECT{-m_scrollX, top, totalWidth() - m_scrollX, top + rowHeight()};
+RECT CListCtrl::RowBounds(int row) {
+  const int top = headerHeight() + (row - m_top) * RowHeight();
+  return RECT{-m_scrollX, top, TotalWidth() - m_scrollX, top + RowHeight()};
 }
 
-void CListCtrl::columnZeroParts(int row, RECT* state, RECT* icon, RECT* label) {
-  const RECT bounds = rowBounds(row);
-  const int left = columnLeft(0);
-  const int right = left + (m_columns.empty() ? 0 : colWidth(0));
+void CListCtrl::ColumnZeroParts(int row, RECT* state, RECT* icon, RECT* label) {
+  const RECT bounds = RowBounds(row);
+  const int left = ColumnLeft(0);
+  const int right = left + (m_columns.empty() ? 0 : ColWidth(0));
   const Row& r = m_rows[std::size_t(row)];
   int x = left + (m_small ? r.cells[0].indent * m_small->GetImageSize().cx : 0) + 2;
   const int stateWidth = m_stateImages ? m_stateImages->GetImageSize().cx : ((m_exStyle & LVS_EX_CHECKBOXES) ? 16 : 0);
@@ -201,12 +201,12 @@ void CListCtrl::columnZeroParts(int row, RECT* state, RECT* icon, RECT* label) {
   if (label) *label = RECT{std::min(x, right), bounds.top, right, bounds.bottom};
 }
 
-RECT CListCtrl::subItemRect(int row, int column, int code) {
-  const RECT bounds = rowBounds(row);
+RECT CListCtrl::SubItemRect(int row, int column, int code) {
+  const RECT bounds = RowBounds(row);
   if (column == 0) {
     RECT icon;
     RECT label;
-    columnZeroParts(row, nullptr, &icon, &label);
+    ColumnZeroParts(row, nullptr, &icon, &label);
     switch (code) {
       case LVIR_ICON:
         return icon;
@@ -218,8 +218,8 @@ RECT CListCtrl::subItemRect(int row, int column, int code) {
         return bounds;
     }
   }
-  const int left = columnLeft(column);
-  const RECT cell{left, bounds.top, left + colWidth(column), bounds.bottom};
+  const int left = ColumnLeft(column);
+  const RECT cell{left, bounds.top, left + ColWidth(column), bounds.bottom};
   const int iconWidth = (m_small && (m_exStyle & LVS_EX_SUBITEMIMAGES)) ? m_small->GetImageSize().cx : 0;
   switch (code) {
     case LVIR_ICON:
@@ -235,22 +235,22 @@ int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
   info->flags = LVHT_NOWHERE;
   info->iItem = -1;
   info->iSubItem = 0;
-  const int height = rowHeight();
+  const int height = RowHeight();
   const int y = info->pt.y - headerHeight();
   if (y < 0 || info->pt.x < 0) return -1;
   const int row = m_top + y / height;
   if (!validRow(row)) return -1;
   int column = -1;
-  for (const int c : displayOrder()) {
-    const int left = columnLeft(c);
-    if (info->pt.x >= left && info->pt.x < left + colWidth(c)) column = c;
+  for (const int c : DisplayOrder()) {
+    const int left = ColumnLeft(c);
+    if (info->pt.x >= left && info->pt.x < left + ColWidth(c)) column = c;
   }
   if (column < 0) return -1;
   if (column == 0) {
     RECT state;
     RECT icon;
     RECT label;
-    columnZeroParts(row, &state, &icon, &label);
+    ColumnZeroParts(row, &state, &icon, &label);
     if (CRect(state).PtInRect(info->pt))
       info->flags = (m_stateImages || (m_exStyle & LVS_EX_CHECKBOXES)) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL;
     else if (CRect(icon).PtInRect(info->pt))
@@ -267,7 +267,7 @@ int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
   return row;
 }
 
-void CListCtrl::setState(int row, UINT state, UINT mask) {
+void CListCtrl::SetState(int row, UINT state, UINT mask) {
   if (!validRow(row)) return;
   Row& r = m_rows[std::size_t(row)];
   const UINT old = r.state;
@@ -286,20 +286,20 @@ void CListCtrl::setState(int row, UINT state, UINT mask) {
   Invalidate();
 }
 
-void CListCtrl::selectOnly(int row) {
+void CListCtrl::SelectOnly(int row) {
   for (int i = 0; i < int(m_rows.size()); ++i)
-    if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) setState(i, 0, LVIS_SELECTED);
-  if (validRow(row)) setState(row, LVIS_SELECTED, LVIS_SELECTED);
+    if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) SetState(i, 0, LVIS_SELECTED);
+  if (validRow(row)) SetState(row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-void CListCtrl::moveFocus(int row) {
+void CListCtrl::MoveFocus(int row) {
   if (!validRow(row)) return;
-  selectOnly(row);
-  setState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+  SelectOnly(row);
+  SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
   EnsureVisible(row, FALSE);
 }
 
-void CListCtrl::toggleCheck(int row) {
+void CListCtrl::ToggleCheck(int row) {
   if (!validRow(row)) return;
   const UINT image = (m_rows[std::size_t(row)].state & LVIS_STATEIMAGEMASK) >> 12;
   SetItemState(row, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
@@ -315,11 +315,11 @@ void CListCtrl::scrollTo(int top) {
 }
 
 // The header tells its own place (HDM_LAYOUT) in the band over the rows, scrolled with them.
-void CListCtrl::layoutHeader() {
+void CListCtrl::LayoutHeader() {
   if (!m_header || !m_header->m_hWnd) return;
   RECT client;
   GetClientRect(&client);
-  RECT band{-m_scrollX, 0, -m_scrollX + std::max(rowsRight() + m_scrollX, totalWidth()), client.bottom};
+  RECT band{-m_scrollX, 0, -m_scrollX + std::max(RowsRight() + m_scrollX, TotalWidth()), client.bottom};
   RECT place{};
   HDLAYOUT layout;
   layout.prc = &band;
@@ -342,7 +342,7 @@ LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
     }
     case HDN_ITEMCHANGEDW:
     case HDN_ITEMCHANGEDA:
-      layoutHeader();
+      LayoutHeader();
       Invalidate();
       return 0;
     case HDN_DIVIDERDBLCLICKW:
@@ -355,7 +355,7 @@ LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
 }
 
 // The list's own messages, by family.
-LRESULT CListCtrl::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::ListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case LVM_INSERTCOLUMNW:
     case LVM_DELETECOLUMN:
@@ -374,9 +374,9 @@ LRESULT CListCtrl::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETTOPINDEX:
     case LVM_GETCOUNTPERPAGE:
     case LVM_ENSUREVISIBLE:
-      return geometryMessage(message, wParam, lParam);
+      return GeometryMessage(message, wParam, lParam);
     default:
-      return itemMessage(message, wParam, lParam);
+      return ItemMessage(message, wParam, lParam);
   }
 }
 
@@ -392,17 +392,17 @@ LRESULT CListCtrl::onCreate(WPARAM wParam, LPARAM lParam) {
   GetClientRect(&client);
   m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
                    this, 0);
-  widget()->setFocusPolicy(controlFocusPolicy());
+  widget()->setFocusPolicy(ControlFocusPolicy());
   m_vbar = CreateVerticalScrollBar(widget());
   if (m_vbar) {
     m_vbar->hide();
-    QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { onScrollAction(action); });
+    QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { OnScrollAction(action); });
   }
-  layoutHeader();
+  LayoutHeader();
   return result;
 }
 
-LRESULT CListCtrl::onSetFont(WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::OnSetFont(WPARAM wParam, LPARAM lParam) {
   if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
   const LRESULT result = CWnd::WindowProc(WM_SETFONT, wParam, lParam);
   updateScrollBar();
@@ -410,23 +410,23 @@ LRESULT CListCtrl::onSetFont(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) return listMessage(message, wParam, lParam);
+  if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) return ListMessage(message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
       return onCreate(wParam, lParam);
     case WM_SIZE:
-      layoutHeader();
+      LayoutHeader();
       updateScrollBar();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETFONT:
-      return onSetFont(wParam, lParam);
+      return OnSetFont(wParam, lParam);
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (OnNotify(wParam, lParam, &result)) return result;
       return DefaultHeaderNotify(wParam, lParam);
     }
     case WM_ERASEBKGND:
-      m_painter->eraseBackground(reinterpret_cast<CDC*>(wParam));
+      m_painter->EraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_PAINT:
       m_painter->paint(reinterpret_cast<CDC*>(wParam));
@@ -446,7 +446,7 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int index = int(wParam);
   switch (message) {
     case LVM_GETITEMCOUNT:
@@ -458,19 +458,19 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETEALLITEMS:
       return deleteAllItems();
     case LVM_GETITEMW:
-      return readItem(reinterpret_cast<LVITEMW*>(lParam));
+      return ReadItem(reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMW:
-      return writeItem(reinterpret_cast<const LVITEMW*>(lParam));
+      return WriteItem(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMTEXTW:
-      return readItemText(index, reinterpret_cast<LVITEMW*>(lParam));
+      return ReadItemText(index, reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMTEXTW:
-      return writeItemText(index, reinterpret_cast<const LVITEMW*>(lParam));
+      return WriteItemText(index, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMSTATE:
       return validRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
     case LVM_SETITEMSTATE:
-      return writeItemState(index, reinterpret_cast<const LVITEMW*>(lParam));
+      return WriteItemState(index, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETNEXTITEM:
-      return nextItem(index, UINT(lParam));
+      return NextItem(index, UINT(lParam));
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_FINDITEMW:
@@ -480,11 +480,11 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return LRESULT(m_exStyle);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
-      return writeExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
+      return WriteExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
     case LVM_SETIMAGELIST:
       return reinterpret_cast<LRESULT>(setImageList(index, reinterpret_cast<CImageList*>(lParam)));
     case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(imageListSlot(index));
+      return reinterpret_cast<LRESULT>(ImageListSlot(index));
     case LVM_GETBKCOLOR:
       return LRESULT(m_bkColour);
     case LVM_SETBKCOLOR:
@@ -587,12 +587,12 @@ LRESULT CListCtrl::deleteAllItems() {
   return TRUE;
 }
 
-bool CListCtrl::validCell(int row, int column) const {
-  return validRow(row) && column >= 0 && column < std::max(1, columnCount());
+bool CListCtrl::ValidCell(int row, int column) const {
+  return validRow(row) && column >= 0 && column < std::max(1, ColumnCount());
 }
 
-LRESULT CListCtrl::readItem(LVITEMW* item) {
-  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+LRESULT CListCtrl::ReadItem(LVITEMW* item) {
+  if (!item || !ValidCell(item->iItem, item->iSubItem)) return FALSE;
   const Row& row = m_rows[std::size_t(item->iItem)];
   const Cell& cell = row.cells[std::size_t(item->iSubItem)];
   if (item->mask & LVIF_TEXT) {
@@ -608,8 +608,8 @@ LRESULT CListCtrl::readItem(LVITEMW* item) {
   return TRUE;
 }
 
-LRESULT CListCtrl::writeItem(const LVITEMW* item) {
-  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+LRESULT CListCtrl::WriteItem(const LVITEMW* item) {
+  if (!item || !ValidCell(item->iItem, item->iSubItem)) return FALSE;
   Row& row = m_rows[std::size_t(item->iItem)];
   Cell& cell = row.cells[std::size_t(item->iSubItem)];
   if (item->mask & LVIF_TEXT) {
@@ -619,19 +619,19 @@ LRESULT CListCtrl::writeItem(const LVITEMW* item) {
   if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
   if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
   if (item->mask & LVIF_PARAM) row.data = item->lParam;
-  if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
+  if (item->mask & LVIF_STATE) SetState(item->iItem, item->state, item->stateMask);
   Invalidate();
   return TRUE;
 }
 
-LRESULT CListCtrl::readItemText(int index, LVITEMW* item) {
-  if (!item || !validCell(index, item->iSubItem)) return 0;
-  const QString text = cellText(index, item->iSubItem);
+LRESULT CListCtrl::ReadItemText(int index, LVITEMW* item) {
+  if (!item || !ValidCell(index, item->iSubItem)) return 0;
+  const QString text = CellText(index, item->iSubItem);
   port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
   return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
 }
 
-LRESULT CListCtrl::writeItemText(int index, const LVITEMW* item) {
+LRESULT CListCtrl::WriteItemText(int index, const LVITEMW* item) {
   if (!item) return FALSE;
   LVITEMW set = *item;
   set.mask = LVIF_TEXT;
@@ -639,18 +639,18 @@ LRESULT CListCtrl::writeItemText(int index, const LVITEMW* item) {
   return WindowProc(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
 }
 
-LRESULT CListCtrl::writeItemState(int index, const LVITEMW* item) {
+LRESULT CListCtrl::WriteItemState(int index, const LVITEMW* item) {
   if (!item) return FALSE;
   if (index == -1) {
-    for (int i = 0; i < int(m_rows.size()); ++i) setState(i, item->state, item->stateMask);
+    for (int i = 0; i < int(m_rows.size()); ++i) SetState(i, item->state, item->stateMask);
     return TRUE;
   }
   if (!validRow(index)) return FALSE;
-  setState(index, item->state, item->stateMask);
+  SetState(index, item->state, item->stateMask);
   return TRUE;
 }
 
-LRESULT CListCtrl::nextItem(int after, UINT flags) const {
+LRESULT CListCtrl::NextItem(int after, UINT flags) const {
   for (int i = after + 1; i < int(m_rows.size()); ++i) {
     const UINT state = m_rows[std::size_t(i)].state;
     if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
@@ -669,7 +669,7 @@ LRESULT CListCtrl::findItem(int after, const LVFINDINFOW* info) {
     const int i = (std::max(0, start) + k) % std::max(1, count);
     if ((info->flags & LVFI_PARAM) && m_rows[std::size_t(i)].data == info->lParam) return i;
     if ((info->flags & LVFI_STRING) && info->psz &&
-        QString::compare(cellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
+        QString::compare(CellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
       return i;
   }
   return -1;
@@ -683,7 +683,7 @@ LRESULT CListCtrl::sortItems(PFNLVCOMPARE compare, LPARAM data) {
   return TRUE;
 }
 
-LRESULT CListCtrl::writeExtendedStyle(DWORD mask, DWORD style) {
+LRESULT CListCtrl::WriteExtendedStyle(DWORD mask, DWORD style) {
   const DWORD old = m_exStyle;
   m_exStyle = (m_exStyle & ~mask) | (style & mask);
   if ((m_exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
@@ -693,12 +693,12 @@ LRESULT CListCtrl::writeExtendedStyle(DWORD mask, DWORD style) {
   return LRESULT(old);
 }
 
-CImageList*& CListCtrl::imageListSlot(int which) {
+CImageList*& CListCtrl::ImageListSlot(int which) {
   return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
 }
 
 CImageList* CListCtrl::setImageList(int which, CImageList* list) {
-  CImageList* old = std::exchange(imageListSlot(which), list);
+  CImageList* old = std::exchange(ImageListSlot(which), list);
   Invalidate();
   return old;
 }
@@ -710,13 +710,13 @@ int CListCtrl::setHotItem(int row) {
   return old;
 }
 
-LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int index = int(wParam);
   switch (message) {
     case LVM_GETITEMRECT:
-      return readItemRect(index, reinterpret_cast<RECT*>(lParam));
+      return ReadItemRect(index, reinterpret_cast<RECT*>(lParam));
     case LVM_GETSUBITEMRECT:
-      return readSubItemRect(index, reinterpret_cast<RECT*>(lParam));
+      return ReadSubItemRect(index, reinterpret_cast<RECT*>(lParam));
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
@@ -727,7 +727,7 @@ LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOUNTPERPAGE: {
       RECT client;
       GetClientRect(&client);
-      return std::max(0, int(client.bottom - headerHeight()) / rowHeight());
+      return std::max(0, int(client.bottom - headerHeight()) / RowHeight());
     }
     case LVM_ENSUREVISIBLE:
       return ensureVisible(index);
@@ -737,17 +737,17 @@ LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The rectangle's left names the part wanted.
-LRESULT CListCtrl::readItemRect(int row, RECT* rect) {
+LRESULT CListCtrl::ReadItemRect(int row, RECT* rect) {
   if (!rect || !validRow(row)) return FALSE;
   const int code = rect->left;
-  *rect = code == LVIR_BOUNDS ? rowBounds(row) : subItemRect(row, 0, code);
+  *rect = code == LVIR_BOUNDS ? RowBounds(row) : SubItemRect(row, 0, code);
   return TRUE;
 }
 
 // The rectangle's top names the sub-item, its left the part wanted.
-LRESULT CListCtrl::readSubItemRect(int row, RECT* rect) {
-  if (!rect || !validCell(row, rect->top)) return FALSE;
-  *rect = subItemRect(row, rect->top, rect->left);
+LRESULT CListCtrl::ReadSubItemRect(int row, RECT* rect) {
+  if (!rect || !ValidCell(row, rect->top)) return FALSE;
+  *rect = SubItemRect(row, rect->top, rect->left);
   return TRUE;
 }
 
@@ -763,7 +763,7 @@ LRESULT CListCtrl::ensureVisible(int row) {
 
 QScrollBar* CListCtrl::CreateVerticalScrollBar(QWidget* parent) { return new QScrollBar(Qt::Vertical, parent); }
 
-int CListCtrl::rowsRight() const {
+int CListCtrl::RowsRight() const {
   RECT client;
   GetClientRect(&client);
   if (m_vbar && !m_vbar->isHidden()) client.right -= m_vbar->width();
@@ -784,12 +784,12 @@ void CListCtrl::updateScrollBar() {
   const int width = m_vbar->sizeHint().width();
   m_vbar->setGeometry(widget()->width() - width, 0, width, widget()->height());
   m_vbar->setVisible(overflow);
-  if (wasShown != overflow) layoutHeader();
+  if (wasShown != overflow) LayoutHeader();
   if (!overflow && m_top > 0) scrollTo(0);
 }
 
 // The bar moves by messages, as the window would be scrolled by any other scroll bar; the
 // bar then shows where the rows really are.
-void CListCtrl::onScrollAction(int action) {
+void CListCtrl::OnScrollAction(int action) {
   if (port::ui::SendScrollAction(*this, *m_vbar, action) && m_vbar) m_vbar->setSliderPosition(m_top);
 }

@@ -67,7 +67,7 @@ LRESULT CListCtrl::Columns::answer(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SETCOLUMNW:
       return writeColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNWIDTH:
-      return m_list.validColumn(column) ? m_list.colWidth(column) : 0;
+      return m_list.ValidColumn(column) ? m_list.ColWidth(column) : 0;
     case LVM_SETCOLUMNWIDTH:
       return writeColumnWidth(column, GET_X_LPARAM(lParam));
     case LVM_GETCOLUMNORDERARRAY:
@@ -87,7 +87,7 @@ void CListCtrl::Column::take(const LVCOLUMNW& description) {
 
 LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
   if (!description || !m_list.m_header || at < 0) return -1;
-  const int index = std::min(at, m_list.columnCount());
+  const int index = std::min(at, m_list.ColumnCount());
   HDITEMW item = newHeaderItem(*description);
   if (m_list.m_header->InsertItem(index, &item) < 0) return -1;
   Column c;
@@ -95,22 +95,22 @@ LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
   c.take(*description);
   m_list.m_columns.insert(m_list.m_columns.begin() + index, c);
   for (Row& row : m_list.m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
-  m_list.layoutHeader();
+  m_list.LayoutHeader();
   m_list.Invalidate();
   return index;
 }
 
 LRESULT CListCtrl::Columns::deleteColumn(int column) {
-  if (!m_list.validColumn(column) || !m_list.m_header->DeleteItem(column)) return FALSE;
+  if (!m_list.ValidColumn(column) || !m_list.m_header->DeleteItem(column)) return FALSE;
   m_list.m_columns.erase(m_list.m_columns.begin() + column);
   for (Row& row : m_list.m_rows) row.cells.erase(row.cells.begin() + column);
-  m_list.layoutHeader();
+  m_list.LayoutHeader();
   m_list.Invalidate();
   return TRUE;
 }
 
 LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
-  if (!description || !m_list.validColumn(column)) return FALSE;
+  if (!description || !m_list.ValidColumn(column)) return FALSE;
   std::vector<char16_t> buffer(std::max(1, description->cchTextMax));
   HDITEMW item;
   item.mask = HDI_WIDTH | HDI_ORDER | HDI_TEXT;
@@ -130,37 +130,37 @@ LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
 }
 
 LRESULT CListCtrl::Columns::writeColumn(int column, const LVCOLUMNW* description) {
-  if (!description || !m_list.validColumn(column)) return FALSE;
+  if (!description || !m_list.ValidColumn(column)) return FALSE;
   m_list.m_columns[std::size_t(column)].take(*description);
   HDITEMW item = changedHeaderItem(*description);
   if (item.mask && !m_list.m_header->SetItem(column, &item)) return FALSE;
-  m_list.layoutHeader();
+  m_list.LayoutHeader();
   m_list.Invalidate();
   return TRUE;
 }
 
 LRESULT CListCtrl::Columns::writeColumnWidth(int column, int width) {
-  if (!m_list.validColumn(column)) return FALSE;
+  if (!m_list.ValidColumn(column)) return FALSE;
   if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
     width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
   HDITEMW item;
   item.mask = HDI_WIDTH;
   item.cxy = std::max(0, width);
   if (!m_list.m_header->SetItem(column, &item)) return FALSE;
-  m_list.layoutHeader();
+  m_list.LayoutHeader();
   m_list.Invalidate();
   return TRUE;
 }
 
 LRESULT CListCtrl::Columns::readColumnOrder(int capacity, int* out) {
-  if (!out || capacity < m_list.columnCount()) return FALSE;
-  const std::vector<int> order = m_list.displayOrder();
+  if (!out || capacity < m_list.ColumnCount()) return FALSE;
+  const std::vector<int> order = m_list.DisplayOrder();
   std::copy(order.begin(), order.end(), out);
   return TRUE;
 }
 
 LRESULT CListCtrl::Columns::writeColumnOrder(int count, int* in) {
-  if (!in || count != m_list.columnCount()) return FALSE;
+  if (!in || count != m_list.ColumnCount()) return FALSE;
   if (!m_list.m_header->SetOrderArray(count, in)) return FALSE;
   m_list.Invalidate();
   return TRUE;
@@ -171,14 +171,14 @@ int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
   const QFontMetrics metrics(font);
   int width = 0;
   for (int row = 0; row < int(m_list.m_rows.size()); ++row)
-    width = std::max(width, int(metrics.horizontalAdvance(m_list.cellText(row, column))));
+    width = std::max(width, int(metrics.horizontalAdvance(m_list.CellText(row, column))));
   width += 12;
   if (column == 0) {
     RECT state;
     RECT label;
     if (!m_list.m_rows.empty()) {
-      m_list.columnZeroParts(0, &state, nullptr, &label);
-      width += label.left - m_list.columnLeft(0);
+      m_list.ColumnZeroParts(0, &state, nullptr, &label);
+      width += label.left - m_list.ColumnLeft(0);
     }
   }
   if (withHeader && m_list.m_header)

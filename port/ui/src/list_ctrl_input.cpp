@@ -16,7 +16,7 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      onButtonDown(message == WM_RBUTTONDOWN, wParam, pointOf(lParam));
+      OnButtonDown(message == WM_RBUTTONDOWN, wParam, pointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -59,31 +59,31 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CListCtrl::Input::onButtonDown(bool right, WPARAM keys, POINT point) {
+void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
   if (m_list.widget() && !m_list.widget()->hasFocus()) m_list.widget()->setFocus();
   LVHITTESTINFO hit;
   hit.pt = point;
   const int row = m_list.hitTest(&hit, false);
   m_list.m_pendingEdit = -1;
   if (row < 0) {
-    if (!(keys & MK_CONTROL)) m_list.selectOnly(-1);
+    if (!(keys & MK_CONTROL)) m_list.SelectOnly(-1);
     return;
   }
   if (!right && hit.flags == LVHT_ONITEMSTATEICON && (m_list.m_exStyle & LVS_EX_CHECKBOXES)) {
-    m_list.toggleCheck(row);
+    m_list.ToggleCheck(row);
     return;
   }
   const Row& r = m_list.m_rows[std::size_t(row)];
   const bool wasCurrent = (r.state & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED);
   if (right && (r.state & LVIS_SELECTED)) {
-    m_list.setState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
     return;
   }
   if ((keys & MK_CONTROL) && !(m_list.GetStyle() & LVS_SINGLESEL)) {
-    m_list.setState(row, (r.state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-    m_list.setState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetState(row, (r.state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+    m_list.SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
   } else {
-    m_list.moveFocus(row);
+    m_list.MoveFocus(row);
   }
   if (!right && wasCurrent && (m_list.GetStyle() & LVS_EDITLABELS) && hit.flags == LVHT_ONITEMLABEL)
     m_list.m_pendingEdit = row;
@@ -111,7 +111,7 @@ void CListCtrl::Input::onDoubleClick(POINT point) {
   nm.iSubItem = hit.iSubItem;
   nm.ptAction = hit.pt;
   if (nm.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
-    m_list.toggleCheck(nm.iItem);
+    m_list.ToggleCheck(nm.iItem);
   m_list.notify(&nm.hdr, NM_DBLCLK);
 }
 
@@ -163,7 +163,7 @@ void CListCtrl::Input::onVScroll(UINT code, int position) {
 void CListCtrl::Input::onHScroll(UINT code, int position) {
   RECT client;
   m_list.GetClientRect(&client);
-  const int limit = std::max(0, m_list.totalWidth() - m_list.rowsRight());
+  const int limit = std::max(0, m_list.TotalWidth() - m_list.RowsRight());
   int x = m_list.m_scrollX;
   switch (code) {
     case SB_LINEUP:
@@ -186,7 +186,7 @@ void CListCtrl::Input::onHScroll(UINT code, int position) {
       break;
   }
   m_list.m_scrollX = std::clamp(x, 0, limit);
-  m_list.layoutHeader();
+  m_list.LayoutHeader();
   m_list.Invalidate();
 }
 
@@ -196,25 +196,25 @@ void CListCtrl::Input::onKeyDown(WPARAM key) {
   const int page = std::max(1, m_list.GetCountPerPage());
   switch (key) {
     case VK_UP:
-      m_list.moveFocus(std::max(0, focused - 1));
+      m_list.MoveFocus(std::max(0, focused - 1));
       break;
     case VK_DOWN:
-      m_list.moveFocus(std::min(count - 1, focused + 1));
+      m_list.MoveFocus(std::min(count - 1, focused + 1));
       break;
     case VK_HOME:
-      m_list.moveFocus(0);
+      m_list.MoveFocus(0);
       break;
     case VK_END:
-      m_list.moveFocus(count - 1);
+      m_list.MoveFocus(count - 1);
       break;
     case VK_PRIOR:
-      m_list.moveFocus(std::max(0, focused - page));
+      m_list.MoveFocus(std::max(0, focused - page));
       break;
     case VK_NEXT:
-      m_list.moveFocus(std::min(count - 1, focused + page));
+      m_list.MoveFocus(std::min(count - 1, focused + page));
       break;
     case VK_SPACE:
-      if ((m_list.m_exStyle & LVS_EX_CHECKBOXES) && focused >= 0) m_list.toggleCheck(focused);
+      if ((m_list.m_exStyle & LVS_EX_CHECKBOXES) && focused >= 0) m_list.ToggleCheck(focused);
       break;
     case VK_F2:
       if ((m_list.GetStyle() & LVS_EDITLABELS) && focused >= 0) m_list.EditLabel(focused);

@@ -15,7 +15,7 @@ class ZV_LOCAL CListCtrl::Input {
   LRESULT answer(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  void onButtonDown(bool right, WPARAM keys, POINT point);
+  void OnButtonDown(bool right, WPARAM keys, POINT point);
   void onButtonUp(bool right, POINT point);
   void onDoubleClick(POINT point);
   void onMouseMove(POINT point);

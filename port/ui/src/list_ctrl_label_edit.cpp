@@ -50,11 +50,11 @@ CEdit* CListCtrl::LabelEditor::begin(int row) {
   NMLVDISPINFOW info;
   info.item.mask = LVIF_TEXT | LVIF_PARAM;
   info.item.iItem = row;
-  QString text = m_list.cellText(row, 0);
+  QString text = m_list.CellText(row, 0);
   info.item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
   info.item.lParam = m_list.m_rows[std::size_t(row)].data;
   if (m_list.notify(&info.hdr, LVN_BEGINLABELEDITW)) return nullptr;
-  RECT label = m_list.subItemRect(row, 0, LVIR_LABEL);
+  RECT label = m_list.SubItemRect(row, 0, LVIR_LABEL);
   m_edit = std::make_unique<Edit>(*this);
   if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, &m_list, 1)) {
     m_edit.reset();

@@ -41,11 +41,11 @@ void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cel
   const bool shownSelected = (r.state & LVIS_SELECTED) && (focus || (m_list.GetStyle() & LVS_SHOWSELALWAYS));
   const bool fullRow = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) != 0;
   if (back != CLR_NONE) dc->FillSolidRect(cell, back);
-  RECT textRect = m_list.subItemRect(row, column, LVIR_LABEL);
+  RECT textRect = m_list.SubItemRect(row, column, LVIR_LABEL);
   if (column == 0) {
     RECT state;
     RECT icon;
-    m_list.columnZeroParts(row, &state, &icon, nullptr);
+    m_list.ColumnZeroParts(row, &state, &icon, nullptr);
     const UINT stateImage = (r.state & LVIS_STATEIMAGEMASK) >> 12;
     if (stateImage && m_list.m_stateImages)
       m_list.m_stateImages->Draw(dc, int(stateImage) - 1, POINT{state.left, state.top});
@@ -55,7 +55,7 @@ void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cel
       m_list.m_small->Draw(dc, r.cells[0].image,
                            POINT{icon.left, (icon.top + icon.bottom - m_list.m_small->GetImageSize().cy) / 2});
   } else if (m_list.m_small && (m_list.m_exStyle & LVS_EX_SUBITEMIMAGES) && r.cells[std::size_t(column)].image >= 0) {
-    const RECT icon = m_list.subItemRect(row, column, LVIR_ICON);
+    const RECT icon = m_list.SubItemRect(row, column, LVIR_ICON);
     m_list.m_small->Draw(dc, r.cells[std::size_t(column)].image, POINT{icon.left, icon.top});
   }
   if (shownSelected && (column == 0 || fullRow)) {
@@ -71,7 +71,7 @@ void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cel
   if (format == LVCFMT_CENTER) align = DT_CENTER;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(text);
-  dc->DrawText(m_list.cellText(row, column), &inner,
+  dc->DrawText(m_list.CellText(row, column), &inner,
                align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
@@ -80,8 +80,8 @@ void CListCtrl::Painter::paint(CDC* dc) {
   m_list.GetClientRect(&client);
   CFont* oldFont = m_list.GetFont() ? dc->SelectObject(m_list.GetFont()) : nullptr;
   const int header = m_list.headerHeight();
-  dc->IntersectClipRect(RECT{0, header, m_list.rowsRight(), client.bottom});
-  const int height = m_list.rowHeight();
+  dc->IntersectClipRect(RECT{0, header, m_list.RowsRight(), client.bottom});
+  const int height = m_list.RowHeight();
   const int last = std::min<int>(int(m_list.m_rows.size()) - 1, m_list.m_top + (client.bottom - header) / height);
   const bool focus = m_list.widget() && m_list.widget()->hasFocus();
   if (m_list.GetStyle() & LVS_OWNERDRAWFIXED) {
@@ -96,21 +96,21 @@ void CListCtrl::Painter::paint(CDC* dc) {
       if ((r.state & LVIS_FOCUSED) && focus) draw.itemState |= ODS_FOCUS;
       draw.hwndItem = m_list.m_hWnd;
       draw.hDC = dc;
-      draw.rcItem = m_list.rowBounds(row);
+      draw.rcItem = m_list.RowBounds(row);
       draw.itemData = std::uintptr_t(r.data);
       m_list.DrawItem(&draw);
     }
   } else {
     const LRESULT pre = customDraw(dc, CDDS_PREPAINT, -1, 0, client, nullptr, nullptr);
-    const std::vector<int> order = m_list.displayOrder();
+    const std::vector<int> order = m_list.DisplayOrder();
     for (int row = m_list.m_top; row <= last && !(pre & CDRF_SKIPDEFAULT); ++row) {
-      const RECT bounds = m_list.rowBounds(row);
+      const RECT bounds = m_list.RowBounds(row);
       const LRESULT item =
           (pre & CDRF_NOTIFYITEMDRAW) ? customDraw(dc, CDDS_ITEMPREPAINT, row, 0, bounds, nullptr, nullptr) : 0;
       if (item & CDRF_SKIPDEFAULT) continue;
       for (const int column : order) {
-        const int left = m_list.columnLeft(column);
-        const RECT cell{left, bounds.top, left + m_list.colWidth(column), bounds.bottom};
+        const int left = m_list.ColumnLeft(column);
+        const RECT cell{left, bounds.top, left + m_list.ColWidth(column), bounds.bottom};
         if (cell.right <= 0 || cell.left >= client.right) continue;
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         COLORREF back = m_list.m_bkColour;
@@ -124,7 +124,7 @@ void CListCtrl::Painter::paint(CDC* dc) {
       if (item & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_ITEMPOSTPAINT, row, 0, bounds, nullptr, nullptr);
       if (focus && (m_list.m_rows[std::size_t(row)].state & LVIS_FOCUSED)) {
         CBrush brush(GetSysColor(COLOR_WINDOWTEXT));
-        const RECT frame = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) ? bounds : m_list.subItemRect(row, 0, LVIR_LABEL);
+        const RECT frame = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) ? bounds : m_list.SubItemRect(row, 0, LVIR_LABEL);
         dc->FrameRect(frame, &brush);
       }
     }
@@ -147,7 +147,7 @@ LRESULT CListCtrl::Painter::setBkImage(const LVBKIMAGEW* image) {
   return m_bkImage.isNull() ? FALSE : TRUE;
 }
 
-void CListCtrl::Painter::eraseBackground(CDC* dc) {
+void CListCtrl::Painter::EraseBackground(CDC* dc) {
   RECT client;
   m_list.GetClientRect(&client);
   if (m_list.m_bkColour != CLR_NONE) dc->FillSolidRect(client, m_list.m_bkColour);

@@ -13,7 +13,7 @@ class ZV_LOCAL CListCtrl::Painter {
   explicit Painter(CListCtrl& list) : m_list(list) {}
 
   void paint(CDC* dc);
-  void eraseBackground(CDC* dc);
+  void EraseBackground(CDC* dc);
   LRESULT setBkImage(const LVBKIMAGEW* image);
 
  private:

@@ -231,7 +231,7 @@ BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition) {
   return TRUE;
 }
 
-QMenu* CMenu::qmenu() {
+QMenu* CMenu::QtMenu() {
   m_qmenu = std::make_unique<QMenu>();
   QMenu* menu = m_qmenu.get();
   // The system's menus have a frame of their own; a skin may restyle it.
@@ -254,7 +254,7 @@ QMenu* CMenu::qmenu() {
       action->setCheckable((item->flags & MF_CHECKED) != 0);
       action->setChecked((item->flags & MF_CHECKED) != 0);
     }
-    if (item->sub) action->setMenu(item->sub->qmenu());
+    if (item->sub) action->setMenu(item->sub->QtMenu());
     action->setEnabled(!(item->flags & (MF_GRAYED | MF_DISABLED)));
     action->setData(item->id);
     item->action = action;
@@ -304,7 +304,7 @@ class MenuCharFilter : public QObject {
 class QtMenuRunner : public port::ui::PopupMenuRunner {
  public:
   UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
-    const QPointer<QMenu> shown = menu.qmenu();  // goes with the menu object, even while open
+    const QPointer<QMenu> shown = menu.QtMenu();  // goes with the menu object, even while open
     UINT chosen = 0;
     MenuCharFilter filter(&menu, owner, &chosen);
     shown->installEventFilter(&filter);

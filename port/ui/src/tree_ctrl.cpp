@@ -52,7 +52,7 @@ CTreeCtrl::Node* CTreeCtrl::node(HTREEITEM item) const {
   return nullptr;
 }
 
-int CTreeCtrl::levelOf(const Node* n) const {
+int CTreeCtrl::LevelOf(const Node* n) const {
   int level = 0;
   for (const Node* p = n->parent; p && p != m_root.get(); p = p->parent) ++level;
   return level;
@@ -92,7 +92,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
     if (s == n) m_selected = nullptr;
   auto& siblings = n->parent->children;
   siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == n; }));
-  clampScroll();
+  ClampScroll();
   Invalidate();
   return TRUE;
 }
@@ -127,7 +127,7 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
   return ++it == siblings.end() ? nullptr : handleOf(it->get());
 }
 
-std::vector<CTreeCtrl::Node*> CTreeCtrl::visibleNodes() const {
+std::vector<CTreeCtrl::Node*> CTreeCtrl::VisibleNodes() const {
   std::vector<Node*> out;
   std::vector<Node*> stack;
   for (auto it = m_root->children.rbegin(); it != m_root->children.rend(); ++it) stack.push_back(it->get());
@@ -142,12 +142,12 @@ std::vector<CTreeCtrl::Node*> CTreeCtrl::visibleNodes() const {
 }
 
 HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
-  const std::vector<Node*> nodes = visibleNodes();
+  const std::vector<Node*> nodes = VisibleNodes();
   return m_top < int(nodes.size()) ? handleOf(nodes[std::size_t(m_top)]) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
-  const std::vector<Node*> nodes = visibleNodes();
+  const std::vector<Node*> nodes = VisibleNodes();
   auto it = std::find(nodes.begin(), nodes.end(), node(item));
   if (it == nodes.end() || ++it == nodes.end()) return nullptr;
   return handleOf(*it);
@@ -213,7 +213,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   if (!n) return FALSE;
   if ((mask & TVIS_SELECTED) && (state & TVIS_SELECTED)) return SelectItem(item);
   n->state = (n->state & ~mask) | (state & mask);
-  clampScroll();
+  ClampScroll();
   Invalidate();
   return TRUE;
 }
@@ -249,7 +249,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
   if (!expand && m_selected)
     for (const Node* p = m_selected->parent; p; p = p->parent)
       if (p == n) SelectItem(item);
-  clampScroll();
+  ClampScroll();
   Invalidate();
   nm.itemNew.state = n->state;
   notify(&nm.hdr, TVN_ITEMEXPANDEDW);
@@ -309,7 +309,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
   const Node* n = node(item);
   if (!n || !rect) return FALSE;
-  const std::vector<Node*> nodes = visibleNodes();
+  const std::vector<Node*> nodes = VisibleNodes();
   const auto it = std::find(nodes.begin(), nodes.end(), n);
   if (it == nodes.end()) return FALSE;
   const int row = int(it - nodes.begin()) - m_top;
@@ -320,7 +320,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
     *rect = RECT{0, row * height, client.right, (row + 1) * height};
     return TRUE;
   }
-  const int level = levelOf(n) + ((GetStyle() & TVS_LINESATROOT) ? 1 : 0);
+  const int level = LevelOf(n) + ((GetStyle() & TVS_LINESATROOT) ? 1 : 0);
   const int left = level * kIndent + 3 + ImageSlotWidth();
   const QFont font = GetFont() ? GetFont()->font() : widget()->font();
   const int width = QFontMetrics(font).horizontalAdvance(n->text) + 6;
@@ -332,7 +332,7 @@ int CTreeCtrl::ImageSlotWidth() const { return m_images ? m_images->GetImageSize
 
 HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) {
   if (flags) *flags = TVHT_NOWHERE;
-  const std::vector<Node*> nodes = visibleNodes();
+  const std::vector<Node*> nodes = VisibleNodes();
   const int row = m_top + point.y / GetItemHeight();
   if (point.y < 0 || row >= int(nodes.size())) return nullptr;
   const HTREEITEM item = handleOf(nodes[std::size_t(row)]);
@@ -353,11 +353,11 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) {
   return item;
 }
 
-void CTreeCtrl::clampScroll() {
+void CTreeCtrl::ClampScroll() {
   RECT client;
   GetClientRect(&client);
   const int page = std::max(1, int(client.bottom) / GetItemHeight());
-  m_top = std::clamp(m_top, 0, std::max(0, int(visibleNodes().size()) - page));
+  m_top = std::clamp(m_top, 0, std::max(0, int(VisibleNodes().size()) - page));
 }
 
 void CTreeCtrl::paint(CDC* dc) {
@@ -386,7 +386,7 @@ void CTreeCtrl::paint(CDC* dc) {
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto paintWith = [this](CDC* dc) { paint(dc); };
   if (const auto answer =
-          port::ui::AnswerSelfPaintedMessage(*this, controlFocusPolicy(), message, wParam, lParam, paintWith))
+          port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -412,7 +412,7 @@ LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEWHEEL:
       m_top -= (SHORT(HIWORD(DWORD(wParam))) / 120) * 3;
-      clampScroll();
+      ClampScroll();
       Invalidate();
       return 0;
     case WM_SETFOCUS:

@@ -121,7 +121,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
   if (!request) return FALSE;
   CWnd* window = CWnd::FromHandle(request->hwndTrack);
   if (!window) return FALSE;
-  window->trackMouse(request->dwFlags, request->dwHoverTime);
+  window->TrackMouse(request->dwFlags, request->dwHoverTime);
   return TRUE;
 }
 

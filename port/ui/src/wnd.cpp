@@ -238,17 +238,17 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   return m_hWnd ? TRUE : FALSE;
 }
 
-void CWnd::sendDestroyTree() {
+void CWnd::SendDestroyTree() {
   if (!m_hWnd) return;
   Dispatch(WM_DESTROY, 0, 0);
   if (m_widget) {
     for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (WndWidget* w = asWndWidget(child); w && w->owner) w->owner->sendDestroyTree();
+      if (WndWidget* w = asWndWidget(child); w && w->owner) w->owner->SendDestroyTree();
   }
-  detachWindow();
+  DetachWindow();
 }
 
-void CWnd::detachWindow() {
+void CWnd::DetachWindow() {
   port::ui::WindowDestroyed(this);
   port::timerScheduler().stopAll(this);
   port::timerScheduler().stopAll(&m_hoverKey);
@@ -266,7 +266,7 @@ BOOL CWnd::DestroyWindow() {
   port::AssertMainThread();
   if (!m_hWnd) return FALSE;
   WndWidget* widget = m_widget;
-  sendDestroyTree();
+  SendDestroyTree();
   if (widget) {
     widget->hide();
     // A widget handling an event now (this window's or a child's) goes when that is done.
@@ -404,7 +404,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CWnd::restoredByDesktop() {
+void CWnd::RestoredByDesktop() {
   // The window's code runs with the restore; the object goes after it, if it goes.
   const port::ui::HandlerFrame handling(this);
   m_restoredByDesktop = true;
@@ -416,7 +416,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 const CBrush* CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
 
-Qt::FocusPolicy CWnd::controlFocusPolicy() const { return (m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus; }
+Qt::FocusPolicy CWnd::ControlFocusPolicy() const { return (m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus; }
 
 const CBrush* CWnd::PaintParentColours(CDC* dc, UINT kind) {
   dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
@@ -456,7 +456,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
   return port::timerScheduler().stop(this, id) ? TRUE : FALSE;
 }
 
-void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
+void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
   auto& scheduler = port::timerScheduler();
   if (flags & TME_CANCEL) {
     if (flags & TME_HOVER) {
@@ -480,7 +480,7 @@ void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
   }
 }
 
-void CWnd::mouseLeft() {
+void CWnd::MouseLeft() {
   m_trackHover = false;
   port::timerScheduler().stop(&m_hoverKey, 1);
   if (!m_trackLeave || !m_hWnd) return;

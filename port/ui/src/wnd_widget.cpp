@@ -55,7 +55,7 @@ WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidge
 
 WndWidget::~WndWidget() {
   // Deleted by Qt with its parent widget rather than by DestroyWindow.
-  if (owner) owner->sendDestroyTree();
+  if (owner) owner->SendDestroyTree();
   liveWidgets().erase(this);
 }
 
@@ -108,7 +108,7 @@ void WndWidget::mouseMoveEvent(QMouseEvent* e) {
   if (owner) owner->Dispatch(WM_MOUSEMOVE, keyState(e->buttons(), e->modifiers()), pointParam(e->position().toPoint()));
 }
 
-bool WndWidget::buttonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press) {
+bool WndWidget::ButtonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press) {
   if (!owner) return false;
   const QPoint global = e->globalPosition().toPoint();
   if (isWindow() && press) {
@@ -130,23 +130,23 @@ bool WndWidget::buttonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage
 
 void WndWidget::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton)
-    buttonMessage(e, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, true);
+    ButtonMessage(e, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, true);
   else if (e->button() == Qt::RightButton)
-    buttonMessage(e, WM_RBUTTONDOWN, WM_NCRBUTTONDOWN, true);
+    ButtonMessage(e, WM_RBUTTONDOWN, WM_NCRBUTTONDOWN, true);
 }
 
 void WndWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton)
-    buttonMessage(e, WM_LBUTTONUP, WM_NCLBUTTONDOWN, false);
-  else if (e->button() == Qt::RightButton && buttonMessage(e, WM_RBUTTONUP, WM_NCRBUTTONDOWN, false) && owner)
+    ButtonMessage(e, WM_LBUTTONUP, WM_NCLBUTTONDOWN, false);
+  else if (e->button() == Qt::RightButton && ButtonMessage(e, WM_RBUTTONUP, WM_NCRBUTTONDOWN, false) && owner)
     owner->Dispatch(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner->m_hWnd), pointParam(e->globalPosition().toPoint()));
 }
 
 void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton)
-    buttonMessage(e, WM_LBUTTONDBLCLK, WM_NCLBUTTONDBLCLK, true);
+    ButtonMessage(e, WM_LBUTTONDBLCLK, WM_NCLBUTTONDBLCLK, true);
   else if (e->button() == Qt::RightButton)
-    buttonMessage(e, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, true);
+    ButtonMessage(e, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, true);
 }
 
 void WndWidget::wheelEvent(QWheelEvent* e) {
@@ -157,7 +157,7 @@ void WndWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void WndWidget::leaveEvent(QEvent*) {
-  if (owner) owner->mouseLeft();
+  if (owner) owner->MouseLeft();
 }
 
 void WndWidget::keyPressEvent(QKeyEvent* e) {
@@ -226,7 +226,7 @@ void WndWidget::changeEvent(QEvent* e) {
   // The desktop (its task bar, the window manager) restoring a minimised window is the user's
   // restore, which the window hears as SC_RESTORE before the new size.
   const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
-  if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->restoredByDesktop();
+  if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->RestoredByDesktop();
   if (owner) sendSize(this);
 }
 

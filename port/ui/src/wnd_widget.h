@@ -57,7 +57,7 @@ class WndWidget : public QWidget {
  private:
   // A press that a top-level window's hit test gave to the frame: its code, else 0.
   LRESULT m_ncPress = 0;
-  bool buttonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press);
+  bool ButtonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press);
 };
 
 // The MK_ flags of a mouse message's wParam.

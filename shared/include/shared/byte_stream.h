@@ -73,7 +73,7 @@ class CByteStream {
   enum class Mode : BYTE { Fresh, Writing, Reading };
   bool EnterWriting();
   bool EnterReading();
-  bool reserve(DWORD count);
+  bool Reserve(DWORD count);
   bool WriteRaw(const void* data, DWORD count);
   bool ReadRaw(void* out, DWORD count, bool advance);
   void ReleaseReadData();

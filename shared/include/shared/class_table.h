@@ -68,7 +68,7 @@ class AggregatedObject final : public Class {
   ULONG AddRef() override { return m_outer->AddRef(); }
   ULONG Release() override { return m_outer->Release(); }
 
-  IUnknown* inner() { return &m_inner; }
+  IUnknown* InnerUnknown() { return &m_inner; }
 
  private:
   class Inner final : public IUnknown {
@@ -116,8 +116,8 @@ HRESULT CreateAggregated(IUnknown* outer, REFIID riid, void** object) {
   *object = nullptr;
   if (!outer || riid != uuidof<IUnknown>()) return CLASS_E_NOAGGREGATION;
   auto* made = new AggregatedObject<Class, lock>(outer);
-  *object = made->inner();
-  made->inner()->AddRef();
+  *object = made->InnerUnknown();
+  made->InnerUnknown()->AddRef();
   return S_OK;
 }
 

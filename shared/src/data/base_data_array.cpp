@@ -27,7 +27,7 @@ HRESULT CBaseArray::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-HRESULT CBaseArray::element(UINT index, BYTE type, const Value** value) const {
+HRESULT CBaseArray::Element(UINT index, BYTE type, const Value** value) const {
   *value = nullptr;
   if (index >= m_items.size()) return E_INVALIDARG;
   if (type != m_type) return E_BD_TYPEMISMATCH;
@@ -39,7 +39,7 @@ template <typename T>
 HRESULT CBaseArray::GetScalar(UINT index, BYTE type, T* value) const {
   if (!value) return E_INVALIDARG;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, type, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, type, &v); FAILED(hr)) return hr;
   *value = ScalarAs<T>(*v);
   return S_OK;
 }
@@ -48,7 +48,7 @@ HRESULT CBaseArray::GetStr(UINT index, BSTR* value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_STR, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_STR, &v); FAILED(hr)) return hr;
   return NewBstrWith(std::get<QString>(*v), value);
 }
 
@@ -56,7 +56,7 @@ HRESULT CBaseArray::GetMem(UINT index, IBuffer** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_MEM, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_MEM, &v); FAILED(hr)) return hr;
   return NewBufferWith(std::get<QByteArray>(*v), value);
 }
 
@@ -64,7 +64,7 @@ HRESULT CBaseArray::GetUnknown(UINT index, REFIID, void** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_UNKNOWN, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_UNKNOWN, &v); FAILED(hr)) return hr;
   *value = ComPtr<IUnknown>(std::get<ComPtr<IUnknown>>(*v)).detach();
   return S_OK;
 }
@@ -72,7 +72,7 @@ HRESULT CBaseArray::GetUnknown(UINT index, REFIID, void** value) {
 HRESULT CBaseArray::GetGuid(UINT index, GUID* value) {
   if (!value) return E_INVALIDARG;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_GUID, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_GUID, &v); FAILED(hr)) return hr;
   *value = std::get<GUID>(*v);
   return S_OK;
 }
@@ -80,7 +80,7 @@ HRESULT CBaseArray::GetGuid(UINT index, GUID* value) {
 HRESULT CBaseArray::GetInt64(UINT index, INT64* value) {
   if (!value) return E_INVALIDARG;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_INT64, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_INT64, &v); FAILED(hr)) return hr;
   *value = std::get<INT64>(*v);
   return S_OK;
 }
@@ -109,7 +109,7 @@ HRESULT CBaseArray::GetData(UINT index, IBaseData** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_DATA, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_DATA, &v); FAILED(hr)) return hr;
   *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(*v)).detach();
   return S_OK;
 }
@@ -118,7 +118,7 @@ HRESULT CBaseArray::GetArray(UINT index, IBaseArray** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Value* v = nullptr;
-  if (const HRESULT hr = element(index, BVT_ARRAY, &v); FAILED(hr)) return hr;
+  if (const HRESULT hr = Element(index, BVT_ARRAY, &v); FAILED(hr)) return hr;
   *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(*v)).detach();
   return S_OK;
 }
@@ -200,7 +200,7 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
 
 HRESULT CBaseArray::InsertUnknown(UINT index, REFIID, IUnknown* value) {
   if (!value) return E_INVALIDARG;
-  return insert(index, BVT_UNKNOWN, ComPtr<IUnknown>(value));
+  return Insert(index, BVT_UNKNOWN, ComPtr<IUnknown>(value));
 }
 
 HRESULT CBaseArray::InsertNewData(UINT index, IBaseData** value) {
@@ -214,7 +214,7 @@ HRESULT CBaseArray::InsertNewData(UINT index, IBaseData** value) {
 
 HRESULT CBaseArray::InsertData(UINT index, IBaseData* value) {
   if (!value) return E_INVALIDARG;
-  return insert(index, BVT_DATA, ComPtr<IBaseData>(value));
+  return Insert(index, BVT_DATA, ComPtr<IBaseData>(value));
 }
 
 HRESULT CBaseArray::InsertNewArray(UINT index, IBaseArray** value) {
@@ -229,7 +229,7 @@ HRESULT CBaseArray::InsertNewArray(UINT index, IBaseArray** value) {
 HRESULT CBaseArray::InsertArray(UINT index, IBaseArray* value) {
   // An array that held itself could never be packed, copied or freed.
   if (!value || value == static_cast<IBaseArray*>(this)) return E_INVALIDARG;
-  return insert(index, BVT_ARRAY, ComPtr<IBaseArray>(value));
+  return Insert(index, BVT_ARRAY, ComPtr<IBaseArray>(value));
 }
 
 HRESULT CBaseArray::LoadFromBuffer(IBuffer* buffer) {
@@ -268,7 +268,7 @@ HRESULT CBaseArray::LoadText(LPCWSTR text) {
 
 HRESULT CBaseArray::ParseText(LPCWSTR position, LPCWSTR* end) { return ParseArrayText(*this, position, end, 0); }
 
-HRESULT CBaseArray::insert(UINT index, BYTE type, Value&& value) {
+HRESULT CBaseArray::Insert(UINT index, BYTE type, Value&& value) {
   if (m_type != BVT_NONE && m_type != type) return E_BD_TYPEMISMATCH;
   if (m_items.size() >= 0xFFFFFFFFu) return E_OUTOFMEMORY;
   if (m_items.size() == m_items.capacity())

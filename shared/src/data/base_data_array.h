@@ -34,38 +34,38 @@ class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, I
   HRESULT GetArray(UINT index, IBaseArray** value) override;
   HRESULT Compare(IBaseArray* other) override;
   HRESULT CopyTo(IBaseArray* destination) override;
-  HRESULT AddBool(BOOL value) override { return add(BVT_BOOL, BoolBits(value)); }
-  HRESULT AddByte(BYTE value) override { return add(BVT_BYTE, DWORD(value)); }
-  HRESULT AddChar(CHAR value) override { return add(BVT_CHAR, CharBits(value)); }
-  HRESULT AddWord(WORD value) override { return add(BVT_WORD, DWORD(value)); }
-  HRESULT AddShort(SHORT value) override { return add(BVT_SHORT, ShortBits(value)); }
-  HRESULT AddDword(DWORD value) override { return add(BVT_DWORD, value); }
-  HRESULT AddInt(INT value) override { return add(BVT_INT, DWORD(value)); }
-  HRESULT AddStr(LPCWSTR text) override { return add(BVT_STR, TextOf(text)); }
-  HRESULT AddMem(IBuffer* value) override { return add(BVT_MEM, BytesOf(value)); }
+  HRESULT AddBool(BOOL value) override { return Add(BVT_BOOL, BoolBits(value)); }
+  HRESULT AddByte(BYTE value) override { return Add(BVT_BYTE, DWORD(value)); }
+  HRESULT AddChar(CHAR value) override { return Add(BVT_CHAR, CharBits(value)); }
+  HRESULT AddWord(WORD value) override { return Add(BVT_WORD, DWORD(value)); }
+  HRESULT AddShort(SHORT value) override { return Add(BVT_SHORT, ShortBits(value)); }
+  HRESULT AddDword(DWORD value) override { return Add(BVT_DWORD, value); }
+  HRESULT AddInt(INT value) override { return Add(BVT_INT, DWORD(value)); }
+  HRESULT AddStr(LPCWSTR text) override { return Add(BVT_STR, TextOf(text)); }
+  HRESULT AddMem(IBuffer* value) override { return Add(BVT_MEM, BytesOf(value)); }
   HRESULT AddUnknown(REFIID iid, IUnknown* value) override { return InsertUnknown(kAppend, iid, value); }
   HRESULT CreateData(IBaseData** value) override { return InsertNewData(kAppend, value); }
   HRESULT AddData(IBaseData* value) override { return InsertData(kAppend, value); }
   HRESULT CreateArray(IBaseArray** value) override { return InsertNewArray(kAppend, value); }
   HRESULT AddArray(IBaseArray* value) override { return InsertArray(kAppend, value); }
-  HRESULT AddGuid(REFGUID value) override { return add(BVT_GUID, value); }
-  HRESULT AddInt64(INT64 value) override { return add(BVT_INT64, value); }
-  HRESULT InsertBool(UINT index, BOOL value) override { return insert(index, BVT_BOOL, BoolBits(value)); }
-  HRESULT InsertByte(UINT index, BYTE value) override { return insert(index, BVT_BYTE, DWORD(value)); }
-  HRESULT InsertChar(UINT index, CHAR value) override { return insert(index, BVT_CHAR, CharBits(value)); }
-  HRESULT InsertWord(UINT index, WORD value) override { return insert(index, BVT_WORD, DWORD(value)); }
-  HRESULT InsertShort(UINT index, SHORT value) override { return insert(index, BVT_SHORT, ShortBits(value)); }
-  HRESULT InsertDword(UINT index, DWORD value) override { return insert(index, BVT_DWORD, value); }
-  HRESULT InsertInt(UINT index, INT value) override { return insert(index, BVT_INT, DWORD(value)); }
-  HRESULT InsertStr(UINT index, LPCWSTR text) override { return insert(index, BVT_STR, TextOf(text)); }
-  HRESULT InsertMem(UINT index, IBuffer* value) override { return insert(index, BVT_MEM, BytesOf(value)); }
+  HRESULT AddGuid(REFGUID value) override { return Add(BVT_GUID, value); }
+  HRESULT AddInt64(INT64 value) override { return Add(BVT_INT64, value); }
+  HRESULT InsertBool(UINT index, BOOL value) override { return Insert(index, BVT_BOOL, BoolBits(value)); }
+  HRESULT InsertByte(UINT index, BYTE value) override { return Insert(index, BVT_BYTE, DWORD(value)); }
+  HRESULT InsertChar(UINT index, CHAR value) override { return Insert(index, BVT_CHAR, CharBits(value)); }
+  HRESULT InsertWord(UINT index, WORD value) override { return Insert(index, BVT_WORD, DWORD(value)); }
+  HRESULT InsertShort(UINT index, SHORT value) override { return Insert(index, BVT_SHORT, ShortBits(value)); }
+  HRESULT InsertDword(UINT index, DWORD value) override { return Insert(index, BVT_DWORD, value); }
+  HRESULT InsertInt(UINT index, INT value) override { return Insert(index, BVT_INT, DWORD(value)); }
+  HRESULT InsertStr(UINT index, LPCWSTR text) override { return Insert(index, BVT_STR, TextOf(text)); }
+  HRESULT InsertMem(UINT index, IBuffer* value) override { return Insert(index, BVT_MEM, BytesOf(value)); }
   HRESULT InsertUnknown(UINT index, REFIID iid, IUnknown* value) override;
   HRESULT InsertNewData(UINT index, IBaseData** value) override;
   HRESULT InsertData(UINT index, IBaseData* value) override;
   HRESULT InsertNewArray(UINT index, IBaseArray** value) override;
   HRESULT InsertArray(UINT index, IBaseArray* value) override;
-  HRESULT InsertGuid(UINT index, REFGUID value) override { return insert(index, BVT_GUID, value); }
-  HRESULT InsertInt64(UINT index, INT64 value) override { return insert(index, BVT_INT64, value); }
+  HRESULT InsertGuid(UINT index, REFGUID value) override { return Insert(index, BVT_GUID, value); }
+  HRESULT InsertInt64(UINT index, INT64 value) override { return Insert(index, BVT_INT64, value); }
   HRESULT LoadFromBuffer(IBuffer* buffer) override;
   HRESULT LoadFromBytes(DWORD size, const BYTE* bytes) override;
   HRESULT RemoveAt(UINT index) override;
@@ -79,17 +79,17 @@ class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, I
   HRESULT ParseText(LPCWSTR position, LPCWSTR* end) override;
 
   // For the readers and writers of this library.
-  BYTE type() const { return m_type; }
-  const std::vector<Value>& items() const { return m_items; }
+  BYTE Type() const { return m_type; }
+  const std::vector<Value>& Items() const { return m_items; }
   // Appends a value; refused when the array already holds another type.
-  HRESULT add(BYTE type, Value&& value) { return insert(kAppend, type, std::move(value)); }
-  HRESULT insert(UINT index, BYTE type, Value&& value);
+  HRESULT Add(BYTE type, Value&& value) { return Insert(kAppend, type, std::move(value)); }
+  HRESULT Insert(UINT index, BYTE type, Value&& value);
 
  private:
   ~CBaseArray() override = default;
   static constexpr UINT kAppend = 0xFFFFFFFFu;
 
-  HRESULT element(UINT index, BYTE type, const Value** value) const;
+  HRESULT Element(UINT index, BYTE type, const Value** value) const;
   template <typename T>
   HRESULT GetScalar(UINT index, BYTE type, T* value) const;
 

@@ -29,44 +29,44 @@ HRESULT CBaseData::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-void FieldIndex::place(std::size_t hash, std::size_t position) {
+void FieldIndex::Place(std::size_t hash, std::size_t position) {
   const std::size_t mask = m_slots.size() - 1;
   std::size_t s = hash & mask;
   while (m_slots[s] != 0) s = (s + 1) & mask;
   m_slots[s] = std::uint16_t(position + 1);
 }
 
-void FieldIndex::build(const std::vector<Field>& fields, std::size_t room) {
+void FieldIndex::Build(const std::vector<Field>& fields, std::size_t room) {
   // At most half full, so probes stay short.
   std::size_t size = 32;
   while (size < room * 2) size *= 2;
   m_slots.assign(size, 0);
-  for (std::size_t i = 0; i < fields.size(); ++i) place(fields[i].name.hash(), i);
+  for (std::size_t i = 0; i < fields.size(); ++i) Place(fields[i].name.hash(), i);
 }
 
-void FieldIndex::rebuild(const std::vector<Field>& fields) {
+void FieldIndex::Rebuild(const std::vector<Field>& fields) {
   if (fields.size() <= kScanLimit)
     clear();
   else
-    build(fields, fields.size());
+    Build(fields, fields.size());
 }
 
-void FieldIndex::reserve(const std::vector<Field>& fields, std::size_t count) {
-  if (count > kScanLimit && m_slots.size() < count * 2) build(fields, count);
+void FieldIndex::Reserve(const std::vector<Field>& fields, std::size_t count) {
+  if (count > kScanLimit && m_slots.size() < count * 2) Build(fields, count);
 }
 
-void FieldIndex::appended(const std::vector<Field>& fields) {
+void FieldIndex::Appended(const std::vector<Field>& fields) {
   if (m_slots.size() >= fields.size() * 2)
-    place(fields.back().name.hash(), fields.size() - 1);
+    Place(fields.back().name.hash(), fields.size() - 1);
   else if (fields.size() > kScanLimit)
-    rebuild(fields);
+    Rebuild(fields);
 }
 
-int CBaseData::position(std::u16string_view name, std::size_t hash) const {
-  return m_index.find(m_fields, hash, [&](const NameAtom& n) { return n.hash() == hash && n.text() == name; });
+int CBaseData::Position(std::u16string_view name, std::size_t hash) const {
+  return m_index.Find(m_fields, hash, [&](const NameAtom& n) { return n.hash() == hash && n.Text() == name; });
 }
 
-HRESULT CBaseData::lookup(LPCWSTR name, BYTE type, const Field** field) const {
+HRESULT CBaseData::Lookup(LPCWSTR name, BYTE type, const Field** field) const {
   *field = nullptr;
   if (!name) return E_INVALIDARG;
   const int at = position(NameOf(name));
@@ -81,7 +81,7 @@ template <typename T>
 HRESULT CBaseData::GetScalar(LPCWSTR name, BYTE type, T* value) const {
   if (!value) return E_INVALIDARG;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, type, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, type, &field); FAILED(hr)) return hr;
   *value = ScalarAs<T>(field->value);
   return S_OK;
 }
@@ -98,7 +98,7 @@ HRESULT CBaseData::GetStr(LPCWSTR name, BSTR* value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_STR, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_STR, &field); FAILED(hr)) return hr;
   return NewBstrWith(std::get<QString>(field->value), value);
 }
 
@@ -106,7 +106,7 @@ HRESULT CBaseData::GetMem(LPCWSTR name, IBuffer** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_MEM, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_MEM, &field); FAILED(hr)) return hr;
   return NewBufferWith(std::get<QByteArray>(field->value), value);
 }
 
@@ -114,7 +114,7 @@ HRESULT CBaseData::GetUnknown(LPCWSTR name, REFIID iid, void** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_UNKNOWN, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_UNKNOWN, &field); FAILED(hr)) return hr;
   IUnknown* stored = std::get<ComPtr<IUnknown>>(field->value).get();
   return stored ? stored->QueryInterface(iid, value) : S_OK;
 }
@@ -122,7 +122,7 @@ HRESULT CBaseData::GetUnknown(LPCWSTR name, REFIID iid, void** value) {
 HRESULT CBaseData::GetGuid(LPCWSTR name, GUID* value) {
   if (!value) return E_INVALIDARG;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_GUID, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_GUID, &field); FAILED(hr)) return hr;
   *value = std::get<GUID>(field->value);
   return S_OK;
 }
@@ -130,7 +130,7 @@ HRESULT CBaseData::GetGuid(LPCWSTR name, GUID* value) {
 HRESULT CBaseData::GetInt64(LPCWSTR name, INT64* value) {
   if (!value) return E_INVALIDARG;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_INT64, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_INT64, &field); FAILED(hr)) return hr;
   *value = std::get<INT64>(field->value);
   return S_OK;
 }
@@ -145,7 +145,7 @@ HRESULT CBaseData::GetData(LPCWSTR name, IBaseData** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_DATA, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_DATA, &field); FAILED(hr)) return hr;
   *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(field->value)).detach();
   return S_OK;
 }
@@ -154,7 +154,7 @@ HRESULT CBaseData::GetArray(LPCWSTR name, IBaseArray** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_ARRAY, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_ARRAY, &field); FAILED(hr)) return hr;
   *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(field->value)).detach();
   return S_OK;
 }
@@ -163,14 +163,14 @@ HRESULT CBaseData::GetType(LPCWSTR name, BYTE* type) {
   if (!type) return E_INVALIDARG;
   *type = BVT_NONE;
   const Field* field = nullptr;
-  if (const HRESULT hr = lookup(name, BVT_NONE, &field); FAILED(hr)) return hr;
+  if (const HRESULT hr = Lookup(name, BVT_NONE, &field); FAILED(hr)) return hr;
   *type = field->type;
   return S_OK;
 }
 
 HRESULT CBaseData::IsType(LPCWSTR name, BYTE type) {
   const Field* field = nullptr;
-  const HRESULT hr = lookup(name, BVT_NONE, &field);
+  const HRESULT hr = Lookup(name, BVT_NONE, &field);
   if (hr == E_INVALIDARG) return hr;
   const BYTE stored = field ? field->type : BYTE(BVT_NONE);
   return stored == type ? S_OK : S_FALSE;
@@ -196,7 +196,7 @@ HRESULT CBaseData::GetName(INT index, BSTR* name) {
   if (!name) return E_INVALIDARG;
   *name = nullptr;
   if (index < 0 || std::size_t(index) >= m_fields.size()) return E_FAIL;
-  const std::u16string& text = m_fields[std::size_t(index)].name.text();
+  const std::u16string& text = m_fields[std::size_t(index)].name.Text();
   *name = SysAllocStringLen(text.data(), UINT(text.size()));
   return *name ? S_OK : E_OUTOFMEMORY;
 }
@@ -207,7 +207,7 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
   if (t_dataCopyDepth > kMaxDepth) return E_FAIL;
   ++t_dataCopyDepth;
   for (const Field& field : m_fields) {
-    LPCWSTR name = field.name.text().c_str();
+    LPCWSTR name = field.name.Text().c_str();
     (void)destination->Remove(name, BVT_NONE);
     const Value& v = field.value;
     switch (field.type) {
@@ -270,7 +270,7 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
 }
 
 HRESULT CBaseData::SetUnknown(LPCWSTR name, REFIID, IUnknown* value) {
-  return set(name, BVT_UNKNOWN, ComPtr<IUnknown>(value));
+  return Set(name, BVT_UNKNOWN, ComPtr<IUnknown>(value));
 }
 
 HRESULT CBaseData::CreateData(LPCWSTR name, IBaseData** value) {
@@ -285,7 +285,7 @@ HRESULT CBaseData::CreateData(LPCWSTR name, IBaseData** value) {
 HRESULT CBaseData::SetData(LPCWSTR name, IBaseData* value) {
   // An object that held itself could never be packed, copied or freed.
   if (!value || value == static_cast<IBaseData*>(this)) return E_INVALIDARG;
-  return set(name, BVT_DATA, ComPtr<IBaseData>(value));
+  return Set(name, BVT_DATA, ComPtr<IBaseData>(value));
 }
 
 HRESULT CBaseData::CreateArray(LPCWSTR name, IBaseArray** value) {
@@ -299,7 +299,7 @@ HRESULT CBaseData::CreateArray(LPCWSTR name, IBaseArray** value) {
 
 HRESULT CBaseData::SetArray(LPCWSTR name, IBaseArray* value) {
   if (!value) return E_INVALIDARG;
-  return set(name, BVT_ARRAY, ComPtr<IBaseArray>(value));
+  return Set(name, BVT_ARRAY, ComPtr<IBaseArray>(value));
 }
 
 HRESULT CBaseData::LoadFromBuffer(IBuffer* buffer) {
@@ -319,7 +319,7 @@ HRESULT CBaseData::Remove(LPCWSTR name, BYTE type) {
   if (at < 0) return S_OK;
   if (type != BVT_NONE && m_fields[std::size_t(at)].type != type) return E_BD_TYPEMISMATCH;
   m_fields.erase(m_fields.begin() + at);
-  m_index.rebuild(m_fields);
+  m_index.Rebuild(m_fields);
   return S_OK;
 }
 
@@ -351,22 +351,22 @@ HRESULT CBaseData::StoreAt(int at, BYTE type, Value&& value, MakeName makeName) 
   }
   if (m_fields.size() >= kMaxFields) return E_OUTOFMEMORY;
   m_fields.push_back(Field{makeName(), type, std::move(value)});
-  m_index.appended(m_fields);
+  m_index.Appended(m_fields);
   return S_OK;
 }
 
-HRESULT CBaseData::store(NameAtom&& name, BYTE type, Value&& value) {
-  const int at = m_index.find(m_fields, name.hash(), [&](const NameAtom& n) { return n == name; });
+HRESULT CBaseData::Store(NameAtom&& name, BYTE type, Value&& value) {
+  const int at = m_index.Find(m_fields, name.hash(), [&](const NameAtom& n) { return n == name; });
   return StoreAt(at, type, std::move(value), [&] { return std::move(name); });
 }
 
-HRESULT CBaseData::set(LPCWSTR name, BYTE type, Value&& value) {
+HRESULT CBaseData::Set(LPCWSTR name, BYTE type, Value&& value) {
   if (!name) return E_INVALIDARG;
   const std::u16string_view text = NameOf(name);
   if (text.size() > kMaxNameUnits) return E_INVALIDARG;
   const std::size_t hash = HashName(text);
   // A field already there takes the value without interning its name again.
-  return StoreAt(position(text, hash), type, std::move(value), [&] { return NameAtom::Intern(text, hash); });
+  return StoreAt(Position(text, hash), type, std::move(value), [&] { return NameAtom::Intern(text, hash); });
 }
 
 }  // namespace BaseData::detail

@@ -32,7 +32,7 @@ class FieldIndex {
 
   // The position of the first field that `matches`, or -1.
   template <typename Match>
-  int find(const std::vector<Field>& fields, std::size_t hash, Match matches) const {
+  int Find(const std::vector<Field>& fields, std::size_t hash, Match matches) const {
     if (m_slots.empty()) {
       for (std::size_t i = 0; i < fields.size(); ++i)
         if (matches(fields[i].name)) return int(i);
@@ -46,16 +46,16 @@ class FieldIndex {
     }
   }
   // After a field was appended.
-  void appended(const std::vector<Field>& fields);
+  void Appended(const std::vector<Field>& fields);
   // After any other change of positions.
-  void rebuild(const std::vector<Field>& fields);
+  void Rebuild(const std::vector<Field>& fields);
   // Room for `count` fields, so that appending them never rebuilds.
-  void reserve(const std::vector<Field>& fields, std::size_t count);
+  void Reserve(const std::vector<Field>& fields, std::size_t count);
   void clear() { std::vector<std::uint16_t>().swap(m_slots); }
 
  private:
-  void place(std::size_t hash, std::size_t position);
-  void build(const std::vector<Field>& fields, std::size_t room);
+  void Place(std::size_t hash, std::size_t position);
+  void Build(const std::vector<Field>& fields, std::size_t room);
 
   std::vector<std::uint16_t> m_slots;
 };
@@ -89,22 +89,22 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   HRESULT GetCount(INT* count) override;
   HRESULT GetName(INT index, BSTR* name) override;
   HRESULT CopyTo(IBaseData* destination) override;
-  HRESULT SetBool(LPCWSTR name, BOOL value) override { return set(name, BVT_BOOL, BoolBits(value)); }
-  HRESULT SetByte(LPCWSTR name, BYTE value) override { return set(name, BVT_BYTE, DWORD(value)); }
-  HRESULT SetChar(LPCWSTR name, CHAR value) override { return set(name, BVT_CHAR, CharBits(value)); }
-  HRESULT SetWord(LPCWSTR name, WORD value) override { return set(name, BVT_WORD, DWORD(value)); }
-  HRESULT SetShort(LPCWSTR name, SHORT value) override { return set(name, BVT_SHORT, ShortBits(value)); }
-  HRESULT SetDword(LPCWSTR name, DWORD value) override { return set(name, BVT_DWORD, value); }
-  HRESULT SetInt(LPCWSTR name, INT value) override { return set(name, BVT_INT, DWORD(value)); }
-  HRESULT SetStr(LPCWSTR name, LPCWSTR text) override { return set(name, BVT_STR, TextOf(text)); }
-  HRESULT SetMem(LPCWSTR name, IBuffer* value) override { return set(name, BVT_MEM, BytesOf(value)); }
+  HRESULT SetBool(LPCWSTR name, BOOL value) override { return Set(name, BVT_BOOL, BoolBits(value)); }
+  HRESULT SetByte(LPCWSTR name, BYTE value) override { return Set(name, BVT_BYTE, DWORD(value)); }
+  HRESULT SetChar(LPCWSTR name, CHAR value) override { return Set(name, BVT_CHAR, CharBits(value)); }
+  HRESULT SetWord(LPCWSTR name, WORD value) override { return Set(name, BVT_WORD, DWORD(value)); }
+  HRESULT SetShort(LPCWSTR name, SHORT value) override { return Set(name, BVT_SHORT, ShortBits(value)); }
+  HRESULT SetDword(LPCWSTR name, DWORD value) override { return Set(name, BVT_DWORD, value); }
+  HRESULT SetInt(LPCWSTR name, INT value) override { return Set(name, BVT_INT, DWORD(value)); }
+  HRESULT SetStr(LPCWSTR name, LPCWSTR text) override { return Set(name, BVT_STR, TextOf(text)); }
+  HRESULT SetMem(LPCWSTR name, IBuffer* value) override { return Set(name, BVT_MEM, BytesOf(value)); }
   HRESULT SetUnknown(LPCWSTR name, REFIID iid, IUnknown* value) override;
   HRESULT CreateData(LPCWSTR name, IBaseData** value) override;
   HRESULT SetData(LPCWSTR name, IBaseData* value) override;
   HRESULT CreateArray(LPCWSTR name, IBaseArray** value) override;
   HRESULT SetArray(LPCWSTR name, IBaseArray* value) override;
-  HRESULT SetGuid(LPCWSTR name, REFGUID value) override { return set(name, BVT_GUID, value); }
-  HRESULT SetInt64(LPCWSTR name, INT64 value) override { return set(name, BVT_INT64, value); }
+  HRESULT SetGuid(LPCWSTR name, REFGUID value) override { return Set(name, BVT_GUID, value); }
+  HRESULT SetInt64(LPCWSTR name, INT64 value) override { return Set(name, BVT_INT64, value); }
   HRESULT LoadFromBuffer(IBuffer* buffer) override;
   HRESULT LoadFromBytes(DWORD size, const BYTE* bytes) override;
   HRESULT GetSubData(LPCWSTR name, IBaseData** value) override { return GetData(name, value); }
@@ -117,12 +117,12 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   HRESULT ParseText(LPCWSTR position, LPCWSTR* end) override;
 
   // For the readers and writers of this library.
-  const std::vector<Field>& fields() const { return m_fields; }
+  const std::vector<Field>& Fields() const { return m_fields; }
   // Stores a value under an interned name: replaces a field of the same type in place,
   // refuses one of another type, appends otherwise.
-  HRESULT store(NameAtom&& name, BYTE type, Value&& value);
+  HRESULT Store(NameAtom&& name, BYTE type, Value&& value);
   // Checks and interns the name, then stores.
-  HRESULT set(LPCWSTR name, BYTE type, Value&& value);
+  HRESULT Set(LPCWSTR name, BYTE type, Value&& value);
   void ClearFields() {
     m_fields.clear();
     m_index.clear();
@@ -130,16 +130,16 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   // Room for this many fields, for readers that know the count in advance.
   void ReserveFields(std::size_t count) {
     m_fields.reserve(std::min(count, kMaxFields));
-    m_index.reserve(m_fields, m_fields.capacity());
+    m_index.Reserve(m_fields, m_fields.capacity());
   }
 
  private:
   ~CBaseData() override = default;
 
   // The field of that name (and type, unless 0), or an error result.
-  HRESULT lookup(LPCWSTR name, BYTE type, const Field** field) const;
-  int position(std::u16string_view name, std::size_t hash) const;
-  int position(std::u16string_view name) const { return position(name, HashName(name)); }
+  HRESULT Lookup(LPCWSTR name, BYTE type, const Field** field) const;
+  int Position(std::u16string_view name, std::size_t hash) const;
+  int position(std::u16string_view name) const { return Position(name, HashName(name)); }
   template <typename MakeName>
   HRESULT StoreAt(int at, BYTE type, Value&& value, MakeName makeName);
   template <typename T>

@@ -32,7 +32,7 @@ void CByteStream::ReleaseReadData() {
 
 // Grows by whole growth steps, always at least one byte more than needed; the block
 // keeps two zero bytes past its capacity.
-bool CByteStream::reserve(DWORD count) {
+bool CByteStream::Reserve(DWORD count) {
   const std::int64_t free = std::int64_t(m_capacity) - m_written - count;
   if (free >= 0) return true;
   const std::uint64_t capacity = m_capacity + std::uint64_t(m_growthStep) * (std::uint64_t(-free) / m_growthStep + 1);
@@ -49,7 +49,7 @@ bool CByteStream::reserve(DWORD count) {
 bool CByteStream::WriteRaw(const void* data, DWORD count) {
   if (!EnterWriting()) return false;
   if (count == 0) return true;
-  if (!data || !reserve(count)) return false;
+  if (!data || !Reserve(count)) return false;
   std::memcpy(m_block + m_written, data, count);
   m_written += count;
   return true;
@@ -82,18 +82,18 @@ bool CByteStream::WriteBuffer(const CBuffer& buffer) { return WriteRaw(buffer.Ge
 bool CByteStream::WriteBufferWithLength(const CBuffer& buffer, bool bigEndian) {
   const DWORD size = buffer.GetSize();
   if (m_mode == Mode::Reading || size > 0xFFFF) return false;
-  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(buffer.GetData(), size);
+  return Reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(buffer.GetData(), size);
 }
 
 bool CByteStream::WriteText(const QByteArray& text, BYTE terminator) {
   if (m_mode == Mode::Reading || text.size() > 0xFFFFFFF0) return false;
-  return reserve(DWORD(text.size()) + 1) && WriteRaw(text.constData(), DWORD(text.size())) && WriteU8(terminator);
+  return Reserve(DWORD(text.size()) + 1) && WriteRaw(text.constData(), DWORD(text.size())) && WriteU8(terminator);
 }
 
 bool CByteStream::WriteTextWithLength(const QByteArray& text, bool bigEndian) {
   if (m_mode == Mode::Reading || text.size() > 0xFFFF) return false;
   const DWORD size = DWORD(text.size());
-  return reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(text.constData(), size);
+  return Reserve(size + 2) && WriteU16(WORD(size), bigEndian) && WriteRaw(text.constData(), size);
 }
 
 bool CByteStream::TakeBuffer(CBuffer& holder) {

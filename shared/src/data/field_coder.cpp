@@ -273,10 +273,10 @@ bool IsTextKind(int kind) { return kind == kTextZ || kind == kTextFixed; }
 // Texts and bytes go into the reply object, which is the library's own, without a copy more.
 HRESULT StoreText(BaseData::detail::CBaseData& data, LPCWSTR name, QString text) {
   if (text.isNull()) text = QStringLiteral("");  // as a text set through the interface
-  return data.set(name, BVT_STR, std::move(text));
+  return data.Set(name, BVT_STR, std::move(text));
 }
 HRESULT StoreBytes(BaseData::detail::CBaseData& data, LPCWSTR name, QByteArray bytes) {
-  return data.set(name, BVT_MEM, std::move(bytes));
+  return data.Set(name, BVT_MEM, std::move(bytes));
 }
 // The elements of arrays of objects are reached through the interface.
 HRESULT StoreText(IBaseData& data, LPCWSTR name, const QString& text) {

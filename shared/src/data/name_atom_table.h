@@ -43,12 +43,12 @@ class NameAtom {
   static NameAtom Intern(std::u16string_view name, std::size_t hash);
   static NameAtom Intern(std::u16string_view name) { return Intern(name, HashName(name)); }
 
-  const std::u16string& text() const { return m_entry->text; }
+  const std::u16string& Text() const { return m_entry->text; }
   std::size_t hash() const { return m_entry->hash; }
   bool operator==(const NameAtom& other) const {
     if (m_entry == other.m_entry) return true;
     // Interned entries are unique; only a name of its own can equal another entry.
-    return (m_owned || other.m_owned) && hash() == other.hash() && text() == other.text();
+    return (m_owned || other.m_owned) && hash() == other.hash() && Text() == other.Text();
   }
 
  private:

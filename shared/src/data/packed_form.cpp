@@ -294,14 +294,14 @@ HRESULT PackData(const CBaseData& data, IBuffer** out) {
   PackDepthGuard depth;
   if (depth.tooDeep()) return E_FAIL;
   std::size_t expected = 6;
-  for (const Field& field : data.fields())
-    expected += 3 + field.name.text().size() * 2 + ValueBytes(field.type, field.value);
+  for (const Field& field : data.Fields())
+    expected += 3 + field.name.Text().size() * 2 + ValueBytes(field.type, field.value);
   PackWriter w(expected);
   w.append(kObjectMagic, 4);
   w.appendU16(0);
   WORD written = 0;
-  for (const Field& field : data.fields()) {
-    const std::u16string& name = field.name.text();
+  for (const Field& field : data.Fields()) {
+    const std::u16string& name = field.name.Text();
     if (field.type == BVT_UNKNOWN || (!name.empty() && name.front() == u'@')) continue;
     const DWORD nameLength = DWORD(name.size()) * 2;
     w.appendU8(field.type);
@@ -322,14 +322,14 @@ HRESULT PackArray(const CBaseArray& array, IBuffer** out) {
   PackDepthGuard depth;
   if (depth.tooDeep()) return E_FAIL;
   std::size_t expected = 8;
-  for (const Value& value : array.items()) expected += 1 + ValueBytes(array.type(), value);
+  for (const Value& value : array.Items()) expected += 1 + ValueBytes(array.Type(), value);
   PackWriter w(expected);
   w.append(kArrayMagic, 4);
   w.appendU32(0);
   DWORD written = 0;
-  const BYTE type = array.type();
+  const BYTE type = array.Type();
   if (IsValidType(type) && type != BVT_UNKNOWN) {
-    for (const Value& value : array.items()) {
+    for (const Value& value : array.Items()) {
       w.appendU8(type);
       if (!AppendValue(w, type, value, /*scramble=*/false)) return E_FAIL;
       ++written;
@@ -364,7 +364,7 @@ HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {
     ReadValue read = ReadValueBytes(type, p + 7 + nameLength, valueLength, /*scrambled=*/true, depth);
     if (FAILED(read.result)) return read.result;
     // A name repeated with another type drops this record; reading goes on.
-    const HRESULT stored = data.store(NameAtom::Intern(name), type, std::move(read.value));
+    const HRESULT stored = data.Store(NameAtom::Intern(name), type, std::move(read.value));
     if (FAILED(stored) && stored != E_BD_TYPEMISMATCH) return stored;
 
     p += recordLength;
@@ -389,7 +389,7 @@ HRESULT UnpackArray(CBaseArray& array, const BYTE* p, DWORD n, int depth) {
     ReadValue read = ReadValueBytes(type, p + 5, valueLength, /*scrambled=*/false, depth);
     if (FAILED(read.result)) return read.result;
     // An element of another type than the array's is dropped; reading goes on.
-    const HRESULT added = array.add(type, std::move(read.value));
+    const HRESULT added = array.Add(type, std::move(read.value));
     if (FAILED(added) && added != E_BD_TYPEMISMATCH) return added;
     p += valueLength + 5;
     n -= valueLength + 5;

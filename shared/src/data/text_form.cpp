@@ -225,7 +225,7 @@ HRESULT ReadFieldValue(CBaseData& data, const QString& name, Cursor& c, int dept
   if (StartsTyped(c.peek())) {
     std::optional<Typed> typed = ReadTyped(c);
     if (!typed) return E_FAIL;
-    return data.set(n, typed->type, std::move(typed->value));
+    return data.Set(n, typed->type, std::move(typed->value));
   }
   if (c.peek() == u'[')
     return ReadNested(
@@ -240,7 +240,7 @@ HRESULT ReadElement(CBaseArray& array, Cursor& c, int depth) {
   if (StartsTyped(c.peek())) {
     std::optional<Typed> typed = ReadTyped(c);
     if (!typed) return E_FAIL;
-    return array.add(typed->type, std::move(typed->value));
+    return array.Add(typed->type, std::move(typed->value));
   }
   if (c.peek() == u'[')
     return ReadNested(

@@ -57,11 +57,11 @@ LRESULT HttpNotifyWindow::WindowProc(HWND window, UINT message, WPARAM wParam, L
     self->DestroyIfUnused();
     return 0;
   }
-  self->dispatch(id);
+  self->Dispatch(id);
   return 0;
 }
 
-void HttpNotifyWindow::dispatch(DWORD id) {
+void HttpNotifyWindow::Dispatch(DWORD id) {
   std::unique_lock lock(s_mutex);
   const auto it = m_entries.find(id);
   if (it == m_entries.end() || it->second.events.empty()) return;

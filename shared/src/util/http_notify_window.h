@@ -41,7 +41,7 @@ class HttpNotifyWindow {
   };
 
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void dispatch(DWORD id);
+  void Dispatch(DWORD id);
   void DestroyIfUnused();  // with s_mutex held
 
   HWND m_window = nullptr;

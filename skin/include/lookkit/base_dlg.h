@@ -148,7 +148,7 @@ class ZV_API CBaseDlg : public CDialog {
   void ReadPendingPictures();
 
  private:
-  ZV_LOCAL void placeCaptionButtons(bool create);
+  ZV_LOCAL void PlaceCaptionButtons(bool create);
   // Pictures drawn "into the client area" outside painting: shown by the next paint, over
   // the frame, until the one after.
   std::vector<std::pair<CRect, QImage>> m_clientDraws;

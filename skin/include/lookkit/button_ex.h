@@ -85,9 +85,9 @@ class ZV_API CButtonEx : public CButton {
     int width = 0;
     int height = 0;
   };
-  ZV_LOCAL bool takeStrip(const QString (&paths)[5], int set);
+  ZV_LOCAL bool TakeStrip(const QString (&paths)[5], int set);
   CBitmap& strip(int set);
-  ZV_LOCAL static void buildStrip(const PendingStrip& files, CBitmap& strip);
+  ZV_LOCAL static void BuildStrip(const PendingStrip& files, CBitmap& strip);
   ZV_LOCAL void ensureTip();
 
   COLORREF m_textColor = 0;

@@ -62,12 +62,12 @@ class ZV_TEST_API CCheckButton : public CButton {
 
   BOOL Create(const CRect& rect, CWnd* parent, UINT id);
 
-  HRESULT put_uncheckedNormalTexture(const QString& path) { return putTexture(0, path); }
-  HRESULT put_uncheckedHighlightTexture(const QString& path) { return putTexture(1, path); }
-  HRESULT put_uncheckedPushedTexture(const QString& path) { return putTexture(2, path); }
-  HRESULT put_checkedNormalTexture(const QString& path) { return putTexture(3, path); }
-  HRESULT put_checkedHighlightTexture(const QString& path) { return putTexture(4, path); }
-  HRESULT put_checkedPushedTexture(const QString& path) { return putTexture(5, path); }
+  HRESULT put_uncheckedNormalTexture(const QString& path) { return PutTexture(0, path); }
+  HRESULT put_uncheckedHighlightTexture(const QString& path) { return PutTexture(1, path); }
+  HRESULT put_uncheckedPushedTexture(const QString& path) { return PutTexture(2, path); }
+  HRESULT put_checkedNormalTexture(const QString& path) { return PutTexture(3, path); }
+  HRESULT put_checkedHighlightTexture(const QString& path) { return PutTexture(4, path); }
+  HRESULT put_checkedPushedTexture(const QString& path) { return PutTexture(5, path); }
   HRESULT put_font(CFont* font);
   HRESULT put_clrText(COLORREF colour);
   HRESULT get_clrText(COLORREF* colour) const;
@@ -93,9 +93,9 @@ class ZV_TEST_API CCheckButton : public CButton {
   void RelayoutInside();
 
  private:
-  HRESULT putTexture(int state, const QString& path);
+  HRESULT PutTexture(int state, const QString& path);
   void fire(BYTE event);
-  CGFTextDraw& textDraw();
+  CGFTextDraw& TextDraw();
 
   std::unique_ptr<CTexture> m_textures[6];  // states 0 to 5
   CTexture* m_current = nullptr;

@@ -69,9 +69,9 @@ class ZV_TEST_API CDib {
   // Writes a BMP file of the current variant; the number of bytes written, 0 without an image.
   DWORD Save(QIODevice* file) const;
 
-  int currentVariant() const { return m_variantFlags & 3; }
-  bool hasRecoloured() const { return (m_variantFlags & 4) != 0; }
-  bool hasMask() const { return m_mask.has_value(); }
+  int CurrentVariant() const { return m_variantFlags & 3; }
+  bool HasRecoloured() const { return (m_variantFlags & 4) != 0; }
+  bool HasMask() const { return m_mask.has_value(); }
 
  private:
   // A variant's own palette (palette images) or own pixels (24-bit images).
@@ -82,16 +82,16 @@ class ZV_TEST_API CDib {
 
   bool prepare() const;
   void release();
-  bool paletteImage() const;
+  bool PaletteImage() const;
   bool variable() const;
-  const std::vector<lookkit::RgbQuad>& paletteOf(int variant) const;
-  const QByteArray& bitsOf(int variant) const;
-  bool changeable(const lookkit::RgbQuad& colour, int index) const;
-  bool changeable(COLORREF colour) const;
+  const std::vector<lookkit::RgbQuad>& PaletteOf(int variant) const;
+  const QByteArray& BitsOf(int variant) const;
+  bool Changeable(const lookkit::RgbQuad& colour, int index) const;
+  bool Changeable(COLORREF colour) const;
   template <typename Change>
-  Variant derive(int from, Change change) const;
-  void rebuildUnfocused();
-  void invalidate() const { m_painted.reset(); }
+  Variant Derive(int from, Change change) const;
+  void RebuildUnfocused();
+  void Invalidate() const { m_painted.reset(); }
   QImage toImage(int variant) const;
 
   QString m_path;

@@ -35,10 +35,10 @@ struct ZV_TEST_API DibInfo {
   DWORD clrImportant = 0;
 
   int rows() const { return int(height < 0 ? -height : height); }
-  bool bottomUp() const { return height > 0; }
+  bool BottomUp() const { return height > 0; }
   // Bytes of one stored row: a multiple of 4.
-  std::int64_t stride() const { return (std::int64_t(bitCount) * width + 31) / 32 * 4; }
-  bool hasPalette() const { return bitCount <= 8; }
+  std::int64_t Stride() const { return (std::int64_t(bitCount) * width + 31) / 32 * 4; }
+  bool HasPalette() const { return bitCount <= 8; }
 };
 
 struct DibImage {

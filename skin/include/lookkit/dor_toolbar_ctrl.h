@@ -301,22 +301,22 @@ class ZV_API CDORToolBarCtrl : public CWnd {
 
   // For subclasses and tests.
   int hotIndex() const { return m_nHotIndex; }
-  int pressedIndex() const { return m_nPressedIndex; }
-  tagDORButtonInfo& extendButton() { return *m_extendList.front(); }
+  int PressedIndex() const { return m_nPressedIndex; }
+  tagDORButtonInfo& ExtendButton() { return *m_extendList.front(); }
   CToolTipCtrl* toolTip() const { return m_toolTip.get(); }
   COLORREF colour(Colour which) const { return m_colours[which]; }
-  DWORD toolbarStyle() const { return m_dwStyle; }
+  DWORD ToolbarStyle() const { return m_dwStyle; }
 
  protected:
   // The painting the toolbar hands over; it paints the toolbar it is given.
   class Painter;
 
   bool validIndex(int index) const { return index >= 0 && index < int(m_buttons.size()); }
-  bool isVertical() const { return (m_dwStyle & DTBS_VERTICAL) != 0; }
+  bool IsVertical() const { return (m_dwStyle & DTBS_VERTICAL) != 0; }
   // Repaints one button (or the whole toolbar for null).
   ZV_LOCAL void repaintButton(const tagDORButtonInfo* button);
-  ZV_LOCAL void renumber();
-  ZV_LOCAL tagDORButtonInfo* buttonAtHit(int hit);
+  ZV_LOCAL void Renumber();
+  ZV_LOCAL tagDORButtonInfo* ButtonAtHit(int hit);
 
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_buttons;
   std::vector<std::unique_ptr<tagDORButtonInfo>> m_extendList;  // the extend button, alone

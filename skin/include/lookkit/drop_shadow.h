@@ -38,7 +38,7 @@ class CDropShadow {
   COLORREF m_colour = 0;
 
  private:
-  void moveBeside(CWnd* parent);
+  void MoveBeside(CWnd* parent);
 
   std::unique_ptr<CWnd> m_window;
   BYTE m_status = 0;

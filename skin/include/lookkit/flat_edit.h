@@ -37,8 +37,8 @@ class ZV_API CFlatEdit : public CEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void clearPrompt();
-  ZV_LOCAL void showPromptLook();
+  ZV_LOCAL void ClearPrompt();
+  ZV_LOCAL void ShowPromptLook();
 
   COLORREF m_frameColour = RGB(137, 182, 203);
   COLORREF m_readOnlyBackground = RGB(236, 233, 216);
@@ -58,7 +58,7 @@ class ZV_API CAutoEdit : public CFlatEdit {
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL int textWidth(const QString& text) const;
+  ZV_LOCAL int TextWidth(const QString& text) const;
   POINT m_point{};
 };
 

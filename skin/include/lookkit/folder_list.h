@@ -60,8 +60,8 @@ class ZV_API CFolderList : public CButton {
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void updateHover(POINT point);
-  ZV_LOCAL int globalIndex(const tagItem* item) const;
+  ZV_LOCAL void UpdateHover(POINT point);
+  ZV_LOCAL int GlobalIndex(const tagItem* item) const;
 
   std::vector<std::unique_ptr<tagFolder>> m_folders;
   std::vector<std::unique_ptr<tagItem>> m_items;  // every item, in the order added

@@ -68,7 +68,7 @@ class ZV_API CGraphComboBox : public CComboBox {
   // Repaints and sends WM_GRAPHCOMBO_CLOSEUP to the parent; for derived classes that map the
   // close-up notification.
   ZV_LOCAL void OnCloseup();
-  bool isHovering() const { return m_hovering; }
+  bool IsHovering() const { return m_hovering; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

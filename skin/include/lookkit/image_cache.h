@@ -56,12 +56,12 @@ class ImageCache {
   // Forgets every image (the library's unload); images still held live on with their holders.
   void Clear();
 
-  std::size_t imageCount() const { return m_images.size(); }
-  std::size_t idleCount() const { return m_idle.size(); }
+  std::size_t ImageCount() const { return m_images.size(); }
+  std::size_t IdleCount() const { return m_idle.size(); }
   bool contains(const QString& key) const { return m_images.count(key) != 0; }
 
  private:
-  void park(const std::shared_ptr<CCachedImage>& image);
+  void Park(const std::shared_ptr<CCachedImage>& image);
   std::map<QString, std::shared_ptr<CCachedImage>> m_images;
   std::list<std::shared_ptr<CCachedImage>> m_idle;  // oldest release first
   std::map<QString, std::list<std::shared_ptr<CCachedImage>>::iterator> m_idleIndex;

@@ -48,8 +48,8 @@ class ZV_API CXInfoTip : public CWnd {
 
   const QString& text() const { return m_strText; }
   POINT position() const { return m_ptOrigin; }
-  int showDelay() const { return m_nShowDelay; }
-  CSize iconSize() const { return m_iconSize; }
+  int ShowDelay() const { return m_nShowDelay; }
+  CSize IconSize() const { return m_iconSize; }
   // The window's size and shape for the current text, icon and direction.
   ZV_LOCAL CSize WindowSize();
   ZV_LOCAL QRegion WindowRegion();
@@ -61,8 +61,8 @@ class ZV_API CXInfoTip : public CWnd {
     QString text;
     HICON icon = nullptr;
   };
-  ZV_LOCAL CSize boxSize();
-  ZV_LOCAL void onShowTimer();
+  ZV_LOCAL CSize BoxSize();
+  ZV_LOCAL void OnShowTimer();
   ZV_LOCAL void paint(CDC* dc);
 
   QString m_strText;

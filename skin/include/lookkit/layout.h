@@ -43,7 +43,7 @@ class CIFrame {
 
   // Stores the rectangle and moves the element's window there (repainting).
   void SetAnchorRect(const CRect& rect);
-  const CRect& anchorRect() const { return m_anchorRect; }
+  const CRect& AnchorRect() const { return m_anchorRect; }
   // Appends a copy.
   ZV_API void AddElement(CIFrame element);
   // Removes the first child placing `window`.
@@ -57,7 +57,7 @@ class CIFrame {
   const std::vector<CIFrame>& children() const { return m_children; }
   IBaseData* data() const { return m_data.get(); }
   // Holds a reference to `data` (null for none).
-  void setData(IBaseData* data);
+  void SetData(IBaseData* data);
 
   // The window this element places; hosts write it directly.
   HWND hwnd = nullptr;
@@ -66,7 +66,7 @@ class CIFrame {
  private:
   friend class CDockPanel;
   friend class CStackPanel;
-  void showChildren(int index, int command);
+  void ShowChildren(int index, int command);
 
   CRect m_rect;
   CRect m_margin;
@@ -198,7 +198,7 @@ class ZV_TEST_API CStackPanel : public CLayoutPanel {
   }
 
  private:
-  void placeColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent, bool column) const;
+  void PlaceColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent, bool column) const;
 
   EStackOrientation m_orientation = StackVertical;
   BOOL m_same = FALSE;

@@ -54,7 +54,7 @@ class ZV_API CListBase {
   int GetSortColumn() const { return m_sortColumn; }
   int GetSortType() const { return m_sortType; }
   ZV_LOCAL int ColorSortColumn(bool enable = true, int sortColumn = 0);
-  COLORREF sortColour() const { return m_sortColour; }
+  COLORREF SortColour() const { return m_sortColour; }
   void EnableExplorerStyle() {}
   void EnableSubItemTips(int enable) { m_subItemTips = enable; }
   void SetHasExtendIcon(int column) {
@@ -88,10 +88,10 @@ class ZV_API CListBase {
   // --- Tips: the application tip (after the initial delay, at the cursor) and the label tip
   // (at once, over a label too narrow for its text). Made when the list window is attached.
   ZV_LOCAL void InitializeSubCtrls();
-  ZV_LOCAL lookkit::ListTipWindow* applicationTip() const;
-  ZV_LOCAL lookkit::ListTipWindow* labelTip() const;
-  ZV_LOCAL int tipItem() const;
-  ZV_LOCAL int tipSubItem() const;
+  ZV_LOCAL lookkit::ListTipWindow* ApplicationTip() const;
+  ZV_LOCAL lookkit::ListTipWindow* LabelTip() const;
+  ZV_LOCAL int TipItem() const;
+  ZV_LOCAL int TipSubItem() const;
 
   // --- Message handlers (the list calls them) ---------------------------------------------
   ZV_LOCAL LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
@@ -142,7 +142,7 @@ class ZV_API CListBase {
   ZV_LOCAL void OnPaint(CDC* dc);
   ZV_LOCAL void OnDestroy();
 
-  int hotItem() const { return m_hotItem; }
+  int HotItem() const { return m_hotItem; }
 
  protected:
   // The control's own handling of a message.
@@ -158,21 +158,21 @@ class ZV_API CListBase {
   class Painter;
   class SavedLayout;
   ZV_LOCAL int physicalIndex(int logical) const;
-  ZV_LOCAL int logicalIndex(int physical) const;
-  ZV_LOCAL int physicalOrder(int logicalOrder) const;
-  ZV_LOCAL int logicalOrder(int physicalOrder) const;
+  ZV_LOCAL int LogicalIndex(int physical) const;
+  ZV_LOCAL int PhysicalOrder(int logicalOrder) const;
+  ZV_LOCAL int LogicalOrder(int physicalOrder) const;
   ZV_LOCAL bool shown(int logical) const;
-  ZV_LOCAL bool ownerDrawn() const;
-  ZV_LOCAL bool ownerData() const;
-  ZV_LOCAL bool sortedStyle() const;
+  ZV_LOCAL bool OwnerDrawn() const;
+  ZV_LOCAL bool OwnerData() const;
+  ZV_LOCAL bool SortedStyle() const;
   ZV_LOCAL ItemRecord* record(int item) const;
   ZV_LOCAL void hide(int column);
-  ZV_LOCAL void redisplay(int column);
-  ZV_LOCAL void setSortIcon();
-  ZV_LOCAL void moveOrder(int column, int newOrder);
-  ZV_LOCAL void justifyFirstColumn(int format);
-  ZV_LOCAL void updateHot(POINT point);
-  ZV_LOCAL void toggleChecks(int item);
+  ZV_LOCAL void Redisplay(int column);
+  ZV_LOCAL void SetSortIcon();
+  ZV_LOCAL void MoveOrder(int column, int newOrder);
+  ZV_LOCAL void JustifyFirstColumn(int format);
+  ZV_LOCAL void UpdateHot(POINT point);
+  ZV_LOCAL void ToggleChecks(int item);
 
   std::vector<std::unique_ptr<ColumnRecord>> m_columns;
   std::vector<ItemRecord*> m_allRecords;

@@ -40,7 +40,7 @@ class ZV_TEST_API ListTipWindow : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void showPending();
+  void ShowPending();
 
   QString m_text;
   int m_leftMargin = 3;

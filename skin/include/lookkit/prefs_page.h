@@ -35,7 +35,7 @@ class ZV_API CSAPrefsSubDlg : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   static constexpr COLORREF kBackground = RGB(240, 250, 252);
-  const CFont& pageFont() const { return m_font; }
+  const CFont& PageFont() const { return m_font; }
 
  private:
   UINT m_id = 0;

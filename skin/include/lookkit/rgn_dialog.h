@@ -28,7 +28,7 @@ class ZV_TEST_API CRgnDialog : public CDialog {
 
   // A new texture from the file: nine parts with margins 34, 31, 36, 32 (pixels).
   void SetBackground(const QString& file);
-  CTexture* texture() const { return m_pTexture.get(); }
+  CTexture* Texture() const { return m_pTexture.get(); }
 
  protected:
   BOOL OnInitDialog() override;

@@ -24,7 +24,7 @@ class ZV_API SkinScrollBar : public QScrollBar {
   ZV_LOCAL void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  ZV_LOCAL QStyle::SubControl partAt(const QPoint& point) const;
+  ZV_LOCAL QStyle::SubControl PartAt(const QPoint& point) const;
   QStyle::SubControl m_hovered = QStyle::SC_None;
   QStyle::SubControl m_pressed = QStyle::SC_None;
 };

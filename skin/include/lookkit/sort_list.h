@@ -24,7 +24,7 @@ class CSortHeaderCtrl : public CHeaderCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paintHeader(CDC* dc);
+  void PaintHeader(CDC* dc);
   int m_sortColumn = -1;
   BOOL m_ascending = TRUE;
 };

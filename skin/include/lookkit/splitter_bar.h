@@ -36,16 +36,16 @@ class ZV_API CSplitterBar : public CWnd {
   // After moving the panes: true repaints the parent, false sends WM_SPLITTER_PANES_MOVED.
   bool m_bRepaintParent = true;
 
-  int lowerLimit() const { return m_lower; }
-  int upperLimit() const { return m_upper; }
-  bool isDragging() const { return m_dragging; }
+  int LowerLimit() const { return m_lower; }
+  int UpperLimit() const { return m_upper; }
+  bool IsDragging() const { return m_dragging; }
   // The drag rectangle drawn last, in screen coordinates.
-  CRect lastDragRect() const { return m_lastDrag; }
+  CRect LastDragRect() const { return m_lastDrag; }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL CRect paneRect(HWND pane) const;
+  ZV_LOCAL CRect PaneRect(HWND pane) const;
   ZV_LOCAL void onButtonUp(POINT client);
 
   CRect m_dragStart;
@@ -59,6 +59,6 @@ class ZV_API CSplitterBar : public CWnd {
   bool m_hasColour = false;
   COLORREF m_colour = 0;
   bool m_moveOnRelease;
-  ZV_LOCAL void removeDragShape();
+  ZV_LOCAL void RemoveDragShape();
   QPointer<QWidget> m_dragShape;  // a child of the parent, which may delete it first
 };

@@ -45,15 +45,15 @@ class CHyperLink {
   HWND GetHwnd() const { return m_hWnd; }
   bool isHovering() const { return m_hovering; }
   // The font the link paints with now.
-  const CFont& linkFont() const { return m_font; }
+  const CFont& LinkFont() const { return m_font; }
 
  private:
   class Filter;
   friend class Filter;
   void paint(QWidget* widget);
   void click();
-  void setHovering(bool hovering);
-  void rebuildFont(bool underline, int height = 0, const QString& face = {});
+  void SetHovering(bool hovering);
+  void RebuildFont(bool underline, int height = 0, const QString& face = {});
 
   bool m_hovering = false;
   HWND m_hWnd = nullptr;
@@ -91,7 +91,7 @@ class ZV_API CStaticText : public CWnd {
   void SetLink(const QString& url);
   void SetHandCursor() { m_handCursor = TRUE; }
   // The font derived from the control's font on first paint (null before).
-  const CFont* derivedFont() const { return m_derived.get(); }
+  const CFont* DerivedFont() const { return m_derived.get(); }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -141,7 +141,7 @@ class ZV_API CImageStatic : public CWnd {
   ZV_LOCAL HRESULT SetTextureBuf(IBuffer* buffer);
   // Not supported.
   ZV_LOCAL HRESULT CalcClientSize(SIZE* size);
-  CTexture* texture() const { return m_texture.get(); }
+  CTexture* Texture() const { return m_texture.get(); }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

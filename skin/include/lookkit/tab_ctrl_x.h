@@ -101,10 +101,10 @@ class ZV_API CTabCtrlX : public CWnd {
   // Paints the whole control.
   ZV_LOCAL virtual void DrawControl(CDC* dc);
   // The bitmap of a tab in its state (null when none).
-  const CBitmap* bitmapFor(int index) const;
+  const CBitmap* BitmapFor(int index) const;
   // The left part of the bitmap, 1:1, over `rect`.
-  ZV_LOCAL void drawTabBitmap(CDC* dc, int index, const CRect& rect) const;
-  void drawBackground(CDC* dc, const CRect& client, COLORREF fill) const;
+  ZV_LOCAL void DrawTabBitmap(CDC* dc, int index, const CRect& rect) const;
+  void DrawBackground(CDC* dc, const CRect& client, COLORREF fill) const;
 
   std::vector<__TAB_X_ITEM> m_items;
   int m_selected = 0;

@@ -77,8 +77,8 @@ class ZV_TEST_API CTexture : public CGFDraw {
   // Load options; changing mask, transparent or gray takes effect after SetDirty().
   void put_mask(COLORREF mask) { m_mask = mask; }
   COLORREF get_mask() const { return m_mask; }
-  void put_transparent(BOOL transparent) { m_transparent = transparent ? 1 : 0; }
-  BOOL get_transparent() const { return m_transparent; }
+  void SetTransparent(BOOL transparent) { m_transparent = transparent ? 1 : 0; }
+  BOOL GetTransparent() const { return m_transparent; }
   void put_gray(BOOL gray) { m_gray = gray ? 1 : 0; }
   BOOL get_gray() const { return m_gray; }
   void put_smooth(BOOL smooth) { m_smooth = smooth ? 1 : 0; }
@@ -100,13 +100,13 @@ class ZV_TEST_API CTexture : public CGFDraw {
   HRESULT Draw(CDC* dc, CRect rect) override;
 
  private:
-  void reacquire();
-  const QImage* currentImage() const;
-  CRect mapRect(const RECT& rect, const CRect& bounds) const;
-  void drawPart(CDC* dc, const CRect& target, const CRect& source) const;
-  void tileFill(CDC* dc, const CRect& source, const CRect& target, bool opaque) const;
-  void drawTiled(CDC* dc, const CRect& target, const CRect& source) const;
-  void drawNineGrid(CDC* dc, const CRect& target, const CRect& source);
+  void Reacquire();
+  const QImage* CurrentImage() const;
+  CRect MapRect(const RECT& rect, const CRect& bounds) const;
+  void DrawPart(CDC* dc, const CRect& target, const CRect& source) const;
+  void TileFill(CDC* dc, const CRect& source, const CRect& target, bool opaque) const;
+  void DrawTiled(CDC* dc, const CRect& target, const CRect& source) const;
+  void DrawNineGrid(CDC* dc, const CRect& target, const CRect& source);
 
   std::optional<CRect> m_texCoord;
   std::optional<CRect> m_internalMargins;
@@ -130,8 +130,8 @@ class ZV_TEST_API CGFTextDraw : public CGFDraw {
   CGFTextDraw();
   HRESULT put_text(const QString& text);
   void put_font(CFont* font) { m_font = font; }
-  void put_color(COLORREF colour) { m_colour = colour; }
-  COLORREF get_color() const { return m_colour; }
+  void SetColor(COLORREF colour) { m_colour = colour; }
+  COLORREF GetColor() const { return m_colour; }
   const QString& text() const { return m_text; }
   HRESULT Draw(CDC* dc, CRect rect) override;
   // The text's size for a negative width or height (within `width`, or the screen width when

@@ -93,7 +93,7 @@ class ZV_TEST_API CToolBarX : public CWnd {
   bool __DrawIconGray(CDC* dc, const CImageList* list, int index, POINT point);
   void SendNotify(UINT code, int index, int part);
   // How many layouts ran (for tests of the update lock).
-  int layoutCount() const { return m_layoutCount; }
+  int LayoutCount() const { return m_layoutCount; }
 
   BOOL PreTranslateMessage(MSG* msg) override { return CWnd::PreTranslateMessage(msg); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -102,8 +102,8 @@ class ZV_TEST_API CToolBarX : public CWnd {
   void OnPaint(CDC* dc);
   void OnMouseMove(CPoint point);
   void OnLButtonDown(CPoint point);
-  void paintItem(CDC* dc, const __TB_X_ITEM& item, int index);
-  const CBitmap& stateBitmap(bool hot, bool checked) const;
+  void PaintItem(CDC* dc, const __TB_X_ITEM& item, int index);
+  const CBitmap& StateBitmap(bool hot, bool checked) const;
   void changed();
 
   COLORREF m_crBk = RGB(236, 239, 244);

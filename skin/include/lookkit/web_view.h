@@ -49,7 +49,7 @@ class ZV_API CWYWebView : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   lookkit::WebPage* page() const { return m_page.get(); }
-  bool subclassed() const { return m_subclassed; }
+  bool Subclassed() const { return m_subclassed; }
   bool m_bNoScrollBars = true;
 
  private:

@@ -43,7 +43,7 @@ class ZV_TEST_API CXHeaderCtrl : public CHeaderCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void takeColours();
+  void TakeColours();
   void paint(CDC* dc);
 
   int m_nSpace = 6;
@@ -100,8 +100,8 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
 
   CXHeaderCtrl& header() { return m_HeaderCtrl; }
   // The tool whose tip is pending or shown (row × 1000 + column + 1), 0 for none.
-  int toolId() const { return m_toolId; }
-  lookkit::ListTipWindow* tipWindow() const { return m_tip.get(); }
+  int ToolId() const { return m_toolId; }
+  lookkit::ListTipWindow* TipWindow() const { return m_tip.get(); }
 
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -131,19 +131,19 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
 
   Row* rowOf(int row);
   Cell* cellOf(int row, int column);
-  Row* attachRow(int row, COLORREF textColour, COLORREF bkColour);
-  void freeRow(int row);
-  void freeAllRows();
-  void takeColours();
+  Row* AttachRow(int row, COLORREF textColour, COLORREF bkColour);
+  void FreeRow(int row);
+  void FreeAllRows();
+  void TakeColours();
   LRESULT customDraw(NMLVCUSTOMDRAW* draw);
-  BOOL onButtonDown(POINT point);
-  void onHeaderClick(int column);
-  void paintEmptyNotice(CDC* dc);
+  BOOL OnButtonDown(POINT point);
+  void OnHeaderClick(int column);
+  void PaintEmptyNotice(CDC* dc);
   // A cell with a check box: the box after the header spacing, then the text.
-  void paintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled);
-  void makeHeaderCheckImages();
-  void relayTip(POINT point);
-  BOOL onToolTipText(NMHDR* header, LRESULT* result);
+  void PaintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled);
+  void MakeHeaderCheckImages();
+  void RelayTip(POINT point);
+  BOOL OnToolTipText(NMHDR* header, LRESULT* result);
 
   CXHeaderCtrl m_HeaderCtrl;
   CImageList m_checkImages;

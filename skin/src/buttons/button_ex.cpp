@@ -62,7 +62,7 @@ void CButtonEx::SetInSideDefaultBitmaps() {
              lookkit::SkinPath(QStringLiteral("public\\button\\btnin-u.bmp")));
 }
 
-bool CButtonEx::takeStrip(const QString (&paths)[5], int set) {
+bool CButtonEx::TakeStrip(const QString (&paths)[5], int set) {
   (set == 0 ? m_strip : m_stripEx).DeleteObject();
   m_pending[set].reset();
   for (int i = 0; i < 5; ++i) m_exists[set][i] = fileExists(paths[i]) ? TRUE : FALSE;
@@ -77,13 +77,13 @@ bool CButtonEx::takeStrip(const QString (&paths)[5], int set) {
 CBitmap& CButtonEx::strip(int set) {
   CBitmap& strip = set == 0 ? m_strip : m_stripEx;
   if (m_pending[set]) {
-    buildStrip(*m_pending[set], strip);
+    BuildStrip(*m_pending[set], strip);
     m_pending[set].reset();
   }
   return strip;
 }
 
-void CButtonEx::buildStrip(const PendingStrip& files, CBitmap& strip) {
+void CButtonEx::BuildStrip(const PendingStrip& files, CBitmap& strip) {
   const int w = files.width;
   const int h = files.height;
   strip.CreateBitmap(w, 5 * h, kKeyColour);
@@ -100,7 +100,7 @@ void CButtonEx::buildStrip(const PendingStrip& files, CBitmap& strip) {
 bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
                            const QString& disabled) {
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
-  const bool loaded = takeStrip(paths, 0);
+  const bool loaded = TakeStrip(paths, 0);
   if (loaded && m_hWnd) {
     const CRect window = placeOf(*this);
     MoveWindow(window.left, window.top, m_drawStyle ? window.Width() : m_tile.Width(), m_tile.Height(), TRUE);
@@ -112,7 +112,7 @@ bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QS
 bool CButtonEx::SetBitmapsEx(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
                              const QString& disabled) {
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
-  takeStrip(paths, 1);
+  TakeStrip(paths, 1);
   m_hasSecondSet = TRUE;
   SetButtonStyle(BS_OWNERDRAW, TRUE);
   return true;

@@ -180,7 +180,7 @@ HRESULT CCheckButton::InitFiniteStateMachine() {
   return S_OK;
 }
 
-HRESULT CCheckButton::putTexture(int state, const QString& path) {
+HRESULT CCheckButton::PutTexture(int state, const QString& path) {
   auto& texture = m_textures[state];
   if (!texture) {
     texture = std::make_unique<CTexture>();
@@ -192,31 +192,31 @@ HRESULT CCheckButton::putTexture(int state, const QString& path) {
   return result;
 }
 
-CGFTextDraw& CCheckButton::textDraw() {
+CGFTextDraw& CCheckButton::TextDraw() {
   if (!m_text) m_text = std::make_unique<CGFTextDraw>();
   return *m_text;
 }
 
 HRESULT CCheckButton::put_font(CFont* font) {
-  CGFTextDraw& text = textDraw();
+  CGFTextDraw& text = TextDraw();
   if (!font) return E_FAIL;
   text.put_font(font);
   return S_OK;
 }
 
 HRESULT CCheckButton::put_clrText(COLORREF colour) {
-  textDraw().put_color(colour);
+  TextDraw().SetColor(colour);
   return S_OK;
 }
 
 HRESULT CCheckButton::get_clrText(COLORREF* colour) const {
   if (!m_text) return E_FAIL;
-  if (colour) *colour = m_text->get_color();
+  if (colour) *colour = m_text->GetColor();
   return S_OK;
 }
 
 HRESULT CCheckButton::put_text(const QString& text) {
-  textDraw().put_text(text);
+  TextDraw().put_text(text);
   RelayoutInside();
   return S_OK;
 }

@@ -11,13 +11,13 @@ constexpr COLORREF kCaptionColour = RGB(0, 0, 255);
 
 }  // namespace
 
-CXHeaderCtrl::CXHeaderCtrl() { takeColours(); }
+CXHeaderCtrl::CXHeaderCtrl() { TakeColours(); }
 
 CXHeaderCtrl::~CXHeaderCtrl() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CXHeaderCtrl::takeColours() {
+void CXHeaderCtrl::TakeColours() {
   m_cr3DHighLight = GetSysColor(COLOR_BTNHIGHLIGHT);
   m_cr3DShadow = GetSysColor(COLOR_BTNSHADOW);
   m_cr3DFace = GetSysColor(COLOR_BTNFACE);
@@ -141,7 +141,7 @@ LRESULT CXHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_SYSCOLORCHANGE:
-      takeColours();
+      TakeColours();
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
     case WM_ERASEBKGND:
       return TRUE;

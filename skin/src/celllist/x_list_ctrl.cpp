@@ -36,14 +36,14 @@ UINT XListComboSelectionMessage() {
 
 CXListCtrl::CXListCtrl() {
   UseHeader(&m_HeaderCtrl);
-  takeColours();
+  TakeColours();
 }
 
 CXListCtrl::~CXListCtrl() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CXListCtrl::takeColours() {
+void CXListCtrl::TakeColours() {
   m_cr3DFace = GetSysColor(COLOR_BTNFACE);
   m_crBtnFace = GetSysColor(COLOR_BTNFACE);
   m_cr3DHighLight = GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -73,7 +73,7 @@ CXListCtrl::Cell* CXListCtrl::cellOf(int row, int column) {
 }
 
 // The row's item data carries its record.
-CXListCtrl::Row* CXListCtrl::attachRow(int row, COLORREF textColour, COLORREF bkColour) {
+CXListCtrl::Row* CXListCtrl::AttachRow(int row, COLORREF textColour, COLORREF bkColour) {
   auto record = std::make_unique<Row>(std::size_t(std::max(1, GetColumns())));
   for (Cell& cell : *record) {
     cell.textColour = m_crWindowText;
@@ -88,14 +88,14 @@ CXListCtrl::Row* CXListCtrl::attachRow(int row, COLORREF textColour, COLORREF bk
   return raw;
 }
 
-void CXListCtrl::freeRow(int row) {
+void CXListCtrl::FreeRow(int row) {
   const Row* r = rowOf(row);
   if (!r) return;
   CListCtrl::SetItemData(row, 0);
   m_rowRecords.erase(r);
 }
 
-void CXListCtrl::freeAllRows() {
+void CXListCtrl::FreeAllRows() {
   for (int row = 0; row < GetItemCount(); ++row) CListCtrl::SetItemData(row, 0);
   m_rowRecords.clear();
 }
@@ -110,7 +110,7 @@ int CXListCtrl::InsertItem(const LVITEMW* item) {
   copy.mask &= ~LVIF_PARAM;
   const int index = CListCtrl::InsertItem(&copy);
   if (index < 0) return -1;
-  Row* r = attachRow(index, COLORREF(-1), COLORREF(-1));
+  Row* r = AttachRow(index, COLORREF(-1), COLORREF(-1));
   if (item->mask & LVIF_IMAGE) r->front().image = item->iImage;
   return index;
 }
@@ -119,7 +119,7 @@ int CXListCtrl::InsertItem(int row, const QString& text, COLORREF textColour, CO
   if (row < 0 || row > GetItemCount()) return -1;
   const int index = CListCtrl::InsertItem(row, text);
   if (index < 0) return -1;
-  attachRow(index, textColour, bkColour);
+  AttachRow(index, textColour, bkColour);
   return index;
 }
 
@@ -354,7 +354,7 @@ LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
       draw->clrText = r->front().enabled ? cell->textColour : m_crGrayText;
       draw->clrTextBk = cell->bkColour;
       if (cell->checkState < 0 || !draw->nmcd.hdc) return CDRF_DODEFAULT;
-      paintCheckCell(draw->nmcd.hdc, row, draw->iSubItem, draw->nmcd.rc, r->front().enabled != 0);
+      PaintCheckCell(draw->nmcd.hdc, row, draw->iSubItem, draw->nmcd.rc, r->front().enabled != 0);
       return CDRF_SKIPDEFAULT;
     }
     default:
@@ -362,7 +362,7 @@ LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
   }
 }
 
-void CXListCtrl::paintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled) {
+void CXListCtrl::PaintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled) {
   COLORREF text = 0;
   COLORREF bk = 0;
   GetDrawColors(row, column, text, bk);
@@ -377,7 +377,7 @@ void CXListCtrl::paintCheckCell(CDC* dc, int row, int column, const RECT& rect, 
   DrawTextW(row, column, cell, dc, enabled ? text : m_crGrayText, bk);
 }
 
-void CXListCtrl::makeHeaderCheckImages() {
+void CXListCtrl::MakeHeaderCheckImages() {
   // Header check states are the header item's image: 0 none, 1 unchecked, 2 checked.
   CBitmap strip;
   strip.CreateBitmap(3 * kBoxSize, kBoxSize, RGB(255, 0, 255));
@@ -394,7 +394,7 @@ void CXListCtrl::makeHeaderCheckImages() {
   m_HeaderCtrl.SetImageList(&m_checkImages);
 }
 
-void CXListCtrl::paintEmptyNotice(CDC* dc) {
+void CXListCtrl::PaintEmptyNotice(CDC* dc) {
   CRect rect;
   GetClientRect(&rect);
   RECT first;
@@ -408,7 +408,7 @@ void CXListCtrl::paintEmptyNotice(CDC* dc) {
 
 // --- Input -----------------------------------------------------------------------------
 
-BOOL CXListCtrl::onButtonDown(POINT point) {
+BOOL CXListCtrl::OnButtonDown(POINT point) {
   int row = -1;
   for (int i = GetTopIndex(); i < GetItemCount() && row < 0; ++i) {
     RECT bounds;
@@ -431,7 +431,7 @@ BOOL CXListCtrl::onButtonDown(POINT point) {
   return FALSE;
 }
 
-void CXListCtrl::onHeaderClick(int column) {
+void CXListCtrl::OnHeaderClick(int column) {
   const int state = GetHeaderCheckedState(column);
   if (state == 0) return;
   const int flipped = state == 1 ? 2 : 1;
@@ -452,7 +452,7 @@ int CXListCtrl::OnToolHitTest(POINT point) const {
   return row * kToolsPerRow + hit.iSubItem + 1;
 }
 
-void CXListCtrl::relayTip(POINT point) {
+void CXListCtrl::RelayTip(POINT point) {
   if (!m_tip) return;
   m_lastPoint = point;
   const int id = OnToolHitTest(point);
@@ -468,7 +468,7 @@ void CXListCtrl::relayTip(POINT point) {
   m_tip->ShowLater(screen, UINT_PTR(id));
 }
 
-BOOL CXListCtrl::onToolTipText(NMHDR* header, LRESULT* result) {
+BOOL CXListCtrl::OnToolTipText(NMHDR* header, LRESULT* result) {
   *result = 0;
   if (header->idFrom == 0) return TRUE;
   LVHITTESTINFO hit;
@@ -501,7 +501,7 @@ BOOL CXListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       *result = customDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
       return TRUE;
     case LVN_COLUMNCLICK:
-      onHeaderClick(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+      OnHeaderClick(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
       *result = 0;
       return FALSE;
     default:
@@ -515,25 +515,25 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
         m_tip = std::make_unique<lookkit::ListTipWindow>();
         if (!m_tip->Create(this)) m_tip.reset();
-        if (m_HeaderCtrl.m_hWnd) makeHeaderCheckImages();
+        if (m_HeaderCtrl.m_hWnd) MakeHeaderCheckImages();
       });
     case LVM_DELETEITEM:
-      freeRow(int(wParam));
+      FreeRow(int(wParam));
       return CListCtrl::WindowProc(message, wParam, lParam);
     case LVM_DELETEALLITEMS:
-      freeAllRows();
+      FreeAllRows();
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
-      freeAllRows();
+      FreeAllRows();
       if (m_tip) m_tip->DestroyWindow();
       m_tip.reset();
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
-      if (onButtonDown(pointOf(lParam))) return 0;
+      if (OnButtonDown(pointOf(lParam))) return 0;
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
-        relayTip(pointOf(lParam));
+        RelayTip(pointOf(lParam));
         TRACKMOUSEEVENT track;
         track.dwFlags = TME_LEAVE;
         track.hwndTrack = m_hWnd;
@@ -546,16 +546,16 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       LRESULT result = 0;
-      if ((header->code == TTN_NEEDTEXTW || header->code == TTN_NEEDTEXTA) && onToolTipText(header, &result))
+      if ((header->code == TTN_NEEDTEXTW || header->code == TTN_NEEDTEXTA) && OnToolTipText(header, &result))
         return result;
       return CListCtrl::WindowProc(message, wParam, lParam);
     }
     case WM_PAINT:
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
-        if (GetItemCount() == 0) paintEmptyNotice(reinterpret_cast<CDC*>(wParam));
+        if (GetItemCount() == 0) PaintEmptyNotice(reinterpret_cast<CDC*>(wParam));
       });
     case WM_SYSCOLORCHANGE:
-      takeColours();
+      TakeColours();
       return CListCtrl::WindowProc(message, wParam, lParam);
     default:
       return CListCtrl::WindowProc(message, wParam, lParam);

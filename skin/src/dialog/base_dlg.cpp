@@ -118,7 +118,7 @@ BOOL CBaseDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CBaseDlg::placeCaptionButtons(bool create) {
+void CBaseDlg::PlaceCaptionButtons(bool create) {
   CRect client;
   GetClientRect(&client);
   const lookkit::CaptionButtonPlaces places = lookkit::captionButtonPlaces(client, m_bEnableMax != 0);
@@ -140,7 +140,7 @@ void CBaseDlg::placeCaptionButtons(bool create) {
 }
 
 void CBaseDlg::DrawButton() {
-  placeCaptionButtons(true);
+  PlaceCaptionButtons(true);
   if (m_bEnableMin) {
     skinButton(m_btnMin, kMinSkin);
     m_btnMin.m_cornerShape.nLeftBottomWidth = m_btnMin.m_cornerShape.nLeftBottomHeight = 2;
@@ -242,7 +242,7 @@ void CBaseDlg::OnSize(UINT nType, int cx, int cy) {
     m_cornerShape.nRightBottomWidth = m_cornerShape.nRightBottomHeight = 2;
     ApplyCornerShape(m_cornerShape, this);
   }
-  if (m_btnClose.m_hWnd) placeCaptionButtons(false);
+  if (m_btnClose.m_hWnd) PlaceCaptionButtons(false);
   Invalidate(FALSE);
 }
 

@@ -58,7 +58,7 @@ void CDropShadow::ParentShown(CWnd* parent, BOOL shown) {
   m_status &= BYTE(~(kVisible | kParentVisible));
 }
 
-void CDropShadow::moveBeside(CWnd* parent) {
+void CDropShadow::MoveBeside(CWnd* parent) {
   CRect rect;
   parent->GetWindowRect(&rect);
   m_window->SetWindowPos(static_cast<const CWnd*>(nullptr), rect.left + m_xOffset - m_size,
@@ -93,7 +93,7 @@ void CDropShadow::ParentMessage(CWnd* parent, UINT message, WPARAM wParam, LPARA
       Destroy();
       break;
     case WM_MOVE:
-      if (m_status & kVisible) moveBeside(parent);
+      if (m_status & kVisible) MoveBeside(parent);
       break;
     case WM_SIZE: {
       if (!active) break;

@@ -51,7 +51,7 @@ void CDib::release() {
   m_mask.reset();
   m_whiteIndex = m_blackIndex = -1;
   m_variantFlags = 0;
-  invalidate();
+  Invalidate();
 }
 
 bool CDib::prepare() const {
@@ -71,57 +71,57 @@ int CDib::Width() const { return prepare() ? int(m_image->info.width) : 0; }
 
 int CDib::Height() const { return prepare() ? m_image->info.rows() : 0; }
 
-bool CDib::paletteImage() const { return m_image && m_image->info.hasPalette(); }
+bool CDib::PaletteImage() const { return m_image && m_image->info.HasPalette(); }
 
-bool CDib::variable() const { return m_image && (paletteImage() || m_image->info.bitCount == 24); }
+bool CDib::variable() const { return m_image && (PaletteImage() || m_image->info.bitCount == 24); }
 
-const std::vector<RgbQuad>& CDib::paletteOf(int variant) const {
+const std::vector<RgbQuad>& CDib::PaletteOf(int variant) const {
   if (variant > 0 && m_variants[variant].palette) return *m_variants[variant].palette;
   return m_image->palette;
 }
 
-const QByteArray& CDib::bitsOf(int variant) const {
+const QByteArray& CDib::BitsOf(int variant) const {
   if (variant > 0 && m_variants[variant].bits) return *m_variants[variant].bits;
   return m_image->bits;
 }
 
-bool CDib::changeable(COLORREF colour) const {
+bool CDib::Changeable(COLORREF colour) const {
   return colour != RGB(0, 0, 0) && colour != RGB(255, 255, 255) && colour != m_clippingColour;
 }
 
-bool CDib::changeable(const RgbQuad& colour, int index) const {
-  return changeable(colourOf(colour)) && index != m_whiteIndex && index != m_blackIndex;
+bool CDib::Changeable(const RgbQuad& colour, int index) const {
+  return Changeable(colourOf(colour)) && index != m_whiteIndex && index != m_blackIndex;
 }
 
 // A new palette or pixel copy of variant `from` in which every changeable colour went
 // through `change`.
 template <typename Change>
-CDib::Variant CDib::derive(int from, Change change) const {
+CDib::Variant CDib::Derive(int from, Change change) const {
   Variant variant;
-  if (paletteImage()) {
-    std::vector<RgbQuad> palette = paletteOf(from);
+  if (PaletteImage()) {
+    std::vector<RgbQuad> palette = PaletteOf(from);
     for (std::size_t i = 0; i < palette.size(); ++i)
-      if (changeable(palette[i], int(i))) palette[i] = quadOf(change(colourOf(palette[i])), palette[i].reserved);
+      if (Changeable(palette[i], int(i))) palette[i] = quadOf(change(colourOf(palette[i])), palette[i].reserved);
     variant.palette = std::move(palette);
   } else if (m_image->info.bitCount == 24) {
-    QByteArray bits = bitsOf(from);
+    QByteArray bits = BitsOf(from);
     const lookkit::DibInfo& info = m_image->info;
     for (int y = 0; y < info.rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         const COLORREF c = colourOfPixel(lookkit::DibPixel(info, bits, x, y));
-        if (changeable(c)) lookkit::SetDibPixel(info, bits, x, y, pixelOf(change(c)));
+        if (Changeable(c)) lookkit::SetDibPixel(info, bits, x, y, pixelOf(change(c)));
       }
     variant.bits = std::move(bits);
   }
   return variant;
 }
 
-void CDib::rebuildUnfocused() {
+void CDib::RebuildUnfocused() {
   m_variants[3] = {};
-  invalidate();
+  Invalidate();
   if (!prepare() || !variable()) return;
-  const int from = hasRecoloured() ? 1 : 0;
-  m_variants[3] = derive(from, [](COLORREF c) {
+  const int from = HasRecoloured() ? 1 : 0;
+  m_variants[3] = Derive(from, [](COLORREF c) {
     lookkit::Hsv hsv = lookkit::ToHsv(c);
     hsv.s = std::clamp(hsv.s - 0.2, 0.0, 1.0);
     return lookkit::FromHsv(hsv);
@@ -142,19 +142,19 @@ void CDib::GetIRange(double* low, double* high) {
     hi = std::max(hi, v);
   };
   const lookkit::DibInfo& info = m_image->info;
-  if (paletteImage()) {
+  if (PaletteImage()) {
     std::vector<bool> used(m_image->palette.size(), false);
     for (int y = 0; y < info.rows(); ++y)
       for (int x = 0; x < info.width; ++x)
         if (const DWORD i = lookkit::DibPixel(info, m_image->bits, x, y); i < used.size()) used[i] = true;
     for (std::size_t i = 0; i < used.size(); ++i)
-      if (used[i] && changeable(m_image->palette[i], int(i))) take(colourOf(m_image->palette[i]));
+      if (used[i] && Changeable(m_image->palette[i], int(i))) take(colourOf(m_image->palette[i]));
   } else {
     for (int y = 0; y < info.rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         if (m_mask && (*m_mask)[std::size_t(y) * info.width + x]) continue;
         const COLORREF c = colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y));
-        if (changeable(c)) take(c);
+        if (Changeable(c)) take(c);
       }
   }
   if (low) *low = lo;
@@ -164,27 +164,27 @@ void CDib::GetIRange(double* low, double* high) {
 DWORD CDib::GetColorValue(int x, int y) const {
   if (!prepare()) return 0;
   const lookkit::DibInfo& info = m_image->info;
-  const int variant = currentVariant();
-  if (paletteImage()) {
+  const int variant = CurrentVariant();
+  if (PaletteImage()) {
     const DWORD index = lookkit::DibPixel(info, m_image->bits, x, y - 1);
-    const auto& palette = paletteOf(variant);
+    const auto& palette = PaletteOf(variant);
     return index < palette.size() ? colourOf(palette[index]) : 0;
   }
-  if (info.bitCount == 24) return colourOfPixel(lookkit::DibPixel(info, bitsOf(variant), x, y - 1));
+  if (info.bitCount == 24) return colourOfPixel(lookkit::DibPixel(info, BitsOf(variant), x, y - 1));
   return 0;
 }
 
 void CDib::RecoverColor() {
   m_variantFlags &= ~4;
-  if (currentVariant() == 1) m_variantFlags &= ~3;
-  invalidate();
+  if (CurrentVariant() == 1) m_variantFlags &= ~3;
+  Invalidate();
 }
 
 void CDib::ChangeColor(int a, int b, int c) {
   prepare();
   m_variants[1] = {};
-  if (currentVariant() == 1) m_variantFlags &= ~3;
-  invalidate();
+  if (CurrentVariant() == 1) m_variantFlags &= ~3;
+  Invalidate();
   if (!m_image) {
     RecoverColor();
     return;
@@ -201,50 +201,50 @@ void CDib::ChangeColor(int a, int b, int c) {
       hue = target.h;
       value = target.v;
     }
-    m_variants[1] = derive(0, [&](COLORREF colour) {
+    m_variants[1] = Derive(0, [&](COLORREF colour) {
       const lookkit::Hsv hsv = lookkit::ToHsv(colour);
       return lookkit::FromHsv({hue, hsv.s, lookkit::MapIntensity(hsv.v, m_low, m_high, value)});
     });
     m_variantFlags = (m_variantFlags & ~3) | 1 | 4;
   }
-  rebuildUnfocused();
+  RebuildUnfocused();
 }
 
 void CDib::LightingColor(double delta, COLORREF) {
   prepare();
   m_variants[2] = {};
-  invalidate();
+  Invalidate();
   if (!variable()) return;
-  m_variants[2] = derive(hasRecoloured() ? 1 : 0, [delta](COLORREF colour) {
+  m_variants[2] = Derive(HasRecoloured() ? 1 : 0, [delta](COLORREF colour) {
     lookkit::Hsv hsv = lookkit::ToHsv(colour);
     hsv.v = std::clamp(hsv.v + delta, 0.0, 1.0);
     return lookkit::FromHsv(hsv);
   });
   m_variantFlags = (m_variantFlags & ~3) | 2;
-  rebuildUnfocused();
+  RebuildUnfocused();
 }
 
 BOOL CDib::ConvertNoFocus() {
-  rebuildUnfocused();
+  RebuildUnfocused();
   m_focus = 0;
-  invalidate();
+  Invalidate();
   return TRUE;
 }
 
 BOOL CDib::ConvertFocus() {
   m_focus = 1;
-  invalidate();
+  Invalidate();
   return TRUE;
 }
 
 BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   m_mask.reset();
-  invalidate();
+  Invalidate();
   if (!prepare() || low == 0xFFFFFFFF) return FALSE;
   const lookkit::DibInfo& info = m_image->info;
   if (info.bitCount == 16 || info.bitCount == 32) return FALSE;
   std::vector<bool> mask(std::size_t(info.rows()) * std::size_t(info.width), false);
-  if (paletteImage()) {
+  if (PaletteImage()) {
     const int key = nearestEntry(m_image->palette, low);
     if (m_blackIndex < 0) m_blackIndex = nearestEntry(m_image->palette, RGB(0, 0, 0));
     if (m_whiteIndex < 0) m_whiteIndex = nearestEntry(m_image->palette, RGB(255, 255, 255));
@@ -276,15 +276,15 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
 
 QImage CDib::toImage(int variant) const {
   const lookkit::DibInfo& info = m_image->info;
-  const auto& palette = paletteOf(variant);
-  const QByteArray& bits = bitsOf(variant);
+  const auto& palette = PaletteOf(variant);
+  const QByteArray& bits = BitsOf(variant);
   QImage image(int(info.width), info.rows(), QImage::Format_ARGB32);
   for (int y = 0; y < info.rows(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < info.width; ++x) {
       const DWORD v = lookkit::DibPixel(info, bits, x, y);
       QRgb rgb = qRgb(0, 0, 0);
-      if (info.hasPalette()) {
+      if (info.HasPalette()) {
         if (v < palette.size()) rgb = qRgb(palette[v].red, palette[v].green, palette[v].blue);
       } else if (info.bitCount == 16) {
         rgb = qRgb(int((v >> 10) & 0x1F) * 255 / 31, int((v >> 5) & 0x1F) * 255 / 31, int(v & 0x1F) * 255 / 31);
@@ -302,7 +302,7 @@ int CDib::Paint(CDC* dc, const RECT& dest, const RECT& src) const {
   if (!prepare() || !dc || CRect(src).IsRectEmpty()) return 0;
   if (!m_painted) {
     // The unfocused variant exists only for depths that vary; others paint as read.
-    const int variant = m_focus == 0 && (m_variants[3].palette || m_variants[3].bits) ? 3 : currentVariant();
+    const int variant = m_focus == 0 && (m_variants[3].palette || m_variants[3].bits) ? 3 : CurrentVariant();
     m_painted = toImage(variant);
   }
   dc->DrawImage(dest, *m_painted, src);
@@ -327,7 +327,7 @@ BOOL CDib::CreateBitmap(CBitmap* bitmap) const {
 
 DWORD CDib::Save(QIODevice* file) const {
   if (!file || !prepare()) return 0;
-  const int variant = currentVariant();
-  const QByteArray data = lookkit::SerializeDib(m_image->info, paletteOf(variant), bitsOf(variant));
+  const int variant = CurrentVariant();
+  const QByteArray data = lookkit::SerializeDib(m_image->info, PaletteOf(variant), BitsOf(variant));
   return file->write(data) == data.size() ? DWORD(data.size()) : 0;
 }

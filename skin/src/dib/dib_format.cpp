@@ -59,11 +59,11 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
       return std::nullopt;
   }
   // Palette entries: the used-colour count, else the full table of a palette depth.
-  const DWORD fullTable = info.hasPalette() ? (DWORD(1) << info.bitCount) : 0;
+  const DWORD fullTable = info.HasPalette() ? (DWORD(1) << info.bitCount) : 0;
   const DWORD entries = info.clrUsed ? info.clrUsed : fullTable;
-  if (entries > 256 || (info.hasPalette() && entries > fullTable)) return std::nullopt;
+  if (entries > 256 || (info.HasPalette() && entries > fullTable)) return std::nullopt;
   const std::int64_t paletteEnd = std::int64_t(headerSize) + 4 * std::int64_t(entries);
-  const std::int64_t pixelBytes = info.stride() * info.rows();
+  const std::int64_t pixelBytes = info.Stride() * info.rows();
   if (paletteEnd + pixelBytes > rest.size()) return std::nullopt;
 
   image.palette.resize(entries);
@@ -76,7 +76,7 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
 }
 
 QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette, const QByteArray& bits) {
-  const quint32 pixelBytes = quint32(info.stride() * info.rows());
+  const quint32 pixelBytes = quint32(info.Stride() * info.rows());
   const quint32 offset = quint32(kFileHeaderSize + kInfoHeaderSize + 4 * qsizetype(palette.size()));
   QByteArray out;
   out.reserve(qsizetype(offset) + qsizetype(pixelBytes));
@@ -110,9 +110,9 @@ namespace {
 // The byte offset of row y (from the top) and whether the pixel lies inside the data.
 std::optional<qsizetype> rowOffset(const DibInfo& info, const QByteArray& bits, int x, int y) {
   if (x < 0 || y < 0 || x >= info.width || y >= info.rows()) return std::nullopt;
-  const int stored = info.bottomUp() ? info.rows() - 1 - y : y;
-  const std::int64_t at = std::int64_t(stored) * info.stride();
-  if (at + info.stride() > bits.size()) return std::nullopt;
+  const int stored = info.BottomUp() ? info.rows() - 1 - y : y;
+  const std::int64_t at = std::int64_t(stored) * info.Stride();
+  if (at + info.Stride() > bits.size()) return std::nullopt;
   return qsizetype(at);
 }
 

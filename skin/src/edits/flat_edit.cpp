@@ -16,10 +16,10 @@ void CFlatEdit::SetInputPromote(const QString& prompt) {
   m_promptEnabled = true;
   m_promptShown = true;
   SetWindowText(prompt);
-  showPromptLook();
+  ShowPromptLook();
 }
 
-void CFlatEdit::showPromptLook() {
+void CFlatEdit::ShowPromptLook() {
   QLineEdit* line = lineEdit();
   if (!line) return;
   // The prompt is the edit's text, greyed so it does not pass for typed text.
@@ -50,10 +50,10 @@ BOOL CFlatEdit::PreTranslateMessage(MSG* msg) {
   return CEdit::PreTranslateMessage(msg);
 }
 
-void CFlatEdit::clearPrompt() {
+void CFlatEdit::ClearPrompt() {
   m_promptShown = false;
   SetWindowText({});
-  showPromptLook();
+  ShowPromptLook();
 }
 
 LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,20 +81,20 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT:
       return 0;
     case WM_LBUTTONDOWN:
-      if (m_promptEnabled && m_promptShown) clearPrompt();
+      if (m_promptEnabled && m_promptShown) ClearPrompt();
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_KEYDOWN:
-      if (m_promptShown) clearPrompt();
+      if (m_promptShown) ClearPrompt();
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_KILLFOCUS:
       if (m_promptEnabled && GetWindowText().isEmpty()) {
         SetWindowText(m_prompt);
         m_promptShown = true;
-        showPromptLook();
+        ShowPromptLook();
       }
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_CREATE:
-      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { showPromptLook(); });
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { ShowPromptLook(); });
     case WM_CHAR: {
       const char16_t c = char16_t(wParam);
       if (!m_allowed.isEmpty() && c != 3 && c != 8 && c != 22 && (c > 0x7F || !m_allowed.contains(char(c)))) {
@@ -109,7 +109,7 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int CAutoEdit::textWidth(const QString& text) const {
+int CAutoEdit::TextWidth(const QString& text) const {
   // Measured with the context's default font, not the edit's.
   CDC dc;
   return dc.GetTextExtent(text).cx;
@@ -118,13 +118,13 @@ int CAutoEdit::textWidth(const QString& text) const {
 void CAutoEdit::InitEdit(const QString& text, POINT point) {
   SetWindowText(text);
   m_point = point;
-  const int width = textWidth(text);
+  const int width = TextWidth(text);
   MoveWindow(point.x, point.y, width < 50 ? 90 : width + 40, 20);
 }
 
 LRESULT CAutoEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_CHAR) return CFlatEdit::WindowProc(message, wParam, lParam);
-  const int width = textWidth(GetWindowText());
+  const int width = TextWidth(GetWindowText());
   CRect client;
   GetClientRect(&client);
   if (width > client.Width() + 5) MoveWindow(m_point.x, m_point.y, width + 12, 20);

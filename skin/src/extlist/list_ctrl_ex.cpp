@@ -48,7 +48,7 @@ void CListCtrlEx::OnVScroll(UINT code, UINT position) {
   }
   if (code == SB_LINEUP || code == SB_LINEDOWN) {
     // The list scrolls by rows: 50 scroll units are 50 pixels of rows.
-    const int rows = std::max(1, 50 / std::max(1, rowHeight()));
+    const int rows = std::max(1, 50 / std::max(1, RowHeight()));
     const int top = GetTopIndex() + (code == SB_LINEUP ? -rows : rows);
     Default(WM_VSCROLL, MAKEWPARAM(WORD(SB_THUMBPOSITION), WORD(std::max(0, top))), 0);
     return;

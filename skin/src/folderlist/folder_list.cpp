@@ -87,7 +87,7 @@ void CFolderList::SetCorlor(COLORREF background, COLORREF selection, COLORREF te
 
 void CFolderList::SetTextFont(DWORD weight, int height) { m_font = songFont(height, LONG(weight)); }
 
-int CFolderList::globalIndex(const tagItem* wanted) const {
+int CFolderList::GlobalIndex(const tagItem* wanted) const {
   for (int i = 0; i < GetItemCount(); ++i)
     if (m_items[i].get() == wanted) return i;
   return -1;
@@ -131,7 +131,7 @@ void CFolderList::DrawItem(DRAWITEMSTRUCT* drawItem) {
   if (previous) dc->SelectObject(previous);
 }
 
-void CFolderList::updateHover(POINT point) {
+void CFolderList::UpdateHover(POINT point) {
   for (const auto& folder : m_folders) {
     if (folder->state != 0) continue;
     for (tagItem* entry : folder->items) entry->bHover = CRect(entry->rect).PtInRect(point);
@@ -144,7 +144,7 @@ LRESULT CFolderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return FALSE;
     case WM_MOUSEMOVE:
-      updateHover(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      UpdateHover(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       SetTimer(kHoverTimer, 10);
       break;
     case WM_TIMER:
@@ -154,7 +154,7 @@ LRESULT CFolderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GetWindowRect(&window);
         if (GetCursorPos(&cursor) && !window.PtInRect(cursor)) {
           ScreenToClient(&cursor);
-          updateHover(cursor);
+          UpdateHover(cursor);
           KillTimer(kHoverTimer);
         }
       }
@@ -174,7 +174,7 @@ LRESULT CFolderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (hit) {
         if (item(m_current)) m_items[m_current]->bSelected = false;
         hit->bSelected = true;
-        m_current = globalIndex(hit);
+        m_current = GlobalIndex(hit);
       }
       Invalidate(TRUE);
       break;

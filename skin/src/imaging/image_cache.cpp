@@ -46,10 +46,10 @@ void ImageCache::Release(std::shared_ptr<CCachedImage>& holder) {
   const std::shared_ptr<CCachedImage> image = std::move(holder);
   holder.reset();
   if (!image || image->Release() > 0) return;
-  park(image);
+  Park(image);
 }
 
-void ImageCache::park(const std::shared_ptr<CCachedImage>& image) {
+void ImageCache::Park(const std::shared_ptr<CCachedImage>& image) {
   const auto entry = m_images.find(image->GetKey());
   if (entry == m_images.end() || entry->second != image) return;
   if (const auto idle = m_idleIndex.find(image->GetKey()); idle != m_idleIndex.end()) {

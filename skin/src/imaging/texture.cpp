@@ -73,7 +73,7 @@ QString CTexture::CacheKey() const {
                                   keyed ? QString::number(m_mask, 16) : u"0"_s);
 }
 
-void CTexture::reacquire() {
+void CTexture::Reacquire() {
   if (!m_dirty) return;
   m_dirty = false;
   bool created = false;
@@ -87,7 +87,7 @@ void CTexture::reacquire() {
     m_image->image() = lookkit::LoadTextureImage(m_file, m_transparent != 0, m_gray != 0, m_mask);
 }
 
-const QImage* CTexture::currentImage() const {
+const QImage* CTexture::CurrentImage() const {
   if (m_bufferImage) return &*m_bufferImage;
   return m_image ? &m_image->image() : nullptr;
 }
@@ -111,7 +111,7 @@ HRESULT CTexture::get_texCoord(RECT* rect) {
     *rect = *m_texCoord;
     return S_OK;
   }
-  const QImage* image = currentImage();
+  const QImage* image = CurrentImage();
   if (m_coordMode == TextureCoordAbsolute && image) {
     *rect = RECT{0, 0, image->width(), image->height()};
     return S_OK;
@@ -129,7 +129,7 @@ HRESULT CTexture::get_internalMargins(RECT* rect) {
     *rect = *m_internalMargins;
     return S_OK;
   }
-  const QImage* image = currentImage();
+  const QImage* image = CurrentImage();
   if (m_coordMode == TextureCoordAbsolute && image) {
     const int w = image->width(), h = image->height();
     *rect = RECT{LONG(w * 0.25), LONG(h * 0.25), LONG(w * 0.75), LONG(h * 0.75)};
@@ -142,7 +142,7 @@ HRESULT CTexture::get_internalMargins(RECT* rect) {
   return E_FAIL;
 }
 
-CRect CTexture::mapRect(const RECT& rect, const CRect& bounds) const {
+CRect CTexture::MapRect(const RECT& rect, const CRect& bounds) const {
   switch (m_coordMode) {
     case TextureCoordAbsolute:
       return {std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
@@ -156,8 +156,8 @@ CRect CTexture::mapRect(const RECT& rect, const CRect& bounds) const {
 }
 
 HRESULT CTexture::GetNaturalSize(SIZE* size, int, int) {
-  reacquire();
-  const QImage* image = currentImage();
+  Reacquire();
+  const QImage* image = CurrentImage();
   if (!size || !image || image->isNull()) return E_FAIL;
   *size = SIZE{image->width(), image->height()};
   return S_OK;
@@ -165,15 +165,15 @@ HRESULT CTexture::GetNaturalSize(SIZE* size, int, int) {
 
 HRESULT CTexture::GetRegion(QRegion* region, const RECT* clip) {
   if (!region) return E_FAIL;
-  const QImage* image = currentImage();
+  const QImage* image = CurrentImage();
   if (!image) return S_OK;
   const CRect area = clip ? CRect(*clip) : CRect(0, 0, image->width(), image->height());
   *region = lookkit::OpaqueRegion(*image, area);
   return S_OK;
 }
 
-void CTexture::drawPart(CDC* dc, const CRect& target, const CRect& source) const {
-  const QImage* image = currentImage();
+void CTexture::DrawPart(CDC* dc, const CRect& target, const CRect& source) const {
+  const QImage* image = CurrentImage();
   QPainter* painter = dc->painter();
   if (!image || image->isNull() || !painter || target.IsRectEmpty() || source.IsRectEmpty()) return;
   painter->save();
@@ -183,8 +183,8 @@ void CTexture::drawPart(CDC* dc, const CRect& target, const CRect& source) const
   painter->restore();
 }
 
-void CTexture::tileFill(CDC* dc, const CRect& source, const CRect& target, bool opaque) const {
-  const QImage* image = currentImage();
+void CTexture::TileFill(CDC* dc, const CRect& source, const CRect& target, bool opaque) const {
+  const QImage* image = CurrentImage();
   if (source.Width() < 0 || source.Height() < 0 || target.Width() < 0 || target.Height() < 0) return;
   if (!image || image->isNull() || source.Width() < 1 || source.Height() < 1 || target.IsRectEmpty()) return;
   QImage tiles = lookkit::TileImage(*image, source, target.Size());
@@ -192,27 +192,27 @@ void CTexture::tileFill(CDC* dc, const CRect& source, const CRect& target, bool 
   dc->DrawImage(target, tiles);
 }
 
-void CTexture::drawTiled(CDC* dc, const CRect& target, const CRect& source) const {
+void CTexture::DrawTiled(CDC* dc, const CRect& target, const CRect& source) const {
   if (!m_smooth) {
-    tileFill(dc, source, target, false);
+    TileFill(dc, source, target, false);
     return;
   }
-  const QImage* image = currentImage();
+  const QImage* image = CurrentImage();
   if (!image || image->isNull() || source.Width() <= 0 || source.Height() <= 0) return;
   // Smoothed tiling draws the whole image at each step, unclipped.
   for (LONG x = target.left; x < target.right; x += source.Width())
     for (LONG y = target.top; y < target.bottom; y += source.Height())
-      drawPart(dc, CRect(x, y, x + image->width(), y + image->height()), CRect(0, 0, image->width(), image->height()));
+      DrawPart(dc, CRect(x, y, x + image->width(), y + image->height()), CRect(0, 0, image->width(), image->height()));
 }
 
-void CTexture::drawNineGrid(CDC* dc, const CRect& target, const CRect& source) {
+void CTexture::DrawNineGrid(CDC* dc, const CRect& target, const CRect& source) {
   if (source.Size() == target.Size()) {
-    drawPart(dc, target, source);
+    DrawPart(dc, target, source);
     return;
   }
   RECT margins{};
   if (FAILED(get_internalMargins(&margins))) margins = RECT{};
-  const CRect inner = mapRect(margins, source);
+  const CRect inner = MapRect(margins, source);
   const CRect innerTarget(target.left + (inner.left - source.left), target.top + (inner.top - source.top),
                           target.right + (inner.right - source.right), target.bottom + (inner.bottom - source.bottom));
   const LONG sx[4] = {source.left, inner.left, inner.right, source.right};
@@ -224,31 +224,31 @@ void CTexture::drawNineGrid(CDC* dc, const CRect& target, const CRect& source) {
       const CRect from(sx[col], sy[row], sx[col + 1], sy[row + 1]);
       const CRect to(tx[col], ty[row], tx[col + 1], ty[row + 1]);
       if (m_drawMode == TextureDrawNinePart)
-        drawPart(dc, to, from);
+        DrawPart(dc, to, from);
       else
-        tileFill(dc, from, to, row == 1 && col == 1);
+        TileFill(dc, from, to, row == 1 && col == 1);
     }
 }
 
 HRESULT CTexture::Draw(CDC* dc, CRect rect) {
-  reacquire();
-  const QImage* image = currentImage();
+  Reacquire();
+  const QImage* image = CurrentImage();
   if (!image) return E_FAIL;
   if (!dc || image->isNull()) return S_OK;
   RECT coord{};
   const CRect bounds(0, 0, image->width(), image->height());
-  const CRect source = SUCCEEDED(get_texCoord(&coord)) ? mapRect(coord, bounds) : CRect();
+  const CRect source = SUCCEEDED(get_texCoord(&coord)) ? MapRect(coord, bounds) : CRect();
   switch (m_drawMode) {
     case TextureDrawStretch:
     case TextureDrawStretchToo:
-      drawPart(dc, rect, source);
+      DrawPart(dc, rect, source);
       break;
     case TextureDrawTile:
-      drawTiled(dc, rect, source);
+      DrawTiled(dc, rect, source);
       break;
     case TextureDrawNinePart:
     case TextureDrawNineTile:
-      drawNineGrid(dc, rect, source);
+      DrawNineGrid(dc, rect, source);
       break;
     default:
       break;

@@ -59,7 +59,7 @@ CIFrame::CIFrame(const CIFrame& other) = default;
 CIFrame& CIFrame::operator=(const CIFrame& other) = default;
 CIFrame::~CIFrame() = default;
 
-void CIFrame::setData(IBaseData* data) { m_data = ComPtr<IBaseData>(data); }
+void CIFrame::SetData(IBaseData* data) { m_data = ComPtr<IBaseData>(data); }
 
 void CIFrame::SetAnchorRect(const CRect& rect) {
   m_anchorRect = rect;
@@ -76,7 +76,7 @@ void CIFrame::DelElement(HWND window) {
     }
 }
 
-void CIFrame::showChildren(int index, int command) {
+void CIFrame::ShowChildren(int index, int command) {
   const auto show = [command](const CIFrame& child) {
     if (CWnd* wnd = CWnd::FromHandle(child.hwnd)) wnd->ShowWindow(command);
   };
@@ -87,8 +87,8 @@ void CIFrame::showChildren(int index, int command) {
   }
 }
 
-void CIFrame::ShowElement(int index) { showChildren(index, SW_SHOW); }
-void CIFrame::HideElement(int index) { showChildren(index, SW_HIDE); }
+void CIFrame::ShowElement(int index) { ShowChildren(index, SW_SHOW); }
+void CIFrame::HideElement(int index) { ShowChildren(index, SW_HIDE); }
 
 void CIFrame::LayoutElement() {
   const CRect& p = m_rect;
@@ -176,7 +176,7 @@ CRect CLayoutPanel::_GetClientRect() const {
 
 HRESULT CDockPanel::AddFrame(CIFrame* element, IBaseData* data) {
   if (!element) return E_FAIL;
-  if (element->data() != data) element->setData(data);
+  if (element->data() != data) element->SetData(data);
   m_frames.push_back(element);
   return S_OK;
 }

@@ -95,7 +95,7 @@ HRESULT CStackPanel::GetFrameByLayoutOrder(UINT index, CIFrame** element) const 
   return S_OK;
 }
 
-void CStackPanel::placeColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent,
+void CStackPanel::PlaceColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent,
                                    bool column) const {
   for (CIFrame* e : pending) {
     SIZE slot = slotOf(*e);
@@ -126,7 +126,7 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
   const auto placeBand = [&] {
     POINT bandStart = origin;
     bandStart.*axis.across = at.*axis.across;
-    placeColumnOrRow(pending, bandStart.x, bandStart.y, band, columns);
+    PlaceColumnOrRow(pending, bandStart.x, bandStart.y, band, columns);
   };
 
   for (CIFrame* e : m_frames) {

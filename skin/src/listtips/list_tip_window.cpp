@@ -62,7 +62,7 @@ void ListTipWindow::Hide() {
   ShowWindow(SW_HIDE);
 }
 
-void ListTipWindow::showPending() {
+void ListTipWindow::ShowPending() {
   KillTimer(kShowTimer);
   if (m_pendingTool) {
     NMTTDISPINFOW info;
@@ -84,7 +84,7 @@ void ListTipWindow::showPending() {
 LRESULT ListTipWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kShowTimer) showPending();
+      if (wParam == kShowTimer) ShowPending();
       if (wParam == kPopTimer) Hide();
       return 0;
     case WM_ERASEBKGND:

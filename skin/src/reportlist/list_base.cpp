@@ -57,9 +57,9 @@ bool CListBase::shown(int logical) const {
 
 bool CListBase::IsColumnShown(int column) const { return shown(column); }
 
-bool CListBase::ownerDrawn() const { return (m_list->GetStyle() & LVS_OWNERDRAWFIXED) != 0; }
-bool CListBase::ownerData() const { return (m_list->GetStyle() & LVS_OWNERDATA) != 0; }
-bool CListBase::sortedStyle() const { return (m_list->GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) != 0; }
+bool CListBase::OwnerDrawn() const { return (m_list->GetStyle() & LVS_OWNERDRAWFIXED) != 0; }
+bool CListBase::OwnerData() const { return (m_list->GetStyle() & LVS_OWNERDATA) != 0; }
+bool CListBase::SortedStyle() const { return (m_list->GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) != 0; }
 
 int CListBase::physicalIndex(int logical) const {
   int count = 0;
@@ -68,21 +68,21 @@ int CListBase::physicalIndex(int logical) const {
   return count;
 }
 
-int CListBase::logicalIndex(int physical) const {
+int CListBase::LogicalIndex(int physical) const {
   int count = 0;
   for (int i = 0; i < GetColumnCount(); ++i)
     if (shown(i) && count++ == physical) return i;
   return -1;
 }
 
-int CListBase::physicalOrder(int logicalOrder) const {
+int CListBase::PhysicalOrder(int logicalOrder) const {
   int count = 0;
   for (int i = 0; i < GetColumnCount(); ++i)
     if (shown(i) && m_columns[std::size_t(i)]->order < logicalOrder) ++count;
   return count;
 }
 
-int CListBase::logicalOrder(int physicalOrder) const {
+int CListBase::LogicalOrder(int physicalOrder) const {
   std::vector<int> orders;
   for (int i = 0; i < GetColumnCount(); ++i)
     if (shown(i)) orders.push_back(m_columns[std::size_t(i)]->order);
@@ -90,7 +90,7 @@ int CListBase::logicalOrder(int physicalOrder) const {
   return physicalOrder >= 0 && physicalOrder < int(orders.size()) ? orders[std::size_t(physicalOrder)] : -1;
 }
 
-void CListBase::moveOrder(int column, int newOrder) {
+void CListBase::MoveOrder(int column, int newOrder) {
   const int old = m_columns[std::size_t(column)]->order;
   if (newOrder == old) return;
   for (auto& c : m_columns) {
@@ -100,9 +100,9 @@ void CListBase::moveOrder(int column, int newOrder) {
   m_columns[std::size_t(column)]->order = newOrder;
 }
 
-void CListBase::justifyFirstColumn(int format) {
+void CListBase::JustifyFirstColumn(int format) {
   m_firstColumnJustification = format & LVCFMT_JUSTIFYMASK;
-  if (!ownerDrawn() && !(m_extendedStyle & LVS_EX_FULLROWSELECT)) return;
+  if (!OwnerDrawn() && !(m_extendedStyle & LVS_EX_FULLROWSELECT)) return;
   CHeaderCtrl* header = m_list->GetHeaderCtrl();
   HDITEMW item;
   item.mask = HDI_FORMAT;
@@ -117,10 +117,10 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
   if (!given || i < 0 || i > GetColumnCount()) return -1;
   LVCOLUMNW copy = *given;
   copy.mask &= ~LVCF_SUBITEM;
-  if (copy.mask & LVCF_ORDER) copy.iOrder = physicalOrder(given->iOrder);
+  if (copy.mask & LVCF_ORDER) copy.iOrder = PhysicalOrder(given->iOrder);
   const LRESULT result = Default(LVM_INSERTCOLUMNW, WPARAM(physicalIndex(i)), reinterpret_cast<LPARAM>(&copy));
   if (result == -1) return -1;
-  if (i == 0) justifyFirstColumn((given->mask & LVCF_FMT) ? given->fmt : 0);
+  if (i == 0) JustifyFirstColumn((given->mask & LVCF_FMT) ? given->fmt : 0);
   auto column = std::make_unique<ColumnRecord>();
   column->order = (given->mask & LVCF_ORDER) ? given->iOrder : i;
   column->mask = given->mask & ~LVCF_SUBITEM;
@@ -166,7 +166,7 @@ LRESULT CListBase::OnGetColumn(WPARAM wParam, LPARAM lParam) {
   const ColumnRecord& c = *m_columns[std::size_t(i)];
   if (shown(i)) {
     if (!Default(LVM_GETCOLUMNW, WPARAM(physicalIndex(i)), lParam)) return 0;
-    if (column->mask & LVCF_ORDER) column->iOrder = logicalOrder(column->iOrder);
+    if (column->mask & LVCF_ORDER) column->iOrder = LogicalOrder(column->iOrder);
     if (column->mask & LVCF_SUBITEM) column->iSubItem = i;
     return 1;
   }
@@ -189,7 +189,7 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
   if (!given || i < 0 || i >= GetColumnCount()) return 0;
   LVCOLUMNW copy = *given;
   copy.mask &= ~LVCF_SUBITEM;
-  if (copy.mask & LVCF_ORDER) copy.iOrder = physicalOrder(given->iOrder);
+  if (copy.mask & LVCF_ORDER) copy.iOrder = PhysicalOrder(given->iOrder);
   if (shown(i) && !Default(LVM_SETCOLUMNW, WPARAM(physicalIndex(i)), reinterpret_cast<LPARAM>(&copy))) return 0;
   ColumnRecord& c = *m_columns[std::size_t(i)];
   if (given->mask & LVCF_FMT) c.format = given->fmt;
@@ -197,7 +197,7 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
   if ((given->mask & LVCF_TEXT) && given->pszText != LPSTR_TEXTCALLBACKW)
     c.text = given->pszText ? QString::fromUtf16(given->pszText) : QString();
   c.mask |= given->mask & (LVCF_FMT | LVCF_IMAGE | LVCF_TEXT);
-  if (given->mask & LVCF_ORDER) moveOrder(i, std::clamp(given->iOrder, 0, GetColumnCount() - 1));
+  if (given->mask & LVCF_ORDER) MoveOrder(i, std::clamp(given->iOrder, 0, GetColumnCount() - 1));
   return 1;
 }
 
@@ -238,7 +238,7 @@ LRESULT CListBase::OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam) {
   if (!physical.empty() &&
       !Default(LVM_SETCOLUMNORDERARRAY, WPARAM(physical.size()), reinterpret_cast<LPARAM>(physical.data())))
     return 0;
-  for (int k = 0; k < n; ++k) moveOrder(in[k], k);
+  for (int k = 0; k < n; ++k) MoveOrder(in[k], k);
   return 1;
 }
 
@@ -253,7 +253,7 @@ void CListBase::hide(int column) {
   Default(LVM_DELETECOLUMN, WPARAM(physical), 0);
 }
 
-void CListBase::redisplay(int column) {
+void CListBase::Redisplay(int column) {
   ColumnRecord& c = *m_columns[std::size_t(column)];
   c.visible = 1;
   LVCOLUMNW description;
@@ -262,16 +262,16 @@ void CListBase::redisplay(int column) {
   QString text = c.text;
   description.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
   description.iImage = c.image;
-  description.iOrder = physicalOrder(c.order);
+  description.iOrder = PhysicalOrder(c.order);
   const int physical = physicalIndex(column);
   if (Default(LVM_INSERTCOLUMNW, WPARAM(physical), reinterpret_cast<LPARAM>(&description)) == -1) return;
-  if (physical == 0) justifyFirstColumn(c.format);
+  if (physical == 0) JustifyFirstColumn(c.format);
   if (m_sortColumn != 0) {
-    if (std::abs(m_sortColumn) == column) setSortIcon();
+    if (std::abs(m_sortColumn) == column) SetSortIcon();
     if (m_colorSortColumn && column <= std::abs(m_sortColumn))
       Default(LVM_SETSELECTEDCOLUMN, WPARAM(physicalIndex(std::abs(m_sortColumn))), 0);
   }
-  if (!ownerData()) {
+  if (!OwnerData()) {
     const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
     for (int item = 0; item < count; ++item) {
       const ItemRecord* r = record(item);
@@ -296,7 +296,7 @@ bool CListBase::EnableColumn(int column, bool enable) {
   if (enable) {
     if (c.enabled) return true;
     c.enabled = 1;
-    if (c.visible) redisplay(column);
+    if (c.visible) Redisplay(column);
     return true;
   }
   if (!c.enabled) return true;
@@ -310,7 +310,7 @@ void CListBase::EnableColumnHiding(int column, bool enable) {
   ColumnRecord& c = *m_columns[std::size_t(column)];
   if (enable) {
     if (c.hideable) return;
-    if (column == 0 && !ownerDrawn()) return;
+    if (column == 0 && !OwnerDrawn()) return;
     c.hideable = 1;
     ++m_hideableColumns;
     return;
@@ -327,7 +327,7 @@ bool CListBase::ShowColumn(int column, bool show) {
   if (!c.enabled || !c.hideable) return true;
   if (show) {
     if (!c.visible) {
-      redisplay(column);
+      Redisplay(column);
     }
     return true;
   }
@@ -339,7 +339,7 @@ bool CListBase::ShowColumn(int column, bool show) {
 }
 
 int CListBase::KeepLabelLeft(int keep) {
-  if (keep && !ownerDrawn()) return 0;
+  if (keep && !OwnerDrawn()) return 0;
   if ((keep != 0) != (m_keepLabelLeft != 0)) {
     m_keepLabelLeft = keep;
     m_list->Invalidate();
@@ -347,7 +347,7 @@ int CListBase::KeepLabelLeft(int keep) {
   return 1;
 }
 
-void CListBase::setSortIcon() {
+void CListBase::SetSortIcon() {
   CHeaderCtrl* header = m_list->GetHeaderCtrl();
   if (!header) return;
   for (int i = 0; i < GetColumnCount(); ++i) {
@@ -365,19 +365,19 @@ void CListBase::setSortIcon() {
 void CListBase::EnableSortIcon(bool enable, int sortColumn) {
   m_sortIcon = enable;
   m_sortColumn = sortColumn;
-  setSortIcon();
+  SetSortIcon();
 }
 
 void CListBase::SetSortColumn(int column) {
   const int old = m_sortColumn;
   if (column == m_sortColumn) {
     m_sortType = m_sortType ? 0 : 1;
-    setSortIcon();
+    SetSortIcon();
     return;
   }
   m_sortColumn = column;
   m_sortType = 0;
-  setSortIcon();
+  SetSortIcon();
   if (std::abs(old) != std::abs(column)) {
     if (m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(column < 0 ? -1 : physicalIndex(column)), 0);
     m_list->Invalidate();
@@ -409,9 +409,9 @@ BOOL CListBase::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     case HDN_ENDDRAG: {
       *result = 0;
       if (nm->pitem && nm->pitem->iOrder >= 0) {
-        const int column = logicalIndex(nm->iItem);
-        const int order = logicalOrder(nm->pitem->iOrder);
-        if (column >= 0 && order >= 0) moveOrder(column, order);
+        const int column = LogicalIndex(nm->iItem);
+        const int order = LogicalOrder(nm->pitem->iOrder);
+        if (column >= 0 && order >= 0) MoveOrder(column, order);
       }
       return FALSE;
     }
@@ -452,7 +452,7 @@ LRESULT CListBase::OnSetExtendedStyle(WPARAM wParam, LPARAM lParam) {
   m_extendedStyle = DWORD(lParam) & mask;
   m_tips->takeStyle(mask, DWORD(lParam));
   DWORD copy = m_extendedStyle & ~(LVS_EX_INFOTIP | LVS_EX_LABELTIP);
-  if (ownerDrawn() && (mask & kHotStyles)) {
+  if (OwnerDrawn() && (mask & kHotStyles)) {
     copy &= ~kHotStyles;
     if (!(DWORD(lParam) & kHotStyles)) m_hotItem = -1;
   }
@@ -526,13 +526,13 @@ void CListBase::DrawSubItemText(CDC* dc, LVITEMW* item, LVCOLUMNW* column, RECT&
   dc->DrawText(text, rect, format);
 }
 
-void CListBase::updateHot(POINT point) {
+void CListBase::UpdateHot(POINT point) {
   if (!(m_extendedStyle & kHotStyles)) return;
   LVHITTESTINFO hit;
   hit.pt = point;
   const int item = int(Default(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   int hot = -1;
-  const bool onLabelColumn = item >= 0 && logicalIndex(hit.iSubItem) == 0;
+  const bool onLabelColumn = item >= 0 && LogicalIndex(hit.iSubItem) == 0;
   const bool place =
       item >= 0 && (((m_extendedStyle & LVS_EX_FULLROWSELECT) && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))) ||
                     (onLabelColumn && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))));
@@ -541,7 +541,7 @@ void CListBase::updateHot(POINT point) {
     if (((m_extendedStyle & LVS_EX_TWOCLICKACTIVATE) && selected) || (m_extendedStyle & LVS_EX_ONECLICKACTIVATE))
       hot = item;
   }
-  if (ownerDrawn()) {
+  if (OwnerDrawn()) {
     SetCursor(LoadCursor(nullptr, hot >= 0 ? IDC_HAND : IDC_ARROW));
     if (hot != m_hotItem) {
       m_hotItem = hot;
@@ -554,7 +554,7 @@ void CListBase::updateHot(POINT point) {
 }
 
 void CListBase::OnMouseMove(WPARAM, LPARAM lParam) {
-  updateHot(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  UpdateHot(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   m_tips->relay(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   TRACKMOUSEEVENT track;
   track.dwFlags = TME_LEAVE;
@@ -566,11 +566,11 @@ void CListBase::OnMouseLeave() {
   m_tips->refresh();
   if (m_hotItem < 0) return;
   m_hotItem = -1;
-  if (!ownerDrawn()) Default(LVM_SETHOTITEM, WPARAM(-1), 0);
+  if (!OwnerDrawn()) Default(LVM_SETHOTITEM, WPARAM(-1), 0);
   m_list->Invalidate();
 }
 
-void CListBase::toggleChecks(int item) {
+void CListBase::ToggleChecks(int item) {
   const UINT number = UINT(Default(LVM_GETITEMSTATE, WPARAM(item), LVIS_STATEIMAGEMASK)) >> 12;
   const UINT toggled = INDEXTOSTATEIMAGEMASK(number == 2 ? 1 : 2);
   LVITEMW state;
@@ -593,14 +593,14 @@ BOOL CListBase::OnButtonPress(UINT, WPARAM, LPARAM lParam) {
   hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   const int item = int(Default(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (item < 0 || hit.flags != LVHT_ONITEMSTATEICON) return FALSE;
-  toggleChecks(item);
+  ToggleChecks(item);
   return TRUE;
 }
 
 BOOL CListBase::OnKeyDown(WPARAM wParam) {
   if (wParam == VK_SPACE && (m_list->GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
     const int focused = int(Default(LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-    if (focused >= 0) toggleChecks(focused);
+    if (focused >= 0) ToggleChecks(focused);
     return TRUE;
   }
   if (wParam == VK_CONTROL && m_keepLabelLeft) {
@@ -693,7 +693,7 @@ LRESULT CListBase::OnInsertItem(WPARAM, LPARAM lParam) {
   LVITEMW copy = *given;
   copy.mask |= LVIF_PARAM;
   copy.lParam = reinterpret_cast<LPARAM>(r);
-  if ((copy.mask & LVIF_TEXT) && !sortedStyle()) copy.pszText = LPSTR_TEXTCALLBACKW;
+  if ((copy.mask & LVIF_TEXT) && !SortedStyle()) copy.pszText = LPSTR_TEXTCALLBACKW;
   m_allRecords.push_back(r);
   const LRESULT index = Default(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&copy));
   if (index == -1) {
@@ -733,7 +733,7 @@ LRESULT CListBase::OnSetItem(WPARAM, LPARAM lParam) {
     copy.mask &= ~UINT(LVIF_PARAM);
     if (!isShown) copy.mask &= LVIF_STATE;
     copy.iSubItem = isShown ? physicalIndex(sub) : 0;
-    if ((copy.mask & LVIF_TEXT) && !sortedStyle()) copy.pszText = LPSTR_TEXTCALLBACKW;
+    if ((copy.mask & LVIF_TEXT) && !SortedStyle()) copy.pszText = LPSTR_TEXTCALLBACKW;
     if (copy.mask && !Default(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&copy))) return 0;
   }
   ItemRecord* r = record(given->iItem);
@@ -848,10 +848,10 @@ LRESULT CListBase::OnSortItems(WPARAM wParam, LPARAM lParam) {
 BOOL CListBase::OnGetdispinfo(NMHDR* header, LRESULT* result) {
   if (m_insideDispInfo) return FALSE;
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-  const int logical = logicalIndex(info->item.iSubItem);
+  const int logical = LogicalIndex(info->item.iSubItem);
   const auto* r = reinterpret_cast<const ItemRecord*>(info->item.lParam);
   if (std::find(m_allRecords.begin(), m_allRecords.end(), r) == m_allRecords.end()) r = nullptr;
-  if (r && logical >= 0 && logical < int(r->subItems.size()) && !ownerData() && (info->item.mask & LVIF_TEXT)) {
+  if (r && logical >= 0 && logical < int(r->subItems.size()) && !OwnerData() && (info->item.mask & LVIF_TEXT)) {
     const SubItem& s = r->subItems[std::size_t(logical)];
     if (!s.callback) {
       copyOut(s.text, info->item.pszText, info->item.cchTextMax);
@@ -875,14 +875,14 @@ BOOL CListBase::OnGetdispinfo(NMHDR* header, LRESULT* result) {
 void CListBase::TranslateColumnClick(NMHDR* header) {
   if (header->code != LVN_COLUMNCLICK) return;
   auto* nm = reinterpret_cast<NMLISTVIEW*>(header);
-  nm->iSubItem = logicalIndex(nm->iSubItem);
+  nm->iSubItem = LogicalIndex(nm->iSubItem);
 }
 
 BOOL CListBase::OnColumnclick(NMHDR* header, LRESULT*) {
   const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
   const bool changed = column != std::abs(m_sortColumn);
   if (changed) m_sortColumn = column;
-  setSortIcon();
+  SetSortIcon();
   if (changed && m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(physicalIndex(column)), 0);
   return FALSE;  // the parent gets the click too
 }
@@ -941,13 +941,13 @@ LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
 LRESULT CListBase::OnHitTest(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT item = Default(message, wParam, lParam);
   auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-  if (info && item >= 0 && message == LVM_SUBITEMHITTEST) info->iSubItem = logicalIndex(info->iSubItem);
+  if (info && item >= 0 && message == LVM_SUBITEMHITTEST) info->iSubItem = LogicalIndex(info->iSubItem);
   return item;
 }
 
 void CListBase::OnDestroy() {
   if (Default(LVM_GETEDITCONTROL, 0, 0)) Default(LVM_CANCELEDITLABEL, 0, 0);
-  if (!ownerData()) OnDeleteAllItems(0, 0);
+  if (!OwnerData()) OnDeleteAllItems(0, 0);
   m_tips->destroy();
 }
 
@@ -970,13 +970,13 @@ int CListBase::SetState(const QByteArray& state) { return SavedLayout::apply(*th
 
 void CListBase::InitializeSubCtrls() { m_tips->create(); }
 
-lookkit::ListTipWindow* CListBase::applicationTip() const { return m_tips->application(); }
+lookkit::ListTipWindow* CListBase::ApplicationTip() const { return m_tips->application(); }
 
-lookkit::ListTipWindow* CListBase::labelTip() const { return m_tips->label(); }
+lookkit::ListTipWindow* CListBase::LabelTip() const { return m_tips->label(); }
 
-int CListBase::tipItem() const { return m_tips->item(); }
+int CListBase::TipItem() const { return m_tips->item(); }
 
-int CListBase::tipSubItem() const { return m_tips->subItem(); }
+int CListBase::TipSubItem() const { return m_tips->subItem(); }
 
 LRESULT CListBase::OnCustomDraw(NMHDR* header) { return Painter(*this).customDraw(header); }
 

@@ -67,7 +67,7 @@ void CListBase::Painter::drawItem(DRAWITEMSTRUCT* draw) {
   int x = bounds.left;
   for (int position = 0; position < count; ++position) {
     const int physical = order[std::size_t(position)];
-    const int logical = m_base.logicalIndex(physical);
+    const int logical = m_base.LogicalIndex(physical);
     HDITEMW width;
     width.mask = HDI_WIDTH;
     m_list->GetHeaderCtrl()->GetItem(physical, &width);

@@ -32,7 +32,7 @@ QSize SkinScrollBar::sizeHint() const {
   return hint;
 }
 
-QStyle::SubControl SkinScrollBar::partAt(const QPoint& point) const {
+QStyle::SubControl SkinScrollBar::PartAt(const QPoint& point) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
@@ -43,7 +43,7 @@ bool SkinScrollBar::event(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::HoverEnter || type == QEvent::HoverMove || type == QEvent::HoverLeave) {
     const QStyle::SubControl hovered =
-        type == QEvent::HoverLeave ? QStyle::SC_None : partAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        type == QEvent::HoverLeave ? QStyle::SC_None : PartAt(static_cast<QHoverEvent*>(event)->position().toPoint());
     if (hovered != m_hovered) {
       m_hovered = hovered;
       update();
@@ -53,7 +53,7 @@ bool SkinScrollBar::event(QEvent* event) {
 }
 
 void SkinScrollBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_pressed = partAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) m_pressed = PartAt(event->position().toPoint());
   QScrollBar::mousePressEvent(event);
   update();
 }

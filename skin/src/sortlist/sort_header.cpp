@@ -47,7 +47,7 @@ void CSortHeaderCtrl::Serialize(QByteArray& record, bool storing) {
   }
 }
 
-void CSortHeaderCtrl::paintHeader(CDC* dc) {
+void CSortHeaderCtrl::PaintHeader(CDC* dc) {
   CFont font;
   font.CreateFont(14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("宋体"));
   CFont* old = dc->SelectObject(&font);
@@ -83,7 +83,7 @@ void CSortHeaderCtrl::paintHeader(CDC* dc) {
 
 LRESULT CSortHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    paintHeader(reinterpret_cast<CDC*>(wParam));
+    PaintHeader(reinterpret_cast<CDC*>(wParam));
     return 0;
   }
   return CHeaderCtrl::WindowProc(message, wParam, lParam);

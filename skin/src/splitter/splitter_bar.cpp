@@ -17,7 +17,7 @@ constexpr int kDefaultThickness = 3 * 4;
 CSplitterBar::CSplitterBar(int moveOnRelease) : m_moveOnRelease(moveOnRelease != 0) {}
 
 CSplitterBar::~CSplitterBar() {
-  removeDragShape();
+  RemoveDragShape();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -33,7 +33,7 @@ BOOL CSplitterBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, 
   return TRUE;
 }
 
-CRect CSplitterBar::paneRect(HWND pane) const {
+CRect CSplitterBar::PaneRect(HWND pane) const {
   CWnd* window = CWnd::FromHandle(pane);
   CRect rect;
   if (!window || !GetParent()) return rect;
@@ -45,18 +45,18 @@ CRect CSplitterBar::paneRect(HWND pane) const {
 void CSplitterBar::SetPanes(HWND first, HWND second) {
   m_first = first;
   m_second = second;
-  const CRect pane = paneRect(first);
+  const CRect pane = PaneRect(first);
   const int t = m_nThickness == -1 ? kDefaultThickness : m_nThickness;
   if (m_horizontal) {
     MoveWindow(pane.left, pane.bottom - t, pane.Width(), 2 * t);
     MovePanes();
     m_lower = pane.top;
-    m_upper = paneRect(second).bottom;
+    m_upper = PaneRect(second).bottom;
   } else {
     MoveWindow(pane.right, pane.top, t, pane.Height());
     MovePanes();
     m_lower = pane.left;
-    m_upper = paneRect(second).right;
+    m_upper = PaneRect(second).right;
   }
 }
 
@@ -69,7 +69,7 @@ void CSplitterBar::MovePanes() {
   CWnd* first = CWnd::FromHandle(m_first);
   CWnd* second = CWnd::FromHandle(m_second);
   if (first) {
-    CRect r = paneRect(m_first);
+    CRect r = PaneRect(m_first);
     if (m_horizontal)
       r.bottom = bar.top;
     else
@@ -77,7 +77,7 @@ void CSplitterBar::MovePanes() {
     first->MoveWindow(r);
   }
   if (second) {
-    CRect r = paneRect(m_second);
+    CRect r = PaneRect(m_second);
     if (m_horizontal)
       r.top = bar.bottom;
     else
@@ -114,7 +114,7 @@ void CSplitterBar::DrawDraggingBar(CPoint point, int stage) {
   if (!parent || !parent->widget()) return;
   // The drag rectangle is a shaded overlay on the parent, moved and finally removed.
   if (stage == 1) {
-    removeDragShape();
+    RemoveDragShape();
     return;
   }
   if (!m_dragShape) {
@@ -132,7 +132,7 @@ void CSplitterBar::DrawDraggingBar(CPoint point, int stage) {
   m_dragShape->raise();
 }
 
-void CSplitterBar::removeDragShape() {
+void CSplitterBar::RemoveDragShape() {
   delete m_dragShape.data();
   m_dragShape = nullptr;
 }
@@ -197,7 +197,7 @@ LRESULT CSplitterBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY:
-      removeDragShape();
+      RemoveDragShape();
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);

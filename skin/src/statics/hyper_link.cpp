@@ -29,10 +29,10 @@ class CHyperLink::Filter : public QObject {
         m_link->paint(widget);
         return true;
       case QEvent::MouseMove:
-        m_link->setHovering(true);
+        m_link->SetHovering(true);
         return true;
       case QEvent::Leave:
-        m_link->setHovering(false);
+        m_link->SetHovering(false);
         return true;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
@@ -68,7 +68,7 @@ BOOL CHyperLink::Attach(HWND window, int underline) {
   const CFont* source = parent && parent->GetFont() ? parent->GetFont() : g_DefaultFont.GetFont();
   m_font = *source;
   m_underline = underline;
-  rebuildFont(underline == 1);
+  RebuildFont(underline == 1);
   m_widget->update();
   return TRUE;
 }
@@ -89,7 +89,7 @@ HWND CHyperLink::Detach() {
   return std::exchange(m_hWnd, nullptr);
 }
 
-void CHyperLink::rebuildFont(bool underline, int height, const QString& face) {
+void CHyperLink::RebuildFont(bool underline, int height, const QString& face) {
   LOGFONTW log;
   if (!m_font.GetLogFont(&log)) g_DefaultFont.GetFont()->GetLogFont(&log);
   log.lfUnderline = underline ? 1 : 0;
@@ -114,7 +114,7 @@ void CHyperLink::SetBkBmp(const QString& path) {
 
 void CHyperLink::SetFont() {
   LOGFONTW log;
-  rebuildFont(m_font.GetLogFont(&log) && log.lfUnderline, 12, u"宋体"_s);
+  RebuildFont(m_font.GetLogFont(&log) && log.lfUnderline, 12, u"宋体"_s);
 }
 
 void CHyperLink::SetNotify(int notify, UINT message, UINT wParam) {
@@ -131,7 +131,7 @@ BOOL CHyperLink::SetLink(const QString& text, const QString& url, int redraw) {
   return TRUE;
 }
 
-void CHyperLink::setHovering(bool hovering) {
+void CHyperLink::SetHovering(bool hovering) {
   if (m_hovering == hovering) return;
   m_hovering = hovering;
   if (m_widget) m_widget->update();
@@ -141,9 +141,9 @@ void CHyperLink::paint(QWidget* widget) {
   CWnd* wnd = CWnd::FromHandle(m_hWnd);
   const bool enabled = widget->isEnabled();
   if (m_hovering)
-    rebuildFont((m_underline == 1 || m_underline == -1) && enabled);
+    RebuildFont((m_underline == 1 || m_underline == -1) && enabled);
   else if (m_underline != 1)
-    rebuildFont(false);
+    RebuildFont(false);
   QImage buffer = port::ui::paintBuffer(widget);
   {
     CDC dc(&buffer);

@@ -243,7 +243,7 @@ LRESULT CTabCtrlX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-const CBitmap* CTabCtrlX::bitmapFor(int index) const {
+const CBitmap* CTabCtrlX::BitmapFor(int index) const {
   const CBitmap& normal = m_bitmaps[0];
   const CBitmap* chosen = &normal;
   if (index == m_selected)
@@ -253,8 +253,8 @@ const CBitmap* CTabCtrlX::bitmapFor(int index) const {
   return chosen->IsNull() ? nullptr : chosen;
 }
 
-void CTabCtrlX::drawTabBitmap(CDC* dc, int index, const CRect& rect) const {
-  const CBitmap* bitmap = bitmapFor(index);
+void CTabCtrlX::DrawTabBitmap(CDC* dc, int index, const CRect& rect) const {
+  const CBitmap* bitmap = BitmapFor(index);
   if (!bitmap) return;
   const LONG w = std::min<LONG>(rect.Width(), bitmap->Width());
   const LONG h = std::min<LONG>(rect.Height(), bitmap->Height());
@@ -262,7 +262,7 @@ void CTabCtrlX::drawTabBitmap(CDC* dc, int index, const CRect& rect) const {
     dc->DrawBitmap(CRect(rect.left, rect.top, rect.left + w, rect.top + h), *bitmap, CRect(0, 0, w, h));
 }
 
-void CTabCtrlX::drawBackground(CDC* dc, const CRect& client, COLORREF fill) const {
+void CTabCtrlX::DrawBackground(CDC* dc, const CRect& client, COLORREF fill) const {
   if (!m_bkBitmap.IsNull())
     dc->DrawBitmap(client, m_bkBitmap);
   else
@@ -273,7 +273,7 @@ void CTabCtrlX::DrawControl(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
-  drawBackground(dc, client, m_bkColour);
+  DrawBackground(dc, client, m_bkColour);
   if (m_hasLine && m_bkBitmap.IsNull()) {
     if (m_tabType != 0)
       dc->FillSolidRect(0, client.Height() - 1, client.Width(), 1, m_lineColour);
@@ -287,7 +287,7 @@ void CTabCtrlX::DrawControl(CDC* dc) {
   for (int i = 0; i < GetItemCount(); ++i) {
     const __TAB_X_ITEM& item = m_items[i];
     const CRect rect(item.rect);
-    drawTabBitmap(dc, i, rect);
+    DrawTabBitmap(dc, i, rect);
     const bool icon = item.nImage >= 0 && !m_imageList.IsNull();
     if (m_tabType == 1) {
       if (item.nImage < 0) {
@@ -319,7 +319,7 @@ void CHallTabCtrl::DrawControl(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
-  drawBackground(dc, client, RGB(21, 158, 210));
+  DrawBackground(dc, client, RGB(21, 158, 210));
   if (m_tabType != 1) return;
   const int count = GetItemCount();
   // The image list holds three rows of icons: normal, hot, selected.
@@ -327,7 +327,7 @@ void CHallTabCtrl::DrawControl(CDC* dc) {
   for (int i = 0; i < count; ++i) {
     const __TAB_X_ITEM& item = m_items[i];
     const CRect rect(x, 0, x + CRect(item.rect).Width(), m_itemHeight);
-    drawTabBitmap(dc, i, rect);
+    DrawTabBitmap(dc, i, rect);
     if (!m_imageList.IsNull()) {
       int image = item.nImage;
       if (i == m_selected)

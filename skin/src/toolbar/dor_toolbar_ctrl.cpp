@@ -134,7 +134,7 @@ BOOL CDORToolBarCtrl::PreTranslateMessage(MSG* msg) {
 
 // --- Buttons ---------------------------------------------------------------------------
 
-void CDORToolBarCtrl::renumber() {
+void CDORToolBarCtrl::Renumber() {
   for (std::size_t i = 0; i < m_buttons.size(); ++i) m_buttons[i]->nIndex = int(i);
 }
 
@@ -149,7 +149,7 @@ int CDORToolBarCtrl::InsertButton(int position, const QString& text, int image, 
   button->crText[0] = button->crText[1] = button->crText[2] = textColour;
   position = std::clamp(position, 0, int(m_buttons.size()));
   m_buttons.insert(m_buttons.begin() + position, std::move(button));
-  renumber();
+  Renumber();
   CalcButtonRect();
   return position;
 }
@@ -169,7 +169,7 @@ BOOL CDORToolBarCtrl::AddButtons(int count, const tagDORTBBUTTON* buttons) {
     button->dwData = buttons[i].dwData;
     m_buttons.push_back(std::move(button));
   }
-  renumber();
+  Renumber();
   CalcButtonRect();
   return 1;
 }
@@ -182,7 +182,7 @@ int CDORToolBarCtrl::AddStrings(const QString& text) {
 BOOL CDORToolBarCtrl::DeleteButton(int index) {
   if (!validIndex(index)) return 0;
   m_buttons.erase(m_buttons.begin() + index);
-  renumber();
+  Renumber();
   CalcButtonRect();
   return 1;
 }
@@ -545,7 +545,7 @@ void CDORToolBarCtrl::CalcButtonSize() {
       }
     }
     if (f & DTBB_SEPARATOR) {
-      if (isVertical()) {
+      if (IsVertical()) {
         if (f & DTBB_AUTOWIDTH) b->nWidth = client.Width() - 6;
         if (f & DTBB_AUTOHEIGHT) b->nHeight = 6;
       } else {
@@ -572,7 +572,7 @@ void CDORToolBarCtrl::CalcButtonSize() {
 
 int CDORToolBarCtrl::GetAllButtonsWidth() {
   int width = m_nMarginX;
-  if ((m_dwStyle & DTBS_GRIPPER) && !isVertical()) width += m_nMarginX + 4;
+  if ((m_dwStyle & DTBS_GRIPPER) && !IsVertical()) width += m_nMarginX + 4;
   for (const auto& b : m_buttons)
     if (!(b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED))) width += b->nWidth;
   return width;
@@ -584,7 +584,7 @@ void CDORToolBarCtrl::CalcButtonRect() {
   int x = m_nMarginX;
   int y = m_nMarginY;
   if (m_dwStyle & DTBS_GRIPPER) {
-    if (isVertical())
+    if (IsVertical())
       y = 2 * m_nMarginY + 4;
     else
       x = 2 * m_nMarginX + 4;
@@ -600,33 +600,33 @@ void CDORToolBarCtrl::CalcButtonRect() {
     CalcButtonSize();
   }
 
-  tagDORButtonInfo& extend = extendButton();
+  tagDORButtonInfo& extend = ExtendButton();
   extend.dwFlags |= DTBB_OVERFLOWED;
   const bool overflow = (m_dwStyle & DTBS_OVERFLOW) != 0;
   for (auto& b : m_buttons) {
     if (b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED)) continue;
     b->rect = RECT{x, y, x + b->nWidth, y + b->nHeight};
-    const bool passes = isVertical() ? b->rect.bottom > client.bottom : b->rect.right > client.right;
+    const bool passes = IsVertical() ? b->rect.bottom > client.bottom : b->rect.right > client.right;
     if (overflow && passes) {
       b->dwFlags |= DTBB_OVERFLOWED;
       extend.dwFlags &= ~DTBB_OVERFLOWED;
     } else {
       b->dwFlags &= ~DTBB_OVERFLOWED;
     }
-    if (isVertical())
+    if (IsVertical())
       y = b->rect.bottom + m_nIntervalY;
     else
       x = b->rect.right + m_nIntervalX;
   }
 
   if (overflow && !(extend.dwFlags & DTBB_OVERFLOWED)) {
-    if (isVertical())
+    if (IsVertical())
       extend.rect = RECT{client.left + 2, client.bottom - 14, client.right - 2, client.bottom - 2};
     else
       extend.rect = RECT{client.right - 14, client.top + 2, client.right - 2, client.bottom - 2};
     for (auto& b : m_buttons) {
       if (b->dwFlags & (DTBB_HIDDEN | DTBB_EXCLUDED)) continue;
-      const bool reaches = isVertical() ? b->rect.bottom > extend.rect.top : b->rect.right > extend.rect.left;
+      const bool reaches = IsVertical() ? b->rect.bottom > extend.rect.top : b->rect.right > extend.rect.left;
       if (reaches) b->dwFlags |= DTBB_OVERFLOWED;
     }
   }
@@ -637,7 +637,7 @@ BOOL CDORToolBarCtrl::GetGripperRect(RECT* rect) {
   if (!(m_dwStyle & DTBS_GRIPPER) || !rect) return 0;
   CRect client;
   GetClientRect(&client);
-  if (isVertical())
+  if (IsVertical())
     *rect = RECT{client.left + 1, m_nMarginY, client.right - 1, m_nMarginY + 4};
   else
     *rect = RECT{m_nMarginX, rect->top + client.top + 1, m_nMarginX + 4, client.bottom - 1};
@@ -702,7 +702,7 @@ std::vector<std::unique_ptr<tagDORButtonInfo>>* CDORToolBarCtrl::GetButtonArrayF
   return entry < int(m_extendList.size()) ? &m_extendList : nullptr;
 }
 
-tagDORButtonInfo* CDORToolBarCtrl::buttonAtHit(int hit) {
+tagDORButtonInfo* CDORToolBarCtrl::ButtonAtHit(int hit) {
   auto* list = GetButtonArrayFromHitTestIndex(hit);
   if (!list) return nullptr;
   return (*list)[std::size_t(GetButtonIndexFromeHitTestIndex(hit))].get();
@@ -731,13 +731,13 @@ void CDORToolBarCtrl::OnMouseMove(UINT flags, CPoint point) {
   m_bMouseInside = true;
   const int hit = HitButtonTest(point);
   if (hit != m_nHotIndex) {
-    if (tagDORButtonInfo* old = buttonAtHit(m_nHotIndex)) {
+    if (tagDORButtonInfo* old = ButtonAtHit(m_nHotIndex)) {
       old->dwFlags &= ~kHoverPressedBits;
       repaintButton(old);
       if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
     }
     m_nHotIndex = hit;
-    if (tagDORButtonInfo* now = buttonAtHit(hit)) {
+    if (tagDORButtonInfo* now = ButtonAtHit(hit)) {
       now->dwFlags |= (flags & MK_LBUTTON) ? kHoverPressedBits : kHoverBits;
       repaintButton(now);
     }
@@ -748,7 +748,7 @@ LRESULT CDORToolBarCtrl::OnMouseLeave(WPARAM, LPARAM) {
   m_bTracking = false;
   if (m_bMouseInside) {
     m_bMouseInside = false;
-    if (tagDORButtonInfo* hot = buttonAtHit(m_nHotIndex)) {
+    if (tagDORButtonInfo* hot = ButtonAtHit(m_nHotIndex)) {
       hot->dwFlags &= ~kHoverPressedBits;
       if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
     }
@@ -787,7 +787,7 @@ void CDORToolBarCtrl::OnLButtonDown(UINT, CPoint point) {
         }
       }
     }
-  } else if (tagDORButtonInfo* extend = buttonAtHit(hit)) {
+  } else if (tagDORButtonInfo* extend = ButtonAtHit(hit)) {
     extend->dwFlags |= DTBB_PRESSED;
     repaintButton(extend);
   }
@@ -795,13 +795,13 @@ void CDORToolBarCtrl::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CDORToolBarCtrl::OnLButtonUp(UINT, CPoint point) {
-  if (tagDORButtonInfo* hot = buttonAtHit(m_nHotIndex)) {
+  if (tagDORButtonInfo* hot = ButtonAtHit(m_nHotIndex)) {
     hot->dwFlags &= ~(DTBB_HOT | DTBB_PRESSED | DTBB_ARROWPRESSED);
     repaintButton(hot);
   }
   const int hit = HitButtonTest(point);
   m_nHotIndex = hit;
-  if (tagDORButtonInfo* now = buttonAtHit(hit)) {
+  if (tagDORButtonInfo* now = ButtonAtHit(hit)) {
     now->dwFlags |= DTBB_HOT;
     repaintButton(now);
   }
@@ -868,7 +868,7 @@ void CDORToolBarCtrl::ShowButtonMenu() {
     if (text.isEmpty()) text = b->strText;
     menu.AppendMenu(MF_STRING | ((b->dwFlags & DTBB_DISABLED) ? MF_GRAYED : 0), UINT_PTR(b->nCommand), text);
   }
-  CPoint corner(extendButton().rect.right, extendButton().rect.top);
+  CPoint corner(ExtendButton().rect.right, ExtendButton().rect.top);
   ClientToScreen(&corner);
   (void)menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, corner.x, corner.y, this);
   menu.DestroyMenu();

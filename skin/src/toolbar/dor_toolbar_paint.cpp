@@ -29,7 +29,7 @@ void CDORToolBarCtrl::Painter::paintBackground(CDC* dc, const RECT& rectIn) {
   const CRect rect(rectIn);
   CDib* skin = m_bar.m_skins[0];
   if ((m_bar.m_dwStyle & DTBS_SKINBACKGROUND) && skin) {
-    const int mode = (m_bar.isVertical() || (m_bar.m_dwStyle & DTBS_SKINSTRETCH)) ? 0 : 1;
+    const int mode = (m_bar.IsVertical() || (m_bar.m_dwStyle & DTBS_SKINSTRETCH)) ? 0 : 1;
     if (m_bar.m_bReStretch)
       m_bar.PaintTileButtonEx2(dc, skin, rect, mode, m_bar.m_nReStretchFirst, m_bar.m_nReStretchLast, 5, 0);
     else
@@ -80,8 +80,8 @@ void CDORToolBarCtrl::Painter::paintButtons(CDC* dc) {
   CFont* previous = dc->SelectObject(g_DefaultFont.GetFont());
   for (auto& b : m_bar.m_buttons)
     if (!m_bar.IsButtonHided(b.get())) m_bar.DrawItem(dc, b.get());
-  if ((m_bar.m_dwStyle & DTBS_OVERFLOW) && !m_bar.IsButtonHided(&m_bar.extendButton()))
-    m_bar.DrawItem(dc, &m_bar.extendButton());
+  if ((m_bar.m_dwStyle & DTBS_OVERFLOW) && !m_bar.IsButtonHided(&m_bar.ExtendButton()))
+    m_bar.DrawItem(dc, &m_bar.ExtendButton());
   if (previous) dc->SelectObject(previous);
 }
 
@@ -89,7 +89,7 @@ void CDORToolBarCtrl::Painter::paintSeparator(CDC* dc, const tagDORButtonInfo& b
   CRect client;
   m_bar.GetClientRect(&client);
   const CRect r(b.rect);
-  if (m_bar.isVertical()) {
+  if (m_bar.IsVertical()) {
     const int y = r.top + (r.Height() - 1) / 2;
     const int x = client.left + (client.Width() - r.Width()) / 2;
     dc->FillSolidRect(x, y, r.Width(), 1, m_bar.m_colours[kSeparatorDark]);

@@ -111,7 +111,7 @@ void CXInfoTip::RelayEvent(const MSG* msg) {
   }
 }
 
-CSize CXInfoTip::boxSize() {
+CSize CXInfoTip::BoxSize() {
   QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
   CDC dc(&scratch);
   dc.SelectObject(m_pFont);
@@ -127,12 +127,12 @@ CSize CXInfoTip::boxSize() {
 }
 
 CSize CXInfoTip::WindowSize() {
-  const CSize box = boxSize();
+  const CSize box = BoxSize();
   return {box.cx, box.cy + kTail};
 }
 
 QRegion CXInfoTip::WindowRegion() {
-  const CSize box = boxSize();
+  const CSize box = BoxSize();
   const qreal w = box.cx, h = box.cy;
   QPainterPath path;
   QPolygonF tail;
@@ -149,7 +149,7 @@ QRegion CXInfoTip::WindowRegion() {
   return QRegion(path.united(arrow).toFillPolygon().toPolygon());
 }
 
-void CXInfoTip::onShowTimer() {
+void CXInfoTip::OnShowTimer() {
   KillTimer(kInfoTipShowTimer);
   m_timer = 0;
   POINT cursor;
@@ -196,7 +196,7 @@ LRESULT CXInfoTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_TIMER:
       if (wParam == kInfoTipShowTimer) {
-        onShowTimer();
+        OnShowTimer();
       } else if (wParam == kInfoTipWatchTimer) {
         POINT cursor;
         if (GetCursorPos(&cursor) && (cursor.x != m_ptOrigin.x || cursor.y != m_ptOrigin.y)) {

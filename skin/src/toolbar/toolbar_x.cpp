@@ -303,7 +303,7 @@ LRESULT CToolBarX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- Painting ----------------------------------------------------------------------------
 
-const CBitmap& CToolBarX::stateBitmap(bool hot, bool checked) const {
+const CBitmap& CToolBarX::StateBitmap(bool hot, bool checked) const {
   const auto orNormal = [this](const CBitmap& b) -> const CBitmap& { return b.IsNull() ? m_bmpNormal : b; };
   if (hot && checked) {
     if (!m_bmpCheckedHot.IsNull()) return m_bmpCheckedHot;
@@ -332,15 +332,15 @@ void CToolBarX::OnPaint(CDC* target) {
     dc.FillSolidRect(client, m_crBk);
     if (const int bw = m_bmpNormal.Width(); bw > 0)
       for (int x = 0; x < client.right; x += bw) dc.DrawBitmap(RECT{x, 0, x + bw, client.Height()}, m_bmpNormal);
-    for (std::size_t i = 0; i < m_items.size(); ++i) paintItem(&dc, m_items[i], int(i));
+    for (std::size_t i = 0; i < m_items.size(); ++i) PaintItem(&dc, m_items[i], int(i));
   }
   target->DrawBitmap(client, buffer);
 }
 
-void CToolBarX::paintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
+void CToolBarX::PaintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
   const CRect rect(item.rect);
   const int h = m_nBarHeight;
-  const CBitmap& state = stateBitmap(index == m_nHotItem, item.bChecked);
+  const CBitmap& state = StateBitmap(index == m_nHotItem, item.bChecked);
   if (!state.IsNull()) {
     // Three slices: 10-pixel caps around pieces of the 80-pixel middle.
     dc->DrawBitmap(RECT{rect.left, 0, rect.left + 10, h}, state, RECT{0, 0, 10, state.Height()});

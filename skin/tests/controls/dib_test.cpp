@@ -20,7 +20,7 @@ QByteArray trueColour(const std::vector<COLORREF>& colours) {
   info.width = LONG(colours.size());
   info.height = 1;
   info.bitCount = 24;
-  QByteArray bits(qsizetype(info.stride()), '\0');
+  QByteArray bits(qsizetype(info.Stride()), '\0');
   for (std::size_t x = 0; x < colours.size(); ++x)
     lookkit::SetDibPixel(
         info, bits, int(x), 0,
@@ -37,7 +37,7 @@ QByteArray paletted(const std::vector<COLORREF>& palette) {
   info.clrUsed = DWORD(palette.size());
   std::vector<RgbQuad> entries;
   for (COLORREF c : palette) entries.push_back({GetBValue(c), GetGValue(c), GetRValue(c), 0});
-  QByteArray bits(qsizetype(info.stride()), '\0');
+  QByteArray bits(qsizetype(info.Stride()), '\0');
   for (std::size_t x = 0; x < palette.size(); ++x) bits[qsizetype(x)] = char(x);
   return lookkit::SerializeDib(info, entries, bits);
 }
@@ -128,8 +128,8 @@ TEST_F(DibFixture, RecolouringAndRecovering) {
   const COLORREF red = RGB(200, 100, 100);
   load(trueColour({red, RGB(0, 0, 0), RGB(255, 255, 255)}));
   dib.ChangeColor(0, 0, 255);  // toward blue
-  EXPECT_EQ(dib.currentVariant(), 1);
-  EXPECT_TRUE(dib.hasRecoloured());
+  EXPECT_EQ(dib.CurrentVariant(), 1);
+  EXPECT_TRUE(dib.HasRecoloured());
   const COLORREF changed = dib.GetColorValue(0, 1);
   EXPECT_GT(GetBValue(changed), GetRValue(changed));
   // Black and white are never changed.
@@ -137,8 +137,8 @@ TEST_F(DibFixture, RecolouringAndRecovering) {
   EXPECT_EQ(dib.GetColorValue(2, 1), RGB(255, 255, 255));
 
   dib.ChangeColor(-1, 0, 0);
-  EXPECT_EQ(dib.currentVariant(), 0);
-  EXPECT_FALSE(dib.hasRecoloured());
+  EXPECT_EQ(dib.CurrentVariant(), 0);
+  EXPECT_FALSE(dib.HasRecoloured());
   EXPECT_EQ(dib.GetColorValue(0, 1), red);
   EXPECT_EQ(painted().pixel(0, 0), rgb(red));
 
@@ -152,7 +152,7 @@ TEST_F(DibFixture, LightingAndUnfocusedVariants) {
   // Value 0.7: the brightest channel is 179.
   load(trueColour({RGB(179, 89, 89), RGB(200, 100, 100)}));
   dib.LightingColor(0.5);
-  EXPECT_EQ(dib.currentVariant(), 2);
+  EXPECT_EQ(dib.CurrentVariant(), 2);
   EXPECT_EQ(GetRValue(dib.GetColorValue(0, 1)), 255);
   EXPECT_EQ(GetGValue(dib.GetColorValue(0, 1)), 127);  // saturation 90 / 179 kept
 
@@ -178,7 +178,7 @@ TEST_F(DibFixture, TransparencyMasks) {
   const COLORREF key = RGB(255, 0, 255);
   load(trueColour({key, RGB(10, 200, 10)}));
   EXPECT_FALSE(dib.SetTransparent(key, key));
-  EXPECT_TRUE(dib.hasMask());
+  EXPECT_TRUE(dib.HasMask());
   QImage out = painted();
   EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));
   EXPECT_EQ(out.pixel(1, 0), qRgb(10, 200, 10));
@@ -198,7 +198,7 @@ TEST_F(DibFixture, TransparencyMasks) {
   CDib deep;
   ASSERT_TRUE(deep.ReadFromFile(write(QStringLiteral("d.bmp"), lookkit::SerializeDib(info, {}, pixel32))));
   EXPECT_FALSE(deep.SetTransparent(RGB(0x60, 0x40, 0x20), RGB(0x60, 0x40, 0x20)));
-  EXPECT_FALSE(deep.hasMask());
+  EXPECT_FALSE(deep.HasMask());
   QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
   {
     CDC dc(&canvas);

@@ -43,7 +43,7 @@ TEST_F(ComboFixture, ButtonPictureFollowsTheState) {
   combo.EnableWindow(TRUE);
 
   QTest::mouseMove(combo.comboBox(), QPoint(30, 10));
-  EXPECT_TRUE(combo.isHovering());
+  EXPECT_TRUE(combo.IsHovering());
   EXPECT_EQ(buttonPixel(), rgb(kHover));
 
   combo.ShowDropDown(TRUE);

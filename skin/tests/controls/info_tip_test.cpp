@@ -79,14 +79,14 @@ TEST_F(TipFixture, IconSizesAreTwiceTheHotSpotInEightBits) {
   small.fill(Qt::red);
   HICON icon = CreateIconFromImage(small);
   tip.SetIcon(icon);
-  EXPECT_EQ(tip.iconSize(), CSize(32, 32));
+  EXPECT_EQ(tip.IconSize(), CSize(32, 32));
   QImage big(256, 256, QImage::Format_ARGB32);
   big.fill(Qt::red);
   HICON large = CreateIconFromImage(big);
   tip.SetIcon(large);
-  EXPECT_EQ(tip.iconSize(), CSize(0, 0));
+  EXPECT_EQ(tip.IconSize(), CSize(0, 0));
   tip.SetIcon(nullptr);
-  EXPECT_EQ(tip.iconSize(), CSize(0, 0));
+  EXPECT_EQ(tip.IconSize(), CSize(0, 0));
   DestroyIcon(icon);
   DestroyIcon(large);
 }

@@ -36,7 +36,7 @@ TEST(PrefsPage, KeysColoursAndBackground) {
   page.MoveWindow(0, 0, 100, 80);
   page.ShowWindow(SW_SHOWNA);
   EXPECT_EQ(pixel(page, 50, 40), rgb(CSAPrefsSubDlg::kBackground));
-  EXPECT_EQ(page.GetFont(), &page.pageFont());
+  EXPECT_EQ(page.GetFont(), &page.PageFont());
 
   MSG escape = key(VK_ESCAPE);
   EXPECT_TRUE(page.PreTranslateMessage(&escape));

@@ -41,8 +41,8 @@ TEST_F(SplitterFixture, VerticalBarStopsWithItsRightEdgeOnTheLimit) {
   CSplitterBar bar;
   build(bar, false);
   EXPECT_EQ(placeOf(bar), CRect(100, 0, 110, 300));
-  EXPECT_EQ(bar.lowerLimit(), 0);
-  EXPECT_EQ(bar.upperLimit(), 400);
+  EXPECT_EQ(bar.LowerLimit(), 0);
+  EXPECT_EQ(bar.UpperLimit(), 400);
 
   drag(bar, QPoint(5, 50), QPoint(-40, 50));
   EXPECT_EQ(placeOf(bar), CRect(60, 0, 70, 300));
@@ -52,7 +52,7 @@ TEST_F(SplitterFixture, VerticalBarStopsWithItsRightEdgeOnTheLimit) {
   drag(bar, QPoint(5, 50), QPoint(500, 50));
   EXPECT_EQ(placeOf(bar), CRect(390, 0, 400, 300));
   EXPECT_EQ(placeOf(first).right, 390);
-  EXPECT_FALSE(bar.isDragging());
+  EXPECT_FALSE(bar.IsDragging());
 }
 
 TEST_F(SplitterFixture, HorizontalBarStopsWithItsTopOnTheLimit) {

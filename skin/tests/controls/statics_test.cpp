@@ -28,7 +28,7 @@ class LinkFixture : public ::testing::Test {
   void click() { QTest::mouseClick(label.widget(), Qt::LeftButton, {}, QPoint(5, 5)); }
   bool underlined() const {
     LOGFONTW log;
-    link.linkFont().GetLogFont(&log);
+    link.LinkFont().GetLogFont(&log);
     return log.lfUnderline != 0;
   }
 
@@ -114,9 +114,9 @@ TEST(StaticText, FontIsDerivedOnceAndBackgroundFilled) {
   text.SetStyle(RGB(1, 2, 3), 0, TRUE, FALSE);
   text.SetDefaultBrush(RGB(20, 40, 60));
   EXPECT_EQ(pixel(text, 79, 19), rgb(RGB(20, 40, 60)));
-  ASSERT_NE(text.derivedFont(), nullptr);
+  ASSERT_NE(text.DerivedFont(), nullptr);
   LOGFONTW log;
-  text.derivedFont()->GetLogFont(&log);
+  text.DerivedFont()->GetLogFont(&log);
   EXPECT_EQ(log.lfHeight, -16);
   EXPECT_EQ(log.lfWeight, FW_BOLD);
 }
@@ -138,7 +138,7 @@ TEST(ImageStatic, PropertiesReachTheTexture) {
   EXPECT_EQ(image.put_drawMode(TextureDrawNineTile), S_OK);
   EXPECT_EQ(image.put_trans(TRUE), S_OK);
   // In the tiled nine-grid mode the switch does not key the image at load time.
-  EXPECT_FALSE(image.texture()->get_transparent());
+  EXPECT_FALSE(image.Texture()->GetTransparent());
 }
 
 TEST(OpenUrl, OnlyWebAddressesAreOpened) {

@@ -38,19 +38,19 @@ TEST_F(TextureFixture, CacheSharesImagesPerKeyAndRevivesIdleOnes) {
   grey.put_gray(TRUE);
   SIZE size{};
   for (CTexture* t : {first.get(), second.get(), &grey}) ASSERT_EQ(t->GetNaturalSize(&size), S_OK);
-  EXPECT_EQ(lookkit::imageCache().imageCount(), 2u);
+  EXPECT_EQ(lookkit::imageCache().ImageCount(), 2u);
   EXPECT_EQ(first->CacheKey(), QStringLiteral("Ig:%1:0:0:0:").arg(file));
   EXPECT_EQ(grey.CacheKey(), QStringLiteral("Ig:%1:0:1:ff00ff:").arg(file));
 
   first.reset();
   second.reset();
   // Nobody holds the plain image: it stays decoded, idle.
-  EXPECT_EQ(lookkit::imageCache().idleCount(), 1u);
+  EXPECT_EQ(lookkit::imageCache().IdleCount(), 1u);
   bool created = true;
   auto revived = lookkit::imageCache().Acquire(QStringLiteral("Ig:%1:0:0:0:").arg(file), &created);
   EXPECT_FALSE(created);
   EXPECT_FALSE(revived->image().isNull());
-  EXPECT_EQ(lookkit::imageCache().idleCount(), 0u);
+  EXPECT_EQ(lookkit::imageCache().IdleCount(), 0u);
 }
 
 TEST_F(TextureFixture, At102IdleImagesTheOldestIsDestroyed) {
@@ -63,7 +63,7 @@ TEST_F(TextureFixture, At102IdleImagesTheOldestIsDestroyed) {
     cache.Release(image);
     EXPECT_EQ(image, nullptr);
   }
-  EXPECT_EQ(cache.idleCount(), 101u);
+  EXPECT_EQ(cache.IdleCount(), 101u);
   EXPECT_FALSE(cache.contains(QStringLiteral("key0")));
   EXPECT_TRUE(cache.contains(QStringLiteral("key1")));
   bool created = false;

@@ -107,10 +107,10 @@ TEST(WebView, NavigationAsksFirstAndALoadedPageStopsErasing) {
   page.close();
 
   view.Navigate2(files.path(QStringLiteral("blocked.html")));
-  EXPECT_FALSE(view.subclassed());
+  EXPECT_FALSE(view.Subclassed());
   view.Navigate2(page.fileName());
   EXPECT_EQ(view.asked.size(), 2u);
-  EXPECT_TRUE(view.subclassed());
+  EXPECT_TRUE(view.Subclassed());
   EXPECT_TRUE(view.page()->toHtml().contains(QLatin1String("hello page")));
 
   view.OnEditSelectall();

@@ -257,16 +257,16 @@ TEST_F(LayoutFixture, StackWrapsIntoColumns) {
   }
   wrapping.put_orientation(StackVerticalWrap);
   for (CIFrame& item : items) wrapping.AddFrame(&item, nullptr);
-  EXPECT_EQ(items[0].anchorRect(), CRect(0, 0, 40, 30));
-  EXPECT_EQ(items[2].anchorRect(), CRect(0, 60, 40, 90));
-  EXPECT_EQ(items[3].anchorRect(), CRect(40, 0, 60, 30));
+  EXPECT_EQ(items[0].AnchorRect(), CRect(0, 0, 40, 30));
+  EXPECT_EQ(items[2].AnchorRect(), CRect(0, 60, 40, 90));
+  EXPECT_EQ(items[3].AnchorRect(), CRect(40, 0, 60, 30));
   EXPECT_EQ(placeOf(4), CRect(40, 30, 60, 60));
 
   // A hidden last entry still leaves the final column placed.
   items[4].put_hidden(TRUE);
   items[3].put_rect(CRect());
   wrapping.Layout();
-  EXPECT_EQ(items[3].anchorRect(), CRect(40, 0, 60, 30));
+  EXPECT_EQ(items[3].AnchorRect(), CRect(40, 0, 60, 30));
 }
 
 // With `same`, the first element is anchored in its column or row slot and every later one
@@ -294,13 +294,13 @@ TEST_F(LayoutFixture, SameStacksRepeatTheFirstElementsRect) {
     panel.put_orientation(c.orientation);
     ASSERT_EQ(panel.Layout_Internal(nullptr), S_OK);
 
-    EXPECT_EQ(items[0].anchorRect(), c.firstAnchor);
+    EXPECT_EQ(items[0].AnchorRect(), c.firstAnchor);
     CRect r;
     items[1].get_rect(r);
     EXPECT_EQ(r, c.second);
     items[2].get_rect(r);
     EXPECT_EQ(r, c.third);
-    EXPECT_EQ(items[1].anchorRect(), CRect());
+    EXPECT_EQ(items[1].AnchorRect(), CRect());
   }
 }
 
@@ -335,7 +335,7 @@ TEST_F(LayoutFixture, WrappingStacksFillColumnsAndRowsAlike) {
       ASSERT_EQ(panel.AddFrame(&items[i], nullptr), S_OK);
     }
     ASSERT_EQ(panel.Layout_Internal(nullptr), S_OK);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i].anchorRect(), c.anchors[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i].AnchorRect(), c.anchors[i]) << i;
     SIZE size{};
     ASSERT_EQ(panel.CalcClientSize(SIZE{}, &size), S_OK);
     EXPECT_EQ(size.cx, c.measured.cx);

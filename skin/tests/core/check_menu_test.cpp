@@ -177,7 +177,7 @@ TEST(MenuXPTest, TheShownMenuHasAFrameAndSeparatorsTakeRoom) {
   ASSERT_TRUE(menu.AppendODMenu(0, new CMenuXPText(1, QStringLiteral("打开"))));
   ASSERT_TRUE(menu.AppendSeparator());
   ASSERT_TRUE(menu.AppendODMenu(0, new CMenuXPText(2, QStringLiteral("退出"))));
-  QMenu* shown = menu.qmenu();
+  QMenu* shown = menu.QtMenu();
   shown->popup(QPoint(10, 10));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
   const QList<QAction*> actions = shown->actions();

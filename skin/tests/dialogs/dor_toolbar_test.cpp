@@ -135,14 +135,14 @@ class ChoosingRunner : public port::ui::PopupMenuRunner {
 TEST(DorToolbar, OverflowedButtonsGoToTheExtendMenu) {
   ToolbarFixture f(100, 5, DTBS_OVERFLOW);
   // Buttons at x 2, 32, 62, 92, 122: the extend strip (86..98) takes the room from x 86 on.
-  CRect extend(f.toolbar.extendButton().rect);
+  CRect extend(f.toolbar.ExtendButton().rect);
   EXPECT_EQ(extend, CRect(86, 2, 98, 22));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(f.toolbar.IsButtonHided(i) != 0, i >= 2) << i;
   f.toolbar.EnableButton(3, FALSE);
 
   EXPECT_EQ(f.toolbar.HitButtonTest(extend.CenterPoint()), -1);
   EXPECT_EQ(f.toolbar.GetButtonIndexFromeHitTestIndex(-1), 0);
-  EXPECT_EQ(f.toolbar.GetButtonArrayFromHitTestIndex(-1)->front().get(), &f.toolbar.extendButton());
+  EXPECT_EQ(f.toolbar.GetButtonArrayFromHitTestIndex(-1)->front().get(), &f.toolbar.ExtendButton());
   EXPECT_EQ(f.toolbar.GetButtonArrayFromHitTestIndex(kDorNoButton), nullptr);
 
   ChoosingRunner runner(104);
@@ -163,7 +163,7 @@ TEST(DorToolbar, OverflowedButtonsGoToTheExtendMenu) {
 TEST(DorToolbar, WideEnoughToolbarHidesTheExtendButton) {
   ToolbarFixture f(300, 5, DTBS_OVERFLOW);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(f.toolbar.IsButtonHided(i));
-  EXPECT_TRUE(f.toolbar.IsButtonHided(&f.toolbar.extendButton()));
+  EXPECT_TRUE(f.toolbar.IsButtonHided(&f.toolbar.ExtendButton()));
   EXPECT_EQ(f.toolbar.HitButtonTest(CPoint(290, 10)), kDorNoButton);
 }
 

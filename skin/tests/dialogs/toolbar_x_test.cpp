@@ -92,14 +92,14 @@ TEST(ToolbarX, MoveNotifiesEveryTimeAndDisabledItemsStaySilent) {
 
 TEST(ToolbarX, LockedUpdatesLayOutOnceWhenUnlocked) {
   ToolbarXFixture f;
-  const int before = f.toolbar.layoutCount();
+  const int before = f.toolbar.LayoutCount();
   f.toolbar.LockUpdate();
   for (int i = 0; i < 10; ++i) f.toolbar.AddItem(i, u"item"_s, -1);
-  EXPECT_EQ(f.toolbar.layoutCount(), before);
+  EXPECT_EQ(f.toolbar.LayoutCount(), before);
   f.toolbar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));  // nothing is sent while locked
   EXPECT_TRUE(f.parent.codes().empty());
   f.toolbar.UnlockUpdate(TRUE);
-  EXPECT_EQ(f.toolbar.layoutCount(), before + 1);
+  EXPECT_EQ(f.toolbar.LayoutCount(), before + 1);
   EXPECT_GT(f.toolbar.GetIdealSize().cx, 10 * 17 - 1);
 }
 

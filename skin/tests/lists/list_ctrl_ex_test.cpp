@@ -180,12 +180,12 @@ TEST_F(ListExFixture, HotTrackingFollowsTheMouseAndLeaves) {
   RECT row;
   ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
   QTest::mouseMove(list.widget(), QPoint(30, (row.top + row.bottom) / 2));
-  EXPECT_EQ(list.hotItem(), 1);
+  EXPECT_EQ(list.HotItem(), 1);
   QTest::mouseMove(list.widget(), QPoint(30, 250));
-  EXPECT_EQ(list.hotItem(), -1);
+  EXPECT_EQ(list.HotItem(), -1);
   QTest::mouseMove(list.widget(), QPoint(30, (row.top + row.bottom) / 2));
   list.SendMessage(WM_MOUSELEAVE);
-  EXPECT_EQ(list.hotItem(), -1);
+  EXPECT_EQ(list.HotItem(), -1);
 }
 
 TEST(SortColour, TintsFromTheBackground) {
@@ -201,7 +201,7 @@ TEST(SortColour, TintsFromTheBackground) {
     list.InsertColumn(0, QStringLiteral("A"), LVCFMT_LEFT, 40);
     list.SetBkColor(c.background);
     list.ColorSortColumn(true, 0);
-    EXPECT_EQ(list.sortColour(), c.tint);
+    EXPECT_EQ(list.SortColour(), c.tint);
   }
 }
 

@@ -58,7 +58,7 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
   CListCtrlEx list;
   fill(list, 3);
   list.SetExtendedStyle(LVS_EX_LABELTIP);
-  lookkit::ListTipWindow* tip = list.labelTip();
+  lookkit::ListTipWindow* tip = list.LabelTip();
   ASSERT_NE(tip, nullptr);
   RECT label;
   QTest::mouseMove(list.widget(), labelPoint(list, 1, 0, &label));
@@ -77,7 +77,7 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
   EXPECT_TRUE(tip->IsWindowVisible());
   list.SendMessage(WM_MOUSELEAVE);
   EXPECT_FALSE(tip->IsWindowVisible());
-  EXPECT_EQ(list.tipItem(), -1);
+  EXPECT_EQ(list.TipItem(), -1);
 }
 
 TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
@@ -86,7 +86,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   fill(list, 3);
   list.SetExtendedStyle(LVS_EX_INFOTIP);
   list.EnableSubItemTips(1);
-  lookkit::ListTipWindow* tip = list.applicationTip();
+  lookkit::ListTipWindow* tip = list.ApplicationTip();
   ASSERT_NE(tip, nullptr);
   QTest::mouseMove(list.widget(), labelPoint(list, 2, 1));
   EXPECT_FALSE(tip->IsWindowVisible());
@@ -95,7 +95,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   timers->advance(1);
   ASSERT_TRUE(tip->IsWindowVisible());
   EXPECT_EQ(tip->text(), u"tip 2,1"_qs);
-  EXPECT_EQ(list.labelTip()->IsWindowVisible(), FALSE);
+  EXPECT_EQ(list.LabelTip()->IsWindowVisible(), FALSE);
   timers->advance(lookkit::ListTipWindow::kAutoPop);
   EXPECT_FALSE(tip->IsWindowVisible());
   // Another sub-item starts over with its own text; a sort forgets the tip.
@@ -104,7 +104,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   EXPECT_EQ(tip->text(), u"tip 0,1"_qs);
   list.SortItems([](LPARAM, LPARAM, LPARAM) { return 0; }, 0);
   EXPECT_FALSE(tip->IsWindowVisible());
-  EXPECT_EQ(list.tipItem(), -1);
+  EXPECT_EQ(list.TipItem(), -1);
 }
 
 TEST_F(ListTipsFixture, ScrollBarAppearsWithOverflowAndScrollsTheRows) {

@@ -238,10 +238,10 @@ TEST_F(XListFixture, CellTipsShowAfterTheDelayAndFollowTheCell) {
   testing_support::ScopedManualClock timers;
   list.SetItemToolTipText(1, 2, QStringLiteral("the second note"));
   list.SetItemToolTipText(2, 2, QString(100, u'x'));
-  lookkit::ListTipWindow* tip = list.tipWindow();
+  lookkit::ListTipWindow* tip = list.TipWindow();
   ASSERT_NE(tip, nullptr);
   QTest::mouseMove(list.widget(), cellCentre(1, 2));
-  EXPECT_EQ(list.toolId(), 1 * 1000 + 2 + 1);
+  EXPECT_EQ(list.ToolId(), 1 * 1000 + 2 + 1);
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   ASSERT_TRUE(tip->IsWindowVisible());

@@ -67,13 +67,13 @@ std::vector<ComPtr<IBaseData>> KeysOf(IBaseArray* keys) {
 
 }  // namespace
 
-StockCenterEnvironment StockCenterEnvironment::System() {
+StockCenterEnvironment StockCenterEnvironment::System(const ServiceSource& services) {
   return {[] { return UtilNetWorkHelper::IsNetConnectionOK() != 0; },
-          [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); },
+          [services] { return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services)); },
           [] { return MiscUtil::MakeUniqueId(); }};
 }
 
-CStockCenter::CStockCenter() : CStockCenter(PlatformService, StockCenterEnvironment::System()) {}
+CStockCenter::CStockCenter() : CStockCenter(PlatformService, StockCenterEnvironment::System(PlatformService)) {}
 
 CStockCenter::CStockCenter(ServiceSource services, StockCenterEnvironment environment)
     : m_services(std::move(services)),
@@ -300,7 +300,7 @@ HRESULT CStockCenter::ConnectServer(Server& server, ICSReplySink* replySink) {
   if (FAILED(connections->CreateCSProcessor(server.connector.put())) || !server.connector ||
       !BaseData::CreateData(options.put()))
     return E_FAIL;
-  (void)options->SetDword(u"dwUin", ContactUtil::GetSelfUin());
+  (void)options->SetDword(u"dwUin", ContactUtil::GetSelfUin(m_services));
   (void)options->SetBool(u"SC_bNoCrypt", TRUE);
   (void)server.connector->SetOption(options.get());
   const BStr ip(server.ip);

@@ -41,8 +41,8 @@ struct StockCenterEnvironment {
   std::function<bool()> networkUp;
   std::function<bool()> imOnline;
   std::function<int()> random;
-  // Everything from the system (ContactUtil, UtilNetWorkHelper, MiscUtil).
-  static StockCenterEnvironment System();
+  // Everything from the system (ContactUtil through `services`, UtilNetWorkHelper, MiscUtil).
+  static StockCenterEnvironment System(const ServiceSource& services);
 };
 
 class ZV_TEST_API CStockCenter

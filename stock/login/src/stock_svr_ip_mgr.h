@@ -34,7 +34,7 @@ class ZV_TEST_API CStockSvrIPMgr {
     WORD port = 0;
     bool operator==(const Address&) const = default;
   };
-  const QList<Address>& addresses() const { return m_addresses; }
+  const QList<Address>& Addresses() const { return m_addresses; }
 
  private:
   QString m_name;

@@ -57,7 +57,7 @@ class CWindowsFileSystem : public ComObject<CWindowsFileSystem, AtomicCount, Dis
   BOOL Init(const QString& folder, BOOL readOnly);
   // A path unchanged when absolute, else joined to the root.
   QString ResolvePath(const QString& path) const;
-  const QString& root() const { return m_root; }
+  const QString& Root() const { return m_root; }
 
   HRESULT CreateDir(BSTR path) override;
   HRESULT DeleteDir(BSTR path) override;

@@ -10,18 +10,18 @@ CIMFileSystemMgr* g_manager = nullptr;
 constexpr LONG kExitOrder = 2;
 }  // namespace
 
-CIMFileSystemMgr& CIMFileSystemMgr::instance() {
+CIMFileSystemMgr& CIMFileSystemMgr::Instance() {
   if (!g_manager) {
     g_manager = new CIMFileSystemMgr;
-    (void)ModuleUtil::RegisterExitCallback(kExitOrder, &CIMFileSystemMgr::cleanUp);
+    (void)ModuleUtil::RegisterExitCallback(kExitOrder, &CIMFileSystemMgr::CleanUp);
   }
   return *g_manager;
 }
 
-void CIMFileSystemMgr::cleanUp() { delete std::exchange(g_manager, nullptr); }
+void CIMFileSystemMgr::CleanUp() { delete std::exchange(g_manager, nullptr); }
 
-bool CIMFileSystemMgr::createView(const QString& folder, const QString& name, BOOL readOnly) {
-  if (find(name)) return false;
+bool CIMFileSystemMgr::CreateView(const QString& folder, const QString& name, BOOL readOnly) {
+  if (Find(name)) return false;
   auto fileSystem = CWindowsFileSystem::create();
   (void)fileSystem->Init(folder, readOnly);  // the view stands even when the folder could not be made
   auto entry = std::make_unique<tagFileViewEntry>();
@@ -39,14 +39,14 @@ bool CIMFileSystemMgr::DeleteView(const QString& name) {
   return true;
 }
 
-const tagFileViewEntry* CIMFileSystemMgr::find(const QString& name) const {
+const tagFileViewEntry* CIMFileSystemMgr::Find(const QString& name) const {
   for (const auto& view : m_views)
     if (view->name == name) return view.get();
   return nullptr;
 }
 
 ComPtr<CWindowsFileSystem> CIMFileSystemMgr::FileSystem(const QString& alias) const {
-  const tagFileViewEntry* view = find(alias);
+  const tagFileViewEntry* view = Find(alias);
   return view ? view->fileSystem : nullptr;
 }
 

@@ -19,17 +19,17 @@ struct tagFileViewEntry {
 
 class CIMFileSystemMgr {
  public:
-  static CIMFileSystemMgr& instance();
+  static CIMFileSystemMgr& Instance();
 
-  bool createView(const QString& folder, const QString& name, BOOL readOnly);
+  bool CreateView(const QString& folder, const QString& name, BOOL readOnly);
   bool DeleteView(const QString& name);
-  const tagFileViewEntry* find(const QString& name) const;
+  const tagFileViewEntry* Find(const QString& name) const;
   // The file system of the view the alias names; null when none.
   ComPtr<CWindowsFileSystem> FileSystem(const QString& alias) const;
 
  private:
   CIMFileSystemMgr() = default;
-  static void cleanUp();
+  static void CleanUp();
 
   std::vector<std::unique_ptr<tagFileViewEntry>> m_views;
 };

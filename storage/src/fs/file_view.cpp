@@ -41,7 +41,7 @@ BOOL onView(const QString& path, Call call) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(path, alias, rest)) return 0;
-  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().FileSystem(alias);
+  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::Instance().FileSystem(alias);
   if (!fs) return 0;
   return call(*fs, BStr(rest));
 }
@@ -51,18 +51,18 @@ BOOL onView(const QString& path, Call call) {
 namespace FileView {
 
 BOOL CreateFileView(FILESYSTEM_TYPE, const QString& folder, const QString& name, int readOnly, int) {
-  return CIMFileSystemMgr::instance().createView(folder, name, readOnly) ? 1 : 0;
+  return CIMFileSystemMgr::Instance().CreateView(folder, name, readOnly) ? 1 : 0;
 }
 
-BOOL DeleteFileView(const QString& name) { return CIMFileSystemMgr::instance().DeleteView(name) ? 1 : 0; }
+BOOL DeleteFileView(const QString& name) { return CIMFileSystemMgr::Instance().DeleteView(name) ? 1 : 0; }
 
-BOOL IsFileViewExist(const QString& name) { return CIMFileSystemMgr::instance().find(name) ? 1 : 0; }
+BOOL IsFileViewExist(const QString& name) { return CIMFileSystemMgr::Instance().Find(name) ? 1 : 0; }
 
 FILESYSTEM_TYPE GetFileViewType(const QString& path) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(path, alias, rest)) return FILESYSTEM_NONE;
-  const tagFileViewEntry* view = CIMFileSystemMgr::instance().find(alias);
+  const tagFileViewEntry* view = CIMFileSystemMgr::Instance().Find(alias);
   return view ? view->type : FILESYSTEM_NONE;
 }
 
@@ -88,7 +88,7 @@ BOOL SplitQNC(const QString& path, QString& alias, QString& rest) {
 }
 
 BOOL GetFileViewDirectory(const QString& name, QString& folder) {
-  const tagFileViewEntry* view = CIMFileSystemMgr::instance().find(name);
+  const tagFileViewEntry* view = CIMFileSystemMgr::Instance().Find(name);
   if (!view || view->type != FILESYSTEM_WINDOWS) return 0;
   folder = ViewFolder(*view);
   StoragePath::AppendSeparator(folder);
@@ -134,7 +134,7 @@ BOOL inOneView(const QString& source, const QString& target, Call call) {
   if (!Misc::SplitQNC(source, alias, rest)) return 0;
   const Target t = readTarget(target);
   if (!t.valid || (t.aliased && t.alias != alias)) return 0;
-  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::instance().FileSystem(alias);
+  const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::Instance().FileSystem(alias);
   if (!fs) return 0;
   return SUCCEEDED(call(*fs, BStr(rest), BStr(t.rest))) ? 1 : 0;
 }
@@ -148,14 +148,14 @@ BOOL copy(const QString& source, const QString& target, bool logSteps, Within wi
   if (!Misc::SplitQNC(source, alias, rest)) return 0;
   const Target t = readTarget(target);
   if (!t.valid) return 0;
-  auto& manager = CIMFileSystemMgr::instance();
+  auto& manager = CIMFileSystemMgr::Instance();
   BOOL result = 0;
   if (!t.aliased || t.alias == alias) {
     const ComPtr<CWindowsFileSystem> fs = manager.FileSystem(alias);
     result = fs && SUCCEEDED(within(*fs, BStr(rest), BStr(t.rest))) ? 1 : 0;
   } else {
     if (logSteps) logCopy(u"2 CIMFileSystemMgr::CopyFile");
-    const tagFileViewEntry* sourceView = manager.find(alias);
+    const tagFileViewEntry* sourceView = manager.Find(alias);
     if (!sourceView) return 0;
     const ComPtr<CWindowsFileSystem> targetFs = manager.FileSystem(t.alias);
     const QString plainSource =
@@ -187,7 +187,7 @@ QString ConvertToPureFile(const QString& path) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(path, alias, rest)) return path;
-  const tagFileViewEntry* view = CIMFileSystemMgr::instance().find(alias);
+  const tagFileViewEntry* view = CIMFileSystemMgr::Instance().Find(alias);
   if (!view || view->type != FILESYSTEM_WINDOWS) return path;
   return StoragePath::JoinPath(Misc::ViewFolder(*view), rest);
 }

@@ -43,10 +43,10 @@ HRESULT InfoDomains::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) {
 
 void InfoDomains::StartCycle() { (void)Timer::SetTimer(kScanIntervalMs, m_timerSink, kScanTimer); }
 
-void InfoDomains::scan() {
+void InfoDomains::Scan() {
   (void)Timer::KillTimer(m_timerSink, kScanTimer);
   for (const auto& [domainName, domain] : m_domains)
-    for (const auto& [aspectName, aspect] : domain->aspects()) m_queue.emplace_back(domainName, aspectName);
+    for (const auto& [aspectName, aspect] : domain->Aspects()) m_queue.emplace_back(domainName, aspectName);
   (void)Timer::SetTimer(kCommitIntervalMs, m_timerSink, kCommitTimer);
 }
 
@@ -65,7 +65,7 @@ bool InfoDomains::CommitNext() {
 void InfoDomains::OnTimer(UINT id) {
   switch (id) {
     case kScanTimer:
-      scan();
+      Scan();
       break;
     case kCommitTimer:
       if (!CommitNext()) {
@@ -80,7 +80,7 @@ void InfoDomains::OnTimer(UINT id) {
 
 void InfoDomains::CommitAllAndRelease() {
   for (const auto& [domainName, domain] : m_domains)
-    for (const auto& [aspectName, aspect] : domain->aspects()) (void)aspect->Commit();
+    for (const auto& [aspectName, aspect] : domain->Aspects()) (void)aspect->Commit();
   m_domains.clear();
   m_queue.clear();
 }

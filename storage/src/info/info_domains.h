@@ -21,7 +21,7 @@ class CIMInfoDomain : public ComObject<CIMInfoDomain, AtomicCount, IIMInfoDomain
   // The aspect when it exists; creates nothing.
   ComPtr<CIMInfoAspect> FindAspect(const QString& name) const;
   void SetFilePath(const QString& path);
-  const std::map<QString, ComPtr<CIMInfoAspect>>& aspects() const { return m_aspects; }
+  const std::map<QString, ComPtr<CIMInfoAspect>>& Aspects() const { return m_aspects; }
 
  private:
   friend ComObject;
@@ -42,7 +42,7 @@ class InfoDomains {
 
   explicit InfoDomains(ITimerSink* timerSink) : m_timerSink(timerSink) {}
 
-  const QString& filePath() const { return m_filePath; }
+  const QString& FilePath() const { return m_filePath; }
   // Every existing domain follows the new path.
   void SetFilePath(const QString& path);
   HRESULT GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out);
@@ -53,7 +53,7 @@ class InfoDomains {
   void CommitAllAndRelease();
 
  private:
-  void scan();
+  void Scan();
   // One tick of the commit timer: false when the queue ran empty.
   bool CommitNext();
 

@@ -78,7 +78,7 @@ bool CIMRegistry::LoadDomainData(tagRegistryDomain& entry) {
   return true;
 }
 
-bool CIMRegistry::saveDomain(const tagRegistryDomain& entry) {
+bool CIMRegistry::SaveDomain(const tagRegistryDomain& entry) {
   const QString path = ScopePath(entry.scope);
   if (path.isEmpty() || entry.loadFailed) return true;
   if (entry.fileType != REG_FILE_TYPE_DB) {
@@ -168,20 +168,20 @@ HRESULT CIMRegistry::SetDomain(BSTR name, LONG scope, IBaseData* data) {
   entry.key = CIMRegistryKey::create();
   entry.key->SetData(data);
   const auto it = m_domains.insert_or_assign(domain, std::move(entry)).first;
-  (void)saveDomain(it->second);
+  (void)SaveDomain(it->second);
   return S_OK;
 }
 
 HRESULT CIMRegistry::CloseDomain(BSTR name) {
   const auto it = m_domains.find(toQString(name));
   if (it == m_domains.end()) return S_FALSE;
-  (void)saveDomain(it->second);
+  (void)SaveDomain(it->second);
   if (it->second.dropOnClose) m_domains.erase(it);
   return S_OK;
 }
 
 HRESULT CIMRegistry::SaveAllDomains() {
-  for (const auto& [name, entry] : m_domains) (void)saveDomain(entry);
+  for (const auto& [name, entry] : m_domains) (void)SaveDomain(entry);
   m_domains.clear();
   return S_OK;
 }

@@ -50,7 +50,7 @@ class ZV_TEST_API CIMRegistry : public ComObject<CIMRegistry, AtomicCount, Dispa
 
   QString ScopePath(LONG scope) const;
   bool LoadDomainData(tagRegistryDomain& entry);
-  bool saveDomain(const tagRegistryDomain& entry);
+  bool SaveDomain(const tagRegistryDomain& entry);
   // Makes, loads and adds an entry; false with the reason logged.
   bool AddDomain(const QString& name, LONG scope, LONG fileType, bool dropOnClose);
 

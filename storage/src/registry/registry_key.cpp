@@ -110,7 +110,7 @@ HRESULT CIMRegistryKey::CheckKind(BSTR name, BYTE type) const {
   return held == type ? S_OK : E_FAIL;
 }
 
-HRESULT CIMRegistryKey::subData(BSTR name, bool create, IBaseData** data) {
+HRESULT CIMRegistryKey::SubData(BSTR name, bool create, IBaseData** data) {
   if (!data) return E_POINTER;
   *data = nullptr;
   const HRESULT kind = CheckKind(name, BVT_DATA);
@@ -147,7 +147,7 @@ HRESULT CIMRegistryKey::CreateKey(BSTR name, IIMRegistryKey** key) {
   if (!key) return E_POINTER;
   *key = nullptr;
   ComPtr<IBaseData> data;
-  if (FAILED(subData(name, true, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubData(name, true, data.put())) || !data) return E_FAIL;
   return wrapKey(data.get(), key);
 }
 
@@ -155,7 +155,7 @@ HRESULT CIMRegistryKey::OpenKey(BSTR name, IIMRegistryKey** key) {
   if (!key) return E_POINTER;
   *key = nullptr;
   ComPtr<IBaseData> data;
-  if (FAILED(subData(name, false, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubData(name, false, data.put())) || !data) return E_FAIL;
   return wrapKey(data.get(), key);
 }
 
@@ -175,8 +175,8 @@ HRESULT CIMRegistryKey::OpenArray(BSTR name, LONG kind, IIMRegistryArray** array
   return WrapRegistryArray(data.get(), kind, array);
 }
 
-HRESULT CIMRegistryKey::CreateKeyData(BSTR name, IBaseData** data) { return subData(name, true, data); }
-HRESULT CIMRegistryKey::OpenKeyData(BSTR name, IBaseData** data) { return subData(name, false, data); }
+HRESULT CIMRegistryKey::CreateKeyData(BSTR name, IBaseData** data) { return SubData(name, true, data); }
+HRESULT CIMRegistryKey::OpenKeyData(BSTR name, IBaseData** data) { return SubData(name, false, data); }
 HRESULT CIMRegistryKey::CreateArrayData(BSTR name, IBaseArray** array) { return SubArray(name, true, array); }
 HRESULT CIMRegistryKey::OpenArrayData(BSTR name, IBaseArray** array) { return SubArray(name, false, array); }
 

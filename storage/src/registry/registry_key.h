@@ -41,7 +41,7 @@ class CIMRegistryKey : public ComObject<CIMRegistryKey, AtomicCount, IIMRegistry
   // E_FAIL when the name holds a value of another kind than `type`; S_OK when it holds
   // one of that kind; S_FALSE when it is missing.
   HRESULT CheckKind(BSTR name, BYTE type) const;
-  HRESULT subData(BSTR name, bool create, IBaseData** data);
+  HRESULT SubData(BSTR name, bool create, IBaseData** data);
   HRESULT SubArray(BSTR name, bool create, IBaseArray** array);
 
   ComPtr<IBaseData> m_data;

@@ -37,7 +37,7 @@ void HostEnvironment::TearDown() {
 
 bool HostEnvironment::hostRunning() {
   port::InstanceLock lock;
-  return !lock.tryAcquire(marshald::hostLockPath());
+  return !lock.TryAcquire(marshald::hostLockPath());
 }
 
 }  // namespace testing_host

@@ -63,7 +63,7 @@ struct FakeHttpServer::Impl {
   QList<Request> requests;
   QList<QPointer<QTcpSocket>> hanging;
 
-  void onConnection() {
+  void OnConnection() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
       auto buffer = std::make_shared<QByteArray>();
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -147,7 +147,7 @@ struct FakeHttpServer::Impl {
 };
 
 FakeHttpServer::FakeHttpServer() : m_impl(std::make_unique<Impl>()) {
-  QObject::connect(&m_impl->server, &QTcpServer::newConnection, [impl = m_impl.get()] { impl->onConnection(); });
+  QObject::connect(&m_impl->server, &QTcpServer::newConnection, [impl = m_impl.get()] { impl->OnConnection(); });
 }
 
 FakeHttpServer::~FakeHttpServer() {

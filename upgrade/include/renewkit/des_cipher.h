@@ -28,7 +28,7 @@ class DesKey {
   std::array<std::uint8_t, 8> Decipher(const std::array<std::uint8_t, 8>& block) const;
 
  private:
-  std::array<std::uint8_t, 8> crypt(const std::array<std::uint8_t, 8>& block, bool decipher) const;
+  std::array<std::uint8_t, 8> Crypt(const std::array<std::uint8_t, 8>& block, bool decipher) const;
   DesSwitches m_switches;
   std::array<std::uint64_t, 16> m_subkeys{};  // 48 bits each, bit i of the string at bit i
 };

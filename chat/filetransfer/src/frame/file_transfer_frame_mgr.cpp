@@ -41,7 +41,7 @@ constexpr char16_t kSubType[] = u"fileTransfer";
 constexpr BYTE kRecentContact = 1;
 
 // The chat session kind of a contact: buddy or temporary.
-LONG sessionKind(DWORD uin) { return ContactUtil::IsBuddy(uin) ? 0 : 2; }
+LONG sessionKind(const ServiceSource& services, DWORD uin) { return ContactUtil::IsBuddy(services, uin) ? 0 : 2; }
 
 ComPtr<IBaseData> keyData(DWORD uin) {
   ComPtr<IBaseData> data;
@@ -171,7 +171,7 @@ void CFileTransferFrameMgr::noteRecent(DWORD uin) const {
 CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin, LONG* kind) const {
   // A temporary chat stays open when its contact becomes a buddy (and a buddy's when the
   // contact is removed): the window of the other kind is the contact's window then.
-  const LONG usual = sessionKind(uin);
+  const LONG usual = sessionKind(m_services, uin);
   for (const LONG tried : {usual, usual == 0 ? LONG(2) : LONG(0)}) {
     if (auto* window = dynamic_cast<CChatDlg*>(CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(uin, tried)))) {
       if (kind) *kind = tried;
@@ -200,8 +200,8 @@ CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin, L
 HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
   noteRecent(uin);
   m_announced.insert(uin);
-  ChatAppUtil::OpenChatSession(uin, sessionKind(uin));
-  LONG kind = sessionKind(uin);
+  ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
+  LONG kind = sessionKind(m_services, uin);
   CChatDlg* window = chatWindow(uin, &kind);
   if (!window) return S_OK;
   window->CreateSideBar();
@@ -231,7 +231,7 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     route(m_services, keyData(uin).get(), true, false, false, false);
     return S_OK;
   }
-  LONG kind = sessionKind(uin);
+  LONG kind = sessionKind(m_services, uin);
   CChatDlg* window = open ? chatWindow(uin, &kind) : nullptr;
   if (!window) {
     // Kept until the contact's window opens: also when a session is open but has no window.
@@ -345,7 +345,7 @@ HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const Q
   const auto settings = FindService<IHomedeckSetting>(m_services);
   ComPtr<IBaseData> sounds;
   if (!settings || !BaseData::CreateData(sounds.put())) return S_OK;
-  (void)settings->GetSoundConfig(ContactUtil::GetSelfUin(), sounds.get());
+  (void)settings->GetSoundConfig(ContactUtil::GetSelfUin(m_services), sounds.get());
   BOOL closeAll = FALSE;
   (void)sounds->GetBool(u"bCloseAll", &closeAll);
   if (!closeAll) {
@@ -374,7 +374,7 @@ HRESULT CFileTransferFrameMgr::OnSessionEvent(DWORD uin, int event) {
 }
 
 HRESULT CFileTransferFrameMgr::OnFileListEmpty(DWORD uin) {
-  ChatAppUtil::OpenChatSession(uin, sessionKind(uin));
+  ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
   if (CChatDlg* window = chatWindow(uin)) window->CloseSidePage(kSidePageFiles);
   return S_OK;
 }

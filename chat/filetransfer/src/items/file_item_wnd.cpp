@@ -413,7 +413,7 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
   if (QString rest; StorageBase::Misc::SplitQNC(fileName, alias, rest)) pathPart = rest;
   const QString name = ShortenFileName(PathUtil::GetFileName(pathPart));
   if (result == 0) {
-    if (!ContactUtil::IsContactOnline(m_uin)) notify(SendFileText(u"IDS_SENDFILE_NOONLINE_HINT"_s));
+    if (!ContactUtil::IsContactOnline(m_services, m_uin)) notify(SendFileText(u"IDS_SENDFILE_NOONLINE_HINT"_s));
     m_state = kItemRequesting;
     return S_OK;
   }

@@ -48,7 +48,7 @@ void dropExecutePermission(const QString& path) {
 CFileReceiverKernel::CFileReceiverKernel(const TransferEnvironment& environment, DWORD cookie)
     : TransferKernelBase(environment, u"CFileReceiverKernel", 0, cookie) {
   m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { onHandShake(event, data); };
-  m_connectionSink->onEvent = [this](DWORD event) { onConnectionEvent(event); };
+  m_connectionSink->onEvent = [this](DWORD event) { OnConnectionEvent(event); };
   m_connectionSink->onClosed = [this](DWORD reason) { onSessionClosed(reason); };
   m_timer->onTimer = [this](UINT id) {
     if (id != kAcceptDelayTimer) return;
@@ -265,7 +265,7 @@ void CFileReceiverKernel::onHandShake(DWORD event, IBaseData* data) {
   }
 }
 
-void CFileReceiverKernel::onConnectionEvent(DWORD event) {
+void CFileReceiverKernel::OnConnectionEvent(DWORD event) {
   if (event == LongCnnEvent::kConnected) {
     log(u"文件业务连接建立成功: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
     m_runState = TransferRunState::kTransfer;

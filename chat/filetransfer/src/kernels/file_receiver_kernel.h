@@ -31,7 +31,7 @@ class CFileReceiverKernel final : public TransferKernelBase {
   bool readConfig();
   bool decodeRequest(IBaseData* request);
   void onHandShake(DWORD event, IBaseData* data);
-  void onConnectionEvent(DWORD event);
+  void OnConnectionEvent(DWORD event);
   void onSessionClosed(DWORD reason);
   void raiseRequest(DWORD receivedLength);
   void dropReceiver();

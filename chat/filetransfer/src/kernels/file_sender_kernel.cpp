@@ -46,7 +46,7 @@ void setBuffer(IBaseData* data, const char16_t* key, const QByteArray& bytes) {
 CFileSenderKernel::CFileSenderKernel(const TransferEnvironment& environment, DWORD uin, DWORD cookie)
     : TransferKernelBase(environment, u"CFileSenderKernel", uin, cookie) {
   m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { onHandShake(event, data); };
-  m_connectionSink->onEvent = [this](DWORD event) { onConnectionEvent(event); };
+  m_connectionSink->onEvent = [this](DWORD event) { OnConnectionEvent(event); };
   m_connectionSink->onClosed = [this](DWORD reason) { onSessionClosed(reason); };
   m_timer->onTimer = [this](UINT id) { onTimer(id); };
   m_senderSink->onProgress = [this](DWORD size, DWORD done, DWORD base, DWORD speed) {
@@ -215,7 +215,7 @@ void CFileSenderKernel::Connect() {
   Complete(TransferResultCode::kConnectionFailed, nullptr);
 }
 
-void CFileSenderKernel::onConnectionEvent(DWORD event) {
+void CFileSenderKernel::OnConnectionEvent(DWORD event) {
   if (event == LongCnnEvent::kBroken) {
     log(u"文件发送,连接断开,让文件发送模块处理之: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
     return;

@@ -27,7 +27,7 @@ class CFileSenderKernel final : public TransferKernelBase {
 
  private:
   void onHandShake(DWORD event, IBaseData* data);
-  void onConnectionEvent(DWORD event);
+  void OnConnectionEvent(DWORD event);
   void onSessionClosed(DWORD reason);
   void onTimer(UINT id);
   void onAccepted();

@@ -42,12 +42,12 @@ HRESULT CFileTransferMgr::QueryInterface(REFIID riid, void** object) {
   return ComObject::QueryInterface(riid, object);
 }
 
-CFileTransferKernel* CFileTransferMgr::findKernel(DWORD uin) const {
+CFileTransferKernel* CFileTransferMgr::FindKernel(DWORD uin) const {
   const auto found = m_kernels.find(uin);
   return found == m_kernels.end() ? nullptr : found->second.get();
 }
 
-CFileTransferKernel& CFileTransferMgr::kernelOf(DWORD uin) {
+CFileTransferKernel& CFileTransferMgr::KernelOf(DWORD uin) {
   auto& kernel = m_kernels[uin];
   if (!kernel) kernel = std::make_unique<CFileTransferKernel>(m_env, uin);
   return *kernel;
@@ -55,7 +55,7 @@ CFileTransferKernel& CFileTransferMgr::kernelOf(DWORD uin) {
 
 HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD, DWORD* cookie, int* result) {
   if (!cookie || !path || *cookie != 0 || !app) return E_INVALIDARG;
-  CFileTransferKernel& kernel = kernelOf(uin);
+  CFileTransferKernel& kernel = KernelOf(uin);
   *cookie = m_nextCookie++;
   int code = TransferResultCode::kSuccess;
   const HRESULT hr = kernel.StartSend(*cookie, toQString(path), *app, &code);
@@ -79,20 +79,20 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
 }
 
 HRESULT CFileTransferMgr::Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result, BSTR* savedPath) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel || (!folder && !fullPath)) return E_INVALIDARG;
   return kernel->Accept(cookie, textOf(folder), textOf(fullPath), result, savedPath);
 }
 
 HRESULT CFileTransferMgr::Refuse(DWORD uin, DWORD cookie) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   CFileReceiverKernel* receiver = kernel ? kernel->FindReceiver(cookie) : nullptr;
   if (!receiver) return E_INVALIDARG;
   return receiver->Refuse() ? S_OK : E_FAIL;
 }
 
 HRESULT CFileTransferMgr::Cancel(DWORD uin, DWORD cookie) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel) {
     log(u"Cancel dwTargetUin[%u] dwFileCookie[%u],not find pTransfer", uin, cookie);
     return E_INVALIDARG;
@@ -101,12 +101,12 @@ HRESULT CFileTransferMgr::Cancel(DWORD uin, DWORD cookie) {
 }
 
 HRESULT CFileTransferMgr::SetPause(int mode, DWORD uin, DWORD cookie) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   return kernel ? kernel->SetPause(cookie, mode) : E_INVALIDARG;
 }
 
 HRESULT CFileTransferMgr::Close(DWORD uin, DWORD cookie) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel) return E_INVALIDARG;
   if (CFileSenderKernel* sender = kernel->FindSender(cookie)) {
     sender->Close();
@@ -120,7 +120,7 @@ HRESULT CFileTransferMgr::Close(DWORD uin, DWORD cookie) {
 }
 
 HRESULT CFileTransferMgr::ReportTransferInfo(DWORD uin, DWORD) {
-  CFileTransferKernel* kernel = findKernel(uin);
+  CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel) return E_INVALIDARG;
   kernel->ReportAll();
   return S_OK;
@@ -159,7 +159,7 @@ HRESULT CFileTransferMgr::OnLongCnnRequest(const GUID* app, DWORD sessionId, IBa
   ComPtr<ILongConnectionConfig> config;
   DWORD uin = 0;
   if (FAILED(connection->GetConfig(config.put())) || !config || FAILED(config->GetTargetUin(&uin))) return E_FAIL;
-  CFileTransferKernel& kernel = kernelOf(uin);
+  CFileTransferKernel& kernel = KernelOf(uin);
   const DWORD cookie = m_nextCookie++;
   return kernel.StartReceive(cookie, request, connection.get());
 }

@@ -47,8 +47,8 @@ class ZV_TEST_API CFileTransferMgr : public ComObject<CFileTransferMgr, SingleTh
   ~CFileTransferMgr() override;
 
  private:
-  CFileTransferKernel& kernelOf(DWORD uin);
-  CFileTransferKernel* findKernel(DWORD uin) const;
+  CFileTransferKernel& KernelOf(DWORD uin);
+  CFileTransferKernel* FindKernel(DWORD uin) const;
 
   TransferEnvironment m_env;
   std::map<DWORD, std::unique_ptr<CFileTransferKernel>> m_kernels;

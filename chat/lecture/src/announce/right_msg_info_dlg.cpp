@@ -69,7 +69,8 @@ bool CChannelRightMsgInfoDlg::SelfManagesGroup() const {
   const ComPtr<IGroup> group = GroupOf(m_services, m_groupId);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(m_services), &admin, &owner)) &&
+         (admin || owner);
 }
 
 LRESULT CChannelRightMsgInfoDlg::OnCreate() {

@@ -20,8 +20,8 @@ class CoreServices final : public GiftServices {
  public:
   explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
 
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
-  QString Name(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
+  QString Name(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   std::vector<GroupMember> Members(DWORD group) override {
     std::vector<GroupMember> members;
     const auto groups = FindService<IGroupMgr>(m_services);

@@ -58,22 +58,22 @@ class CoreServices final : public MemberServices {
  public:
   explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
 
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   WORD Status(DWORD uin) override {
     WORD status = 0;
-    (void)ContactUtil::GetContactStatus(uin, status);
+    (void)ContactUtil::GetContactStatus(m_services, uin, status);
     return status;
   }
-  QString Name(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString Name(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   QString HeadFile(DWORD uin) override {
     WORD index = 0;
     if (const auto info = FindService<IContactInfoCore>(m_services)) {
       ComPtr<IBaseData> record;
       if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
     }
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_services, uin, index));
   }
-  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
 
   bool GroupExists(DWORD group) override { return bool(GroupOf(m_services, group)); }
   MemberRoles Roles(DWORD group, DWORD uin) override {

@@ -154,7 +154,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   else if (owner)
     DrawResPictrue(Skin(u"Chat\\Creator.png"), dc, row.left + 40, row.top + 5, 14, 18);
   DrawPicture(MemberHeadPicture(m_services, uin), dc, row.left + 60, row.top + 3, 20, 20);
-  const WORD status = MemberStatus(uin);
+  const WORD status = MemberStatus(m_services, uin);
   const char16_t* overlay = status == 2   ? u"Status\\busy.png"
                             : status == 3 ? u"Status\\away.png"
                             : status == 5 ? u"Status\\invisible.png"
@@ -163,7 +163,8 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   const COLORREF oldColour = dc->SetTextColor(kPositionColour);
   dc->DrawText(u"<%1>"_s.arg(index + 1), CRect(row.left + 16, row.top, row.right, row.bottom), kLine);
   dc->SetTextColor(lecture::kPeopleListNameColour);
-  dc->DrawText(ContactUtil::GetContactName(uin), CRect(row.left + 84, row.top, row.right + 84, row.bottom), kLine);
+  dc->DrawText(ContactUtil::GetContactName(m_services, uin), CRect(row.left + 84, row.top, row.right + 84, row.bottom),
+               kLine);
   dc->SetTextColor(oldColour);
 }
 

@@ -488,7 +488,6 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
   if (group != m_state.links.ownerId) return 1;
   if (result != GroupResult::Success) return S_OK;
   const BYTE type = ReadByte(reply, u"btCtlMicOperType");
-  auto& users = m_state.lesson.arrayRoomUserList;
   if (m_state.IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
     switch (type) {
       case RoomState::kForbidGrabbing:
@@ -499,19 +498,11 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
         // does not report it as forbidden.
         m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
         break;
-      case RoomState::kHoldMic: {
-        m_state.lesson.btMicStatus |= kMicControlled;
-        if (const auto speaker = std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
-            speaker != users.end()) {
-          m_state.heldSpeakerUin = speaker->dwGroupMemUin;
-          speaker->dwRoomUserStatus = kListening;
-        }
-        if (RoomUserEntry* own = m_state.FindRoomUser(m_state.links.selfUin)) own->dwRoomUserStatus = kSpeaking;
+      case RoomState::kHoldMic:
+        m_state.HoldMicFor(m_state.links.selfUin);
         m_state.micState = kMicOpen;
-        if (m_state.heldSpeakerUin == m_state.links.selfUin) m_state.CloseCapture();
         if (m_state.micEnabled) m_state.OpenCapture();
         break;
-      }
       case RoomState::kReleaseMic:
         m_state.lesson.btMicStatus &= kGrabbingForbidden;
         m_state.ReleaseHeldMic();

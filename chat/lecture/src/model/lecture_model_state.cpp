@@ -133,6 +133,18 @@ void LectureModelState::ReleaseHeldMic() {
   heldSpeakerUin = 0;
 }
 
+void LectureModelState::HoldMicFor(DWORD holder) {
+  lesson.btMicStatus |= kMicControlled;
+  auto& users = lesson.arrayRoomUserList;
+  if (const auto speaker = std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
+      speaker != users.end()) {
+    heldSpeakerUin = speaker->dwGroupMemUin;
+    speaker->dwRoomUserStatus = kListening;
+  }
+  if (RoomUserEntry* entry = FindRoomUser(holder)) entry->dwRoomUserStatus = kSpeaking;
+  if (heldSpeakerUin == links.selfUin) CloseCapture();
+}
+
 void LectureModelState::LeaveMicOrder() {
   auto& order = lesson.arrayMicOrderUserList;
   std::erase(order, links.selfUin);

@@ -49,6 +49,9 @@ struct LectureModelState {
   // A held microphone is released: its speaker goes back to listening, and the speaker held
   // before it, or else the first in the order, speaks again.
   void ReleaseHeldMic();
+  // The microphone is held for `holder`: the current speaker, kept as the held one, listens,
+  // `holder` speaks, and the own capture closes when the own user was the one speaking.
+  void HoldMicFor(DWORD holder);
   // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
   void LeaveMicOrder();
 

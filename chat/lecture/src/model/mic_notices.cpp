@@ -1,6 +1,5 @@
 #include "model/mic_notices.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -127,8 +126,6 @@ void MicNotices::MicModeSet(IBaseData* data) {
 void MicNotices::MicControlled(IBaseData* data) {
   const BYTE type = ReadByte(data, u"btCtlMicOperType");
   if (m_state.IsCurrentRoom(ReadDword(data, u"dwRoomId"))) {
-    auto& users = m_state.lesson.arrayRoomUserList;
-    const auto speaker = std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
     switch (type) {
       case RoomState::kForbidGrabbing:
         m_state.lesson.btMicStatus |= kGrabbingForbidden;
@@ -137,14 +134,7 @@ void MicNotices::MicControlled(IBaseData* data) {
         m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
         break;
       case RoomState::kHoldMic:
-        m_state.lesson.btMicStatus |= kMicControlled;
-        if (speaker != users.end()) {
-          speaker->dwRoomUserStatus = kListening;
-          m_state.heldSpeakerUin = speaker->dwGroupMemUin;
-        }
-        if (RoomUserEntry* operatorEntry = m_state.FindRoomUser(ReadDword(data, u"dwOperatorId")))
-          operatorEntry->dwRoomUserStatus = kSpeaking;
-        if (m_state.heldSpeakerUin == m_state.links.selfUin) m_state.CloseCapture();
+        m_state.HoldMicFor(ReadDword(data, u"dwOperatorId"));
         break;
       case RoomState::kReleaseMic:
         m_state.lesson.btMicStatus &= BYTE(~kMicControlled);

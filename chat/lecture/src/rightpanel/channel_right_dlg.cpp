@@ -56,7 +56,7 @@ void SetSkin(CButtonEx& button, const QString& stem) {
 CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType, ServiceSource services)
     : m_group(group),
       m_sessionType(sessionType),
-      m_state({ContactUtil::GetSelfUin(),
+      m_state({ContactUtil::GetSelfUin(services),
                [this] {
                  const CRoomTreeWnd* tree = RoomTree();
                  return tree && tree->Model() ? tree->Model()->Lesson().dwTeacherUin : DWORD(0);
@@ -109,7 +109,7 @@ bool CChannelRightDlg::isManager() const {
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(m_group, group.put())) || !group) return false;
   BOOL admin = FALSE, owner = FALSE;
-  if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
+  if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(m_services), &admin, &owner))) return false;
   return admin || owner;
 }
 

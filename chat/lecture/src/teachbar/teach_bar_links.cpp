@@ -13,8 +13,8 @@ namespace lecture::teachbar {
 
 TeachBarLinks ShippedTeachBarLinks(const ServiceSource& services) {
   TeachBarLinks links;
-  links.selfUin = [] { return ContactUtil::GetSelfUin(); };
-  links.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
+  links.selfUin = [services] { return ContactUtil::GetSelfUin(services); };
+  links.contactName = [services](DWORD uin) { return ContactUtil::GetContactName(services, uin); };
   links.group = [services](DWORD number) {
     ComPtr<IGroup> group;
     const auto groups = FindService<IGroupMgr>(services);

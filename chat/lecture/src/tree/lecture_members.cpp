@@ -11,9 +11,9 @@
 
 namespace lecture {
 
-WORD MemberStatus(DWORD uin) {
+WORD MemberStatus(const ServiceSource& services, DWORD uin) {
   WORD status = 255;
-  (void)ContactUtil::GetContactStatus(uin, status);
+  (void)ContactUtil::GetContactStatus(services, uin, status);
   return status;
 }
 
@@ -24,9 +24,10 @@ MemberRights RightsOf(IGroup* group, DWORD uin) {
   return {admin != FALSE, owner != FALSE};
 }
 
-bool SelfOnline() {
+bool SelfOnline(const ServiceSource& services) {
   WORD status = 0;
-  return ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status) && status != 0 && status != 255;
+  return ContactUtil::GetContactStatus(services, ContactUtil::GetSelfUin(services), status) && status != 0 &&
+         status != 255;
 }
 
 QString MemberHeadPicture(const ServiceSource& services, DWORD uin) {
@@ -36,7 +37,7 @@ QString MemberHeadPicture(const ServiceSource& services, DWORD uin) {
     if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.put())) && record)
       (void)record->GetWord(u"wHeadIndex", &index);
   }
-  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, index));
 }
 
 void OpenMemberChat(const ServiceSource& services, DWORD uin, BYTE sessionType, DWORD root) {

@@ -20,9 +20,9 @@ struct MemberRights {
 MemberRights RightsOf(IGroup* group, DWORD uin);
 
 // The member's online status; 255 when it is not known.
-WORD MemberStatus(DWORD uin);
+WORD MemberStatus(const ServiceSource& services, DWORD uin);
 // Whether the own user is online.
-bool SelfOnline();
+bool SelfOnline(const ServiceSource& services);
 // The member's head picture as a plain path ("wHeadIndex" 0 without a contact record).
 QString MemberHeadPicture(const ServiceSource& services, DWORD uin);
 // A buddy chat with a buddy; with anybody else a temporary chat carrying the session kind

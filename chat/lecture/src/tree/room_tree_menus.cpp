@@ -69,7 +69,8 @@ void RoomTreeMenus::ShowRoomMenu(const RoomNode& node, POINT screen, RoomDialogs
       m_tree.EnterRoom(room.dwRoomId, false);
       break;
     case kRoomInfo:
-      if (dialogs) dialogs->ShowRoomInfo(&m_tree, room, RightsOf(m_group().get(), ContactUtil::GetSelfUin()).Manages());
+      if (dialogs)
+        dialogs->ShowRoomInfo(&m_tree, room, RightsOf(m_group().get(), ContactUtil::GetSelfUin(m_services)).Manages());
       break;
     case kNewSubRoom:
       if (dialogs) dialogs->ShowCreateRoom(&m_tree, room.dwGroupId, room.dwRoomId, room.strRoomName);
@@ -93,7 +94,7 @@ void RoomTreeMenus::ShowRoomMenu(const RoomNode& node, POINT screen, RoomDialogs
 }
 
 void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen, bool groupMode) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   const DWORD owner = m_tree.OwnerId();
   const DWORD roomId = node.info.dwRoomId;
   // Copied: binding the tree again while the menu is open replaces the lesson state.
@@ -115,14 +116,14 @@ void RoomTreeMenus::ShowMemberMenu(const RoomNode& node, DWORD uin, POINT screen
   const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(m_services);
   BOOL shielded = FALSE;
   if (settings) (void)settings->IsShielded(uin, owner, &shielded);
-  (void)menu.AppendODMenu(SelfOnline() ? MF_ENABLED : MF_GRAYED,
+  (void)menu.AppendODMenu(SelfOnline(m_services) ? MF_ENABLED : MF_GRAYED,
                           new CMenuXPText(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
   if (groupMode) {
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMiniBlog, DOR::LoadStringW(u"Menu_Open_His_MiniBlog"_s)));
     (void)menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, new CMenuXPText(kShield, u"屏蔽此人消息"_s));
   }
-  if (!ContactUtil::IsBuddy(uin))
+  if (!ContactUtil::IsBuddy(m_services, uin))
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
   if (RightsOf(object.get(), self).Manages())
     (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));

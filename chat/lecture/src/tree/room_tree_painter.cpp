@@ -67,7 +67,7 @@ void RoomTreePainter::PaintRoom(const Pass& pass, int index) {
     const int indent = RoomIndent(room.dwRoomId);
     int online = 0;
     for (DWORD uin : room.members) {
-      const WORD status = MemberStatus(uin);
+      const WORD status = MemberStatus(m_services, uin);
       if (status != 0 && status != 255) ++online;
     }
     if (m_tree.HoverPosition() == std::pair{index, -1})
@@ -104,7 +104,7 @@ void RoomTreePainter::PaintMember(const Pass& pass, const VisibleRoom& visible, 
   const DWORD uin = visible.node->info.members[index];
   const CRect& row = visible.items[index];
   const int left = row.left + MemberIndent(visible.node->info.dwRoomId);
-  const WORD status = MemberStatus(uin);
+  const WORD status = MemberStatus(m_services, uin);
   if (pass.groupMode) {
     BOOL admin = FALSE;
     BOOL owner = FALSE;
@@ -149,7 +149,7 @@ void RoomTreePainter::PaintMember(const Pass& pass, const VisibleRoom& visible, 
                                         : nullptr;
   if (badge) DrawPicture(SkinFile(badge), dc, left + 51, row.bottom - 12, 9, 9);
   dc->SetTextColor(RGB(0, 0, 0));
-  const QString text = ContactUtil::GetContactName(uin) + u"("_s + QString::number(uin) + u")"_s;
+  const QString text = ContactUtil::GetContactName(m_services, uin) + u"("_s + QString::number(uin) + u")"_s;
   dc->DrawText(text, CRect(pass.groupMode ? left + 66 : row.left + 30, row.top, row.right, row.bottom), kLine);
 }
 

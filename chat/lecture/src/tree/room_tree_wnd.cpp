@@ -105,7 +105,7 @@ ComPtr<IGroup> CRoomTreeWnd::group() const {
 
 bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
 
-DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(); }
+DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(m_services); }
 
 LONG CRoomTreeWnd::ownRoom() const {
   const RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(selfUin()) : nullptr;
@@ -123,11 +123,11 @@ void CRoomTreeWnd::makeModel() {
   links.ownerId = m_dwOwnerId;
   links.selfUin = selfUin();
   links.group = [this] { return group(); };
-  links.contactStatus = [](DWORD uin) {
-    const WORD status = MemberStatus(uin);
+  links.contactStatus = [this](DWORD uin) {
+    const WORD status = MemberStatus(m_services, uin);
     return status == 255 ? WORD(0) : status;
   };
-  links.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
+  links.contactName = [this](DWORD uin) { return ContactUtil::GetContactNameEx(m_services, uin); };
   links.showLectureNotice = [this](DWORD number, IBaseData* notice) {
     if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
       (void)homedeck->ShowLectureNotice(number, notice, this);
@@ -164,7 +164,8 @@ void CRoomTreeWnd::BindOwner(BOOL groupMode, DWORD ownerId) {
 
 void CRoomTreeWnd::RefreshRootName() {
   if (!m_model) return;
-  if (RoomNode* root = m_model->Tree().Root()) root->info.strRoomName = GroupUtil::GetGroupName(m_dwOwnerId);
+  if (RoomNode* root = m_model->Tree().Root())
+    root->info.strRoomName = GroupUtil::GetGroupName(m_services, m_dwOwnerId);
   Invalidate();
 }
 
@@ -217,7 +218,7 @@ void CRoomTreeWnd::buildRooms(IGroup* object) {
     room.collapsed = room.dwRoomId != 0;
     const bool first = !tree.Root();
     if (tree.InsertRoomNode(room) && first) {
-      tree.Root()->info.strRoomName = GroupUtil::GetGroupName(m_dwOwnerId);
+      tree.Root()->info.strRoomName = GroupUtil::GetGroupName(m_services, m_dwOwnerId);
       tree.Root()->info.members = rootMembers;
     }
   }
@@ -259,8 +260,8 @@ int CRoomTreeWnd::QueryOwnRoomLessonInfo() {
 
 void CRoomTreeWnd::SortMembers() {
   if (!m_model) return;
-  const RoomUserFacts facts{selfUin(), [](DWORD uin) { return MemberStatus(uin); },
-                            [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); }};
+  const RoomUserFacts facts{selfUin(), [this](DWORD uin) { return MemberStatus(m_services, uin); },
+                            [this](DWORD uin) { return ContactUtil::GetContactNameEx(m_services, uin); }};
   const ComPtr<IGroup> object = group();
   const DWORD current = m_model->Lesson().dwRoomId;
   std::vector<RoomNode*> pending;
@@ -766,7 +767,7 @@ void CRoomTreeWnd::JoinOrQuitLesson(int join) {
   // Without a room there is no lesson to join or quit.
   if (room < 0 || !object) return;
   if (join == 1) {
-    if (!SelfOnline()) {
+    if (!SelfOnline(m_services)) {
       if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowMessageBox(u"提示："_s, u"您已经离线，请重新登陆后再尝试此操作"_s, homedeck::kBoxOk, this);
       return;

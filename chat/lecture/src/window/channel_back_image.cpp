@@ -88,8 +88,8 @@ void ChannelBackImage::Draw(CDC* dc, CRect rc) {
     if (!split.IsNull()) dc->DrawBitmap(*band, split);
   }
   if (variant != BackVariant::kList) return;
-  const QString own = ContactUtil::GetGroupHeadFile(p.key);
-  if (own == ContactUtil::GetGroupHeadFile(0)) {
+  const QString own = ContactUtil::GetGroupHeadFile(m_window.Services(), p.key);
+  if (own == ContactUtil::GetGroupHeadFile(m_window.Services(), 0)) {
     DrawPicture(lookkit::SkinPath(u"Chat\\group_head.bmp"_s), dc, rc.left + 9, rc.top + 7, 36, 36);
     return;
   }

@@ -87,7 +87,7 @@ bool ownUserRanks(const ServiceSource& services, DWORD key) {
   const ComPtr<IGroup> group = findGroup(services, key);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  if (!group || FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
+  if (!group || FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner))) return false;
   return admin || owner;
 }
 

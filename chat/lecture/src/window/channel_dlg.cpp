@@ -183,7 +183,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   p.kind = kind;
   p.quickBar = std::make_unique<CInputQuickBar>(Services());
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
-  if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
+  if (GroupUtil::GetGroupRecvMsgType(Services(), key) != 0) p.quickBar->SetForbidState(FALSE);
   // The gift button overlaps the quick bar's right end: it stays above it, seen and clicked.
   (void)p.gift.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   buildFrames();

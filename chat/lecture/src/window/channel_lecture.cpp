@@ -100,7 +100,8 @@ class WindowRecordHost final : public RecordHost {
     return ask<LONG>(
         [this] {
           const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
-          return model && model->Lesson().dwTeacherUin == ContactUtil::GetSelfUin() ? kRecordTeacher : kRecordStudent;
+          return model && model->Lesson().dwTeacherUin == ContactUtil::GetSelfUin(m_window.Services()) ? kRecordTeacher
+                                                                                                       : kRecordStudent;
         },
         kRecordStudent);
   }

@@ -67,16 +67,18 @@ void AppendGiftLine(const ServiceSource& services, CChatRichEdit& view, IBaseDat
   (void)data->GetDword(u"dwGiftId", &gift);
   (void)data->GetWord(u"wGiftCount", &count);
   (void)data->GetDword(u"dwTime", &time);
-  const QString receiverName = receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
-  const QString text = lecture::GiftLineText(ContactUtil::GetContactName(giver), giver, receiverName, receiver,
-                                             MiscUtilKernel::GetGiftName(services, gift));
+  const QString receiverName =
+      receiver == ContactUtil::GetSelfUin(services) ? u"您"_s : ContactUtil::GetContactName(services, receiver);
+  const QString text = lecture::GiftLineText(ContactUtil::GetContactName(services, giver), giver, receiverName,
+                                             receiver, MiscUtilKernel::GetGiftName(services, gift));
   AppendGiftCount(services, view, ClockText(QDateTime::fromSecsSinceEpoch(time)) + text, count, gift);
 }
 
 void AppendGiftNotice(const ServiceSource& services, CChatRichEdit& view, const QString& text) {
   const GiftNotice notice = ParseGiftNotice(text);
-  const QString line = u"%1 您送给%2%3(数量:"_s.arg(ServerClockText(), ContactUtil::GetContactNameEx(notice.sendTo),
-                                                    MiscUtilKernel::GetGiftName(services, notice.giftId));
+  const QString line =
+      u"%1 您送给%2%3(数量:"_s.arg(ServerClockText(), ContactUtil::GetContactNameEx(services, notice.sendTo),
+                                   MiscUtilKernel::GetGiftName(services, notice.giftId));
   AppendGiftCount(services, view, line, notice.count, notice.giftId);
 }
 

@@ -153,7 +153,7 @@ bool LectureRoomEvents::IsGroupManager() const {
   if (!groups || FAILED(groups->GetGroup(m_parts.key, group.put())) || !group) return false;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
+  if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(m_window.Services()), &admin, &owner))) return false;
   return admin || owner;
 }
 
@@ -186,7 +186,7 @@ void LectureRoomEvents::OnLessonJoined(IBaseData* data) {
   if (IsGroupManager()) {
     s.lectureCommand = 0;
     SetLectureItemText(true);
-    if (ContactUtil::GetSelfUin() != teacher) ShowListenerMode();
+    if (ContactUtil::GetSelfUin(m_window.Services()) != teacher) ShowListenerMode();
   } else {
     ShowListenerMode();
   }
@@ -215,7 +215,7 @@ void LectureRoomEvents::OnVoiceLogin(IBaseData* data) {
 }
 
 void LectureRoomEvents::OnTeacherChanged(IBaseData* data) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_window.Services());
   const DWORD oldTeacher = Dword(data, u"dwTeacherUin");
   const DWORD newTeacher = Dword(data, u"dwToTeacherUin");
   const bool isNew = self == newTeacher;
@@ -255,7 +255,7 @@ void LectureRoomEvents::OnLessonState(IBaseData* data) {
   const BYTE micMode = Byte(data, u"btMicMode");
   s.lectureCommand = 0;
   m_window.SetLectureHolder(true);
-  if (ContactUtil::GetSelfUin() == teacher) m_controls.EnableRecordButton(true);
+  if (ContactUtil::GetSelfUin(m_window.Services()) == teacher) m_controls.EnableRecordButton(true);
   if (!m_parts.toolBar) return;
   m_controls.Enable(true);
   CTeachBarWnd* bar = m_lecture.bar;
@@ -330,7 +330,7 @@ void LectureRoomEvents::OnRoomLessonState(IBaseData* data) {
     const bool inLesson = status != 0;
     if (manager && hasTools) {
       SetLectureItemText(true);
-      if (ContactUtil::GetSelfUin() == teacher) {
+      if (ContactUtil::GetSelfUin(m_window.Services()) == teacher) {
         if (reserve == 1) {
           if (bar) bar->ShowToolBar(SW_SHOW);
         } else {
@@ -372,7 +372,7 @@ void LectureRoomEvents::OnLeftLesson(IBaseData* data) {
   m_controls.PostRecordStop(true);
   m_video.Close(true);
   const bool manager = IsGroupManager();
-  if (ContactUtil::GetSelfUin() == Dword(data, u"dwTeacherUin")) SetToolBarTeacher(0);
+  if (ContactUtil::GetSelfUin(m_window.Services()) == Dword(data, u"dwTeacherUin")) SetToolBarTeacher(0);
   s.outOfClass = true;
   if (Byte(data, u"btTeachingFlag") == kLessonRuns) {
     if (manager) {
@@ -401,7 +401,7 @@ void LectureRoomEvents::OnAdminChanged(IBaseData* data) {
     return;
   }
   const auto video = m_lecture.links.fauxcam();
-  if (ContactUtil::GetSelfUin() != Dword(data, u"dwTeacherUin") || !video) return;
+  if (ContactUtil::GetSelfUin(m_window.Services()) != Dword(data, u"dwTeacherUin") || !video) return;
   SetToolBarTeacher(0);
   m_lecture.state.handState = kHandDown;
   CTeachBarWnd* bar = m_lecture.bar;

@@ -77,7 +77,7 @@ void LectureVideoArea::Open(const VideoRecord& record) {
   if (!video) return;
   HWND window = nullptr;
   (void)video->CreateVideoWnd(m_window.m_hWnd, &window, BStr(record.server).get(), record.port,
-                              ContactUtil::GetSelfUin(), record.teacher, record.group, record.room);
+                              ContactUtil::GetSelfUin(m_window.Services()), record.teacher, record.group, record.room);
   m_lecture.videoWindow = window;
   if (!record.teacher) (void)video->SetSizeMode(record.videoOn, record.width, record.height);
   const LONG mode = record.width < kSmallWidthBelow ? 1 : 2;

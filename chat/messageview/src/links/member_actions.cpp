@@ -84,11 +84,11 @@ void ConfirmAndDeleteMember(const ServiceSource& services, DWORD uin, DWORD grou
 }
 
 void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<TempChatRoot> root) {
-  if (uin == ContactUtil::GetSelfUin()) return;
+  if (uin == ContactUtil::GetSelfUin(services)) return;
   const ComPtr<IChatSessionMgr> sessions = FindService<IChatSessionMgr>(services);
   if (!sessions) return;
   ComPtr<IChatSession> session;
-  if (ContactUtil::IsBuddy(uin)) {
+  if (ContactUtil::IsBuddy(services, uin)) {
     (void)sessions->OpenSession(uin, kChatSessionBuddy, nullptr, session.put());
     return;
   }

@@ -555,19 +555,21 @@ ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
   return group;
 }
 
-bool selfManages(IGroup* group) {
+bool selfManages(const ServiceSource& services, IGroup* group) {
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner)) &&
+         (admin || owner);
 }
 
 }  // namespace
 
 void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
-  if (uin == ContactUtil::GetSelfUin()) return;
+  if (uin == ContactUtil::GetSelfUin(m_services)) return;
   const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
   WORD ownStatus = 0;
-  const bool offline = !ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), ownStatus) || ownStatus == 0;
+  const bool offline =
+      !ContactUtil::GetContactStatus(m_services, ContactUtil::GetSelfUin(m_services), ownStatus) || ownStatus == 0;
   CMenuXP menu;
   menu.CreatePopupMenu();
   menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
@@ -578,9 +580,9 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
       (void)settings->IsShielded(uin, group, &shielded);
     menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kPutOut, DOR::LoadStringW(u"ContactPutOut"_s)));
   }
-  if (!ContactUtil::IsBuddy(uin))
+  if (!ContactUtil::IsBuddy(m_services, uin))
     menu.AppendODMenu(MF_ENABLED, entry(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
-  if (selfManages(groupOf(m_services, group).get()))
+  if (selfManages(m_services, groupOf(m_services, group).get()))
     menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
 
   if (QWidget* w = widget()) w->activateWindow();

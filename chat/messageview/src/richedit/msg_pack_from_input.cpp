@@ -21,7 +21,7 @@ bool addText(IIMMsgPack* pack, const QString& text) {
   return true;
 }
 
-bool addFace(IIMMsgPack* pack, LONG index) {
+bool AddFace(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgSysFace> part;
   if (FAILED(pack->AddElem(MSG_ELEM_SYSFACE, part.put())) || !part) return false;
   (void)part->SetIndex(BYTE(index));
@@ -56,7 +56,7 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
       continue;
     }
     const richedit::ObjectIdentity identity = richedit::IdentityOf(item.object);
-    if (identity.face >= 0) parts += addFace(built.get(), identity.face) ? 1 : 0;
+    if (identity.face >= 0) parts += AddFace(built.get(), identity.face) ? 1 : 0;
     if (!identity.path.isEmpty()) {
       if (QFileInfo(richedit::PlainPath(identity.path)).isFile())
         parts += addImage(built.get(), identity.path) ? 1 : 0;

@@ -252,7 +252,8 @@ HRESULT CChatSessionBase::SendInput() {
       break;
   }
 
-  const ComPtr<IBaseData> sendData = talkpane::BuildSendData(m_type, m_key, ContactUtil::GetSelfUin(), pack.get());
+  const ComPtr<IBaseData> sendData =
+      talkpane::BuildSendData(m_type, m_key, ContactUtil::GetSelfUin(m_services), pack.get());
   if (!sendData || !FilterMsgPack(pack.get())) return E_FAIL;
   const talkpane::SendOutcome outcome = SendMsgPack(pack.get(), sendData.get());
   if (outcome == talkpane::SendOutcome::kNotSent) return E_FAIL;

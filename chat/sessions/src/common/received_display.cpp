@@ -48,7 +48,7 @@ QString remarkOf(const ServiceSource& services, DWORD uin) {
 }
 
 QString senderName(const ReceivedItemTarget& target, DWORD sender) {
-  QString name = ContactUtil::GetContactNameEx(sender);
+  QString name = ContactUtil::GetContactNameEx(target.services, sender);
   if (target.sessionType == kChatSessionBuddy) {
     const QString remark = remarkOf(target.services, sender);
     if (!remark.isEmpty()) name = remark;

@@ -19,8 +19,8 @@ HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* dat
   if (event != 1 || !data) return E_FAIL;
   if (uin != Key()) return S_OK;
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(Key(), status);
-  if (!ContactUtil::IsContactOnline(ContactUtil::GetSelfUin())) return S_OK;
+  (void)ContactUtil::GetContactStatus(Services(), Key(), status);
+  if (!ContactUtil::IsContactOnline(Services(), ContactUtil::GetSelfUin(Services()))) return S_OK;
   if (status == 1)
     HideNoticeStrip();
   else if (const QString tip = StatusTip(status); !tip.isEmpty())
@@ -29,7 +29,7 @@ HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* dat
 }
 
 QString CBuddyChatSession::TitleName() const {
-  QString name = ContactUtil::GetContactName(Key());
+  QString name = ContactUtil::GetContactName(Services(), Key());
   if (const auto remarks = FindService<IContactRemarkMgr>(Services())) {
     ComPtr<IBaseData> record;
     QString remark;
@@ -45,7 +45,7 @@ HRESULT CBuddyChatSession::OnOwnToolButton(UINT button) {
   const auto homedeck = FindService<IHomedeckMgr>(Services());
   ComPtr<IBaseArray> people;
   if (!homedeck || !BaseData::CreateArray(people.put())) return E_FAIL;
-  for (const DWORD uin : {Key(), ContactUtil::GetSelfUin()}) {
+  for (const DWORD uin : {Key(), ContactUtil::GetSelfUin(Services())}) {
     ComPtr<IBaseData> person;
     if (FAILED(people->CreateData(person.put())) || !person) return E_FAIL;
     (void)person->SetDword(u"dwUin", uin);

@@ -68,7 +68,7 @@ HRESULT CContactChatSession::OnOpen() {
   const HRESULT created = CreateWindow();
   WORD status = 255;
   QString tip;
-  if (ContactUtil::GetContactStatus(Key(), status)) tip = StatusTip(status);
+  if (ContactUtil::GetContactStatus(Services(), Key(), status)) tip = StatusTip(status);
   if (ChatWindow() && !tip.isEmpty()) ShowTip(tip, OpeningTipLifetime());
   AppendOpeningText();
   SetTitle();
@@ -139,7 +139,7 @@ HRESULT CContactChatSession::OnContactInfo(LONG event, DWORD uin) {
 }
 
 BOOL CContactChatSession::FilterMsgPack(IIMMsgPack* pack) {
-  const PackFilterResult result = FilterPackForContact(pack, ContactUtil::IsContactOnline(Key()));
+  const PackFilterResult result = FilterPackForContact(pack, ContactUtil::IsContactOnline(Services(), Key()));
   if (result.rewroteForOffline) ShowTip(Text(u"OffLineSendPic"), kOfflinePictureTipLifetime);
   return result.send;
 }

@@ -132,7 +132,8 @@ CMemberList* CDiscussChatSession::MemberList() {
 
 SendOutcome CDiscussChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
   const SendOutcome outcome = SendThroughSessionOf<IDiscussSessionMgr>(pack, sendData);
-  if (outcome == SendOutcome::kSent && ContactUtil::IsDiscussNameEmpty(Key())) RenameAfterFirstMessage(pack);
+  if (outcome == SendOutcome::kSent && ContactUtil::IsDiscussNameEmpty(Services(), Key()))
+    RenameAfterFirstMessage(pack);
   return outcome;
 }
 

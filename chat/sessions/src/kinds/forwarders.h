@@ -193,7 +193,7 @@ class ForwarderSlot {
   }
 
   Interface* get() const { return static_cast<Interface*>(m_forwarder.get()); }
-  Forwarder* forwarder() const { return m_forwarder.get(); }
+  Forwarder* Target() const { return m_forwarder.get(); }
 
  private:
   ComPtr<Forwarder> m_forwarder;

@@ -81,9 +81,9 @@ HRESULT CGroupChatSession::OnOpen() {
 }
 
 void CGroupChatSession::ShowTitleAndNotice() {
-  const QString title = GroupUtil::GetGroupName(Key()) + u'(' + QString::number(Key()) + u')';
+  const QString title = GroupUtil::GetGroupName(Services(), Key()) + u'(' + QString::number(Key()) + u')';
   ComPtr<IBaseData> info;
-  GroupUtil::GetGroupInfo(Key(), info.put());
+  GroupUtil::GetGroupInfo(Services(), Key(), info.put());
   if (info) (void)BaseData::GetStr(info.get(), u"strGroupGonggao", m_notice);
   if (GroupWindow()) GroupWindow()->SetTitleAndNotice(title, ShownNotice(m_notice));
 }
@@ -93,7 +93,7 @@ HRESULT CGroupChatSession::OnCreateTools() {
   if (!window) return E_FAIL;
   if (const ComPtr<IGroup> group = Group()) {
     BOOL admin = FALSE, owner = FALSE;
-    (void)group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner);
+    (void)group->GetMemberRole(ContactUtil::GetSelfUin(Services()), &admin, &owner);
     m_toolBar = std::make_unique<CGroupToolBar>();
     (void)m_toolBar->Create(CWnd::FromHandle(window->Hwnd()), int(kChatSessionGroup), admin || owner,
                             kGroupToolBarRect);
@@ -166,7 +166,7 @@ HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {
     ComPtr<IBaseArray> people;
     ComPtr<IBaseData> self;
     if (homedeck && BaseData::CreateArray(people.put()) && SUCCEEDED(people->CreateData(self.put())) && self) {
-      (void)self->SetDword(u"dwUin", ContactUtil::GetSelfUin());
+      (void)self->SetDword(u"dwUin", ContactUtil::GetSelfUin(Services()));
       result = homedeck->PickForDiscussion(people.get(), 0, HostWindow());
     }
   } else if (button == kCmdGroupPanel) {
@@ -184,7 +184,7 @@ HRESULT CGroupChatSession::ShowGroupMenu() {
   const ComPtr<IGroup> group = Group();
   if (!group) return E_FAIL;
   BOOL admin = FALSE, owner = FALSE;
-  (void)group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner);
+  (void)group->GetMemberRole(ContactUtil::GetSelfUin(Services()), &admin, &owner);
   std::optional<BYTE> receive;
   ComPtr<IBaseData> info;
   BYTE value = 0;

@@ -221,15 +221,15 @@ UINT CChatSessionKind::TrackToolMenu(CMenu& menu, UINT buttonId, UINT flags) {
   return *menu.TrackPopupMenu(flags, button.left, button.bottom, HostWindow());
 }
 
-QString CChatSessionKind::OwnName() {
-  const DWORD self = ContactUtil::GetSelfUin();
-  const QString name = ContactUtil::GetContactName(self);
+QString CChatSessionKind::OwnName() const {
+  const DWORD self = ContactUtil::GetSelfUin(Services());
+  const QString name = ContactUtil::GetContactName(Services(), self);
   return name.isEmpty() ? QString::number(self) : name;
 }
 
-QString CChatSessionKind::OwnNameWithUin() {
-  const DWORD self = ContactUtil::GetSelfUin();
-  return ContactUtil::GetContactName(self) + u'(' + QString::number(self) + u')';
+QString CChatSessionKind::OwnNameWithUin() const {
+  const DWORD self = ContactUtil::GetSelfUin(Services());
+  return ContactUtil::GetContactName(Services(), self) + u'(' + QString::number(self) + u')';
 }
 
 ComPtr<IIMMsgPack> CChatSessionKind::PackOf(IBaseData* data) {

@@ -121,9 +121,9 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   UINT TrackToolMenu(CMenu& menu, UINT buttonId, UINT flags);
 
   // The own user's name, or the own Uin when it has none.
-  static QString OwnName();
+  QString OwnName() const;
   // "name(uin)" of the own user.
-  static QString OwnNameWithUin();
+  QString OwnNameWithUin() const;
   // The pack under "iMsgPack".
   static ComPtr<IIMMsgPack> PackOf(IBaseData* data);
 

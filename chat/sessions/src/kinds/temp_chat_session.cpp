@@ -60,7 +60,7 @@ HRESULT CTempChatSession::OnContactStatus(LONG event, DWORD, IBaseData* data) {
   return event == 1 && data ? S_OK : E_FAIL;
 }
 
-QString CTempChatSession::TitleName() const { return ContactUtil::GetContactName(Key()); }
+QString CTempChatSession::TitleName() const { return ContactUtil::GetContactName(Services(), Key()); }
 
 bool CTempChatSession::SessionExpired() {
   const auto sessions = FindService<ITempSessionMgr>(Services());
@@ -98,7 +98,7 @@ HRESULT CTempChatSession::PickForDiscussion() {
     return E_FAIL;
   (void)partner->SetDword(u"dwUin", Key());
   (void)partner->SetDword(u"dwGroupID", root);
-  (void)self->SetDword(u"dwUin", ContactUtil::GetSelfUin());
+  (void)self->SetDword(u"dwUin", ContactUtil::GetSelfUin(Services()));
   return homedeck->PickForDiscussion(people.get(), 0, ChatWindow());
 }
 

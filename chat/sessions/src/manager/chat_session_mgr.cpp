@@ -58,9 +58,13 @@ bool deliversPending(IBaseData* context) {
 SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services) {
   SessionMgrEnvironment environment;
   environment.makeSession = CreateChatSession;
-  environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
-  environment.groupRecvType = GroupUtil::GetGroupPriorRecvMsgType;
-  environment.discussRecvType = ContactUtil::GetDiscussMsgRecvType;
+  environment.selfOnline = [services] {
+    return ContactUtil::IsContactOnline(services, ContactUtil::GetSelfUin(services));
+  };
+  environment.groupRecvType = [services](DWORD group) { return GroupUtil::GetGroupPriorRecvMsgType(services, group); };
+  environment.discussRecvType = [services](DWORD discussion) {
+    return ContactUtil::GetDiscussMsgRecvType(services, discussion);
+  };
   environment.findStock = [services](const QString& code) { return searchStock(services, code); };
   return environment;
 }
@@ -71,7 +75,7 @@ CChatSessionMgr::CChatSessionMgr(SessionMgrEnvironment environment, ServiceSourc
     : m_env(std::move(environment)), m_services(std::move(services)) {}
 
 CChatSessionMgr::~CChatSessionMgr() {
-  bindSinks(false);
+  BindSinks(false);
   m_behavior.Clear();
 }
 
@@ -81,7 +85,7 @@ HRESULT CChatSessionMgr::QueryInterface(REFIID riid, void** object) {
   return ComObject::QueryInterface(riid, object);
 }
 
-void CChatSessionMgr::bindSinks(bool bind) {
+void CChatSessionMgr::BindSinks(bool bind) {
   if (!bind) {
     m_relationSink->handler = nullptr;
     m_chainSink->handler = nullptr;
@@ -99,7 +103,7 @@ HRESULT CChatSessionMgr::OnStart() {
   m_behavior.SetConfig(this);
   (void)CsCmd::RegisterExtension(uuidof<IContactRelationEvt>(), nullptr, m_relationSink.get());
   (void)CsCmd::RegisterExtension(uuidof<IIMMsgChainReader>(), nullptr, m_chainSink.get());
-  bindSinks(true);
+  BindSinks(true);
   m_sessions.clear();
   return S_OK;
 }
@@ -108,7 +112,7 @@ HRESULT CChatSessionMgr::OnStop() {
   m_behavior.SetConfig(nullptr);
   (void)CsCmd::UnregisterExtension(uuidof<IContactRelationEvt>(), m_relationSink.get());
   (void)CsCmd::UnregisterExtension(uuidof<IIMMsgChainReader>(), m_chainSink.get());
-  bindSinks(false);
+  BindSinks(false);
   return S_OK;
 }
 
@@ -144,19 +148,19 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
 
   m_openingOrder.push_back(key);
   ComPtr<IChatSession> created;
-  if (FAILED(createSession(key, context, created.put())) || !created) {
+  if (FAILED(CreateSession(key, context, created.put())) || !created) {
     // A key that got no window must not count as the newest window.
-    forgetOpening(key);
+    ForgetOpening(key);
     return E_FAIL;
   }
   m_sessions[key] = created;
   *session = ComPtr<IChatSession>(created).detach();
-  handOverHeldItems(key, created.get());
+  HandOverHeldItems(key, created.get());
   if (deliversPending(context)) DeliverPendingChainItems(type, QString::number(id));
   return S_OK;
 }
 
-HRESULT CChatSessionMgr::createSession(const Key& key, IBaseData* context, IChatSession** session) {
+HRESULT CChatSessionMgr::CreateSession(const Key& key, IBaseData* context, IChatSession** session) {
   const auto [id, type] = key;
   const bool known = type == kChatSessionBuddy || type == kChatSessionGroup || type == kChatSessionDiscussion ||
                      (type == kChatSessionTemp && m_env.selfOnline && m_env.selfOnline());
@@ -165,7 +169,7 @@ HRESULT CChatSessionMgr::createSession(const Key& key, IBaseData* context, IChat
   return S_OK;
 }
 
-void CChatSessionMgr::handOverHeldItems(const Key& key, IChatSession* session) {
+void CChatSessionMgr::HandOverHeldItems(const Key& key, IChatSession* session) {
   const auto held = m_heldItems.find(key);
   if (held == m_heldItems.end()) return;
   const std::vector<ComPtr<IBaseData>> items = std::move(held->second);
@@ -173,7 +177,7 @@ void CChatSessionMgr::handOverHeldItems(const Key& key, IChatSession* session) {
   for (const auto& item : items) (void)session->DoAction(kChatActionQueueReceived, item.get());
 }
 
-void CChatSessionMgr::forgetOpening(const Key& key) {
+void CChatSessionMgr::ForgetOpening(const Key& key) {
   if (const auto it = std::ranges::find(m_openingOrder, key); it != m_openingOrder.end()) m_openingOrder.erase(it);
 }
 
@@ -193,7 +197,7 @@ HRESULT CChatSessionMgr::RemoveSession(DWORD id, LONG type) {
   if (found == m_sessions.end()) return E_NOTFOUND;
   const ComPtr<IChatSession> session = std::move(found->second);
   m_sessions.erase(found);
-  forgetOpening({id, type});
+  ForgetOpening({id, type});
   (void)session->Close();
   return S_OK;
 }

@@ -74,11 +74,11 @@ class ZV_TEST_API CChatSessionMgr : public ComObject<CChatSessionMgr, SingleThre
  private:
   using Key = std::pair<DWORD, LONG>;  // id, session type
 
-  HRESULT createSession(const Key& key, IBaseData* context, IChatSession** session);
+  HRESULT CreateSession(const Key& key, IBaseData* context, IChatSession** session);
   // Hands the items kept from a failed opening of the key to its new session.
-  void handOverHeldItems(const Key& key, IChatSession* session);
-  void forgetOpening(const Key& key);
-  void bindSinks(bool bind);
+  void HandOverHeldItems(const Key& key, IChatSession* session);
+  void ForgetOpening(const Key& key);
+  void BindSinks(bool bind);
 
   SessionMgrEnvironment m_env;
   ServiceSource m_services;

@@ -70,7 +70,7 @@ CHARFORMAT2W readFormat(IBaseData* record) {
 
 }  // namespace
 
-CTalkpaneSetting::CTalkpaneSetting() : CTalkpaneSetting([] { return ContactUtil::GetSelfUin(); }) {}
+CTalkpaneSetting::CTalkpaneSetting() : CTalkpaneSetting([] { return ContactUtil::GetSelfUin(PlatformService); }) {}
 
 CTalkpaneSetting::CTalkpaneSetting(std::function<DWORD()> selfUin, ServiceSource services)
     : m_selfUin(std::move(selfUin)), m_services(std::move(services)) {}

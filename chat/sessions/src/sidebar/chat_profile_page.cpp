@@ -19,11 +19,11 @@ constexpr int kHeadSize = 140;
 constexpr UINT kHeadId = 0xFFFF;
 
 // The head picture file of the Uin: its "wHeadIndex" (0 without a record) as a plain path.
-QString HeadPicture(IContactInfoCore* info, DWORD uin) {
+QString HeadPicture(const ServiceSource& services, IContactInfoCore* info, DWORD uin) {
   ComPtr<IBaseData> record;
   WORD index = 0;
   if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
-  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, index));
 }
 
 std::unique_ptr<CHeaderStatic> MakeHead(CWnd* parent, const QString& name, const RECT& rect, DWORD uin) {
@@ -51,12 +51,12 @@ void CChatProfilePage::Fill() {
   m_contactHead = MakeHead(this, u"FriendProfile"_s, RECT{2, 2, 142, 142}, m_uin);
   ComPtr<IContactInfoCore> info = FindService<IContactInfoCore>(m_services);
   if (!info) return;
-  if (m_contactHead) m_contactHead->UpdateHead(HeadPicture(info.get(), m_uin));
+  if (m_contactHead) m_contactHead->UpdateHead(HeadPicture(m_services, info.get(), m_uin));
   CRect client;
   GetClientRect(&client);
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   m_ownHead = MakeHead(this, u"SelfProfile"_s, RECT{2, client.bottom - 142, 142, client.bottom - 2}, self);
-  if (m_ownHead) m_ownHead->UpdateHead(HeadPicture(info.get(), self));
+  if (m_ownHead) m_ownHead->UpdateHead(HeadPicture(m_services, info.get(), self));
   auto stocks = std::make_unique<CSameStockWnd>(m_services);
   if (stocks->CreateEx(0, QString(), u"ChatStockWnd"_s, WS_CHILD | WS_VISIBLE, RECT{}, this, kSameStockWndId)) {
     stocks->Setup();

@@ -20,8 +20,8 @@ int StatusClass(WORD status) { return status >= 1 && status <= 3 ? status : 4; }
 MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD group, bool roles) {
   MemberFacts facts;
   facts.uin = uin;
-  (void)ContactUtil::GetContactStatus(uin, facts.status);
-  facts.name = ContactUtil::GetContactNameEx(uin);
+  (void)ContactUtil::GetContactStatus(services, uin, facts.status);
+  facts.name = ContactUtil::GetContactNameEx(services, uin);
   if (facts.name.isEmpty()) facts.name = QString::number(uin);
   if (!roles) return facts;
   ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
@@ -54,7 +54,7 @@ bool FactsGoBefore(const MemberFacts& a, const MemberFacts& b, DWORD selfUin) {
 bool MemberGoesBefore(const ServiceSource& services, const MemberEntry& a, const MemberEntry& b) {
   const bool roles = a.roles != 0;
   return FactsGoBefore(GatherMemberFacts(services, a.uin, a.group, roles),
-                       GatherMemberFacts(services, b.uin, a.group, roles), ContactUtil::GetSelfUin());
+                       GatherMemberFacts(services, b.uin, a.group, roles), ContactUtil::GetSelfUin(services));
 }
 
 }  // namespace talkpane

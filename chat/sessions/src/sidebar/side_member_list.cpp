@@ -34,9 +34,9 @@ BOOL CSideMemberList::CreatePage(CWnd* parent, DWORD key, LONG type) {
     if (!m_tree->CreateTree(this)) return FALSE;
     ShowWindow(SW_SHOW);
     MoveWindow(0, 0, 200, 100);
-    createGroupTree(key);
+    CreateGroupTree(key);
   } else if (type == kChatSessionDiscussion) {
-    createDiscussionList(key);
+    CreateDiscussionList(key);
   }
   return TRUE;
 }
@@ -46,7 +46,7 @@ CWnd* CSideMemberList::ListWindow() const {
   return m_memberList.get();
 }
 
-void CSideMemberList::createGroupTree(DWORD group) {
+void CSideMemberList::CreateGroupTree(DWORD group) {
   constexpr int kEventMembersLoaded = 22;
   m_tree->BindOwner(TRUE, group);
   (void)m_tree->LoadRooms();
@@ -54,7 +54,7 @@ void CSideMemberList::createGroupTree(DWORD group) {
   (void)m_tree->QueryOwnRoomLessonInfo();
 }
 
-void CSideMemberList::createDiscussionList(DWORD discussion) {
+void CSideMemberList::CreateDiscussionList(DWORD discussion) {
   constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
   m_memberList = std::make_unique<CMemberList>();
   m_memberList->CreateEx(0, QString(), QString(), kListStyle, RECT{0, kCaptionHeight, 200, 120}, this,
@@ -68,10 +68,10 @@ void CSideMemberList::createDiscussionList(DWORD discussion) {
 LRESULT CSideMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
-      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { placeLists(); });
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { PlaceLists(); });
     case WM_PAINT:
       if (!m_memberList) break;
-      paintCaption(reinterpret_cast<CDC*>(wParam));
+      PaintCaption(reinterpret_cast<CDC*>(wParam));
       return 0;
     case kMsgMemberListChanged:
       if (!m_memberList) break;
@@ -87,7 +87,7 @@ LRESULT CSideMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 // The tree fills the page; the member list fills it below the caption strip.
-void CSideMemberList::placeLists() {
+void CSideMemberList::PlaceLists() {
   CRect client;
   GetClientRect(&client);
   if (m_tree) m_tree->MoveWindow(client);
@@ -95,7 +95,7 @@ void CSideMemberList::placeLists() {
     m_memberList->MoveWindow(0, kCaptionHeight, client.Width(), std::max(0, client.Height() - kCaptionHeight));
 }
 
-void CSideMemberList::paintCaption(CDC* dc) {
+void CSideMemberList::PaintCaption(CDC* dc) {
   if (!dc) return;
   CRect strip;
   GetClientRect(&strip);

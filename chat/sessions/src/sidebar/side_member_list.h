@@ -34,10 +34,10 @@ class ZV_TEST_API CSideMemberList : public CDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
-  void createGroupTree(DWORD group);
-  void createDiscussionList(DWORD discussion);
-  void placeLists();
-  void paintCaption(CDC* dc);
+  void CreateGroupTree(DWORD group);
+  void CreateDiscussionList(DWORD discussion);
+  void PlaceLists();
+  void PaintCaption(CDC* dc);
 
   std::unique_ptr<CRoomTreeWnd> m_tree;
   std::unique_ptr<CMemberList> m_memberList;

@@ -67,16 +67,16 @@ void CInputQuickBar::Fill() {
   SetButtonTipById(kCmdCapture, BuildCaptureTip());
   if (commands.size() > 4) {
     QString tip;
-    if (!fifthButtonTip(commands[4], tip)) return;
+    if (!FifthButtonTip(commands[4], tip)) return;
     SetButtonTipById(UINT(commands[4]), tip);
   }
-  buildPictures();
+  BuildPictures();
   SetBackImage(lookkit::SkinPath(u"chat\\quickbar_m.bmp"_s));
   SetButtonColor(RGB(45, 47, 52), 144);
   SetButtonColor(RGB(45, 47, 52), 2);
 }
 
-bool CInputQuickBar::fifthButtonTip(int command, QString& tip) const {
+bool CInputQuickBar::FifthButtonTip(int command, QString& tip) const {
   if (command == kCmdGroupReceive) {
     tip =
         DOR::LoadStringW(GroupReceiveType(m_services, m_key) == 3 ? u"Group_Menu_MsgAccept"_s : u"Group_Menu_MsgNot"_s);
@@ -92,7 +92,7 @@ bool CInputQuickBar::fifthButtonTip(int command, QString& tip) const {
   return true;
 }
 
-void CInputQuickBar::buildPictures() {
+void CInputQuickBar::BuildPictures() {
   const StatePictures pictures = QuickBarPictures();
   const bool fifth = m_mode == kModeGroup || m_mode == kModeTemp;
   const std::vector<QString> forbid = QuickBarForbidPictures(true);

@@ -34,8 +34,8 @@ class ZV_TEST_API CInputQuickBar : public CDORToolBarCtrl {
 
  private:
   // The tip of the fifth button; false when the mode's service cannot be had.
-  bool fifthButtonTip(int command, QString& tip) const;
-  void buildPictures();
+  bool FifthButtonTip(int command, QString& tip) const;
+  void BuildPictures();
 
   int m_mode = 0;
   DWORD m_key = 0;

@@ -138,18 +138,18 @@ bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {
       if (box) RichEditSavePictureAs(*box);
       return true;
     case kMenuAddFace:
-      addFace();
+      AddFace();
       return true;
     case kMenuOpenFile:
     case kMenuOpenFolder:
-      openLinkedFile(id);
+      OpenLinkedFile(id);
       return true;
     default:
       return false;
   }
 }
 
-void BoxMenus::addFace() {
+void BoxMenus::AddFace() {
   const auto faces = FindService<ICustomFaceMgr>(m_services);
   if (!m_object || !faces) return;
   QString path;
@@ -168,7 +168,7 @@ void BoxMenus::addFace() {
   if (!path.isEmpty()) (void)faces->ShowAddFaceDialog(BStr(path).get());
 }
 
-void BoxMenus::openLinkedFile(UINT id) {
+void BoxMenus::OpenLinkedFile(UINT id) {
   ComPtr<IRichFileLink> link;
   if (!m_object || FAILED(m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) ||
       !link)

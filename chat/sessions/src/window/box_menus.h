@@ -44,8 +44,8 @@ class ZV_TEST_API BoxMenus {
   bool Command(UINT id, CChatRichEdit* view, CChatRichEdit* input);
 
  private:
-  void addFace();
-  void openLinkedFile(UINT id);
+  void AddFace();
+  void OpenLinkedFile(UINT id);
 
   UINT m_box = 0;             // 19005 input box, 19006 message view: the box of the last menu
   ComPtr<IUnknown> m_object;  // the object the last menu was opened on

@@ -196,7 +196,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
     ComPtr<IBaseData> record;
     WORD head = 0;
     if (SUCCEEDED(info->GetContactInfo(key, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &head);
-    p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(key, head));
+    p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(Services(), key, head));
   }
   (void)CLayoutPanel::Layout();
   if (p.input->widget()) p.input->SetFocus();
@@ -209,7 +209,7 @@ bool CChatDlg::sendToSession(int event, IBaseData* data) {
   return SUCCEEDED(talkpane::SendWindowEvent(Services(), m_parts->key, m_parts->kind, event, data));
 }
 
-bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
+bool CChatDlg::SendControl(int event, DWORD controlId, bool dropDown) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
@@ -392,7 +392,7 @@ void CChatDlg::CreateSideBar() {
 void CChatDlg::ShowSidePanel() {
   Parts& p = *m_parts;
   if (!p.sideBar || !p.sideBar->m_hWnd) {
-    (void)sendControl(kChatEventControl, 2005, false);
+    (void)SendControl(kChatEventControl, 2005, false);
     // The session answers by creating the bar; without it the panel stays hidden.
     if (!p.sideBar || !p.sideBar->m_hWnd) return;
   } else {
@@ -619,7 +619,7 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
   }
   for (const Relay& relay : kRelays)
     if (relay.command == id) {
-      (void)sendControl(kChatEventToolButton, relay.controlId, false);
+      (void)SendControl(kChatEventToolButton, relay.controlId, false);
       return true;
     }
   for (UINT silent : kSilentCommands)
@@ -741,7 +741,7 @@ void CChatDlg::onPutOut() {
   Parts& p = *m_parts;
   const auto settings = Service<ITalkpaneSetting>();
   if (!settings) return;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(Services());
   BOOL listed = FALSE;
   LONG index = -1;
   (void)settings->IsInTempBlackList(p.key, &listed, &index);
@@ -853,7 +853,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kSessionToolBarId) {
-        (void)sendControl(kChatEventToolButton, DWORD(note->nCommand), true);
+        (void)SendControl(kChatEventToolButton, DWORD(note->nCommand), true);
         return 0;
       }
       break;

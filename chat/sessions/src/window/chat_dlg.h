@@ -130,7 +130,7 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void registerSinks();
   void unregisterSinks();
   bool sendToSession(int event, IBaseData* data);
-  bool sendControl(int event, DWORD controlId, bool dropDown);
+  bool SendControl(int event, DWORD controlId, bool dropDown);
   void buildFrames();
   void OnResized() override;
   void layoutLocked();

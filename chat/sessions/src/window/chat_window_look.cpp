@@ -21,7 +21,7 @@ void ApplyOwnCharFormat(const ServiceSource& services, CChatRichEdit* input) {
   const auto settings = FindService<ITalkpaneSetting>(services);
   if (!settings || !input) return;
   CHARFORMAT2W format = DefaultChatCharFormat();
-  if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)))
+  if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(services), &format)))
     input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
 }
 

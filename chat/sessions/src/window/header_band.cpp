@@ -49,7 +49,7 @@ void HeaderBand::Draw(CDC* dc) {
     DrawTransparentBmp(p.headPicture, dc, 9, 9, 32, 32);
   } else {
     WORD status = 0;
-    if (!ContactUtil::GetContactStatus(p.key, status)) status = 0;
+    if (!ContactUtil::GetContactStatus(m_services, p.key, status)) status = 0;
     DrawTransparentBmp(lookkit::SkinPath(u"Chat\\HeadFrame.bmp"_s), dc, 7, 7, 36, 36);
     if (status == 0)
       DrawGlowPictureEx(p.headPicture, dc, 10, 10, 33, 33);

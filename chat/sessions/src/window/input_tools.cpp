@@ -47,7 +47,7 @@ port::ui::LoopEnd ChooseInputFont(const ServiceSource& services, CChatRichEdit& 
   if (chosen.OwnerGone() || !*chosen || AppUtil::QueryExitState()) return chosen;
   input.SetDefaultCharFormat(format);
   if (const auto settings = FindService<ITalkpaneSetting>(services))
-    (void)settings->SetCharFormat(ContactUtil::GetSelfUin(), MsgUtil::FromTextCharFormat(format));
+    (void)settings->SetCharFormat(ContactUtil::GetSelfUin(services), MsgUtil::FromTextCharFormat(format));
   return chosen;
 }
 

@@ -83,7 +83,7 @@ void appendPackParts(const ServiceSource& services, CChatRichEdit& box, IIMMsgPa
 void SendInputOrTellOffline(const ServiceSource& services, CChatRichEdit* view, CChatRichEdit* input, DWORD key,
                             LONG kind) {
   WORD status = 0;
-  if (!ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status)) status = 0;
+  if (!ContactUtil::GetContactStatus(services, ContactUtil::GetSelfUin(services), status)) status = 0;
   if (status == 0) {
     if (view) RichEditAppendNoticeText(DOR::LoadStringW(u"SendNotOnline"_s) + u"\r\n"_s, *view);
     return;

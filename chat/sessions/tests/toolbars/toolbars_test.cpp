@@ -195,7 +195,7 @@ TEST_F(ToolbarsTest, EveryButtonFitsTheBarAtTheSizeItsWindowGivesIt) {
       EXPECT_FALSE(bar->IsButtonHided(i)) << "button " << i << " overflows";
       EXPECT_LE(bar->GetButton(i)->rect.right, client.right) << i;
     }
-    EXPECT_TRUE(bar->extendButton().dwFlags & DTBB_OVERFLOWED) << "the chevron shows";
+    EXPECT_TRUE(bar->ExtendButton().dwFlags & DTBB_OVERFLOWED) << "the chevron shows";
     bar->DestroyWindow();
   }
 }

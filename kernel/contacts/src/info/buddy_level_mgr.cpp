@@ -102,7 +102,7 @@ HRESULT CBuddyLevelMgr::RequestAllBuddyLevels(LONG kind, IKeyedSinkBase* sink) {
   if (!m_allWaiters.IsPending(DWORD(kind))) {
     std::set<DWORD>& pending = m_pendingUins[kind];
     if (!pending.empty()) InfoLog::Assert(u"怎么不是空的？！"_s);
-    if (FAILED(ContactUtil::GetBuddyList(pending)) || pending.empty()) return E_FAIL;
+    if (FAILED(ContactUtil::GetBuddyList(m_services, pending)) || pending.empty()) return E_FAIL;
     if (FAILED(SendPage(kind, 0))) {
       InfoLog::Assert(u"update all send fail?!"_s);
       pending.clear();
@@ -345,7 +345,7 @@ HRESULT CBuddyLevelMgr::OnLevelPush(DWORD, IBaseData*, IBuffer* body) {
       FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
     return E_FAIL;
   if (ReadWord(push.get(), u"wType", 0) != kBuddyKind) return E_FAIL;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   SetLevelFlag(self, ReadDword(push.get(), u"dwFlag", 0));
   const ComPtr<IBaseData> entry = LevelEntry(self, kBuddyKind);
   if (!entry) return E_FAIL;

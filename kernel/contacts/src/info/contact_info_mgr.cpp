@@ -196,7 +196,7 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
     if (const ComPtr<ICustomHeadEx> heads = CustomHeads(m_services))
       (void)heads->OnContactFaceInfo(uin, face.get(), FALSE);
   }
-  if (ContactUtil::IsCFA(uin)) {
+  if (ContactUtil::IsCFA(m_services, uin)) {
     if (const auto cfa = FindService<ICFAInfo>(m_services)) (void)cfa->UpdateCFACode(uin, nullptr);
   }
   return S_OK;
@@ -207,7 +207,7 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
 HRESULT CContactInfoMgr::RequestBasicInfo(IBaseArray* uins, IKeyedSinkBase* sink, DWORD* cookie) {
   if (!uins) return E_INVALIDARG;
   ComPtr<IBaseArray> list;
-  if (FAILED(ContactUtil::FilterNonBuddies(TRUE, uins, list.put())) || !list) return E_INVALIDARG;
+  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, list.put())) || !list) return E_INVALIDARG;
   const DWORD next = m_nextCookie;
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kInfoCommand, kBasicInfoSub, request.put()) || !request) return E_FAIL;
@@ -394,7 +394,7 @@ HRESULT CContactInfoMgr::OnInfoPush(DWORD subCommand, IBaseData*, IBuffer* body)
   ComPtr<IBaseData> push;
   const HRESULT hr = codec->Decode(body, push.put(), nullptr);
   if (FAILED(hr) || !push) return FAILED(hr) ? hr : E_FAIL;
-  if (ReadByte(push.get(), u"cType", 0) == 1) (void)UpdateRichInfo(ContactUtil::GetSelfUin(), nullptr);
+  if (ReadByte(push.get(), u"cType", 0) == 1) (void)UpdateRichInfo(ContactUtil::GetSelfUin(m_services), nullptr);
   return S_OK;
 }
 

@@ -12,7 +12,6 @@
 #include "kernel/contacts/file_stream.h"
 #include "services/service_source.h"
 #include "shared/base_data.h"
-#include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -45,10 +44,10 @@ bool IsBuddy(const ServiceSource& services, DWORD uin) {
 
 bool IsBuddy(DWORD uin) { return IsBuddy(kernel::PlatformService, uin); }
 
-HRESULT GetBuddyList(std::set<DWORD>& uins) {
+HRESULT GetBuddyList(const ServiceSource& services, std::set<DWORD>& uins) {
   uins.clear();
-  ComPtr<IIMContactRelationMgr> relations;
-  if (!CsCmd::GetService(relations.put()) || !relations) return E_FAIL;
+  const auto relations = FindService<IIMContactRelationMgr>(services);
+  if (!relations) return E_FAIL;
   ComPtr<IBaseArray> list;
   if (FAILED(relations->GetContactsByRelation(RelationType::kBuddy, list.put())) || !list) return S_OK;
   UINT count = 0;
@@ -58,23 +57,28 @@ HRESULT GetBuddyList(std::set<DWORD>& uins) {
   return S_OK;
 }
 
-bool GetContactStatus(DWORD uin, WORD& status) {
+HRESULT GetBuddyList(std::set<DWORD>& uins) { return GetBuddyList(kernel::PlatformService, uins); }
+
+bool GetContactStatus(const ServiceSource& services, DWORD uin, WORD& status) {
   if (uin == 0) {
     status = OnlineStatus::kUnknown;
     return false;
   }
   status = OnlineStatus::kOffline;
-  ComPtr<IContactStatusMgr> statuses;
-  if (CsCmd::GetService(statuses.put()) && statuses) (void)statuses->GetStatus(uin, &status);
+  if (const auto statuses = FindService<IContactStatusMgr>(services)) (void)statuses->GetStatus(uin, &status);
   return true;
 }
 
-bool IsContactOnline(DWORD uin) {
+bool GetContactStatus(DWORD uin, WORD& status) { return GetContactStatus(kernel::PlatformService, uin, status); }
+
+bool IsContactOnline(const ServiceSource& services, DWORD uin) {
   WORD status = OnlineStatus::kUnknown;
-  return GetContactStatus(uin, status) && OnlineStatus::IsOnline(status);
+  return GetContactStatus(services, uin, status) && OnlineStatus::IsOnline(status);
 }
 
-HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
+bool IsContactOnline(DWORD uin) { return IsContactOnline(kernel::PlatformService, uin); }
+
+HRESULT FilterNonBuddies(const ServiceSource& services, BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
   UINT count = 0;
   if (!uins || !out || FAILED(uins->GetCount(&count)) || count == 0) return E_INVALIDARG;
   if (*out) {
@@ -83,8 +87,8 @@ HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
     *out = nullptr;
   }
   std::set<DWORD> buddies;
-  (void)GetBuddyList(buddies);
-  const DWORD self = dropSelf ? GetSelfUin() : 0;
+  (void)GetBuddyList(services, buddies);
+  const DWORD self = dropSelf ? GetSelfUin(services) : 0;
   std::set<DWORD> kept;
   for (UINT i = 0; i < count; ++i) {
     DWORD uin = 0;
@@ -103,23 +107,29 @@ HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
   return S_OK;
 }
 
-bool IsCFA(DWORD uin) {
-  ComPtr<IContactInfoCore> info;
+HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
+  return FilterNonBuddies(kernel::PlatformService, dropSelf, uins, out);
+}
+
+bool IsCFA(const ServiceSource& services, DWORD uin) {
+  const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
   DWORD flags = 0;
-  if (!CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
       FAILED(record->GetDword(u"dwFlags", &flags)))
     return false;
   return (flags & 0xF) == 1;
 }
 
+bool IsCFA(DWORD uin) { return IsCFA(kernel::PlatformService, uin); }
+
 }  // namespace ContactUtil
 
 namespace Util::Web {
 
-void GetCustomHeadUrl(QString& url, int, DWORD uin) {
+void GetCustomHeadUrl(const ServiceSource& services, QString& url, int, DWORD uin) {
   url.clear();
-  if (ContactUtil::GetSelfUin() == 0) return;
+  if (ContactUtil::GetSelfUin(services) == 0) return;
   // The configured text is a printf pattern with one number conversion; only that conversion
   // is replaced, so that no other part of the text is read as a format.
   static const QRegularExpression conversion(u"%l?[du]"_s);
@@ -128,6 +138,8 @@ void GetCustomHeadUrl(QString& url, int, DWORD uin) {
   if (!match.hasMatch()) return;
   url = pattern.replace(match.capturedStart(), match.capturedLength(), QString::number(uin));
 }
+
+void GetCustomHeadUrl(QString& url, int kind, DWORD uin) { GetCustomHeadUrl(kernel::PlatformService, url, kind, uin); }
 
 }  // namespace Util::Web
 

@@ -61,7 +61,7 @@ QString ReadWholeFile(const QString& path, CBuffer& bytes) {
 
 QString CHeadDownloader::GetDownloadUrl(DWORD uin, DWORD, IUnknown*) {
   QString url;
-  Util::Web::GetCustomHeadUrl(url, 0, uin);
+  Util::Web::GetCustomHeadUrl(m_services, url, 0, uin);
   return url;
 }
 
@@ -85,7 +85,7 @@ CCustomHeadEx::~CCustomHeadEx() {
 
 HRESULT CCustomHeadEx::OnStart() {
   if (!HeadAspect(m_services)) return E_FAIL;
-  if (!m_downloader) m_downloader = std::make_unique<CHeadDownloader>();
+  if (!m_downloader) m_downloader = std::make_unique<CHeadDownloader>(m_services);
   return S_FALSE;
 }
 
@@ -115,7 +115,7 @@ bool CCustomHeadEx::NeedsFetch(DWORD uin, bool& urgent, bool& noCustomHead) {
   noCustomHead = server == 0;
   if (local != server) {
     if (server == 0) return false;
-    urgent = uin == ContactUtil::GetSelfUin() || ContactUtil::IsContactOnline(uin);
+    urgent = uin == ContactUtil::GetSelfUin(m_services) || ContactUtil::IsContactOnline(m_services, uin);
     return true;
   }
   if (local != 0 && !StorageBase::File::IsFileExist(ReadStr(record.get(), kHeadFile))) {
@@ -170,11 +170,11 @@ HRESULT CCustomHeadEx::UpdateHead(DWORD uin, BOOL force, IKeyedSinkBase* sink) {
 }
 
 HRESULT CCustomHeadEx::UpdateSelfHead(BOOL force, IKeyedSinkBase* sink) {
-  return UpdateHead(ContactUtil::GetSelfUin(), force, sink);
+  return UpdateHead(ContactUtil::GetSelfUin(m_services), force, sink);
 }
 
 HRESULT CCustomHeadEx::CancelSelfHead(IKeyedSinkBase* sink) {
-  m_singleWaiters.RemoveSink(ContactUtil::GetSelfUin(), sink);
+  m_singleWaiters.RemoveSink(ContactUtil::GetSelfUin(m_services), sink);
   return S_OK;
 }
 
@@ -295,7 +295,7 @@ HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
 HRESULT CCustomHeadEx::UpdateHeadsOfList(IBaseArray* uins, IKeyedSinkBase* sink) {
   if (m_listWaiters.JoinKey(kListKey, sink)) return S_OK;
   ComPtr<IBaseArray> strangers;
-  if (FAILED(ContactUtil::FilterNonBuddies(TRUE, uins, strangers.put())) || !strangers) return E_NOTFOUND;
+  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, strangers.put())) || !strangers) return E_NOTFOUND;
   m_listSet.clear();
   UINT count = 0;
   (void)strangers->GetCount(&count);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "http_download_queue.h"
 #include "info_common.h"
@@ -35,8 +36,14 @@ class CKeyedReplyAdapter final : public ComObject<CKeyedReplyAdapter<Owner>, Sin
 
 // The head downloader: addresses from the resource text "GetCustomHeadUrl".
 class CHeadDownloader final : public CHttpDownloadQueue {
+ public:
+  explicit CHeadDownloader(ServiceSource services) : m_services(std::move(services)) {}
+
  protected:
   QString GetDownloadUrl(DWORD uin, DWORD flag, IUnknown* object) override;
+
+ private:
+  ServiceSource m_services;
 };
 
 class CCustomHeadEx final

@@ -30,7 +30,7 @@ CLongNickName::~CLongNickName() {
   m_uploadWaiters.Cancel();
 }
 
-HRESULT CLongNickName::OnStart() { return RecordForWriting(ContactUtil::GetSelfUin()) ? S_OK : E_FAIL; }
+HRESULT CLongNickName::OnStart() { return RecordForWriting(ContactUtil::GetSelfUin(m_services)) ? S_OK : E_FAIL; }
 
 HRESULT CLongNickName::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
@@ -108,7 +108,7 @@ HRESULT CLongNickName::UploadLongNick(IBaseData* info, ISinkHelper* sink) {
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kLongNickCommand, kUploadLongNickSub, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetStr(u"strSign", BaseData::Wide(ReadStr(info, kText)));
-  request->SetDword(u"dwUin", ContactUtil::GetSelfUin());
+  request->SetDword(u"dwUin", ContactUtil::GetSelfUin(m_services));
   if (FAILED(SendData<CCSLongNickUploadCodec>(request.get(), this))) {
     InfoLog::Write(InfoLog::kNormal, kLongNickLogTag, u"上传个性签名发包失败"_s);
     return E_FAIL;

@@ -57,7 +57,7 @@ HRESULT CContactRemarkMgr::GetRemarkInfo(DWORD uin, IBaseData** record) {
   *record = nullptr;
   // A contact that is not a buddy (perhaps not yet: the relations may still be loading) gets
   // no remark, but its stored remark stays: a read never deletes.
-  if (!ContactUtil::IsBuddy(uin)) return E_FAIL;
+  if (!ContactUtil::IsBuddy(m_services, uin)) return E_FAIL;
   const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
   if (!aspect || aspect->GetData(uin, record) != S_OK || !*record) return E_FAIL;
   return S_OK;

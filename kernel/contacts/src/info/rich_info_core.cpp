@@ -38,7 +38,7 @@ bool HasWholeBirthday(IBaseData* data) {
 // The fields of `data` that differ from the user's own cached record; the birthday always
 // travels whole. A birthday the caller gave only in part is dropped from `data`.
 HRESULT ChangedFields(const ServiceSource& services, IBaseData* data, ComPtr<IBaseData>& changes) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(services);
   if (self == 0) return E_FAIL;
   ComPtr<IBaseData> record;
   if (FAILED(GetStoredContactInfo(services, self, record.put())) || !record) return E_FAIL;
@@ -253,7 +253,7 @@ HRESULT CContactInfoCore::OnUploadReply(IBaseData* reply, IBaseData* request) {
   }
   // The new sequence number is stored like an uploaded field.
   (void)AppendWireRecord(result.get(), u"dwVersion"_s, false, fields.get());
-  (void)StoreFields(ContactUtil::GetSelfUin(), fields.get());
+  (void)StoreFields(ContactUtil::GetSelfUin(m_services), fields.get());
   FinishUpload(CallbackResult::Success, result.get());
   return S_OK;
 }

@@ -211,7 +211,7 @@ HRESULT CContactFingerMgr::GetStrangersInfo(IBaseArray* uins, IKeyedSinkBase* si
     m_strangerWaiters.AddSink(key, sink);
     return E_PENDING;
   }
-  const std::vector<DWORD> strangers = NonBuddies(uins, true);
+  const std::vector<DWORD> strangers = NonBuddies(m_services, uins, true);
   if (strangers.empty()) return S_FALSE;
   if (strangers.size() > kMaxUinsPerRequest) return E_INVALIDARG;
   ComPtr<IBaseData> request;

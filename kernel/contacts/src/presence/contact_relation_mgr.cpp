@@ -124,7 +124,7 @@ HRESULT CIMContactRelationMgr::GetRelationType(DWORD uin, DWORD* type) {
 }
 
 HRESULT CIMContactRelationMgr::SetRelationType(DWORD uin, DWORD type) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   if (uin == self && type != RelationType::kSelf) return E_INVALIDARG;
   const DWORD current = StoredType(uin);
   if (current == type) return E_INVALIDARG;
@@ -186,7 +186,8 @@ HRESULT CIMContactRelationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
 // --- requests -------------------------------------------------------------------------------
 
 HRESULT CIMContactRelationMgr::AddBuddy(DWORD uin, IBaseData* request, IKeyedSinkBase* sink) {
-  if (StoredType(uin) == RelationType::kBuddy || uin == ContactUtil::GetSelfUin() || !request) return E_INVALIDARG;
+  if (StoredType(uin) == RelationType::kBuddy || uin == ContactUtil::GetSelfUin(m_services) || !request)
+    return E_INVALIDARG;
   if (m_addRequests.IsPending(uin)) {
     m_addCallers.AddSink(uin, sink);
     return S_FALSE;
@@ -395,7 +396,7 @@ HRESULT CIMContactRelationMgr::OnRelationNotice(IBuffer* body) {
     return E_INVALIDARG;
   }
   const DWORD uin = ReadDword(push.get(), u"dwOpUin");
-  if (uin == ContactUtil::GetSelfUin()) {
+  if (uin == ContactUtil::GetSelfUin(m_services)) {
     Log(u"BRLog", u"服务器发神经了，居然说要删除自己！"_s);
     return S_FALSE;
   }
@@ -423,7 +424,7 @@ HRESULT CIMContactRelationMgr::OnStart() {
   (void)choices->SetModified();
   m_store = InfoAspect(m_services, u"Contact", u"IMContactRelation");
   if (!m_store) return E_FAIL;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   HRESULT stored = S_OK;
   (void)StoredType(self, &stored);
   if (self != 0 && FAILED(stored) && FAILED(SetRelationType(self, RelationType::kSelf))) return E_FAIL;

@@ -120,12 +120,12 @@ ComPtr<IDiscuss> DiscussObject(const ServiceSource& services, DWORD discussion) 
 
 SearchSources ServiceSearchSources(const ServiceSource& services) {
   SearchSources sources;
-  sources.buddies = [] {
+  sources.buddies = [services] {
     std::set<DWORD> buddies;
-    (void)ContactUtil::GetBuddyList(buddies);
+    (void)ContactUtil::GetBuddyList(services, buddies);
     return std::vector<DWORD>(buddies.begin(), buddies.end());
   };
-  sources.isBuddy = [](DWORD uin) { return ContactUtil::IsBuddy(uin); };
+  sources.isBuddy = [services](DWORD uin) { return ContactUtil::IsBuddy(services, uin); };
   sources.name = [services](DWORD uin) { return InfoText(services, uin, u"strName", false); };
   sources.remark = [services](DWORD uin) { return InfoText(services, uin, u"strRemark", true); };
   sources.groups = [services] { return GroupNumbers(services); };
@@ -159,7 +159,7 @@ SearchSources ServiceSearchSources(const ServiceSource& services) {
     if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwMemUin");
   };
-  sources.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  sources.selfUin = [services] { return ContactUtil::GetSelfUin(services); };
   return sources;
 }
 

@@ -268,7 +268,7 @@ HRESULT CContactStatusMgr::UpdateGroupMembersStatus(DWORD group, IBaseArray* uin
     m_groupStamp = now;
     CancelGroupWaiters(group);
   }
-  const std::vector<DWORD> members = NonBuddies(uins, true);
+  const std::vector<DWORD> members = NonBuddies(m_services, uins, true);
   if (members.empty()) return E_INVALIDARG;
   ComPtr<IBaseData> request;
   if (!CSRequest::Create(kStatusCommand, 4, 0, request.put())) return E_FAIL;

@@ -27,7 +27,7 @@ HRESULT CCrossModuleLogic::OnGroupEvent(LONG event, DWORD group, std::uintptr_t)
 HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) {
   if (const ComPtr<IContactSearcher> searcher = FindService<IContactSearcher>(m_services))
     (void)searcher->ClearSearchCache();
-  if (uin != ContactUtil::GetSelfUin() && oldType == RelationType::kBuddy && newType != RelationType::kBuddy)
+  if (uin != ContactUtil::GetSelfUin(m_services) && oldType == RelationType::kBuddy && newType != RelationType::kBuddy)
     (void)RemoveRecent(m_services, uin, RecentKind::kContact);
   return S_OK;
 }

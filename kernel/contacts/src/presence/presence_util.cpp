@@ -40,10 +40,10 @@ ComPtr<IBaseData> FailPrompt(IBaseData* reply) {
   return result;
 }
 
-std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf) {
+std::vector<DWORD> NonBuddies(const ServiceSource& services, IBaseArray* uins, bool dropSelf) {
   std::set<DWORD> buddies;
-  (void)ContactUtil::GetBuddyList(buddies);
-  const DWORD self = dropSelf ? ContactUtil::GetSelfUin() : 0;
+  (void)ContactUtil::GetBuddyList(services, buddies);
+  const DWORD self = dropSelf ? ContactUtil::GetSelfUin(services) : 0;
   std::set<DWORD> kept;
   for (DWORD uin : DwordsOf(uins))
     if (!buddies.count(uin) && !(dropSelf && uin == self)) kept.insert(uin);

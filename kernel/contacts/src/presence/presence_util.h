@@ -46,7 +46,7 @@ ComPtr<IBaseData> FailPrompt(IBaseData* reply);
 
 // The Uins of `uins`, once each and ascending, that are not buddies (and, with dropSelf, not
 // the own Uin).
-std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf);
+std::vector<DWORD> NonBuddies(const ServiceSource& services, IBaseArray* uins, bool dropSelf);
 // The per-user info aspect; null when the storage or the aspect is missing.
 ComPtr<IIMInfoAspect> InfoAspect(const ServiceSource& services, const char16_t* domain, const char16_t* aspect);
 // The local registry's domain of that name (registered for the current user).

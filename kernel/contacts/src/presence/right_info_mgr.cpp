@@ -81,7 +81,7 @@ HRESULT CRightInfoMgr::IsInBlackList(DWORD uin, BOOL* blocked, BOOL* isBuddy) {
   if (!blocked) return E_INVALIDARG;
   if (!ReadStored(&m_current)) return E_FAIL;
   *blocked = m_current.count(uin) ? 1 : 0;
-  if (isBuddy) *isBuddy = m_buddyListKnown && ContactUtil::IsBuddy(uin) ? 1 : 0;
+  if (isBuddy) *isBuddy = m_buddyListKnown && ContactUtil::IsBuddy(m_services, uin) ? 1 : 0;
   return S_OK;
 }
 

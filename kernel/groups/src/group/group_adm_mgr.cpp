@@ -498,7 +498,7 @@ HRESULT CGroupAdmMgr::UpdateUserLastLoginTime(IBaseArray* uins, IGroupRequestCal
   if (!request || FAILED(GroupPackets::Create(GroupPacket::UpdateUserLastLoginTime, packet.put()))) return E_FAIL;
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
   if (!GroupCmd::SendCommand(m_services, GroupCmd::kLastLoginTimeCommand, 1, request.get(), packet.get(),
-                             m_adapter.get(), ContactUtil::GetSelfUin(), 0))
+                             m_adapter.get(), ContactUtil::GetSelfUin(m_services), 0))
     return E_FAIL;
   PendingSlot& pending = m_slots[index(AdmSlot::UpdateUserLastLoginTime)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);

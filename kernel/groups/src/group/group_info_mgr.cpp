@@ -233,7 +233,8 @@ HRESULT CGroupInfoMgr::UpdateFromListEntry(IBaseData* entry) {
             u"dwPermissionFlg"});
   (void)SetLocalSeq(ReadDword(entry, u"@dwGroupInfoSeq"));
   if (ReadByte(entry, u"@cIsOwner") != 0)
-    if (const ComPtr<IGroupMemberMgr> members = MemberMgr()) (void)members->SetOwnerUin(ContactUtil::GetSelfUin());
+    if (const ComPtr<IGroupMemberMgr> members = MemberMgr())
+      (void)members->SetOwnerUin(ContactUtil::GetSelfUin(m_services));
   return S_OK;
 }
 

@@ -187,7 +187,7 @@ HRESULT CGroupMemberMgr::GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) {
 
 HRESULT CGroupMemberMgr::GetSelfRole(BOOL* admin, BOOL* owner) {
   if (!admin && !owner) return E_INVALIDARG;
-  return GetMemberRole(ContactUtil::GetSelfUin(), admin, owner);
+  return GetMemberRole(ContactUtil::GetSelfUin(m_services), admin, owner);
 }
 
 HRESULT CGroupMemberMgr::GetOwnerUin(DWORD* uin) {
@@ -213,9 +213,9 @@ HRESULT CGroupMemberMgr::GetMemberName(DWORD uin, BSTR* name) {
 
 HRESULT CGroupMemberMgr::GetMemberStatus(DWORD uin, WORD* status) {
   if (!status) return E_INVALIDARG;
-  if (ContactUtil::GetRelationType(uin) == kRelationBuddy || uin == ContactUtil::GetSelfUin()) {
+  if (ContactUtil::GetRelationType(m_services, uin) == kRelationBuddy || uin == ContactUtil::GetSelfUin(m_services)) {
     WORD known = 255;
-    if (!ContactUtil::GetContactStatus(uin, known)) known = 255;
+    if (!ContactUtil::GetContactStatus(m_services, uin, known)) known = 255;
     *status = known;
     return S_OK;
   }
@@ -281,7 +281,7 @@ HRESULT CGroupMemberMgr::CheckSelfIdentity() {
   if (!FindService<IIMInfoStorage>(m_services)) return E_POINTER;
   if (!m_store) return S_OK;
   ComPtr<IBaseData> record;
-  (void)m_store->GetOrCreateData(ContactUtil::GetSelfUin(), record.put());
+  (void)m_store->GetOrCreateData(ContactUtil::GetSelfUin(m_services), record.put());
   return S_OK;
 }
 
@@ -347,7 +347,7 @@ HRESULT CGroupMemberMgr::FetchLastLoginTimes(IGroupRequestCallback* callback) {
 HRESULT CGroupMemberMgr::OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) {
   if (event != kStatusEventChanged) return S_OK;
   if (!record) return E_INVALIDARG;
-  if (uin != ContactUtil::GetSelfUin() || ContactUtil::IsContactOnline(uin)) return S_OK;
+  if (uin != ContactUtil::GetSelfUin(m_services) || ContactUtil::IsContactOnline(m_services, uin)) return S_OK;
   for (DWORD member : BaseData::DwordsOf(StoredUins().get()))
     if (const ComPtr<IBaseData> stored = StoredRecord(member)) (void)stored->SetWord(u"@wStatus", 0);
   return S_OK;

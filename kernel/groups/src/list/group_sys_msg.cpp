@@ -217,7 +217,7 @@ HRESULT CGroupSysMsgHandler::MemberJoined(IBaseData* notice) {
   (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
   if (const auto info = InfoOf(m_owner.FindGroup(group).get())) {
     (void)info->FetchInfo(nullptr);
-    if (member != 0 && member == ContactUtil::GetSelfUin()) (void)info->SetMemberFlag(1);
+    if (member != 0 && member == ContactUtil::GetSelfUin(m_services)) (void)info->SetMemberFlag(1);
   }
   const ComPtr<IBaseData> data = NewData();
   data->SetDword(u"dwGroupId", group);
@@ -240,7 +240,7 @@ HRESULT CGroupSysMsgHandler::MemberJoined(IBaseData* notice) {
 }
 
 HRESULT CGroupSysMsgHandler::MemberLeft(IBaseData* notice) {
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD member = ReadDword(notice, u"dwJoinMemUin");
   const BYTE operation = ReadByte(notice, u"cOpType", 0);
@@ -308,7 +308,7 @@ HRESULT CGroupSysMsgHandler::JoinRequest(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD requester = ReadDword(notice, u"dwJoinMemUin");
   (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
-  if (requester != 0 && requester == ContactUtil::GetSelfUin()) return S_OK;
+  if (requester != 0 && requester == ContactUtil::GetSelfUin(m_services)) return S_OK;
   const ComPtr<IBaseData> data = NewData();
   data->SetDword(u"dwGroupId", group);
   const bool complete =
@@ -350,7 +350,7 @@ HRESULT CGroupSysMsgHandler::JoinAnswered(IBaseData* notice) {
 HRESULT CGroupSysMsgHandler::AdminChanged(IBaseData* notice) {
   BYTE operation = 0;
   if (FAILED(notice->GetByte(u"cOpType", &operation))) return E_INVALIDARG;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD admin = ReadDword(notice, u"dwAdminUin");
   const ComPtr<IGroup> object = m_owner.FindGroup(group);
@@ -461,7 +461,7 @@ HRESULT CGroupSysMsgHandler::GroupCreated(IBaseData* notice) {
   const DWORD group = ReadDword(notice, u"dwGroupId");
   const DWORD creator = ReadDword(notice, u"dwToUin");
   (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   if (creator == 0 || creator != self) {
     Log(2, u"GPLog", u"should only send to the creator!"_s);
     return S_OK;

@@ -161,7 +161,7 @@ HRESULT CStockQuestionMgr::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CStockQuestionMgr::OnStart() {
-  const QString self = QString::number(ContactUtil::GetSelfUin());
+  const QString self = QString::number(ContactUtil::GetSelfUin(m_services));
   m_userStore = OpenAspect(m_services, u"User"_s, u"UserStockQuestion"_s + self);
   if (!m_userStore) return S_FALSE;
   m_adminStore = OpenAspect(m_services, u"User"_s, u"AdmStockQuestion"_s + self);
@@ -332,7 +332,7 @@ void CStockQuestionMgr::OnAskReply(IBaseData* reply, IBaseData* request) {
   result->SetDword(u"dwQuestionGroupId", ReadDword(request, u"dwGroupId"));
   CopyKeys(request, result.get(), kAskFields);
   CopyKeys(reply, result.get(), {u"dwQuestIndex"});
-  result->SetDword(u"dwAskerUin", ContactUtil::GetSelfUin());
+  result->SetDword(u"dwAskerUin", ContactUtil::GetSelfUin(m_services));
   if (code == GroupResult::Success) {
     const DWORD index = ReadDword(reply, u"dwQuestIndex");
     if (m_userStore && SUCCEEDED(m_userStore->SetData(index, CopyOf(result.get()).get())))
@@ -354,7 +354,7 @@ void CStockQuestionMgr::OnAnswerReply(IBaseData* reply, IBaseData* request) {
   const LONG code = CodeOf(reply);
   CopyKeys(request, result.get(), {u"dwGroupId", u"dwQuestIndex", u"dwAskerUin", u"btProcessFlg", u"strProcessDesc"});
   CopyKeys(reply, result.get(), {u"dwProcessTime", u"dwRetCode", u"strRetMsg"});
-  result->SetDword(u"dwProcessUin", ContactUtil::GetSelfUin());
+  result->SetDword(u"dwProcessUin", ContactUtil::GetSelfUin(m_services));
   if (code == GroupResult::Success) {
     ComPtr<IBaseData> record;
     if (m_adminStore && m_adminStore->GetData(ReadDword(request, u"dwQuestIndex"), record.put()) == S_OK && record) {
@@ -487,7 +487,7 @@ void CStockQuestionMgr::EndRefresh(LONG code, IBaseData* result) {
 void CStockQuestionMgr::FetchUnknownUsers() {
   const auto info = FindService<IContactInfoCore>(m_services);
   if (!info) return;
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   std::set<DWORD> unknown;
   for (BYTE identity : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
     const ComPtr<IBaseArray> records = Records(store(identity));
@@ -507,7 +507,7 @@ void CStockQuestionMgr::FetchUnknownUsers() {
   ComPtr<IBaseArray> strangers;
   if (unknown.empty() || !BaseData::CreateArray(uins.put())) return;
   for (DWORD uin : unknown) (void)uins->AddDword(uin);
-  if (SUCCEEDED(ContactUtil::FilterNonBuddies(TRUE, uins.get(), strangers.put())) && strangers)
+  if (SUCCEEDED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins.get(), strangers.put())) && strangers)
     (void)info->RequestBasicInfo(strangers.get(), nullptr, nullptr);
 }
 
@@ -589,7 +589,7 @@ void CStockQuestionMgr::OnQuestionAnswered(IBaseData* notice) {
   }
   (void)groupnames::ContactName(m_services, ReadDword(notice, u"dwProcessUin"));
   LogFields(kRoomLogTag, u"OnSysMsgGroupStockAnswerQuestion答股通知"_s, notice);
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   if (self != 0 && ReadDword(notice, u"dwAskerUin") == self) RouteSystemMessage(m_services, u"1", u"AnswerMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnStockQuestionAnswered(index, notice); });
   (void)UpdateQuestionCount(nullptr);

@@ -91,7 +91,7 @@ TEST_F(SoundMgrTest, FirstUseWritesTheDefaultsPointingAtTheInstalledSounds) {
   EXPECT_EQ(kernel::InstallationFolder(), installation);
   EXPECT_EQ(fileOf(u"Online"_s), installation + u"Skin/Sound/online.wav"_s);
   EXPECT_EQ(fileOf(u"MsgCome"_s), installation + u"Skin/Sound/msg.wav"_s);
-  for (const QString& event : {u"Online"_s, u"MsgCome"_s}) EXPECT_GT(clipOf(fileOf(event)).frameCount(), 0u);
+  for (const QString& event : {u"Online"_s, u"MsgCome"_s}) EXPECT_GT(clipOf(fileOf(event)).FrameCount(), 0u);
 
   // The values live in the all-user domain, key "Sound".
   ComPtr<IIMRegistryKey> domain, key;
@@ -172,7 +172,7 @@ TEST_F(SoundMgrTest, MediaPlaybackIgnoresStopAndEndsWithTheNextPlay) {
   EXPECT_EQ(m_device->streams()[0].samples, clipOf(fileOf(u"Online"_s)).samples);
 
   ASSERT_EQ(m_sounds->Play(b(u"MsgCome"_s).get(), 0, 0, 1), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return m_device->streamCount() == 2; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_device->StreamCount() == 2; }));
   EXPECT_EQ(m_sounds->Play(b(u"Online"_s).get(), 0, 1, 0), S_OK);  // closes the media device
   EXPECT_TRUE(m_device->streams()[1].closed);
 }
@@ -191,7 +191,7 @@ TEST_F(SoundMgrTest, FilesThatAreMissingOrNotSoundsPlayNothing) {
       EXPECT_EQ(m_sounds->Play(b(u"Broken"_s).get(), 0, 0, useMci), S_OK) << file.toStdString();
     }
   }
-  EXPECT_EQ(m_device->streamCount(), 0u);
+  EXPECT_EQ(m_device->StreamCount(), 0u);
 }
 
 TEST_F(SoundMgrTest, WithoutARegistryGettersKeepTheirOutputsAndPlayFails) {

@@ -61,7 +61,7 @@ HRESULT CC2CImageTransferMgr::QueryInterface(REFIID riid, void** object) {
   return ComObject::QueryInterface(riid, object);
 }
 
-PeerTasks* CC2CImageTransferMgr::tasksFor(DWORD peer) {
+PeerTasks* CC2CImageTransferMgr::TasksFor(DWORD peer) {
   if (peer == 0) {
     log(2, u"UIN ERROR"_s);
     return nullptr;
@@ -94,7 +94,7 @@ HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
     entries.push_back(std::move(entry));
   }
   if (entries.empty()) return S_OK;
-  PeerTasks* tasks = tasksFor(peer);
+  PeerTasks* tasks = TasksFor(peer);
   if (!tasks || !tasks->AddSendTask(std::move(entries))) {
     log(2, u"AddNewTask FAILED"_s);
     return E_FAIL;
@@ -145,7 +145,7 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   if (refused) *refused = FALSE;
   std::vector<GUID> ids;
   for (const PictureEntry& entry : entries) ids.push_back(entry.guid);
-  PeerTasks* tasks = tasksFor(peer);
+  PeerTasks* tasks = TasksFor(peer);
   if (!tasks) {
     log(2, u"GetTaskMgr NULL"_s);
     return E_FAIL;
@@ -162,7 +162,7 @@ HRESULT CC2CImageTransferMgr::OnLongCnnRequest(const GUID* app, DWORD session, D
   if (!app || *app != kPictureApp) return S_FALSE;
   // An invisible user serves pictures only to peers written to since becoming invisible.
   if (m_environment->SelfStatus() == OnlineStatus::kInvisible && !m_addressed.contains(initiator)) return S_FALSE;
-  PeerTasks* tasks = tasksFor(initiator);
+  PeerTasks* tasks = TasksFor(initiator);
   return tasks && tasks->AcceptConnection(session) ? S_OK : E_FAIL;
 }
 

@@ -45,7 +45,7 @@ class ZV_TEST_API CC2CImageTransferMgr final
  private:
   ~CC2CImageTransferMgr() override;
 
-  PeerTasks* tasksFor(DWORD peer);
+  PeerTasks* TasksFor(DWORD peer);
 
   std::shared_ptr<C2CEnvironment> m_environment;
   std::map<DWORD, std::unique_ptr<PeerTasks>> m_peers;

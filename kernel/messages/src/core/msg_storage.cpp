@@ -47,7 +47,7 @@ HRESULT CMsgStorage::Open(BSTR path, BSTR key) {
     return E_FAIL;
   }
   m_db = std::move(db);
-  const bool loaded = loadAspectNames();
+  const bool loaded = LoadAspectNames();
   if (!m_timerRunning) m_timerRunning = Timer::SetTimer(kFlushIntervalMs, m_timer.get(), kFlushTimerId) != 0;
   return loaded ? S_OK : E_FAIL;
 }
@@ -69,7 +69,7 @@ HRESULT CMsgStorage::Close() {
   return S_OK;
 }
 
-bool CMsgStorage::loadAspectNames() {
+bool CMsgStorage::LoadAspectNames() {
   m_aspects.clear();
   try {
     for (const QStringList& row : m_db->query("select f_AspectName from t_MsgStorage ; "))
@@ -80,7 +80,7 @@ bool CMsgStorage::loadAspectNames() {
   }
 }
 
-ComPtr<CMsgAspect> CMsgStorage::aspectOf(const QString& name) {
+ComPtr<CMsgAspect> CMsgStorage::AspectOf(const QString& name) {
   const auto it = m_aspects.find(name);
   if (it == m_aspects.end() || !m_db) return {};
   if (!it->second) {
@@ -96,7 +96,7 @@ HRESULT CMsgStorage::CreateAspect(BSTR name, IMsgAspect** aspect) {
   const QString text = toQString(name);
   if (!m_db || text.isEmpty()) return E_FAIL;
   if (m_aspects.count(text)) {
-    const ComPtr<CMsgAspect> found = aspectOf(text);
+    const ComPtr<CMsgAspect> found = AspectOf(text);
     if (!found) return E_FAIL;
     *aspect = ComPtr<IMsgAspect>(found).detach();
     return S_OK;
@@ -126,7 +126,7 @@ HRESULT CMsgStorage::OpenAspect(BSTR name, IMsgAspect** aspect) {
   *aspect = nullptr;
   const QString text = toQString(name);
   if (!m_aspects.count(text)) return 1;
-  const ComPtr<CMsgAspect> found = aspectOf(text);
+  const ComPtr<CMsgAspect> found = AspectOf(text);
   if (!found) return E_FAIL;
   *aspect = ComPtr<IMsgAspect>(found).detach();
   return S_OK;
@@ -229,7 +229,7 @@ bool CMsgStorage::NameContains(const QString& name, const QString& text) {
   return name.toLower().contains(text.toLower());
 }
 
-void CMsgStorage::matchSenders(const QString& text) {
+void CMsgStorage::MatchSenders(const QString& text) {
   using peer_lookups::ContactName;
   using peer_lookups::IsBuddy;
   m_senders.clear();
@@ -268,9 +268,9 @@ void CMsgStorage::matchSenders(const QString& text) {
     });
 }
 
-bool CMsgStorage::searchBySender(const QString& text, const QString& aspect, IBaseArray* keys, LONG since,
+bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBaseArray* keys, LONG since,
                                  IBaseArray* ids) {
-  matchSenders(text);
+  MatchSenders(text);
   try {
     for (const DWORD uin : m_senders) {
       if (keys) {
@@ -332,7 +332,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
   ComPtr<IBaseArray> ids;
   if (!m_db || !BaseData::CreateData(result.put()) || FAILED(result->CreateArray(u"arrdwID", ids.put())) || !ids)
     return finish(-3, nullptr);
-  (void)searchBySender(text, aspect, keys, since, ids.get());
+  (void)SearchBySender(text, aspect, keys, since, ids.get());
 
   const QString pattern = likePattern(text);
   try {
@@ -506,7 +506,7 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
 
 }  // namespace
 
-void CMsgStorage::exportRows(IFile* file, const QString& sql, const std::vector<Value>& values) {
+void CMsgStorage::ExportRows(IFile* file, const QString& sql, const std::vector<Value>& values) {
   if (!m_db) return;
   try {
     for (const QStringList& row : m_db->query(sql, values)) writeRecordText(file, row.value(0), row.value(1));
@@ -523,7 +523,7 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
     if (FAILED(keys->GetDword(i, &key))) continue;
     (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(
                           peer_lookups::ContactName(m_services, key), QString::number(LONG(key))));
-    exportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
+    ExportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }
   return S_OK;
 }

@@ -70,13 +70,13 @@ class CMsgStorage final : public ComObject<CMsgStorage, SingleThreadCount, Dispa
   ~CMsgStorage() override;
 
   // The aspect of a known name, loaded when needed; null when unknown.
-  ComPtr<CMsgAspect> aspectOf(const QString& name);
-  bool loadAspectNames();
+  ComPtr<CMsgAspect> AspectOf(const QString& name);
+  bool LoadAspectNames();
   // Record numbers of records sent by users whose names contain the text.
-  bool searchBySender(const QString& text, const QString& aspect, IBaseArray* keys, LONG since, IBaseArray* ids);
-  void matchSenders(const QString& text);
+  bool SearchBySender(const QString& text, const QString& aspect, IBaseArray* keys, LONG since, IBaseArray* ids);
+  void MatchSenders(const QString& text);
   // Record text of each selected row into the file; stops at a database error.
-  void exportRows(IFile* file, const QString& sql, const std::vector<Value>& values);
+  void ExportRows(IFile* file, const QString& sql, const std::vector<Value>& values);
 
   ServiceSource m_services;  // where the contacts, groups and discussions named in a search are found
   std::shared_ptr<HistoryDb> m_db;

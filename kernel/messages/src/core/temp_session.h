@@ -120,7 +120,7 @@ class CTempSessionMgr final
   ~CTempSessionMgr() override;
 
   // The session for the information (made when valid), or null.
-  ComPtr<CTempSession> sessionFor(IBaseData* info);
+  ComPtr<CTempSession> SessionFor(IBaseData* info);
   bool openStore();
 
   std::vector<ComPtr<CTempSession>> m_sessions;

@@ -95,7 +95,7 @@ HRESULT CTempSessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnk
   return *provider ? S_OK : E_NOINTERFACE;
 }
 
-ComPtr<CTempSession> CTempSessionMgr::sessionFor(IBaseData* info) {
+ComPtr<CTempSession> CTempSessionMgr::SessionFor(IBaseData* info) {
   DWORD peer = 0;
   if (FAILED(info->GetDword(u"dwToUin", &peer))) peer = 0;
   for (const ComPtr<CTempSession>& session : m_sessions)
@@ -111,7 +111,7 @@ ComPtr<CTempSession> CTempSessionMgr::sessionFor(IBaseData* info) {
 
 HRESULT CTempSessionMgr::GetSession(IBaseData* info, ITempSession** session) {
   if (!info || !session) return E_INVALIDARG;
-  *session = ComPtr<ITempSession>(sessionFor(info)).detach();
+  *session = ComPtr<ITempSession>(SessionFor(info)).detach();
   return *session ? S_OK : E_FAIL;
 }
 
@@ -142,7 +142,7 @@ HRESULT CTempSessionMgr::OnServerPush(DWORD, IBaseData* header, IBuffer* body) {
   (void)push->GetByte(u"cRelationType", &type);
   (void)push->SetDword(u"dwToUin", from);
   (void)push->SetByte(u"cSessionType", type);
-  const ComPtr<CTempSession> session = sessionFor(push.get());
+  const ComPtr<CTempSession> session = SessionFor(push.get());
   if (!session) return E_FAIL;
   return session->HandlePush(push.get());
 }

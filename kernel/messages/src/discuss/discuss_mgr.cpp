@@ -390,7 +390,7 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
   (void)request->SetArray(u"arCreateDiscMemList", members.get());
   ComPtr<IProtocolParseBase> codec;
   if (FAILED(CPacketFieldCoder::Create<DiscussCodec>(codec.put(), DiscussSub::kCreate)) ||
-      !DiscussionRequest::Send(DiscussSub::kCreate, request.get(), codec.get(), m_createAdapter.get())) {
+      !DiscussionRequest::Send(m_services, DiscussSub::kCreate, request.get(), codec.get(), m_createAdapter.get())) {
     msglog::Assert(u"创建讨论组发包失败！"_s);
     return E_FAIL;
   }

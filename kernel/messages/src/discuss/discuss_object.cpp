@@ -65,7 +65,7 @@ CDiscuss::CDiscuss(ServiceSource services)
       m_statusEvents(StatusEventCallback::create([this](LONG event, DWORD uin, IBaseData* record) -> HRESULT {
         if (event != kStatusEventChanged) return S_OK;
         if (!record) return E_INVALIDARG;
-        if (uin == ContactUtil::GetSelfUin() && !ContactUtil::IsContactOnline(uin))
+        if (uin == ContactUtil::GetSelfUin(m_services) && !ContactUtil::IsContactOnline(m_services, uin))
           for (auto& [number, member] : m_members) (void)member->SetWord(u"@wStatus", 0);
         return S_OK;
       })) {
@@ -161,7 +161,7 @@ ComPtr<IBaseData> CDiscuss::NewRequest() {
 }
 
 HRESULT CDiscuss::sendRequest(WORD subCommand, IBaseData* request) {
-  return DiscussionRequest::Send(subCommand, request, m_adapter.get()) ? S_OK : E_FAIL;
+  return DiscussionRequest::Send(m_services, subCommand, request, m_adapter.get()) ? S_OK : E_FAIL;
 }
 
 // ---- plain operations -------------------------------------------------------------------
@@ -233,8 +233,8 @@ HRESULT CDiscuss::GetMsgRecvType(DWORD* type) {
 
 HRESULT CDiscuss::GetMemberStatus(DWORD uin, WORD* status) {
   if (!status) return E_INVALIDARG;
-  if (ContactUtil::GetRelationType(uin) == 1 || uin == ContactUtil::GetSelfUin()) {
-    (void)ContactUtil::GetContactStatus(uin, *status);
+  if (ContactUtil::GetRelationType(m_services, uin) == 1 || uin == ContactUtil::GetSelfUin(m_services)) {
+    (void)ContactUtil::GetContactStatus(m_services, uin, *status);
     return S_OK;
   }
   const auto it = m_members.find(uin);
@@ -513,7 +513,7 @@ void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
     if (FAILED(UpdateMember(TRUE, uin, nullptr))) continue;
     listed.insert(uin);
     IBaseData* member = m_members[uin].get();
-    const DWORD relation = ContactUtil::GetRelationType(uin);
+    const DWORD relation = ContactUtil::GetRelationType(m_services, uin);
     if (relation == 1 || relation == 3)
       (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(m_services, uin)));
     (void)member->SetDword(u"cDisMemFlag", ReadByte(entry.get(), u"cGroupMemFlag"));

@@ -7,7 +7,8 @@
 
 namespace DiscussionRequest {
 
-bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD from, DWORD to) {
+bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, IProtocolParseBase* codec,
+          ICSReplySink* sink, DWORD from, DWORD to) {
   ComPtr<ICSSender> sender;
   if (!request || !codec || !CSRequest::GetSender(sender.put()) || !sender) return false;
   DWORD group = 0;
@@ -15,15 +16,15 @@ bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSRep
   if (hasGroup) (void)request->SetDword(u"dwBaseGroupId", group);
   (void)request->SetWord(u"wCsCmdNo:", discuss::kDiscussCommand);
   (void)request->SetWord(u"wSubCmdNo:", subCommand);
-  (void)request->SetDword(u"dwFromUin", from ? from : ContactUtil::GetSelfUin());
+  (void)request->SetDword(u"dwFromUin", from ? from : ContactUtil::GetSelfUin(services));
   (void)request->SetDword(u"dwToUin", to ? to : group);
   return sender->SendCommand(request, codec, sink, 1) >= 0;
 }
 
-bool Send(WORD subCommand, IBaseData* request, ICSReplySink* sink) {
+bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, ICSReplySink* sink) {
   ComPtr<IProtocolParseBase> codec;
   if (FAILED(CPacketFieldCoder::Create<discuss::DiscussCodec>(codec.put(), subCommand))) return false;
-  return Send(subCommand, request, codec.get(), sink);
+  return Send(services, subCommand, request, codec.get(), sink);
 }
 
 }  // namespace DiscussionRequest

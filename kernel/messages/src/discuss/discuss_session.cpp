@@ -122,7 +122,7 @@ HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
   (void)request->SetMem(u"bufGroupMsg", bytes.GetBuffer());
   ComPtr<IProtocolParseBase> codec;
   if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.put())) ||
-      !DiscussionRequest::Send(DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
+      !DiscussionRequest::Send(m_services, DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
     return E_FAIL;
   const QString selfName = peer_lookups::ContactNameEx(m_services, peer_lookups::SelfUin(m_services));
   m_pending[sequence] = {parts.pack, parts.sink,

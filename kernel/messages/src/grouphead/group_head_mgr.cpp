@@ -136,7 +136,7 @@ HRESULT CCustomGroupHeadEx::GetHeadInfo(DWORD group, IBaseData** record) {
   return S_OK;
 }
 
-HRESULT CCustomGroupHeadEx::headRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record) {
+HRESULT CCustomGroupHeadEx::HeadRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record) {
   aspect = openAspect(m_services);
   if (!aspect) return E_FAIL;
   if (group == 0) return 1;
@@ -152,7 +152,7 @@ HRESULT CCustomGroupHeadEx::headRecord(DWORD group, ComPtr<IIMInfoAspect>& aspec
 HRESULT CCustomGroupHeadEx::SetServerHeadId(DWORD group, DWORD serverId, BOOL* fetchDue) {
   ComPtr<IIMInfoAspect> aspect;
   ComPtr<IBaseData> record;
-  if (headRecord(group, aspect, record) != S_OK) return E_FAIL;
+  if (HeadRecord(group, aspect, record) != S_OK) return E_FAIL;
   if (fetchDue) *fetchDue = FALSE;
   (void)record->SetDword(kServerId, serverId);
   if (discuss::ReadDword(record.get(), kLocalId) == serverId) return S_OK;
@@ -169,11 +169,11 @@ HRESULT CCustomGroupHeadEx::SetServerHeadId(DWORD group, DWORD serverId, BOOL* f
   return S_OK;
 }
 
-CCustomGroupHeadEx::Need CCustomGroupHeadEx::needsFetch(DWORD group) {
+CCustomGroupHeadEx::Need CCustomGroupHeadEx::NeedsFetch(DWORD group) {
   Need need;
   ComPtr<IIMInfoAspect> aspect;
   ComPtr<IBaseData> record;
-  if (headRecord(group, aspect, record) != S_OK) return need;
+  if (HeadRecord(group, aspect, record) != S_OK) return need;
   const DWORD local = discuss::ReadDword(record.get(), kLocalId);
   const DWORD server = discuss::ReadDword(record.get(), kServerId);
   need.noHead = server == 0;
@@ -190,7 +190,7 @@ CCustomGroupHeadEx::Need CCustomGroupHeadEx::needsFetch(DWORD group) {
 
 HRESULT CCustomGroupHeadEx::Fetch(DWORD group, BOOL force, IKeyedSinkBase* sink) {
   if (group == 0) return E_PENDING;
-  const Need need = needsFetch(group);
+  const Need need = NeedsFetch(group);
   if (!force && !need.fetch) return 1;
   if (need.noHead) return 1;
   if (m_waiting.IsPending(group)) {
@@ -200,7 +200,7 @@ HRESULT CCustomGroupHeadEx::Fetch(DWORD group, BOOL force, IKeyedSinkBase* sink)
   if (!m_queue) return E_FAIL;
   const std::weak_ptr<bool> alive = m_alive;
   const HRESULT hr = m_queue->Request(group, true, [this, alive](LONG code, DWORD key, const QString& file) {
-    if (const auto live = alive.lock(); live && *live) onFetchDone(code, key, file);
+    if (const auto live = alive.lock(); live && *live) OnFetchDone(code, key, file);
   });
   if (SUCCEEDED(hr)) m_waiting.AddSink(group, sink);
   return hr;
@@ -224,7 +224,7 @@ HRESULT CCustomGroupHeadEx::FetchMany(IBaseArray* groups, IKeyedSinkBase* sink, 
     DWORD group = 0;
     if (SUCCEEDED(groups->GetDword(i, &group))) list.push_back(group);
   }
-  const HRESULT hr = startNext(number);
+  const HRESULT hr = StartNext(number);
   if (SUCCEEDED(hr))
     m_requestSinks.AddSink(number, sink);
   else
@@ -232,13 +232,13 @@ HRESULT CCustomGroupHeadEx::FetchMany(IBaseArray* groups, IKeyedSinkBase* sink, 
   return hr;
 }
 
-HRESULT CCustomGroupHeadEx::startNext(DWORD request) {
+HRESULT CCustomGroupHeadEx::StartNext(DWORD request) {
   const auto it = m_requests.find(request);
   if (it == m_requests.end() || it->second.empty()) return kNotFound;
   if (!m_queue) return E_FAIL;
   const std::weak_ptr<bool> alive = m_alive;
   return m_queue->Request(it->second.front(), false, [this, alive](LONG code, DWORD key, const QString& file) {
-    if (const auto live = alive.lock(); live && *live) onFetchManyDone(code, key, file);
+    if (const auto live = alive.lock(); live && *live) OnFetchManyDone(code, key, file);
   });
 }
 
@@ -247,14 +247,14 @@ HRESULT CCustomGroupHeadEx::RemoveFetchManySink(IKeyedSinkBase* sink) {
   return S_OK;
 }
 
-void CCustomGroupHeadEx::onFetchDone(LONG code, DWORD group, const QString& file) {
+void CCustomGroupHeadEx::OnFetchDone(LONG code, DWORD group, const QString& file) {
   const ComPtr<CCustomGroupHeadEx> self(this);
   if (!m_waiting.IsPending(group)) {
     assertLog(u"有没有搞错：%1？！"_s.arg(group));
     if (!file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
     return;
   }
-  const bool stored = code == CallbackResult::Success && storeHead(group, file);
+  const bool stored = code == CallbackResult::Success && StoreHead(group, file);
   if (!stored) {
     if (code != CallbackResult::Success && !file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
     assertLog(u"拉取：%1失败了！"_s.arg(group));
@@ -262,7 +262,7 @@ void CCustomGroupHeadEx::onFetchDone(LONG code, DWORD group, const QString& file
   m_waiting.CompleteKey(stored ? CallbackResult::Success : CallbackResult::Failed, group, nullptr);
 }
 
-void CCustomGroupHeadEx::onFetchManyDone(LONG code, DWORD group, const QString& file) {
+void CCustomGroupHeadEx::OnFetchManyDone(LONG code, DWORD group, const QString& file) {
   const ComPtr<CCustomGroupHeadEx> self(this);
   std::optional<bool> stored;
   std::vector<DWORD> numbers;
@@ -274,29 +274,29 @@ void CCustomGroupHeadEx::onFetchManyDone(LONG code, DWORD group, const QString& 
     const auto at = std::find(list.begin(), list.end(), group);
     if (at == list.end()) continue;
     if (code == CallbackResult::Success) {
-      if (!stored) stored = storeHead(group, file);
+      if (!stored) stored = StoreHead(group, file);
       if (!*stored) {
-        endRequest(number, CallbackResult::Failed);
+        EndRequest(number, CallbackResult::Failed);
         continue;
       }
     }
     list.erase(at);
-    if (FAILED(startNext(number))) endRequest(number, list.empty() ? CallbackResult::Success : CallbackResult::Failed);
+    if (FAILED(StartNext(number))) EndRequest(number, list.empty() ? CallbackResult::Success : CallbackResult::Failed);
   }
   if (!stored && !file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
 }
 
-void CCustomGroupHeadEx::endRequest(DWORD request, LONG code) {
+void CCustomGroupHeadEx::EndRequest(DWORD request, LONG code) {
   m_requestSinks.CompleteKey(code, request, nullptr);
   m_requests.erase(request);
 }
 
-bool CCustomGroupHeadEx::storeHead(DWORD group, const QString& file) {
+bool CCustomGroupHeadEx::StoreHead(DWORD group, const QString& file) {
   const QString path = saveHeadFile(file);
   if (path.isEmpty()) return false;
   ComPtr<IIMInfoAspect> aspect;
   ComPtr<IBaseData> record;
-  if (headRecord(group, aspect, record) != S_OK) return false;
+  if (HeadRecord(group, aspect, record) != S_OK) return false;
   (void)record->SetStr(kFile, BaseData::Wide(path));
   (void)record->SetDword(kLocalId, discuss::ReadDword(record.get(), kServerId));
   (void)aspect->SetModified();

@@ -62,13 +62,13 @@ class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx
     bool fetch = false;
     bool noHead = false;
   };
-  HRESULT headRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record);
-  Need needsFetch(DWORD group);
-  HRESULT startNext(DWORD request);
-  void onFetchDone(LONG code, DWORD group, const QString& file);
-  void onFetchManyDone(LONG code, DWORD group, const QString& file);
-  bool storeHead(DWORD group, const QString& file);
-  void endRequest(DWORD request, LONG code);
+  HRESULT HeadRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record);
+  Need NeedsFetch(DWORD group);
+  HRESULT StartNext(DWORD request);
+  void OnFetchDone(LONG code, DWORD group, const QString& file);
+  void OnFetchManyDone(LONG code, DWORD group, const QString& file);
+  bool StoreHead(DWORD group, const QString& file);
+  void EndRequest(DWORD request, LONG code);
 
   ServiceSource m_services;  // where the information storage is found
   DownloaderFactory m_factory;

@@ -57,11 +57,11 @@ HRESULT CGroupTOCProtocolCenter::OnReceive(DWORD command, IBaseData* header, IBu
   if (!buffer || FAILED(CPacketFieldCoder::Create<GroupPushCodec>(codec.put(), subCommand)) ||
       FAILED(codec->Decode(buffer, body.put(), nullptr)) || !body)
     return E_FAIL;
-  if (subCommand == GroupNotice::kGroupMessage) return routeMessage(subCommand, header, body.get());
-  return routeNotice(subCommand, header, body.get());
+  if (subCommand == GroupNotice::kGroupMessage) return RouteMessage(subCommand, header, body.get());
+  return RouteNotice(subCommand, header, body.get());
 }
 
-HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header, IBaseData* body) {
+HRESULT CGroupTOCProtocolCenter::RouteMessage(WORD subCommand, IBaseData* header, IBaseData* body) {
   (void)header->CopyTo(body);
   (void)body->SetDword(u"dwGroupId", discuss::ReadDword(header, u"dwMsgFromUin"));
   switch (discuss::ReadByte(body, u"cGroupType")) {
@@ -89,7 +89,7 @@ HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header
   }
 }
 
-HRESULT CGroupTOCProtocolCenter::routeNotice(WORD subCommand, IBaseData* header, IBaseData* body) {
+HRESULT CGroupTOCProtocolCenter::RouteNotice(WORD subCommand, IBaseData* header, IBaseData* body) {
   const DWORD from = discuss::ReadDword(header, u"dwMsgFromUin");
   const BYTE type = discuss::ReadByte(body, u"cGroupType");
   if (type == kGroupTypeNone) msglog::Write(2, u"CCCSNPLog", u"wCmd=0x%1, cGroupType=0!"_s.arg(subCommand, 0, 16));

@@ -48,8 +48,8 @@ class ZV_TEST_API CGroupTOCProtocolCenter final
  private:
   ~CGroupTOCProtocolCenter() override = default;
 
-  HRESULT routeMessage(WORD subCommand, IBaseData* header, IBaseData* body);
-  HRESULT routeNotice(WORD subCommand, IBaseData* header, IBaseData* body);
+  HRESULT RouteMessage(WORD subCommand, IBaseData* header, IBaseData* body);
+  HRESULT RouteNotice(WORD subCommand, IBaseData* header, IBaseData* body);
 
   ServiceSource m_services;  // where the session managers and the group and discussion managers are found
 };

@@ -39,7 +39,7 @@ HRESULT CGroupSessionMgr::OnStop() {
   return S_OK;
 }
 
-ComPtr<CGroupSession> CGroupSessionMgr::sessionFor(DWORD group) {
+ComPtr<CGroupSession> CGroupSessionMgr::SessionFor(DWORD group) {
   ComPtr<CGroupSession>& held = m_sessions[group];
   if (!held) {
     held = CGroupSession::create(m_groups, m_services);
@@ -52,7 +52,7 @@ HRESULT CGroupSessionMgr::GetSession(DWORD group, ISession** session) {
   if (!session) return E_POINTER;
   *session = nullptr;
   if (group == 0 || !m_groups->InList(group)) return E_INVALIDARG;
-  *session = ComPtr<ISession>(sessionFor(group)).detach();
+  *session = ComPtr<ISession>(SessionFor(group)).detach();
   return S_OK;
 }
 
@@ -78,7 +78,7 @@ HRESULT CGroupSessionMgr::OnGroupMsg(WORD subCommand, IBaseData* push) {
   const DWORD group = discuss::ReadDword(push, u"dwGroupId");
   const DWORD state = m_groups->Prepare(group, nullptr);
   CheckHeld();
-  if (state == GroupFetchStatus::kInList) return admit({subCommand, group, push});
+  if (state == GroupFetchStatus::kInList) return Admit({subCommand, group, push});
   if (state == GroupFetchStatus::kFetching) m_held[group].push_back({subCommand, group, push});
   return S_OK;
 }
@@ -95,10 +95,10 @@ void CGroupSessionMgr::CheckHeld() {
     if (state == GroupFetchStatus::kInList) taken.insert(taken.end(), it->second.begin(), it->second.end());
     it = m_held.erase(it);
   }
-  for (const Held& held : taken) (void)admit(held);
+  for (const Held& held : taken) (void)Admit(held);
 }
 
-HRESULT CGroupSessionMgr::admit(const Held& held) {
+HRESULT CGroupSessionMgr::Admit(const Held& held) {
   const ReceiveSetting setting = m_groups->Setting(held.group);
   if (!setting.known) return E_FAIL;
   if (setting.Refuses()) return S_OK;
@@ -111,7 +111,7 @@ HRESULT CGroupSessionMgr::admit(const Held& held) {
             .arg(messageRoom, 0, 16));
     return E_FAIL;
   }
-  const ComPtr<CGroupSession> session = sessionFor(held.group);
+  const ComPtr<CGroupSession> session = SessionFor(held.group);
   (void)session->OnRecvMsg(held.push.get(), held.subCommand);
   return S_OK;
 }

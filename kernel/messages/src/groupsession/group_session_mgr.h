@@ -56,8 +56,8 @@ class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, Si
     ComPtr<IBaseData> push;
   };
 
-  ComPtr<CGroupSession> sessionFor(DWORD group);
-  HRESULT admit(const Held& held);
+  ComPtr<CGroupSession> SessionFor(DWORD group);
+  HRESULT Admit(const Held& held);
 
   ServiceSource m_services;  // handed to the group directory and each session
   std::shared_ptr<GroupDirectory> m_groups;

@@ -212,7 +212,7 @@ void CGiftMgr::PresentGifts_OnRecvReply(IBaseData* reply, IBaseData* request) {
                               GiftTexts::NumberLine(u"dwGiftId", ReadDword(request, u"dwGiftId", 0)),
                               GiftTexts::NumberLine(u"wGiftCount", ReadWord(request, u"wGiftCount", 0)),
                               GiftTexts::NumberLine(u"dwZVMoney", ReadDword(result.get(), u"dwZVMoney", 0)),
-                              GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(to)), u"}"_s});
+                              GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(m_services, to)), u"}"_s});
   m_presentWaiters.Complete(code, result.get());
 }
 
@@ -234,7 +234,7 @@ void CGiftMgr::PresentGifts_OnTimeOut(IBaseData* request) {
                               GiftTexts::NumberLine(u"dwRoomId", ReadDword(request, u"dwRoomId", 0)),
                               GiftTexts::NumberLine(u"dwGiftId", ReadDword(request, u"dwGiftId", 0)),
                               GiftTexts::NumberLine(u"wGiftCount", ReadWord(request, u"wGiftCount", 0)),
-                              GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(to)), u"}"_s});
+                              GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(m_services, to)), u"}"_s});
 }
 
 // ---- pushes --------------------------------------------------------------------------------
@@ -276,7 +276,7 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
                               GiftTexts::TextLine(u"dwTime", local.toString(u"yyyy-MM-dd hh:mm:ss"_s)), u"}"_s});
   // Only a recent notice raises the event; one stamped in the future counts as recent.
   if (TimeUtil::GetServerTime() - INT64(time) < 30) RoomEvents::Raise(RoomEvent::kGiftPresented, group, notice);
-  if (acceptor != ContactUtil::GetSelfUin()) return S_OK;
+  if (acceptor != ContactUtil::GetSelfUin(m_services)) return S_OK;
   if (!m_pageUrls[GiftPage::kDetails - 1].isEmpty()) {
     GiftTexts::RouteSystemItem(m_services, QString::number(group), u"PresentGiftMsg"_s, notice);
   } else {
@@ -294,7 +294,7 @@ void CGiftMgr::OnDeferredNotice(LONG code, IBaseData* result) {
 
 HRESULT CGiftMgr::OnSysMsgDeposit(IBaseData* notice) {
   const DWORD to = ReadDword(notice, u"dwToUin", 0);
-  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD self = ContactUtil::GetSelfUin(m_services);
   if (to != self) {
     contacts::InfoLog::Assert(u"不是我的充值通知消息"_s);
     GiftTexts::Log(u"ROOMLog", {u"错误！这条充值通知应该发给（Uin=%1），不能发给我(Uin=%2)"_s.arg(to).arg(self)});

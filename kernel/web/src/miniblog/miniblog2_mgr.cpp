@@ -70,15 +70,15 @@ HRESULT CMiniBlog2Mgr::FetchCurrentMB(IBaseArray* uins, IUnknown* callback) {
   for (DWORD uin : fresh) {
     batch.push_back(uin);
     if (batch.size() == kBatchSize) {
-      (void)sendBatch(batch);
+      (void)SendBatch(batch);
       batch.clear();
     }
   }
-  if (!batch.empty()) (void)sendBatch(batch);
+  if (!batch.empty()) (void)SendBatch(batch);
   return 0;
 }
 
-HRESULT CMiniBlog2Mgr::sendBatch(const std::vector<DWORD>& batch) {
+HRESULT CMiniBlog2Mgr::SendBatch(const std::vector<DWORD>& batch) {
   if (batch.empty()) return E_INVALIDARG;
   const DWORD cookie = m_nextCookie++;
   if (m_nextCookie == 0) m_nextCookie = 1;
@@ -112,7 +112,7 @@ HRESULT CMiniBlog2Mgr::OnReply(IBaseData* reply, IBaseData* request) {
     Assert(u"unhandled subcmd!"_s);
     return E_FAIL;
   }
-  return onFetchReply(reply, request);
+  return OnFetchReply(reply, request);
 }
 
 HRESULT CMiniBlog2Mgr::OnTimeOut(IBaseData* request) {
@@ -126,10 +126,10 @@ HRESULT CMiniBlog2Mgr::OnTimeOut(IBaseData* request) {
     return E_FAIL;
   }
   request->SetStr(kPromptName, u"CMiniBlog2Mgr::CsFetchCurrentMB_OnTimeOut");
-  return finishFetch(kTimedOut, request);
+  return FinishFetch(kTimedOut, request);
 }
 
-HRESULT CMiniBlog2Mgr::onFetchReply(IBaseData* reply, IBaseData* request) {
+HRESULT CMiniBlog2Mgr::OnFetchReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = contacts::NewData();
   if (!result) return E_OUTOFMEMORY;
   const DWORD code = contacts::ReadDword(reply, u"dwRetCode", DWORD(-1));
@@ -137,7 +137,7 @@ HRESULT CMiniBlog2Mgr::onFetchReply(IBaseData* reply, IBaseData* request) {
   result->SetStr(kPromptName, BaseData::Wide(contacts::ReadStr(reply, u"strRetMsg")));
   if (code != 0) {
     (void)request->CopyTo(result.get());
-    return finishFetch(kRefused, result.get());
+    return FinishFetch(kRefused, result.get());
   }
   CBuffer bytes;
   std::vector<CurrentBlock> blocks;
@@ -145,7 +145,7 @@ HRESULT CMiniBlog2Mgr::onFetchReply(IBaseData* reply, IBaseData* request) {
     // A damaged list changes nothing; the fetch ends as unusable.
     (void)request->CopyTo(result.get());
     result->SetStr(kPromptName, u"CMiniBlog2Mgr::CsFetchCurrentMB_BadReply");
-    return finishFetch(kUnusable, result.get());
+    return FinishFetch(kUnusable, result.get());
   }
   ComPtr<IBaseArray> changed;
   if (!BaseData::CreateArray(changed.put())) return E_OUTOFMEMORY;
@@ -159,12 +159,12 @@ HRESULT CMiniBlog2Mgr::onFetchReply(IBaseData* reply, IBaseData* request) {
     (void)changed->AddDword(block.uin);
   }
   (void)request->CopyTo(result.get());
-  const HRESULT finished = finishFetch(kSuccess, result.get());
+  const HRESULT finished = FinishFetch(kSuccess, result.get());
   Announce(changed.get());
   return finished;
 }
 
-HRESULT CMiniBlog2Mgr::finishFetch(LONG code, IBaseData* result) {
+HRESULT CMiniBlog2Mgr::FinishFetch(LONG code, IBaseData* result) {
   DWORD cookie = 0;
   if (!result || FAILED(result->GetDword(kCookieName, &cookie))) return E_FAIL;
   if (code == kSuccess)

@@ -43,9 +43,9 @@ class CMiniBlog2Mgr final
  private:
   ~CMiniBlog2Mgr() override;
 
-  HRESULT sendBatch(const std::vector<DWORD>& batch);
-  HRESULT onFetchReply(IBaseData* reply, IBaseData* request);
-  HRESULT finishFetch(LONG code, IBaseData* result);
+  HRESULT SendBatch(const std::vector<DWORD>& batch);
+  HRESULT OnFetchReply(IBaseData* reply, IBaseData* request);
+  HRESULT FinishFetch(LONG code, IBaseData* result);
 
   class NoticeSink;
 

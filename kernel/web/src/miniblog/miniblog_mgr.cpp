@@ -176,7 +176,7 @@ void CMiniBlogMgr::onPage(ListUpdate& update, IBaseData* reply, IBaseData* reque
   const UINT count = ForEachReturned(reply, [&](IBaseData* element) {
     ComPtr<IBaseData> item = contacts::NewData();
     if (!item) return;
-    if (own) item->SetDword(u"FellowUin", ContactUtil::GetSelfUin());
+    if (own) item->SetDword(u"FellowUin", ContactUtil::GetSelfUin(m_services));
     bool copied = true;
     for (const char16_t* field :
          own ? std::span<const char16_t* const>(kOwnFields) : std::span<const char16_t* const>(kTimelineFields))
@@ -274,7 +274,7 @@ void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
     finishItem(request, kUnusable, result.get());
     return;
   }
-  item->SetDword(u"FellowUin", ContactUtil::GetSelfUin());
+  item->SetDword(u"FellowUin", ContactUtil::GetSelfUin(m_services));
   item->SetDword(u"MBPostTime", DWORD(TimeUtil::GetServerTime()));
   item->SetDword(u"MBTransmitNum", 0);
   if (!forward) item->SetInt64(u"MBParentId", 0);

@@ -1,5 +1,7 @@
 #include "notices/abuse_report_mgr.h"
 
+#include <utility>
+
 #include "kernel/contacts/contact_util.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -25,8 +27,9 @@ void CCSSpitefulReportCodec::DescribeReply(IBaseData*) {
   DecodeStrZ(u"strRetMsg", 0);
 }
 
-CSpitefulReportMgr::CSpitefulReportMgr()
-    : m_adapter(CSReplyAdapter<CSpitefulReportMgr>::create(this, &CSpitefulReportMgr::OnReply,
+CSpitefulReportMgr::CSpitefulReportMgr(ServiceSource services)
+    : m_services(std::move(services)),
+      m_adapter(CSReplyAdapter<CSpitefulReportMgr>::create(this, &CSpitefulReportMgr::OnReply,
                                                            &CSpitefulReportMgr::OnTimeOut)) {}
 
 CSpitefulReportMgr::~CSpitefulReportMgr() {
@@ -35,7 +38,7 @@ CSpitefulReportMgr::~CSpitefulReportMgr() {
 }
 
 HRESULT CSpitefulReportMgr::Report(DWORD uin, IBaseData* report, ISinkHelper* sink) {
-  if (!report || uin == ContactUtil::GetSelfUin()) return E_INVALIDARG;
+  if (!report || uin == ContactUtil::GetSelfUin(m_services)) return E_INVALIDARG;
   if (m_waiters.IsBusy()) {
     m_waiters.Add(sink);
     return S_FALSE;

@@ -7,6 +7,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
+#include "services/service_source.h"
 #include "shared/field_coder.h"
 
 namespace web_notices {
@@ -23,7 +24,7 @@ class ZV_TEST_API CCSSpitefulReportCodec final : public CPacketFieldCoder {
 class ZV_TEST_API CSpitefulReportMgr final
     : public ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>> {
  public:
-  CSpitefulReportMgr();
+  explicit CSpitefulReportMgr(ServiceSource services = kernel::PlatformService);
 
   // ISpitefulReportMgr
   HRESULT Report(DWORD uin, IBaseData* report, ISinkHelper* sink) override;
@@ -39,6 +40,7 @@ class ZV_TEST_API CSpitefulReportMgr final
   HRESULT OnTimeOut(IBaseData* request);
   void Finish(LONG code, IBaseData* result);
 
+  ServiceSource m_services;  // where the signed-in user is found
   CCallbackSinkList m_waiters;
   ComPtr<CSReplyAdapter<CSpitefulReportMgr>> m_adapter;
 };

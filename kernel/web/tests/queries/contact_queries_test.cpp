@@ -7,6 +7,7 @@
 #include "array_values.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
+#include "services/service_source.h"
 #include "testing/login/service_replies.h"
 
 namespace {
@@ -16,29 +17,31 @@ namespace fake = testing_login;
 using queries_test::Values;
 
 using ContactQueriesTest = InfoTest;
+// The running test core, looked up as Kernel looks it up.
+const ServiceSource kCore = kernel::PlatformService;
 
 TEST_F(ContactQueriesTest, UnknownStrangerGivesItsNumberAndIsRequestedOnce) {
-  EXPECT_EQ(ContactUtil::GetContactName(30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetContactName(kCore, 30001), u"30001"_s);
   const auto* request = m_service.next(17, 0);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->body, QByteArray::fromHex("0001"
                                                "00007531"));
   // Neither the remark nor the own Uin ask the server.
-  EXPECT_EQ(ContactUtil::GetRemarkName(30002), u"30002"_s);
-  EXPECT_EQ(ContactUtil::GetContactName(kSelf), QString::number(kSelf));
+  EXPECT_EQ(ContactUtil::GetRemarkName(kCore, 30002), u"30002"_s);
+  EXPECT_EQ(ContactUtil::GetContactName(kCore, kSelf), QString::number(kSelf));
   EXPECT_EQ(m_service.count(17, 0), 1);
-  EXPECT_EQ(ContactUtil::GetContactGender(30001), 255);
+  EXPECT_EQ(ContactUtil::GetContactGender(kCore, 30001), 255);
 
   m_service.answer(*request, fake::BasicInfoReply(0, {}, {{30001, 5, 2, u"老王"_s, 0x21, 3}}));
   // Polled through the remark query, which never asks the server.
-  ASSERT_TRUE(testing_support::runUntil([] { return ContactUtil::GetRemarkName(30001) == u"老王"_s; }));
-  EXPECT_EQ(ContactUtil::GetContactName(30001), u"老王"_s);
-  EXPECT_EQ(ContactUtil::GetContactNameEx(30001), u"老王"_s);
-  EXPECT_EQ(ContactUtil::GetRemarkName(30001), u"老王"_s);
-  EXPECT_EQ(ContactUtil::GetContactGender(30001), 2);
-  EXPECT_TRUE(ContactUtil::HasContactFlag(30001, 0x20));
-  EXPECT_FALSE(ContactUtil::HasContactFlag(30001, 0x40));
-  EXPECT_TRUE(ContactUtil::IsCFA(30001));
+  ASSERT_TRUE(testing_support::runUntil([] { return ContactUtil::GetRemarkName(kCore, 30001) == u"老王"_s; }));
+  EXPECT_EQ(ContactUtil::GetContactName(kCore, 30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetContactNameEx(kCore, 30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetRemarkName(kCore, 30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetContactGender(kCore, 30001), 2);
+  EXPECT_TRUE(ContactUtil::HasContactFlag(kCore, 30001, 0x20));
+  EXPECT_FALSE(ContactUtil::HasContactFlag(kCore, 30001, 0x40));
+  EXPECT_TRUE(ContactUtil::IsCFA(kCore, 30001));
   EXPECT_EQ(m_service.count(17, 0), 1);
 }
 
@@ -59,37 +62,38 @@ TEST_F(ContactQueriesTest, StrangersOfAList) {
   };
   for (const Case& c : cases) {
     ComPtr<IBaseArray> out;
-    EXPECT_EQ(ContactUtil::GetNonBuddyList(c.dropSelf, Uins(c.input).get(), out.put()), c.result);
+    EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, c.dropSelf, Uins(c.input).get(), out.put()), c.result);
     EXPECT_EQ(Values(out.get()), c.strangers);
   }
   ComPtr<IBaseArray> out;
-  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, Uins({}).get(), out.put()), E_INVALIDARG);
-  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, nullptr, out.put()), E_INVALIDARG);
-  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, Uins({1}).get(), nullptr), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, Uins({}).get(), out.put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, nullptr, out.put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, Uins({1}).get(), nullptr), E_INVALIDARG);
 }
 
 TEST(ContactQueriesFallBacks, WithoutServices) {
-  EXPECT_EQ(ContactUtil::GetSelfNetType(), 0);
-  EXPECT_FALSE(ContactUtil::IsBlocked(30001));
-  EXPECT_EQ(ContactUtil::GetContactGender(30001), 255);
-  EXPECT_FALSE(ContactUtil::HasContactFlag(30001, 0xFFFFFFFF));
-  EXPECT_EQ(ContactUtil::GetContactIMProtocol(30001), 0);
-  EXPECT_EQ(ContactUtil::MarkContactTempOnline(30001), E_FAIL);
-  EXPECT_EQ(ContactUtil::GetContactName(30001), u"30001"_s);
-  EXPECT_EQ(ContactUtil::GetContactName(4000000000u), u"4000000000"_s);
-  EXPECT_EQ(ContactUtil::GetRemarkName(30001), u"30001"_s);
-  EXPECT_EQ(ContactUtil::GetDiscussName(7), u"普通讨论组"_s);
-  EXPECT_FALSE(ContactUtil::IsDiscussNameEmpty(7));
-  EXPECT_EQ(ContactUtil::GetDiscussMsgRecvType(7), 0u);
+  const ServiceSource noServices;
+  EXPECT_EQ(ContactUtil::GetSelfNetType(noServices), 0);
+  EXPECT_FALSE(ContactUtil::IsBlocked(noServices, 30001));
+  EXPECT_EQ(ContactUtil::GetContactGender(noServices, 30001), 255);
+  EXPECT_FALSE(ContactUtil::HasContactFlag(noServices, 30001, 0xFFFFFFFF));
+  EXPECT_EQ(ContactUtil::GetContactIMProtocol(noServices, 30001), 0);
+  EXPECT_EQ(ContactUtil::MarkContactTempOnline(noServices, 30001), E_FAIL);
+  EXPECT_EQ(ContactUtil::GetContactName(noServices, 30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetContactName(noServices, 4000000000u), u"4000000000"_s);
+  EXPECT_EQ(ContactUtil::GetRemarkName(noServices, 30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetDiscussName(noServices, 7), u"普通讨论组"_s);
+  EXPECT_FALSE(ContactUtil::IsDiscussNameEmpty(noServices, 7));
+  EXPECT_EQ(ContactUtil::GetDiscussMsgRecvType(noServices, 7), 0u);
   std::set<DWORD> ids = {1};
-  EXPECT_FALSE(ContactUtil::GetDiscussIdList(30001, ids));
+  EXPECT_FALSE(ContactUtil::GetDiscussIdList(noServices, 30001, ids));
   EXPECT_TRUE(ids.empty());
-  EXPECT_EQ(ContactUtil::GetDiscussMemberName(7, 30001), QString());
-  EXPECT_EQ(ContactUtil::GetDiscussMemberShowName(7, 30001), u"30001"_s);
-  EXPECT_EQ(ContactUtil::GetDiscussMemberStatus(7, 30001), 0);
-  EXPECT_EQ(ContactUtil::GetDiscussMemberHeadIndex(7, 30001), 0);
-  EXPECT_EQ(ContactUtil::CreateDiscuss(nullptr, nullptr), E_INVALIDARG);
-  EXPECT_EQ(ContactUtil::CreateDiscuss(Uins({30001}).get(), nullptr), S_OK);
+  EXPECT_EQ(ContactUtil::GetDiscussMemberName(noServices, 7, 30001), QString());
+  EXPECT_EQ(ContactUtil::GetDiscussMemberShowName(noServices, 7, 30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetDiscussMemberStatus(noServices, 7, 30001), 0);
+  EXPECT_EQ(ContactUtil::GetDiscussMemberHeadIndex(noServices, 7, 30001), 0);
+  EXPECT_EQ(ContactUtil::CreateDiscuss(noServices, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::CreateDiscuss(noServices, Uins({30001}).get(), nullptr), S_OK);
 }
 
 TEST(ContactQueriesFallBacks, CfaFlagIsTheLowFourBits) {

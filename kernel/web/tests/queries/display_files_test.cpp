@@ -8,12 +8,14 @@
 #include "kernel/web/misc_util.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
+#include "shared/service_source.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(DisplayFiles, PictureNamesByCode) {
+  const ServiceSource noServices;
   const QString icons = u"platformsys:Misc\\"_s;
   const std::pair<QString, QString> cases[] = {
       {MiscUtilKernel::GetBlueBarFile(0), icons + u"BlueBar001.png"_s},
@@ -21,7 +23,7 @@ TEST(DisplayFiles, PictureNamesByCode) {
       {MiscUtilKernel::GetBlueBarFile(4), icons + u"BlueBar005.png"_s},
       {MiscUtilKernel::GetBlueBarFile(9), icons + u"BlueBar001.png"_s},
       {MiscUtilKernel::GetGenderHeadFile2(7), u"platformsys:Head\\7.jpg"_s},
-      {ContactUtil::GetHeadFile2(10001, 7), u"platformsys:Head\\7.jpg"_s},  // no custom head
+      {ContactUtil::GetHeadFile2(noServices, 10001, 7), u"platformsys:Head\\7.jpg"_s},  // no custom head
       {ContactUtil::GetDefaultHeadFile(1, 0), u"platformsys:Head\\1_40.bmp"_s},
       {ContactUtil::GetDefaultHeadFile(1, 1), u"platformsys:Head\\1_16.bmp"_s},
       {ContactUtil::GetDefaultHeadFile(1, 2), QString()},
@@ -37,9 +39,9 @@ TEST(DisplayFiles, PictureNamesByCode) {
       {ContactUtil::GetRightTagFile(FALSE, FALSE, FALSE), QString()},
       {ContactUtil::GetContactPropFile(FALSE, TRUE), icons + u"EmailProp.bmp"_s},
       {GroupUtil::GetGroupFlagIconFile(FALSE, TRUE), icons + u"GroupPreventMsg.bmp"_s},
-      {GroupUtil::GetGroupVipIconFile(12345), QString()},
-      {GroupUtil::GetGroupPreventMsgIconFile(12345), QString()},
-      {ContactUtil::GetGroupHeadFile(12345),
+      {GroupUtil::GetGroupVipIconFile(noServices, 12345), QString()},
+      {GroupUtil::GetGroupPreventMsgIconFile(noServices, 12345), QString()},
+      {ContactUtil::GetGroupHeadFile(noServices, 12345),
        StorageBase::File::ConvertToPureFile(PathUtil::GetSkinDir() + u"Main/group.bmp"_s)},
   };
   for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);

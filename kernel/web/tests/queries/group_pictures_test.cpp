@@ -150,7 +150,7 @@ ComPtr<IBaseData> Server(const char* ip, WORD port, BYTE type) {
 }
 
 TEST(GroupPicServer, ChoosesAServerAndNeverReadsPastAShortKey) {
-  // No IM centre runs here: the own network type reads as 0, so only type-0 servers match.
+  // No IM centre is found here: the own network type reads as 0, so only type-0 servers match.
   struct Case {
     std::vector<std::tuple<const char*, WORD, BYTE>> servers;
     const char* ip;
@@ -177,7 +177,7 @@ TEST(GroupPicServer, ChoosesAServerAndNeverReadsPastAShortKey) {
     GroupPicDownload record;
     record.key[0] = 0xAA;
     record.code = u"caller"_s;
-    ASSERT_TRUE(GroupUtil::GetGroupPicServer(notice.get(), &record));
+    ASSERT_TRUE(GroupUtil::GetGroupPicServer({}, notice.get(), &record));
     EXPECT_EQ(record.serverIp, UtilNetWorkHelper::StringToIP(QString::fromLatin1(c.ip)));
     EXPECT_EQ(record.serverPort, c.port);
     EXPECT_EQ(record.fileId, 77u);
@@ -187,7 +187,7 @@ TEST(GroupPicServer, ChoosesAServerAndNeverReadsPastAShortKey) {
     EXPECT_EQ(record.key[0], 0xAA);       // a short key is not used
   }
   GroupPicDownload record;
-  EXPECT_FALSE(GroupUtil::GetGroupPicServer(nullptr, &record));
+  EXPECT_FALSE(GroupUtil::GetGroupPicServer({}, nullptr, &record));
 }
 
 }  // namespace

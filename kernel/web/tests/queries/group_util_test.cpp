@@ -6,6 +6,7 @@
 
 #include "kernel/web/group_util.h"
 #include "shared/base_data.h"
+#include "shared/service_source.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,27 +38,28 @@ TEST(GroupUtil, CommonPrioritySettingOfAllGroups) {
 }
 
 TEST(GroupUtil, FallBacksWithoutGroupService) {
-  EXPECT_EQ(GroupUtil::GetGroupName(0), QString());
-  EXPECT_EQ(GroupUtil::GetGroupNameWithId(0), QString());
-  EXPECT_EQ(GroupUtil::GetGroupName(12345), u"12345"_s);
-  EXPECT_EQ(GroupUtil::GetGroupNameWithId(12345), u"12345(12345)"_s);
-  EXPECT_EQ(GroupUtil::GetGroupNameWithId(4000000000u), u"4000000000(4000000000)"_s);
-  EXPECT_EQ(GroupUtil::GetGroupRecvMsgType(12345), 0);
-  EXPECT_EQ(GroupUtil::GetGroupPriorRecvMsgType(12345), 255);
-  EXPECT_EQ(GroupUtil::GetCommonPriorRecvMsgType(), 5);
-  EXPECT_FALSE(GroupUtil::GetGroupMemberFlg(12345));
-  EXPECT_EQ(GroupUtil::GetGroupAdminUin(12345), 0u);
+  const ServiceSource noServices;
+  EXPECT_EQ(GroupUtil::GetGroupName(noServices, 0), QString());
+  EXPECT_EQ(GroupUtil::GetGroupNameWithId(noServices, 0), QString());
+  EXPECT_EQ(GroupUtil::GetGroupName(noServices, 12345), u"12345"_s);
+  EXPECT_EQ(GroupUtil::GetGroupNameWithId(noServices, 12345), u"12345(12345)"_s);
+  EXPECT_EQ(GroupUtil::GetGroupNameWithId(noServices, 4000000000u), u"4000000000(4000000000)"_s);
+  EXPECT_EQ(GroupUtil::GetGroupRecvMsgType(noServices, 12345), 0);
+  EXPECT_EQ(GroupUtil::GetGroupPriorRecvMsgType(noServices, 12345), 255);
+  EXPECT_EQ(GroupUtil::GetCommonPriorRecvMsgType(noServices), 5);
+  EXPECT_FALSE(GroupUtil::GetGroupMemberFlg(noServices, 12345));
+  EXPECT_EQ(GroupUtil::GetGroupAdminUin(noServices, 12345), 0u);
   std::set<DWORD> ids = {1, 2};
-  EXPECT_FALSE(GroupUtil::GetGroupIdList(10001, ids));
+  EXPECT_FALSE(GroupUtil::GetGroupIdList(noServices, 10001, ids));
   EXPECT_TRUE(ids.empty());
-  EXPECT_EQ(GroupUtil::GetGroupMemberName(12345, 10001), QString());
-  EXPECT_EQ(GroupUtil::GetGroupMemberStatus(12345, 10001), 0);
-  EXPECT_EQ(GroupUtil::GetGroupMemberHeadIndex(12345, 10001), 0);
-  EXPECT_EQ(ContactUtil::GetUserRoomId(10001, 12345), 0u);
-  EXPECT_EQ(ContactUtil::GetRoomName(1, 12345), QString());
+  EXPECT_EQ(GroupUtil::GetGroupMemberName(noServices, 12345, 10001), QString());
+  EXPECT_EQ(GroupUtil::GetGroupMemberStatus(noServices, 12345, 10001), 0);
+  EXPECT_EQ(GroupUtil::GetGroupMemberHeadIndex(noServices, 12345, 10001), 0);
+  EXPECT_EQ(ContactUtil::GetUserRoomId(noServices, 10001, 12345), 0u);
+  EXPECT_EQ(ContactUtil::GetRoomName(noServices, 1, 12345), QString());
   ComPtr<IBaseData> info;
   ASSERT_TRUE(BaseData::CreateData(info.put()));
   IBaseData* kept = info.get();
-  GroupUtil::GetGroupInfo(12345, &kept);
+  GroupUtil::GetGroupInfo(noServices, 12345, &kept);
   EXPECT_EQ(kept, info.get());  // left untouched
 }

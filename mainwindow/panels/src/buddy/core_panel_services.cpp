@@ -94,10 +94,10 @@ class CorePanelServices final : public PanelServices {
   }
   WORD ContactStatus(DWORD uin) override {
     WORD status = 0;
-    if (!ContactUtil::GetContactStatus(uin, status)) return 0;
+    if (!ContactUtil::GetContactStatus(m_services, uin, status)) return 0;
     return status;
   }
-  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
   std::optional<std::vector<DWORD>> Buddies() override {
     const auto relations = m_core->Service<IIMContactRelationMgr>();
     ComPtr<IBaseArray> uins;
@@ -270,7 +270,7 @@ class CorePanelServices final : public PanelServices {
     facts.owner = owner;
     return facts;
   }
-  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(); }
+  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(m_services); }
   HRESULT SetGroupRecvMode(DWORD group, BYTE type) override {
     const ComPtr<IGroup> object = groupObject(group);
     return object ? object->SetRecvMsgType(type) : E_FAIL;
@@ -283,8 +283,10 @@ class CorePanelServices final : public PanelServices {
     if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
   }
   bool HasDiscuss(DWORD discussion) override { return bool(discussObject(discussion)); }
-  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(discussion); }
-  DWORD DiscussRecvMsgType(DWORD discussion) override { return ContactUtil::GetDiscussMsgRecvType(discussion); }
+  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(m_services, discussion); }
+  DWORD DiscussRecvMsgType(DWORD discussion) override {
+    return ContactUtil::GetDiscussMsgRecvType(m_services, discussion);
+  }
   HRESULT SetDiscussRecvMode(DWORD discussion, BYTE type) override {
     const ComPtr<IDiscuss> object = discussObject(discussion);
     return object ? object->SetMsgRecvType(type) : E_FAIL;

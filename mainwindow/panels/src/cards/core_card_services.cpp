@@ -46,9 +46,9 @@ class CoreCardServices final : public CardServices {
   }
   QString Remark(DWORD uin) override { return list::Remark(m_services, uin); }
   QString AreaFullName(DWORD city) override { return MiscUtilKernel::GetAreaFullName(city); }
-  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
-  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(m_services, uin, headIndex); }
+  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   int YearsSince(int year) override { return AgeFromBirthYear(year); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 

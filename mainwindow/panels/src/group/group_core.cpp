@@ -26,15 +26,17 @@ class PlatformGroupCore final : public GroupCore {
   bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
     return CsCmd::UnregisterExtension(point, sink) != FALSE;
   }
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   WORD SelfStatus() override {
     WORD status = 0;
-    if (!ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status)) return 0;
+    if (!ContactUtil::GetContactStatus(m_services, ContactUtil::GetSelfUin(m_services), status)) return 0;
     return status;
   }
-  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(); }
-  DWORD DiscussRecvMsgType(DWORD discussion) override { return ContactUtil::GetDiscussMsgRecvType(discussion); }
-  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(discussion); }
+  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(m_services); }
+  DWORD DiscussRecvMsgType(DWORD discussion) override {
+    return ContactUtil::GetDiscussMsgRecvType(m_services, discussion);
+  }
+  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(m_services, discussion); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   void GotoCreateGroup() override { (void)Util::Web::GotoEntry6(m_services); }
   events::EventCore* Notices() override { return m_notices.get(); }

@@ -43,7 +43,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
     const auto groups = FindService<IGroupMgr>(m_services);
     return groups ? groups->FetchGroupSummary(group, sink) : E_FAIL;
   }
-  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(m_services, group); }
   bool RegisterGroupSink(IUnknown* sink) override {
     return CsCmd::RegisterExtension(uuidof<IGroupEventSink>(), nullptr, sink);
   }
@@ -51,7 +51,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
     (void)CsCmd::UnregisterExtension(uuidof<IGroupEventSink>(), sink);
   }
 
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   bool HasContactInfo() override { return bool(FindService<IContactInfoCore>(m_services)); }
   ComPtr<IBaseData> ContactInfo(DWORD uin, LONG kind) override {
     const auto core = FindService<IContactInfoCore>(m_services);
@@ -59,7 +59,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
     if (!core || FAILED(core->GetContactInfo(uin, kind, record.put()))) return {};
     return record;
   }
-  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   std::optional<DWORD> RelationType(DWORD uin) override {
     const auto relations = FindService<IIMContactRelationMgr>(m_services);
     if (!relations) return std::nullopt;
@@ -73,8 +73,8 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
     if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
   }
 
-  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
-  QString GroupHeadFile(DWORD group) override { return ContactUtil::GetGroupHeadFile(group); }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(m_services, uin, headIndex); }
+  QString GroupHeadFile(DWORD group) override { return ContactUtil::GetGroupHeadFile(m_services, group); }
   QString SkinFile(const QString& relative) override { return lookkit::SkinPath(relative); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 

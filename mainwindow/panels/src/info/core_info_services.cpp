@@ -90,21 +90,21 @@ class CoreInfoServices final : public InfoServices {
     (void)relations->GetRelationType(uin, &type);
     return type;
   }
-  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
   HRESULT FindContact(const QString& text, IKeyedSinkBase* sink) override {
     const auto finder = FindService<IContactFingerMgr>(m_services);
     return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
   }
 
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
   QString Account() override {
     const auto center = FindService<IIMCenter>(m_services);
     BStr account;
     if (!center || FAILED(center->GetAccount(account.put()))) return {};
     return account.toQString();
   }
-  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
-  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(m_services, uin, headIndex); }
   QString AreaName(DWORD code) override { return MiscUtilKernel::GetAreaName(code); }
   QString AreaFullName(DWORD code) override { return MiscUtilKernel::GetAreaFullName(code); }
   std::optional<std::vector<DWORD>> SubAreas(DWORD code) override {

@@ -77,11 +77,11 @@ void drawOverlay(CDC* dc, const QString& relative, int x, int y) {
   drawScaled(dc, relative, CRect(x, y, x + kOverlaySize, y + kOverlaySize));
 }
 
-bool groupBlocked(DWORD group) {
-  const BYTE common = GroupUtil::GetCommonPriorRecvMsgType();
+bool groupBlocked(const ServiceSource& services, DWORD group) {
+  const BYTE common = GroupUtil::GetCommonPriorRecvMsgType(services);
   if (common == 7 || common == 9) return true;
   if (common != 5) return false;
-  const BYTE own = GroupUtil::GetGroupRecvMsgType(group);
+  const BYTE own = GroupUtil::GetGroupRecvMsgType(services, group);
   return own == 3 || own == 4;
 }
 
@@ -205,7 +205,9 @@ bool CContactListCtrl::isUnordered(int folderId) const {
   return std::find(m_unorderedFolderIds.begin(), m_unorderedFolderIds.end(), folderId) != m_unorderedFolderIds.end();
 }
 
-DWORD CContactListCtrl::sortSelfUin() const { return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin(); }
+DWORD CContactListCtrl::sortSelfUin() const {
+  return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin(m_services);
+}
 
 void CContactListCtrl::SetHeadMode(int mode) {
   m_headMode = mode;
@@ -668,7 +670,7 @@ void CContactListCtrl::drawItemTexts(tagListItem& item, CDC* dc) {
   const CRect& row = item.rowRect;
   const CRect textRect(row.left + m_headSize + 14, row.top + 4, row.right, row.bottom);
   const QString name = item.text.isEmpty() && item.kind == kDiscussItem ? u"普通讨论组"_s : item.text;
-  const bool own = item.kind == kPersonItem && item.id == services::SelfUin();
+  const bool own = item.kind == kPersonItem && item.id == services::SelfUin(m_services);
   const UINT line = DT_SINGLELINE | DT_NOPREFIX;
 
   CRect nameRect = textRect;
@@ -751,20 +753,20 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
   const int overlayRight = x + size - kOverlaySize;
   const int overlayBottom = y + size - kOverlaySize;
   if (item.kind == kGroupItem) {
-    const QString own = homedeck::GroupHeadFile(item.id);
-    const QString fallback = homedeck::GroupHeadFile(0);
+    const QString own = homedeck::GroupHeadFile(m_services, item.id);
+    const QString fallback = homedeck::GroupHeadFile(m_services, 0);
     if (own == fallback)
       drawScaled(dc, u"Main/grouptip.png"_s, square);
     else
       DrawPicture(own, dc, x, y, size, size);
-    if (groupBlocked(item.id)) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
+    if (groupBlocked(m_services, item.id)) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else if (item.kind == kDiscussItem) {
     drawScaled(dc, u"Main/discuss.png"_s, square);
     const DWORD receive = services::DiscussRecvMsgType(m_services, item.id);
     if (receive == 2 || receive == 3) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else {
     const int headIndex = services::InfoHeadIndex(m_services, item.id);
-    const QString file = homedeck::ContactHeadFile(item.id, WORD(headIndex));
+    const QString file = homedeck::ContactHeadFile(m_services, item.id, WORD(headIndex));
     if (item.status > 0) {
       DrawPicture(file, dc, x, y, size, size);
       const QString overlay = item.status == 1 ? QString() : GetStatusIcon(item.status);

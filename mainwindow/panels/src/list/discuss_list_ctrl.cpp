@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kFolderId = 0;
 
-bool selfOffline() {
+bool selfOffline(const ServiceSource& services) {
   WORD status = 0;
-  (void)ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status);
+  (void)ContactUtil::GetContactStatus(services, ContactUtil::GetSelfUin(services), status);
   return status == 0;
 }
 
@@ -61,7 +61,7 @@ int CDiscussListCtrl::LoadDiscussions() {
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       if (FAILED(ids->GetDword(i, &id))) continue;
-      AddItem(kFolderId, ContactUtil::GetDiscussName(id), 0, id, kDiscussItem, 0, 0, 0);
+      AddItem(kFolderId, ContactUtil::GetDiscussName(services(), id), 0, id, kDiscussItem, 0, 0, 0);
     }
   }
   SetTimer(kDiscussBlinkTimer, kDiscussBlinkPeriod);
@@ -92,7 +92,7 @@ void CDiscussListCtrl::OnBlankRClick(int x, int y) { showCreateMenu(x, y); }
 void CDiscussListCtrl::showCreateMenu(int x, int y) {
   CMenuXP menu;
   menu.CreatePopupMenu();
-  menu.AppendODMenu(selfOffline() ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
+  menu.AppendODMenu(selfOffline(services()) ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
   POINT screen{x, y};
   ClientToScreen(&screen);
   const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
@@ -100,7 +100,7 @@ void CDiscussListCtrl::showCreateMenu(int x, int y) {
 }
 
 void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
-  const UINT online = selfOffline() ? MF_GRAYED : MF_ENABLED;
+  const UINT online = selfOffline(services()) ? MF_GRAYED : MF_ENABLED;
   const auto receive = receiveSetting(services(), discussion);
   CMenuXP menu;
   menu.CreatePopupMenu();

@@ -16,12 +16,12 @@ std::optional<WORD> ContactHeadIndex(const ServiceSource& services, DWORD uin) {
   return BaseData::ReadWord(record.get(), u"wHeadIndex");
 }
 
-QString ContactHeadFile(DWORD uin, WORD headIndex) {
-  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+QString ContactHeadFile(const ServiceSource& services, DWORD uin, WORD headIndex) {
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, headIndex));
 }
 
-QString GroupHeadFile(DWORD group) {
-  return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
+QString GroupHeadFile(const ServiceSource& services, DWORD group) {
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(services, group));
 }
 
 }  // namespace homedeck

@@ -14,7 +14,7 @@ namespace homedeck {
 // The head index of the contact's record, 0 when the record has none; nothing without the
 // contact-information service of `services`.
 std::optional<WORD> ContactHeadIndex(const ServiceSource& services, DWORD uin);
-QString ContactHeadFile(DWORD uin, WORD headIndex);
-QString GroupHeadFile(DWORD group);
+QString ContactHeadFile(const ServiceSource& services, DWORD uin, WORD headIndex);
+QString GroupHeadFile(const ServiceSource& services, DWORD group);
 
 }  // namespace homedeck

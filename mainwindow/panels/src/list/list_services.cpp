@@ -26,7 +26,7 @@ std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin) {
   return status;
 }
 
-DWORD SelfUin() { return ContactUtil::GetSelfUin(); }
+DWORD SelfUin(const ServiceSource& services) { return ContactUtil::GetSelfUin(services); }
 
 QString Remark(const ServiceSource& services, DWORD uin) {
   const auto remarks = FindService<IContactRemarkMgr>(services);

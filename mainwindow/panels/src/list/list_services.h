@@ -18,7 +18,7 @@ namespace homedeck::list {
 
 // The contact's status from the status service; nullopt without the service or on failure.
 std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin);
-DWORD SelfUin();
+DWORD SelfUin(const ServiceSource& services);
 // The remark the user wrote for the contact; empty when none.
 QString Remark(const ServiceSource& services, DWORD uin);
 QString LongNickname(const ServiceSource& services, DWORD uin);

@@ -47,10 +47,12 @@ class CorePickerServices final : public PickerServices {
     if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
     return status;
   }
-  QString HeadFile(DWORD uin) override { return ContactHeadFile(uin, ContactHeadIndex(m_services, uin).value_or(0)); }
-  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
+  QString HeadFile(DWORD uin) override {
+    return ContactHeadFile(m_services, uin, ContactHeadIndex(m_services, uin).value_or(0));
+  }
+  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
   QString Remark(DWORD uin) override { return list::Remark(m_services, uin); }
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
 
   std::vector<DWORD> FolderIds() override {
     const auto folders = FindService<IContactFolderMgr>(m_services);
@@ -81,7 +83,7 @@ class CorePickerServices final : public PickerServices {
     (void)record->GetByte(u"cGender", &contact.gender);
     return contact;
   }
-  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   std::vector<DWORD> GroupNumbers() override {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IBaseArray> numbers;
@@ -102,7 +104,7 @@ class CorePickerServices final : public PickerServices {
     if (SUCCEEDED(object->GetMemberList(members.put()))) facts.members = recordDwords(members.get(), u"dwUin");
     return facts;
   }
-  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
 
   std::optional<WORD> ConfigWord(const QString& key) override {
     WORD value = 0;

@@ -39,9 +39,9 @@ QString Counted(const QString& text, size_t count) {
   return count ? u"%1(%2)"_s.arg(text, QString::number(count)) : text;
 }
 
-std::vector<DWORD> Friends() {
+std::vector<DWORD> Friends(const ServiceSource& services) {
   std::set<DWORD> friends;
-  (void)ContactUtil::GetBuddyList(friends);
+  (void)ContactUtil::GetBuddyList(services, friends);
   return {friends.begin(), friends.end()};
 }
 
@@ -129,7 +129,7 @@ void CategoryFills::AddRow(const QString& text, const QString& aspect, DWORD key
 void CategoryFills::SortList() { m_list.Sort(1, FALSE); }
 
 std::vector<DWORD> CategoryFills::TemporaryContacts() const {
-  const std::vector<DWORD> friends = Friends();
+  const std::vector<DWORD> friends = Friends(m_services);
   std::vector<DWORD> others;
   for (const DWORD key : HistoryKeys(m_services, QString::fromUtf16(MsgAspect::kBuddy)))
     if (std::find(friends.begin(), friends.end(), key) == friends.end()) others.push_back(key);
@@ -179,9 +179,10 @@ void CategoryFills::FillGroups(HTREEITEM parent) {
 void CategoryFills::FillDiscussions(HTREEITEM parent) {
   for (const DWORD id : Discussions(m_services)) {
     if (parent)
-      (void)InsertNode(ContactUtil::GetDiscussName(id), parent, id, m_heads.DiscussionImage());
+      (void)InsertNode(ContactUtil::GetDiscussName(m_services, id), parent, id, m_heads.DiscussionImage());
     else
-      AddRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id, m_heads.DiscussionImage());
+      AddRow(ContactUtil::GetDiscussName(m_services, id), QString::fromUtf16(MsgAspect::kDiscuss), id,
+             m_heads.DiscussionImage());
   }
   if (!parent) SortList();
 }
@@ -220,7 +221,7 @@ CategoryNodes CategoryFills::FillTree() {
   (void)m_tree.SetBkColor(kTreeColour);
   CategoryNodes nodes;
   nodes.root = InsertNode(u"全部"_s, TVI_ROOT, 0);
-  const std::vector<DWORD> friends = Friends();
+  const std::vector<DWORD> friends = Friends(m_services);
   nodes.friends = InsertNode(Counted(QString::fromUtf16(MsgAspect::kBuddy), friends.size()), nodes.root, 0);
   nodes.groups = InsertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups(m_services).size()), nodes.root, 0);
   nodes.discussions =

@@ -56,7 +56,8 @@ void HeadImages::Build() {
 
   ComPtr<IBaseArray> groups;
   if (const auto manager = FindService<IGroupMgr>(m_services)) (void)manager->GetGroupList(groups.put());
-  for (const DWORD number : BaseData::DwordsOf(groups.get())) add(ContactUtil::GetGroupHeadFile(number), number);
+  for (const DWORD number : BaseData::DwordsOf(groups.get()))
+    add(ContactUtil::GetGroupHeadFile(m_services, number), number);
 
   if (HICON icon = LoadIconFromFile(lookkit::ResourcePath(kSystemIcon, u"ico"_s), kSize, kSize)) {
     m_system = m_list->Add(icon);
@@ -64,7 +65,7 @@ void HeadImages::Build() {
   }
 
   std::set<DWORD> friends;
-  (void)ContactUtil::GetBuddyList(friends);
+  (void)ContactUtil::GetBuddyList(m_services, friends);
   for (const DWORD uin : friends) {
     const auto contacts = FindService<IContactInfoCore>(m_services);
     if (!contacts) break;
@@ -72,7 +73,7 @@ void HeadImages::Build() {
     (void)contacts->GetContactInfo(uin, 1, info.put());
     WORD head = 0;
     if (info) (void)info->GetWord(u"wHeadIndex", &head);
-    add(ContactUtil::GetHeadFile2(uin, head), uin);
+    add(ContactUtil::GetHeadFile2(m_services, uin, head), uin);
   }
 }
 

@@ -102,10 +102,11 @@ std::vector<std::pair<QString, DWORD>> Members(const ServiceSource& services, in
     DWORD uin = 0;
     if (SUCCEEDED(list->GetData(i, member.put())) && member) {
       uin = kind == kKindGroup ? ReadDword(member.get(), u"dwUin") : ReadDword(member.get(), u"dwMemUin");
-      const QString name = kind == kKindGroup ? ReadStr(member.get(), u"strName") : ContactUtil::GetContactName(uin);
+      const QString name =
+          kind == kKindGroup ? ReadStr(member.get(), u"strName") : ContactUtil::GetContactName(services, uin);
       members.emplace_back(name, uin);
     } else if (SUCCEEDED(list->GetDword(i, &uin))) {
-      members.emplace_back(ContactUtil::GetContactName(uin), uin);
+      members.emplace_back(ContactUtil::GetContactName(services, uin), uin);
     }
   }
   return members;
@@ -239,7 +240,7 @@ void CMsgMgrDlg::showConversation(const QString& aspect, DWORD key, bool withCap
     const QString name = ReadStr(info.get(), u"strGroupName");
     caption = u"在[%1]的消息记录"_s.arg(info ? name : u"群(%1)"_s.arg(key));
   } else {
-    caption = u"%1(%2)"_s.arg(ContactUtil::GetDiscussName(key), QString::number(key));
+    caption = u"%1(%2)"_s.arg(ContactUtil::GetDiscussName(m_services, key), QString::number(key));
   }
   m_caption.SetWindowText(caption);
   (void)m_caption.ShowWindow(SW_SHOW);
@@ -265,7 +266,7 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
       break;
     case kKindFriends: {
       std::set<DWORD> friends;
-      (void)ContactUtil::GetBuddyList(friends);
+      (void)ContactUtil::GetBuddyList(m_services, friends);
       m_fills.FillContacts({friends.begin(), friends.end()}, nullptr, true);
       break;
     }
@@ -704,7 +705,7 @@ HRESULT CMsgMgrDlg::OnOpenResult(DWORD id) {
 std::optional<std::vector<DWORD>> CMsgMgrDlg::keysOfKind(int kind, HTREEITEM node) const {
   if (kind == kKindFriends) {
     std::set<DWORD> friends;
-    (void)ContactUtil::GetBuddyList(friends);
+    (void)ContactUtil::GetBuddyList(m_services, friends);
     return std::vector<DWORD>(friends.begin(), friends.end());
   }
   if (kind == kKindTemporary) return m_fills.TemporaryContacts();

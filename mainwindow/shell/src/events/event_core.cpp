@@ -24,15 +24,15 @@ class PlatformEventCore final : public EventCore {
   bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
     return CsCmd::UnregisterExtension(point, sink) != FALSE;
   }
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
-  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
-  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(m_services, group); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   WORD ContactStatus(DWORD uin) override {
     WORD status = 255;
-    (void)ContactUtil::GetContactStatus(uin, status);
+    (void)ContactUtil::GetContactStatus(m_services, uin, status);
     return status;
   }
-  bool IsGroupMember(DWORD group) override { return GroupUtil::GetGroupMemberFlg(group) != FALSE; }
+  bool IsGroupMember(DWORD group) override { return GroupUtil::GetGroupMemberFlg(m_services, group) != FALSE; }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   void OpenUrl(const QString& url) override { (void)Util::Web::GotoUrl(url); }
   void OpenCreateGroupPage() override { (void)Util::Web::GotoEntry6(m_services); }

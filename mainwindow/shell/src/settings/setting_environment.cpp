@@ -13,7 +13,7 @@ namespace homedeck {
 SettingEnvironment DefaultEnvironment() {
   SettingEnvironment environment;
   environment.services = PlatformService;
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(PlatformService); };
   environment.screenWidth = [] { return GetSystemMetrics(SM_CXSCREEN); };
   environment.launcher = autostart::DefaultLauncher();
   environment.autostartEntry = autostart::DefaultEntryPath();

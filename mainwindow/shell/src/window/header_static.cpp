@@ -56,7 +56,9 @@ CRgn roundedRegion(const CRect& rect) {
   return CRgn(region);
 }
 
-bool isDefaultGroupHead(const QString& path) { return path == homedeck::GroupHeadFile(0); }
+bool isDefaultGroupHead(const ServiceSource& services, const QString& path) {
+  return path == homedeck::GroupHeadFile(services, 0);
+}
 
 }  // namespace
 
@@ -90,7 +92,7 @@ void CHeaderStatic::redrawNow() {
 
 void CHeaderStatic::UpdateHead(const QString& path) {
   WORD status = 255;
-  ContactUtil::GetContactStatus(m_uin, status);
+  ContactUtil::GetContactStatus(m_services, m_uin, status);
   m_status = status;
   m_head = path;
   redrawNow();
@@ -108,7 +110,7 @@ void CHeaderStatic::SetheadFrame(const QString& normal, const QString& hover, co
 }
 
 HRESULT CHeaderStatic::OnContactIMStatusEvt(LONG, DWORD uin, IBaseData* record) {
-  if (uin != ContactUtil::GetSelfUin() || !record) return 0;
+  if (uin != ContactUtil::GetSelfUin(m_services) || !record) return 0;
   WORD status = 0;
   if (SUCCEEDED(record->GetWord(u"@wStatus", &status))) {
     m_status = status;
@@ -123,7 +125,7 @@ HRESULT CHeaderStatic::OnContactIMInfoEvt(LONG event, DWORD uin) {
     return 0;
   const std::optional<WORD> headIndex = homedeck::ContactHeadIndex(m_services, uin);
   if (!headIndex) return E_FAIL;
-  UpdateHead(homedeck::ContactHeadFile(uin, *headIndex));
+  UpdateHead(homedeck::ContactHeadFile(m_services, uin, *headIndex));
   return 0;
 }
 
@@ -144,7 +146,7 @@ void CHeaderStatic::paint(CDC* target) {
     if (m_groupMode == 1) {
       CRgn clip = roundedRegion(client);
       dc.SelectClipRgn(&clip);
-      if (isDefaultGroupHead(m_head))
+      if (isDefaultGroupHead(m_services, m_head))
         DrawTransparentBmp(m_head, &dc, 0, 0, w, h);
       else
         DrawPicture(m_head, &dc, 0, 0, w, h);
@@ -153,7 +155,7 @@ void CHeaderStatic::paint(CDC* target) {
       DrawResPictrue(m_head, &dc, 0, 0, w, h);
     } else {
       WORD now = 255;
-      ContactUtil::GetContactStatus(m_uin, now);
+      ContactUtil::GetContactStatus(m_services, m_uin, now);
       if (now == 0 && m_needStatus) {
         DrawGlowPictureEx(m_head, &dc, 0, 0, w, h);
       } else if (now != 255) {

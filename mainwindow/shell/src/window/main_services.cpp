@@ -85,18 +85,18 @@ class CoreMainServices final : public MainServices {
 
   QString text(const QString& key) override { return DOR::LoadStringW(key); }
 
-  DWORD selfUin() override { return ContactUtil::GetSelfUin(); }
-  QString contactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  DWORD selfUin() override { return ContactUtil::GetSelfUin(m_services); }
+  QString contactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   WORD contactStatus(DWORD uin) override {
     WORD status = 255;
-    ContactUtil::GetContactStatus(uin, status);
+    ContactUtil::GetContactStatus(m_services, uin, status);
     return status;
   }
 
   std::optional<QString> headFile(DWORD uin) override {
     const std::optional<WORD> headIndex = ContactHeadIndex(m_services, uin);
     if (!headIndex) return std::nullopt;
-    return ContactHeadFile(uin, *headIndex);
+    return ContactHeadFile(m_services, uin, *headIndex);
   }
 
   std::optional<QString> longNickName(DWORD uin) override {

@@ -52,10 +52,10 @@ class CoreTabSources final : public MainTabSources {
  public:
   explicit CoreTabSources(ServiceSource services) : m_services(std::move(services)) {}
 
-  DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(uin); }
+  DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(m_services, uin); }
   bool groupCounts(DWORD group) override {
-    const BYTE common = GroupUtil::GetCommonPriorRecvMsgType();
-    return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(group) == 0;
+    const BYTE common = GroupUtil::GetCommonPriorRecvMsgType(m_services);
+    return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(m_services, group) == 0;
   }
   bool discussionCounts(DWORD number) override {
     const auto manager = FindService<IDiscussMgr>(m_services);
@@ -66,9 +66,9 @@ class CoreTabSources final : public MainTabSources {
     return type == 0;
   }
   QString contactHeadFile(DWORD uin) override {
-    return homedeck::ContactHeadFile(uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
+    return homedeck::ContactHeadFile(m_services, uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
   }
-  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
+  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
 
  private:
   ServiceSource m_services;
@@ -178,7 +178,7 @@ void CMainTabCtrl::DrawControl(CDC* dc) {
   GetClientRect(&client);
   CFont* previous = dc->SelectObject(m_font);
   dc->SetBkMode(TRANSPARENT);
-  drawBackground(dc, client, kDefaultBackground);
+  DrawBackground(dc, client, kDefaultBackground);
   if (m_tabType == 1) {
     int x = 0;
     for (int i = 0; i < GetItemCount(); ++i) {
@@ -189,7 +189,7 @@ void CMainTabCtrl::DrawControl(CDC* dc) {
         offset = 8;
       else if (i == m_hot)
         offset = 4;
-      if (const CBitmap* bitmap = bitmapFor(i)) {
+      if (const CBitmap* bitmap = BitmapFor(i)) {
         for (LONG px = x; px < rect.right && m_buttonWidth > 0; px += m_buttonWidth) {
           const LONG w = std::min<LONG>(m_buttonWidth, rect.right - px);
           dc->DrawBitmapKeyed(CRect(px, 0, px + w, rect.Height()), *bitmap, CRect(0, 0, w, rect.Height()), kKeyColour);

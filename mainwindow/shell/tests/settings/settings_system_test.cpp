@@ -150,7 +150,7 @@ TEST_F(SettingsSoundTest, WaveFilesLoopUntilStoppedAndEmptyNamesOnlyStop) {
   EXPECT_TRUE(streams[0].closed);
 
   ASSERT_EQ(m_settings->PlaySoundFile(b(file).get(), TRUE, FALSE, FALSE), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return m_device->streamCount() == 2; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_device->StreamCount() == 2; }));
   EXPECT_EQ(m_settings->PlaySoundFile(b(u""_s).get(), FALSE, FALSE, FALSE), E_FAIL);
   EXPECT_EQ(m_settings->PlaySoundFile(nullptr, FALSE, FALSE, TRUE), E_FAIL);
   streams = m_device->streams();

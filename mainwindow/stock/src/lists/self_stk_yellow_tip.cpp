@@ -63,7 +63,7 @@ void CSelfStkYellowTip::UpdateText() {
 }
 
 void CSelfStkYellowTip::Reconnect() {
-  if (ContactUtil::IsContactOnline(ContactUtil::GetSelfUin())) {
+  if (ContactUtil::IsContactOnline(m_services, ContactUtil::GetSelfUin(m_services))) {
     if (const auto center = FindService<IStockCenter>(m_services)) center->Relogin(nullptr);
   } else if (const auto manager = FindService<IHomedeckMgr>(m_services)) {
     manager->ShowMessageBox(u"提示"_s, u"请先上线才能登录股票服务器!"_s, kBoxOk, nullptr);

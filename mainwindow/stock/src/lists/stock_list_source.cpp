@@ -86,7 +86,9 @@ StockQuote ServiceStockListSource::Quote(const StockKey& key) {
   return quote;
 }
 
-bool ServiceStockListSource::UserOnline() { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); }
+bool ServiceStockListSource::UserOnline() {
+  return ContactUtil::IsContactOnline(m_services, ContactUtil::GetSelfUin(m_services));
+}
 
 bool ServiceStockListSource::StockServiceOffline() {
   const auto center = FindService<IStockCenter>(m_services);

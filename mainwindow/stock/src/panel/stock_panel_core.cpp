@@ -28,7 +28,7 @@ class PlatformStockPanelCore final : public StockPanelCore {
   std::vector<ComPtr<IUnknown>> Extensions(REFGUID point, REFIID riid) override {
     return PlatformCore::CollectExtensionObjects(point, riid);
   }
-  bool SelfOnline() override { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); }
+  bool SelfOnline() override { return ContactUtil::IsContactOnline(m_services, ContactUtil::GetSelfUin(m_services)); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
   HRESULT MessageBox(const QString& text, UINT kind) override {
     const auto manager = Service<IHomedeckMgr>();

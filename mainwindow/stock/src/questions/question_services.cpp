@@ -28,9 +28,9 @@ class CoreServices final : public QuestionServices {
   explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
 
   ComPtr<IStockQuestionMgr> Questions() override { return FindService<IStockQuestionMgr>(m_services); }
-  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
-  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
-  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(m_services, group); }
 
   std::vector<DWORD> Administrators(DWORD group) override {
     std::vector<DWORD> admins;

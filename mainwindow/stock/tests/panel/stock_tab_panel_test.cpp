@@ -44,7 +44,7 @@ class StockTabPanelTest : public ::testing::Test {
     POINT at{5, 5};
     tabs->SendMessage(widgetry::kMsgTabRightClick, WPARAM(tab), LPARAM(&at));
   }
-  void settle() { timers->advance(0); }
+  void Settle() { timers->advance(0); }
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
@@ -94,7 +94,7 @@ TEST_F(StockTabPanelTest, StartsWithATabForEveryFolderTheServiceHolds) {
   folders->names = {{1, u"我的股票"_s}, {5, u"科技"_s}};
   CStockTabPanel strip(core);
   ASSERT_TRUE(strip.Create(CRect(0, 500, 300, 523), &main));
-  settle();
+  Settle();
   ASSERT_EQ(strip.tabs().size(), 2u);
   EXPECT_EQ(strip.tabs()[0]->GetWindowText(), u"我的股票"_s);
   EXPECT_EQ(strip.tabs()[1]->GetData(), 5u);
@@ -112,9 +112,9 @@ TEST_F(StockTabPanelTest, AClickedTabShowsItsFolderAloneAndTheLastPushedNeighbou
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
   announce();
   tabs->tabs()[0]->SetPushState();
-  settle();
+  Settle();
   tabs->tabs()[2]->SetPushState();
-  settle();
+  Settle();
   EXPECT_EQ(tabs->GetPushedTab(), tabs->tabs()[2]);
   EXPECT_FALSE(tabs->tabs()[0]->GetPushState());
   EXPECT_EQ(sheet->current, 3u);
@@ -122,13 +122,13 @@ TEST_F(StockTabPanelTest, AClickedTabShowsItsFolderAloneAndTheLastPushedNeighbou
   // Deleting the pushed tab pushes its left neighbour; deleting the pushed first leaves none.
   folders->names.erase(3);
   (void)tabs->OnFolderChanged(3);
-  settle();
+  Settle();
   EXPECT_EQ(tabs->GetPushedTab(), tabs->tabs()[1]);
   tabs->tabs()[0]->SetPushState();
-  settle();
+  Settle();
   folders->names.erase(1);
   (void)tabs->OnFolderChanged(1);
-  settle();
+  Settle();
   EXPECT_EQ(tabs->GetPushedTab(), nullptr);
 }
 

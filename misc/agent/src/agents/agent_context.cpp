@@ -18,9 +18,9 @@ bool AgentContext::ChainExists(const QString& mainType, const QString& key) cons
   return chat::HasChain(environment, mainType, key);
 }
 
-DWORD AgentContext::SelfUin() const { return ContactUtil::GetSelfUin(); }
-QString AgentContext::ContactName(DWORD uin) const { return ContactUtil::GetContactNameEx(uin); }
-QString AgentContext::GroupName(DWORD groupId) const { return GroupUtil::GetGroupName(groupId); }
+DWORD AgentContext::SelfUin() const { return ContactUtil::GetSelfUin(m_services); }
+QString AgentContext::ContactName(DWORD uin) const { return ContactUtil::GetContactNameEx(m_services, uin); }
+QString AgentContext::GroupName(DWORD groupId) const { return GroupUtil::GetGroupName(m_services, groupId); }
 
 ComPtr<IBaseData> AgentContext::GroupInfo(DWORD groupId) const {
   const auto groups = Service<IGroupMgr>();
@@ -31,8 +31,12 @@ ComPtr<IBaseData> AgentContext::GroupInfo(DWORD groupId) const {
   return info;
 }
 
-BYTE AgentContext::GroupRecvMode(DWORD groupId) const { return GroupUtil::GetGroupPriorRecvMsgType(groupId); }
-DWORD AgentContext::DiscussRecvMode(DWORD discussId) const { return ContactUtil::GetDiscussMsgRecvType(discussId); }
+BYTE AgentContext::GroupRecvMode(DWORD groupId) const {
+  return GroupUtil::GetGroupPriorRecvMsgType(m_services, groupId);
+}
+DWORD AgentContext::DiscussRecvMode(DWORD discussId) const {
+  return ContactUtil::GetDiscussMsgRecvType(m_services, discussId);
+}
 
 bool AgentContext::SaveMsgRecord(const QString& aspect, DWORD list, IIMMsgPack* pack, IBaseData* record) const {
   return MsgUtil::SaveMsgRecord(m_services, aspect, list, pack, record) != 0;

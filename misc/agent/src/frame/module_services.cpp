@@ -26,9 +26,11 @@ HRESULT QueryModuleService(REFIID riid, void** service) {
 
 ModuleEnvironment ModuleEnvironment::Platform() {
   ModuleEnvironment environment;
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
-  environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
-  environment.recordAccount = [](DWORD uin) { Log::SetExceptionHandler(uin, ContactUtil::GetContactNameEx(uin)); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
+  environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(LookUpService, uin); };
+  environment.recordAccount = [](DWORD uin) {
+    Log::SetExceptionHandler(uin, ContactUtil::GetContactNameEx(LookUpService, uin));
+  };
   environment.postQuit = [] {
     port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
   };

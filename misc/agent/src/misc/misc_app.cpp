@@ -59,8 +59,10 @@ void logAssert(const char16_t* format, DWORD value) {
 
 MiscAppEnvironment MiscAppEnvironment::Platform() {
   MiscAppEnvironment environment;
-  environment.isGroupMember = [](DWORD groupId) { return GroupUtil::GetGroupMemberFlg(groupId) != FALSE; };
-  environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
+  environment.isGroupMember = [](DWORD groupId) {
+    return GroupUtil::GetGroupMemberFlg(LookUpService, groupId) != FALSE;
+  };
+  environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(LookUpService, uin); };
   environment.nextRequestKey = [] { return DWORD(MiscUtil::MakeUniqueId()); };
   // One join dialog for the actions, filled anew for each group.
   environment.showJoinDialog = [dialog = std::make_shared<dialogs::CAddGroupDlg>()](const JoinGroupRequest& request) {

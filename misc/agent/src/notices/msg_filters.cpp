@@ -35,7 +35,9 @@ constexpr char16_t kWithdrawn[] = u"DELETE_teachmsg";
 
 QString Text(LPCWSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
-QString OwnName() { return ContactUtil::GetContactName(ContactUtil::GetSelfUin()); }
+QString OwnName(const ServiceSource& services) {
+  return ContactUtil::GetContactName(services, ContactUtil::GetSelfUin(services));
+}
 
 // The gift's catalogue name, else its spare record's; empty when neither is known.
 QString GiftName(IGiftMgr* gifts, DWORD giftId) {
@@ -146,8 +148,8 @@ void CMsgChainFilter::QueueAndAnnounce(const QString& mainType, const QString& s
 
 void CMsgChainFilter::ShowAskNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
-  const QString asker = ContactUtil::GetContactName(ReadDword(facts, u"dwAskerUin"));
-  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName()),
+  const QString asker = ContactUtil::GetContactName(Services(), ReadDword(facts, u"dwAskerUin"));
+  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName(Services())),
                                          Wide(asker), Wide(question));
   if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->PopupNotice(u"问股中心"_s, text, u"查看"_s, 1);
@@ -156,17 +158,17 @@ void CMsgChainFilter::ShowAskNotice(IBaseData* facts) const {
 void CMsgChainFilter::ShowAnswerNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
   const QString reply = CutNoticeText(ReadStr(facts, u"strProcessDesc"));
-  const QString answerer = ContactUtil::GetContactName(ReadDword(facts, u"dwProcessUin"));
+  const QString answerer = ContactUtil::GetContactName(Services(), ReadDword(facts, u"dwProcessUin"));
   BYTE flag = 0;
   if (facts) (void)facts->GetByte(u"btProcessFlg", &flag);
   QString text;
   QString button = u"确定"_s;
   if (flag == 1) {
-    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName()), Wide(answerer),
+    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName(Services())), Wide(answerer),
                              Wide(question));
   } else if (flag == 2) {
     text = port::formatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！",
-                             Wide(OwnName()), Wide(answerer), Wide(question), Wide(reply));
+                             Wide(OwnName(Services())), Wide(answerer), Wide(question), Wide(reply));
     button = u"查看"_s;
   }
   if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
@@ -178,17 +180,18 @@ void CMsgChainFilter::ShowGiftNotice(IBaseData* facts) const {
   WORD count = 0;
   if (facts) (void)facts->GetWord(u"wGiftCount", &count);
   const auto gifts = FindService<IGiftMgr>(Services());
-  const QString text = port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(giver)),
-                                         giver, Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
+  const QString text =
+      port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(Services(), giver)), giver,
+                        Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
   QString link;
   if (gifts) (void)gifts->GetGiftDetailUrl(&link);
   PopUp(NextGiftId(), u"礼物中心"_s, text, link);
 }
 
-void CMsgChainFilter::ShowDepositNotice(IBaseData* facts) const {
-  const DWORD self = ContactUtil::GetSelfUin();
-  const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName()), self,
-                                         ReadDword(facts, u"dwZVMoney"));
+void CMsgChainFilter::showDepositNotice(IBaseData* facts) const {
+  const DWORD self = ContactUtil::GetSelfUin(Services());
+  const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(Services())),
+                                         self, ReadDword(facts, u"dwZVMoney"));
   QString link;
   if (const auto gifts = FindService<IGiftMgr>(Services())) (void)gifts->GetDepositUrl(&link);
   PopUp(NextDepositId(), u"充值中心"_s, text, link);

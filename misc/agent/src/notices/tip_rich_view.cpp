@@ -194,7 +194,7 @@ void CTipRichView::OnLinkNotify(const ENLINK& notify) {
       if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowGroupOption(3, id, 0, QString(), QString(), 0);
     } else if (link.kind == kContactLink) {
-      if (id == ContactUtil::GetSelfUin()) continue;
+      if (id == ContactUtil::GetSelfUin(m_services)) continue;
       if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->ShowContactInfo(id, 0);
     }
   }

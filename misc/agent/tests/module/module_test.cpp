@@ -39,7 +39,7 @@ struct ModuleFixture : ::testing::Test {
   }
   ComPtr<IClassFactory> factory(REFCLSID clsid) const {
     ComPtr<IClassFactory> made;
-    EXPECT_EQ(module->getClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK)
+    EXPECT_EQ(module->GetClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK)
         << clsid.toString().toStdString();
     return made;
   }
@@ -134,7 +134,7 @@ TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
     }
   }
   ComPtr<IClassFactory> unknownClass;
-  EXPECT_EQ(module->getClassObject("{0A1B2C3D-0000-4000-8000-00000000ABCD}"_guid, uuidof<IClassFactory>(),
+  EXPECT_EQ(module->GetClassObject("{0A1B2C3D-0000-4000-8000-00000000ABCD}"_guid, uuidof<IClassFactory>(),
                                    unknownClass.putVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }

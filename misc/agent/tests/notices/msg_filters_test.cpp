@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/time_util.h"
+#include "interfaces/contact_info.h"
 #include "interfaces/data_route.h"
+#include "interfaces/im_center.h"
 #include "notice_fakes.h"
 #include "notices/msg_filters.h"
 #include "testing/ui/ui_core.h"
@@ -58,6 +60,9 @@ class FiltersTest : public ::testing::Test {
     services.add(uuidof<IIMMsgChainMgr>(), chains.get());
     services.add(uuidof<IGiftMgr>(), gifts.get());
     services.add(uuidof<IPopTipMgr>(), tips.get());
+    // The own account and the contacts' names come from the core.
+    services.add(uuidof<IIMCenter>(), core.core().service<IIMCenter>().get());
+    services.add(uuidof<IContactInfoCore>(), core.core().service<IContactInfoCore>().get());
     sound->SetServiceSource(services.source());
     chain->SetServiceSource(services.source());
   }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "frame/sundrix_classes.h"
+#include "interfaces/im_center.h"
 #include "lookkit/url_open.h"
 #include "notice_fakes.h"
 #include "notices/pop_tip_mgr.h"
@@ -280,6 +281,8 @@ class TipViewTest : public PopTipsTest {
  protected:
   void SetUp() override {
     PopTipsTest::SetUp();
+    // The view tells the own Uin by the core's account.
+    services.add(uuidof<IIMCenter>(), core.core().service<IIMCenter>().get());
     window = std::make_unique<CPopUpWnd>(services.source());
     ASSERT_TRUE(window->Create(kPopUpTemplate, nullptr));
     window->LayoutControls();

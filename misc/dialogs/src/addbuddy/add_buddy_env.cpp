@@ -7,10 +7,10 @@ namespace sundrix::dialogs {
 
 AddBuddyEnvironment AddBuddyEnvironment::Platform() {
   AddBuddyEnvironment environment;
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
-  environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
-  environment.isBlocked = [](DWORD uin) { return ContactUtil::IsBlocked(uin) != FALSE; };
-  environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
+  environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(LookUpService, uin); };
+  environment.isBlocked = [](DWORD uin) { return ContactUtil::IsBlocked(LookUpService, uin) != FALSE; };
+  environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(LookUpService, uin); };
   return environment;
 }
 

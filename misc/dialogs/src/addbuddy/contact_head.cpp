@@ -21,7 +21,7 @@ void DrawContactHead(const ServiceSource& lookUp, DWORD uin, CDC* dc, const CRec
   ComPtr<IBaseData> info;
   if (!dc || !infos || FAILED(infos->GetContactInfo(uin, 1, info.put())) || !info) return;
   const int head = BaseData::ReadWord(info.get(), u"wHeadIndex");
-  const QString picture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, head));
+  const QString picture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(lookUp, uin, head));
   DrawPicture(picture, dc, box.left, box.top, box.Width(), box.Height());
 }
 

@@ -44,14 +44,16 @@ const QString kErrorHint = u"错误提示"_s;
 
 FindEnvironment FindEnvironment::Platform() {
   FindEnvironment environment;
-  environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
+  environment.selfOnline = [] {
+    return ContactUtil::IsContactOnline(LookUpService, ContactUtil::GetSelfUin(LookUpService));
+  };
   environment.currentYear = CurrentYear;
   environment.runResults = [](CResultDlg& results) { (void)results.DoModal(); };
   environment.areas = AreaSource::RegionTable();
   environment.ownCity = [lookUp = environment.lookUp] {
     const auto infos = FindService<IContactInfoCore>(lookUp);
     ComPtr<IBaseData> own;
-    if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(), 3, own.put())) || !own) return DWORD(0);
+    if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(lookUp), 3, own.put())) || !own) return DWORD(0);
     return BaseData::ReadDword(own.get(), u"dwCity");
   };
   environment.hotStock = [] {

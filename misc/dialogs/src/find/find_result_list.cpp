@@ -27,12 +27,12 @@ using namespace Qt::StringLiterals;
 
 namespace sundrix::dialogs {
 
-FindRowActions PlatformRowActions() {
+FindRowActions PlatformRowActions(const ServiceSource& lookUp) {
   FindRowActions actions;
-  actions.selfUin = [] { return ContactUtil::GetSelfUin(); };
-  actions.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
-  actions.isGroupMember = [](DWORD group) { return GroupUtil::GetGroupMemberFlg(group) != FALSE; };
-  actions.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
+  actions.selfUin = [lookUp] { return ContactUtil::GetSelfUin(lookUp); };
+  actions.relationType = [lookUp](DWORD uin) { return ContactUtil::GetRelationType(lookUp, uin); };
+  actions.isGroupMember = [lookUp](DWORD group) { return GroupUtil::GetGroupMemberFlg(lookUp, group) != FALSE; };
+  actions.contactName = [lookUp](DWORD uin) { return ContactUtil::GetContactNameEx(lookUp, uin); };
   return actions;
 }
 
@@ -45,8 +45,8 @@ constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
 CRect Moved(const CRect& rect, int top) { return CRect(rect.left, rect.top + top, rect.right, rect.bottom + top); }
 
-void DrawHead(const QString& picture, CDC* dc, const CRect& head) {
-  if (picture == ContactUtil::GetGroupHeadFile(0))
+void DrawHead(const ServiceSource& lookUp, const QString& picture, CDC* dc, const CRect& head) {
+  if (picture == ContactUtil::GetGroupHeadFile(lookUp, 0))
     DrawTransparentBmp(picture, dc, head.left, head.top + 1, 40, 40);
   else
     DrawPicture(picture, dc, head.left, head.top + 1, 40, 40);
@@ -287,7 +287,7 @@ void CFindResultList::DrawItem(DRAWITEMSTRUCT* item) {
   if (m_groupRows) {
     if (index >= m_groups.size()) return;
     const FoundGroup& group = m_groups[index];
-    DrawHead(ContactUtil::GetGroupHeadFile(group.id), dc, head);
+    DrawHead(m_lookUp, ContactUtil::GetGroupHeadFile(m_lookUp, group.id), dc, head);
     title = u"%1(%2)"_s.arg(group.name, QString::number(group.id));
     actionText = u"申请加入"_s;
     secondLine = u"%1人|%2"_s.arg(group.members).arg(GroupUtil::GetGroupType(group.groupClass));
@@ -295,7 +295,7 @@ void CFindResultList::DrawItem(DRAWITEMSTRUCT* item) {
   } else {
     if (index >= m_contacts.size()) return;
     const FoundContact& contact = m_contacts[index];
-    DrawHead(ContactUtil::GetHeadFile2(contact.uin, int(contact.headIndex)), dc, head);
+    DrawHead(m_lookUp, ContactUtil::GetHeadFile2(m_lookUp, contact.uin, int(contact.headIndex)), dc, head);
     title = contact.name;
     actionText = u"加为好友"_s;
     secondLine = u"%1 %2岁 %3 "_s.arg(MiscUtilKernel::GetGenderText(contact.sex),

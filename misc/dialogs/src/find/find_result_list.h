@@ -60,8 +60,8 @@ struct FindRowActions {
   std::function<QString(DWORD)> contactName;
 };
 
-// The actions as the running program takes them.
-FindRowActions PlatformRowActions();
+// The actions as the running program takes them, over the helpers' look-up through `lookUp`.
+FindRowActions PlatformRowActions(const ServiceSource& lookUp);
 
 class ZV_TEST_API CFindResultList : public CListCtrl {
  public:

@@ -64,7 +64,7 @@ CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHo
       m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnInfo(code, reply); })),
       m_card(std::move(card)) {
   m_templateSize = {410, 170};
-  if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(), CursorPosition);
+  if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(m_lookUp), CursorPosition);
 }
 
 CRecommendGroupDlg::~CRecommendGroupDlg() {
@@ -142,8 +142,8 @@ void CRecommendGroupDlg::Paint(CDC* dc) {
       DrawGrid(kSelectedTop, kSelectedBottom, dc, picture.left, picture.top, picture.Width(), picture.Height());
     else if (i == m_hot)
       DrawGrid(kHotTop, kHotBottom, dc, picture.left, picture.top, picture.Width(), picture.Height());
-    const QString head = ContactUtil::GetGroupHeadFile(m_ids[size_t(i)]);
-    if (head == ContactUtil::GetGroupHeadFile(0))
+    const QString head = ContactUtil::GetGroupHeadFile(m_lookUp, m_ids[size_t(i)]);
+    if (head == ContactUtil::GetGroupHeadFile(m_lookUp, 0))
       DrawTransparentBmp(head, dc, picture.left, picture.top, 40, 40);
     else
       DrawPicture(head, dc, picture.left, picture.top, 40, 40);

@@ -72,7 +72,7 @@ void CHotInfoDlg::Fill(const GridGroup& group, int index) {
   m_owner = group.owner;
   m_ownerName = m_actions.contactName(group.owner);
   m_name = group.name;
-  m_picturePath = ContactUtil::GetGroupHeadFile(group.id);
+  m_picturePath = ContactUtil::GetGroupHeadFile(m_lookUp, group.id);
   m_introduction = group.introduction;
   if (m_nameLabel.GetSafeHwnd()) m_nameLabel.SetWindowText(m_name);
   if (m_hWnd) Invalidate();
@@ -91,7 +91,7 @@ void CHotInfoDlg::OnPaint(CDC& dc) {
   dc.LineTo(client.left, client.top);
   dc.SelectObject(previousPen);
   if (!m_picturePath.isEmpty()) {
-    if (m_picturePath == ContactUtil::GetGroupHeadFile(0))
+    if (m_picturePath == ContactUtil::GetGroupHeadFile(m_lookUp, 0))
       DrawTransparentBmp(m_picturePath, &dc, m_picture.left, m_picture.top, kPictureSize, kPictureSize);
     else
       DrawPicture(m_picturePath, &dc, m_picture.left, m_picture.top, kPictureSize, kPictureSize);

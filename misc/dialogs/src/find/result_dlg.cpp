@@ -36,7 +36,7 @@ ComPtr<IBaseData> ElementAt(IBaseArray* array, UINT index) {
 
 }  // namespace
 
-CResultDlg::CResultDlg(ServiceSource lookUp) : CResultDlg(std::move(lookUp), PlatformRowActions()) {}
+CResultDlg::CResultDlg(ServiceSource lookUp) : CResultDlg(lookUp, PlatformRowActions(lookUp)) {}
 
 CResultDlg::CResultDlg(ServiceSource lookUp, const FindRowActions& actions)
     : CCommonDlg(kResultTemplate, nullptr),

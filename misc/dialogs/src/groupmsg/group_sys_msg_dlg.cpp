@@ -203,9 +203,9 @@ LRESULT CGoupSysMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       return port::ui::AfterBase(CSelfDeletingDlg::WindowProc(message, wParam, lParam), [&] {
-        const QString head = ContactUtil::GetGroupHeadFile(m_groupId);
+        const QString head = ContactUtil::GetGroupHeadFile(m_lookUp, m_groupId);
         const QString picture =
-            head == ContactUtil::GetGroupHeadFile(0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
+            head == ContactUtil::GetGroupHeadFile(m_lookUp, 0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
         DrawPicture(picture, reinterpret_cast<CDC*>(wParam), 50, 40, 40, 40);
       });
     case WM_TIMER:

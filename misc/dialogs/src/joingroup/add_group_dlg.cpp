@@ -131,8 +131,8 @@ LRESULT CAddGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
         auto* dc = reinterpret_cast<CDC*>(wParam);
-        const QString picture = ContactUtil::GetGroupHeadFile(m_groupId);
-        if (picture == ContactUtil::GetGroupHeadFile(0))
+        const QString picture = ContactUtil::GetGroupHeadFile(m_lookUp, m_groupId);
+        if (picture == ContactUtil::GetGroupHeadFile(m_lookUp, 0))
           DrawTransparentBmp(picture, dc, kGroupPicture.left, kGroupPicture.top, kGroupPicture.Width(),
                              kGroupPicture.Height());
         else

@@ -13,7 +13,7 @@ constexpr UINT kPageWatchPeriodMs = 200;
 
 SettingsEnvironment SettingsEnvironment::Platform() {
   SettingsEnvironment environment;
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
   environment.areaName = MiscUtilKernel::GetAreaName;
   environment.subAreas = [](DWORD parent) {
     ComPtr<IBaseArray> areas;

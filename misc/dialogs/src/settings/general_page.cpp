@@ -279,7 +279,8 @@ void CGeneralDlg::ShowHeadPicture() {
   ComPtr<IBaseData> own;
   if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 1, own.put())) || !own) return;
   const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
-  m_head.SetPicture(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(SelfUin(), headIndex)));
+  m_head.SetPicture(
+      StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_env.lookUp, SelfUin(), headIndex)));
 }
 
 bool CGeneralDlg::UpdateProfile() {

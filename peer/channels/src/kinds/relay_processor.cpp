@@ -11,7 +11,7 @@ using peerway::RoomCmd::kServerFault;
 using peerway::RoomCmd::kServerPush;
 
 void CLongCnnSvrRelayProcessor::Process(peerway::CRelayRoomCodec& codec, WORD subCmd, Result& result) const {
-  const DWORD targetUin = codec.room().targetUin;
+  const DWORD targetUin = codec.RoomData().targetUin;
   if (subCmd == kServerPush) {
     WORD contentType = 0;
     DWORD roomId = 0;

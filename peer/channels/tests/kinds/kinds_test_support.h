@@ -151,9 +151,9 @@ inline QByteArray RelayedData(const QByteArray& packet) {
 inline std::unique_ptr<peerway::CRelayRoomCodec> RoomCodec() {
   auto codec = std::make_unique<peerway::CRelayRoomCodec>();
   if (!codec->Init(SignedInServices(kOwnUin))) return nullptr;
-  codec->room().targetUin = kPeerUin;
-  codec->room().roomId = kRoomId;
-  codec->room().sessionKey = CBuffer(QByteArray(16, '\0').constData(), 16);
+  codec->RoomData().targetUin = kPeerUin;
+  codec->RoomData().roomId = kRoomId;
+  codec->RoomData().sessionKey = CBuffer(QByteArray(16, '\0').constData(), 16);
   return codec;
 }
 

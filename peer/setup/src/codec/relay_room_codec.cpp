@@ -38,7 +38,7 @@ ComPtr<IBaseData> CRelayRoomCodec::NewBody(bool withRoomId) {
   return body;
 }
 
-bool CRelayRoomCodec::build(WORD subCmd, IBaseData* body, CBuffer& packet) {
+bool CRelayRoomCodec::Build(WORD subCmd, IBaseData* body, CBuffer& packet) {
   if (!m_packets || !body) return false;
   ComPtr<IProtocolParseBase> coder;
   const RoomBody kind = subCmd == RoomCmd::kApplyRoom  ? RoomBody::ApplyRoom
@@ -57,12 +57,12 @@ bool CRelayRoomCodec::BuildApplyRoom(CBuffer& packet) {
   body->SetWord(u"wAppType", m_room.appType);
   body->SetDword(u"dwPeerIp", m_room.peerAddress);
   body->SetWord(u"wFriendVer", m_room.peerVersion);
-  return build(RoomCmd::kApplyRoom, body.get(), packet);
+  return Build(RoomCmd::kApplyRoom, body.get(), packet);
 }
 
 bool CRelayRoomCodec::BuildOpenRoom(CBuffer& packet) {
   const ComPtr<IBaseData> body = NewBody(true);
-  return body && build(RoomCmd::kOpenRoom, body.get(), packet);
+  return body && Build(RoomCmd::kOpenRoom, body.get(), packet);
 }
 
 bool CRelayRoomCodec::BuildContent(const BYTE* data, DWORD length, CBuffer& packet) {
@@ -76,7 +76,7 @@ bool CRelayRoomCodec::BuildContent(const BYTE* data, DWORD length, CBuffer& pack
   if (!content.Append(data, length)) return false;
   body->SetWord(u"wContetType", RoomCmd::kRelayContent);
   body->SetMem(u"bufContent", content.GetBuffer());
-  return build(RoomCmd::kContent, body.get(), packet);
+  return Build(RoomCmd::kContent, body.get(), packet);
 }
 
 bool CRelayRoomCodec::SplitPacket(const BYTE* bytes, DWORD length, WORD& subCmd, WORD& seq) {

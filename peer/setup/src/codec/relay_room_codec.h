@@ -39,7 +39,7 @@ class ZV_TEST_API CRelayRoomCodec {
 
   // False when the own Uin is 0.
   [[nodiscard]] bool Init(const ServiceSource& services = PlatformService);
-  Room& room() { return m_room; }
+  Room& RoomData() { return m_room; }
 
   [[nodiscard]] bool BuildApplyRoom(CBuffer& packet);
   [[nodiscard]] bool BuildOpenRoom(CBuffer& packet);
@@ -57,7 +57,7 @@ class ZV_TEST_API CRelayRoomCodec {
   [[nodiscard]] bool ReadContent(CBuffer& data);
 
  private:
-  bool build(WORD subCmd, IBaseData* body, CBuffer& packet);
+  bool Build(WORD subCmd, IBaseData* body, CBuffer& packet);
   bool ReadBody(RoomBody kind, IBaseData** body);
   ComPtr<IBaseData> NewBody(bool withRoomId);
 

@@ -49,7 +49,7 @@ bool CRelayRoomConnector::PrepareCodec(DWORD peerAddress, WORD appType, WORD tar
       return false;
     }
   }
-  peerway::CRelayRoomCodec::Room& room = m_codec->room();
+  peerway::CRelayRoomCodec::Room& room = m_codec->RoomData();
   room.targetUin = m_targetUin;
   room.peerAddress = peerAddress;
   room.appType = appType;

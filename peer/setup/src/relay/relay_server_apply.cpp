@@ -106,7 +106,7 @@ void CRelayServerApply::OnRoomAnswer() {
     TryNextServer();
     return;
   }
-  m_codec->room().roomId = roomId;
+  m_codec->RoomData().roomId = roomId;
   // The room's address is not in the answer: the line shows it empty.
   Log(u"Apply Room Sucess,dwRoomIP[%s] wRoomPort[%d] dwRoomNo[%u],TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]",
       u"0.0.0.0", 0, roomId, m_targetUin, m_sessionId, int(m_active), int(m_kind));
@@ -115,7 +115,7 @@ void CRelayServerApply::OnRoomAnswer() {
 }
 
 void CRelayServerApply::NotifyPeer() {
-  peerway::CRelayRoomCodec::Room& room = m_codec->room();
+  peerway::CRelayRoomCodec::Room& room = m_codec->RoomData();
   // A server named by host is told to the peer by the address the connection reached.
   DWORD serverIp = UtilNetWorkHelper::StringToIP(m_server.ip);
   if (serverIp == 0 || serverIp == DWORD(-1)) serverIp = UtilNetWorkHelper::StringToIP(ServerAddressText());

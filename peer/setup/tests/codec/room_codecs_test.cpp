@@ -34,7 +34,7 @@ class RelayRoomCodecTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_codec.Init(testing_stubs::SignedInServices(kOwnUin)));
-    CRelayRoomCodec::Room& room = m_codec.room();
+    CRelayRoomCodec::Room& room = m_codec.RoomData();
     room.targetUin = kPeerUin;
     room.peerAddress = 0x0A0B0C0D;
     room.appType = 2;

@@ -15,9 +15,9 @@ namespace peerway {
 CStreamEndpoint::CStreamEndpoint(StreamEnd end)
     : m_end(end),
       m_connectionSink(CLongCnnSinkAdapter<CStreamEndpoint>::create(
-          this,
-          CLongCnnSinkAdapter<CStreamEndpoint>::Methods{&CStreamEndpoint::onClosed, &CStreamEndpoint::onData,
-                                                        &CStreamEndpoint::onEvent, &CStreamEndpoint::onHandShake})),
+          this, CLongCnnSinkAdapter<CStreamEndpoint>::Methods{&CStreamEndpoint::OnConnectionClosed,
+                                                              &CStreamEndpoint::OnData, &CStreamEndpoint::OnEvent,
+                                                              &CStreamEndpoint::OnConnectionHandShake})),
       m_frames(*this, end) {}
 
 CStreamEndpoint::~CStreamEndpoint() {
@@ -91,25 +91,25 @@ void CStreamEndpoint::EndCancelledByPeer(IBaseData* info, const char16_t* cancel
   End(StreamEndReason::kCancelled);
 }
 
-HRESULT CStreamEndpoint::onClosed(ILongConnection*, DWORD reason) {
+HRESULT CStreamEndpoint::OnConnectionClosed(ILongConnection*, DWORD reason) {
   const ComPtr<IUnknown> alive(Identity());
   OnClosed(reason);
   return S_OK;
 }
 
-HRESULT CStreamEndpoint::onEvent(ILongConnection*, DWORD event, IBaseData*) {
+HRESULT CStreamEndpoint::OnEvent(ILongConnection*, DWORD event, IBaseData*) {
   const ComPtr<IUnknown> alive(Identity());
   OnConnection(event);
   return S_OK;
 }
 
-HRESULT CStreamEndpoint::onHandShake(ILongConnection*, DWORD event, IBaseData* info) {
+HRESULT CStreamEndpoint::OnConnectionHandShake(ILongConnection*, DWORD event, IBaseData* info) {
   const ComPtr<IUnknown> alive(Identity());
   OnHandShake(event, info);
   return S_OK;
 }
 
-HRESULT CStreamEndpoint::onData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
+HRESULT CStreamEndpoint::OnData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
   if (!header || !data || !length) return E_INVALIDARG;
   const ComPtr<IUnknown> alive(Identity());
   WORD command = 0;
@@ -117,11 +117,11 @@ HRESULT CStreamEndpoint::onData(ILongConnection*, IBaseData* header, const BYTE*
   if (command == kUnreliableRawMessage)
     m_frames.OnPayloadPacket(data, length);
   else if (command == CMD_LT_RAW_MSG)
-    onCommand(data, length);
+    OnCommand(data, length);
   return S_OK;
 }
 
-void CStreamEndpoint::onCommand(const BYTE* data, DWORD length) {
+void CStreamEndpoint::OnCommand(const BYTE* data, DWORD length) {
   StreamCommandPacket command;
   if (!DecodeStreamCommand(data, length, command)) return;
   switch (ClassifyStreamCommand(command.command)) {

@@ -76,18 +76,18 @@ class CStreamEndpoint : private StreamHost {
   // The agreement on the packet size, made on first use.
   CStreamSizeAgreement& Agreement();
 
-  ILongConnection* connection() const { return m_connection.get(); }
+  ILongConnection* Connection() const { return m_connection.get(); }
   int m_runState = StreamRunState::kInitial;
   DWORD m_endReason = 0;
   DWORD m_targetUin = 0;
   DWORD m_sessionId = 0;
 
  private:
-  HRESULT onClosed(ILongConnection* connection, DWORD reason);
-  HRESULT onData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
-  HRESULT onEvent(ILongConnection* connection, DWORD event, IBaseData* info);
-  HRESULT onHandShake(ILongConnection* connection, DWORD event, IBaseData* info);
-  void onCommand(const BYTE* data, DWORD length);
+  HRESULT OnConnectionClosed(ILongConnection* connection, DWORD reason);
+  HRESULT OnData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
+  HRESULT OnEvent(ILongConnection* connection, DWORD event, IBaseData* info);
+  HRESULT OnConnectionHandShake(ILongConnection* connection, DWORD event, IBaseData* info);
+  void OnCommand(const BYTE* data, DWORD length);
 
   HRESULT SendStreamPacket(IBaseData* sendInfo, const BYTE* data, DWORD length) override;
   void OnStreamEvent(DWORD code, DWORD peerUin, DWORD reason, IBaseData* data) override;

@@ -24,7 +24,7 @@ HRESULT CStreamReceiver::Accept() {
                    m_sessionId);
   m_runState = StreamRunState::kAccepting;
   ComPtr<IBaseData> acceptData;
-  if (connection() && BaseData::CreateData(acceptData.put()) && SUCCEEDED(connection()->Accept(0, acceptData.get())))
+  if (Connection() && BaseData::CreateData(acceptData.put()) && SUCCEEDED(Connection()->Accept(0, acceptData.get())))
     m_runState = StreamRunState::kAccepted;
   return S_OK;
 }
@@ -44,7 +44,7 @@ HRESULT CStreamReceiver::Refuse() {
                    m_sessionId);
   m_endReason = StreamEndReason::kEndedHere;
   m_runState = StreamRunState::kEnded;
-  if (connection()) (void)connection()->Refuse(nullptr);
+  if (Connection()) (void)Connection()->Refuse(nullptr);
   DropConnection();
   return S_OK;
 }
@@ -55,7 +55,7 @@ HRESULT CStreamReceiver::Cancel() {
   if (m_runState == StreamRunState::kEnded) return S_OK;
   m_runState = StreamRunState::kEnded;
   m_endReason = StreamEndReason::kEndedHere;
-  if (connection()) (void)connection()->Cancel(nullptr);
+  if (Connection()) (void)Connection()->Cancel(nullptr);
   DropConnection();
   return S_OK;
 }

@@ -150,7 +150,7 @@ void CStreamSender::OnConnection(DWORD event) {
 
 void CStreamSender::StartAgreement() {
   ComPtr<ILongConnectionConfig> config;
-  if (!connection() || FAILED(connection()->GetConfig(config.put())) || !config) return;
+  if (!Connection() || FAILED(Connection()->GetConfig(config.put())) || !config) return;
   int netType = -1;
   if (FAILED(config->GetNetType(&netType))) netType = -1;
   const ComPtr<INetworkEnv> environment = FindService<INetworkEnv>(m_services);

@@ -31,8 +31,8 @@ void SetFreeSpaceQuery(FreeSpaceQuery query) { g_freeSpace = query; }
 
 CFileReceiver::CFileReceiver()
     : m_connectionSink(CLongCnnSinkAdapter<CFileReceiver>::create(
-          this, CLongCnnSinkAdapter<CFileReceiver>::Methods{nullptr, &CFileReceiver::onRecvData,
-                                                            &CFileReceiver::onConnectionEvent, nullptr})) {}
+          this, CLongCnnSinkAdapter<CFileReceiver>::Methods{nullptr, &CFileReceiver::OnRecvData,
+                                                            &CFileReceiver::OnConnectionEvent, nullptr})) {}
 
 CFileReceiver::~CFileReceiver() {
   m_tool.reset();
@@ -75,7 +75,7 @@ HRESULT CFileReceiver::Accept(BSTR folderText, BSTR pathText, DWORD* reason, BST
     if (!pathFolder.isEmpty() && !StorageBase::Dir::IsDirExist(pathFolder))
       (void)StorageBase::Dir::CreateDir(pathFolder);
   }
-  const DWORD size = fileSize();
+  const DWORD size = FileSize();
   QString chosen = path.isEmpty() ? folder + m_offerName : path;
   DWORD received = 0;
   QString finalName;
@@ -141,11 +141,11 @@ void CFileReceiver::CreateTool() {
   if (tool->Init(this, config.get())) m_tool = std::move(tool);
 }
 
-DWORD CFileReceiver::fileSize() const { return m_tool ? m_tool->GetFileSize() : m_offerSize; }
+DWORD CFileReceiver::FileSize() const { return m_tool ? m_tool->GetFileSize() : m_offerSize; }
 
 HRESULT CFileReceiver::GetFileSize(DWORD* size) {
   if (!size) return E_INVALIDARG;
-  *size = fileSize();
+  *size = FileSize();
   return S_OK;
 }
 
@@ -160,12 +160,12 @@ HRESULT CFileReceiver::Pause() { return m_tool ? m_tool->Pause() : E_FAIL; }
 
 HRESULT CFileReceiver::Resume() { return m_tool ? m_tool->Resume() : E_FAIL; }
 
-HRESULT CFileReceiver::onRecvData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
+HRESULT CFileReceiver::OnRecvData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
   const ComPtr<CFileReceiver> self(this);  // a sink may let go of the receiver
   return m_tool ? m_tool->OnRecv(header, data, length) : E_FAIL;
 }
 
-HRESULT CFileReceiver::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*) {
+HRESULT CFileReceiver::OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*) {
   const ComPtr<CFileReceiver> self(this);  // a sink may let go of the receiver
   switch (event) {
     case LongCnnEvent::kConnected:

@@ -53,9 +53,9 @@ class ZV_TEST_API CFileReceiver : public ComObject<CFileReceiver, SingleThreadCo
 
   // The tool, once the connection has a channel.
   void CreateTool();
-  DWORD fileSize() const;
-  HRESULT onRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
-  HRESULT onConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info);
+  DWORD FileSize() const;
+  HRESULT OnRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
+  HRESULT OnConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info);
 
   bool SendFilePacket(BYTE type, const QByteArray& packet) override;
   void OnFileOffered(const QString& name, DWORD fileSize, bool resumable, DWORD resumableLength) override;

@@ -26,7 +26,7 @@ UINT64 NowSeconds() { return GetTickCount() / 1000; }
 }  // namespace
 
 CFileReceiverTool::CFileReceiverTool()
-    : m_timer(CTimerAdapter<CFileReceiverTool>::create(this, &CFileReceiverTool::onTimer)) {}
+    : m_timer(CTimerAdapter<CFileReceiverTool>::create(this, &CFileReceiverTool::OnTimer)) {}
 
 CFileReceiverTool::~CFileReceiverTool() {
   m_timer->Detach();
@@ -45,7 +45,7 @@ HRESULT CFileReceiverTool::Accept(const QString& name, DWORD fileSize, const QSt
 
 HRESULT CFileReceiverTool::Pause() {
   if (State() == ReceiveState::kReceiving) {
-    (void)send(PT_CONTROL, EncodeControl(m_cookie, kControlPause));
+    (void)Send(PT_CONTROL, EncodeControl(m_cookie, kControlPause));
     SetState(ReceiveState::kPaused);
   }
   return S_OK;
@@ -53,7 +53,7 @@ HRESULT CFileReceiverTool::Pause() {
 
 HRESULT CFileReceiverTool::Resume() {
   if (State() == ReceiveState::kPaused) {
-    (void)send(PT_CONTROL, EncodeControl(m_cookie, kControlResume));
+    (void)Send(PT_CONTROL, EncodeControl(m_cookie, kControlResume));
     SetState(ReceiveState::kReceiving);
   }
   return S_OK;
@@ -62,7 +62,7 @@ HRESULT CFileReceiverTool::Resume() {
 void CFileReceiverTool::OnChannelReady() {
   m_controls = CReceivedControlOrder();
   int type = -1;
-  if (SUCCEEDED(config()->GetProtocolType(&type))) m_protocolType = type;
+  if (SUCCEEDED(Config()->GetProtocolType(&type))) m_protocolType = type;
 }
 
 void CFileReceiverTool::Finish(DWORD result) {
@@ -83,7 +83,7 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
     return S_OK;
   }
   if (head.type == PT_SHAKE) {
-    onOffer(head, data, length);
+    OnOffer(head, data, length);
     return S_OK;
   }
   if (m_cookie == 0 || head.cookie != m_cookie) return S_OK;
@@ -95,7 +95,7 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
       OnTail(data, length);
       break;
     case PT_CONTROL:
-      onControl(seq, data, length);
+      OnControl(seq, data, length);
       break;
     default:
       break;
@@ -114,10 +114,10 @@ void CFileReceiverTool::OnSizeConfirm(const FilePacketHead& head, const BYTE* da
                      size, kLargeChunkSize, kMediumChunkSize, kSmallChunkSize);
     return;
   }
-  (void)send(PT_RE_SIZE_CONFIRM, reply);
+  (void)Send(PT_RE_SIZE_CONFIRM, reply);
 }
 
-void CFileReceiverTool::onOffer(const FilePacketHead& head, const BYTE* data, DWORD length) {
+void CFileReceiverTool::OnOffer(const FilePacketHead& head, const BYTE* data, DWORD length) {
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_SHAKE");
   FileOffer offer;
   if (!DecodeOffer(data, length, offer)) return;
@@ -138,36 +138,36 @@ void CFileReceiverTool::onOffer(const FilePacketHead& head, const BYTE* data, DW
   DWORD fileSize = 0;
   QString folder;
   QString path;
-  if (owner()->TakePendingAcceptance(name, fileSize, folder, path)) {
+  if (Owner()->TakePendingAcceptance(name, fileSize, folder, path)) {
     DWORD reason = FileAcceptReason::kSuccess;
     if (FAILED(Accept(name, fileSize, folder, path, &reason))) Finish(reason);
     return;
   }
-  owner()->OnFileOffered(offer.fileName, offer.fileSize, resumable, resumable ? resumableLength : 0);
+  Owner()->OnFileOffered(offer.fileName, offer.fileSize, resumable, resumable ? resumableLength : 0);
 }
 
 void CFileReceiverTool::AnswerOffer() {
-  if (!writer()->SetFileInfo(m_offer.fileSize, m_offer.chunkSize, m_offer.chunkCount)) {
+  if (!Writer()->SetFileInfo(m_offer.fileSize, m_offer.chunkSize, m_offer.chunkCount)) {
     Finish(FileTransferResult::kFileError);
     return;
   }
-  const DWORD start = writer()->WholeChunks();
+  const DWORD start = Writer()->WholeChunks();
   StartProgress(start * m_offer.chunkSize);
   m_lastAck.clear();
-  (void)send(PT_RE_SHAKE, EncodeOfferReply(m_cookie, {m_offer.chunkSize, start}));
+  (void)Send(PT_RE_SHAKE, EncodeOfferReply(m_cookie, {m_offer.chunkSize, start}));
   SetState(ReceiveState::kReceiving);
   (void)Timer::KillTimer(m_timer.get(), kAckRepeatTimerId);
   if (m_protocolType == 0) (void)Timer::SetTimer(kAckRepeatMs, m_timer.get(), kAckRepeatTimerId);
 }
 
 bool CFileReceiverTool::IsTransferring() const {
-  return writer() && (State() == ReceiveState::kReceiving || State() == ReceiveState::kPaused);
+  return Writer() && (State() == ReceiveState::kReceiving || State() == ReceiveState::kPaused);
 }
 
 void CFileReceiverTool::OnChunk(const BYTE* data, DWORD length) {
   FileChunk chunk;
-  if (!IsTransferring() || !DecodeChunk(data, length, chunk) || chunk.length != writer()->ChunkSize()) return;
-  switch (writer()->AddData(chunk.index, chunk.bytes, chunk.length)) {
+  if (!IsTransferring() || !DecodeChunk(data, length, chunk) || chunk.length != Writer()->ChunkSize()) return;
+  switch (Writer()->AddData(chunk.index, chunk.bytes, chunk.length)) {
     case CFileWriter::Take::kTaken:
       ReportProgress(false);
       break;
@@ -177,23 +177,23 @@ void CFileReceiverTool::OnChunk(const BYTE* data, DWORD length) {
     case CFileWriter::Take::kIgnored:
       break;
   }
-  const FileChunkAck ack{writer()->ChunkSize(), chunk.index, RunEndBefore(writer()->Received(), chunk.index)};
+  const FileChunkAck ack{Writer()->ChunkSize(), chunk.index, RunEndBefore(Writer()->Received(), chunk.index)};
   m_lastAck = EncodeChunkAck(m_cookie, ack);
-  (void)send(PT_RE_DATA, m_lastAck);
+  (void)Send(PT_RE_DATA, m_lastAck);
 }
 
 void CFileReceiverTool::OnTail(const BYTE* data, DWORD length) {
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_OVER");
   FileTail tail;
   if (!IsTransferring() || !DecodeTail(data, length, tail) || tail.length != length - kOverPacketHeadSize ||
-      tail.index != writer()->ChunkCount())
+      tail.index != Writer()->ChunkCount())
     return;
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"收到文件最后一个包: TargetUin[%u] SID[%u]", TargetUin(),
                    SessionId());
-  switch (writer()->AddOver(tail.index, tail.bytes, tail.length)) {
+  switch (Writer()->AddOver(tail.index, tail.bytes, tail.length)) {
     case CFileWriter::Take::kTaken:
       // Acknowledged only now: the sender counts the file delivered once it hears this.
-      (void)send(PT_RE_OVER, EncodeTailReply(m_cookie));
+      (void)Send(PT_RE_OVER, EncodeTailReply(m_cookie));
       ReportProgress(true);
       Finish(FileTransferResult::kSuccess);
       break;
@@ -207,7 +207,7 @@ void CFileReceiverTool::OnTail(const BYTE* data, DWORD length) {
   }
 }
 
-void CFileReceiverTool::onControl(WORD seq, const BYTE* data, DWORD length) {
+void CFileReceiverTool::OnControl(WORD seq, const BYTE* data, DWORD length) {
   ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_CONTROL");
   BYTE code = 0;
   if (!DecodeControl(data, length, code)) return;
@@ -221,20 +221,20 @@ void CFileReceiverTool::onControl(WORD seq, const BYTE* data, DWORD length) {
   m_controls.Applied(seq, now);
   if (code == kControlPause && State() == ReceiveState::kReceiving) {
     SetState(ReceiveState::kPaused);
-    owner()->OnTransferPaused();
+    Owner()->OnTransferPaused();
   } else if (code == kControlResume && State() == ReceiveState::kPaused) {
     SetState(ReceiveState::kReceiving);
-    owner()->OnTransferResumed();
+    Owner()->OnTransferResumed();
   }
 }
 
-bool CFileReceiverTool::send(FilePacketType type, const QByteArray& packet) {
-  return owner()->SendFilePacket(type, packet);
+bool CFileReceiverTool::Send(FilePacketType type, const QByteArray& packet) {
+  return Owner()->SendFilePacket(type, packet);
 }
 
-void CFileReceiverTool::onTimer(UINT id) {
+void CFileReceiverTool::OnTimer(UINT id) {
   if (id == kAckRepeatTimerId && !m_lastAck.isEmpty() && State() != ReceiveState::kFinished)
-    (void)send(PT_RE_DATA, m_lastAck);
+    (void)Send(PT_RE_DATA, m_lastAck);
 }
 
 }  // namespace peerway

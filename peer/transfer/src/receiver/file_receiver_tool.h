@@ -34,15 +34,15 @@ class ZV_TEST_API CFileReceiverTool final : public CFileReceiverToolBase {
 
  private:
   void OnSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length);
-  void onOffer(const FilePacketHead& head, const BYTE* data, DWORD length);
+  void OnOffer(const FilePacketHead& head, const BYTE* data, DWORD length);
   void OnChunk(const BYTE* data, DWORD length);
   void OnTail(const BYTE* data, DWORD length);
-  void onControl(WORD seq, const BYTE* data, DWORD length);
+  void OnControl(WORD seq, const BYTE* data, DWORD length);
   // The offer's answer: the writer takes its chunking and PT_RE_SHAKE names the start.
   void AnswerOffer();
   bool IsTransferring() const;
-  bool send(FilePacketType type, const QByteArray& packet);
-  void onTimer(UINT id);
+  bool Send(FilePacketType type, const QByteArray& packet);
+  void OnTimer(UINT id);
 
   DWORD m_cookie = 0;  // 0 until the first offer
   FileOffer m_offer;

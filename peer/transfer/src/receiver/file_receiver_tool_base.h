@@ -77,9 +77,9 @@ class ZV_TEST_API CFileReceiverToolBase {
   void FinishTransfer(DWORD result);
   void SetState(ReceiveState state) { m_state = state; }
 
-  FileReceiverToolOwner* owner() const { return m_owner; }
-  CFileWriter* writer() const { return m_writer.get(); }
-  ILongConnectionConfig* config() const { return m_config.get(); }
+  FileReceiverToolOwner* Owner() const { return m_owner; }
+  CFileWriter* Writer() const { return m_writer.get(); }
+  ILongConnectionConfig* Config() const { return m_config.get(); }
   DWORD SessionId() const { return m_sessionId; }
   DWORD TargetUin() const { return m_targetUin; }
 

@@ -64,7 +64,7 @@ CFileWriter::Take CFileWriter::AddData(DWORD index, const BYTE* bytes, DWORD len
     m_waiting.emplace(index, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
     return Take::kTaken;
   }
-  if (!write(bytes, length)) return Take::kWriteFailed;
+  if (!Write(bytes, length)) return Take::kWriteFailed;
   ++m_nextIndex;
   return WriteWaiting() ? Take::kTaken : Take::kWriteFailed;
 }
@@ -73,7 +73,7 @@ bool CFileWriter::WriteWaiting() {
   for (auto next = m_waiting.find(m_nextIndex); next != m_waiting.end(); next = m_waiting.find(m_nextIndex)) {
     const QByteArray chunk = std::move(next->second);
     m_waiting.erase(next);
-    if (!write(reinterpret_cast<const BYTE*>(chunk.constData()), DWORD(chunk.size()))) return false;
+    if (!Write(reinterpret_cast<const BYTE*>(chunk.constData()), DWORD(chunk.size()))) return false;
     ++m_nextIndex;
   }
   return true;
@@ -93,7 +93,7 @@ CFileWriter::Take CFileWriter::AddOver(DWORD index, const BYTE* bytes, DWORD len
   }
   if (length == 0) return Take::kTaken;
   if (!m_file || !bytes) return Take::kWriteFailed;
-  return write(bytes, length) ? Take::kTaken : Take::kWriteFailed;
+  return Write(bytes, length) ? Take::kTaken : Take::kWriteFailed;
 }
 
 std::optional<DWORD> CFileWriter::ReceivedCount() const {
@@ -122,7 +122,7 @@ bool CFileWriter::Finish(const QString& finalName, QString& finalPath) {
   return true;
 }
 
-bool CFileWriter::write(const BYTE* bytes, DWORD length) {
+bool CFileWriter::Write(const BYTE* bytes, DWORD length) {
   if (!m_block.SetData(bytes, length) || FAILED(m_file->Write(m_block.PeekBuffer()))) return false;
   m_length += length;
   return true;

@@ -58,7 +58,7 @@ class ZV_TEST_API CFileWriter {
   [[nodiscard]] bool Finish(const QString& finalName, QString& finalPath);
 
  private:
-  bool write(const BYTE* bytes, DWORD length);
+  bool Write(const BYTE* bytes, DWORD length);
   // Writes the chunks that waited for the one just written.
   bool WriteWaiting();
 

@@ -78,7 +78,7 @@ bool CFileReader::SetChunkSize(DWORD chunkSize) {
   return true;
 }
 
-ComPtr<IBuffer> CFileReader::readAt(UINT64 offset, DWORD length) {
+ComPtr<IBuffer> CFileReader::ReadAt(UINT64 offset, DWORD length) {
   LONGLONG position = 0;
   ComPtr<IBuffer> bytes;
   if (!m_file || FAILED(m_file->Seek64(DWORD(offset), LONG(offset >> 32), 0, &position)) ||
@@ -94,7 +94,7 @@ bool CFileReader::ReadChunk(DWORD index, BYTE* destination, DWORD& length) {
   if (index == m_chunkCount) {
     const DWORD tail = m_fileSize - m_chunkCount * m_chunkSize;
     if (tail == 0) return true;
-    const ComPtr<IBuffer> bytes = readAt(offset, tail);
+    const ComPtr<IBuffer> bytes = ReadAt(offset, tail);
     if (BufferSize(bytes.get()) != tail) return false;
     std::memcpy(destination, BufferData(bytes.get()), tail);
     length = tail;
@@ -103,12 +103,12 @@ bool CFileReader::ReadChunk(DWORD index, BYTE* destination, DWORD& length) {
   if (m_aheadFirst != kNoChunk && index >= m_aheadFirst && index <= m_aheadLast) {
     std::memcpy(destination, BufferData(m_readAhead.get()) + UINT64(index - m_aheadFirst) * m_chunkSize, m_chunkSize);
   } else if (index < m_highestServed) {
-    const ComPtr<IBuffer> bytes = readAt(offset, m_chunkSize);
+    const ComPtr<IBuffer> bytes = ReadAt(offset, m_chunkSize);
     if (BufferSize(bytes.get()) != m_chunkSize) return false;
     std::memcpy(destination, BufferData(bytes.get()), m_chunkSize);
   } else {
     m_aheadFirst = m_aheadLast = kNoChunk;
-    m_readAhead = readAt(offset, kReadAheadSize);
+    m_readAhead = ReadAt(offset, kReadAheadSize);
     const DWORD read = BufferSize(m_readAhead.get());
     // A short read must end exactly at the end of the file, and hold the chunk asked for.
     if ((read != kReadAheadSize && offset + read != m_fileSize) || read < m_chunkSize) {

@@ -48,7 +48,7 @@ class CFileReader {
 
  private:
   // Up to `length` bytes from `offset`; null when seeking or reading failed.
-  ComPtr<IBuffer> readAt(UINT64 offset, DWORD length);
+  ComPtr<IBuffer> ReadAt(UINT64 offset, DWORD length);
 
   QString m_path;
   DWORD m_cookie = 0;

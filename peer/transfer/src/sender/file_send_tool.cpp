@@ -20,7 +20,7 @@ void CFileSendToolBase::Retire() {
   m_state = SendToolState::kStopped;
 }
 
-DWORD CFileSendToolBase::cookie() const { return m_reader ? m_reader->Cookie() : 0; }
+DWORD CFileSendToolBase::Cookie() const { return m_reader ? m_reader->Cookie() : 0; }
 
 bool CFileSendToolBase::DecodeOwnHead(const FileMessage& message, FilePacketHead& head) const {
   return m_owner && m_reader && DecodeFilePacketHead(message.data, message.length, head) &&
@@ -46,7 +46,7 @@ bool CFileSendToolBase::OnRecv(const FileMessage& message) {
       OnTailReply();
       break;
     case PT_CONTROL:
-      onControl(message);
+      OnControl(message);
       break;
     default:
       break;
@@ -66,7 +66,7 @@ void CFileSendToolBase::OnSizeConfirmReply(const FileMessage& message) {
   (void)SendShake();
 }
 
-bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, FileEnd end) {
+bool CFileSendToolBase::Send(FilePacketType type, const QByteArray& packet, FileEnd end) {
   if (!m_owner || packet.isEmpty()) return false;
   const SendInfo carriage = FilePacketCarrier(type, end);
   if (carriage.bNeedReply)
@@ -74,17 +74,17 @@ bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, File
   return m_owner->SendPacket(carriage, packet);
 }
 
-bool CFileSendToolBase::sendControl(FileControlCode code) {
+bool CFileSendToolBase::SendControl(FileControlCode code) {
   if (!m_owner || !m_reader) return false;
-  return send(PT_CONTROL, EncodeControl(cookie(), code), m_end);
+  return Send(PT_CONTROL, EncodeControl(Cookie(), code), m_end);
 }
 
 bool CFileSendToolBase::SendSizeConfirm(bool probe) {
   if (!m_owner || !m_reader) return false;
   QByteArray packet;
-  if (!EncodeSizeConfirm(cookie(), m_chunkSize, probe, packet)) return false;
+  if (!EncodeSizeConfirm(Cookie(), m_chunkSize, probe, packet)) return false;
   m_awaited = PT_RE_SIZE_CONFIRM;
-  return send(PT_SIZE_CONFIRM, packet, m_end);
+  return Send(PT_SIZE_CONFIRM, packet, m_end);
 }
 
 bool CFileSendToolBase::SendShake() {
@@ -97,13 +97,13 @@ bool CFileSendToolBase::SendShake() {
   offer.chunkSize = m_chunkSize;
   offer.fileName = m_reader->FileName();
   QByteArray packet;
-  if (!EncodeOffer(cookie(), offer, packet)) return false;
+  if (!EncodeOffer(Cookie(), offer, packet)) return false;
   m_awaited = PT_RE_SHAKE;
-  return send(PT_SHAKE, packet, m_end);
+  return Send(PT_SHAKE, packet, m_end);
 }
 
-bool CFileSendToolBase::sendChunk(DWORD index) {
-  if (!running() || !m_reader) return false;
+bool CFileSendToolBase::SendFileChunk(DWORD index) {
+  if (!Running() || !m_reader) return false;
   if (m_chunk.size() < qsizetype(m_chunkSize)) m_chunk.resize(m_chunkSize);
   DWORD length = 0;
   if (!m_reader->ReadChunk(index, reinterpret_cast<BYTE*>(m_chunk.data()), length) || length != m_chunkSize) {
@@ -112,11 +112,11 @@ bool CFileSendToolBase::sendChunk(DWORD index) {
     return false;
   }
   m_awaited = PT_RE_DATA;
-  return send(PT_DATA, EncodeChunk(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length), m_end);
+  return Send(PT_DATA, EncodeChunk(Cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length), m_end);
 }
 
 bool CFileSendToolBase::SendOver(bool reliable) {
-  if (!running() || !m_reader) return false;
+  if (!Running() || !m_reader) return false;
   if (m_chunk.size() < qsizetype(m_chunkSize)) m_chunk.resize(m_chunkSize);
   const DWORD index = m_reader->ChunkCount();
   DWORD length = 0;
@@ -128,7 +128,7 @@ bool CFileSendToolBase::SendOver(bool reliable) {
   const BYTE before = m_awaited;
   m_awaited = PT_RE_OVER;
   // The carriage of the UDP sender's tail is the reliable one.
-  if (send(PT_OVER, EncodeTail(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length),
+  if (Send(PT_OVER, EncodeTail(Cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length),
            reliable ? FileEnd::kUdpSender : FileEnd::kTcpSender))
     return true;
   // A tail the connection did not take is not awaited: the tool sends it again.
@@ -136,7 +136,7 @@ bool CFileSendToolBase::SendOver(bool reliable) {
   return false;
 }
 
-void CFileSendToolBase::count(DWORD amount, bool asBase) {
+void CFileSendToolBase::Count(DWORD amount, bool asBase) {
   m_transferred += amount;
   const DWORD now = GetTickCount();
   DWORD speed = amount;
@@ -147,13 +147,13 @@ void CFileSendToolBase::count(DWORD amount, bool asBase) {
   } else if (const DWORD seconds = (now - m_startTick) / 1000; seconds > 0) {
     speed = (m_transferred - m_startBase) / seconds;
   }
-  if (running() && m_owner && m_reader)
+  if (Running() && m_owner && m_reader)
     m_owner->OnToolProgress(m_reader->FileSize(), m_transferred, m_startBase, speed);
 }
 
-void CFileSendToolBase::OnReadFailure() { finish(FileTransferResult::kFileError); }
+void CFileSendToolBase::OnReadFailure() { Finish(FileTransferResult::kFileError); }
 
-void CFileSendToolBase::finish(DWORD result) {
+void CFileSendToolBase::Finish(DWORD result) {
   m_state = SendToolState::kStopped;
   if (FileSendToolOwner* owner = m_owner) owner->OnToolFinished(result);
 }

@@ -64,20 +64,20 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
  protected:
   CFileSendToolBase();
 
-  bool running() const { return m_state == SendToolState::kRunning; }
-  DWORD cookie() const;
+  bool Running() const { return m_state == SendToolState::kRunning; }
+  DWORD Cookie() const;
   // Takes the head of a file packet of this transfer; false for anything else.
   bool DecodeOwnHead(const FileMessage& message, FilePacketHead& head) const;
 
-  bool sendControl(FileControlCode code);
+  bool SendControl(FileControlCode code);
   bool SendSizeConfirm(bool probe);
   bool SendShake();
   // Running only; a read failure ends the transfer with result 4 (onReadFailure).
-  bool sendChunk(DWORD index);
+  bool SendFileChunk(DWORD index);
   bool SendOver(bool reliable);
   // Adds to the transferred count; as the start base, restarts the speed measurement.
-  void count(DWORD amount, bool asBase);
-  void finish(DWORD result);
+  void Count(DWORD amount, bool asBase);
+  void Finish(DWORD result);
   // Ends the transfer with result 4; a tool whose chunks a timer sends ends it later.
   virtual void OnReadFailure();
 
@@ -86,7 +86,7 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   virtual void OnOfferReply(const FileMessage& message) = 0;
   virtual void OnChunkAck(const FileMessage& message) = 0;
   virtual void OnTailReply() = 0;
-  virtual void onControl(const FileMessage& message) = 0;
+  virtual void OnControl(const FileMessage& message) = 0;
 
   FileSendToolOwner* m_owner = nullptr;
   CFileReader* m_reader = nullptr;
@@ -99,7 +99,7 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   bool m_handShaken = false;
 
  private:
-  bool send(FilePacketType type, const QByteArray& packet, FileEnd end);
+  bool Send(FilePacketType type, const QByteArray& packet, FileEnd end);
 
   DWORD m_transferred = 0;
   DWORD m_startBase = 0;

@@ -39,8 +39,8 @@ QString Aliased(const QString& path) {
 CFileSender::CFileSender(ServiceSource services)
     : m_services(std::move(services)),
       m_connectionSink(CLongCnnSinkAdapter<CFileSender>::create(
-          this, CLongCnnSinkAdapter<CFileSender>::Methods{&CFileSender::onConnectionClosed, &CFileSender::onRecvData,
-                                                          &CFileSender::onConnectionEvent})) {}
+          this, CLongCnnSinkAdapter<CFileSender>::Methods{&CFileSender::OnConnectionClosed, &CFileSender::OnRecvData,
+                                                          &CFileSender::OnConnectionEvent})) {}
 
 CFileSender::~CFileSender() {
   if (m_tool) m_tool->Retire();
@@ -56,7 +56,7 @@ void CFileSender::DetachConnection() {
 }
 
 template <typename Call>
-void CFileSender::notify(Call call) {
+void CFileSender::Notify(Call call) {
   const std::vector<ComPtr<IFileSenderSink>> sinks = m_sinks;
   for (const ComPtr<IFileSenderSink>& sink : sinks) call(sink.get());
 }
@@ -81,7 +81,7 @@ void CFileSender::DropFile() {
   m_reader.reset();
 }
 
-DWORD CFileSender::prepare(const QString& path) {
+DWORD CFileSender::Prepare(const QString& path) {
   DropFile();
   if (path.isEmpty() || !StorageBase::File::IsFileExist(Aliased(path))) return FileSendReason::kMissing;
   auto reader = std::make_unique<CFileReader>();
@@ -96,7 +96,7 @@ DWORD CFileSender::prepare(const QString& path) {
 
 HRESULT CFileSender::PrepareFile(BSTR path, DWORD* reason) {
   if (!reason) return E_INVALIDARG;
-  *reason = prepare(toQString(path));
+  *reason = Prepare(toQString(path));
   return *reason == FileSendReason::kSuccess ? S_OK : E_FAIL;
 }
 
@@ -139,7 +139,7 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
   const QString file = toQString(path);
   if (m_reader && m_reader->Path() != file) DropFile();
   if (!m_reader) {
-    *reason = prepare(file);
+    *reason = Prepare(file);
     if (*reason != FileSendReason::kSuccess) return E_FAIL;
   }
   if (!StartTool()) {
@@ -201,7 +201,7 @@ HRESULT CFileSender::Resume() {
   return S_OK;
 }
 
-void CFileSender::finish(DWORD result) {
+void CFileSender::Finish(DWORD result) {
   if (!m_sending) return;
   if (m_tool) m_tool->Retire();
   m_tool.reset();
@@ -209,21 +209,21 @@ void CFileSender::finish(DWORD result) {
   m_sending = false;
   ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete",
                    int(result), m_targetUin, m_sessionId);
-  notify([this, result](IFileSenderSink* sink) { (void)sink->OnComplete(this, result, nullptr); });
+  Notify([this, result](IFileSenderSink* sink) { (void)sink->OnComplete(this, result, nullptr); });
 }
 
-HRESULT CFileSender::onConnectionClosed(ILongConnection*, DWORD reason) {
+HRESULT CFileSender::OnConnectionClosed(ILongConnection*, DWORD reason) {
   if (reason != LongCnnCloseReason::kOther && reason != LongCnnCloseReason::kChannelLost) return S_OK;
   const ComPtr<CFileSender> self(this);
   // The connection may report its end from inside a send of the tool's.
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
   // Without the peer's word that the tail arrived, the file may be incomplete there: the
   // transfer ends as one to resume.
-  finish(reason == LongCnnCloseReason::kOther ? FileTransferResult::kSenderClosed : FileTransferResult::kSenderBroken);
+  Finish(reason == LongCnnCloseReason::kOther ? FileTransferResult::kSenderClosed : FileTransferResult::kSenderBroken);
   return S_OK;
 }
 
-HRESULT CFileSender::onRecvData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
+HRESULT CFileSender::OnRecvData(ILongConnection*, IBaseData* header, const BYTE* data, DWORD length) {
   if (!header || !data) return E_INVALIDARG;
   const ComPtr<CFileSender> self(this);
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
@@ -237,7 +237,7 @@ HRESULT CFileSender::onRecvData(ILongConnection*, IBaseData* header, const BYTE*
   return S_OK;
 }
 
-HRESULT CFileSender::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*) {
+HRESULT CFileSender::OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*) {
   const ComPtr<CFileSender> self(this);
   // Also when the event comes from inside a send of the tool's.
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
@@ -254,7 +254,7 @@ HRESULT CFileSender::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*
     case LongCnnEvent::kBroken:
       ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
-      finish(FileTransferResult::kSenderBroken);
+      Finish(FileTransferResult::kSenderBroken);
       break;
     default:
       break;
@@ -272,22 +272,22 @@ bool CFileSender::SendPacket(const SendInfo& carriage, const QByteArray& packet)
 void CFileSender::OnToolStarted() {
   if (!m_tool) return;
   m_startCount = m_tool->Transferred();
-  notify([this](IFileSenderSink* sink) { (void)sink->OnTransferStart(this); });
+  Notify([this](IFileSenderSink* sink) { (void)sink->OnTransferStart(this); });
 }
 
 void CFileSender::OnToolProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed) {
   if (!m_sending) return;
-  notify([&](IFileSenderSink* sink) { (void)sink->OnProgress(this, fileSize, transferred, startBase, speed); });
+  Notify([&](IFileSenderSink* sink) { (void)sink->OnProgress(this, fileSize, transferred, startBase, speed); });
 }
 
 void CFileSender::OnToolPaused() {
-  notify([this](IFileSenderSink* sink) { (void)sink->OnPaused(this); });
+  Notify([this](IFileSenderSink* sink) { (void)sink->OnPaused(this); });
 }
 
 void CFileSender::OnToolResumed() {
-  notify([this](IFileSenderSink* sink) { (void)sink->OnResumed(this); });
+  Notify([this](IFileSenderSink* sink) { (void)sink->OnResumed(this); });
 }
 
-void CFileSender::OnToolFinished(DWORD result) { finish(result); }
+void CFileSender::OnToolFinished(DWORD result) { Finish(result); }
 
 }  // namespace peerway

@@ -41,9 +41,9 @@ class ZV_TEST_API CFileSender : public ComObject<CFileSender, SingleThreadCount,
 
  private:
   // The long connection's call-backs.
-  HRESULT onConnectionClosed(ILongConnection* connection, DWORD reason);
-  HRESULT onRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
-  HRESULT onConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info);
+  HRESULT OnConnectionClosed(ILongConnection* connection, DWORD reason);
+  HRESULT OnRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
+  HRESULT OnConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info);
 
   // The tool's call-backs.
   bool SendPacket(const SendInfo& carriage, const QByteArray& packet) override;
@@ -53,15 +53,15 @@ class ZV_TEST_API CFileSender : public ComObject<CFileSender, SingleThreadCount,
   void OnToolResumed() override;
   void OnToolFinished(DWORD result) override;
 
-  DWORD prepare(const QString& path);
+  DWORD Prepare(const QString& path);
   void DropFile();
   // A tool for the connection's present channel, in the state of the one it replaces.
   [[nodiscard]] bool StartTool();
   // Whether the channel is a LAN that is not this machine's own Internet address.
-  void finish(DWORD result);
+  void Finish(DWORD result);
   void DetachConnection();
   template <typename Call>
-  void notify(Call call);
+  void Notify(Call call);
 
   ServiceSource m_services;
   ComPtr<ILongConnection> m_connection;

@@ -48,9 +48,9 @@ void CFileTcpSendTool::OnOfferReply(const FileMessage& message) {
     return;
   }
   m_next = m_nextAcked = reply.startIndex;
-  count(reply.startIndex * m_chunkSize, true);
+  Count(reply.startIndex * m_chunkSize, true);
   m_handShaken = true;
-  if (running()) Pump();
+  if (Running()) Pump();
 }
 
 void CFileTcpSendTool::OnChunkAck(const FileMessage& message) {
@@ -61,21 +61,21 @@ void CFileTcpSendTool::OnChunkAck(const FileMessage& message) {
   if (ack.index < m_nextAcked || ack.index >= m_next) return;
   const DWORD newlyAcked = ack.index - m_nextAcked + 1;
   m_nextAcked = ack.index + 1;
-  count(m_chunkSize * newlyAcked, false);
+  Count(m_chunkSize * newlyAcked, false);
 }
 
 void CFileTcpSendTool::OnTailReply() {
   if (m_awaited != PT_RE_OVER) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_RE_OVER");
-  if (m_reader->FileSize() > Transferred()) count(m_reader->FileSize() - Transferred(), false);
-  finish(FileTransferResult::kSuccess);
+  if (m_reader->FileSize() > Transferred()) Count(m_reader->FileSize() - Transferred(), false);
+  Finish(FileTransferResult::kSuccess);
 }
 
-void CFileTcpSendTool::onControl(const FileMessage& message) {
+void CFileTcpSendTool::OnControl(const FileMessage& message) {
   BYTE code = 0;
   if (!DecodeControl(message.data, message.length, code)) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_CONTROL");
-  if (code == kControlPause && running()) {
+  if (code == kControlPause && Running()) {
     m_state = SendToolState::kPaused;
     m_owner->OnToolPaused();
   } else if (code == kControlResume && m_state == SendToolState::kPaused) {
@@ -90,24 +90,24 @@ void CFileTcpSendTool::onControl(const FileMessage& message) {
 void CFileTcpSendTool::OnSendReady() { Pump(); }
 
 void CFileTcpSendTool::Pump() {
-  if (!running() || !m_handShaken || m_awaited == PT_RE_OVER) return;
+  if (!Running() || !m_handShaken || m_awaited == PT_RE_OVER) return;
   if (m_next == m_reader->ChunkCount()) {
     (void)SendOver(false);
     return;
   }
   // A chunk the connection did not take goes out again, whole, at the next ready event.
-  if (sendChunk(m_next)) ++m_next;
+  if (SendFileChunk(m_next)) ++m_next;
 }
 
 void CFileTcpSendTool::Pause() {
-  if (!running()) return;
-  (void)sendControl(kControlPause);
+  if (!Running()) return;
+  (void)SendControl(kControlPause);
   m_state = SendToolState::kPaused;
 }
 
 void CFileTcpSendTool::Resume() {
   if (m_state != SendToolState::kPaused) return;
-  (void)sendControl(kControlResume);
+  (void)SendControl(kControlResume);
   m_state = SendToolState::kRunning;
   Pump();
 }

@@ -23,7 +23,7 @@ class CFileTcpSendTool final : public CFileSendToolBase {
   void OnOfferReply(const FileMessage& message) override;
   void OnChunkAck(const FileMessage& message) override;
   void OnTailReply() override;
-  void onControl(const FileMessage& message) override;
+  void OnControl(const FileMessage& message) override;
 
   DWORD m_next = 0;       // the chunk to send next
   DWORD m_nextAcked = 0;  // the chunk the next acknowledgement should name

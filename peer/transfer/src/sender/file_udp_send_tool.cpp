@@ -18,7 +18,7 @@ constexpr DWORD kRunLength = 5;
 }  // namespace
 
 CFileUdpSendTool::CFileUdpSendTool()
-    : m_timer(CTimerAdapter<CFileUdpSendTool>::create(this, &CFileUdpSendTool::onTimer)) {}
+    : m_timer(CTimerAdapter<CFileUdpSendTool>::create(this, &CFileUdpSendTool::OnTimer)) {}
 
 CFileUdpSendTool::~CFileUdpSendTool() {
   m_timer->Detach();
@@ -56,11 +56,11 @@ void CFileUdpSendTool::OnReadFailure() {
   (void)Timer::SetOnceTimer(1, m_timer.get(), kReadFailureTimerId);
 }
 
-void CFileUdpSendTool::onTimer(UINT id) {
+void CFileUdpSendTool::OnTimer(UINT id) {
   if (id == kReadFailureTimerId) {
     // Finishing lets the sender drop the tool: keep it until this call is over.
     const std::shared_ptr<CFileSendToolBase> keep = shared_from_this();
-    finish(FileTransferResult::kFileError);
+    Finish(FileTransferResult::kFileError);
     return;
   }
   if (id != kProbeTimerId || m_handShaken || m_awaited != PT_RE_SIZE_CONFIRM) return;
@@ -82,10 +82,10 @@ void CFileUdpSendTool::OnOfferReply(const FileMessage& message) {
   if (chunkCount > 0) {
     m_acknowledged = std::make_unique<CChunkBitmap>(chunkCount);
     if (reply.startIndex > 0) m_acknowledged->SetRange(0, reply.startIndex - 1);
-    count(reply.startIndex * m_chunkSize, true);
+    Count(reply.startIndex * m_chunkSize, true);
     if (!m_acknowledged->AllSet()) {
       m_awaited = PT_RE_DATA;
-      if (running()) StartWindow();
+      if (Running()) StartWindow();
       return;
     }
   }
@@ -101,7 +101,7 @@ void CFileUdpSendTool::StartWindow() {
 void CFileUdpSendTool::TakeRunAck(DWORD index) {
   (void)m_window.MarkAcked(index);
   (void)m_acknowledged->Set(index);
-  count(m_chunkSize, false);
+  Count(m_chunkSize, false);
 }
 
 void CFileUdpSendTool::OnChunkAck(const FileMessage& message) {
@@ -109,7 +109,7 @@ void CFileUdpSendTool::OnChunkAck(const FileMessage& message) {
   if (m_awaited != PT_RE_DATA || !m_acknowledged || !DecodeChunkAck(message.data, message.length, ack) ||
       ack.chunkSize != m_chunkSize)
     return;
-  if (!m_acknowledged->Test(ack.index) && m_acknowledged->Set(ack.index)) count(m_chunkSize, false);
+  if (!m_acknowledged->Test(ack.index) && m_acknowledged->Set(ack.index)) Count(m_chunkSize, false);
   if (!m_owner) return;
   if (ack.runEnd != kNoRunEnd && ack.runEnd < m_acknowledged->BitCount()) {
     const DWORD first = m_redundantAcks && ack.runEnd >= kRunLength - 1 ? ack.runEnd - (kRunLength - 1) : ack.runEnd;
@@ -128,10 +128,10 @@ void CFileUdpSendTool::OnChunkAck(const FileMessage& message) {
 void CFileUdpSendTool::OnTailReply() {
   if (m_awaited != PT_RE_OVER) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_RE_OVER");
-  finish(FileTransferResult::kSuccess);
+  Finish(FileTransferResult::kSuccess);
 }
 
-void CFileUdpSendTool::onControl(const FileMessage& message) {
+void CFileUdpSendTool::OnControl(const FileMessage& message) {
   BYTE code = 0;
   if (!DecodeControl(message.data, message.length, code)) return;
   ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_CONTROL");
@@ -142,7 +142,7 @@ void CFileUdpSendTool::onControl(const FileMessage& message) {
     return;
   }
   m_lastControlSeq = message.seq;
-  if (code == kControlPause && running()) {
+  if (code == kControlPause && Running()) {
     m_state = SendToolState::kPaused;
     m_window.Stop();
     m_owner->OnToolPaused();
@@ -156,18 +156,18 @@ void CFileUdpSendTool::onControl(const FileMessage& message) {
   }
 }
 
-void CFileUdpSendTool::SendChunk(DWORD index) { (void)sendChunk(index); }
+void CFileUdpSendTool::SendChunk(DWORD index) { (void)SendFileChunk(index); }
 
 void CFileUdpSendTool::Pause() {
-  if (!running()) return;
-  (void)sendControl(kControlPause);
+  if (!Running()) return;
+  (void)SendControl(kControlPause);
   m_state = SendToolState::kPaused;
   m_window.Stop();
 }
 
 void CFileUdpSendTool::Resume() {
   if (m_state != SendToolState::kPaused) return;
-  (void)sendControl(kControlResume);
+  (void)SendControl(kControlResume);
   m_state = SendToolState::kRunning;
   StartWindow();
 }

@@ -36,13 +36,13 @@ class CFileUdpSendTool final : public CFileSendToolBase, private SlideWindowOwne
   void SendChunk(DWORD index) override;
   // The window is inside its own call: the transfer ends from a timer of the tool's.
   void OnReadFailure() override;
-  void onTimer(UINT id);
+  void OnTimer(UINT id);
   // Runs the window from the first chunk not yet acknowledged.
   void StartWindow();
   void OnOfferReply(const FileMessage& message) override;
   void OnChunkAck(const FileMessage& message) override;
   void OnTailReply() override;
-  void onControl(const FileMessage& message) override;
+  void OnControl(const FileMessage& message) override;
   // The chunk's bit is set now: counts it and takes it off the window without a sample.
   void TakeRunAck(DWORD index);
 

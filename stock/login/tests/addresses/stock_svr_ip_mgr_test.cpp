@@ -50,7 +50,7 @@ class StockSvrIPMgrTest : public ::testing::Test {
   QList<Address> Loaded(const QString& name) {
     CStockSvrIPMgr mgr(name);
     mgr.LoadCache();
-    return mgr.addresses();
+    return mgr.Addresses();
   }
 
   QTemporaryDir m_folder;
@@ -105,7 +105,7 @@ TEST_F(StockSvrIPMgrTest, AWorkingAddressMovesToTheEndAndIsWrittenOnlyWhenItMove
   market.MarkGood(QStringLiteral("1.1.1.1"), 81);
   const QList<Address> expected{
       {QStringLiteral("2.2.2.2"), 80}, {QStringLiteral("1.1.1.1"), 80}, {QStringLiteral("1.1.1.1"), 81}};
-  EXPECT_EQ(market.addresses(), expected);
+  EXPECT_EQ(market.Addresses(), expected);
   EXPECT_EQ(Loaded(QStringLiteral("StockMarket")), expected);
 
   ASSERT_EQ(Stored(QStringLiteral("StockMarket"))->Clear(), S_OK);

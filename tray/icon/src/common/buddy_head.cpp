@@ -7,13 +7,13 @@
 
 namespace notibar {
 
-QString BuddyHeadFile(DWORD uin, IContactInfoCore* contacts) {
+QString BuddyHeadFile(const ServiceSource& services, DWORD uin, IContactInfoCore* contacts) {
   if (!contacts) return {};
   ComPtr<IBaseData> info;
   WORD headIndex = 0;
   if (SUCCEEDED(contacts->GetContactInfo(uin, 0, info.put())) && info)
     headIndex = BaseData::ReadWord(info.get(), u"wHeadIndex");
-  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, headIndex));
 }
 
 }  // namespace notibar

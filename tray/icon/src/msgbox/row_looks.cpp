@@ -30,11 +30,13 @@ RowLooks PlatformRowLooks(ServiceSource lookUp) {
   return [lookUp = std::move(lookUp)](const QString& mainType, const QString& subType,
                                       DWORD number) -> std::optional<RowLook> {
     if (mainType == u"group")
-      return RowLook{named(GroupUtil::GetGroupName(number), number), ContactUtil::GetGroupHeadFile(number)};
+      return RowLook{named(GroupUtil::GetGroupName(lookUp, number), number),
+                     ContactUtil::GetGroupHeadFile(lookUp, number)};
     if (mainType == u"buddy") {
       const auto contacts = FindService<IContactInfoCore>(lookUp);
       if (!contacts) return std::nullopt;
-      return RowLook{named(ContactUtil::GetContactName(number), number), BuddyHeadFile(number, contacts.get())};
+      return RowLook{named(ContactUtil::GetContactName(lookUp, number), number),
+                     BuddyHeadFile(lookUp, number, contacts.get())};
     }
     if (mainType == u"discuss")
       return RowLook{named(u"讨论组"_s, number), PathUtil::GetSkinDir() + u"Main/discuss.bmp"_s};

@@ -58,7 +58,7 @@ WORD statusOfCommand(UINT id) {
 
 }  // namespace
 
-CTrayRecverWnd::CTrayRecverWnd() : m_selfUin([] { return ContactUtil::GetSelfUin(); }) {}
+CTrayRecverWnd::CTrayRecverWnd() : m_selfUin([this] { return ContactUtil::GetSelfUin(m_services); }) {}
 
 CTrayRecverWnd::~CTrayRecverWnd() { Destroy(); }
 
@@ -232,7 +232,7 @@ void CTrayRecverWnd::PassOn(UINT iconId, UINT mouse) const {
 }
 
 void CTrayRecverWnd::ShowMainWindow() const {
-  const DWORD uin = ContactUtil::GetSelfUin();
+  const DWORD uin = ContactUtil::GetSelfUin(m_services);
   WORD status = 255;
   if (uin != 0) {
     const auto statuses = FindService<IContactStatusMgr>(m_services);
@@ -254,7 +254,7 @@ void CTrayRecverWnd::Exit() const {
   }
   if (embeddedByHandle()) return;
   if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
-    homedeck->ShowOrCloseWindow(ContactUtil::GetSelfUin(), 0, homedeck::kWindowActionClose);
+    homedeck->ShowOrCloseWindow(ContactUtil::GetSelfUin(m_services), 0, homedeck::kWindowActionClose);
   if (m_owner) m_owner->RemoveIcon();
 }
 

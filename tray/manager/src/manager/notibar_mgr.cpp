@@ -37,12 +37,12 @@ TrayMgrEnvironment TrayMgrEnvironment::Platform() {
     if (PlatformCore::GetCore(core.put()) && core) (void)core->CreateObject(icon.put());
     return icon;
   };
-  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
   environment.exitState = [] { return AppUtil::QueryExitState(); };
   environment.now = [] { return TimeUtil::GetServerTime(); };
   environment.loadIcon = [](const QString& file) { return QIcon(file); };
   environment.messageFrames = [lookUp = environment.lookUp](const QString& mainType, const QString& key) {
-    return MessageFrames(mainType, key, FindService<IContactInfoCore>(lookUp).get());
+    return MessageFrames(lookUp, mainType, key, FindService<IContactInfoCore>(lookUp).get());
   };
   environment.trackMenu = TrackTrayMenu;
   return environment;
@@ -238,7 +238,7 @@ void CDORNotibarMgr::OnClickOrMenu(UINT message) {
       HWND window = nullptr;
       if (!m_icon || FAILED(m_icon->GetRecverWnd(&window))) return;
       WORD status = 255;
-      ContactUtil::GetContactStatus(m_env.selfUin(), status);
+      ContactUtil::GetContactStatus(m_env.lookUp, m_env.selfUin(), status);
       if (m_env.trackMenu) m_env.trackMenu(m_menuMode, status, window);
       break;
     }

@@ -77,11 +77,12 @@ QIcon CachedPicture(const QString& path) {
 
 void ClearPictureCache() { cache().clear(); }
 
-std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts) {
+std::vector<QIcon> MessageFrames(const ServiceSource& services, const QString& mainType, const QString& key,
+                                 IContactInfoCore* contacts) {
   QString file;
   if (mainType == u"mobile") return {};
   if (mainType == u"buddy")
-    file = BuddyHeadFile(key.toUInt(), contacts);
+    file = BuddyHeadFile(services, key.toUInt(), contacts);
   else if (mainType == u"group")
     file = skinFile(u"Notibar/group.ico"_s);
   else if (mainType == u"discuss")

@@ -9,6 +9,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IContactInfoCore;
 
@@ -30,7 +31,9 @@ ZV_TEST_API QIcon CachedPicture(const QString& path);
 ZV_TEST_API void ClearPictureCache();
 
 // The six frames of a message icon set: the picture five times and an empty slot; no frames
-// for "mobile" and for a buddy whose head picture cannot be found or loaded.
-ZV_TEST_API std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts);
+// for "mobile" and for a buddy whose head picture cannot be found or loaded. A buddy's head file
+// is found through `services`.
+ZV_TEST_API std::vector<QIcon> MessageFrames(const ServiceSource& services, const QString& mainType, const QString& key,
+                                             IContactInfoCore* contacts);
 
 }  // namespace notibar

@@ -37,17 +37,17 @@ TEST(TrayPictures, EveryStatusIconOfTheSkinLoads) {
 
 TEST(TrayPictures, MessageFramesAreFivePicturesAndAnEmptySlot) {
   for (const QString& mainType : {u"group"_s, u"discuss"_s, u"system"_s}) {
-    const std::vector<QIcon> frames = MessageFrames(mainType, u"9"_s, nullptr);
+    const std::vector<QIcon> frames = MessageFrames({}, mainType, u"9"_s, nullptr);
     ASSERT_EQ(frames.size(), 6u) << mainType.toStdString();
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(frames[i].isNull()) << mainType.toStdString() << i;
     EXPECT_TRUE(frames[5].isNull());
   }
-  EXPECT_TRUE(MessageFrames(u"mobile"_s, u"9"_s, nullptr).empty());
+  EXPECT_TRUE(MessageFrames({}, u"mobile"_s, u"9"_s, nullptr).empty());
   // Without the contact information there is no head picture.
-  EXPECT_TRUE(MessageFrames(u"buddy"_s, u"7"_s, nullptr).empty());
+  EXPECT_TRUE(MessageFrames({}, u"buddy"_s, u"7"_s, nullptr).empty());
   // A head picture named but missing gives no frames either, not blank ones.
   const auto contacts = NoContacts::create();
-  EXPECT_TRUE(MessageFrames(u"buddy"_s, u"7"_s, contacts.get()).empty());
+  EXPECT_TRUE(MessageFrames({}, u"buddy"_s, u"7"_s, contacts.get()).empty());
   ClearPictureCache();
 }
 

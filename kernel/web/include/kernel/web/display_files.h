@@ -7,6 +7,7 @@
 
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace MiscUtilKernel {
 ZV_API QString GetGenderHeadFile2(int headIndex);
@@ -20,8 +21,10 @@ ZV_TEST_API QString GetEmptyTextChecked();  // logs that an empty text was not e
 
 namespace ContactUtil {
 // The custom head of the Uin, else the system head of `headIndex`.
+ZV_API QString GetHeadFile2(const ServiceSource& services, DWORD uin, int headIndex);
 ZV_API QString GetHeadFile2(DWORD uin, int headIndex);
 // The group's custom head as a plain path, else the skin's group picture.
+ZV_API QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId);
 ZV_API QString GetGroupHeadFile(DWORD groupId);
 ZV_TEST_API QString GetDefaultHeadFile(DWORD uin, int sizeCode);
 ZV_TEST_API QString GetTraditionalHeadFile(BYTE gender);
@@ -38,7 +41,9 @@ ZV_TEST_API QString GetContactPropFile(BOOL mobile, BOOL email);
 
 namespace GroupUtil {
 ZV_TEST_API QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
+ZV_TEST_API QString GetGroupVipIconFile(const ServiceSource& services, DWORD groupId);
 ZV_TEST_API QString GetGroupVipIconFile(DWORD groupId);
+ZV_TEST_API QString GetGroupPreventMsgIconFile(const ServiceSource& services, DWORD groupId);
 ZV_TEST_API QString GetGroupPreventMsgIconFile(DWORD groupId);
 // The level's name path ("a", "a-b" or "a-b-c") from "GlobalDataMisc:group-level.xml".
 ZV_TEST_API QString GetGroupLevelName(int level);

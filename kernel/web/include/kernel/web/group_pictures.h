@@ -7,6 +7,7 @@
 #include "port/guid.h"
 #include "port/types.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 struct IIMMsgPack;
@@ -37,9 +38,9 @@ inline constexpr int kMaxGroupPictureHeight = 768;
 // Converts bitmap pictures of the pack to JPEG and checks every picture; `error` ends as the
 // text of the last limit broken. FALSE also for elements a group message may not carry.
 ZV_TEST_API BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error);
-// Fills `record` from a picture notice, choosing the first server of the own network type or
-// of type 0. FALSE when either argument is missing.
-ZV_TEST_API BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record);
+// Fills `record` from a picture notice, choosing the first server of the own network type (from
+// the IM centre `services` find) or of type 0. FALSE when either notice or record is missing.
+ZV_TEST_API BOOL GetGroupPicServer(const ServiceSource& services, IBaseData* notice, GroupPicDownload* record);
 
 }  // namespace GroupUtil
 

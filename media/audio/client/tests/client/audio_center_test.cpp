@@ -202,7 +202,7 @@ TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
 TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersSpeakers) {
   const auto microphone = std::make_shared<port::RecordingSoundDevice>();
   const auto speakers = std::make_shared<port::RecordingSoundDevice>();
-  microphone->setCaptureSource(port::toneSource(440.0, 12000));
+  microphone->SetCaptureSource(port::toneSource(440.0, 12000));
   const auto previous = port::setDefaultSoundDevice(microphone);
   Member& speaker = AddMember(1001, QStringLiteral("ticket-a"), true);
   ASSERT_EQ(speaker.sound->InitSound(nullptr, 0, 0, 0, 0), S_OK);

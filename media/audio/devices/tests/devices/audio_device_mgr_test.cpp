@@ -93,7 +93,7 @@ constexpr std::int16_t kCaptured = 1000;
 class AudioDeviceMgrTest : public ::testing::Test {
  protected:
   AudioDeviceMgrTest() : m_previous(port::setDefaultSoundDevice(device)) {
-    device->setDevices(port::SoundDirection::Capture, {{u"default"_s, u"Default"_s}, {u"hw:1"_s, u"USB microphone"_s}});
+    device->SetDevices(port::SoundDirection::Capture, {{u"default"_s, u"Default"_s}, {u"hw:1"_s, u"USB microphone"_s}});
   }
   ~AudioDeviceMgrTest() override {
     mgr = nullptr;
@@ -122,7 +122,7 @@ class AudioDeviceMgrTest : public ::testing::Test {
     auto clip = std::make_shared<port::PcmClip>();
     clip->format = {8000, 2};
     clip->samples.assign(32000, kCaptured);
-    device->setCaptureSource(port::clipSource(clip));
+    device->SetCaptureSource(port::clipSource(clip));
   }
 
   testing_core::TestCore core{{}};
@@ -141,7 +141,7 @@ TEST_F(AudioDeviceMgrTest, InitSoundCountsReferencesAndOpensTheDevicesOnlyOnTheF
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   EXPECT_EQ(openStreams(), 2u);  // capture and playback
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
-  EXPECT_EQ(device->streamCount(), 2u);
+  EXPECT_EQ(device->StreamCount(), 2u);
 
   EXPECT_EQ(mgr->ReleaseSound(), S_OK);
   EXPECT_EQ(openStreams(), 2u);
@@ -153,7 +153,7 @@ TEST_F(AudioDeviceMgrTest, InitSoundCountsReferencesAndOpensTheDevicesOnlyOnTheF
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   EXPECT_EQ(mgr->InitCount(), 1);
   EXPECT_EQ(openStreams(), 2u);
-  EXPECT_EQ(device->streamCount(), 4u);
+  EXPECT_EQ(device->StreamCount(), 4u);
   EXPECT_TRUE(events->events.empty());
 }
 
@@ -185,7 +185,7 @@ TEST_F(AudioDeviceMgrTest, OpensAndClosesAreReportedToEveryEventSink) {
 }
 
 TEST_F(AudioDeviceMgrTest, AFailedFirstInitSoundReportsAndLeavesNoDeviceOpen) {
-  device->setDevices(port::SoundDirection::Capture, {});
+  device->SetDevices(port::SoundDirection::Capture, {});
   mgr = makeMgr();
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_FALSE);
   EXPECT_EQ(events->events, std::vector<LONG>{15});
@@ -197,7 +197,7 @@ TEST_F(AudioDeviceMgrTest, AFailedFirstInitSoundReportsAndLeavesNoDeviceOpen) {
 
   // Once the count is back at 0 a working device initialises.
   EXPECT_EQ(mgr->ReleaseSound(), S_OK);
-  device->setDevices(port::SoundDirection::Capture, {{u"default"_s, u"Default"_s}});
+  device->SetDevices(port::SoundDirection::Capture, {{u"default"_s, u"Default"_s}});
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   EXPECT_EQ(openStreams(), 2u);
 }
@@ -267,7 +267,7 @@ TEST_F(AudioDeviceMgrTest, OwnVoiceReachesTheRecorderBeforeTheGainAndTheClientEn
 }
 
 TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtItsVolume) {
-  device->setCaptureSource(port::toneSource(440.0, 12000));
+  device->SetCaptureSource(port::toneSource(440.0, 12000));
   mgr = makeMgr();
   ASSERT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
 

@@ -39,7 +39,7 @@ class SoundDeviceTestTest : public ::testing::Test {
     auto clip = std::make_shared<port::PcmClip>();
     clip->format = {8000, 2};
     clip->samples.assign(640, value);
-    device->setCaptureSource(port::clipSource(clip));
+    device->SetCaptureSource(port::clipSource(clip));
     device->advance(40);
   }
 
@@ -79,7 +79,7 @@ TEST_F(SoundDeviceTestTest, EachCapturedBlockReportsItsPeakAfterTheGain) {
 }
 
 TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
-  device->setCaptureSource(port::toneSource(440.0, 300));
+  device->SetCaptureSource(port::toneSource(440.0, 300));
   ASSERT_TRUE(test.Start(window, GUID{}, GUID{}));
   EXPECT_TRUE(test.Start(window, GUID{}, GUID{}));  // running already: nothing changes
   EXPECT_TRUE(test.SetVolume(100));
@@ -97,7 +97,7 @@ TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
       60000));
   test.Stop();
   for (const port::RecordedStream& stream : device->streams()) EXPECT_TRUE(stream.closed);
-  EXPECT_EQ(device->streamCount(), 2u);
+  EXPECT_EQ(device->StreamCount(), 2u);
 
   const std::vector<std::int16_t> sound = played();
   const std::vector<std::int16_t> steady(sound.begin() + 1600, sound.end());
@@ -107,11 +107,11 @@ TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
 }
 
 TEST_F(SoundDeviceTestTest, AMissingDeviceFailsTheStart) {
-  device->setDevices(port::SoundDirection::Capture, {});
+  device->SetDevices(port::SoundDirection::Capture, {});
   EXPECT_FALSE(test.Start(window, GUID{}, GUID{}));
   test.Stop();
 
-  device->setDevices(port::SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
+  device->SetDevices(port::SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
   EXPECT_FALSE(test.Start(window, port::soundDeviceGuid(u"webcam"_s), GUID{}));
   test.Stop();
   EXPECT_TRUE(test.Start(window, port::soundDeviceGuid(u"mic"_s), GUID{}));

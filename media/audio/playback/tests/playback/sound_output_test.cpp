@@ -102,7 +102,7 @@ TEST_F(SoundOutputTest, TheSpeedRoundKeepsTheNewestTwoSeconds) {
 }
 
 TEST_F(SoundOutputTest, OpensTheDeviceItsGuidNamesAndSetsTheVolume) {
-  device->setDevices(port::SoundDirection::Playback, {{u"default"_s, u"Default"_s}, {u"usb"_s, u"USB speakers"_s}});
+  device->SetDevices(port::SoundDirection::Playback, {{u"default"_s, u"Default"_s}, {u"usb"_s, u"USB speakers"_s}});
   EXPECT_FALSE(output.SetVolume(50));  // no stream yet
   EXPECT_FALSE(output.CreateDevice(port::soundDeviceGuid(u"hdmi"_s)));
   ASSERT_TRUE(output.CreateDevice(port::soundDeviceGuid(u"usb"_s)));
@@ -125,7 +125,7 @@ TEST_F(SoundOutputTest, OpensTheDeviceItsGuidNamesAndSetsTheVolume) {
 
   output.FreeDirectSound();
   EXPECT_FALSE(output.HasDevice());
-  device->setDevices(port::SoundDirection::Playback, {});
+  device->SetDevices(port::SoundDirection::Playback, {});
   EXPECT_FALSE(output.CreateDevice(GUID{}));  // no playback device at all
 }
 

@@ -16,7 +16,7 @@ class RealDesktop final : public CaptureDesktop {
     if (!screen) return {};
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
   }
-  QString documentsFolder() override {
+  QString DocumentsFolder() override {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
     return folder;

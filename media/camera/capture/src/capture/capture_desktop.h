@@ -15,7 +15,7 @@ class CaptureDesktop {
   // The whole primary screen; a null image when nothing could be grabbed.
   virtual QImage GrabScreen() = 0;
   // The documents folder, created when missing; empty when there is none.
-  virtual QString documentsFolder() = 0;
+  virtual QString DocumentsFolder() = 0;
 };
 
 // Installs `desktop` (not owned); null restores the real one. Returns the previous one.

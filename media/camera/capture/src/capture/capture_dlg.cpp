@@ -179,7 +179,7 @@ void CCaptureDlg::OnRestoreArea(const CRect& area, const CRect* newRect) {
 void CCaptureDlg::RefreshOverlay() {
   m_overlayRefresh = true;
   m_surface = m_picture.copy();
-  if (m_tracker.drawn()) m_tracker.Draw(m_surface);
+  if (m_tracker.Drawn()) m_tracker.Draw(m_surface);
   if (m_overlayRefresh) {
     QPainter painter(&m_surface);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -209,14 +209,14 @@ void CCaptureDlg::EndCapture(int result) {
 // Enter, a double click or Finish: the selection, clipped to the screen, goes to the
 // clipboard. A copy the clipboard refuses is reported and the capture stays open.
 void CCaptureDlg::OkHandling() {
-  if (!m_tracker.drawn()) return;
+  if (!m_tracker.Drawn()) return;
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(&cursor);
   const int hit = m_tracker.HitTest(cursor.x, cursor.y);
   if (hit != kHitHandle && hit != kHitInside && hit != kHitEdge && !m_copyRequested) return;
   m_copyRequested = false;
-  const CRect selection = ClippedToScreen(m_tracker.rect(), m_picture.width(), m_picture.height());
+  const CRect selection = ClippedToScreen(m_tracker.Rect(), m_picture.width(), m_picture.height());
   const CScreenBitmap copy(m_picture, selection.left, selection.top, selection.Width(), selection.Height());
   if (!copy.CopyToClipboard()) {
     ShowError(u"CameraCopyFailed"_s);
@@ -262,7 +262,7 @@ void CCaptureDlg::Exit() {
 
 void CCaptureDlg::Reset() {
   m_toolTip.Activate(TRUE);
-  if (m_tracker.drawn()) {
+  if (m_tracker.Drawn()) {
     m_tracker.Reset();
     if (m_textBox) m_textBox->ClearBounds();
     HideToolBar();
@@ -301,12 +301,12 @@ void CCaptureDlg::OnSetCursor() {
 // The tracker lets go of the selection only after the file was written, so a failure leaves
 // the capture as it was.
 bool CCaptureDlg::SaveSelection() {
-  if (!m_tracker.drawn()) return false;
-  CRect area = ClippedToScreen(m_tracker.rect(), m_picture.width(), m_picture.height());
+  if (!m_tracker.Drawn()) return false;
+  CRect area = ClippedToScreen(m_tracker.Rect(), m_picture.width(), m_picture.height());
   area.DeflateRect(1, 1);
   const CScreenBitmap cut(m_picture, area.left, area.top, std::max<LONG>(area.Width(), 0),
                           std::max<LONG>(area.Height(), 0));
-  if (!WritePicture(cut.image(), m_savePath, FormatForExtension(m_saveExtension))) return false;
+  if (!WritePicture(cut.Image(), m_savePath, FormatForExtension(m_saveExtension))) return false;
   m_tracker.SetEraseOnReset(false);
   m_tracker.Reset();
   if (m_textBox) m_textBox->ClearBounds();
@@ -393,7 +393,7 @@ void CopyArea(QImage& target, const QImage& source, const CRect& area) {
 
 // Both points, and an arrow's head, must lie inside the selection.
 bool CCaptureDlg::ShapeFits(CPoint current) const {
-  const CRect& selection = m_tracker.rect();
+  const CRect& selection = m_tracker.Rect();
   if (!selection.PtInRect(m_shapeStart) || !selection.PtInRect(current)) return false;
   if (m_drawTool != kArrowTool) return true;
   const auto head = ArrowHead(m_shapeStart, current);
@@ -428,7 +428,7 @@ void CCaptureDlg::PaintShape(QImage& target) const {
 }
 
 void CCaptureDlg::DrawShapeOnPicture() {
-  m_savedSelection = m_tracker.rect();
+  m_savedSelection = m_tracker.Rect();
   if (m_drawTool < kArrowTool || m_drawTool > kRectangleTool) return;
   m_shapeCurrent.x = std::max<LONG>(std::min<LONG>(m_shapeCurrent.x, m_picture.width()), 0);
   m_shapeCurrent.y = std::max<LONG>(std::min<LONG>(m_shapeCurrent.y, m_picture.height()), 0);
@@ -444,7 +444,7 @@ void CCaptureDlg::DrawShapeOnPicture() {
 }
 
 void CCaptureDlg::DrawShapeOnScreen() {
-  m_savedSelection = m_tracker.rect();
+  m_savedSelection = m_tracker.Rect();
   if (m_drawTool == kNoTool) return;
   m_shapeCurrent.x = std::max<LONG>(std::min<LONG>(m_shapeCurrent.x, m_picture.width()), 0);
   m_shapeCurrent.y = std::max<LONG>(std::min<LONG>(m_shapeCurrent.y, m_picture.height()), 0);
@@ -492,11 +492,11 @@ void CCaptureDlg::RestoreScreenArea() {
 void CCaptureDlg::RestorePictureArea() { CopyArea(m_picture, m_pictureBefore, m_savedSelection); }
 
 void CCaptureDlg::PushScreenUndo() {
-  m_screenUndo.push(m_screenBefore);
+  m_screenUndo.Push(m_screenBefore);
   ++m_screenUndoCount;
 }
 
-void CCaptureDlg::PushPictureUndo() { m_pictureUndo.push(m_pictureBefore); }
+void CCaptureDlg::PushPictureUndo() { m_pictureUndo.Push(m_pictureBefore); }
 
 void CCaptureDlg::UndoScreen() {
   if (m_screenUndoCount == 0) {
@@ -506,7 +506,7 @@ void CCaptureDlg::UndoScreen() {
     }
     Reset();
   }
-  const auto before = m_screenUndo.pop();
+  const auto before = m_screenUndo.Pop();
   if (!before) return;
   m_screenBefore = *before;
   RestoreScreenArea();
@@ -514,28 +514,28 @@ void CCaptureDlg::UndoScreen() {
 }
 
 void CCaptureDlg::UndoPicture() {
-  const auto before = m_pictureUndo.pop();
+  const auto before = m_pictureUndo.Pop();
   if (!before) return;
   m_pictureBefore = *before;
   RestorePictureArea();
 }
 
 void CCaptureDlg::PlaceTextBox() {
-  const CSize size = m_toolbar->panel().GetTextBoxSize();
+  const CSize size = m_toolbar->Panel().GetTextBoxSize();
   m_textFrame.right = std::max<LONG>(m_textFrame.right, m_textFrame.left + size.cx);
   m_textFrame.bottom = std::max<LONG>(m_textFrame.bottom, m_textFrame.top + size.cy);
-  const CRect& selection = m_tracker.rect();
-  if (m_tracker.drawn())
+  const CRect& selection = m_tracker.Rect();
+  if (m_tracker.Drawn())
     m_textBox->SetBounds(selection.left, selection.top, selection.right, selection.bottom);
   else
     m_textBox->ClearBounds();
-  m_textFrame = KeptInside(m_textFrame, m_textBox->bounds());
+  m_textFrame = KeptInside(m_textFrame, m_textBox->Bounds());
   m_textBox->MoveWindow(m_textFrame, TRUE);
   m_textRect = m_textFrame;
 }
 
 void CCaptureDlg::OpenTextBoxAtClick() {
-  if (!m_tracker.rect().PtInRect(m_textClick)) return;
+  if (!m_tracker.Rect().PtInRect(m_textClick)) return;
   m_textFrame = CRect(m_textClick.x, m_textClick.y, m_textClick.x, m_textClick.y);
   if (!m_textBox) return;
   PlaceTextBox();
@@ -548,7 +548,7 @@ void CCaptureDlg::OpenTextBoxAtClick() {
 
 void CCaptureDlg::OpenTextBoxOverFrame() {
   if (m_shapeStart == m_shapeCurrent) return;
-  if (!m_tracker.rect().PtInRect(m_shapeStart) || !m_tracker.rect().PtInRect(m_shapeCurrent)) return;
+  if (!m_tracker.Rect().PtInRect(m_shapeStart) || !m_tracker.Rect().PtInRect(m_shapeCurrent)) return;
   RestoreScreenArea();
   if (!m_textBox) return;
   PlaceTextBox();
@@ -560,7 +560,7 @@ void CCaptureDlg::OpenTextBoxOverFrame() {
 void CCaptureDlg::DrawText(QImage& target) {
   if (!m_textBox) return;
   CFont font;
-  font.CreateFont(m_toolbar->panel().GetFontHeight(), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, QString());
+  font.CreateFont(m_toolbar->Panel().GetFontHeight(), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, QString());
   QPainter painter(&target);
   painter.setFont(font.font());
   painter.setPen(toQColor(m_toolbar->GetCurrentColour()));
@@ -620,14 +620,14 @@ void CCaptureDlg::OnLButtonDown(CPoint point) {
   if (m_drawTool == kTextTool) m_textClick = point;
   if (m_menuShown) m_menuShown = false;
   FocusAwayFromTextBox(point);
-  if (!m_tracker.drawn()) {
+  if (!m_tracker.Drawn()) {
     m_info->SetStage(CCaptureInfoDlg::kSelecting);
     m_tracker.Reset();
     if (m_textBox) m_textBox->ClearBounds();
     m_tracker.BeginResize(point.x, point.y);
     SetCapture();
     UpdateSizeLabel();
-    PlaceSizeLabel(m_tracker.anchor().x, m_tracker.anchor().y);
+    PlaceSizeLabel(m_tracker.Anchor().x, m_tracker.Anchor().y);
     m_sizeLabel->ShowWindow(SW_SHOWNOACTIVATE);
     return;
   }
@@ -642,7 +642,7 @@ void CCaptureDlg::OnLButtonDown(CPoint point) {
     m_tracker.BeginResize(point.x, point.y);
     SetCapture();
     UpdateSizeLabel();
-    PlaceSizeLabel(m_tracker.anchor().x, m_tracker.anchor().y);
+    PlaceSizeLabel(m_tracker.Anchor().x, m_tracker.Anchor().y);
     m_sizeLabel->ShowWindow(SW_SHOWNOACTIVATE);
   }
 }
@@ -650,21 +650,21 @@ void CCaptureDlg::OnLButtonDown(CPoint point) {
 void CCaptureDlg::OnMouseMove(CPoint point, bool leftDown) {
   if (point.x != m_lastPointer.x || point.y != m_lastPointer.y) m_lastPointer = point;
   if (m_surface.valid(point.x, point.y)) m_info->SetColour(fromQColor(QColor(m_surface.pixel(point.x, point.y))));
-  if (m_tracker.resizing() && !m_annotated) {
-    m_rubberBand = Normalized(CRect(m_tracker.anchor().x, m_tracker.anchor().y, point.x, point.y));
+  if (m_tracker.Resizing() && !m_annotated) {
+    m_rubberBand = Normalized(CRect(m_tracker.Anchor().x, m_tracker.Anchor().y, point.x, point.y));
     if (m_toolbar->m_hWnd && m_toolbar->IsWindowVisible()) HideToolBar();
     m_tracker.SetIncludeRect(true);
     m_tracker.ResizeTo(point.x, point.y);
     m_tracker.SetIncludeRect(false);
     UpdateSizeLabel();
     // A drag from a screen corner keeps the label in that corner.
-    const CPoint anchor = m_tracker.anchor();
+    const CPoint anchor = m_tracker.Anchor();
     const LONG w = m_picture.width() - 1, h = m_picture.height() - 1;
     if ((anchor.x == 0 || anchor.x == w) && (anchor.y == 0 || anchor.y == h))
       PlaceSizeLabel(anchor.x, anchor.y);
     else
-      PlaceSizeLabel(m_tracker.rect().left, m_tracker.rect().top);
-  } else if (m_tracker.moving() && !m_annotated) {
+      PlaceSizeLabel(m_tracker.Rect().left, m_tracker.Rect().top);
+  } else if (m_tracker.Moving() && !m_annotated) {
     m_tracker.MoveTo(point.x, point.y);
     m_sizeLabel->ShowWindow(SW_HIDE);
     if (m_toolbar->m_hWnd && m_toolbar->IsWindowVisible()) PlaceToolBar(true);
@@ -674,7 +674,7 @@ void CCaptureDlg::OnMouseMove(CPoint point, bool leftDown) {
     ClientToScreen(&screen);
     m_info->JumpCorner(screen);
   }
-  if (leftDown && m_tracker.drawn() && m_tracker.HitTest(point.x, point.y) == kHitInside) {
+  if (leftDown && m_tracker.Drawn() && m_tracker.HitTest(point.x, point.y) == kHitInside) {
     m_shapeCurrent = point;
     DrawShapeOnPicture();
     DrawShapeOnScreen();
@@ -683,17 +683,17 @@ void CCaptureDlg::OnMouseMove(CPoint point, bool leftDown) {
 }
 
 void CCaptureDlg::OnLButtonUp(CPoint point) {
-  if (m_tracker.resizing() && !m_annotated) {
+  if (m_tracker.Resizing() && !m_annotated) {
     m_info->SetStage(CCaptureInfoDlg::kSelected);
     m_tracker.ResizeTo(point.x, point.y);
     m_tracker.EndResize(TRUE);
     m_sizeLabel->ShowWindow(SW_HIDE);
     PlaceToolBar(true);
-  } else if (m_tracker.moving() && !m_annotated) {
+  } else if (m_tracker.Moving() && !m_annotated) {
     m_tracker.EndMove(TRUE);
     m_sizeLabel->ShowWindow(SW_HIDE);
   }
-  if (m_tracker.drawn()) {
+  if (m_tracker.Drawn()) {
     if (m_drawTool == kTextTool) {
       if (m_textClickToggle) {
         OpenTextBoxAtClick();
@@ -704,7 +704,7 @@ void CCaptureDlg::OnLButtonUp(CPoint point) {
     } else if (!m_textClickToggle) {
       m_textClickToggle = true;
     }
-    m_savedSelection = m_tracker.rect();
+    m_savedSelection = m_tracker.Rect();
     if (m_drawTool == kTextTool) OpenTextBoxOverFrame();
   }
   m_screenShapeDrawing = false;
@@ -714,12 +714,12 @@ void CCaptureDlg::OnLButtonUp(CPoint point) {
 void CCaptureDlg::OnRButtonUp(CPoint point) {
   m_toolTip.Activate(TRUE);
   FocusAwayFromTextBox(point);
-  if (m_tracker.drawn() && m_tracker.rect().PtInRect(point)) {
+  if (m_tracker.Drawn() && m_tracker.Rect().PtInRect(point)) {
     m_menuShown = true;
     ShowMenu();
     return;
   }
-  if (m_tracker.drawn()) {
+  if (m_tracker.Drawn()) {
     m_menuShown = false;
     Reset();
   } else {
@@ -821,7 +821,7 @@ void CCaptureDlg::DropSelection() {
 
 // Keys while a selection exists; false leaves the key to the dialog.
 bool CCaptureDlg::OnKeyDown(UINT key) {
-  if (!m_tracker.drawn()) return false;
+  if (!m_tracker.Drawn()) return false;
   switch (key) {
     case VK_RETURN:
       if (m_textEditing) return false;
@@ -854,10 +854,10 @@ BOOL CCaptureDlg::PreTranslateMessage(MSG* msg) {
 void CCaptureDlg::Nudge(int dx, int dy) {
   m_tracker.MoveBy(dx, dy);
   UpdateSizeLabel();
-  PlaceSizeLabel(m_tracker.rect().left + dx, m_tracker.rect().top + dy);
+  PlaceSizeLabel(m_tracker.Rect().left + dx, m_tracker.Rect().top + dy);
   if (m_toolbar->m_hWnd && m_toolbar->IsWindowVisible())
     PlaceToolBar(false);
-  else if (m_toolbar->panelShown())
+  else if (m_toolbar->PanelShown())
     PlaceOptionsPanel();
 }
 
@@ -866,7 +866,7 @@ void CCaptureDlg::PlaceToolBar(bool resetTool) {
   const CPoint bottomRight = m_tracker.HandlePoint(4);
   const CPoint topRight = m_tracker.HandlePoint(2);
   const int screenWidth = m_picture.width(), screenHeight = m_picture.height();
-  const bool panel = m_toolbar->panelShown();
+  const bool panel = m_toolbar->PanelShown();
   const bool fitsBelow = bottomRight.y + (panel ? 71 : 37) <= screenHeight - 1;
   int x = 0, y = 0;
   if (fitsBelow) {
@@ -879,7 +879,7 @@ void CCaptureDlg::PlaceToolBar(bool resetTool) {
     m_toolbar->SetPlacedAbove(!panel);
   }
   if (x <= 0) x = 5;
-  const bool textPanel = panel && m_toolbar->panel().textMode();
+  const bool textPanel = panel && m_toolbar->Panel().TextMode();
   if (x >= screenWidth - (textPanel ? 246 : 183)) x = screenWidth - 188;
   m_toolbar->SetWindowPos(static_cast<const CWnd*>(nullptr), x, y, 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -899,7 +899,7 @@ void CCaptureDlg::PlaceOptionsPanel() {
                                                           : CPoint(bottomRight.x - 162, bottomRight.y + 5);
   m_toolbar->SetPlacedAbove(false);
   if (at.x <= 0) at.x = 5;
-  if (m_toolbar->panel().textMode()) {
+  if (m_toolbar->Panel().TextMode()) {
     if (at.x >= screenWidth - 246) at.x = screenWidth - 251;
   } else if (at.x >= screenWidth - 164) {
     at.x = screenWidth - 169;

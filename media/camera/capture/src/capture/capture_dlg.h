@@ -78,26 +78,26 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   // The panel's colour changed while a text is typed.
   void RepaintTextBox();
 
-  CSelRectTracker& tracker() { return m_tracker; }
-  CCaptureToolBarDlg& toolbar() { return *m_toolbar; }
-  CCaptureInfoDlg& info() { return *m_info; }
-  CTextEntryEdit* textBox() { return m_textBox.get(); }
+  CSelRectTracker& Tracker() { return m_tracker; }
+  CCaptureToolBarDlg& Toolbar() { return *m_toolbar; }
+  CCaptureInfoDlg& Info() { return *m_info; }
+  CTextEntryEdit* TextBox() { return m_textBox.get(); }
   CSelSizeLabel& SizeLabel() { return *m_sizeLabel; }
-  const QImage& picture() const { return m_picture; }
-  const QImage& surface() const { return m_surface; }
-  CSize screenSize() const { return {m_picture.width(), m_picture.height()}; }
+  const QImage& Picture() const { return m_picture; }
+  const QImage& Surface() const { return m_surface; }
+  CSize ScreenSize() const { return {m_picture.width(), m_picture.height()}; }
   int DrawingTool() const { return m_drawTool; }
-  bool annotated() const { return m_annotated; }
+  bool Annotated() const { return m_annotated; }
   bool TextEditing() const { return m_textEditing; }
   int ScreenUndoCount() const { return m_screenUndoCount; }
-  int ScreenUndoTop() const { return m_screenUndo.top(); }
-  int PictureUndoTop() const { return m_pictureUndo.top(); }
+  int ScreenUndoTop() const { return m_screenUndo.Top(); }
+  int PictureUndoTop() const { return m_pictureUndo.Top(); }
   // Waits for the tint worker (tests).
   void WaitForTint();
   bool TintReady() const { return m_tintReady.load(std::memory_order_acquire); }
 
   // TrackerSurface
-  QImage* trackerSurface() override { return &m_surface; }
+  QImage* DrawingSurface() override { return &m_surface; }
   void TrackerDrew(const CRect& area) override;
 
   BOOL OnInitDialog() override;

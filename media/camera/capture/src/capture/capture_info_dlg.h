@@ -22,7 +22,7 @@ class ZV_TEST_API CCaptureInfoDlg : public CDialog {
   // Creates the hidden window, sized to its background, for a screen `screenWidth` wide.
   BOOL CreateInfo(int screenWidth);
   void SetStage(int stage);
-  int stage() const { return m_stage; }
+  int Stage() const { return m_stage; }
   // Shows the colour's red, green and blue; the same colour again changes nothing.
   void SetColour(COLORREF colour);
   const QString& ColourText() const { return m_colourText; }

@@ -252,8 +252,8 @@ void CCaptureToolBarDlg::ShowOptionsPanel(bool resetColour) {
   if (m_owner && m_hWnd) {
     CRect own;
     GetWindowRect(&own);
-    if (own.bottom + 34 > m_owner->screenSize().cy - 1) {
-      const CPoint topRight = m_owner->tracker().HandlePoint(2);
+    if (own.bottom + 34 > m_owner->ScreenSize().cy - 1) {
+      const CPoint topRight = m_owner->Tracker().HandlePoint(2);
       SetWindowPos(static_cast<const CWnd*>(nullptr), topRight.x - 181, topRight.y - 33, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
       m_placedAbove = true;
@@ -264,7 +264,7 @@ void CCaptureToolBarDlg::ShowOptionsPanel(bool resetColour) {
     GetWindowRect(&own);
     int x = own.left;
     int y = m_placedAbove ? own.top - 34 : own.bottom + 2;
-    if (m_panel->textMode() && own.left > 82) x -= m_placedAbove ? 37 : 82;
+    if (m_panel->TextMode() && own.left > 82) x -= m_placedAbove ? 37 : 82;
     m_panel->SetWindowPos(static_cast<const CWnd*>(nullptr), x, y, 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
@@ -275,7 +275,7 @@ void CCaptureToolBarDlg::ShowOptionsPanel(bool resetColour) {
 
 void CCaptureToolBarDlg::ShowOptionsPanelAt(int x, int y) {
   m_panel->ApplyModeSize();
-  if (m_panel->textMode())
+  if (m_panel->TextMode())
     m_panel->SelectColour(0);
   else
     m_panel->ResetColour();
@@ -287,7 +287,7 @@ void CCaptureToolBarDlg::ShowOptionsPanelAt(int x, int y) {
 
 BOOL CCaptureToolBarDlg::RunSaveDialog() {
   if (!m_owner) return TRUE;
-  const QString folder = captureDesktop().documentsFolder();
+  const QString folder = captureDesktop().DocumentsFolder();
   const QString proposed = u"截图未命名"_s;
   const QString start = folder + u'/' + proposed;
   const auto path = port::ui::SaveFile(nullptr, !folder.isEmpty() && FolderExists(start) ? start : proposed,

@@ -62,9 +62,9 @@ class ZV_TEST_API CCaptureToolBarDlg : public CDialog {
   void SetCurrentTool(int tool) { m_currentTool = tool; }
   bool PlacedAbove() const { return m_placedAbove; }
   void SetPlacedAbove(bool above) { m_placedAbove = above; }
-  bool panelShown() const { return m_panelShown; }
-  CDrawOptionsDlg& panel() { return *m_panel; }
-  CCaptureToolBar& bar() { return m_bar; }
+  bool PanelShown() const { return m_panelShown; }
+  CDrawOptionsDlg& Panel() { return *m_panel; }
+  CCaptureToolBar& Bar() { return m_bar; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -47,7 +47,7 @@ class ZV_TEST_API CDrawOptionsDlg : public CDialog {
   COLORREF GetCurrentColour() const;
   int LastPicked() const { return m_lastPicked; }
 
-  bool textMode() const { return m_textMode; }
+  bool TextMode() const { return m_textMode; }
   void SetTextMode(bool textMode) { m_textMode = textMode; }
   // Resizes to the width of the mode when the mode differs from the one applied last by any
   // panel.

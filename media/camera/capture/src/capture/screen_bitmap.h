@@ -16,9 +16,9 @@ class ZV_TEST_API CScreenBitmap {
   CScreenBitmap(const QImage& source, int x, int y, int width, int height);
   virtual ~CScreenBitmap() = default;
 
-  QImage& image() { return m_image; }
-  const QImage& image() const { return m_image; }
-  bool isNull() const { return m_image.isNull(); }
+  QImage& Image() { return m_image; }
+  const QImage& Image() const { return m_image; }
+  bool IsNull() const { return m_image.isNull(); }
 
   // Puts the picture on the clipboard as an image; false when the clipboard did not take it.
   bool CopyToClipboard() const;

@@ -31,7 +31,7 @@ bool allZero(const CRect& rect) { return rect.left == 0 && rect.top == 0 && rect
 
 void CSelTrackerBase::Redraw() {
   if (!m_owner) return;
-  if (QImage* surface = m_owner->trackerSurface()) Draw(*surface);
+  if (QImage* surface = m_owner->DrawingSurface()) Draw(*surface);
 }
 
 int CSelRectTracker::HitTest(int x, int y) const {

@@ -19,7 +19,7 @@ namespace camera {
 class TrackerSurface {
  public:
   virtual ~TrackerSurface() = default;
-  virtual QImage* trackerSurface() = 0;
+  virtual QImage* DrawingSurface() = 0;
   // The tracker drew into `area` of the surface.
   virtual void TrackerDrew(const CRect& area) = 0;
 };
@@ -72,11 +72,11 @@ class ZV_TEST_API CSelRectTracker : public CSelTrackerBase {
   std::uintptr_t CursorAt(int x, int y) const;
   CPoint HandlePoint(int index) const { return m_handles[size_t(index)]; }
 
-  const CRect& rect() const { return m_rect; }
-  bool drawn() const { return m_drawn; }
-  bool moving() const { return m_moving; }
-  bool resizing() const { return m_resizing; }
-  CPoint anchor() const { return m_anchor; }
+  const CRect& Rect() const { return m_rect; }
+  bool Drawn() const { return m_drawn; }
+  bool Moving() const { return m_moving; }
+  bool Resizing() const { return m_resizing; }
+  CPoint Anchor() const { return m_anchor; }
   void SetEraseOnReset(bool erase) { m_eraseOnReset = erase; }
   void SetIncludeRect(bool include) { m_includeRect = include; }
   void SetNotifyWindow(HWND window) { m_notify = window; }

@@ -41,9 +41,9 @@ void CTextEntryEdit::SetBounds(int left, int top, int right, int bottom) {
 }
 
 void CTextEntryEdit::ApplyFont() {
-  CCaptureToolBarDlg* toolbar = m_owner ? &m_owner->toolbar() : nullptr;
+  CCaptureToolBarDlg* toolbar = m_owner ? &m_owner->Toolbar() : nullptr;
   CFont font;
-  font.CreateFont(toolbar ? toolbar->panel().GetFontHeight() : 12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
+  font.CreateFont(toolbar ? toolbar->Panel().GetFontHeight() : 12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
   if (QLineEdit* line = lineEdit()) {
     line->setFont(font.font());
     QPalette palette = line->palette();

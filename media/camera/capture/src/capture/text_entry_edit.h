@@ -23,7 +23,7 @@ class ZV_TEST_API CTextEntryEdit : public CEdit {
   // The selection the box may move in; it keeps 1 pixel inside it.
   void SetBounds(int left, int top, int right, int bottom);
   void ClearBounds() { m_bounds = CRect(); }
-  const CRect& bounds() const { return m_bounds; }
+  const CRect& Bounds() const { return m_bounds; }
   // The next paint refreshes the whole box.
   void MarkForRepaint() { m_repaint = true; }
 

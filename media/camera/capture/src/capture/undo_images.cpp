@@ -2,7 +2,7 @@
 
 namespace camera {
 
-void UndoImages::push(const QImage& before) {
+void UndoImages::Push(const QImage& before) {
   if (m_top == kDepth) {
     for (int i = 0; i + 1 < kDepth; ++i) m_slots[i] = m_slots[i + 1];
     m_top = kDepth - 1;
@@ -12,7 +12,7 @@ void UndoImages::push(const QImage& before) {
   ++m_top;
 }
 
-std::optional<QImage> UndoImages::pop() {
+std::optional<QImage> UndoImages::Pop() {
   if (m_top == -1) return std::nullopt;
   QImage image = m_slots[m_top - 1];
   m_slots[m_top - 1] = QImage();

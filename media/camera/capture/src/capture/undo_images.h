@@ -16,12 +16,12 @@ class ZV_TEST_API UndoImages {
   static constexpr int kDepth = 4;
 
   // Stores a copy of `before` on top, shifting the oldest out when the stack is full.
-  void push(const QImage& before);
+  void Push(const QImage& before);
   // The newest picture, taken off the stack; none when it is empty.
-  std::optional<QImage> pop();
+  std::optional<QImage> Pop();
   void clear() { m_top = -1; }
   // -1 when empty, else the number of pictures held.
-  int top() const { return m_top; }
+  int Top() const { return m_top; }
 
  private:
   std::array<QImage, kDepth> m_slots;

@@ -38,8 +38,8 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, FinishPutsExactlyTheSelectionOnTheClipboard) {
   const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    EXPECT_EQ(capture.info().stage(), CCaptureInfoDlg::kSelected);
-    capture.toolbar().OnToolCommand(kToolFinish);
+    EXPECT_EQ(capture.Info().Stage(), CCaptureInfoDlg::kSelected);
+    capture.Toolbar().OnToolCommand(kToolFinish);
   });
   EXPECT_EQ(result, IDOK);
   const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -68,7 +68,7 @@ TEST_F(CaptureTest, SelectionDraggedFromTheCornerIsClippedToTheScreen) {
     // Nudged past the right and bottom edges: the copy stops at the screen.
     QTest::keyClick(capture.widget(), Qt::Key_Right);
     QTest::keyClick(capture.widget(), Qt::Key_Down);
-    EXPECT_EQ(capture.tracker().rect(), CRect(301, 201, 400, 300));
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(301, 201, 400, 300));
     capture.Finish();
   });
   EXPECT_EQ(result, IDOK);
@@ -81,10 +81,10 @@ TEST_F(CaptureTest, TheAreaBeingDraggedOutIsTintedOnceTheWorkerIsDone) {
     ASSERT_TRUE(capture.TintReady());
     QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(50, 40));
     QTest::mouseMove(capture.widget(), QPoint(150, 90));
-    EXPECT_NE(capture.surface().pixel(100, 60), screen.pixel(100, 60));
-    EXPECT_EQ(capture.surface().pixel(200, 150), screen.pixel(200, 150));
+    EXPECT_NE(capture.Surface().pixel(100, 60), screen.pixel(100, 60));
+    EXPECT_EQ(capture.Surface().pixel(200, 150), screen.pixel(200, 150));
     // The tint is only shown: the picture stays the screen's.
-    EXPECT_EQ(capture.picture(), screen);
+    EXPECT_EQ(capture.Picture(), screen);
     QTest::mouseRelease(capture.widget(), Qt::LeftButton, {}, QPoint(150, 90));
   });
 }
@@ -109,17 +109,17 @@ TEST_F(CaptureTest, RightClicks) {
             IDCANCEL);
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolRectangle);
+    capture.Toolbar().OnToolCommand(kToolRectangle);
     Drag(capture, QPoint(60, 50), QPoint(100, 80));
-    ASSERT_NE(capture.picture(), screen);
+    ASSERT_NE(capture.Picture(), screen);
     // A left click outside changes nothing.
     QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(300, 250));
-    EXPECT_EQ(capture.tracker().rect(), CRect(50, 40, 150, 90));
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(50, 40, 150, 90));
     QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(300, 250));
-    EXPECT_FALSE(capture.tracker().drawn());
-    EXPECT_EQ(capture.picture(), screen);
-    EXPECT_EQ(capture.surface(), screen);
-    EXPECT_EQ(capture.info().stage(), CCaptureInfoDlg::kNoSelection);
+    EXPECT_FALSE(capture.Tracker().Drawn());
+    EXPECT_EQ(capture.Picture(), screen);
+    EXPECT_EQ(capture.Surface(), screen);
+    EXPECT_EQ(capture.Info().Stage(), CCaptureInfoDlg::kNoSelection);
   });
 }
 
@@ -138,7 +138,7 @@ TEST_F(CaptureTest, SaveWritesTheFormatOfTheExtension) {
     dialogs.saveAnswer = folder.filePath(QString::fromUtf8(c.name));
     const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
       Drag(capture, QPoint(50, 40), QPoint(150, 90));
-      capture.toolbar().OnToolCommand(kToolSave);
+      capture.Toolbar().OnToolCommand(kToolSave);
     });
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(dialogs.requests.size(), 1U);
@@ -162,11 +162,11 @@ TEST_F(CaptureTest, FailedSaveKeepsTheCaptureOpen) {
   dialogs.saveAnswer = folder.filePath(u"missing/shot.bmp"_s);
   const INT_PTR result = RunCapture(screen, [&](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolSave);
+    capture.Toolbar().OnToolCommand(kToolSave);
     EXPECT_EQ(boxes.texts, QStringList{u"save failed"_s});
     EXPECT_TRUE(capture.IsWindowVisible());
-    EXPECT_EQ(capture.tracker().rect(), CRect(50, 40, 150, 90));
-    capture.toolbar().OnToolCommand(kToolFinish);
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(50, 40, 150, 90));
+    capture.Toolbar().OnToolCommand(kToolFinish);
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(100, 50));
@@ -177,11 +177,11 @@ TEST_F(CaptureTest, ACopyTheClipboardCannotTakeKeepsTheCaptureOpen) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     // Moved off the screen: nothing of it is left to copy.
     Drag(capture, QPoint(100, 60), QPoint(-300, 60));
-    EXPECT_EQ(capture.tracker().rect(), CRect(-350, 40, -250, 90));
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(-350, 40, -250, 90));
     capture.Finish();
     EXPECT_EQ(boxes.texts, QStringList{u"copy failed"_s});
     EXPECT_TRUE(capture.IsWindowVisible());
-    EXPECT_TRUE(capture.tracker().drawn());
+    EXPECT_TRUE(capture.Tracker().Drawn());
   });
   EXPECT_EQ(result, IDABORT);
 }
@@ -199,7 +199,7 @@ TEST_F(CaptureTest, SizeLabelStaysInTheScreenCornerADragStartsFrom) {
     capture.SizeLabel().GetWindowRect(&label);
     EXPECT_EQ(label.right, 399 - 3);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 180));
-    EXPECT_EQ(capture.tracker().rect(), CRect(250, 180, 399, 299));
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(250, 180, 399, 299));
   });
 }
 
@@ -207,20 +207,20 @@ TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {
   testing_ui::FakeDialogs dialogs;
   RunCapture(screen, [&](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolRectangle);
+    capture.Toolbar().OnToolCommand(kToolRectangle);
     Drag(capture, QPoint(60, 50), QPoint(100, 80));
-    const QImage before = capture.picture();
-    capture.toolbar().OnToolCommand(kToolSave);
+    const QImage before = capture.Picture();
+    capture.Toolbar().OnToolCommand(kToolSave);
     EXPECT_TRUE(capture.IsWindowVisible());
-    EXPECT_EQ(capture.picture(), before);
-    EXPECT_TRUE(capture.tracker().drawn());
+    EXPECT_EQ(capture.Picture(), before);
+    EXPECT_TRUE(capture.Tracker().Drawn());
   });
   EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 // Rectangles drawn one after the other at growing offsets inside the selection.
 void DrawRectangles(CCaptureDlg& capture, int count) {
-  capture.toolbar().OnToolCommand(kToolRectangle);
+  capture.Toolbar().OnToolCommand(kToolRectangle);
   for (int i = 0; i < count; ++i) Drag(capture, QPoint(60 + 5 * i, 50 + 5 * i), QPoint(120, 85));
 }
 
@@ -230,22 +230,22 @@ TEST_F(CaptureTest, FourShapesAndFiveUndos) {
   RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     DrawRectangles(capture, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasRectangle(capture.picture(), i)) << i;
-    EXPECT_TRUE(capture.annotated());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasRectangle(capture.Picture(), i)) << i;
+    EXPECT_TRUE(capture.Annotated());
     // Annotated: the arrow keys no longer move the selection.
     QTest::keyClick(capture.widget(), Qt::Key_Left);
-    EXPECT_EQ(capture.tracker().rect(), CRect(50, 40, 150, 90));
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(50, 40, 150, 90));
     for (int undone = 1; undone <= 4; ++undone) {
-      capture.toolbar().OnToolCommand(kToolUndo);
-      for (int i = 0; i < 4; ++i) EXPECT_EQ(HasRectangle(capture.picture(), i), i < 4 - undone) << undone << ' ' << i;
+      capture.Toolbar().OnToolCommand(kToolUndo);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(HasRectangle(capture.Picture(), i), i < 4 - undone) << undone << ' ' << i;
     }
     EXPECT_EQ(capture.ScreenUndoCount(), 0);
-    EXPECT_FALSE(capture.annotated());
-    EXPECT_EQ(capture.picture(), KnownScreen());
+    EXPECT_FALSE(capture.Annotated());
+    EXPECT_EQ(capture.Picture(), KnownScreen());
     QTest::keyClick(capture.widget(), Qt::Key_Left);
-    EXPECT_EQ(capture.tracker().rect(), CRect(49, 40, 149, 90));
-    capture.toolbar().OnToolCommand(kToolUndo);
-    EXPECT_FALSE(capture.tracker().drawn());
+    EXPECT_EQ(capture.Tracker().Rect(), CRect(49, 40, 149, 90));
+    capture.Toolbar().OnToolCommand(kToolUndo);
+    EXPECT_FALSE(capture.Tracker().Drawn());
   });
 }
 
@@ -253,64 +253,64 @@ TEST_F(CaptureTest, FiveShapesKeepTheFirstAfterFourUndos) {
   RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     DrawRectangles(capture, 5);
-    for (int undone = 0; undone < 6; ++undone) capture.toolbar().OnToolCommand(kToolUndo);
-    EXPECT_TRUE(HasRectangle(capture.picture(), 0));
-    for (int i = 1; i < 5; ++i) EXPECT_FALSE(HasRectangle(capture.picture(), i)) << i;
+    for (int undone = 0; undone < 6; ++undone) capture.Toolbar().OnToolCommand(kToolUndo);
+    EXPECT_TRUE(HasRectangle(capture.Picture(), 0));
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(HasRectangle(capture.Picture(), i)) << i;
     EXPECT_EQ(capture.ScreenUndoCount(), 1);
     EXPECT_EQ(capture.ScreenUndoTop(), -1);
     EXPECT_EQ(capture.PictureUndoTop(), -1);
-    EXPECT_TRUE(capture.tracker().drawn());
-    EXPECT_TRUE(capture.annotated());
+    EXPECT_TRUE(capture.Tracker().Drawn());
+    EXPECT_TRUE(capture.Annotated());
   });
 }
 
 TEST_F(CaptureTest, ArrowWhoseHeadLeavesTheSelectionIsNotDrawn) {
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolArrow);
+    capture.Toolbar().OnToolCommand(kToolArrow);
     // Up along the left edge: the left barb would lie left of the selection.
     Drag(capture, QPoint(53, 85), QPoint(51, 45));
-    EXPECT_EQ(capture.picture(), screen);
+    EXPECT_EQ(capture.Picture(), screen);
     Drag(capture, QPoint(100, 80), QPoint(100, 50));
-    EXPECT_EQ(capture.picture().pixel(100, 65), kRed);
+    EXPECT_EQ(capture.Picture().pixel(100, 65), kRed);
   });
 }
 
 TEST_F(CaptureTest, EmptyTextFixesTheSelectionAndTheNextUndoResets) {
   RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolText);
-    EXPECT_EQ(capture.toolbar().GetCurrentColour(), RGB(0, 0, 0));
+    capture.Toolbar().OnToolCommand(kToolText);
+    EXPECT_EQ(capture.Toolbar().GetCurrentColour(), RGB(0, 0, 0));
     QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(70, 50));
-    ASSERT_NE(capture.textBox(), nullptr);
+    ASSERT_NE(capture.TextBox(), nullptr);
     EXPECT_TRUE(capture.TextEditing());
-    EXPECT_TRUE(capture.textBox()->IsWindowVisible());
+    EXPECT_TRUE(capture.TextBox()->IsWindowVisible());
     capture.CommitText();
     capture.ShowText();
     capture.SetTextEditing(false);
-    EXPECT_TRUE(capture.annotated());
+    EXPECT_TRUE(capture.Annotated());
     EXPECT_EQ(capture.ScreenUndoCount(), 0);
-    capture.toolbar().OnToolCommand(kToolUndo);
-    EXPECT_FALSE(capture.tracker().drawn());
-    EXPECT_FALSE(capture.annotated());
+    capture.Toolbar().OnToolCommand(kToolUndo);
+    EXPECT_FALSE(capture.Tracker().Drawn());
+    EXPECT_FALSE(capture.Annotated());
   });
 }
 
 TEST_F(CaptureTest, TypedTextGoesIntoThePictureAndUndoRemovesIt) {
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    capture.toolbar().OnToolCommand(kToolText);
+    capture.Toolbar().OnToolCommand(kToolText);
     QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(60, 50));
-    ASSERT_NE(capture.textBox(), nullptr);
-    capture.textBox()->SetWindowText(u"WWW"_s);
+    ASSERT_NE(capture.TextBox(), nullptr);
+    capture.TextBox()->SetWindowText(u"WWW"_s);
     // Clicking elsewhere takes the focus from the box, which commits its text.
     QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(140, 85));
     capture.CommitText();
     capture.ShowText();
-    EXPECT_NE(capture.picture(), screen);
+    EXPECT_NE(capture.Picture(), screen);
     EXPECT_EQ(capture.ScreenUndoCount(), 1);
-    capture.toolbar().OnToolCommand(kToolUndo);
-    EXPECT_EQ(capture.picture(), screen);
+    capture.Toolbar().OnToolCommand(kToolUndo);
+    EXPECT_EQ(capture.Picture(), screen);
   });
 }
 
@@ -329,9 +329,9 @@ TEST_F(CaptureTest, ToolbarBesideTheSelection) {
     RunCapture(screen, [&](CCaptureDlg& capture) {
       Drag(capture, c.from, c.to);
       CRect placed;
-      capture.toolbar().GetWindowRect(&placed);
+      capture.Toolbar().GetWindowRect(&placed);
       EXPECT_EQ(placed.TopLeft(), CPoint(c.toolbar.x(), c.toolbar.y())) << c.from.x() << ',' << c.from.y();
-      EXPECT_TRUE(capture.toolbar().IsWindowVisible());
+      EXPECT_TRUE(capture.Toolbar().IsWindowVisible());
     });
   }
 }
@@ -340,23 +340,23 @@ TEST_F(CaptureTest, MenuHidesTheToolbarAndAToolThenShowsThePanelAlone) {
   RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(100, 40), QPoint(300, 90));
     capture.SendMessage(WM_COMMAND, kMenuToolBar, 0);
-    EXPECT_FALSE(capture.toolbar().IsWindowVisible());
+    EXPECT_FALSE(capture.Toolbar().IsWindowVisible());
     capture.SendMessage(WM_COMMAND, kMenuEllipse, 0);
     EXPECT_EQ(capture.DrawingTool(), kEllipseTool);
-    EXPECT_TRUE(capture.toolbar().panel().IsWindowVisible());
+    EXPECT_TRUE(capture.Toolbar().Panel().IsWindowVisible());
     CRect panel;
-    capture.toolbar().panel().GetWindowRect(&panel);
+    capture.Toolbar().Panel().GetWindowRect(&panel);
     EXPECT_EQ(panel.TopLeft(), CPoint(300 - 162, 95));
     // Delete drops the selection with its toolbar.
     QTest::keyClick(capture.widget(), Qt::Key_Delete);
-    EXPECT_FALSE(capture.tracker().drawn());
+    EXPECT_FALSE(capture.Tracker().Drawn());
   });
 }
 
 TEST_F(CaptureTest, InformationWindow) {
   RunCapture(screen, [](CCaptureDlg& capture) {
-    CCaptureInfoDlg& info = capture.info();
-    EXPECT_EQ(info.stage(), CCaptureInfoDlg::kNoSelection);
+    CCaptureInfoDlg& info = capture.Info();
+    EXPECT_EQ(info.Stage(), CCaptureInfoDlg::kNoSelection);
     info.SetColour(RGB(255, 0, 0));
     EXPECT_EQ(info.ColourText(), u"255,0,0"_s);
     info.SetColour(RGB(255, 1, 0));

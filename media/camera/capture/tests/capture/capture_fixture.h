@@ -29,7 +29,7 @@ class FakeDesktop final : public camera::CaptureDesktop {
   FakeDesktop() : m_previous(camera::setCaptureDesktop(this)) {}
   ~FakeDesktop() override { camera::setCaptureDesktop(m_previous); }
   QImage GrabScreen() override { return screen; }
-  QString documentsFolder() override { return documents; }
+  QString DocumentsFolder() override { return documents; }
 
   QImage screen = KnownScreen();
   QString documents;

@@ -64,8 +64,8 @@ class ToolbarTest : public ::testing::Test {
 TEST_F(ToolbarTest, ToolsToggleAndSetTheirColours) {
   camera_testing::RunCapture(camera_testing::KnownScreen(), [](CCaptureDlg& capture) {
     camera_testing::Drag(capture, QPoint(100, 40), QPoint(300, 90));
-    CCaptureToolBarDlg& toolbar = capture.toolbar();
-    CDrawOptionsDlg& panel = toolbar.panel();
+    CCaptureToolBarDlg& toolbar = capture.Toolbar();
+    CDrawOptionsDlg& panel = toolbar.Panel();
     toolbar.OnToolCommand(kToolRectangle);
     EXPECT_EQ(capture.DrawingTool(), kRectangleTool);
     EXPECT_EQ(toolbar.GetCurrentColour(), RGB(255, 0, 0));
@@ -98,12 +98,12 @@ TEST_F(ToolbarTest, ToolsToggleAndSetTheirColours) {
 TEST_F(ToolbarTest, ClickOnACellPicksItsColour) {
   camera_testing::RunCapture(camera_testing::KnownScreen(), [](CCaptureDlg& capture) {
     camera_testing::Drag(capture, QPoint(100, 40), QPoint(300, 90));
-    capture.toolbar().OnToolCommand(kToolEllipse);
-    CDrawOptionsDlg& panel = capture.toolbar().panel();
+    capture.Toolbar().OnToolCommand(kToolEllipse);
+    CDrawOptionsDlg& panel = capture.Toolbar().Panel();
     const CRect cell = panel.CellRect(4);
     QTest::mouseClick(panel.widget(), Qt::LeftButton, {}, QPoint(cell.left + 3, cell.top + 3));
     EXPECT_EQ(panel.LastPicked(), 4);
-    EXPECT_EQ(capture.toolbar().GetCurrentColour(), RGB(0, 128, 0));
+    EXPECT_EQ(capture.Toolbar().GetCurrentColour(), RGB(0, 128, 0));
   });
 }
 
@@ -111,7 +111,7 @@ TEST_F(ToolbarTest, APanelNearTheBottomOpensAboveTheToolbar) {
   camera_testing::RunCapture(camera_testing::KnownScreen(), [](CCaptureDlg& capture) {
     // The toolbar fits below (bottom 90 + 37 < 299) but the panel would not.
     camera_testing::Drag(capture, QPoint(100, 200), QPoint(300, 240));
-    CCaptureToolBarDlg& toolbar = capture.toolbar();
+    CCaptureToolBarDlg& toolbar = capture.Toolbar();
     CRect bar;
     toolbar.GetWindowRect(&bar);
     EXPECT_EQ(bar.TopLeft(), CPoint(119, 245));
@@ -120,7 +120,7 @@ TEST_F(ToolbarTest, APanelNearTheBottomOpensAboveTheToolbar) {
     toolbar.GetWindowRect(&bar);
     EXPECT_EQ(bar.TopLeft(), CPoint(119, 200 - 33));
     CRect panel;
-    toolbar.panel().GetWindowRect(&panel);
+    toolbar.Panel().GetWindowRect(&panel);
     EXPECT_EQ(panel.TopLeft(), CPoint(119, 200 - 33 - 34));
   });
 }

@@ -16,7 +16,7 @@ namespace {
 
 class Surface final : public TrackerSurface {
  public:
-  QImage* trackerSurface() override { return &image; }
+  QImage* DrawingSurface() override { return &image; }
   void TrackerDrew(const CRect&) override {}
   QImage image{400, 300, QImage::Format_RGB32};
 };
@@ -29,7 +29,7 @@ class TrackerTest : public ::testing::Test {
     tracker.BeginResize(100, 100);
     tracker.ResizeTo(200, 160);
     tracker.EndResize(TRUE);
-    ASSERT_EQ(tracker.rect(), CRect(100, 100, 200, 160));
+    ASSERT_EQ(tracker.Rect(), CRect(100, 100, 200, 160));
   }
   Surface surface;
   CSelRectTracker tracker;
@@ -80,7 +80,7 @@ TEST_F(TrackerTest, DraggingHandlesAndEdges) {
     t.BeginResize(c.grab.x, c.grab.y);
     t.ResizeTo(c.to.x, c.to.y);
     t.EndResize(TRUE);
-    EXPECT_EQ(t.rect(), c.expected);
+    EXPECT_EQ(t.Rect(), c.expected);
   }
 }
 
@@ -91,16 +91,16 @@ TEST(Tracker, AClickGivesAOneByOneSelection) {
   tracker.BeginResize(30, 40);
   tracker.ResizeTo(30, 40);
   tracker.EndResize(TRUE);
-  EXPECT_EQ(tracker.rect(), CRect(30, 40, 31, 41));
-  EXPECT_TRUE(tracker.drawn());
+  EXPECT_EQ(tracker.Rect(), CRect(30, 40, 31, 41));
+  EXPECT_TRUE(tracker.Drawn());
 }
 
 TEST_F(TrackerTest, ResetEmptiesAndSizeTextGivesWidthThenHeight) {
   testing_stubs::SetPlatformTexts({{u"SelRectInfo"_s, u"w%d h%d"_s}});
   EXPECT_EQ(tracker.GetSizeText(), u"w100 h60"_s);
   tracker.Reset();
-  EXPECT_TRUE(tracker.rect().IsRectEmpty());
-  EXPECT_FALSE(tracker.drawn());
+  EXPECT_TRUE(tracker.Rect().IsRectEmpty());
+  EXPECT_FALSE(tracker.Drawn());
   EXPECT_EQ(tracker.HitTest(150, 130), kHitOutside);
   EXPECT_EQ(tracker.CursorAt(150, 130), 0u);
 }
@@ -132,16 +132,16 @@ TEST(UndoImages, KeepsTheNewestFour) {
   for (int i = 1; i <= 5; ++i) {
     QImage image(1, 1, QImage::Format_RGB32);
     image.fill(qRgb(i, 0, 0));
-    stack.push(image);
+    stack.Push(image);
   }
-  EXPECT_EQ(stack.top(), 4);
+  EXPECT_EQ(stack.Top(), 4);
   for (int expected = 5; expected >= 2; --expected) {
-    const auto image = stack.pop();
+    const auto image = stack.Pop();
     ASSERT_TRUE(image);
     EXPECT_EQ(qRed(image->pixel(0, 0)), expected);
   }
-  EXPECT_EQ(stack.top(), -1);
-  EXPECT_FALSE(stack.pop());
+  EXPECT_EQ(stack.Top(), -1);
+  EXPECT_FALSE(stack.Pop());
 }
 
 }  // namespace

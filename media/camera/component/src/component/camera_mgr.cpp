@@ -37,7 +37,7 @@ LONG CCameraMgr::StartCapture() {
   // this process and in any other.
   port::InstanceLock lock;
   const QString lockPath = port::privateRuntimePath(u"CAPTURING"_s);
-  if (lockPath.isEmpty() || !lock.tryAcquire(lockPath)) return -1;
+  if (lockPath.isEmpty() || !lock.TryAcquire(lockPath)) return -1;
   const QImage screen = captureDesktop().GrabScreen();
   if (screen.isNull()) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"Camera", u"the screen grab gave no picture");

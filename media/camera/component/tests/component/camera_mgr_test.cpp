@@ -28,7 +28,7 @@ class FakeDesktop final : public CaptureDesktop {
   FakeDesktop() : m_previous(setCaptureDesktop(this)) { screen.fill(qRgb(30, 90, 150)); }
   ~FakeDesktop() override { setCaptureDesktop(m_previous); }
   QImage GrabScreen() override { return screen; }
-  QString documentsFolder() override { return {}; }
+  QString DocumentsFolder() override { return {}; }
   QImage screen{320, 240, QImage::Format_RGB32};
 
  private:

@@ -21,7 +21,7 @@ namespace {
 class RecorderInTheCore : public testing::Test {
  protected:
   RecorderInTheCore() : m_previousDevice(port::setDefaultSoundDevice(device)) {
-    device->setCaptureSource(port::toneSource(440, 8000));
+    device->SetCaptureSource(port::toneSource(440, 8000));
   }
   ~RecorderInTheCore() override { port::setDefaultSoundDevice(m_previousDevice); }
 

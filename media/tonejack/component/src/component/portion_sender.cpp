@@ -18,7 +18,7 @@ HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService
 PortionSender::PortionSender(ServiceSource services, std::function<void(int ms)> sleep)
     : m_services(std::move(services)), m_sleep(std::move(sleep)) {}
 
-void PortionSender::send(std::span<const std::uint8_t> data, int kind) const {
+void PortionSender::Send(std::span<const std::uint8_t> data, int kind) const {
   const ComPtr<IAudioCenter> room = FindService<IAudioCenter>(m_services);
   if (!room) return;
   if (kind == kStarting || kind == kEnded) {
@@ -38,7 +38,7 @@ void PortionSender::send(std::span<const std::uint8_t> data, int kind) const {
 void SendMp3Portion(const unsigned char* data, unsigned int length, int kind) {
   static const PortionSender sender(PlatformService,
                                     [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-  sender.send({data, data ? length : 0u}, kind);
+  sender.Send({data, data ? length : 0u}, kind);
 }
 
 }  // namespace tonejack

@@ -19,7 +19,7 @@ class ZV_TEST_API PortionSender {
   enum Kind : int { kStarting = 0, kPortion = 1, kEnded = 2 };
 
   PortionSender(ServiceSource services, std::function<void(int ms)> sleep);
-  void send(std::span<const std::uint8_t> data, int kind) const;
+  void Send(std::span<const std::uint8_t> data, int kind) const;
 
  private:
   ServiceSource m_services;

@@ -53,7 +53,7 @@ TEST(PortionSender, CutsPortionsInto15360BytePiecesSent100MsApart) {
     SenderFixture fixture;
     std::vector<std::uint8_t> portion(c.bytes);
     for (std::size_t i = 0; i < portion.size(); ++i) portion[i] = std::uint8_t(i * 7);
-    fixture.sender.send(portion, PortionSender::kPortion);
+    fixture.sender.Send(portion, PortionSender::kPortion);
     EXPECT_EQ(fixture.pieces(), c.pieces);
     EXPECT_EQ(fixture.pauses, std::vector<int>(c.pieces.size(), 100));
     QByteArray joined;
@@ -64,8 +64,8 @@ TEST(PortionSender, CutsPortionsInto15360BytePiecesSent100MsApart) {
 
 TEST(PortionSender, StartAndEndAreMarkedWith250And251) {
   SenderFixture fixture;
-  fixture.sender.send({}, PortionSender::kStarting);
-  fixture.sender.send({}, PortionSender::kEnded);
+  fixture.sender.Send({}, PortionSender::kStarting);
+  fixture.sender.Send({}, PortionSender::kEnded);
   EXPECT_EQ(fixture.pieces(), (std::vector<Piece>{{0, 250, 0, 1}, {0, 251, 0, 1}}));
   EXPECT_TRUE(fixture.pauses.empty());
 }
@@ -73,7 +73,7 @@ TEST(PortionSender, StartAndEndAreMarkedWith250And251) {
 TEST(PortionSender, WithoutTheAudioClientNothingIsSentOrWaitedFor) {
   SenderFixture fixture(false);
   const std::vector<std::uint8_t> portion(20000);
-  fixture.sender.send(portion, PortionSender::kPortion);
+  fixture.sender.Send(portion, PortionSender::kPortion);
   EXPECT_TRUE(fixture.pauses.empty());
 }
 

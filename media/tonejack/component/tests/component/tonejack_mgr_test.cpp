@@ -32,10 +32,10 @@ TEST_F(TonejackMgr, AddMp3FileAddsEachItemsPathAndAppliesTheSettings) {
     (void)item->SetStr(u"MP3_FileName", u"ignored");
   }
   EXPECT_EQ(mgr->AddMp3File(files.get(), 0, 0), 0);
-  EXPECT_EQ(player().playList().paths(), (std::vector<std::string>{"/music/一.mp3", "/music/two.mp3"}));
+  EXPECT_EQ(player().List().Paths(), (std::vector<std::string>{"/music/一.mp3", "/music/two.mp3"}));
 
   EXPECT_EQ(mgr->AddMp3File(nullptr, 0, 1), 0);
-  EXPECT_EQ(player().playList().size(), 2u);
+  EXPECT_EQ(player().List().size(), 2u);
 }
 
 TEST_F(TonejackMgr, EitherStopStopsThePlayerButOnlyItsOwnFlagClears) {

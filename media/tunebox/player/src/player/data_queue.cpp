@@ -2,7 +2,7 @@
 
 namespace tunebox {
 
-bool DataQueue::push(std::span<const std::uint8_t> block) {
+bool DataQueue::Push(std::span<const std::uint8_t> block) {
   const std::lock_guard guard(m_lock);
   if (m_blocks.size() > kMaxWaiting) return false;
   m_blocks.emplace_back(block.begin(), block.end());

@@ -18,7 +18,7 @@ class ZV_TEST_API DataQueue {
   static constexpr std::size_t kMaxWaiting = 20;
 
   // False when the block was dropped.
-  bool push(std::span<const std::uint8_t> block);
+  bool Push(std::span<const std::uint8_t> block);
   std::optional<std::vector<std::uint8_t>> PopFront();
   void PushFront(std::vector<std::uint8_t> block);
   void clear();

@@ -8,50 +8,50 @@ using tunebox::processPlayer;
 using tunebox::WalkCommand;
 
 bool PlayInit(TuneboxFeed, TuneboxSink sink) {
-  processPlayer().setSink(sink);
+  processPlayer().SetSink(sink);
   return true;
 }
 
 bool PlayConfig(unsigned char playLocal, unsigned char keepPlayed) {
-  processPlayer().configure(playLocal != 0, keepPlayed != 0);
+  processPlayer().Configure(playLocal != 0, keepPlayed != 0);
   return true;
 }
 
 bool PlayListAdd(const char* path) {
   if (!path) return false;
-  processPlayer().playList().add(path);
+  processPlayer().List().Add(path);
   return true;
 }
 
 bool PlayListDelete(const char* path) {
   if (!path) return false;
-  processPlayer().playList().MarkDeleted(path);
+  processPlayer().List().MarkDeleted(path);
   return true;
 }
 
 bool PlayListClean(const char* path) {
-  processPlayer().playList().clean(path ? std::optional<std::string>(path) : std::nullopt);
+  processPlayer().List().Clean(path ? std::optional<std::string>(path) : std::nullopt);
   return true;
 }
 
-bool PlayStart_mp3(HWND__*, int mode) { return processPlayer().start(mode); }
+bool PlayStart_mp3(HWND__*, int mode) { return processPlayer().Start(mode); }
 
 bool PlayStop_mp3() {
-  processPlayer().stop();
+  processPlayer().Stop();
   return true;
 }
 
 bool PlayNext_mp3() {
-  processPlayer().command(WalkCommand::Next);
+  processPlayer().Command(WalkCommand::Next);
   return true;
 }
 
 bool PlayUp_mp3() {
-  processPlayer().command(WalkCommand::Previous);
+  processPlayer().Command(WalkCommand::Previous);
   return true;
 }
 
 bool PlayAddMp3Data(const unsigned char* data, unsigned int length) {
-  if (data || length == 0) (void)processPlayer().addData({data, length});
+  if (data || length == 0) (void)processPlayer().AddData({data, length});
   return true;
 }

@@ -16,7 +16,7 @@ constexpr int kPortionPaceMs = 20000;
 FileWalk::FileWalk(PlayList& list, PlayerFlags& flags, TuneClock& clock, Deliver deliver)
     : m_list(list), m_flags(flags), m_clock(clock), m_deliver(std::move(deliver)) {}
 
-void FileWalk::run(port::ThreadEvent& stop) {
+void FileWalk::Run(port::ThreadEvent& stop) {
   for (;;) {
     const std::size_t count = m_list.size();
     if (m_clock.WaitOrStop(stop, m_waitMs)) {
@@ -25,20 +25,20 @@ void FileWalk::run(port::ThreadEvent& stop) {
     }
     if (count == 0) continue;
     TakeCommand(count);
-    std::optional<PlayListEntry> entry = m_list.at(m_index);
+    std::optional<PlayListEntry> entry = m_list.At(m_index);
     if (!entry) {
       m_index = 0;
-      entry = m_list.at(0);
+      entry = m_list.At(0);
       if (!entry) continue;
     }
     if (entry->deleted) {
-      m_list.removeAt(m_index);
+      m_list.RemoveAt(m_index);
       CloseFile();
       m_reopen = true;
       m_waitMs = kQuickMs;
       continue;  // the entry that moved into its place, or the first
     }
-    if (m_reopen && !openFile(entry->path)) {
+    if (m_reopen && !OpenFile(entry->path)) {
       m_waitMs = kQuickMs;
       ++m_index;  // past the last starts again at the first
       continue;
@@ -58,7 +58,7 @@ void FileWalk::TakeCommand(std::size_t count) {
     m_index = m_index == 0 || m_index > count ? count - 1 : m_index - 1;
 }
 
-bool FileWalk::openFile(const std::string& path) {
+bool FileWalk::OpenFile(const std::string& path) {
   const std::optional<Mp3Measure> measure = measureMp3File(path);
   if (!measure) return false;
   CloseFile();
@@ -80,7 +80,7 @@ void FileWalk::ReadPortion() {
   if (got == wanted && !std::feof(m_file.get())) return;
   CloseFile();
   if (!m_flags.keepPlayed.load())
-    m_list.removeAt(m_index);  // the next entry moves into its place
+    m_list.RemoveAt(m_index);  // the next entry moves into its place
   else
     ++m_index;
   m_reopen = true;

@@ -28,7 +28,7 @@ class ZV_TEST_API FileWalk {
 
   FileWalk(PlayList& list, PlayerFlags& flags, TuneClock& clock, Deliver deliver);
   // Walks until `stop` is set.
-  void run(port::ThreadEvent& stop);
+  void Run(port::ThreadEvent& stop);
 
  private:
   struct FileCloser {
@@ -37,7 +37,7 @@ class ZV_TEST_API FileWalk {
 
   void TakeCommand(std::size_t count);
   // True when the file is open at its first frame.
-  bool openFile(const std::string& path);
+  bool OpenFile(const std::string& path);
   void ReadPortion();
   void CloseFile();
 

@@ -4,7 +4,7 @@
 
 namespace tunebox {
 
-void PlayList::add(std::string path) {
+void PlayList::Add(std::string path) {
   const std::lock_guard guard(m_lock);
   m_entries.push_back({std::move(path), false});
 }
@@ -15,7 +15,7 @@ void PlayList::MarkDeleted(const std::string& path) {
   if (found != m_entries.end()) found->deleted = true;
 }
 
-void PlayList::clean(const std::optional<std::string>& path) {
+void PlayList::Clean(const std::optional<std::string>& path) {
   const std::lock_guard guard(m_lock);
   if (!path) {
     m_entries.clear();
@@ -25,13 +25,13 @@ void PlayList::clean(const std::optional<std::string>& path) {
   if (found != m_entries.end()) m_entries.erase(found);
 }
 
-std::optional<PlayListEntry> PlayList::at(std::size_t index) const {
+std::optional<PlayListEntry> PlayList::At(std::size_t index) const {
   const std::lock_guard guard(m_lock);
   if (index >= m_entries.size()) return std::nullopt;
   return m_entries[index];
 }
 
-void PlayList::removeAt(std::size_t index) {
+void PlayList::RemoveAt(std::size_t index) {
   const std::lock_guard guard(m_lock);
   if (index < m_entries.size()) m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
 }
@@ -41,7 +41,7 @@ std::size_t PlayList::size() const {
   return m_entries.size();
 }
 
-std::vector<std::string> PlayList::paths() const {
+std::vector<std::string> PlayList::Paths() const {
   const std::lock_guard guard(m_lock);
   std::vector<std::string> paths;
   for (const PlayListEntry& entry : m_entries) paths.push_back(entry.path);

@@ -17,14 +17,14 @@ struct PlayListEntry {
 
 class ZV_TEST_API PlayList {
  public:
-  void add(std::string path);
+  void Add(std::string path);
   void MarkDeleted(const std::string& path);
   // The first equal entry, or every entry for nothing.
-  void clean(const std::optional<std::string>& path);
-  std::optional<PlayListEntry> at(std::size_t index) const;
-  void removeAt(std::size_t index);
+  void Clean(const std::optional<std::string>& path);
+  std::optional<PlayListEntry> At(std::size_t index) const;
+  void RemoveAt(std::size_t index);
   std::size_t size() const;
-  std::vector<std::string> paths() const;
+  std::vector<std::string> Paths() const;
 
  private:
   mutable std::mutex m_lock;

@@ -20,32 +20,32 @@ Player::Player(std::shared_ptr<TuneClock> clock)
 
 Player::~Player() {
   m_flags.playLocal = false;
-  m_list.clean(std::nullopt);
-  stop();
+  m_list.Clean(std::nullopt);
+  Stop();
 }
 
-void Player::setSink(TuneboxSink sink) {
+void Player::SetSink(TuneboxSink sink) {
   if (sink) m_sink = sink;
 }
 
-void Player::configure(bool playLocal, bool keepPlayed) {
+void Player::Configure(bool playLocal, bool keepPlayed) {
   m_flags.playLocal = playLocal;
   m_flags.keepPlayed = keepPlayed;
 }
 
-bool Player::OutputRunning() const { return m_output->running(); }
+bool Player::OutputRunning() const { return m_output->Running(); }
 
-bool Player::start(int mode) {
-  if (m_output->running()) return false;
+bool Player::Start(int mode) {
+  if (m_output->Running()) return false;
   m_data.clear();
   m_mode = mode;
   m_flags.stopped = false;
   if (mode == kFileMode && !m_fileThread.running()) {
-    sink(kStarting);
+    Sink(kStarting);
     (void)m_fileThread.start([this](port::ThreadEvent& stop) {
       FileWalk(m_list, m_flags, *m_clock, [this](std::span<const std::uint8_t> portion) {
-        deliver(portion);
-      }).run(stop);
+        Deliver(portion);
+      }).Run(stop);
     });
   }
   if (!m_decodeThread.running() && m_flags.playLocal.load())
@@ -53,34 +53,34 @@ bool Player::start(int mode) {
   return true;
 }
 
-void Player::stop() {
+void Player::Stop() {
   m_flags.stopped = true;
   // A file walk left running by a later start in stream mode is ended too: nothing may call the
   // sink once it is let go.
   if (m_fileThread.running()) {
     (void)m_fileThread.stop(kThreadStopWaitMs);
-    sink(kEnded);
+    Sink(kEnded);
   }
   (void)m_decodeThread.stop(kThreadStopWaitMs);
-  m_clock->sleep(kStopSettleMs);
+  m_clock->Sleep(kStopSettleMs);
   m_sink = nullptr;
   m_data.clear();
   m_output->close();
 }
 
-void Player::sink(int kind, std::span<const std::uint8_t> data) {
+void Player::Sink(int kind, std::span<const std::uint8_t> data) {
   if (const TuneboxSink call = m_sink.load()) call(data.data(), unsigned(data.size()), kind);
 }
 
-void Player::deliver(std::span<const std::uint8_t> portion) {
-  if (m_flags.playLocal.load()) (void)m_data.push(portion);
-  sink(kPortion, portion);
+void Player::Deliver(std::span<const std::uint8_t> portion) {
+  if (m_flags.playLocal.load()) (void)m_data.Push(portion);
+  Sink(kPortion, portion);
 }
 
 void Player::DecodeLoop(port::ThreadEvent& stop) {
   Mp3Decoder decoder(m_data, m_flags.stopped, *m_output);
   while (!stop.wait(1)) {
-    if (m_flags.playLocal.load() && !m_flags.stopped.load()) decoder.run();
+    if (m_flags.playLocal.load() && !m_flags.stopped.load()) decoder.Run();
   }
 }
 

@@ -32,14 +32,14 @@ class ZV_TEST_API Player {
   Player& operator=(const Player&) = delete;
 
   // The caller's feed is not kept: a start always feeds the player's own decoder.
-  void setSink(TuneboxSink sink);
-  void configure(bool playLocal, bool keepPlayed);
-  PlayList& playList() { return m_list; }
-  bool start(int mode);
-  void stop();
-  void command(WalkCommand command) { m_flags.command = command; }
+  void SetSink(TuneboxSink sink);
+  void Configure(bool playLocal, bool keepPlayed);
+  PlayList& List() { return m_list; }
+  bool Start(int mode);
+  void Stop();
+  void Command(WalkCommand command) { m_flags.command = command; }
   // False when the block was dropped (more than 20 wait).
-  bool addData(std::span<const std::uint8_t> block) { return m_data.push(block); }
+  bool AddData(std::span<const std::uint8_t> block) { return m_data.Push(block); }
 
   std::size_t DataWaiting() const { return m_data.size(); }
   bool OutputRunning() const;
@@ -47,8 +47,8 @@ class ZV_TEST_API Player {
   bool DecodeThreadRunning() const { return m_decodeThread.running(); }
 
  private:
-  void sink(int kind, std::span<const std::uint8_t> data = {});
-  void deliver(std::span<const std::uint8_t> portion);
+  void Sink(int kind, std::span<const std::uint8_t> data = {});
+  void Deliver(std::span<const std::uint8_t> portion);
   void DecodeLoop(port::ThreadEvent& stop);
 
   std::shared_ptr<TuneClock> m_clock;

@@ -11,7 +11,7 @@ namespace {
 class RealClock final : public TuneClock {
  public:
   bool WaitOrStop(port::ThreadEvent& stop, int ms) override { return stop.wait(ms); }
-  void sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 }  // namespace

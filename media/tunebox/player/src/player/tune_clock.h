@@ -16,7 +16,7 @@ class ZV_TEST_API TuneClock {
   virtual ~TuneClock();
   // Waits `ms` or until `stop` is set; true when stopped.
   virtual bool WaitOrStop(port::ThreadEvent& stop, int ms) = 0;
-  virtual void sleep(int ms) = 0;
+  virtual void Sleep(int ms) = 0;
 };
 
 ZV_TEST_API std::shared_ptr<TuneClock> realClock();

@@ -43,9 +43,9 @@ TEST_F(Exports, NullArgumentsAndListChanges) {
   EXPECT_TRUE(PlayListDelete("/missing.mp3"));
   EXPECT_TRUE(PlayListClean("/a.mp3"));
   EXPECT_TRUE(PlayListClean("/a.mp"));  // equal paths only
-  EXPECT_EQ(processPlayer().playList().paths(), (std::vector<std::string>{"/b.mp3", "/a.mp3", "/c.mp3"}));
+  EXPECT_EQ(processPlayer().List().Paths(), (std::vector<std::string>{"/b.mp3", "/a.mp3", "/c.mp3"}));
   EXPECT_TRUE(PlayListClean(nullptr));
-  EXPECT_EQ(processPlayer().playList().size(), 0u);
+  EXPECT_EQ(processPlayer().List().size(), 0u);
 }
 
 TEST_F(Exports, ABlockPushedWhile21WaitIsDroppedAndStillSucceeds) {

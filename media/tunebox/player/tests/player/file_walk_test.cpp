@@ -30,7 +30,7 @@ class FileWalkTest : public testing::Test {
       FileWalk(list, flags, m_clock, [this](std::span<const std::uint8_t> portion) {
         const std::lock_guard guard(m_lock);
         m_portions.push_back({portion.size(), portion.size() > 4 ? portion[4] : std::uint8_t(0)});
-      }).run(stop);
+      }).Run(stop);
     });
     ASSERT_TRUE(m_clock.awaitWaits(++m_waits));
   }
@@ -64,7 +64,7 @@ class FileWalkTest : public testing::Test {
 };
 
 TEST_F(FileWalkTest, A240SecondFileGoesOutIn368000BytePortionsEvery20Seconds) {
-  list.add(files.make("long.mp3", 10000, 1));  // 3840000 bytes, 240 s
+  list.Add(files.make("long.mp3", 10000, 1));  // 3840000 bytes, 240 s
   start();
   step(1);
   EXPECT_EQ(portions(), (std::vector<Portion>{{368000, 1}}));
@@ -77,9 +77,9 @@ TEST_F(FileWalkTest, A240SecondFileGoesOutIn368000BytePortionsEvery20Seconds) {
 
 TEST_F(FileWalkTest, WithKeepPlayedClearEachFilePlaysOnceInOrderAndTheListEndsEmpty) {
   flags.keepPlayed = false;
-  list.add(files.make("a.mp3", 10, 1));
-  list.add(files.make("b.mp3", 20, 2));
-  list.add(files.make("c.mp3", 30, 3));
+  list.Add(files.make("a.mp3", 10, 1));
+  list.Add(files.make("b.mp3", 20, 2));
+  list.Add(files.make("c.mp3", 30, 3));
   start();
   for (int i = 0; i < 5; ++i) step(1);
   EXPECT_EQ(portions(), (std::vector<Portion>{{3840, 1}, {7680, 2}, {11520, 3}}));
@@ -87,8 +87,8 @@ TEST_F(FileWalkTest, WithKeepPlayedClearEachFilePlaysOnceInOrderAndTheListEndsEm
 }
 
 TEST_F(FileWalkTest, WithKeepPlayedSetTheListLoops) {
-  list.add(files.make("a.mp3", 10, 1));
-  list.add(files.make("b.mp3", 10, 2));
+  list.Add(files.make("a.mp3", 10, 1));
+  list.Add(files.make("b.mp3", 10, 2));
   start();
   for (int i = 0; i < 4; ++i) step(1);
   EXPECT_EQ(markers(), (std::vector<std::uint8_t>{1, 2, 1, 2}));
@@ -96,10 +96,10 @@ TEST_F(FileWalkTest, WithKeepPlayedSetTheListLoops) {
 }
 
 TEST_F(FileWalkTest, ADeletedEntryIsRemovedWhenReachedAndTheNextPlays) {
-  list.add(files.make("a.mp3", 10, 1));
+  list.Add(files.make("a.mp3", 10, 1));
   const std::string b = files.make("b.mp3", 10, 2);
-  list.add(b);
-  list.add(files.make("c.mp3", 10, 3));
+  list.Add(b);
+  list.Add(files.make("c.mp3", 10, 3));
   list.MarkDeleted(b);
   start();
   for (int i = 0; i < 4; ++i) step(1);
@@ -108,8 +108,8 @@ TEST_F(FileWalkTest, ADeletedEntryIsRemovedWhenReachedAndTheNextPlays) {
 }
 
 TEST_F(FileWalkTest, AFileThatCannotBeOpenedIsToldAndSkipped) {
-  list.add(files.missing());
-  list.add(files.make("a.mp3", 10, 1));
+  list.Add(files.missing());
+  list.Add(files.make("a.mp3", 10, 1));
   testing::internal::CaptureStderr();
   start();
   step(1);
@@ -120,7 +120,7 @@ TEST_F(FileWalkTest, AFileThatCannotBeOpenedIsToldAndSkipped) {
 
 TEST_F(FileWalkTest, NextAndPreviousWrapAroundTheList) {
   for (std::uint8_t marker = 1; marker <= 3; ++marker)  // 48 s each: the walk stays on a file
-    list.add(files.make("f" + std::to_string(marker) + ".mp3", 2000, marker));
+    list.Add(files.make("f" + std::to_string(marker) + ".mp3", 2000, marker));
   start();
   step(1);
   for (const WalkCommand command :

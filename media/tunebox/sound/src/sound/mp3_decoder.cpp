@@ -20,11 +20,11 @@ std::int16_t toSample(mad_fixed_t value) {
 }
 
 mad_flow input(void* self, mad_stream* stream) {
-  return static_cast<Mp3Decoder*>(self)->feed(stream) ? MAD_FLOW_CONTINUE : MAD_FLOW_STOP;
+  return static_cast<Mp3Decoder*>(self)->Feed(stream) ? MAD_FLOW_CONTINUE : MAD_FLOW_STOP;
 }
 
 mad_flow output(void* self, const mad_header*, mad_pcm* pcm) {
-  static_cast<Mp3Decoder*>(self)->deliver(pcm);
+  static_cast<Mp3Decoder*>(self)->Deliver(pcm);
   return MAD_FLOW_CONTINUE;
 }
 
@@ -35,14 +35,14 @@ mad_flow error(void*, mad_stream*, mad_frame*) { return MAD_FLOW_CONTINUE; }
 Mp3Decoder::Mp3Decoder(DataQueue& data, const std::atomic<bool>& stopped, SoundOutput& output)
     : m_data(data), m_stopped(stopped), m_output(output), m_input(kInputBytes), m_pcm(kOutputBytes) {}
 
-void Mp3Decoder::run() {
+void Mp3Decoder::Run() {
   mad_decoder decoder;
   mad_decoder_init(&decoder, this, &input, nullptr, nullptr, &output, &error, nullptr);
   mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
   mad_decoder_finish(&decoder);
 }
 
-bool Mp3Decoder::feed(mad_stream* stream) {
+bool Mp3Decoder::Feed(mad_stream* stream) {
   if (m_stopped.load()) return false;
   std::size_t kept = 0;
   if (stream->next_frame) {
@@ -64,7 +64,7 @@ bool Mp3Decoder::feed(mad_stream* stream) {
   return true;
 }
 
-void Mp3Decoder::deliver(const mad_pcm* pcm) {
+void Mp3Decoder::Deliver(const mad_pcm* pcm) {
   const int channels = pcm->channels >= 2 ? 2 : 1;
   std::size_t bytes = 0;
   for (unsigned i = 0; i < pcm->length && bytes + std::size_t(channels) * 2 <= kOutputBytes; ++i) {
@@ -74,7 +74,7 @@ void Mp3Decoder::deliver(const mad_pcm* pcm) {
       m_pcm[bytes++] = std::uint8_t(sample >> 8);
     }
   }
-  if (!m_stopped.load()) m_output.play({int(pcm->samplerate), channels}, std::span(m_pcm).first(bytes));
+  if (!m_stopped.load()) m_output.Play({int(pcm->samplerate), channels}, std::span(m_pcm).first(bytes));
 }
 
 }  // namespace tunebox

@@ -24,11 +24,11 @@ class ZV_TEST_API Mp3Decoder {
 
   Mp3Decoder(DataQueue& data, const std::atomic<bool>& stopped, SoundOutput& output);
   // Returns when the player stops.
-  void run();
+  void Run();
 
   // libmad's input and output: false asks the decoder to stop.
-  bool feed(mad_stream* stream);
-  void deliver(const mad_pcm* pcm);
+  bool Feed(mad_stream* stream);
+  void Deliver(const mad_pcm* pcm);
 
  private:
   DataQueue& m_data;

@@ -5,8 +5,8 @@
 
 namespace tunebox {
 
-bool PcmRing::write(std::span<const std::uint8_t> data) {
-  if (data.size() > room()) return false;
+bool PcmRing::Write(std::span<const std::uint8_t> data) {
+  if (data.size() > Room()) return false;
   std::size_t at = (m_read + m_size) % m_bytes.size();
   for (std::size_t done = 0; done < data.size();) {
     const std::size_t run = std::min(data.size() - done, m_bytes.size() - at);
@@ -18,7 +18,7 @@ bool PcmRing::write(std::span<const std::uint8_t> data) {
   return true;
 }
 
-std::size_t PcmRing::read(std::span<std::uint8_t> out) {
+std::size_t PcmRing::Read(std::span<std::uint8_t> out) {
   const std::size_t wanted = std::min(out.size(), m_size);
   for (std::size_t done = 0; done < wanted;) {
     const std::size_t run = std::min(wanted - done, m_bytes.size() - m_read);

@@ -12,11 +12,11 @@ class PcmRing {
   explicit PcmRing(std::size_t capacity) : m_bytes(capacity) {}
 
   std::size_t size() const { return m_size; }
-  std::size_t room() const { return m_bytes.size() - m_size; }
+  std::size_t Room() const { return m_bytes.size() - m_size; }
   // All of it, or nothing when there is no room.
-  bool write(std::span<const std::uint8_t> data);
+  bool Write(std::span<const std::uint8_t> data);
   // Up to out's size; returns the bytes read.
-  std::size_t read(std::span<std::uint8_t> out);
+  std::size_t Read(std::span<std::uint8_t> out);
   void clear() { m_size = m_read = 0; }
 
  private:

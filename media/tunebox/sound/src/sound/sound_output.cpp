@@ -18,12 +18,12 @@ SoundOutput::SoundOutput() = default;
 
 SoundOutput::~SoundOutput() { close(); }
 
-void SoundOutput::play(const port::PcmFormat& format, std::span<const std::uint8_t> pcm) {
+void SoundOutput::Play(const port::PcmFormat& format, std::span<const std::uint8_t> pcm) {
   {
     const std::lock_guard guard(m_openLock);
     const bool changed = !(format == m_format);
     if (changed) CloseLocked();
-    if (changed) setFormat(format);
+    if (changed) SetFormat(format);
     if (!m_running.load()) open();
   }
   const std::lock_guard guard(m_queueLock);
@@ -38,7 +38,7 @@ void SoundOutput::play(const port::PcmFormat& format, std::span<const std::uint8
   }
 }
 
-void SoundOutput::setFormat(const port::PcmFormat& format) {
+void SoundOutput::SetFormat(const port::PcmFormat& format) {
   m_format = format;
   // 50 ms in whole frames, so that a period is whole samples of every channel.
   m_periodBytes = format.sampleRate / 20 * format.channels * 2;
@@ -107,7 +107,7 @@ void SoundOutput::MovePcm() {
       m_queue.pop_front();
       return;
     }
-    if (!m_ring.write(block)) return;  // waits for room
+    if (!m_ring.Write(block)) return;  // waits for room
     moved += block.size();
     m_queuedBytes -= block.size();
     m_queue.pop_front();
@@ -116,7 +116,7 @@ void SoundOutput::MovePcm() {
 
 // One period from the ring; what the ring lacks is the last byte played, repeated.
 void SoundOutput::FillPeriod() {
-  const std::size_t got = m_ring.read(m_period);
+  const std::size_t got = m_ring.Read(m_period);
   if (got > 0) m_heldByte = m_period[got - 1];
   std::fill(m_period.begin() + std::ptrdiff_t(got), m_period.end(), m_heldByte);
   (void)m_stream->writePeriod(m_period);

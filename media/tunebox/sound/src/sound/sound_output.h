@@ -32,15 +32,15 @@ class ZV_TEST_API SoundOutput {
   SoundOutput& operator=(const SoundOutput&) = delete;
 
   // A decoded block; any thread but one at a time.
-  void play(const port::PcmFormat& format, std::span<const std::uint8_t> pcm);
-  bool running() const { return m_running.load(); }
+  void Play(const port::PcmFormat& format, std::span<const std::uint8_t> pcm);
+  bool Running() const { return m_running.load(); }
   void close();
 
   // The bytes waiting in the queue (not yet in the ring).
   std::size_t QueuedBytes() const;
 
  private:
-  void setFormat(const port::PcmFormat& format);
+  void SetFormat(const port::PcmFormat& format);
   void open();
   void CloseLocked();
   void PlayLoop(port::ThreadEvent& stop);

@@ -24,16 +24,16 @@ TEST(AlsaPlay, StreamedMusicReachesTheAlsaFileDevice) {
       port::setDefaultSoundDevice(port::makeAlsaSoundDevice(QStringLiteral("file:FILE=%1,FORMAT=raw").arg(path)));
   {
     Player player(realClock());
-    player.configure(true, true);
-    ASSERT_TRUE(player.start(Player::kStreamMode));
+    player.Configure(true, true);
+    ASSERT_TRUE(player.Start(Player::kStreamMode));
     std::ifstream in(ZV_TUNEBOX_FIXTURES "/tone_mpeg1_stereo.mp3", std::ios::binary);
     const std::vector<std::uint8_t> mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(player.addData(mp3));
+    ASSERT_TRUE(player.AddData(mp3));
     // Half a second of stereo at 44100 Hz after the first 0.1 s, within a generous limit.
     constexpr qint64 kWanted = (4410 + 22050) * 4;
     for (int i = 0; i < 600 && QFile(path).size() < kWanted; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    player.stop();
+    player.Stop();
   }
   port::setDefaultSoundDevice(previous);
 

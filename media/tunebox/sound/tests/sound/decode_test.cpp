@@ -29,12 +29,12 @@ double toneHz(const port::RecordedStream& stream, std::size_t skipFrames, std::s
 class DecodeTest : public RecordingDeviceTest {
  protected:
   DecodeTest() {
-    player.configure(true, true);
-    EXPECT_TRUE(player.start(Player::kStreamMode));
+    player.Configure(true, true);
+    EXPECT_TRUE(player.Start(Player::kStreamMode));
   }
   void give(const std::vector<std::uint8_t>& mp3) {
     for (std::size_t done = 0; done < mp3.size(); done += 4096)
-      ASSERT_TRUE(player.addData(std::span(mp3).subspan(done, std::min<std::size_t>(4096, mp3.size() - done))));
+      ASSERT_TRUE(player.AddData(std::span(mp3).subspan(done, std::min<std::size_t>(4096, mp3.size() - done))));
   }
 
   Player player{realClock()};
@@ -46,9 +46,9 @@ TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
   const port::RecordedStream stream = device->streams().at(0);
   EXPECT_EQ(stream.format, (port::PcmFormat{44100, 2}));
   EXPECT_NEAR(toneHz(stream, 4410, 22050), 1000, 20);
-  EXPECT_FALSE(player.start(Player::kStreamMode)) << "refused while the sound output runs";
+  EXPECT_FALSE(player.Start(Player::kStreamMode)) << "refused while the sound output runs";
 
-  player.stop();
+  player.Stop();
   EXPECT_FALSE(player.OutputRunning());
   EXPECT_FALSE(player.DecodeThreadRunning());
   EXPECT_TRUE(device->streams().at(0).closed);
@@ -56,7 +56,7 @@ TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
 
 // The library's callers may hand over a block of no bytes; it holds no data to copy.
 TEST_F(DecodeTest, AnEmptyBlockIsPassedOver) {
-  ASSERT_TRUE(player.addData({}));
+  ASSERT_TRUE(player.AddData({}));
   give(fixture("tone_mpeg1_stereo.mp3"));
   EXPECT_TRUE(playUntil([&] { return written() >= 44100; }));
 }

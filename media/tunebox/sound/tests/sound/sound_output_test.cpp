@@ -19,7 +19,7 @@ using SoundOutputTest = RecordingDeviceTest;
 void playBytes(SoundOutput& output, std::size_t bytes, std::uint8_t value = 0x10) {
   const std::vector<std::uint8_t> block(kPeriodBytes, value);
   for (std::size_t done = 0; done < bytes; done += kPeriodBytes)
-    output.play(kFormat, std::span(block).first(std::min(kPeriodBytes, bytes - done)));
+    output.Play(kFormat, std::span(block).first(std::min(kPeriodBytes, bytes - done)));
 }
 
 void idle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
@@ -27,7 +27,7 @@ void idle() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 TEST_F(SoundOutputTest, StartsAboveFortyPeriodsPausesAtOneAndResumes) {
   SoundOutput output;
   playBytes(output, 40 * kPeriodBytes);
-  ASSERT_TRUE(output.running());
+  ASSERT_TRUE(output.Running());
   ASSERT_TRUE(waitUntil([&] { return output.QueuedBytes() == 0; }));
   idle();
   EXPECT_EQ(written(), 0u) << "forty periods are not yet more than the threshold";
@@ -46,25 +46,25 @@ TEST_F(SoundOutputTest, StartsAboveFortyPeriodsPausesAtOneAndResumes) {
 }
 
 TEST_F(SoundOutputTest, WhileTheDeviceCannotOpenOnlyTheLatestTwoSecondsWait) {
-  device->setDevices(port::SoundDirection::Playback, {});
+  device->SetDevices(port::SoundDirection::Playback, {});
   SoundOutput output;
   playBytes(output, 5 * 16000, 1);
   playBytes(output, kPeriodBytes, 2);
-  EXPECT_FALSE(output.running());
+  EXPECT_FALSE(output.Running());
   EXPECT_EQ(output.QueuedBytes(), 2 * 16000u);
-  EXPECT_EQ(device->streamCount(), 0u);
+  EXPECT_EQ(device->StreamCount(), 0u);
 }
 
 TEST_F(SoundOutputTest, AFormatChangeReopensTheDevice) {
   SoundOutput output;
   playBytes(output, kPeriodBytes);
-  output.play({16000, 2}, std::vector<std::uint8_t>(256, 0));
-  ASSERT_EQ(device->streamCount(), 2u);
+  output.Play({16000, 2}, std::vector<std::uint8_t>(256, 0));
+  ASSERT_EQ(device->StreamCount(), 2u);
   const std::vector<port::RecordedStream> streams = device->streams();
   EXPECT_TRUE(streams[0].closed);
   EXPECT_EQ(streams[1].format, (port::PcmFormat{16000, 2}));
   output.close();
-  EXPECT_FALSE(output.running());
+  EXPECT_FALSE(output.Running());
   EXPECT_TRUE(device->streams()[1].closed);
 }
 

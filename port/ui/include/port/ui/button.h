@@ -44,10 +44,10 @@ class ZV_API CButton : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void paintPlain(CDC* dc);
+  ZV_LOCAL void PaintPlain(CDC* dc);
   // The font the text is drawn in: the button's, else its parent's.
-  ZV_LOCAL CFont* textFont();
-  ZV_LOCAL void setHot(bool hot);
+  ZV_LOCAL CFont* TextFont();
+  ZV_LOCAL void SetHot(bool hot);
   bool m_pushed = false;
   bool m_hot = false;
   int m_check = BST_UNCHECKED;

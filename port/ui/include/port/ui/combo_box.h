@@ -67,7 +67,7 @@ class ZV_API CComboBox : public CWnd {
   friend class Box;
   static constexpr int kFieldPadding = 6;
   // A drop-down box taller than its field is cut to the field; true when it was.
-  ZV_LOCAL bool keepFieldHeight();
+  ZV_LOCAL bool KeepFieldHeight();
   Box* m_box = nullptr;
   bool m_dropped = false;
 };

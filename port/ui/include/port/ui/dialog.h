@@ -49,10 +49,10 @@ class ZV_API CDialog : public CWnd {
   CWnd* m_pParentWnd = nullptr;
 
  private:
-  ZV_LOCAL BOOL createWindow(DWORD extraStyle);
+  ZV_LOCAL BOOL CreateWindow(DWORD extraStyle);
   // Sends the button's BN_CLICKED, unless the button exists and is hidden or disabled.
-  ZV_LOCAL void pressButton(int id);
-  ZV_LOCAL void focusFirstTabStop();
+  ZV_LOCAL void PressButton(int id);
+  ZV_LOCAL void FocusFirstTabStop();
   UINT m_templateId = 0;
   UINT m_defId = IDOK;
   class QEventLoop* m_modalLoop = nullptr;

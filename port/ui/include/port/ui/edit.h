@@ -48,26 +48,26 @@ class ZV_API CEdit : public CWnd {
  private:
   class InputFilter;
   friend class InputFilter;
-  ZV_LOCAL void createLine();
+  ZV_LOCAL void CreateLine();
   ZV_LOCAL void createBox();
-  ZV_LOCAL void takeInput(QWidget* field);
-  ZV_LOCAL void syncText();
-  ZV_LOCAL void layoutLine();
+  ZV_LOCAL void TakeInput(QWidget* field);
+  ZV_LOCAL void SyncText();
+  ZV_LOCAL void LayoutLine();
   // The text field of either kind, its text and whether it takes typing.
   ZV_LOCAL QWidget* field() const;
-  ZV_LOCAL QString fieldText() const;
-  ZV_LOCAL bool fieldReadOnly() const;
+  ZV_LOCAL QString FieldText() const;
+  ZV_LOCAL bool FieldReadOnly() const;
   // Types text at the selection; the multi-line field keeps to the limit itself.
-  ZV_LOCAL void typeText(const QString& text);
-  ZV_LOCAL void selectRange(int start, int end);
+  ZV_LOCAL void TypeText(const QString& text);
+  ZV_LOCAL void SelectRange(int start, int end);
   // One handler each for the messages that do more than read or set a field.
   ZV_LOCAL LRESULT setText(WPARAM wParam, const char16_t* text);
   ZV_LOCAL void setReadOnly(bool readOnly);
-  ZV_LOCAL void setSelection(int start, int end);
-  ZV_LOCAL void onChar(char16_t c);
-  ZV_LOCAL void changeSelection(UINT message);
-  ZV_LOCAL void eraseBackground(CDC* dc);
-  ZV_LOCAL void releaseFields();
+  ZV_LOCAL void SetSelection(int start, int end);
+  ZV_LOCAL void OnChar(char16_t c);
+  ZV_LOCAL void ChangeSelection(UINT message);
+  ZV_LOCAL void EraseBackground(CDC* dc);
+  ZV_LOCAL void ReleaseFields();
 
   QLineEdit* m_line = nullptr;
   QPlainTextEdit* m_box = nullptr;

@@ -91,7 +91,7 @@ class ZV_API CFont {
   bool IsNull() const { return !m_valid; }
   const QFont& font() const { return m_font; }
   // Text direction in tenths of a degree, counter-clockwise (900 writes upward).
-  int escapement() const { return m_log.lfEscapement; }
+  int Escapement() const { return m_log.lfEscapement; }
 
  private:
   QFont m_font;
@@ -277,9 +277,9 @@ class ZV_API CDC {
   int DrawText(const QString& text, const RECT& rect, UINT format);
   BOOL TextOut(int x, int y, const QString& text);
   CSize GetTextExtent(const QString& text) const;
-  ZV_LOCAL QFont currentQFont() const;
+  ZV_LOCAL QFont CurrentQFont() const;
   // Device pixels per drawing unit of the target (1 without a target).
-  ZV_LOCAL qreal devicePixelRatio() const;
+  ZV_LOCAL qreal DevicePixelRatio() const;
 
   // The painter, for drawing that has no GDI form here; null without a target.
   QPainter* painter();
@@ -288,9 +288,9 @@ class ZV_API CDC {
   struct Saved;
   ZV_LOCAL void begin(QPaintDevice* device);
   ZV_LOCAL void end();
-  ZV_LOCAL void applyClip();
-  ZV_LOCAL QImage sourceImage(CDC* source) const;
-  ZV_LOCAL QSize logicalSize() const;
+  ZV_LOCAL void ApplyClip();
+  ZV_LOCAL QImage SourceImage(CDC* source) const;
+  ZV_LOCAL QSize LogicalSize() const;
   // Draws the `source` part (drawing coordinates of the image) into `target`; on a scaled
   // target the part is scaled smoothly, without bleeding in pixels around it.
   ZV_LOCAL void drawPart(const QRect& target, const QImage& image, const QRect& source);

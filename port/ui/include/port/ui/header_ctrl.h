@@ -47,7 +47,7 @@ class ZV_API CHeaderCtrl : public CWnd {
 
  protected:
   // The base painting of one item into its rectangle.
-  ZV_LOCAL void paintItem(CDC* dc, int index, const RECT& rect);
+  ZV_LOCAL void PaintItem(CDC* dc, int index, const RECT& rect);
 
  private:
   struct Item {
@@ -59,16 +59,16 @@ class ZV_API CHeaderCtrl : public CWnd {
     CBitmap* bitmap = nullptr;
   };
   ZV_LOCAL LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
-  bool validItem(int index) const { return index >= 0 && index < int(m_items.size()); }
+  bool ValidItem(int index) const { return index >= 0 && index < int(m_items.size()); }
   // One handler each for the messages that do more than read or set a field.
   ZV_LOCAL LRESULT insertItem(int at, const HDITEMW* record);
   ZV_LOCAL LRESULT deleteItem(int index);
-  ZV_LOCAL LRESULT readItem(int index, HDITEMW* record) const;
-  ZV_LOCAL LRESULT writeItem(int index, const HDITEMW* record);
-  ZV_LOCAL LRESULT writeOrder(int count, const int* in);
+  ZV_LOCAL LRESULT ReadItem(int index, HDITEMW* record) const;
+  ZV_LOCAL LRESULT WriteItem(int index, const HDITEMW* record);
+  ZV_LOCAL LRESULT WriteOrder(int count, const int* in);
   ZV_LOCAL LRESULT layOut(HDLAYOUT* layout) const;
-  ZV_LOCAL void onButtonDown(POINT point);
-  ZV_LOCAL void trackTo(POINT point);
+  ZV_LOCAL void OnButtonDown(POINT point);
+  ZV_LOCAL void TrackTo(POINT point);
   ZV_LOCAL void onButtonUp(POINT point);
   ZV_LOCAL int hitTest(POINT point, UINT* flags) const;
   ZV_LOCAL RECT rectOf(int index) const;

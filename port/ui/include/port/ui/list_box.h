@@ -54,7 +54,7 @@ class ZV_API CListBox : public CWnd {
     int height = 16;
   };
   ZV_LOCAL void paint(CDC* dc);
-  ZV_LOCAL void tellParent(UINT code);
+  ZV_LOCAL void TellParent(UINT code);
   std::vector<Item> m_items;
   int m_selected = -1;
   int m_top = 0;  // scrolled pixels

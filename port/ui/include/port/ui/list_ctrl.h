@@ -114,7 +114,7 @@ class ZV_API CListCtrl : public CWnd {
   CEdit* EditLabel(int index) { return reinterpret_cast<CEdit*>(SendMessage(LVM_EDITLABELW, WPARAM(index))); }
   CEdit* GetEditControl() { return reinterpret_cast<CEdit*>(SendMessage(LVM_GETEDITCONTROL)); }
   void CancelEditLabel() { SendMessage(LVM_CANCELEDITLABEL); }
-  int rowHeight() const;
+  int RowHeight() const;
   int headerHeight() const;
   // The vertical scroll bar (null before creation); shown while the rows overflow.
   QScrollBar* verticalScrollBar() const { return m_vbar; }
@@ -161,53 +161,53 @@ class ZV_API CListCtrl : public CWnd {
 
   ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
   ZV_LOCAL LRESULT onCreate(WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT ItemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
   ZV_LOCAL LRESULT insertItem(const LVITEMW* item);
   ZV_LOCAL LRESULT deleteItem(int index);
   ZV_LOCAL LRESULT deleteAllItems();
-  ZV_LOCAL LRESULT readItem(LVITEMW* item);
-  ZV_LOCAL LRESULT writeItem(const LVITEMW* item);
-  ZV_LOCAL LRESULT readItemText(int index, LVITEMW* item);
-  ZV_LOCAL LRESULT writeItemText(int index, const LVITEMW* item);
-  ZV_LOCAL LRESULT writeItemState(int index, const LVITEMW* item);
-  ZV_LOCAL LRESULT nextItem(int after, UINT flags) const;
+  ZV_LOCAL LRESULT ReadItem(LVITEMW* item);
+  ZV_LOCAL LRESULT WriteItem(const LVITEMW* item);
+  ZV_LOCAL LRESULT ReadItemText(int index, LVITEMW* item);
+  ZV_LOCAL LRESULT WriteItemText(int index, const LVITEMW* item);
+  ZV_LOCAL LRESULT WriteItemState(int index, const LVITEMW* item);
+  ZV_LOCAL LRESULT NextItem(int after, UINT flags) const;
   ZV_LOCAL LRESULT findItem(int after, const LVFINDINFOW* info);
   ZV_LOCAL LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
-  ZV_LOCAL LRESULT writeExtendedStyle(DWORD mask, DWORD style);
-  ZV_LOCAL CImageList*& imageListSlot(int which);
+  ZV_LOCAL LRESULT WriteExtendedStyle(DWORD mask, DWORD style);
+  ZV_LOCAL CImageList*& ImageListSlot(int which);
   ZV_LOCAL CImageList* setImageList(int which, CImageList* list);
   ZV_LOCAL int setHotItem(int row);
-  ZV_LOCAL LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  ZV_LOCAL LRESULT readItemRect(int row, RECT* rect);
-  ZV_LOCAL LRESULT readSubItemRect(int row, RECT* rect);
+  ZV_LOCAL LRESULT GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT ReadItemRect(int row, RECT* rect);
+  ZV_LOCAL LRESULT ReadSubItemRect(int row, RECT* rect);
   ZV_LOCAL LRESULT ensureVisible(int row);
-  ZV_LOCAL QString cellText(int row, int column);
+  ZV_LOCAL QString CellText(int row, int column);
   bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
-  ZV_LOCAL bool validCell(int row, int column) const;
-  int columnCount() const { return int(m_columns.size()); }
-  bool validColumn(int column) const { return column >= 0 && column < columnCount(); }
-  ZV_LOCAL std::vector<int> displayOrder();
-  ZV_LOCAL int colWidth(int column);
-  ZV_LOCAL int columnLeft(int column);
-  ZV_LOCAL int totalWidth();
-  ZV_LOCAL RECT rowBounds(int row);
-  ZV_LOCAL void columnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
-  ZV_LOCAL RECT subItemRect(int row, int column, int code);
+  ZV_LOCAL bool ValidCell(int row, int column) const;
+  int ColumnCount() const { return int(m_columns.size()); }
+  bool ValidColumn(int column) const { return column >= 0 && column < ColumnCount(); }
+  ZV_LOCAL std::vector<int> DisplayOrder();
+  ZV_LOCAL int ColWidth(int column);
+  ZV_LOCAL int ColumnLeft(int column);
+  ZV_LOCAL int TotalWidth();
+  ZV_LOCAL RECT RowBounds(int row);
+  ZV_LOCAL void ColumnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
+  ZV_LOCAL RECT SubItemRect(int row, int column, int code);
   ZV_LOCAL int hitTest(LVHITTESTINFO* info, bool subItems);
-  ZV_LOCAL void setState(int row, UINT state, UINT mask);
-  ZV_LOCAL void selectOnly(int row);
-  ZV_LOCAL void moveFocus(int row);
-  ZV_LOCAL void toggleCheck(int row);
+  ZV_LOCAL void SetState(int row, UINT state, UINT mask);
+  ZV_LOCAL void SelectOnly(int row);
+  ZV_LOCAL void MoveFocus(int row);
+  ZV_LOCAL void ToggleCheck(int row);
   ZV_LOCAL void scrollTo(int top);
-  ZV_LOCAL void layoutHeader();
+  ZV_LOCAL void LayoutHeader();
   ZV_LOCAL void updateScrollBar();
-  ZV_LOCAL void onScrollAction(int action);
+  ZV_LOCAL void OnScrollAction(int action);
   // The right edge of the rows: the client's, less a shown scroll bar.
-  ZV_LOCAL int rowsRight() const;
+  ZV_LOCAL int RowsRight() const;
 
   std::unique_ptr<CHeaderCtrl> m_ownHeader;
   CHeaderCtrl* m_header = nullptr;

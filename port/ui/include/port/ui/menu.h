@@ -68,7 +68,7 @@ class ZV_API CMenu {
   virtual void DrawItem(DRAWITEMSTRUCT* item) {}
 
   // A QMenu showing the items now (rebuilt on each call), owned by this object.
-  QMenu* qmenu();
+  QMenu* QtMenu();
 
  private:
   struct Item;

@@ -165,23 +165,23 @@ class ZV_API CWnd {
   // from reading as the member "BOOL::TrackMouseEvent", as clang reads it.
   friend BOOL(::TrackMouseEvent)(TRACKMOUSEEVENT* request);
   friend class port::ui::WndWidget;
-  ZV_LOCAL void trackMouse(DWORD flags, DWORD hoverTime);
+  ZV_LOCAL void TrackMouse(DWORD flags, DWORD hoverTime);
   // The focus a control's input widget takes: Tab reaches it only with WS_TABSTOP, a click
   // always.
-  ZV_LOCAL Qt::FocusPolicy controlFocusPolicy() const;
+  ZV_LOCAL Qt::FocusPolicy ControlFocusPolicy() const;
   // Asks the parent for this control's colours (kind CTLCOLOR_*) after setting the defaults
   // into `dc`: the window text colour on a transparent background. When the parent answers
   // a brush, the client area is filled with it. Returns that brush or null.
   const CBrush* PaintParentColours(CDC* dc, UINT kind);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.
-  ZV_LOCAL void mouseLeft();
+  ZV_LOCAL void MouseLeft();
   // The desktop restored the minimised window: WM_SYSCOMMAND with SC_RESTORE, whose default
   // handling has nothing left to do.
-  ZV_LOCAL void restoredByDesktop();
+  ZV_LOCAL void RestoredByDesktop();
 
  private:
-  ZV_LOCAL void detachWindow();
-  ZV_LOCAL void sendDestroyTree();
+  ZV_LOCAL void DetachWindow();
+  ZV_LOCAL void SendDestroyTree();
   ZV_LOCAL static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   port::ui::WndWidget* m_widget = nullptr;
