@@ -188,7 +188,7 @@ void CMsgChainFilter::ShowGiftNotice(IBaseData* facts) const {
   PopUp(NextGiftId(), u"礼物中心"_s, text, link);
 }
 
-void CMsgChainFilter::showDepositNotice(IBaseData* facts) const {
+void CMsgChainFilter::ShowDepositNotice(IBaseData* facts) const {
   const DWORD self = ContactUtil::GetSelfUin(Services());
   const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(Services())),
                                          self, ReadDword(facts, u"dwZVMoney"));
