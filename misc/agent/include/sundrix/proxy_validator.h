@@ -45,9 +45,9 @@ class ZV_TEST_API CProxyValidator {
  private:
   class ConnectSink;
   class Waiters;
-  int testThrough(const tagProxyInfo& proxy, int kind, const QString& addressKey, const QString& portKey);
-  void detach();
-  void tellWaiters(LONG code);
+  int TestThrough(const tagProxyInfo& proxy, int kind, const QString& addressKey, const QString& portKey);
+  void Detach();
+  void TellWaiters(LONG code);
 
   tagProxyInfo m_proxy;
   VConnectTCP* m_connection = nullptr;

@@ -21,7 +21,7 @@ class ZV_TEST_API AgentContext {
   explicit AgentContext(ServiceSource services = LookUpService) : m_services(std::move(services)) {}
   virtual ~AgentContext() = default;
 
-  const ServiceSource& services() const { return m_services; }
+  const ServiceSource& Services() const { return m_services; }
   template <typename I>
   ComPtr<I> Service() const {
     return FindService<I>(m_services);

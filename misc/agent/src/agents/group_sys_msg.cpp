@@ -11,7 +11,7 @@ CDORGroupSysMsg::CDORGroupSysMsg(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()) {}
 
 HRESULT CDORGroupSysMsg::ShowGroupSysMsgDlg(BSTR, IBaseData* record) {
-  (void)dialogs::CGoupSysMsgDlg::Open(record, m_context->services());
+  (void)dialogs::CGoupSysMsgDlg::Open(record, m_context->Services());
   return S_OK;
 }
 

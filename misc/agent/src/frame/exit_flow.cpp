@@ -68,7 +68,7 @@ HRESULT CExitFlow::Exit() {
     if (registry) (void)registry->SaveAllDomains();
     perfLine(u"leave exit flow\t%ld");
   }
-  postQuit();
+  PostQuit();
   (void)Timer::KillTimer(m_timerSink.get(), kQuitAgainTimer);
   (void)Timer::SetOnceTimer(kQuitAgainDelayMs, m_timerSink.get(), kQuitAgainTimer);
   Log::Flush();
@@ -76,13 +76,13 @@ HRESULT CExitFlow::Exit() {
 }
 
 HRESULT CExitFlow::PostQuitAgain(UINT) {
-  postQuit();
+  PostQuit();
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"PerfLog", u"post quit again!");
   Log::Flush();
   return S_OK;
 }
 
-void CExitFlow::postQuit() {
+void CExitFlow::PostQuit() {
   if (m_env.postQuit) m_env.postQuit();
 }
 

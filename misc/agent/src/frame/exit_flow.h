@@ -36,7 +36,7 @@ class ZV_TEST_API CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMOb
   friend class ::ComObject;
 
  private:
-  void postQuit();
+  void PostQuit();
 
   ModuleEnvironment m_env = ModuleEnvironment::Platform();
   DWORD m_exiting = 0;

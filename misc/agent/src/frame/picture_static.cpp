@@ -24,7 +24,7 @@ void CPictureStatic::SetPicture(const QString& path) {
 LRESULT CPictureStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      if (IsWindowVisible()) paint(reinterpret_cast<CDC*>(wParam));
+      if (IsWindowVisible()) Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_LBUTTONUP:
       Invalidate();
@@ -35,7 +35,7 @@ LRESULT CPictureStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CPictureStatic::paint(CDC* dc) {
+void CPictureStatic::Paint(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);

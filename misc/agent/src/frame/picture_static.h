@@ -19,7 +19,7 @@ class ZV_TEST_API CPictureStatic : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
+  void Paint(CDC* dc);
 
   QString m_path;
 };

@@ -27,8 +27,8 @@ class SundrixObject : public ComObject<Class, SingleThreadCount, Interfaces..., 
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == uuidof<IDispatch>()) return answerAs<IDispatch>(object);
-    if (riid == uuidof<IIMObject>()) return answerAs<IIMObject>(object);
+    if (riid == uuidof<IDispatch>()) return AnswerAs<IDispatch>(object);
+    if (riid == uuidof<IIMObject>()) return AnswerAs<IIMObject>(object);
     return Base::QueryInterface(riid, object);
   }
 
@@ -39,15 +39,15 @@ class SundrixObject : public ComObject<Class, SingleThreadCount, Interfaces..., 
  private:
   // The first listed interface derived from Target, seen as Target.
   template <typename Target>
-  HRESULT answerAs(void** object) {
+  HRESULT AnswerAs(void** object) {
     *object = nullptr;
-    (pick<Target, Interfaces>(object), ...);
+    (Pick<Target, Interfaces>(object), ...);
     if (!*object) return E_NOINTERFACE;
     static_cast<Target*>(*object)->AddRef();
     return S_OK;
   }
   template <typename Target, typename I>
-  void pick(void** object) {
+  void Pick(void** object) {
     if constexpr (std::is_base_of_v<Target, I>)
       if (!*object) *object = static_cast<Target*>(static_cast<I*>(static_cast<Class*>(this)));
   }

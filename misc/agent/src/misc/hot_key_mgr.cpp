@@ -37,7 +37,7 @@ CHotKeyMgr::CHotKeyMgr() : m_grabber(DesktopHotKeyGrabber()) {
   m_records[QString::fromUtf16(kCameraKey)] = {TRUE, controlShift, 'D', controlShift, 'D'};
 }
 
-CHotKeyMgr::~CHotKeyMgr() { releaseWindow(); }
+CHotKeyMgr::~CHotKeyMgr() { ReleaseWindow(); }
 
 void CHotKeyMgr::SetGrabber(std::shared_ptr<HotKeyGrabber> grabber) { m_grabber = std::move(grabber); }
 
@@ -47,25 +47,25 @@ HRESULT CHotKeyMgr::OnStart() {
 }
 
 HRESULT CHotKeyMgr::OnStop() {
-  releaseWindow();
+  ReleaseWindow();
   return S_OK;
 }
 
 // Destroying the window ends the grabs made for it.
-void CHotKeyMgr::releaseWindow() {
+void CHotKeyMgr::ReleaseWindow() {
   if (!m_window.IsWindow()) return;
-  if (m_grabber) m_grabber->ReleaseAll(m_window.handle());
+  if (m_grabber) m_grabber->ReleaseAll(m_window.Handle());
   m_window.Destroy();
 }
 
 HRESULT CHotKeyMgr::RegisterHotKeys() {
-  const ComPtr<IIMRegistryKey> settings = openSettings();
+  const ComPtr<IIMRegistryKey> settings = OpenSettings();
   if (!settings) return E_FAIL;
   for (const char16_t* key : {kPickUpMsgKey, kCameraKey}) {
     const QString name = QString::fromUtf16(key);
-    loadRecord(name, settings.get());
+    LoadRecord(name, settings.get());
     const Record& record = m_records.at(name);
-    registerKey(name, record.modifiers, record.virtualKey);
+    RegisterKey(name, record.modifiers, record.virtualKey);
   }
   return S_OK;
 }
@@ -93,13 +93,13 @@ HRESULT CHotKeyMgr::SetHotKey(BSTR name, BOOL usesDefault, DWORD modifiers, DWOR
   record.usesDefault = usesDefault ? TRUE : FALSE;
   record.modifiers = modifiers;
   record.virtualKey = virtualKey;
-  registerKey(key, modifiers, virtualKey);
-  if (const ComPtr<IIMRegistryKey> settings = openSettings()) saveRecord(key, settings.get());
+  RegisterKey(key, modifiers, virtualKey);
+  if (const ComPtr<IIMRegistryKey> settings = OpenSettings()) SaveRecord(key, settings.get());
   return S_OK;
 }
 
 // The key "HotKey" of the domain "HotKey_Config", made on first use.
-ComPtr<IIMRegistryKey> CHotKeyMgr::openSettings() const {
+ComPtr<IIMRegistryKey> CHotKeyMgr::OpenSettings() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> domain;
   if (!registry ||
@@ -115,7 +115,7 @@ ComPtr<IIMRegistryKey> CHotKeyMgr::openSettings() const {
   return key;
 }
 
-void CHotKeyMgr::loadRecord(const QString& name, IIMRegistryKey* settings) {
+void CHotKeyMgr::LoadRecord(const QString& name, IIMRegistryKey* settings) {
   ComPtr<IBaseData> stored;
   if (FAILED(settings->OpenKeyData(BStr(name).get(), stored.put())) || !stored) return;
   Record& record = m_records.at(name);
@@ -125,7 +125,7 @@ void CHotKeyMgr::loadRecord(const QString& name, IIMRegistryKey* settings) {
   (void)stored->GetDword(u"dwVKey", &record.virtualKey);
 }
 
-void CHotKeyMgr::saveRecord(const QString& name, IIMRegistryKey* settings) const {
+void CHotKeyMgr::SaveRecord(const QString& name, IIMRegistryKey* settings) const {
   ComPtr<IBaseData> stored;
   if (FAILED(settings->CreateKeyData(BStr(name).get(), stored.put())) || !stored) return;
   const Record& record = m_records.at(name);
@@ -134,22 +134,22 @@ void CHotKeyMgr::saveRecord(const QString& name, IIMRegistryKey* settings) const
     stored->SetDword(u"dwModifiers", record.modifiers);
     stored->SetDword(u"dwVKey", record.virtualKey);
   }
-  announce(name, record);
+  Announce(name, record);
 }
 
 // Grabs the key again with its new combination; a combination without modifiers or key is
 // only released, so that the key has no effect. A refused grab is not reported.
-void CHotKeyMgr::registerKey(const QString& name, DWORD modifiers, DWORD virtualKey) {
+void CHotKeyMgr::RegisterKey(const QString& name, DWORD modifiers, DWORD virtualKey) {
   const ATOM id = m_window.IdOf(name);
   if (id == 0 || !m_grabber || !m_window.IsWindow()) return;
-  const HWND window = m_window.handle();
+  const HWND window = m_window.Handle();
   m_grabber->Release(window, id);
   const UINT flags = grabModifiers(modifiers);
   if (flags != 0 && virtualKey != 0) (void)m_grabber->Grab(window, id, flags, virtualKey);
 }
 
 // Tells every extension of the change event that answers it, in registration order.
-void CHotKeyMgr::announce(const QString& name, const Record& record) const {
+void CHotKeyMgr::Announce(const QString& name, const Record& record) const {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   if (!CsCmd::GetExtensionPoint(uuidof<IHotKeySink>(), point.put()) || !point ||
@@ -170,9 +170,9 @@ void CHotKeyMgr::announce(const QString& name, const Record& record) const {
     (void)listener->OnHotKeyChanged(text.get(), record.usesDefault, record.modifiers, record.virtualKey);
 }
 
-void CHotKeyMgr::KeyPressHandler::OnHotKey(const QString& name) { m_owner->routeKeyPress(name); }
+void CHotKeyMgr::KeyPressHandler::OnHotKey(const QString& name) { m_owner->RouteKeyPress(name); }
 
-void CHotKeyMgr::routeKeyPress(const QString& name) const {
+void CHotKeyMgr::RouteKeyPress(const QString& name) const {
   const auto center = FindService<IIMDataRouteCenter>(m_services);
   ComPtr<IBaseData> item;
   if (!center || !BaseData::CreateData(item.put()) || !item) return;

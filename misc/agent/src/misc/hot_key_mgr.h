@@ -43,8 +43,8 @@ class ZV_TEST_API CHotKeyMgr : public SundrixObject<CHotKeyMgr, DispatchStub<IIM
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
   void SetGrabber(std::shared_ptr<HotKeyGrabber> grabber);
   // The hot-key window (null before OnStart and after OnStop) and a key's identifier (tests).
-  HWND window() const { return m_window.handle(); }
-  ATOM idOf(const QString& name) const { return m_window.IdOf(name); }
+  HWND Window() const { return m_window.Handle(); }
+  ATOM IdOf(const QString& name) const { return m_window.IdOf(name); }
 
  protected:
   ~CHotKeyMgr() override;
@@ -70,13 +70,13 @@ class ZV_TEST_API CHotKeyMgr : public SundrixObject<CHotKeyMgr, DispatchStub<IIM
     CHotKeyMgr* m_owner;
   };
 
-  ComPtr<IIMRegistryKey> openSettings() const;
-  void loadRecord(const QString& name, IIMRegistryKey* settings);
-  void saveRecord(const QString& name, IIMRegistryKey* settings) const;
-  void registerKey(const QString& name, DWORD modifiers, DWORD virtualKey);
-  void announce(const QString& name, const Record& record) const;
-  void routeKeyPress(const QString& name) const;
-  void releaseWindow();
+  ComPtr<IIMRegistryKey> OpenSettings() const;
+  void LoadRecord(const QString& name, IIMRegistryKey* settings);
+  void SaveRecord(const QString& name, IIMRegistryKey* settings) const;
+  void RegisterKey(const QString& name, DWORD modifiers, DWORD virtualKey);
+  void Announce(const QString& name, const Record& record) const;
+  void RouteKeyPress(const QString& name) const;
+  void ReleaseWindow();
 
   KeyPressHandler m_handler{this};
   CHotKeyWnd m_window;

@@ -43,11 +43,11 @@ ATOM CHotKeyWnd::IdOf(const QString& name) const {
 
 LRESULT CHotKeyWnd::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
   auto* self = reinterpret_cast<CHotKeyWnd*>(GetWindowLongPtr(window, GWLP_USERDATA));
-  if (message == WM_HOTKEY && self) self->onHotKey(wParam);
+  if (message == WM_HOTKEY && self) self->OnHotKey(wParam);
   return 0;
 }
 
-void CHotKeyWnd::onHotKey(WPARAM id) {
+void CHotKeyWnd::OnHotKey(WPARAM id) {
   if (!m_handler || id == 0) return;
   if (id == m_pickUpMsg)
     m_handler->OnHotKey(QString::fromUtf16(kPickUpMsgKey));

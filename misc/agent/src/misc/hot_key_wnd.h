@@ -32,7 +32,7 @@ class ZV_TEST_API CHotKeyWnd {
   // Creates the hidden window; false when it cannot be made.
   bool Create();
   void Destroy();
-  HWND handle() const { return m_window; }
+  HWND Handle() const { return m_window; }
   bool IsWindow() const;
 
   void SetHandler(HotKeyHandler* handler) { m_handler = handler; }
@@ -41,7 +41,7 @@ class ZV_TEST_API CHotKeyWnd {
 
  private:
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void onHotKey(WPARAM id);
+  void OnHotKey(WPARAM id);
 
   ATOM m_pickUpMsg;
   ATOM m_camera;

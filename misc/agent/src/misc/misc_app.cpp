@@ -125,7 +125,7 @@ HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
   (void)known->GetData(0, info.put());
   const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
-  showJoinDialog(groupId, owner, groupName ? QString::fromUtf16(groupName) : QString());
+  ShowJoinDialog(groupId, owner, groupName ? QString::fromUtf16(groupName) : QString());
   return S_OK;
 }
 
@@ -149,7 +149,7 @@ HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
                                      CWnd::FromHandle(m_parent));
     return 0;
   }
-  showJoinDialog(groupId, owner, groupName);
+  ShowJoinDialog(groupId, owner, groupName);
   return 0;
 }
 
@@ -170,7 +170,7 @@ HRESULT CDORIMiscApp::OpenGroupChatSession(DWORD groupId, HWND parent) {
   return session ? S_OK : E_INVALIDARG;
 }
 
-void CDORIMiscApp::showJoinDialog(DWORD groupId, DWORD ownerUin, const QString& groupName) const {
+void CDORIMiscApp::ShowJoinDialog(DWORD groupId, DWORD ownerUin, const QString& groupName) const {
   if (!m_env.showJoinDialog) return;
   const QString ownerName = m_env.contactName ? m_env.contactName(ownerUin) : QString();
   m_env.showJoinDialog({groupId, ownerName, ownerUin, groupName});

@@ -58,7 +58,7 @@ class ZV_TEST_API CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, Di
   HRESULT OnGroupInfoResult(LONG code, DWORD key, IBaseData* result);
 
   void SetEnvironment(MiscAppEnvironment environment) { m_env = std::move(environment); }
-  HWND parentWindow() const { return m_parent; }
+  HWND ParentWindow() const { return m_parent; }
 
  protected:
   ~CDORIMiscApp() override;
@@ -66,7 +66,7 @@ class ZV_TEST_API CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, Di
   friend class ::ComObject;
 
  private:
-  void showJoinDialog(DWORD groupId, DWORD ownerUin, const QString& groupName) const;
+  void ShowJoinDialog(DWORD groupId, DWORD ownerUin, const QString& groupName) const;
 
   ComPtr<CEventSinkAdapter<CDORIMiscApp, ISinkHelper>> m_discussionCallback;
   ComPtr<GroupInfoCallback<CDORIMiscApp>> m_groupInfoCallback;

@@ -80,7 +80,7 @@ HRESULT CSoundFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWST
   if (!item || FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid())) || !pack ||
       MsgUtil::IsOldMsg(pack.get()))
     return S_OK;
-  const auto settings = FindService<IHomedeckSetting>(services());
+  const auto settings = FindService<IHomedeckSetting>(Services());
   const ComPtr<IBaseData> config = NewData();
   if (!settings || !config) return S_OK;
   (void)settings->GetSoundConfig(Text(key).toUInt(), config.get());
@@ -109,13 +109,13 @@ HRESULT CMsgChainFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
 
   if (name == QStringView(kShowTip)) {
     if (sub == u"AskMsg"_s)
-      showAskNotice(facts.get());
+      ShowAskNotice(facts.get());
     else if (sub == u"AnswerMsg"_s)
-      showAnswerNotice(facts.get());
+      ShowAnswerNotice(facts.get());
     else if (sub == u"PresentGiftMsg"_s)
-      showGiftNotice(facts.get());
+      ShowGiftNotice(facts.get());
     else if (sub == u"DepositMsg"_s)
-      showDepositNotice(facts.get());
+      ShowDepositNotice(facts.get());
     if (answer) *answer = TRUE;
     return S_OK;
   }
@@ -124,14 +124,14 @@ HRESULT CMsgChainFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
   if (sub == u"teachmsg"_s && ReadStr(item, kWithdrawn) == QStringView(kWithdrawn)) return S_OK;
   if (name != QStringView(kDispose) && name != QStringView(kAddTray)) return S_OK;
   if (answer) *answer = TRUE;
-  queueAndAnnounce(Text(mainType), sub, Text(key), name, item);
+  QueueAndAnnounce(Text(mainType), sub, Text(key), name, item);
   return S_OK;
 }
 
-void CMsgChainFilter::queueAndAnnounce(const QString& mainType, const QString& subType, const QString& key,
+void CMsgChainFilter::QueueAndAnnounce(const QString& mainType, const QString& subType, const QString& key,
                                        const QString& behavior, IBaseData* item) const {
   if (behavior == QStringView(kDispose)) {
-    if (const auto chains = FindService<IIMMsgChainMgr>(services())) {
+    if (const auto chains = FindService<IIMMsgChainMgr>(Services())) {
       ComPtr<IMsgChain> chain;
       if (SUCCEEDED(chains->GetChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.put())) &&
           chain) {
@@ -141,65 +141,65 @@ void CMsgChainFilter::queueAndAnnounce(const QString& mainType, const QString& s
     }
   }
   if (behavior == QStringView(kAddTray) || mainType == u"system"_s) {
-    if (const auto tray = FindService<ITrayMgr>(services()))
+    if (const auto tray = FindService<ITrayMgr>(Services()))
       (void)tray->AddPendingMsg(BStr(mainType).get(), BStr(subType).get(), BStr(key).get());
   }
 }
 
-void CMsgChainFilter::showAskNotice(IBaseData* facts) const {
+void CMsgChainFilter::ShowAskNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
-  const QString asker = ContactUtil::GetContactName(services(), ReadDword(facts, u"dwAskerUin"));
-  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName(services())),
+  const QString asker = ContactUtil::GetContactName(Services(), ReadDword(facts, u"dwAskerUin"));
+  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName(Services())),
                                          Wide(asker), Wide(question));
-  if (const auto homedeck = FindService<IHomedeckMgr>(services()))
+  if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->PopupNotice(u"问股中心"_s, text, u"查看"_s, 1);
 }
 
-void CMsgChainFilter::showAnswerNotice(IBaseData* facts) const {
+void CMsgChainFilter::ShowAnswerNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
   const QString reply = CutNoticeText(ReadStr(facts, u"strProcessDesc"));
-  const QString answerer = ContactUtil::GetContactName(services(), ReadDword(facts, u"dwProcessUin"));
+  const QString answerer = ContactUtil::GetContactName(Services(), ReadDword(facts, u"dwProcessUin"));
   BYTE flag = 0;
   if (facts) (void)facts->GetByte(u"btProcessFlg", &flag);
   QString text;
   QString button = u"确定"_s;
   if (flag == 1) {
-    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName(services())), Wide(answerer),
+    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName(Services())), Wide(answerer),
                              Wide(question));
   } else if (flag == 2) {
     text = port::formatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！",
-                             Wide(OwnName(services())), Wide(answerer), Wide(question), Wide(reply));
+                             Wide(OwnName(Services())), Wide(answerer), Wide(question), Wide(reply));
     button = u"查看"_s;
   }
-  if (const auto homedeck = FindService<IHomedeckMgr>(services()))
+  if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->PopupNotice(u"答股中心"_s, text, button, 2);
 }
 
-void CMsgChainFilter::showGiftNotice(IBaseData* facts) const {
+void CMsgChainFilter::ShowGiftNotice(IBaseData* facts) const {
   const DWORD giver = ReadDword(facts, u"dwOperatorId");
   WORD count = 0;
   if (facts) (void)facts->GetWord(u"wGiftCount", &count);
-  const auto gifts = FindService<IGiftMgr>(services());
+  const auto gifts = FindService<IGiftMgr>(Services());
   const QString text =
-      port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(services(), giver)), giver,
+      port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(Services(), giver)), giver,
                         Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
   QString link;
   if (gifts) (void)gifts->GetGiftDetailUrl(&link);
-  popUp(NextGiftId(), u"礼物中心"_s, text, link);
+  PopUp(NextGiftId(), u"礼物中心"_s, text, link);
 }
 
-void CMsgChainFilter::showDepositNotice(IBaseData* facts) const {
-  const DWORD self = ContactUtil::GetSelfUin(services());
-  const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(services())),
+void CMsgChainFilter::ShowDepositNotice(IBaseData* facts) const {
+  const DWORD self = ContactUtil::GetSelfUin(Services());
+  const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(Services())),
                                          self, ReadDword(facts, u"dwZVMoney"));
   QString link;
-  if (const auto gifts = FindService<IGiftMgr>(services())) (void)gifts->GetDepositUrl(&link);
-  popUp(NextDepositId(), u"充值中心"_s, text, link);
+  if (const auto gifts = FindService<IGiftMgr>(Services())) (void)gifts->GetDepositUrl(&link);
+  PopUp(NextDepositId(), u"充值中心"_s, text, link);
 }
 
-void CMsgChainFilter::popUp(DWORD msgId, const QString& title, const QString& text, const QString& link) const {
+void CMsgChainFilter::PopUp(DWORD msgId, const QString& title, const QString& text, const QString& link) const {
   const ComPtr<IBaseData> notice = NewData();
-  const auto tips = FindService<IPopTipMgr>(services());
+  const auto tips = FindService<IPopTipMgr>(Services());
   if (!notice || !tips) return;
   (void)notice->SetDword(u"dwMsgID", msgId);
   (void)notice->SetByte(u"cShowType", 2);

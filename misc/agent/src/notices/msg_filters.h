@@ -41,7 +41,7 @@ class CBehaviorFilter : public SundrixObject<Class, Primary, IMsgBehaviorQuery, 
  protected:
   ~CBehaviorFilter() override { m_helper.Clear(); }
 
-  const ServiceSource& services() const { return m_services; }
+  const ServiceSource& Services() const { return m_services; }
 
  private:
   CMsgBehaviorHelper m_helper;
@@ -70,12 +70,12 @@ class ZV_TEST_API CMsgChainFilter : public CBehaviorFilter<CMsgChainFilter, Disp
   ~CMsgChainFilter() override = default;
 
  private:
-  void showAskNotice(IBaseData* facts) const;
-  void showAnswerNotice(IBaseData* facts) const;
-  void showGiftNotice(IBaseData* facts) const;
-  void showDepositNotice(IBaseData* facts) const;
-  void popUp(DWORD msgId, const QString& title, const QString& text, const QString& link) const;
-  void queueAndAnnounce(const QString& mainType, const QString& subType, const QString& key, const QString& behavior,
+  void ShowAskNotice(IBaseData* facts) const;
+  void ShowAnswerNotice(IBaseData* facts) const;
+  void ShowGiftNotice(IBaseData* facts) const;
+  void ShowDepositNotice(IBaseData* facts) const;
+  void PopUp(DWORD msgId, const QString& title, const QString& text, const QString& link) const;
+  void QueueAndAnnounce(const QString& mainType, const QString& subType, const QString& key, const QString& behavior,
                         IBaseData* item) const;
 };
 

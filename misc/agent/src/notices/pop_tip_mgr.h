@@ -25,7 +25,7 @@ class ZV_TEST_API CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr
 
   // The source the manager and the pop-ups it opens look services up through.
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
-  std::size_t count() const { return m_tips.size(); }
+  std::size_t Count() const { return m_tips.size(); }
 
  protected:
   ~CDORPopTipMgr() override;

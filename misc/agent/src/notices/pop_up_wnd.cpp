@@ -74,7 +74,7 @@ void CPopUpWnd::StartSlide() {
   SetTimer(kSlideTimer, 20);
 }
 
-void CPopUpWnd::onSlideTick() {
+void CPopUpWnd::OnSlideTick() {
   if (m_slidOut > kSlideEnd - 1) {
     KillTimer(kSlideTimer);
     return;
@@ -84,7 +84,7 @@ void CPopUpWnd::onSlideTick() {
   MoveWindow(place.x(), place.y(), place.width(), place.height(), TRUE);
 }
 
-void CPopUpWnd::onLinkClicked() {
+void CPopUpWnd::OnLinkClicked() {
   // Only web addresses are opened; the window closes itself a little later either way.
   (void)lookkit::OpenUrl(m_link);
   SetTimer(kCloseTimer, 3000);
@@ -105,7 +105,7 @@ LRESULT CPopUpWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam == kSlideTimer) {
-        onSlideTick();
+        OnSlideTick();
       } else if (wParam == kCloseTimer) {
         KillTimer(kCloseTimer);
         SendMessage(WM_CLOSE);
@@ -115,7 +115,7 @@ LRESULT CPopUpWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND:
       if (HIWORD(DWORD(wParam)) == BN_CLICKED && LOWORD(DWORD(wParam)) == kIdTipLink) {
-        onLinkClicked();
+        OnLinkClicked();
       } else if (HIWORD(DWORD(wParam)) == BN_CLICKED && LOWORD(DWORD(wParam)) == kIdTipClose) {
         CloseDialog();
       } else {

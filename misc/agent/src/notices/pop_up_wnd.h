@@ -35,10 +35,10 @@ class ZV_TEST_API CPopUpWnd : public CCommonDlg {
   // Starts the slide of a prompt from its current place.
   void StartSlide();
 
-  CTipRichView& view() { return m_view; }
-  int slidOut() const { return m_slidOut; }
+  CTipRichView& View() { return m_view; }
+  int SlidOut() const { return m_slidOut; }
   // True while one of the window's messages is being handled.
-  bool isDispatching() const { return m_dispatchDepth > 0; }
+  bool IsDispatching() const { return m_dispatchDepth > 0; }
 
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -49,8 +49,8 @@ class ZV_TEST_API CPopUpWnd : public CCommonDlg {
   void CloseDialog() override;
 
  private:
-  void onSlideTick();
-  void onLinkClicked();
+  void OnSlideTick();
+  void OnLinkClicked();
 
   ServiceSource m_services;
   CTipRichView m_view;

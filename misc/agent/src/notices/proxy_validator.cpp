@@ -35,12 +35,12 @@ CProxyValidator::~CProxyValidator() {
   m_waiters->Cancel();
 }
 
-void CProxyValidator::detach() {
+void CProxyValidator::Detach() {
   if (m_connection) m_connection->RemoveSink(m_sink.get());
 }
 
 void CProxyValidator::Close() {
-  detach();
+  Detach();
   if (VConnectTCP* connection = std::exchange(m_connection, nullptr)) connection->Release();
 }
 
@@ -86,14 +86,14 @@ int CProxyValidator::TestProxy(IBaseData* settings, ISinkHelper* callback) {
 }
 
 int CProxyValidator::TestHttpProxy(const tagProxyInfo& proxy) {
-  return testThrough(proxy, PROXY_TYPE_HTTP, u"PROXYTEST_HTTPADDR"_s, u"PROXYTEST_HTTPPORT"_s);
+  return TestThrough(proxy, PROXY_TYPE_HTTP, u"PROXYTEST_HTTPADDR"_s, u"PROXYTEST_HTTPPORT"_s);
 }
 
 int CProxyValidator::TestSocks5Proxy(const tagProxyInfo& proxy) {
-  return testThrough(proxy, PROXY_TYPE_SOCKS5, u"PROXYTEST_SOCKS5ADDR"_s, u"PROXYTEST_SOCKS5PORT"_s);
+  return TestThrough(proxy, PROXY_TYPE_SOCKS5, u"PROXYTEST_SOCKS5ADDR"_s, u"PROXYTEST_SOCKS5PORT"_s);
 }
 
-int CProxyValidator::testThrough(const tagProxyInfo& proxy, int kind, const QString& addressKey,
+int CProxyValidator::TestThrough(const tagProxyInfo& proxy, int kind, const QString& addressKey,
                                  const QString& portKey) {
   ComPtr<IBaseData> platform;
   if (FAILED(BaseConfig::GetConfigData(u"platform"_s, platform.put())) || !platform) return 0;
@@ -130,12 +130,12 @@ int CProxyValidator::Connect(int proxyKind, const QString& address, WORD port) {
 void CProxyValidator::OnConnectResult(int error, int) {
   m_testing = 0;
   if (m_connection) m_connection->Close();
-  detach();
-  tellWaiters(error == 0 ? CallbackResult::Success : CallbackResult::Failed);
+  Detach();
+  TellWaiters(error == 0 ? CallbackResult::Success : CallbackResult::Failed);
 }
 
 void CProxyValidator::OnTestResult(int success) {
-  tellWaiters(success ? CallbackResult::Success : CallbackResult::Failed);
+  TellWaiters(success ? CallbackResult::Success : CallbackResult::Failed);
 }
 
-void CProxyValidator::tellWaiters(LONG code) { m_waiters->Complete(code, nullptr); }
+void CProxyValidator::TellWaiters(LONG code) { m_waiters->Complete(code, nullptr); }

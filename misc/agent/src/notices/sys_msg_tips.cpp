@@ -12,7 +12,7 @@ namespace sundrix::notices {
 
 void CSysMsgTip::WindowDisposer::operator()(CPopUpWnd* window) const {
   if (!window) return;
-  if (!window->isDispatching()) {
+  if (!window->IsDispatching()) {
     delete window;
     return;
   }
@@ -36,14 +36,14 @@ HRESULT CSysMsgTip::Show(DWORD msgId, BYTE showType, IBaseData* notice) {
   (void)BaseData::GetStr(notice, u"strTitle", m_title);
   (void)BaseData::GetStr(notice, u"strMsg", m_text);
   (void)BaseData::GetStr(notice, u"strUrl", m_link);
-  createAndFill();
+  CreateAndFill();
   if (!m_window || !m_window->m_hWnd) return E_FAIL;
-  placeWindow(*m_window);
+  PlaceWindow(*m_window);
   m_window->ShowWindow(SW_SHOW);
   return S_OK;
 }
 
-void CSysMsgTip::createAndFill() {
+void CSysMsgTip::CreateAndFill() {
   if (!m_window || !IsWindow(m_window->m_hWnd)) {
     m_window.reset(new CPopUpWnd(m_services));
     if (!m_window->Create(kPopUpTemplate, nullptr)) {
@@ -54,14 +54,14 @@ void CSysMsgTip::createAndFill() {
   m_window->Fill(m_msgId, m_showType, m_title, m_text, m_link);
 }
 
-void CSysMsgTip::placeWindow(CPopUpWnd& window) {
+void CSysMsgTip::PlaceWindow(CPopUpWnd& window) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   window.MoveWindow((width - 362) / 2, (height - 186) / 2, 362, 186);
   window.LayoutControls();
 }
 
-void CSysMsgPrompt::placeWindow(CPopUpWnd& window) {
+void CSysMsgPrompt::PlaceWindow(CPopUpWnd& window) {
   window.ModifyStyleEx(0, WS_EX_TOOLWINDOW);
   if (QWidget* widget = window.widget()) {
     widget->setWindowFlag(Qt::Tool, true);

@@ -29,14 +29,14 @@ class ZV_TEST_API CSysMsgTip : public SundrixObject<CSysMsgTip, DispatchStub<ISy
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
   // The tip window while it exists (tests).
-  CPopUpWnd* window() const { return m_window.get(); }
-  BYTE msgKind() const { return m_msgKind; }
+  CPopUpWnd* Window() const { return m_window.get(); }
+  BYTE MsgKind() const { return m_msgKind; }
 
  protected:
   ~CSysMsgTip() override;
 
   // Puts the filled window in its place before it is shown.
-  virtual void placeWindow(CPopUpWnd& window);
+  virtual void PlaceWindow(CPopUpWnd& window);
 
  private:
   // A window whose own message handling closed it is deleted once that handling is over.
@@ -44,7 +44,7 @@ class ZV_TEST_API CSysMsgTip : public SundrixObject<CSysMsgTip, DispatchStub<ISy
     void operator()(CPopUpWnd* window) const;
   };
 
-  void createAndFill();
+  void CreateAndFill();
 
   std::unique_ptr<CPopUpWnd, WindowDisposer> m_window;
   ServiceSource m_services = LookUpService;
@@ -61,7 +61,7 @@ class CSysMsgPrompt : public CSysMsgTip {
   CSysMsgPrompt() = default;
   ~CSysMsgPrompt() override = default;
 
-  void placeWindow(CPopUpWnd& window) override;
+  void PlaceWindow(CPopUpWnd& window) override;
 };
 
 }  // namespace sundrix::notices

@@ -57,7 +57,7 @@ class CTipRichView::MouseFilter : public QObject {
     const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (m_view->m_browser->anchorAt(point).isEmpty()) return QObject::eventFilter(watched, event);
     const int position = m_view->m_browser->cursorForPosition(point).position();
-    return m_view->notifyLink(message, position) && message != WM_MOUSEMOVE;
+    return m_view->NotifyLink(message, position) && message != WM_MOUSEMOVE;
   }
 
  private:
@@ -76,7 +76,7 @@ BOOL CTipRichView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) 
   return CreateEx(WS_EX_TRANSPARENT, u"RichEdit20W"_s, {}, style | WS_CHILD, rect, parent, id);
 }
 
-void CTipRichView::createBrowser() {
+void CTipRichView::CreateBrowser() {
   m_browser = new QTextBrowser(widget());
   m_browser->setFrameShape(QFrame::NoFrame);
   m_browser->setOpenLinks(false);
@@ -93,7 +93,7 @@ LRESULT CTipRichView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      if (result != -1) createBrowser();
+      if (result != -1) CreateBrowser();
       return result;
     }
     case WM_SIZE:
@@ -160,7 +160,7 @@ void CTipRichView::AppendLink(const QString& text, DWORD id, REFGUID kind) {
 
 void CTipRichView::ClearLinks() { m_links.clear(); }
 
-bool CTipRichView::notifyLink(UINT message, int position) {
+bool CTipRichView::NotifyLink(UINT message, int position) {
   const QTextBlock block = m_browser->document()->findBlock(position);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();

@@ -52,9 +52,9 @@ class ZV_TEST_API CTipRichView : public CWnd {
   void SetBackgroundColor(COLORREF colour);
   void ShowVerticalScrollBar(bool show);
   DWORD GetEventMask() const { return m_eventMask; }
-  const std::vector<Link>& links() const { return m_links; }
+  const std::vector<Link>& Links() const { return m_links; }
   // The text widget (tests and drawing); null before creation.
-  QTextBrowser* browser() const { return m_browser; }
+  QTextBrowser* Browser() const { return m_browser; }
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
@@ -62,9 +62,9 @@ class ZV_TEST_API CTipRichView : public CWnd {
 
  private:
   class MouseFilter;
-  void createBrowser();
+  void CreateBrowser();
   // Tells the parent about a mouse message over the link at a document position.
-  bool notifyLink(UINT message, int position);
+  bool NotifyLink(UINT message, int position);
 
   QTextBrowser* m_browser = nullptr;
   MouseFilter* m_filter = nullptr;

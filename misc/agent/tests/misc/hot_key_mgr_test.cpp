@@ -88,7 +88,7 @@ class HotKeyTest : public ::testing::Test {
   }
 
   const FakeGrabber::Held* held(const char16_t* name) const {
-    return grabber->find(manager->idOf(QString::fromUtf16(name)));
+    return grabber->find(manager->IdOf(QString::fromUtf16(name)));
   }
 
   QTemporaryDir m_dir;
@@ -111,7 +111,7 @@ TEST_F(HotKeyTest, AFreshUserGetsControlShiftZAndDGrabbedOnTheHotKeyWindow) {
   const auto* camera = held(u"Camera");
   ASSERT_TRUE(pickUp && camera);
   EXPECT_NE(pickUp->id, camera->id);
-  EXPECT_EQ(pickUp->window, manager->window());
+  EXPECT_EQ(pickUp->window, manager->Window());
   EXPECT_EQ(pickUp->modifiers, MOD_CONTROL | MOD_SHIFT);
   EXPECT_EQ(pickUp->virtualKey, UINT('Z'));
   EXPECT_EQ(camera->virtualKey, UINT('D'));
@@ -222,7 +222,7 @@ TEST_F(HotKeyTest, APressedKeyRoutesOneItemNamedAfterIt) {
   ASSERT_TRUE(grabber->press(MOD_CONTROL | MOD_SHIFT, 'D'));
   ASSERT_TRUE(grabber->press(MOD_CONTROL | MOD_SHIFT, 'Z'));
   // An identifier that is not one of the two keys is ignored.
-  (void)SendMessage(manager->window(), sundrix::WM_HOTKEY, 0x1234, 0);
+  (void)SendMessage(manager->Window(), sundrix::WM_HOTKEY, 0x1234, 0);
 
   ASSERT_EQ(route->routed.size(), 2u);
   EXPECT_EQ(route->routed[0].route, u"hotkey"_s);
@@ -233,7 +233,7 @@ TEST_F(HotKeyTest, APressedKeyRoutesOneItemNamedAfterIt) {
 
 TEST_F(HotKeyTest, StoppingDestroysTheWindowAndEndsItsGrabs) {
   ASSERT_EQ(manager->RegisterHotKeys(), S_OK);
-  const HWND window = manager->window();
+  const HWND window = manager->Window();
   ASSERT_TRUE(IsWindow(window));
   EXPECT_EQ(manager->OnStop(), S_OK);
   EXPECT_FALSE(IsWindow(window));

@@ -112,7 +112,7 @@ TEST_F(MiscAppTest, RepliesAfterTheObjectIsGoneReachNobody) {
 TEST_F(MiscAppTest, GroupZeroIsRefusedWithoutKeepingTheParent) {
   const HWND parent = reinterpret_cast<HWND>(0x5678);
   EXPECT_EQ(app->OpenGroupChatSession(0, parent), E_INVALIDARG);
-  EXPECT_EQ(app->parentWindow(), nullptr);
+  EXPECT_EQ(app->ParentWindow(), nullptr);
   EXPECT_TRUE(groups->requests.empty());
   EXPECT_TRUE(sessions->opened.empty());
 }
@@ -135,7 +135,7 @@ TEST_F(MiscAppTest, ANonMemberOfAKnownGroupIsOfferedToJoinAtOnce) {
   const HWND parent = reinterpret_cast<HWND>(0x5678);
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, parent), S_OK);
 
-  EXPECT_EQ(app->parentWindow(), parent);
+  EXPECT_EQ(app->ParentWindow(), parent);
   ASSERT_EQ(groups->requests.size(), 1u);
   EXPECT_EQ(groups->requests[0].ids, std::vector<DWORD>{kGroup});
   EXPECT_EQ(groups->requests[0].key, 1234u);

@@ -58,7 +58,7 @@ CRect ChildRect(CWnd* parent, int id) {
   return rect;
 }
 
-QString ViewText(CPopUpWnd* window) { return window->view().browser()->toPlainText(); }
+QString ViewText(CPopUpWnd* window) { return window->View().Browser()->toPlainText(); }
 
 class PopTipsTest : public ::testing::Test {
  protected:
@@ -105,20 +105,20 @@ TEST_F(PopTipsTest, OnePopUpPerMessageIdAndShowType) {
   EXPECT_EQ(again.get(), first.get());
   EXPECT_EQ(WindowOf(again.get()), window);
   EXPECT_EQ(ViewText(window), u"今晚八点直播"_s);
-  EXPECT_EQ(manager->count(), 1u);
+  EXPECT_EQ(manager->Count(), 1u);
 
   // The same id as a prompt is a pop-up of its own.
   const auto prompt = show(7, 2);
   ASSERT_NE(WindowOf(prompt.get()), nullptr);
   EXPECT_NE(WindowOf(prompt.get()), window);
-  EXPECT_EQ(manager->count(), 2u);
+  EXPECT_EQ(manager->Count(), 2u);
 
   // Other show types and null notices are refused and change nothing.
   EXPECT_EQ(show(8, 3, E_FAIL), nullptr);
   EXPECT_EQ(show(8, 0, E_FAIL), nullptr);
   ComPtr<ISysMsgTip> none;
   EXPECT_EQ(manager->ShowPopTip(nullptr, none.put()), E_FAIL);
-  EXPECT_EQ(manager->count(), 2u);
+  EXPECT_EQ(manager->Count(), 2u);
 
   // A pop-up whose window went away without the manager is handed out, but cannot be raised.
   WindowOf(prompt.get())->DestroyWindow();
@@ -130,7 +130,7 @@ TEST_F(PopTipsTest, OnePopUpPerMessageIdAndShowType) {
   EXPECT_EQ(manager->ClosePopTip(7, 2), S_OK);
   EXPECT_EQ(manager->ClosePopTip(7, 2), E_NOTFOUND);
   EXPECT_EQ(WindowOf(prompt.get()), nullptr);
-  EXPECT_EQ(manager->count(), 1u);
+  EXPECT_EQ(manager->Count(), 1u);
 }
 
 // A pop-up handed to another module keeps Sundrix loaded for as long as anyone holds it.
@@ -153,7 +153,7 @@ TEST_F(PopTipsTest, ClosingThroughTheWindowForgetsThePopUpSoTheNextShowOpensANew
   ASSERT_NE(window, nullptr);
   const HWND before = window->m_hWnd;
   window->GetDlgItem(kIdTipClose)->SendMessage(BM_CLICK);
-  EXPECT_EQ(manager->count(), 0u);
+  EXPECT_EQ(manager->Count(), 0u);
   EXPECT_FALSE(IsWindow(before));
   EXPECT_EQ(WindowOf(tip.get()), nullptr);
   QCoreApplication::processEvents();
@@ -161,11 +161,11 @@ TEST_F(PopTipsTest, ClosingThroughTheWindowForgetsThePopUpSoTheNextShowOpensANew
   const auto reopened = show(11, 1);
   ASSERT_NE(WindowOf(reopened.get()), nullptr);
   EXPECT_NE(reopened.get(), tip.get());
-  EXPECT_EQ(manager->count(), 1u);
+  EXPECT_EQ(manager->Count(), 1u);
 
   // The dialog's own close request goes the same way.
   WindowOf(reopened.get())->SendMessage(WM_CLOSE);
-  EXPECT_EQ(manager->count(), 0u);
+  EXPECT_EQ(manager->Count(), 0u);
 }
 
 TEST_F(PopTipsTest, CentredTipAndItsControls) {
@@ -235,9 +235,9 @@ TEST_F(PopTipsTest, LinkButtonOpensOnlyWebAddressesAndClosesTheWindowThreeSecond
     window->GetDlgItem(kIdTipLink)->SendMessage(BM_CLICK);
     EXPECT_EQ(opened, c.opens ? std::vector<QString>{c.url} : std::vector<QString>{});
     timers->advance(2999);
-    EXPECT_EQ(manager->count(), 1u);
+    EXPECT_EQ(manager->Count(), 1u);
     timers->advance(1);
-    EXPECT_EQ(manager->count(), 0u);
+    EXPECT_EQ(manager->Count(), 0u);
     EXPECT_EQ(WindowOf(tip.get()), nullptr);
     QCoreApplication::processEvents();
   }
@@ -260,14 +260,14 @@ TEST_F(PopTipsTest, ATipObjectReusesItsWindowAndForgetsItWhenClosed) {
   EXPECT_EQ(tip->GetTipWnd(&handle), S_OK);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(tip->Show(5, 1, nullptr), E_FAIL);
-  EXPECT_EQ(tip->window(), nullptr);
+  EXPECT_EQ(tip->Window(), nullptr);
 
   ASSERT_EQ(tip->Show(5, 1, Notice(5, 1).get()), S_OK);
-  EXPECT_EQ(tip->msgKind(), 3);
-  CPopUpWnd* window = tip->window();
+  EXPECT_EQ(tip->MsgKind(), 3);
+  CPopUpWnd* window = tip->Window();
   ASSERT_TRUE(window);
   ASSERT_EQ(tip->Show(5, 1, Notice(5, 1).get()), S_OK);
-  EXPECT_EQ(tip->window(), window);
+  EXPECT_EQ(tip->Window(), window);
   EXPECT_EQ(ViewText(window), u"今晚八点直播今晚八点直播"_s);
 
   EXPECT_EQ(tip->Close(), S_OK);
@@ -289,13 +289,13 @@ class TipViewTest : public PopTipsTest {
     window->ShowWindow(SW_SHOW);
   }
 
-  CTipRichView& view() { return window->view(); }
+  CTipRichView& view() { return window->View(); }
 
   // The viewport point over the middle of a link.
   QPoint pointOf(const CTipRichView::Link& link) {
-    QTextCursor cursor(view().browser()->document());
+    QTextCursor cursor(view().Browser()->document());
     cursor.setPosition(int(link.start + link.end) / 2);
-    return view().browser()->cursorRect(cursor).center();
+    return view().Browser()->cursorRect(cursor).center();
   }
 
   std::unique_ptr<CPopUpWnd> window;
@@ -306,16 +306,16 @@ TEST_F(TipViewTest, LinksAreUnderlinedAndTextAfterThemIsPlain) {
   view().AppendLink(u"张三"_s, 20001, kContactLink);
   view().AppendText(u"的消息"_s);
   EXPECT_TRUE(view().GetEventMask() & ENM_LINK);
-  ASSERT_EQ(view().links().size(), 1u);
-  const CTipRichView::Link& link = view().links()[0];
+  ASSERT_EQ(view().Links().size(), 1u);
+  const CTipRichView::Link& link = view().Links()[0];
   EXPECT_EQ(link.start, 2);
   EXPECT_EQ(link.end, 4);
   EXPECT_EQ(link.kind, kContactLink);
   EXPECT_EQ(Str(link.data.get(), u"key"), u"20001"_s);
-  EXPECT_EQ(view().browser()->toPlainText(), u"请看张三的消息"_s);
+  EXPECT_EQ(view().Browser()->toPlainText(), u"请看张三的消息"_s);
 
   const auto formatAt = [&](int position) {
-    QTextCursor cursor(view().browser()->document());
+    QTextCursor cursor(view().Browser()->document());
     cursor.setPosition(position);
     return cursor.charFormat();  // the format of the character before the position
   };
@@ -326,8 +326,8 @@ TEST_F(TipViewTest, LinksAreUnderlinedAndTextAfterThemIsPlain) {
   EXPECT_FALSE(formatAt(1).isAnchor());
 
   view().ClearLinks();
-  EXPECT_TRUE(view().links().empty());
-  EXPECT_EQ(view().browser()->toPlainText(), u"请看张三的消息"_s);
+  EXPECT_TRUE(view().Links().empty());
+  EXPECT_EQ(view().Browser()->toPlainText(), u"请看张三的消息"_s);
 }
 
 TEST_F(TipViewTest, LeftPressOnALinkOpensTheContactOrGroupOtherInputDoesNothing) {
@@ -338,30 +338,30 @@ TEST_F(TipViewTest, LeftPressOnALinkOpensTheContactOrGroupOtherInputDoesNothing)
   view().AppendLink(u"股友群"_s, 300, kGroupLink);
   view().AppendText(u" "_s);
   view().AppendLink(u"其他"_s, 5, GUID_NULL);
-  ASSERT_EQ(view().links().size(), 4u);
-  QWidget* viewport = view().browser()->viewport();
+  ASSERT_EQ(view().Links().size(), 4u);
+  QWidget* viewport = view().Browser()->viewport();
 
   // A right press and a move over a link do nothing.
-  QTest::mousePress(viewport, Qt::RightButton, {}, pointOf(view().links()[0]));
-  QTest::mouseMove(viewport, pointOf(view().links()[2]));
+  QTest::mousePress(viewport, Qt::RightButton, {}, pointOf(view().Links()[0]));
+  QTest::mouseMove(viewport, pointOf(view().Links()[2]));
   EXPECT_TRUE(homedeck->argsOf(u"ShowContactInfo"_s).empty());
   EXPECT_TRUE(homedeck->argsOf(u"ShowGroupOption"_s).empty());
 
-  for (const CTipRichView::Link& link : view().links()) QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(link));
+  for (const CTipRichView::Link& link : view().Links()) QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(link));
   EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s),
             (std::vector<QStringList>{{u"20001"_s, u"0"_s}}));  // the own Uin opens nothing
   EXPECT_EQ(homedeck->argsOf(u"ShowGroupOption"_s),
             (std::vector<QStringList>{{u"3"_s, u"300"_s, u"0"_s, {}, {}, u"0"_s}}));
 
   // A press on plain text notifies nothing.
-  QTextCursor cursor(view().browser()->document());
-  cursor.setPosition(view().links()[0].end + 1);
-  QTest::mousePress(viewport, Qt::LeftButton, {}, view().browser()->cursorRect(cursor).center());
+  QTextCursor cursor(view().Browser()->document());
+  cursor.setPosition(view().Links()[0].end + 1);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, view().Browser()->cursorRect(cursor).center());
   EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 1u);
 
   // Without the main window's manager a click does nothing.
   services.remove(uuidof<IHomedeckMgr>());
-  QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(view().links()[0]));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(view().Links()[0]));
   EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 1u);
 }
 

@@ -67,9 +67,9 @@ void CAddBuddy::Prepare(IBaseData* contact) {
   // Replies to an earlier showing reach nobody.
   for (ComPtr<ReplySink>* sink : {&m_authSink, &m_addSink, &m_blackListSink})
     if (*sink) (*sink)->Detach();
-  m_authSink = ReplySink::create([this](LONG code, IBaseData* data) { onAuthReply(code, data); });
-  m_addSink = ReplySink::create([this](LONG code, IBaseData*) { onAddReply(code); });
-  m_blackListSink = ReplySink::create([this](LONG code, IBaseData*) { onBlackListReply(code); });
+  m_authSink = ReplySink::create([this](LONG code, IBaseData* data) { OnAuthReply(code, data); });
+  m_addSink = ReplySink::create([this](LONG code, IBaseData*) { OnAddReply(code); });
+  m_blackListSink = ReplySink::create([this](LONG code, IBaseData*) { OnBlackListReply(code); });
 }
 
 BOOL CAddBuddy::ShowModeless() {
@@ -102,13 +102,13 @@ BOOL CAddBuddy::OnInitDialog() {
     m_verification.SetWindowText(QString());
   };
   if (const auto rights = FindService<IRightInfoMgr>(m_env.lookUp))
-    (void)rights->QueryAddBuddyAuth(m_uin, m_authSink->keyed());
+    (void)rights->QueryAddBuddyAuth(m_uin, m_authSink->Keyed());
 
   (void)m_tips.Create(this);
-  fillInfo();
+  FillInfo();
   m_prompt.SetWindowText(FormatKeyed(u"AddMsg"_s, m_userName));
   m_folderChoice.Fill(m_env.lookUp, m_folders);
-  layOut();
+  LayOut();
   SetWindowText(u"添加好友"_s);
   SetCaption(u"添加好友"_s, FALSE);
   m_add.SetDefaultBitmaps();
@@ -117,7 +117,7 @@ BOOL CAddBuddy::OnInitDialog() {
   return TRUE;
 }
 
-void CAddBuddy::fillInfo() {
+void CAddBuddy::FillInfo() {
   const int age = AgeInYear(m_birth, QDate::currentDate().year());
   m_info.SetWindowText(port::formatWideV(u"%s\r\n%s  %d岁  %s", BaseData::Wide(m_userName),
                                          BaseData::Wide(MiscUtilKernel::GetGenderText(m_sex)), age,
@@ -126,7 +126,7 @@ void CAddBuddy::fillInfo() {
   ShowSign(m_signLine, m_tips, m_sign);
 }
 
-void CAddBuddy::layOut() {
+void CAddBuddy::LayOut() {
   CRect client;
   GetClientRect(&client);
   const CRect cancel(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
@@ -138,7 +138,7 @@ BOOL CAddBuddy::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (LOWORD(wParam)) {
       case kIdAddBuddyAdd:
-        add();
+        Add();
         return TRUE;
       case kIdAddBuddyCancel:
         DestroyWindow();
@@ -153,7 +153,7 @@ BOOL CAddBuddy::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CAddBuddy::add() {
+void CAddBuddy::Add() {
   if (m_env.selfUin && m_uin == m_env.selfUin()) {
     m_showMessage(DOR::LoadStringW(u"IsSelf"_s));
     return;
@@ -179,13 +179,13 @@ void CAddBuddy::add() {
       break;
   }
   if (m_env.isBlocked && m_env.isBlocked(m_uin)) {
-    unblockThenAdd();
+    UnblockThenAdd();
     return;
   }
-  sendRequest();
+  SendRequest();
 }
 
-void CAddBuddy::unblockThenAdd() {
+void CAddBuddy::UnblockThenAdd() {
   const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp);
   if (!homedeck) return;
   if (homedeck->ShowMessageBox(u"提示"_s, u"对方已经被你列入黑名单，是否将其从黑名单中解除?"_s, homedeck::kBoxYesNo,
@@ -198,28 +198,28 @@ void CAddBuddy::unblockThenAdd() {
   for (const DWORD uin : BaseData::DwordsOf(current.get()))
     if (uin != m_uin) kept.push_back(uin);
   const ComPtr<IBaseArray> list = BaseData::DwordArray(kept);
-  if (list) (void)rights->UpdateBlackList(list.get(), m_blackListSink->unkeyed());
+  if (list) (void)rights->UpdateBlackList(list.get(), m_blackListSink->Unkeyed());
 }
 
-void CAddBuddy::sendRequest() {
+void CAddBuddy::SendRequest() {
   const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
   const ComPtr<IBaseData> request = NewData();
   if (!relations || !request) return;
   (void)request->SetDword(u"cTargetFolderID", m_folderChoice.FolderForAddition(m_folders.GetCurSel()));
   (void)request->SetByte(u"cOperationType", m_operation);
   (void)request->SetStr(u"strIdentity", BaseData::Wide(m_verificationText));
-  if (FAILED(relations->AddBuddy(m_uin, request.get(), m_addSink->keyed()))) return;
+  if (FAILED(relations->AddBuddy(m_uin, request.get(), m_addSink->Keyed()))) return;
   (void)m_add.EnableWindow(FALSE);
   m_prompt.SetWindowText(DOR::LoadStringW(u"SendMsgPromote"_s));
 }
 
-void CAddBuddy::onAuthReply(LONG code, IBaseData* data) {
+void CAddBuddy::OnAuthReply(LONG code, IBaseData* data) {
   if (!m_hWnd || code != CallbackResult::Success) return;
   m_authType = BaseData::ReadByte(data, u"cAddBuddyAuthType");
   if (m_authType != kAuthNone) (void)m_verification.ShowWindow(SW_SHOW);
 }
 
-void CAddBuddy::onAddReply(LONG code) {
+void CAddBuddy::OnAddReply(LONG code) {
   if (!m_hWnd) return;
   if (code == CallbackResult::Success) {
     DestroyWindow();
@@ -229,10 +229,10 @@ void CAddBuddy::onAddReply(LONG code) {
   (void)m_add.EnableWindow(TRUE);
 }
 
-void CAddBuddy::onBlackListReply(LONG code) {
+void CAddBuddy::OnBlackListReply(LONG code) {
   if (!m_hWnd) return;
   if (code == CallbackResult::Success) {
-    sendRequest();
+    SendRequest();
     return;
   }
   if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))

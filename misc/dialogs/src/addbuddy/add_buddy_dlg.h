@@ -55,24 +55,24 @@ class ZV_TEST_API CAddBuddy : public CCommonDlg {
   // Creates the window (no parent) and shows it.
   BOOL ShowModeless();
 
-  DWORD uin() const { return m_uin; }
-  BYTE authType() const { return m_authType; }
+  DWORD Uin() const { return m_uin; }
+  BYTE AuthType() const { return m_authType; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onAuthReply(LONG code, IBaseData* data);
-  void onAddReply(LONG code);
-  void onBlackListReply(LONG code);
-  void add();
+  void OnAuthReply(LONG code, IBaseData* data);
+  void OnAddReply(LONG code);
+  void OnBlackListReply(LONG code);
+  void Add();
   // Sends the add request with the operation and text of the click and the folder chosen now.
-  void sendRequest();
+  void SendRequest();
   // Uploads the black list without this person; the request follows the reply.
-  void unblockThenAdd();
-  void layOut();
-  void fillInfo();
+  void UnblockThenAdd();
+  void LayOut();
+  void FillInfo();
 
   AddBuddyEnvironment m_env;
   ShowMessage m_showMessage;

@@ -20,28 +20,28 @@ void CAddBuddyMgr::SetEnvironment(AddBuddyEnvironment environment) {
   m_folderDialog.reset();
 }
 
-NewFolderRunner CAddBuddyMgr::newFolderRunner() const {
+NewFolderRunner CAddBuddyMgr::MakeFolderRunner() const {
   return [lookUp = m_env.lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); };
 }
 
-CAddBuddy& CAddBuddyMgr::addDialog() {
+CAddBuddy& CAddBuddyMgr::AddDialog() {
   if (!m_addDialog) {
     const ServiceSource lookUp = m_env.lookUp;
     m_addDialog = std::make_unique<CAddBuddy>(
-        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); }, newFolderRunner());
+        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); }, MakeFolderRunner());
   }
   return *m_addDialog;
 }
 
-CAddToGroup& CAddBuddyMgr::folderDialog() {
+CAddToGroup& CAddBuddyMgr::FolderDialog() {
   if (!m_folderDialog) {
-    m_folderDialog = std::make_unique<CAddToGroup>(m_env, newFolderRunner());
+    m_folderDialog = std::make_unique<CAddToGroup>(m_env, MakeFolderRunner());
   }
   return *m_folderDialog;
 }
 
 HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
-  CAddBuddy& dialog = addDialog();
+  CAddBuddy& dialog = AddDialog();
   if (dialog.GetSafeHwnd()) {
     port::ui::BringToFront(dialog);
     return S_OK;
@@ -52,7 +52,7 @@ HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
 }
 
 HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
-  CAddToGroup& dialog = folderDialog();
+  CAddToGroup& dialog = FolderDialog();
   if (dialog.GetSafeHwnd())
     port::ui::BringToFront(dialog);
   else
@@ -61,7 +61,7 @@ HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
 }
 
 HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) {
-  (void)CAddByOther::Open(m_env, newFolderRunner(), request, needsAnswer != FALSE);
+  (void)CAddByOther::Open(m_env, MakeFolderRunner(), request, needsAnswer != FALSE);
   return S_OK;
 }
 

@@ -28,9 +28,9 @@ class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(AddBuddyEnvironment environment);
   // The add-contact dialog; its window exists only while shown.
-  CAddBuddy& addDialog();
+  CAddBuddy& AddDialog();
   // The folder dialog; its window exists only while shown.
-  CAddToGroup& folderDialog();
+  CAddToGroup& FolderDialog();
 
   HRESULT AddContact(IBaseData* contact) override;
   HRESULT ShowAddDlg(BSTR prompt, DWORD uin) override;
@@ -41,7 +41,7 @@ class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr
   ~CAddBuddyMgr() override;
 
  private:
-  NewFolderRunner newFolderRunner() const;
+  NewFolderRunner MakeFolderRunner() const;
 
   AddBuddyEnvironment m_env;
   std::unique_ptr<CAddBuddy> m_addDialog;

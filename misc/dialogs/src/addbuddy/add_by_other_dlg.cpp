@@ -41,7 +41,7 @@ CAddByOther::CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFol
     : CSelfDeletingDlg(kAddByOtherTemplate, nullptr),
       m_env(std::move(environment)),
       m_newFolder(std::move(newFolder)),
-      m_userInfoSink(ReplySink::create([this](LONG code, IBaseData* data) { onUserInfo(code, data); })) {
+      m_userInfoSink(ReplySink::create([this](LONG code, IBaseData* data) { OnUserInfo(code, data); })) {
   m_templateSize = {360, 320};
 }
 
@@ -57,13 +57,13 @@ CAddByOther* CAddByOther::Open(AddBuddyEnvironment environment, NewFolderRunner 
     delete dialog;
     return nullptr;
   }
-  dialog->prepare(request, needsAnswer);
+  dialog->Prepare(request, needsAnswer);
   (void)dialog->ShowWindow(SW_SHOW);
   port::ui::BringToFront(*dialog);
   return dialog;
 }
 
-void CAddByOther::prepare(IBaseData* request, bool needsAnswer) {
+void CAddByOther::Prepare(IBaseData* request, bool needsAnswer) {
   m_uin = ReadDword(request, u"dwUin");
   m_account = ReadStr(request, u"strAccount");
   m_requestMessage = ReadStr(request, u"strIdentity");
@@ -86,7 +86,7 @@ void CAddByOther::prepare(IBaseData* request, bool needsAnswer) {
   m_message.SetWindowText(m_requestMessage);
   if (m_needsAnswer) {
     m_accept.SetCheck(BST_CHECKED);
-    chooseAccept(true);
+    ChooseAccept(true);
   } else {
     const QString name = m_env.contactName ? m_env.contactName(m_uin) : QString::number(m_uin);
     m_prompt.SetWindowText(FormatKeyed(u"BeAddedSuccess"_s, name));
@@ -97,7 +97,7 @@ void CAddByOther::prepare(IBaseData* request, bool needsAnswer) {
 
   if (const auto finder = FindService<IContactFingerMgr>(m_env.lookUp)) {
     const BStr account(m_account);
-    (void)finder->FindByAccount(account.get(), m_userInfoSink->keyed());
+    (void)finder->FindByAccount(account.get(), m_userInfoSink->Keyed());
   }
 }
 
@@ -140,7 +140,7 @@ BOOL CAddByOther::OnInitDialog() {
   return TRUE;
 }
 
-void CAddByOther::onUserInfo(LONG code, IBaseData* data) {
+void CAddByOther::OnUserInfo(LONG code, IBaseData* data) {
   if (!m_hWnd || code != CallbackResult::Success) return;
   const QString name = ReadStr(data, u"strUserName");
   INT64 birth = 0;
@@ -158,7 +158,7 @@ void CAddByOther::onUserInfo(LONG code, IBaseData* data) {
   m_message.SetWindowText(m_requestMessage);
 }
 
-void CAddByOther::chooseAccept(bool accept) {
+void CAddByOther::ChooseAccept(bool accept) {
   Show(m_reason, !accept);
   if (accept) m_alsoBlock.SetCheck(BST_UNCHECKED);
   (void)m_alsoBlock.EnableWindow(accept ? FALSE : TRUE);
@@ -178,16 +178,16 @@ BOOL CAddByOther::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kIdReject:
       m_accept.SetCheck(id == kIdAccept ? BST_CHECKED : BST_UNCHECKED);
       m_reject.SetCheck(id == kIdReject ? BST_CHECKED : BST_UNCHECKED);
-      chooseAccept(id == kIdAccept);
+      ChooseAccept(id == kIdAccept);
       return TRUE;
     case IDOK:
       if (m_needsAnswer)
-        answer();
+        Answer();
       else
-        fileContact(false);
+        FileContact(false);
       return TRUE;
     case kIdSendMessage:
-      fileContact(true);
+      FileContact(true);
       return TRUE;
     case kIdIgnore:
       close();
@@ -200,19 +200,19 @@ BOOL CAddByOther::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CAddByOther::answer() {
+void CAddByOther::Answer() {
   if (m_accept.GetCheck() == BST_CHECKED) {
     const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
     const ComPtr<IBaseData> empty = NewData();
     if (relations && empty && FAILED(relations->AcceptBuddyRequest(m_uin, empty.get(), nullptr)))
       Tell(m_env.lookUp, u"接受请求失败!"_s, this);
-  } else if (!reject()) {
+  } else if (!Reject()) {
     return;
   }
   close();
 }
 
-bool CAddByOther::reject() {
+bool CAddByOther::Reject() {
   if (m_alsoBlock.GetCheck() == BST_CHECKED) {
     const auto rights = FindService<IRightInfoMgr>(m_env.lookUp);
     ComPtr<IBaseArray> current;
@@ -226,7 +226,7 @@ bool CAddByOther::reject() {
         if (code != CallbackResult::Success) Tell(lookUp, u"列入黑名单失败!"_s, nullptr);
       });
       if (const ComPtr<IBaseArray> upload = BaseData::DwordArray(list))
-        (void)rights->UpdateBlackList(upload.get(), sink->unkeyed());
+        (void)rights->UpdateBlackList(upload.get(), sink->Unkeyed());
     }
   }
   const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
@@ -240,7 +240,7 @@ bool CAddByOther::reject() {
   return true;
 }
 
-void CAddByOther::fileContact(bool openChat) {
+void CAddByOther::FileContact(bool openChat) {
   if (const auto presentation = FindService<IIMContactPresentationMgr>(m_env.lookUp))
     (void)presentation->MoveContact(m_uin, m_folderChoice.FolderOf(m_folders.GetCurSel()), nullptr);
   // Only a typed remark is sent: the edit starts empty, and an empty upload would erase a

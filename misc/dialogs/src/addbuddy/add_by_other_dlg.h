@@ -60,13 +60,13 @@ class ZV_TEST_API CAddByOther : public CSelfDeletingDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void prepare(IBaseData* request, bool needsAnswer);
-  void onUserInfo(LONG code, IBaseData* data);
-  void answer();
+  void Prepare(IBaseData* request, bool needsAnswer);
+  void OnUserInfo(LONG code, IBaseData* data);
+  void Answer();
   // False when the black list could not be read: nothing is sent and the dialog stays.
-  bool reject();
-  void fileContact(bool openChat);
-  void chooseAccept(bool accept);
+  bool Reject();
+  void FileContact(bool openChat);
+  void ChooseAccept(bool accept);
   void close();
 
   AddBuddyEnvironment m_env;

@@ -74,10 +74,10 @@ BOOL CAddToGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code == BN_CLICKED) {
     switch (id) {
       case kIdAddToGroupOk:
-        confirm(false);
+        Confirm(false);
         return TRUE;
       case kIdAddToGroupOkAndChat:
-        confirm(true);
+        Confirm(true);
         return TRUE;
       case kIdAddToGroupNewFolder:
         m_folderChoice.AddFolder(m_newFolder, *this, m_env.lookUp, m_folders);
@@ -89,7 +89,7 @@ BOOL CAddToGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-bool CAddToGroup::moveToFolder() {
+bool CAddToGroup::MoveToFolder() {
   const auto presentation = FindService<IIMContactPresentationMgr>(m_env.lookUp);
   if (!presentation) return false;
   if (m_moveSink) m_moveSink->Detach();
@@ -99,13 +99,13 @@ bool CAddToGroup::moveToFolder() {
     if (m_hWnd) DestroyWindow();
   });
   const DWORD folder = m_folderChoice.FolderOf(m_folders.GetCurSel());
-  if (SUCCEEDED(presentation->MoveContact(m_uin, folder, m_moveSink->unkeyed()))) return true;
+  if (SUCCEEDED(presentation->MoveContact(m_uin, folder, m_moveSink->Unkeyed()))) return true;
   m_folderChoice.Fill(m_env.lookUp, m_folders);
   return false;
 }
 
-void CAddToGroup::confirm(bool openChat) {
-  if (!moveToFolder()) {
+void CAddToGroup::Confirm(bool openChat) {
+  if (!MoveToFolder()) {
     if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
       (void)homedeck->ShowMessageBox(u"提示"_s, u"选择分组不存在!"_s, homedeck::kBoxOk, this);
     return;
@@ -113,7 +113,7 @@ void CAddToGroup::confirm(bool openChat) {
   const QString remark = m_remark.GetWindowText();
   // OK keeps the remark as it stands in the edit, which starts with the stored one; the chat
   // button sends only a remark there is.
-  if (!openChat || !remark.isEmpty()) uploadRemark(remark);
+  if (!openChat || !remark.isEmpty()) UploadRemark(remark);
   DestroyWindow();
   if (!openChat) return;
   if (const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp)) {
@@ -122,7 +122,7 @@ void CAddToGroup::confirm(bool openChat) {
   }
 }
 
-void CAddToGroup::uploadRemark(const QString& remark) {
+void CAddToGroup::UploadRemark(const QString& remark) {
   const auto remarks = FindService<IContactRemarkMgr>(m_env.lookUp);
   const ComPtr<IBaseData> info = NewData();
   if (!remarks || !info) return;

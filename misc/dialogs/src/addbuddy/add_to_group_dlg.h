@@ -40,9 +40,9 @@ class ZV_TEST_API CAddToGroup : public CCommonDlg {
 
  private:
   // Asks for the move into the selected folder; false when it could not be asked.
-  bool moveToFolder();
-  void uploadRemark(const QString& remark);
-  void confirm(bool openChat);
+  bool MoveToFolder();
+  void UploadRemark(const QString& remark);
+  void Confirm(bool openChat);
 
   AddBuddyEnvironment m_env;
   NewFolderRunner m_newFolder;

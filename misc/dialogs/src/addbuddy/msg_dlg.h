@@ -41,7 +41,7 @@ class ZV_TEST_API CMsgDlg : public CSelfDeletingDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  notices::CTipRichView& view() { return m_view; }
+  notices::CTipRichView& View() { return m_view; }
 
  private:
   QString m_text;

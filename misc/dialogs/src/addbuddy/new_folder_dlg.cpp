@@ -18,7 +18,7 @@ constexpr HRESULT kFoldersFull = HResult(0xE0630001);
 CCreateNewGroup::CCreateNewGroup(ServiceSource lookUp, CWnd* parent)
     : CDialog(kNewFolderTemplate, parent),
       m_lookUp(std::move(lookUp)),
-      m_sink(ReplySink::create([this](LONG code, IBaseData*) { onReply(code); })) {
+      m_sink(ReplySink::create([this](LONG code, IBaseData*) { OnReply(code); })) {
   m_templateSize = {260, 110};
 }
 
@@ -47,18 +47,18 @@ void CCreateNewGroup::OnOK() {
   const auto folders = FindService<IContactFolderMgr>(m_lookUp);
   if (!folders) return;
   const BStr name(m_name.GetWindowText());
-  if (folders->AddFolder(name.get(), m_sink->unkeyed()) == kFoldersFull) tell(u"分组已满!"_s);
+  if (folders->AddFolder(name.get(), m_sink->Unkeyed()) == kFoldersFull) Tell(u"分组已满!"_s);
 }
 
-void CCreateNewGroup::onReply(LONG code) {
+void CCreateNewGroup::OnReply(LONG code) {
   if (!m_hWnd) return;
   if (code == CallbackResult::Success)
     EndDialog(IDOK);
   else
-    tell(u"添加失败!"_s);
+    Tell(u"添加失败!"_s);
 }
 
-void CCreateNewGroup::tell(const QString& text) {
+void CCreateNewGroup::Tell(const QString& text) {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, this);
 }

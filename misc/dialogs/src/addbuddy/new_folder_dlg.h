@@ -26,8 +26,8 @@ class ZV_TEST_API CCreateNewGroup : public CDialog {
   void OnOK() override;
 
  private:
-  void onReply(LONG code);
-  void tell(const QString& text);
+  void OnReply(LONG code);
+  void Tell(const QString& text);
 
   ServiceSource m_lookUp;
   ComPtr<ReplySink> m_sink;

@@ -19,18 +19,18 @@ class ReplySink final : public ComObject<ReplySink, SingleThreadCount, IKeyedCal
   explicit ReplySink(Handler handler) : m_handler(std::move(handler)) {}
 
   void Detach() { m_handler = nullptr; }
-  IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink*>(this); }
-  ISinkHelper* unkeyed() { return this; }
-  IGroupRequestCallback* group() { return this; }
-  IGroupMemberRequestCallback* member() { return this; }
+  IKeyedSinkBase* Keyed() { return static_cast<IKeyedCallbackSink*>(this); }
+  ISinkHelper* Unkeyed() { return this; }
+  IGroupRequestCallback* Group() { return this; }
+  IGroupMemberRequestCallback* Member() { return this; }
 
-  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override { return deliver(code, data); }
-  HRESULT OnResult(LONG code, IBaseData* data) override { return deliver(code, data); }
-  HRESULT OnMemberResult(LONG code, DWORD, DWORD, IBaseData* data) override { return deliver(code, data); }
+  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override { return Deliver(code, data); }
+  HRESULT OnResult(LONG code, IBaseData* data) override { return Deliver(code, data); }
+  HRESULT OnMemberResult(LONG code, DWORD, DWORD, IBaseData* data) override { return Deliver(code, data); }
 
  private:
   ~ReplySink() = default;
-  HRESULT deliver(LONG code, IBaseData* data) {
+  HRESULT Deliver(LONG code, IBaseData* data) {
     // A copy: the handler may detach this sink.
     if (const Handler handler = m_handler) handler(code, data);
     return S_OK;

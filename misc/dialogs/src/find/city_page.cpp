@@ -66,7 +66,7 @@ BOOL CFindByCityPage::OnInitDialog() {
   const DWORD own = m_ownCity ? m_ownCity() : 0;
   const DWORD province = own - own % 10000;
   SelectArea(m_province, province);
-  fillCities(ChosenArea(m_province));
+  FillCities(ChosenArea(m_province));
   SelectArea(m_city, own - own % 100);
 
   const QString any = AnyText();
@@ -82,7 +82,7 @@ BOOL CFindByCityPage::OnInitDialog() {
   return TRUE;
 }
 
-void CFindByCityPage::fillCities(DWORD province) {
+void CFindByCityPage::FillCities(DWORD province) {
   const auto cities = province != 0 ? m_areas.subAreas(province) : std::nullopt;
   ListAreas(m_city, m_areas, cities.value_or(std::vector<DWORD>{}));
   (void)m_city.SetCurSel(0);
@@ -90,7 +90,7 @@ void CFindByCityPage::fillCities(DWORD province) {
 
 BOOL CFindByCityPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == CBN_SELCHANGE) {
-    if (LOWORD(wParam) == kIdProvince) fillCities(ChosenArea(m_province));
+    if (LOWORD(wParam) == kIdProvince) FillCities(ChosenArea(m_province));
     if (LOWORD(wParam) == kIdCitySex) m_sexIndex = m_sex.GetCurSel();
     if (LOWORD(wParam) == kIdAge) m_ageIndex = m_age.GetCurSel();
     return TRUE;

@@ -42,10 +42,10 @@ class ZV_TEST_API CFindByCityPage : public CFindPage {
   CityCriteriaChoice GetCriteria() const;
 
  protected:
-  CWnd& firstField() override { return m_province; }
+  CWnd& FirstField() override { return m_province; }
 
  private:
-  void fillCities(DWORD province);
+  void FillCities(DWORD province);
 
   AreaSource m_areas;
   std::function<DWORD()> m_ownCity;

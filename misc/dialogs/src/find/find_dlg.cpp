@@ -77,7 +77,7 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
   m_templateSize = kFindWindowSize;
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
     m_sinks[size_t(kind)] =
-        ReplySink::create([this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
+        ReplySink::create([this, kind](LONG code, IBaseData* reply) { OnReply(FindKind(kind), code, reply); });
 }
 
 CFindDlg::~CFindDlg() {
@@ -85,7 +85,7 @@ CFindDlg::~CFindDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CWnd* CFindDlg::page(int n) {
+CWnd* CFindDlg::Page(int n) {
   if (n == 0) return m_exact.get();
   if (n == 1) return m_byName.get();
   if (n == 2) return m_byCity.get();
@@ -110,7 +110,7 @@ BOOL CFindDlg::OnInitDialog() {
                            u"按城市查找"_s, u"看谁在线上"_s, u"按股票查找"_s};
   for (size_t i = 0; i < m_radios.size(); ++i)
     (void)m_radios[i].Create(texts[i], child | BS_RADIOBUTTON, CRect(20, 70, 100, 90), this, UINT(kRadioIds[i]));
-  layoutRadioRows();
+  LayoutRadioRows();
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
   (void)m_tabs.Create(this, CRect(1, 34, client.Width() - 1, 65), kIdFindTabs);
@@ -156,11 +156,11 @@ BOOL CFindDlg::OnInitDialog() {
 }
 
 bool CFindDlg::ShowPage(int n) {
-  if (CWnd* shown = page(m_currentPage); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+  if (CWnd* shown = Page(m_currentPage); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
     (void)shown->ShowWindow(SW_HIDE);
   Invalidate();
   if (n < 0 || n >= m_registeredPages) return false;
-  auto* dialog = static_cast<CDialog*>(page(n));
+  auto* dialog = static_cast<CDialog*>(Page(n));
   if (!dialog) return false;
   if (!dialog->GetSafeHwnd()) {
     if (!dialog->Create(dialog->GetTemplateId(), this)) return false;
@@ -173,7 +173,7 @@ bool CFindDlg::ShowPage(int n) {
   return true;
 }
 
-void CFindDlg::onTabChanged(int item) {
+void CFindDlg::OnTabChanged(int item) {
   if (item == kTabContacts) {
     m_groupTab = false;
     for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText})
@@ -184,23 +184,23 @@ void CFindDlg::onTabChanged(int item) {
     static constexpr int kRadioOfKind[] = {kIdExactOrNumber, kIdByName, kIdByCity, kIdNoConditions};
     const int radio = m_contactKind >= 0 && m_contactKind < 4 ? kRadioOfKind[m_contactKind] : kIdByStock;
     (void)GetDlgItem(radio)->SendMessage(BM_SETCHECK, BST_CHECKED);
-    onRadio(radio);
+    OnRadio(radio);
     return;
   }
   if (item != kTabGroups) return;
   m_groupTab = true;
-  showGroupTab();
+  ShowGroupTab();
   if (m_groupKind == 6) {
     (void)GetDlgItem(kIdByKeyword)->SendMessage(BM_SETCHECK, BST_CHECKED);
-    onRadio(kIdByKeyword);
+    OnRadio(kIdByKeyword);
   } else {
     (void)GetDlgItem(kIdByKeyword)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
-    onRadio(kIdExactOrNumber);
+    OnRadio(kIdExactOrNumber);
   }
 }
 
-void CFindDlg::layoutRadioRows() {
+void CFindDlg::LayoutRadioRows() {
   // Each choice as wide as its text, left to right from x 20.
   constexpr int kLeft = 20;
   constexpr int kGap = 8;
@@ -216,13 +216,13 @@ void CFindDlg::layoutRadioRows() {
   }
 }
 
-void CFindDlg::showGroupTab() {
+void CFindDlg::ShowGroupTab() {
   CRect edit;
   m_groupText.GetWindowRect(&edit);
   ScreenToClient(&edit);
   m_webLinkText.MoveWindow(edit.left, edit.top + 30, 90, 20);
   for (int n = 0; n < m_registeredPages; ++n)
-    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+    if (CWnd* shown = Page(n); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
       (void)shown->ShowWindow(SW_HIDE);
   (void)m_groupLabel.ShowWindow(SW_SHOW);
   (void)m_groupText.ShowWindow(SW_SHOW);
@@ -234,7 +234,7 @@ void CFindDlg::showGroupTab() {
   (void)m_groupText.SetFocus();
 }
 
-void CFindDlg::onRadio(int id) {
+void CFindDlg::OnRadio(int id) {
   for (const int other : kRadioIds)
     if (other != id) (void)GetDlgItem(other)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
   (void)GetDlgItem(id)->SendMessage(BM_SETCHECK, BST_CHECKED);
@@ -267,7 +267,7 @@ BOOL CFindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) == BN_CLICKED) {
     if (id == kIdFind) {
-      find();
+      Find();
       return TRUE;
     }
     if (id == kIdFindClose) {
@@ -275,7 +275,7 @@ BOOL CFindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     if (std::find(std::begin(kRadioIds), std::end(kRadioIds), id) != std::end(kRadioIds)) {
-      onRadio(id);
+      OnRadio(id);
       return TRUE;
     }
   }
@@ -284,7 +284,7 @@ BOOL CFindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CFindDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-    if (GetFocus() != &m_close) find();
+    if (GetFocus() != &m_close) Find();
     return TRUE;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
@@ -300,7 +300,7 @@ LRESULT CFindDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == UINT_PTR(kIdFindTabs) && header->code == TCX_SELCHANGED) {
-        onTabChanged(reinterpret_cast<const NM_TAB_X*>(lParam)->nID);
+        OnTabChanged(reinterpret_cast<const NM_TAB_X*>(lParam)->nID);
         return 0;
       }
       break;
@@ -313,7 +313,7 @@ LRESULT CFindDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_KEYDOWN:
-      if (wParam == VK_RETURN) find();
+      if (wParam == VK_RETURN) Find();
       if (wParam == VK_ESCAPE) OnBnClickedButtonClose();
       return 0;
     case WM_FIND_WEB_LINK:
@@ -325,55 +325,55 @@ LRESULT CFindDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }
 
-void CFindDlg::message(const QString& caption, const QString& text) {
+void CFindDlg::Message(const QString& caption, const QString& text) {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
     (void)homedeck->ShowMessageBox(caption, text, homedeck::kBoxOk, nullptr);
 }
 
-void CFindDlg::find() {
+void CFindDlg::Find() {
   if (!m_env.selfOnline()) {
-    message(kHint, u"请先登录服务器"_s);
+    Message(kHint, u"请先登录服务器"_s);
     return;
   }
   if (m_tabs.GetSelectedItemID() == kTabGroups)
-    findGroups();
+    FindGroups();
   else
-    findPeople();
+    FindPeople();
 }
 
-void CFindDlg::findPeople() {
+void CFindDlg::FindPeople() {
   const auto finder = FindService<IContactFingerMgr>(m_env.lookUp);
   if (!finder) return;
   HRESULT sent = E_FAIL;
   if (m_currentPage == 0) {
-    const AccountInput input = CheckAccount(m_exact->typedAccount());
-    if (input.check == InputCheck::Empty) return message(kHint, DOR::LoadStringW(u"InputPromote"_s));
+    const AccountInput input = CheckAccount(m_exact->TypedAccount());
+    if (input.check == InputCheck::Empty) return Message(kHint, DOR::LoadStringW(u"InputPromote"_s));
     if (input.check == InputCheck::NotCorrect) {
-      message(kHint, u"您输入的号码不正确，请重新输入!"_s);
-      (void)m_exact->accountEdit().SetFocus();
+      Message(kHint, u"您输入的号码不正确，请重新输入!"_s);
+      (void)m_exact->AccountEdit().SetFocus();
       return;
     }
-    sent = finder->FindByAccount(BStr(input.account).get(), m_sinks[kFindExact]->keyed());
+    sent = finder->FindByAccount(BStr(input.account).get(), m_sinks[kFindExact]->Keyed());
   } else if (m_currentPage == 1) {
-    const QString name = m_byName->typedName();
-    if (name.isEmpty()) return message(kHint, u"请您输入真实姓名"_s);
-    const auto criteria = NameCriteria(name, m_byName->sexIndex(), m_byName->yearsIndex(), m_env.currentYear());
+    const QString name = m_byName->TypedName();
+    if (name.isEmpty()) return Message(kHint, u"请您输入真实姓名"_s);
+    const auto criteria = NameCriteria(name, m_byName->SexIndex(), m_byName->YearsIndex(), m_env.currentYear());
     if (!criteria) return;
-    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->Unkeyed());
   } else if (m_currentPage == 2) {
     const CityCriteriaChoice choice = m_byCity->GetCriteria();
     const auto criteria = CityCriteria(choice.area, choice.sex, choice.age);
     if (!criteria) return;
-    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->Unkeyed());
   } else if (m_currentPage == 3) {
-    const auto criteria = stockCriteria();
+    const auto criteria = StockCriteria();
     if (!criteria) return;
-    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->Unkeyed());
   } else if (m_currentPage == -1) {
     const ComPtr<IBaseData> criteria = NewData();
     if (!criteria) return;
     (void)criteria->SetByte(u"cSearchType", 3);
-    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->Unkeyed());
   }
   if (FAILED(sent)) {
     m_results->SetReply(nullptr);
@@ -383,7 +383,7 @@ void CFindDlg::findPeople() {
   if (m_currentPage == 3) m_byStock->ClearStockBox();
 }
 
-ComPtr<IBaseData> CFindDlg::stockCriteria() {
+ComPtr<IBaseData> CFindDlg::StockCriteria() {
   const ComPtr<IBaseData> stock = m_byStock->GetSelectedStock();
   const auto reference = FindService<IStockReference>(m_env.lookUp);
   DWORD index = 0;
@@ -395,10 +395,10 @@ ComPtr<IBaseData> CFindDlg::stockCriteria() {
   return criteria;
 }
 
-void CFindDlg::findGroups() {
+void CFindDlg::FindGroups() {
   const QString typed = m_groupText.GetWindowText();
   const auto refuse = [this](const QString& text) {
-    message(kErrorHint, text);
+    Message(kErrorHint, text);
     (void)m_groupText.SetFocus();
   };
   const auto groups = FindService<IGroupMgr>(m_env.lookUp);
@@ -408,7 +408,7 @@ void CFindDlg::findGroups() {
     if (input.check == InputCheck::Empty) return refuse(u"请您输入群号码"_s);
     if (input.check == InputCheck::NotCorrect) return refuse(u"您输入的群号码不正确，请重新输入"_s);
     if (!groups) return;
-    sent = groups->FetchGroupSummary(input.group, m_sinks[kFindGroupNumber]->unkeyed());
+    sent = groups->FetchGroupSummary(input.group, m_sinks[kFindGroupNumber]->Unkeyed());
   } else {
     if (typed.isEmpty()) return refuse(u"请您输入查找条件"_s);
     const ComPtr<IBaseData> criteria = NewData();
@@ -417,7 +417,7 @@ void CFindDlg::findGroups() {
     (void)criteria->SetDword(u"dwGroupClass", 0);
     (void)keys->AddStr(BaseData::Wide(typed));
     (void)criteria->SetArray(u"arrSearchKey", keys.get());
-    sent = groups->FindGroups(criteria.get(), m_sinks[kFindGroupKeyword]->unkeyed());
+    sent = groups->FindGroups(criteria.get(), m_sinks[kFindGroupKeyword]->Unkeyed());
   }
   if (FAILED(sent)) {
     m_results->SetReply(nullptr);
@@ -426,7 +426,7 @@ void CFindDlg::findGroups() {
   m_env.runResults(*m_results);
 }
 
-void CFindDlg::onReply(FindKind kind, LONG code, IBaseData* reply) {
+void CFindDlg::OnReply(FindKind kind, LONG code, IBaseData* reply) {
   m_results->SetReply(code == CallbackResult::Success ? reply : nullptr);
   if (m_results->GetSafeHwnd()) (void)m_results->SendMessage(WM_FIND_SHOW_REPLY, WPARAM(kind));
 }
@@ -439,7 +439,7 @@ void CFindDlg::close(bool hideFirst) {
   if (hideFirst && m_hWnd) (void)ShowWindow(SW_HIDE);
   for (const auto& sink : m_sinks) sink->Detach();
   for (int n = 0; n < m_registeredPages; ++n)
-    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd()) shown->DestroyWindow();
+    if (CWnd* shown = Page(n); shown && shown->GetSafeHwnd()) shown->DestroyWindow();
   m_registeredPages = 0;
   if (m_hWnd) DestroyWindow();
   // The owner deletes this object: nothing of it may be touched afterwards.

@@ -73,40 +73,40 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* msg) override;
-  void OnOK() override { find(); }
+  void OnOK() override { Find(); }
   void OnCancel() override { OnBnClickedButtonClose(); }
   void OnBnClickedButtonClose() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Shows page n of the registered ones (-1 none); false for a page that is not registered.
   bool ShowPage(int page);
-  int currentPage() const { return m_currentPage; }
-  bool groupTabShown() const { return m_groupTab; }
-  CHallTabCtrl& tabs() { return m_tabs; }
-  CExactFindPage& exactPage() { return *m_exact; }
-  CFindByNamePage& namePage() { return *m_byName; }
-  CFindByCityPage& cityPage() { return *m_byCity; }
-  CFindRecent& stockPage() { return *m_byStock; }
-  CRecommendGroupDlg& groupGrid() { return *m_groupGrid; }
-  CResultDlg& results() { return *m_results; }
+  int CurrentPage() const { return m_currentPage; }
+  bool GroupTabShown() const { return m_groupTab; }
+  CHallTabCtrl& Tabs() { return m_tabs; }
+  CExactFindPage& ExactPage() { return *m_exact; }
+  CFindByNamePage& NamePage() { return *m_byName; }
+  CFindByCityPage& CityPage() { return *m_byCity; }
+  CFindRecent& StockPage() { return *m_byStock; }
+  CRecommendGroupDlg& GroupGrid() { return *m_groupGrid; }
+  CResultDlg& Results() { return *m_results; }
 
  protected:
   void CloseDialog() override;
 
  private:
-  void find();
-  void findPeople();
+  void Find();
+  void FindPeople();
   // The request of the stock page for the stock chosen there; null when none.
-  ComPtr<IBaseData> stockCriteria();
-  void findGroups();
-  void onTabChanged(int item);
-  void layoutRadioRows();
-  void showGroupTab();
-  void onRadio(int id);
-  void onReply(FindKind kind, LONG code, IBaseData* reply);
-  void message(const QString& caption, const QString& text);
+  ComPtr<IBaseData> StockCriteria();
+  void FindGroups();
+  void OnTabChanged(int item);
+  void LayoutRadioRows();
+  void ShowGroupTab();
+  void OnRadio(int id);
+  void OnReply(FindKind kind, LONG code, IBaseData* reply);
+  void Message(const QString& caption, const QString& text);
   void close(bool hideFirst);
-  CWnd* page(int n);
+  CWnd* Page(int n);
 
   FindEnvironment m_env;
   int m_initialTab = 0;

@@ -25,7 +25,7 @@ BOOL CFindPage::PreTranslateMessage(MSG* msg) {
 
 LRESULT CFindPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETFOCUS) {
-    (void)firstField().SetFocus();
+    (void)FirstField().SetFocus();
     return 0;
   }
   return CCorlorDlg::WindowProc(message, wParam, lParam);

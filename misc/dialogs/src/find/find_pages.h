@@ -27,18 +27,18 @@ class ZV_TEST_API CFindPage : public CCorlorDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  virtual CWnd& firstField() = 0;
+  virtual CWnd& FirstField() = 0;
 };
 
 class ZV_TEST_API CExactFindPage : public CFindPage {
  public:
   CExactFindPage();
   BOOL OnInitDialog() override;
-  QString typedAccount() const { return m_account.GetWindowText(); }
-  CFlatEdit& accountEdit() { return m_account; }
+  QString TypedAccount() const { return m_account.GetWindowText(); }
+  CFlatEdit& AccountEdit() { return m_account; }
 
  protected:
-  CWnd& firstField() override { return m_account; }
+  CWnd& FirstField() override { return m_account; }
 
  private:
   CFlatEdit m_account;
@@ -49,12 +49,12 @@ class ZV_TEST_API CFindByNamePage : public CFindPage {
   CFindByNamePage();
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  QString typedName() const { return m_name.GetWindowText(); }
-  int sexIndex() const { return m_sexIndex; }
-  int yearsIndex() const { return m_yearsIndex; }
+  QString TypedName() const { return m_name.GetWindowText(); }
+  int SexIndex() const { return m_sexIndex; }
+  int YearsIndex() const { return m_yearsIndex; }
 
  protected:
-  CWnd& firstField() override { return m_name; }
+  CWnd& FirstField() override { return m_name; }
 
  private:
   CFlatEdit m_name;

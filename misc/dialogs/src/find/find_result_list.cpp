@@ -109,15 +109,15 @@ CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
       m_actions(std::move(actions)),
       m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)),
       m_infoSink(ContactInfoSink::create(this)) {
-  (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, infoSink());
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, InfoSink());
 }
 
 CFindResultList::~CFindResultList() {
-  (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), infoSink());
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), InfoSink());
   m_infoSink->Detach();
 }
 
-IContactIMInfoEvt* CFindResultList::infoSink() { return m_infoSink.get(); }
+IContactIMInfoEvt* CFindResultList::InfoSink() { return m_infoSink.get(); }
 
 void CFindResultList::OnContactInfo(LONG event, DWORD uin) {
   if (!m_dataMode || m_groupRows) return;
@@ -143,12 +143,12 @@ BOOL CFindResultList::Create(const RECT& rect, CWnd* parent, UINT id) {
   return TRUE;
 }
 
-int CFindResultList::rowCount() const {
+int CFindResultList::RowCount() const {
   if (!m_dataMode) return 1;
   return int(m_groupRows ? m_groups.size() : m_contacts.size());
 }
 
-void CFindResultList::resetRows(int count) {
+void CFindResultList::ResetRows(int count) {
   (void)DeleteAllItems();
   for (int row = 0; row < count; ++row) (void)InsertItem(row, QString());
   if (count > 0 && m_dataMode) (void)SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -160,36 +160,36 @@ void CFindResultList::ShowContacts(std::vector<FoundContact> rows) {
   m_dataMode = true;
   m_groupRows = false;
   m_contacts = std::move(rows);
-  resetRows(int(m_contacts.size()));
+  ResetRows(int(m_contacts.size()));
 }
 
 void CFindResultList::ShowGroups(std::vector<FoundGroup> rows) {
   m_dataMode = true;
   m_groupRows = true;
   m_groups = std::move(rows);
-  resetRows(int(m_groups.size()));
+  ResetRows(int(m_groups.size()));
 }
 
 void CFindResultList::ShowMessage(const QString& text) {
   m_dataMode = false;
   m_message = text;
-  resetRows(1);
+  ResetRows(1);
 }
 
-void CFindResultList::message(const QString& text) {
+void CFindResultList::Message(const QString& text) {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
 }
 
 void CFindResultList::ActOn(int row) {
-  if (!m_dataMode || row < 0 || row >= rowCount()) return;
+  if (!m_dataMode || row < 0 || row >= RowCount()) return;
   if (m_groupRows)
-    joinGroup(m_groups[size_t(row)]);
+    JoinGroup(m_groups[size_t(row)]);
   else
-    addContact(m_contacts[size_t(row)]);
+    AddContact(m_contacts[size_t(row)]);
 }
 
-void CFindResultList::addContact(const FoundContact& contact) {
+void CFindResultList::AddContact(const FoundContact& contact) {
   const auto adder = FindService<IAddBuddyMgr>(m_lookUp);
   if (!adder) return;
   if (contact.uin == m_actions.selfUin()) {
@@ -213,9 +213,9 @@ void CFindResultList::addContact(const FoundContact& contact) {
   (void)adder->AddContact(data.get());
 }
 
-void CFindResultList::joinGroup(const FoundGroup& group) {
+void CFindResultList::JoinGroup(const FoundGroup& group) {
   const QString refusal = JoinRefusal(group.option, m_actions.isGroupMember(group.id));
-  if (!refusal.isEmpty()) return message(refusal);
+  if (!refusal.isEmpty()) return Message(refusal);
   CAddGroupDlg& dialog = *m_joinDialog;
   dialog.m_groupId = group.id;
   dialog.m_ownerUin = group.owner;
@@ -225,7 +225,7 @@ void CFindResultList::joinGroup(const FoundGroup& group) {
 }
 
 void CFindResultList::ViewInformation(int row) {
-  if (!m_dataMode || row < 0 || row >= rowCount()) return;
+  if (!m_dataMode || row < 0 || row >= RowCount()) return;
   const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
   if (!homedeck) return;
   if (m_groupRows) {
@@ -236,7 +236,7 @@ void CFindResultList::ViewInformation(int row) {
   }
 }
 
-int CFindResultList::rowAt(POINT point) {
+int CFindResultList::RowAt(POINT point) {
   LVHITTESTINFO hit{};
   hit.pt = point;
   return HitTest(&hit);
@@ -246,8 +246,8 @@ LRESULT CFindResultList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   if (m_dataMode && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) {
     const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
-    const int row = rowAt(point);
-    if (row < 0 || row >= rowCount()) return result;
+    const int row = RowAt(point);
+    if (row < 0 || row >= RowCount()) return result;
     CRect bounds;
     (void)GetItemRect(row, &bounds, LVIR_BOUNDS);
     const int y = point.y - bounds.top;

@@ -73,32 +73,32 @@ class ZV_TEST_API CFindResultList : public CListCtrl {
   void ShowContacts(std::vector<FoundContact> rows);
   void ShowGroups(std::vector<FoundGroup> rows);
   void ShowMessage(const QString& text);
-  bool dataMode() const { return m_dataMode; }
-  const QString& messageText() const { return m_message; }
-  int rowCount() const;
-  const std::vector<FoundContact>& contacts() const { return m_contacts; }
-  const std::vector<FoundGroup>& groups() const { return m_groups; }
+  bool DataMode() const { return m_dataMode; }
+  const QString& MessageText() const { return m_message; }
+  int RowCount() const;
+  const std::vector<FoundContact>& Contacts() const { return m_contacts; }
+  const std::vector<FoundGroup>& Groups() const { return m_groups; }
 
   // The row's action: add the person or ask to join the group.
   void ActOn(int row);
   // A row's information: the contact or group dialog of the main window.
   void ViewInformation(int row);
-  CAddGroupDlg& joinDialog() { return *m_joinDialog; }
+  CAddGroupDlg& JoinDialog() { return *m_joinDialog; }
 
   // Contact-information events for the people shown: a new custom head redraws the row, a
   // new long nickname is read again. Registered with the core while the list lives.
-  IContactIMInfoEvt* infoSink();
+  IContactIMInfoEvt* InfoSink();
   void OnContactInfo(LONG event, DWORD uin);
 
   void DrawItem(DRAWITEMSTRUCT* item) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void resetRows(int count);
-  void addContact(const FoundContact& contact);
-  void joinGroup(const FoundGroup& group);
-  void message(const QString& text);
-  int rowAt(POINT point);
+  void ResetRows(int count);
+  void AddContact(const FoundContact& contact);
+  void JoinGroup(const FoundGroup& group);
+  void Message(const QString& text);
+  int RowAt(POINT point);
 
   ServiceSource m_lookUp;
   FindRowActions m_actions;

@@ -24,7 +24,7 @@ class ZV_TEST_API CContactFingerFrameMgr
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(FindEnvironment environment) { m_env = std::move(environment); }
-  CFindDlg* findWindow() { return m_window.get(); }
+  CFindDlg* FindWindow() { return m_window.get(); }
 
   HRESULT ShowFindDlg(LONG page) override;
   // The window has gone.

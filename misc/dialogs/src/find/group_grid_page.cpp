@@ -60,8 +60,8 @@ CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp) : CRecommendGroupDl
 CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHotInfoDlg> card)
     : CFindPage(kRecommendGroupTemplate),
       m_lookUp(std::move(lookUp)),
-      m_popularSink(ReplySink::create([this](LONG code, IBaseData* reply) { onPopular(code, reply); })),
-      m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { onInfo(code, reply); })),
+      m_popularSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnPopular(code, reply); })),
+      m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnInfo(code, reply); })),
       m_card(std::move(card)) {
   m_templateSize = {410, 170};
   if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(m_lookUp), CursorPosition);
@@ -81,11 +81,11 @@ BOOL CRecommendGroupDlg::OnInitDialog() {
   m_moreLink.SetCorlor(kLinkColour, kLinkColour, kGridBackground);
   m_moreLink.SetNotify(1, WM_MORE_GROUPS, 0);
   if (const auto groups = FindService<IGroupMgr>(m_lookUp))
-    (void)groups->FetchPopularGroups(kMostActiveGroups, m_popularSink->group());
+    (void)groups->FetchPopularGroups(kMostActiveGroups, m_popularSink->Group());
   return TRUE;
 }
 
-void CRecommendGroupDlg::onPopular(LONG code, IBaseData* reply) {
+void CRecommendGroupDlg::OnPopular(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success) {
     m_hot = -1;
     return;
@@ -100,17 +100,17 @@ void CRecommendGroupDlg::onPopular(LONG code, IBaseData* reply) {
   ComPtr<IBaseArray> known;
   if (!groups || m_ids.empty() || !BaseData::CreateArray(known.put())) return;
   (void)groups->FetchGroupListInfo(BaseData::DwordArray(m_ids).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
-                                   m_infoSink->group(), TRUE);
-  keep(known.get());
+                                   m_infoSink->Group(), TRUE);
+  Keep(known.get());
 }
 
-void CRecommendGroupDlg::onInfo(LONG code, IBaseData* reply) {
+void CRecommendGroupDlg::OnInfo(LONG code, IBaseData* reply) {
   ComPtr<IBaseArray> results;
   if (code != CallbackResult::Success || !reply || FAILED(reply->GetArray(u"arResults", results.put()))) return;
-  keep(results.get());
+  Keep(results.get());
 }
 
-void CRecommendGroupDlg::keep(IBaseArray* records) {
+void CRecommendGroupDlg::Keep(IBaseArray* records) {
   for (const ComPtr<IBaseData>& record : Elements(records)) {
     GridGroup group;
     group.id = ReadDword(record.get(), u"dwGroupId");
@@ -124,13 +124,13 @@ void CRecommendGroupDlg::keep(IBaseArray* records) {
   if (GetSafeHwnd()) Invalidate();
 }
 
-int CRecommendGroupDlg::cellAt(CPoint point) const {
+int CRecommendGroupDlg::CellAt(CPoint point) const {
   for (int i = 0; i < int(m_ids.size()); ++i)
     if (m_groups.contains(m_ids[size_t(i)]) && GridHitRect(i).PtInRect(point)) return i;
   return -1;
 }
 
-void CRecommendGroupDlg::paint(CDC* dc) {
+void CRecommendGroupDlg::Paint(CDC* dc) {
   if (!dc) return;
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0);
@@ -150,22 +150,22 @@ void CRecommendGroupDlg::paint(CDC* dc) {
   }
 }
 
-bool CRecommendGroupDlg::cardVisible() const { return m_card->GetSafeHwnd() && m_card->IsWindowVisible(); }
+bool CRecommendGroupDlg::CardVisible() const { return m_card->GetSafeHwnd() && m_card->IsWindowVisible(); }
 
-void CRecommendGroupDlg::prepareCard(int cell) {
+void CRecommendGroupDlg::PrepareCard(int cell) {
   if (!m_card->EnsureWindow()) return;
   if (m_card->IsWindowVisible()) (void)m_card->ShowWindow(SW_HIDE);
   m_card->Fill(m_groups[m_ids[size_t(cell)]], cell);
 }
 
-void CRecommendGroupDlg::onMouse(UINT message, CPoint point) {
+void CRecommendGroupDlg::OnMouse(UINT message, CPoint point) {
   if (message == WM_MOUSEMOVE) {
     TRACKMOUSEEVENT track;
     track.dwFlags = TME_LEAVE;
     track.hwndTrack = GetSafeHwnd();
     (void)TrackMouseEvent(&track);
   }
-  const int cell = cellAt(point);
+  const int cell = CellAt(point);
   int& marked = message == WM_MOUSEMOVE ? m_hot : m_selected;
   const bool changed = cell != marked;
   if (changed || message == WM_LBUTTONDOWN) {
@@ -173,22 +173,22 @@ void CRecommendGroupDlg::onMouse(UINT message, CPoint point) {
     Invalidate();
   }
   if (message == WM_MOUSEMOVE && cell >= 0 && GridPictureRect(cell).PtInRect(point)) {
-    prepareCard(cell);
+    PrepareCard(cell);
     SetTimer(kShowCardTimer, kCardDelay);
     return;
   }
-  if ((message == WM_MOUSEMOVE || changed) && cardVisible()) SetTimer(kHideCardTimer, kCardDelay);
+  if ((message == WM_MOUSEMOVE || changed) && CardVisible()) SetTimer(kHideCardTimer, kCardDelay);
 }
 
-void CRecommendGroupDlg::onTimer(UINT_PTR id) {
+void CRecommendGroupDlg::OnTimer(UINT_PTR id) {
   KillTimer(id);
   if (!m_card->GetSafeHwnd()) return;
   if (id == kHideCardTimer) {
     if (!m_card->PointerInside()) (void)m_card->ShowWindow(SW_HIDE);
     return;
   }
-  if (m_card->index() < 0) return;
-  CRect picture = GridPictureRect(m_card->index());
+  if (m_card->Index() < 0) return;
+  CRect picture = GridPictureRect(m_card->Index());
   ClientToScreen(&picture);
   (void)m_card->SetWindowPos(HWND_TOP, picture.left, picture.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
@@ -197,14 +197,14 @@ LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_PAINT:
       return port::ui::AfterBase(CFindPage::WindowProc(message, wParam, lParam),
-                                 [&] { paint(reinterpret_cast<CDC*>(wParam)); });
+                                 [&] { Paint(reinterpret_cast<CDC*>(wParam)); });
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-      onMouse(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      OnMouse(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       break;
     case WM_TIMER:
       if (wParam != kShowCardTimer && wParam != kHideCardTimer) break;
-      onTimer(wParam);
+      OnTimer(wParam);
       return 0;
     case WM_MOUSELEAVE:
       m_hot = -1;

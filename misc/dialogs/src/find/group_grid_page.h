@@ -49,25 +49,25 @@ class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  const std::vector<DWORD>& ids() const { return m_ids; }
-  const std::map<DWORD, GridGroup>& groups() const { return m_groups; }
-  int hotIndex() const { return m_hot; }
-  int selectedIndex() const { return m_selected; }
-  CHotInfoDlg& card() { return *m_card; }
+  const std::vector<DWORD>& Ids() const { return m_ids; }
+  const std::map<DWORD, GridGroup>& Groups() const { return m_groups; }
+  int HotIndex() const { return m_hot; }
+  int SelectedIndex() const { return m_selected; }
+  CHotInfoDlg& Card() { return *m_card; }
 
  protected:
-  CWnd& firstField() override { return m_moreGroups; }
+  CWnd& FirstField() override { return m_moreGroups; }
 
  private:
-  void onPopular(LONG code, IBaseData* reply);
-  void onInfo(LONG code, IBaseData* reply);
-  void keep(IBaseArray* records);
-  int cellAt(CPoint point) const;
-  void paint(CDC* dc);
-  bool cardVisible() const;
-  void prepareCard(int cell);
-  void onMouse(UINT message, CPoint point);
-  void onTimer(UINT_PTR id);
+  void OnPopular(LONG code, IBaseData* reply);
+  void OnInfo(LONG code, IBaseData* reply);
+  void Keep(IBaseArray* records);
+  int CellAt(CPoint point) const;
+  void Paint(CDC* dc);
+  bool CardVisible() const;
+  void PrepareCard(int cell);
+  void OnMouse(UINT message, CPoint point);
+  void OnTimer(UINT_PTR id);
 
   ServiceSource m_lookUp;
   ComPtr<ReplySink> m_popularSink;

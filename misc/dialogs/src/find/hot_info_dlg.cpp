@@ -121,7 +121,7 @@ BOOL CHotInfoDlg::PreTranslateMessage(MSG* msg) {
   return CMyBaseDlg::PreTranslateMessage(msg);
 }
 
-void CHotInfoDlg::setButtonColour(COLORREF colour) {
+void CHotInfoDlg::SetButtonColour(COLORREF colour) {
   if (m_buttonColour == colour) return;
   m_buttonColour = colour;
   InvalidateRect(&m_join);
@@ -133,7 +133,7 @@ bool CHotInfoDlg::PointerInside() const {
   return m_pointer && card.PtInRect(m_pointer());
 }
 
-void CHotInfoDlg::onPress(CPoint point) {
+void CHotInfoDlg::OnPress(CPoint point) {
   if (m_join.PtInRect(point)) {
     Join();
   } else if (m_picture.PtInRect(point)) {
@@ -154,7 +154,7 @@ LRESULT CHotInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_tracking = TrackMouseEvent(&track) != FALSE;
       }
       const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      setButtonColour(m_join.PtInRect(point) ? kButtonHot : kButton);
+      SetButtonColour(m_join.PtInRect(point) ? kButtonHot : kButton);
       return 0;
     }
     case WM_MOUSELEAVE:
@@ -162,7 +162,7 @@ LRESULT CHotInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTimer(kLeftTimer, kHideDelay);
       return 0;
     case WM_LBUTTONDOWN:
-      onPress(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      OnPress(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
     case WM_SETCURSOR: {
       CPoint point = m_pointer ? m_pointer() : CPoint();
@@ -176,7 +176,7 @@ LRESULT CHotInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(kLeftTimer);
         if (!PointerInside()) {
           ShowWindow(SW_HIDE);
-          setButtonColour(kButton);
+          SetButtonColour(kButton);
         }
         return 0;
       }
@@ -192,14 +192,14 @@ LRESULT CHotInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CMyBaseDlg::WindowProc(message, wParam, lParam);
 }
 
-void CHotInfoDlg::message(const QString& text) {
+void CHotInfoDlg::Message(const QString& text) {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
 }
 
 void CHotInfoDlg::Join() {
   const QString refusal = JoinRefusal(m_option, m_actions.isGroupMember(m_group));
-  if (!refusal.isEmpty()) return message(refusal);
+  if (!refusal.isEmpty()) return Message(refusal);
   std::erase_if(m_joins, [this](const auto& entry) { return entry.first != m_group && !entry.second->GetSafeHwnd(); });
   std::unique_ptr<CAddGroupDlg>& dialog = m_joins[m_group];
   if (dialog && dialog->GetSafeHwnd()) {
@@ -222,7 +222,7 @@ void CHotInfoDlg::ShowGroupInformation() {
     (void)homedeck->ShowGroupOption(0, m_group, m_owner, m_name, m_introduction, m_option);
 }
 
-CAddGroupDlg* CHotInfoDlg::joinDialog(DWORD group) const {
+CAddGroupDlg* CHotInfoDlg::JoinDialog(DWORD group) const {
   const auto found = m_joins.find(group);
   return found == m_joins.end() ? nullptr : found->second.get();
 }

@@ -44,18 +44,18 @@ class ZV_TEST_API CHotInfoDlg : public CMyBaseDlg {
 
   // Whether the mouse is on the card.
   bool PointerInside() const;
-  DWORD groupId() const { return m_group; }
-  int index() const { return m_index; }
-  const CRect& pictureRect() const { return m_picture; }
-  const CRect& joinRect() const { return m_join; }
-  COLORREF buttonColour() const { return m_buttonColour; }
+  DWORD GroupId() const { return m_group; }
+  int Index() const { return m_index; }
+  const CRect& PictureRect() const { return m_picture; }
+  const CRect& JoinRect() const { return m_join; }
+  COLORREF ButtonColour() const { return m_buttonColour; }
   // The join dialog open for a group; null when none.
-  CAddGroupDlg* joinDialog(DWORD group) const;
+  CAddGroupDlg* JoinDialog(DWORD group) const;
 
  private:
-  void message(const QString& text);
-  void setButtonColour(COLORREF colour);
-  void onPress(CPoint point);
+  void Message(const QString& text);
+  void SetButtonColour(COLORREF colour);
+  void OnPress(CPoint point);
 
   ServiceSource m_lookUp;
   FindRowActions m_actions;

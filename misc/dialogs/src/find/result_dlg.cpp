@@ -42,9 +42,9 @@ CResultDlg::CResultDlg(ServiceSource lookUp, const FindRowActions& actions)
     : CCommonDlg(kResultTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
       m_list(std::make_unique<CFindResultList>(m_lookUp, actions)),
-      m_detailsSink(ReplySink::create([this](LONG code, IBaseData* reply) { onDetails(code, reply); })),
-      m_groupPageSink(ReplySink::create([this](LONG code, IBaseData* reply) { onGroupPage(code, reply); })),
-      m_memberCountSink(ReplySink::create([this](LONG code, IBaseData* reply) { onMemberCount(code, reply); })),
+      m_detailsSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnDetails(code, reply); })),
+      m_groupPageSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnGroupPage(code, reply); })),
+      m_memberCountSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnMemberCount(code, reply); })),
       m_longNickSink(ReplySink::create([](LONG, IBaseData*) {})) {
   m_templateSize = {420, 388};
 }
@@ -86,8 +86,8 @@ BOOL CResultDlg::OnInitDialog() {
   return FALSE;
 }
 
-bool CResultDlg::previousEnabled() const { return m_previousText.GetSafeHwnd() && m_previousText.IsWindowEnabled(); }
-bool CResultDlg::nextEnabled() const { return m_nextText.GetSafeHwnd() && m_nextText.IsWindowEnabled(); }
+bool CResultDlg::PreviousEnabled() const { return m_previousText.GetSafeHwnd() && m_previousText.IsWindowEnabled(); }
+bool CResultDlg::NextEnabled() const { return m_nextText.GetSafeHwnd() && m_nextText.IsWindowEnabled(); }
 
 BOOL CResultDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kIdResultClose && HIWORD(wParam) == BN_CLICKED) {
@@ -100,13 +100,13 @@ BOOL CResultDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_FIND_SHOW_REPLY:
-      showReply(int(wParam));
+      ShowReply(int(wParam));
       return 0;
     case WM_FIND_PREVIOUS_PAGE:
-      turnPage(-1);
+      TurnPage(-1);
       return 0;
     case WM_FIND_NEXT_PAGE:
-      turnPage(1);
+      TurnPage(1);
       return 0;
     case WM_CLOSE:
       OnBnClickedButtonClose();
@@ -117,43 +117,43 @@ LRESULT CResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }
 
-void CResultDlg::noResult(const QString& text) {
+void CResultDlg::NoResult(const QString& text) {
   m_list->ShowMessage(text);
   (void)m_close.SetFocus();
 }
 
-void CResultDlg::showReply(int kind) {
+void CResultDlg::ShowReply(int kind) {
   m_kind = kind;
   const bool groups = kind == 2 || kind == 3;
   m_title.SetWindowText(DOR::LoadStringW(groups ? u"FindResultGroup"_s : u"FindResult"_s));
   m_groupRecords.clear();
-  if (!m_reply) return noResult(kNoResult);
+  if (!m_reply) return NoResult(kNoResult);
   if (kind == 0) {
     FoundContact contact = ReadFoundContact(m_reply.get());
     contact.longNick = LongNickOf(m_lookUp, contact.uin);
     m_pages.reset({{contact.uin, contact.status}});
-    (void)m_pages.turnTo(0);
+    (void)m_pages.TurnTo(0);
     m_list->ShowContacts({contact});
   } else if (kind == 2) {
     m_pages.reset({});
     const DWORD group = ReadDword(m_reply.get(), u"dwGroupId");
     const auto groupMgr = FindService<IGroupMgr>(m_lookUp);
     ComPtr<IBaseArray> known;
-    if (!groupMgr || !BaseData::CreateArray(known.put())) return noResult(kNoResult);
+    if (!groupMgr || !BaseData::CreateArray(known.put())) return NoResult(kNoResult);
     const HRESULT asked =
         groupMgr->FetchGroupListInfo(BaseData::DwordArray({group}).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
-                                     m_memberCountSink->group(), TRUE);
+                                     m_memberCountSink->Group(), TRUE);
     if (CountOf(known.get()) == 1) {
       if (const auto record = ElementAt(known.get(), 0))
         (void)m_reply->SetWord(u"wGroupMemberNum", BaseData::ReadWord(record.get(), u"wGroupMemberNum"));
-      addGroupRow(m_reply.get());
+      AddGroupRow(m_reply.get());
     } else if (FAILED(asked)) {
-      noResult(kNoGroup);
+      NoResult(kNoGroup);
     }
   } else {
     const auto results = Results(m_reply.get());
     const UINT count = CountOf(results.get());
-    if (count == 0) return noResult(kNoResult);
+    if (count == 0) return NoResult(kNoResult);
     std::vector<FoundEntry> all;
     for (UINT i = 0; i < count; ++i) {
       if (kind == 1) {
@@ -165,29 +165,29 @@ void CResultDlg::showReply(int kind) {
       }
     }
     m_pages.reset(std::move(all));
-    (void)m_pages.turnTo(0);
+    (void)m_pages.TurnTo(0);
     if (kind == 1)
-      fetchContactPage();
+      FetchContactPage();
     else
-      loadGroupPage();
+      LoadGroupPage();
   }
 }
 
-void CResultDlg::fetchContactPage() {
+void CResultDlg::FetchContactPage() {
   const auto finder = FindService<IContactFingerMgr>(m_lookUp);
   if (!finder) return;
   std::vector<DWORD> ids;
-  for (const FoundEntry& entry : m_pages.pageEntries()) ids.push_back(entry.id);
-  (void)finder->GetFoundUsersInfo(BaseData::DwordArray(ids).get(), m_detailsSink->unkeyed());
+  for (const FoundEntry& entry : m_pages.PageEntries()) ids.push_back(entry.id);
+  (void)finder->GetFoundUsersInfo(BaseData::DwordArray(ids).get(), m_detailsSink->Unkeyed());
 }
 
-void CResultDlg::onDetails(LONG code, IBaseData* reply) {
+void CResultDlg::OnDetails(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success) return m_list->ShowMessage(u"从服务器获取好友信息失败！"_s);
-  showContactPage(reply);
+  ShowContactPage(reply);
   (void)m_list->SetFocus();
 }
 
-void CResultDlg::showContactPage(IBaseData* details) {
+void CResultDlg::ShowContactPage(IBaseData* details) {
   const auto results = Results(details);
   std::map<DWORD, FoundContact> records;
   for (UINT i = 0, count = CountOf(results.get()); i < count; ++i) {
@@ -199,90 +199,90 @@ void CResultDlg::showContactPage(IBaseData* details) {
     contact.longNick = LongNickOf(m_lookUp, contact.uin);
     records[contact.uin] = contact;
   }
-  m_pages.dropWithout([&](DWORD uin) { return records.contains(uin); }, false);
+  m_pages.DropWithout([&](DWORD uin) { return records.contains(uin); }, false);
   // The fresh long nicknames arrive as contact-information events of the list.
   std::vector<DWORD> uins;
   for (const auto& [uin, contact] : records) uins.push_back(uin);
   if (const auto nicks = FindService<ILongNickName>(m_lookUp))
-    (void)nicks->UpdateLongNicks(BaseData::DwordArray(uins).get(), m_longNickSink->keyed());
+    (void)nicks->UpdateLongNicks(BaseData::DwordArray(uins).get(), m_longNickSink->Keyed());
   std::vector<FoundContact> rows;
-  for (const FoundEntry& entry : m_pages.pageEntries()) {
+  for (const FoundEntry& entry : m_pages.PageEntries()) {
     FoundContact contact = records[entry.id];
     contact.status = entry.status;
     rows.push_back(contact);
   }
-  pageShown();
+  PageShown();
   m_list->ShowContacts(std::move(rows));
 }
 
-void CResultDlg::loadGroupPage() {
+void CResultDlg::LoadGroupPage() {
   const auto groupMgr = FindService<IGroupMgr>(m_lookUp);
   ComPtr<IBaseArray> known;
   if (!groupMgr || !BaseData::CreateArray(known.put())) return;
   std::vector<DWORD> ids;
-  for (const FoundEntry& entry : m_pages.pageEntries()) ids.push_back(entry.id);
+  for (const FoundEntry& entry : m_pages.PageEntries()) ids.push_back(entry.id);
   m_groupRecords.clear();
   (void)groupMgr->FetchGroupListInfo(BaseData::DwordArray(ids).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
-                                     m_groupPageSink->group(), TRUE);
+                                     m_groupPageSink->Group(), TRUE);
   for (UINT i = 0, count = CountOf(known.get()); i < count; ++i) {
     const FoundGroup group = ReadFoundGroup(ElementAt(known.get(), i).get());
     m_groupRecords[group.id] = group;
   }
-  if (CountOf(known.get()) >= ids.size()) showGroupPage();
+  if (CountOf(known.get()) >= ids.size()) ShowGroupPage();
 }
 
-void CResultDlg::onGroupPage(LONG code, IBaseData* reply) {
+void CResultDlg::OnGroupPage(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success) return m_list->ShowMessage(kNoGroup);
   const auto results = Results(reply);
   for (UINT i = 0, count = CountOf(results.get()); i < count; ++i) {
     const FoundGroup group = ReadFoundGroup(ElementAt(results.get(), i).get());
     m_groupRecords[group.id] = group;
   }
-  showGroupPage();
+  ShowGroupPage();
   (void)m_list->SetFocus();
 }
 
-void CResultDlg::showGroupPage() {
-  m_pages.dropWithout([this](DWORD group) { return m_groupRecords.contains(group); }, true);
+void CResultDlg::ShowGroupPage() {
+  m_pages.DropWithout([this](DWORD group) { return m_groupRecords.contains(group); }, true);
   std::vector<FoundGroup> rows;
-  for (const FoundEntry& entry : m_pages.pageEntries()) rows.push_back(m_groupRecords[entry.id]);
-  pageShown();
+  for (const FoundEntry& entry : m_pages.PageEntries()) rows.push_back(m_groupRecords[entry.id]);
+  PageShown();
   m_list->ShowGroups(std::move(rows));
 }
 
-void CResultDlg::onMemberCount(LONG code, IBaseData* reply) {
+void CResultDlg::OnMemberCount(LONG code, IBaseData* reply) {
   const auto results = Results(reply);
   const auto first = CountOf(results.get()) > 0 ? ElementAt(results.get(), 0) : ComPtr<IBaseData>();
   if (code != CallbackResult::Success || !first) return m_list->ShowMessage(kNoGroup);
-  addGroupRow(first.get());
+  AddGroupRow(first.get());
 }
 
-void CResultDlg::addGroupRow(IBaseData* group) {
+void CResultDlg::AddGroupRow(IBaseData* group) {
   const FoundGroup record = ReadFoundGroup(group);
   m_pages.reset({{record.id, 0}});
-  (void)m_pages.turnTo(0);
+  (void)m_pages.TurnTo(0);
   m_list->ShowGroups({record});
 }
 
-void CResultDlg::pageShown() {
-  (void)m_previousText.EnableWindow(m_pages.hasPrevious());
-  (void)m_nextText.EnableWindow(m_pages.hasNext());
+void CResultDlg::PageShown() {
+  (void)m_previousText.EnableWindow(m_pages.HasPrevious());
+  (void)m_nextText.EnableWindow(m_pages.HasNext());
   m_previousText.Invalidate();
   m_nextText.Invalidate();
 }
 
-void CResultDlg::turnPage(int step) {
+void CResultDlg::TurnPage(int step) {
   (void)(step < 0 ? m_previousText : m_nextText).EnableWindow(FALSE);
-  (void)m_pages.turnTo(m_pages.page() + step);
+  (void)m_pages.TurnTo(m_pages.Page() + step);
   (void)m_list->EnsureVisible(0, FALSE);
-  if (m_kind == 1) fetchContactPage();
-  if (m_kind == 3) loadGroupPage();
-  m_pageNumber.SetWindowText(u"当前第%1页"_s.arg(m_pages.page() + 1));
+  if (m_kind == 1) FetchContactPage();
+  if (m_kind == 3) LoadGroupPage();
+  m_pageNumber.SetWindowText(u"当前第%1页"_s.arg(m_pages.Page() + 1));
 }
 
 void CResultDlg::OnBnClickedButtonClose() {
   if (const auto finder = FindService<IContactFingerMgr>(m_lookUp))
-    (void)finder->CancelGetFoundUsersInfo(m_detailsSink->unkeyed());
+    (void)finder->CancelGetFoundUsersInfo(m_detailsSink->Unkeyed());
   CloseDialog();
 }
 

@@ -46,28 +46,28 @@ class ZV_TEST_API CResultDlg : public CCommonDlg {
   void OnBnClickedButtonClose() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  CFindResultList& list() { return *m_list; }
-  const ResultPages& pages() const { return m_pages; }
+  CFindResultList& List() { return *m_list; }
+  const ResultPages& Pages() const { return m_pages; }
   // Whether the page links take a click.
-  bool previousEnabled() const;
-  bool nextEnabled() const;
+  bool PreviousEnabled() const;
+  bool NextEnabled() const;
 
  protected:
   void CloseDialog() override;
 
  private:
-  void showReply(int kind);
-  void turnPage(int step);
-  void fetchContactPage();
-  void loadGroupPage();
-  void showContactPage(IBaseData* details);
-  void showGroupPage();
-  void onDetails(LONG code, IBaseData* reply);
-  void onGroupPage(LONG code, IBaseData* reply);
-  void onMemberCount(LONG code, IBaseData* reply);
-  void addGroupRow(IBaseData* group);
-  void noResult(const QString& text);
-  void pageShown();
+  void ShowReply(int kind);
+  void TurnPage(int step);
+  void FetchContactPage();
+  void LoadGroupPage();
+  void ShowContactPage(IBaseData* details);
+  void ShowGroupPage();
+  void OnDetails(LONG code, IBaseData* reply);
+  void OnGroupPage(LONG code, IBaseData* reply);
+  void OnMemberCount(LONG code, IBaseData* reply);
+  void AddGroupRow(IBaseData* group);
+  void NoResult(const QString& text);
+  void PageShown();
 
   ServiceSource m_lookUp;
   std::unique_ptr<CFindResultList> m_list;

@@ -20,18 +20,18 @@ class ZV_TEST_API ResultPages {
   static constexpr int kRowsPerPage = 10;
 
   void reset(std::vector<FoundEntry> all);
-  int total() const { return int(m_all.size()); }
+  int Total() const { return int(m_all.size()); }
   // At least one page, also for no results.
-  int pageCount() const;
+  int PageCount() const;
   // Makes `page` the current one and answers its entries (fewer on the last page).
-  const std::vector<FoundEntry>& turnTo(int page);
-  int page() const { return m_page; }
-  const std::vector<FoundEntry>& pageEntries() const { return m_pageEntries; }
-  bool hasPrevious() const { return m_page > 0; }
-  bool hasNext() const { return m_page + 1 < pageCount(); }
+  const std::vector<FoundEntry>& TurnTo(int page);
+  int Page() const { return m_page; }
+  const std::vector<FoundEntry>& PageEntries() const { return m_pageEntries; }
+  bool HasPrevious() const { return m_page > 0; }
+  bool HasNext() const { return m_page + 1 < PageCount(); }
   // Drops the entries of the page the server gave no details of; `fromAll` also from the
   // whole result (groups).
-  void dropWithout(const std::function<bool(DWORD)>& hasDetails, bool fromAll);
+  void DropWithout(const std::function<bool(DWORD)>& hasDetails, bool fromAll);
 
  private:
   std::vector<FoundEntry> m_all;

@@ -59,7 +59,7 @@ CFindRecent::~CFindRecent() {
   m_box.reset();
 }
 
-CWnd& CFindRecent::firstField() { return *m_box; }
+CWnd& CFindRecent::FirstField() { return *m_box; }
 
 BOOL CFindRecent::OnInitDialog() {
   CFindPage::OnInitDialog();
@@ -69,20 +69,20 @@ BOOL CFindRecent::OnInitDialog() {
   m_box->put_autoWidth(true);
   m_box->SetEventHandler(m_events.get());
   (void)m_box->Create(this, kBoxPlace);
-  (void)m_list->CreateList(this, dropDownPlace());
+  (void)m_list->CreateList(this, DropDownPlace());
   m_list->SetEventHandler(m_events.get());
   (void)m_list->ShowWindow(SW_HIDE);
-  presetHotStock();
+  PresetHotStock();
   return TRUE;
 }
 
-CRect CFindRecent::dropDownPlace() const {
+CRect CFindRecent::DropDownPlace() const {
   CRect box;
   m_box->GetWindowRect(&box);
   return CRect(box.left, box.bottom, box.right, box.bottom + box.Height());
 }
 
-void CFindRecent::presetHotStock() {
+void CFindRecent::PresetHotStock() {
   const ComPtr<IBaseData> hot = m_hotStock ? m_hotStock() : nullptr;
   const auto reference = FindService<IStockReference>(m_lookUp);
   if (!hot || !reference) return;
@@ -95,10 +95,10 @@ void CFindRecent::presetHotStock() {
       FAILED(reference->GetStkRefData(index, record.put())))
     return;
   m_box->InitEditText(ReadStr(record.get(), u"strStockName"));
-  choose(market, code);
+  Choose(market, code);
 }
 
-void CFindRecent::choose(DWORD market, const QString& code) {
+void CFindRecent::Choose(DWORD market, const QString& code) {
   m_chosen = StockKey(market, code);
   m_code = code;
   m_market = market;
@@ -107,7 +107,7 @@ void CFindRecent::choose(DWORD market, const QString& code) {
 void CFindRecent::OnStockEvent(int event, IBaseData* data) {
   switch (event) {
     case widgetry::kEventTextChanged:
-      onTextChanged(ReadStr(data, u"edittext"));
+      OnTextChanged(ReadStr(data, u"edittext"));
       return;
     case widgetry::kEventDown:
       if (m_list->IsWindowVisible()) m_list->SelectNextItem();
@@ -121,17 +121,17 @@ void CFindRecent::OnStockEvent(int event, IBaseData* data) {
       return;
     }
     case widgetry::kEventConfirm:
-      onItemChosen(data);
+      OnItemChosen(data);
       return;
     default:
       return;
   }
 }
 
-void CFindRecent::onTextChanged(const QString& text) {
+void CFindRecent::OnTextChanged(const QString& text) {
   if (text.isEmpty()) {
     m_code.clear();
-    m_list->ShowNoResultList(dropDownPlace());
+    m_list->ShowNoResultList(DropDownPlace());
     return;
   }
   ComPtr<IBaseArray> hits;
@@ -140,14 +140,14 @@ void CFindRecent::onTextChanged(const QString& text) {
   UINT count = 0;
   if (hits) (void)hits->GetCount(&count);
   if (count == 0) {
-    m_list->ShowNoResultList(dropDownPlace());
+    m_list->ShowNoResultList(DropDownPlace());
     return;
   }
   m_list->SetData(text, hits.get());
-  m_list->ShowList(dropDownPlace());
+  m_list->ShowList(DropDownPlace());
 }
 
-void CFindRecent::onItemChosen(IBaseData* data) {
+void CFindRecent::OnItemChosen(IBaseData* data) {
   if (!data) {
     (void)SetFocus();
     m_box->ClearEdit();
@@ -163,7 +163,7 @@ void CFindRecent::onItemChosen(IBaseData* data) {
     const auto reference = FindService<IStockReference>(m_lookUp);
     ComPtr<IBaseData> key;
     if (reference && BaseData::CreateData(key.put()) && key && SUCCEEDED(reference->GetStockKey(index, key.get())))
-      choose(ReadDword(key.get(), u"dwMarketType"), ReadStr(key.get(), u"strStockCode"));
+      Choose(ReadDword(key.get(), u"dwMarketType"), ReadStr(key.get(), u"strStockCode"));
   }
   (void)m_list->ShowWindow(SW_HIDE);
 }

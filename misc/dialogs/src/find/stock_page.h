@@ -36,19 +36,19 @@ class ZV_TEST_API CFindRecent : public CFindPage {
   // The box's and the list's events; never handled here, so their own handling goes on.
   void OnStockEvent(int event, IBaseData* data);
 
-  CSelfStockSearchCtrl& searchBox() { return *m_box; }
-  CSelfStockSearchList& dropDown() { return *m_list; }
-  const QString& codeText() const { return m_code; }
+  CSelfStockSearchCtrl& SearchBox() { return *m_box; }
+  CSelfStockSearchList& DropDown() { return *m_list; }
+  const QString& CodeText() const { return m_code; }
 
  protected:
-  CWnd& firstField() override;
+  CWnd& FirstField() override;
 
  private:
-  void presetHotStock();
-  void choose(DWORD market, const QString& code);
-  void onTextChanged(const QString& text);
-  void onItemChosen(IBaseData* data);
-  CRect dropDownPlace() const;
+  void PresetHotStock();
+  void Choose(DWORD market, const QString& code);
+  void OnTextChanged(const QString& text);
+  void OnItemChosen(IBaseData* data);
+  CRect DropDownPlace() const;
 
   ServiceSource m_lookUp;
   std::function<ComPtr<IBaseData>()> m_hotStock;

@@ -69,8 +69,8 @@ CGoupSysMsgDlg::CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp)
     : CSelfDeletingDlg(kGroupSysMsgTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
       m_record(std::move(record)),
-      m_joinSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })),
-      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })) {
+      m_joinSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })),
+      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })) {
   m_templateSize = {380, 220};
   (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.put()));
   (void)m_record->GetData(u"iMsgData", m_facts.put());
@@ -121,11 +121,11 @@ BOOL CGoupSysMsgDlg::OnInitDialog() {
   m_view.SetServiceSource(m_lookUp);
   m_view.ShowVerticalScrollBar(false);
   m_view.SetBackgroundColor(kDialogBackground);
-  showText();
+  ShowText();
   return TRUE;
 }
 
-void CGoupSysMsgDlg::showText() {
+void CGoupSysMsgDlg::ShowText() {
   m_view.ClearLinks();
   // Names and texts of other users are shown as plain text, never as markup.
   for (const PackText& piece : PackTexts(m_pack.get())) {
@@ -136,7 +136,7 @@ void CGoupSysMsgDlg::showText() {
   }
 }
 
-void CGoupSysMsgDlg::chooseReject(bool reject) {
+void CGoupSysMsgDlg::ChooseReject(bool reject) {
   m_accept.SetCheck(reject ? BST_UNCHECKED : BST_CHECKED);
   m_reject.SetCheck(reject ? BST_CHECKED : BST_UNCHECKED);
   (void)m_reason.ShowWindow(reject ? SW_SHOW : SW_HIDE);
@@ -147,10 +147,10 @@ BOOL CGoupSysMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
       case kIdAccept:
       case kIdReject:
-        chooseReject(LOWORD(wParam) == kIdReject);
+        ChooseReject(LOWORD(wParam) == kIdReject);
         return TRUE;
       case kIdSysMsgOk:
-        answer();
+        Answer();
         return TRUE;
       case kIdSysMsgClose:
         DestroyWindow();
@@ -162,7 +162,7 @@ BOOL CGoupSysMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CGoupSysMsgDlg::answer() {
+void CGoupSysMsgDlg::Answer() {
   if (!IsAnsweredKind(m_kind)) {
     (void)SetTimer(kSysMsgCloseTimer, 100);
     return;
@@ -177,18 +177,18 @@ void CGoupSysMsgDlg::answer() {
     if (FAILED(groups->GetGroup(m_groupId, group.put())) || !group) return;
     (void)data->SetBool(u"bAllowJoinGroup", accept ? TRUE : FALSE);
     if (!accept) (void)data->SetStr(u"strJoinMsg", BaseData::Wide(reason));
-    (void)group->AnswerJoinRequest(ReadDword(m_facts.get(), u"dwRequestUserUin"), data.get(), m_joinSink->member());
+    (void)group->AnswerJoinRequest(ReadDword(m_facts.get(), u"dwRequestUserUin"), data.get(), m_joinSink->Member());
     return;
   }
   (void)data->SetDword(u"dwUin", ReadDword(m_facts.get(), u"dwAdminUin"));
   (void)data->SetStr(u"strMsg", BaseData::Wide(accept ? u"同意"_s : reason));
   if (accept)
-    (void)groups->AcceptJoinRequest(m_groupId, data.get(), m_invitationSink->unkeyed());
+    (void)groups->AcceptJoinRequest(m_groupId, data.get(), m_invitationSink->Unkeyed());
   else
-    (void)groups->RejectJoinRequest(m_groupId, data.get(), m_invitationSink->unkeyed());
+    (void)groups->RejectJoinRequest(m_groupId, data.get(), m_invitationSink->Unkeyed());
 }
 
-void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
+void CGoupSysMsgDlg::OnAnswer(LONG code, IBaseData* reply) {
   if (code != CallbackResult::Success && ReadDword(reply, u"@CallbackResult_dwRetCode") == kGroupFull) {
     const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
     if (homedeck && port::ui::RunNested(this, [&homedeck] {

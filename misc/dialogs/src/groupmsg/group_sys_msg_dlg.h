@@ -47,15 +47,15 @@ class ZV_TEST_API CGoupSysMsgDlg : public CSelfDeletingDlg {
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  notices::CTipRichView& view() { return m_view; }
+  notices::CTipRichView& View() { return m_view; }
 
  private:
   CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp);
   ~CGoupSysMsgDlg() override;
-  void answer();
-  void onAnswer(LONG code, IBaseData* reply);
-  void showText();
-  void chooseReject(bool reject);
+  void Answer();
+  void OnAnswer(LONG code, IBaseData* reply);
+  void ShowText();
+  void ChooseReject(bool reject);
 
   ServiceSource m_lookUp;
   ComPtr<IBaseData> m_record;

@@ -90,7 +90,7 @@ BOOL CAddGroupDlg::OnInitDialog() {
 BOOL CAddGroupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     if (LOWORD(wParam) == kIdJoinSend) {
-      send();
+      Send();
       return TRUE;
     }
     if (LOWORD(wParam) == kIdJoinCancel) {
@@ -101,12 +101,12 @@ BOOL CAddGroupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CAddGroupDlg::send() {
+void CAddGroupDlg::Send() {
   const auto groups = FindService<IGroupMgr>(m_lookUp);
   const ComPtr<IBaseData> request = NewData();
   if (!groups || !request) return;
   (void)request->SetStr(u"strJoinMsg", BaseData::Wide(m_message.GetWindowText()));
-  (void)groups->JoinGroup(m_groupId, request.get(), m_joinSink->group());
+  (void)groups->JoinGroup(m_groupId, request.get(), m_joinSink->Group());
 }
 
 void CAddGroupDlg::OnJoinReply(LONG code, IBaseData* data) {

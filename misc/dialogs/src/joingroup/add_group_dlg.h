@@ -43,7 +43,7 @@ class ZV_TEST_API CAddGroupDlg : public CCommonDlg {
   // Creates the window (no parent) and shows it; an open window only comes to the front.
   BOOL ShowModeless();
 
-  notices::CTipRichView& linkText() { return m_linkText; }
+  notices::CTipRichView& LinkText() { return m_linkText; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -53,7 +53,7 @@ class ZV_TEST_API CAddGroupDlg : public CCommonDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void send();
+  void Send();
   void OnJoinReply(LONG code, IBaseData* data);
 
   ServiceSource m_lookUp;

@@ -96,10 +96,10 @@ void CReportRecordView::LoadRecords(BYTE kind, DWORD reported, DWORD conversatio
       return;
     }
   }
-  if (m_records) showPage();
+  if (m_records) ShowPage();
 }
 
-void CReportRecordView::showPage() {
+void CReportRecordView::ShowPage() {
   ComPtr<IBaseArray> ids;
   std::vector<LONG> order;
   if (SUCCEEDED(m_records->GetRecordIds(ids.put())) && ids)
@@ -115,10 +115,10 @@ void CReportRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QStri
                                           BOOL* cancel) {
   const ReportNavigation navigation = ReadReportNavigation(url);
   if (cancel) *cancel = navigation.cancel ? TRUE : FALSE;
-  if (navigation.taken) take(*navigation.taken);
+  if (navigation.taken) Take(*navigation.taken);
 }
 
-void CReportRecordView::take(LONG id) {
+void CReportRecordView::Take(LONG id) {
   const auto found = m_evidence.find(id);
   if (found == m_evidence.end()) return;
   const QString text = found->second;

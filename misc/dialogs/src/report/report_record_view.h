@@ -31,11 +31,11 @@ class ZV_TEST_API CReportRecordView : public CWYWebView {
                          const QString& headers, BOOL* cancel) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   // The records on the page that can still be taken.
-  const std::map<LONG, QString>& evidence() const { return m_evidence; }
+  const std::map<LONG, QString>& Evidence() const { return m_evidence; }
 
  private:
-  void showPage();
-  void take(LONG id);
+  void ShowPage();
+  void Take(LONG id);
 
   ServiceSource m_lookUp;
   ComPtr<IMsgRecordList> m_records;

@@ -42,7 +42,7 @@ CSpitefulReportDlg* CSpitefulReportDlg::Open(BYTE kind, DWORD id, CWnd* parent, 
     delete dialog;
     return nullptr;
   }
-  dialog->prepare();
+  dialog->Prepare();
   (void)dialog->ShowWindow(SW_SHOW);
   port::ui::BringToFront(*dialog);
   return dialog;
@@ -54,7 +54,7 @@ CSpitefulReportDlg::CSpitefulReportDlg(BYTE kind, DWORD id, CWnd* parent, Servic
       m_kind(kind),
       m_id(id),
       m_parent(parent),
-      m_sink(ReplySink::create([this](LONG code, IBaseData*) { onReply(code); })),
+      m_sink(ReplySink::create([this](LONG code, IBaseData*) { OnReply(code); })),
       m_records(m_lookUp) {
   m_templateSize = {500, 452};
 }
@@ -87,10 +87,10 @@ BOOL CSpitefulReportDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CSpitefulReportDlg::prepare() {
+void CSpitefulReportDlg::Prepare() {
   (void)m_reportedName.ShowWindow(SW_HIDE);
   if (m_kind == kReportGroup || m_kind == kReportDiscussion) {
-    createMemberPicker();
+    CreateMemberPicker();
     return;
   }
   if (m_kind != kReportBuddy && m_kind != kReportTempUser) return;
@@ -106,7 +106,7 @@ void CSpitefulReportDlg::prepare() {
   m_records.LoadRecords(m_kind, m_id, 0);
 }
 
-void CSpitefulReportDlg::createMemberPicker() {
+void CSpitefulReportDlg::CreateMemberPicker() {
   CRect place;
   m_reportedName.GetWindowRect(&place);
   ScreenToClient(&place);
@@ -124,21 +124,21 @@ void CSpitefulReportDlg::createMemberPicker() {
   m_memberBox = std::move(box);
 }
 
-void CSpitefulReportDlg::hideMemberList() {
+void CSpitefulReportDlg::HideMemberList() {
   if (m_memberList && m_memberList->GetSafeHwnd()) (void)m_memberList->ShowWindow(SW_HIDE);
 }
 
-void CSpitefulReportDlg::onMemberText(const QString& text, LPARAM code) {
+void CSpitefulReportDlg::OnMemberText(const QString& text, LPARAM code) {
   if (!m_memberList || !m_memberList->GetSafeHwnd()) return;
   if (code == kFocusLost) {
     const CWnd* focus = GetFocus();
     const bool inPicker =
         focus && (focus == m_memberList.get() || focus == m_memberBox.get() || m_memberBox->IsChild(focus));
-    if (!inPicker) hideMemberList();
+    if (!inPicker) HideMemberList();
     return;
   }
   if (code == kTextEmptied) {
-    hideMemberList();
+    HideMemberList();
     return;
   }
   CRect box;
@@ -152,9 +152,9 @@ void CSpitefulReportDlg::onMemberText(const QString& text, LPARAM code) {
                                    sized.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
-void CSpitefulReportDlg::onMemberChosen(const QString& name, DWORD uin) {
+void CSpitefulReportDlg::OnMemberChosen(const QString& name, DWORD uin) {
   if (m_memberBox) m_memberBox->SetWindowTextW(name);
-  hideMemberList();
+  HideMemberList();
   m_member = uin;
   if (uin == 0) return;
   m_evidence.SetWindowText(QString());
@@ -163,7 +163,7 @@ void CSpitefulReportDlg::onMemberChosen(const QString& name, DWORD uin) {
 
 BOOL CSpitefulReportDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdReportSubmit) {
-    submit();
+    Submit();
     return TRUE;
   }
   if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdReportCancel) {
@@ -181,13 +181,13 @@ LRESULT CSpitefulReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   }
   switch (message) {
     case widgetry::kMsgSelectSearch:
-      onMemberText(TextArgument(wParam), lParam);
+      OnMemberText(TextArgument(wParam), lParam);
       return 0;
     case widgetry::kMsgPickMember:
-      onMemberChosen(TextArgument(wParam), DWORD(lParam));
+      OnMemberChosen(TextArgument(wParam), DWORD(lParam));
       return 0;
     case WM_NCLBUTTONDOWN:
-      hideMemberList();
+      HideMemberList();
       break;
     default:
       break;
@@ -209,7 +209,7 @@ void CSpitefulReportDlg::DrawBackImage(CDC* dc, CRect rect) {
   dc->FrameRect(box, &face);
 }
 
-void CSpitefulReportDlg::submit() {
+void CSpitefulReportDlg::Submit() {
   if (m_submitted) return;
   const QString evidence = m_evidence.GetWindowText();
   const auto homedeck = FindService<IHomedeckMgr>(m_lookUp);
@@ -227,13 +227,13 @@ void CSpitefulReportDlg::submit() {
   (void)report->SetByte(u"cType", m_kind);
   (void)report->SetDword(u"dwGroupID", inConversation ? m_id : 0);
   (void)report->SetStr(u"content", BaseData::Wide(evidence));
-  if (FAILED(reports->Report(reported, report.get(), m_sink->unkeyed()))) {
+  if (FAILED(reports->Report(reported, report.get(), m_sink->Unkeyed()))) {
     m_evidence.SetWindowText(kFailed);
   }
   m_submitted = true;
 }
 
-void CSpitefulReportDlg::onReply(LONG code) {
+void CSpitefulReportDlg::OnReply(LONG code) {
   if (!GetSafeHwnd()) return;
   if (code == CallbackResult::Success)
     close();

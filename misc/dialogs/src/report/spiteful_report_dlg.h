@@ -42,23 +42,23 @@ class ZV_TEST_API CSpitefulReportDlg : public CSelfDeletingDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override { close(); }
   void DrawBackImage(CDC* dc, CRect rect) override;
-  CReportRecordView& recordView() { return m_records; }
-  bool submitted() const { return m_submitted; }
+  CReportRecordView& RecordView() { return m_records; }
+  bool Submitted() const { return m_submitted; }
   // The member picker of a group or discussion report; null for a person's report.
-  CSelectWnd* memberBox() const { return m_memberBox.get(); }
-  CSearchList* memberList() const { return m_memberList.get(); }
-  DWORD chosenMember() const { return m_member; }
+  CSelectWnd* MemberBox() const { return m_memberBox.get(); }
+  CSearchList* MemberList() const { return m_memberList.get(); }
+  DWORD ChosenMember() const { return m_member; }
 
  private:
   CSpitefulReportDlg(BYTE kind, DWORD id, CWnd* parent, ServiceSource lookUp);
   ~CSpitefulReportDlg() override;
-  void prepare();
-  void createMemberPicker();
-  void onMemberText(const QString& text, LPARAM code);
-  void onMemberChosen(const QString& name, DWORD uin);
-  void hideMemberList();
-  void submit();
-  void onReply(LONG code);
+  void Prepare();
+  void CreateMemberPicker();
+  void OnMemberText(const QString& text, LPARAM code);
+  void OnMemberChosen(const QString& name, DWORD uin);
+  void HideMemberList();
+  void Submit();
+  void OnReply(LONG code);
   void close();
 
   ServiceSource m_lookUp;

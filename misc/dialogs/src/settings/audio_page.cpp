@@ -56,9 +56,9 @@ BOOL CAudioSetDlg::OnInitDialog() {
     (void)slider->SetLevelImage(lookkit::SkinPath(u"Chat\\Audio_Expend.bmp"_s));
     (void)slider->SetThumbImages(lookkit::SkinPath(u"Chat\\Audio_Thumb.bmp"_s), QString(), FALSE);
   }
-  placeSliders();
+  PlaceSliders();
 
-  const auto devices = service<IAudioDeviceMgr>();
+  const auto devices = Service<IAudioDeviceMgr>();
   if (!devices) return TRUE;
   FillDevices(m_inputs, u"系统默认输入设备"_s, *devices, true);
   FillDevices(m_outputs, u"系统默认输出设备"_s, *devices, false);
@@ -68,7 +68,7 @@ BOOL CAudioSetDlg::OnInitDialog() {
   m_speaker.SetRange(1, kSpeakerMax);
   m_microphoneLevel = kSpeakerMax;
   m_speakerLevel = kSpeakerMax;
-  if (const auto settings = service<IHomedeckSetting>()) {
+  if (const auto settings = Service<IHomedeckSetting>()) {
     (void)settings->GetMicrophoneSize(&m_microphoneLevel);
     (void)settings->GetSpeakerSize(&m_speakerLevel);
   }
@@ -84,7 +84,7 @@ BOOL CAudioSetDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CAudioSetDlg::placeSliders() {
+void CAudioSetDlg::PlaceSliders() {
   if (!m_microphone.GetSafeHwnd() || !m_speaker.GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -92,15 +92,15 @@ void CAudioSetDlg::placeSliders() {
   m_speaker.MoveWindow(client.left + 75, client.top + 81, kSliderSize.cx, kSliderSize.cy);
 }
 
-void CAudioSetDlg::stopLevelTest() {
-  if (const auto devices = service<IAudioDeviceMgr>()) (void)devices->StopDeviceTest();
+void CAudioSetDlg::StopLevelTest() {
+  if (const auto devices = Service<IAudioDeviceMgr>()) (void)devices->StopDeviceTest();
 }
 
 BOOL CAudioSetDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) == BN_CLICKED && (id == kIdSilenceSuppress || id == kIdEchoCancel)) {
-    if (const auto devices = service<IAudioDeviceMgr>()) {
-      const LONG on = checked(id) ? 1 : 0;
+    if (const auto devices = Service<IAudioDeviceMgr>()) {
+      const LONG on = Checked(id) ? 1 : 0;
       (void)(id == kIdSilenceSuppress ? devices->SetSilenceSuppress(on) : devices->SetEchoCancel(on));
     }
     return TRUE;
@@ -112,26 +112,26 @@ LRESULT CAudioSetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SHOWWINDOW:
       if (wParam) {
-        if (const auto devices = service<IAudioDeviceMgr>())
+        if (const auto devices = Service<IAudioDeviceMgr>())
           (void)devices->StartDeviceTest(GetSafeHwnd(), 0, 0, 0, 0, 0, 0, 0, 0);
       } else {
-        stopLevelTest();
+        StopLevelTest();
       }
       break;
     case WM_CLOSE:
     case WM_DESTROY:
-      stopLevelTest();
+      StopLevelTest();
       break;
     case WM_SIZE:
-      placeSliders();
+      PlaceSliders();
       break;
     // Keyboard moves are kept and applied like mouse moves.
     case widgetry::kMsgSliderMoving:
     case widgetry::kMsgSliderMoved:
-      onSliderMoved(int(wParam), int(lParam));
+      OnSliderMoved(int(wParam), int(lParam));
       return 1;
     case WM_INPUT_LEVEL:
-      onInputLevel(wParam);
+      OnInputLevel(wParam);
       return 1;
     default:
       break;
@@ -139,8 +139,8 @@ LRESULT CAudioSetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CConfigPage::WindowProc(message, wParam, lParam);
 }
 
-void CAudioSetDlg::onSliderMoved(int id, int value) {
-  const auto settings = service<IHomedeckSetting>();
+void CAudioSetDlg::OnSliderMoved(int id, int value) {
+  const auto settings = Service<IHomedeckSetting>();
   if (id == kIdMicrophoneSlider) {
     m_microphoneLevel = DWORD(value);
     if (settings) (void)settings->SetMicrophoneSize(m_microphoneLevel);
@@ -152,13 +152,13 @@ void CAudioSetDlg::onSliderMoved(int id, int value) {
   m_changed = true;
 }
 
-void CAudioSetDlg::onInputLevel(WPARAM level) {
+void CAudioSetDlg::OnInputLevel(WPARAM level) {
   for (CVolumeSlider* slider : {&m_microphone, &m_speaker})
     slider->SetLevel(int(double(slider->CentreOf(slider->GetPos())) * double(level) / 65535.0));
 }
 
 bool CAudioSetDlg::Save(SaveMode mode) {
-  const auto devices = service<IAudioDeviceMgr>();
+  const auto devices = Service<IAudioDeviceMgr>();
   if (!devices) return false;
   if (mode == kApplyBoth) (void)devices->SetOutPutVolume(LONG(m_speakerLevel));
   if (mode == kApplyBoth || mode == kApplyMicrophone) (void)devices->SetMicGain(LONG(m_microphoneLevel));

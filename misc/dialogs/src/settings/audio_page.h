@@ -35,14 +35,14 @@ class ZV_TEST_API CAudioSetDlg : public CConfigPage {
   bool Save() override { return Save(kApplyBoth); }
   bool Save(SaveMode mode);
 
-  CVolumeSlider& microphone() { return m_microphone; }
-  CVolumeSlider& speaker() { return m_speaker; }
+  CVolumeSlider& Microphone() { return m_microphone; }
+  CVolumeSlider& Speaker() { return m_speaker; }
 
  private:
-  void onSliderMoved(int id, int value);
-  void onInputLevel(WPARAM level);
-  void placeSliders();
-  void stopLevelTest();
+  void OnSliderMoved(int id, int value);
+  void OnInputLevel(WPARAM level);
+  void PlaceSliders();
+  void StopLevelTest();
 
   DWORD m_microphoneLevel = 30;
   DWORD m_speakerLevel = 100;

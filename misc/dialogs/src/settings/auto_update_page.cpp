@@ -15,8 +15,8 @@ BOOL CAutoUpdateDlg::OnInitDialog() {
   for (size_t i = 0; i < m_modes.size(); ++i)
     (void)m_modes[i].Create(labels[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
                             CRect(20, 20 + int(i) * 30, 300, 40 + int(i) * 30), this, UINT(kIdUpdateMode1 + int(i)));
-  if (const auto settings = service<IHomedeckSetting>()) (void)settings->GetUpdateMode(selfUin(), &m_mode);
-  if (m_mode >= 1 && m_mode <= 3) setChecked(kIdUpdateMode1 + m_mode - 1, true);
+  if (const auto settings = Service<IHomedeckSetting>()) (void)settings->GetUpdateMode(SelfUin(), &m_mode);
+  if (m_mode >= 1 && m_mode <= 3) SetChecked(kIdUpdateMode1 + m_mode - 1, true);
   m_changed = false;
   return TRUE;
 }
@@ -35,7 +35,7 @@ BOOL CAutoUpdateDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 bool CAutoUpdateDlg::Save() {
   if (m_changed)
-    if (const auto settings = service<IHomedeckSetting>()) (void)settings->SetUpdateMode(selfUin(), m_mode);
+    if (const auto settings = Service<IHomedeckSetting>()) (void)settings->SetUpdateMode(SelfUin(), m_mode);
   m_changed = false;
   return true;
 }

@@ -44,7 +44,7 @@ CInterruptConfigDlg::CInterruptConfigDlg(const SettingsEnvironment& environment)
 CInterruptConfigDlg::~CInterruptConfigDlg() {
   (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), m_infoSink.get());
   m_infoSink->Detach();
-  if (const auto finder = service<IContactFingerMgr>()) (void)finder->CancelGetStrangersInfo(m_fetchSink->keyed());
+  if (const auto finder = Service<IContactFingerMgr>()) (void)finder->CancelGetStrangersInfo(m_fetchSink->Keyed());
 }
 
 BOOL CInterruptConfigDlg::OnInitDialog() {
@@ -69,39 +69,39 @@ BOOL CInterruptConfigDlg::OnInitDialog() {
   }
 
   std::vector<DWORD> unknown;
-  if (const auto rights = service<IRightInfoMgr>()) {
+  if (const auto rights = Service<IRightInfoMgr>()) {
     ComPtr<IBaseArray> blocked;
     if (SUCCEEDED(rights->GetBlackList(blocked.put())))
       for (const DWORD uin : BaseData::DwordsOf(blocked.get()))
-        if (!addRow(m_lists[0], uin)) unknown.push_back(uin);
+        if (!AddRow(m_lists[0], uin)) unknown.push_back(uin);
   }
-  if (const auto chat = service<ITalkpaneSetting>()) {
+  if (const auto chat = Service<ITalkpaneSetting>()) {
     ComPtr<IBaseArray> temp;
-    if (SUCCEEDED(chat->GetTempBlackList(selfUin(), temp.put())) && temp) {
+    if (SUCCEEDED(chat->GetTempBlackList(SelfUin(), temp.put())) && temp) {
       UINT count = 0;
       (void)temp->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
         if (FAILED(temp->GetData(i, entry.put()))) continue;
         const DWORD uin = BaseData::ReadDword(entry.get(), u"dwTempID");
-        if (!addRow(m_lists[1], uin)) unknown.push_back(uin);
+        if (!AddRow(m_lists[1], uin)) unknown.push_back(uin);
       }
     }
   }
   if (!unknown.empty())
-    if (const auto finder = service<IContactFingerMgr>())
-      (void)finder->GetStrangersInfo(BaseData::DwordArray(unknown).get(), m_fetchSink->keyed());
+    if (const auto finder = Service<IContactFingerMgr>())
+      (void)finder->GetStrangersInfo(BaseData::DwordArray(unknown).get(), m_fetchSink->Keyed());
   return TRUE;
 }
 
-bool CInterruptConfigDlg::addRow(CListCtrl& list, DWORD uin) {
+bool CInterruptConfigDlg::AddRow(CListCtrl& list, DWORD uin) {
   const int row = list.InsertItem(list.GetItemCount(), QString::number(uin));
   (void)list.SetItemData(row, uin);
-  return showPerson(list, row, uin);
+  return ShowPerson(list, row, uin);
 }
 
-bool CInterruptConfigDlg::showPerson(CListCtrl& list, int row, DWORD uin) {
-  const auto contacts = service<IContactInfoCore>();
+bool CInterruptConfigDlg::ShowPerson(CListCtrl& list, int row, DWORD uin) {
+  const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> person;
   if (!contacts || FAILED(contacts->GetContactInfo(uin, 3, person.put())) || !person) return false;
   const QString name = BaseData::ReadStr(person.get(), u"strName");
@@ -116,7 +116,7 @@ void CInterruptConfigDlg::OnContactInfo(LONG event, DWORD uin) {
   if (event != kInfoArrived || !GetSafeHwnd()) return;
   for (CListCtrl& list : m_lists)
     for (int row = 0; row < list.GetItemCount(); ++row)
-      if (DWORD(list.GetItemData(row)) == uin) (void)showPerson(list, row, uin);
+      if (DWORD(list.GetItemData(row)) == uin) (void)ShowPerson(list, row, uin);
 }
 
 LRESULT CInterruptConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,13 +136,13 @@ BOOL CInterruptConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED)
     for (int i = 0; i < 2; ++i)
       if (LOWORD(wParam) == kRemoveIds[i]) {
-        remove(i);
+        Remove(i);
         return TRUE;
       }
   return CConfigPage::OnCommand(wParam, lParam);
 }
 
-void CInterruptConfigDlg::remove(int which) {
+void CInterruptConfigDlg::Remove(int which) {
   CListCtrl& list = m_lists[size_t(which)];
   (void)m_removeButtons[size_t(which)].EnableWindow(FALSE);
   m_changed = true;
@@ -159,21 +159,21 @@ bool CInterruptConfigDlg::Save() {
   if (m_edited[0]) {
     std::vector<DWORD> blocked;
     for (int row = 0; row < m_lists[0].GetItemCount(); ++row) blocked.push_back(DWORD(m_lists[0].GetItemData(row)));
-    const auto rights = service<IRightInfoMgr>();
-    if (!rights || FAILED(rights->UpdateBlackList(BaseData::DwordArray(blocked).get(), m_fetchSink->unkeyed())))
+    const auto rights = Service<IRightInfoMgr>();
+    if (!rights || FAILED(rights->UpdateBlackList(BaseData::DwordArray(blocked).get(), m_fetchSink->Unkeyed())))
       return false;
     m_edited[0] = false;
   }
   if (m_edited[1]) {
     ComPtr<IBaseArray> temp;
-    const auto chat = service<ITalkpaneSetting>();
+    const auto chat = Service<ITalkpaneSetting>();
     if (!chat || !BaseData::CreateArray(temp.put())) return false;
     for (int row = 0; row < m_lists[1].GetItemCount(); ++row) {
       ComPtr<IBaseData> entry;
       if (FAILED(temp->CreateData(entry.put()))) return false;
       (void)entry->SetDword(u"dwTempID", DWORD(m_lists[1].GetItemData(row)));
     }
-    if (FAILED(chat->SetTempBlackList(selfUin(), temp.get()))) return false;
+    if (FAILED(chat->SetTempBlackList(SelfUin(), temp.get()))) return false;
     m_edited[1] = false;
   }
   m_changed = false;

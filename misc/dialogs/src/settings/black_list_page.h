@@ -34,13 +34,13 @@ class ZV_TEST_API CInterruptConfigDlg : public CConfigPage {
 
   // A user's information arrived: their rows show it.
   void OnContactInfo(LONG event, DWORD uin);
-  CListCtrl& list(int which) { return m_lists[size_t(which)]; }
+  CListCtrl& List(int which) { return m_lists[size_t(which)]; }
 
  private:
   // Adds a row for the Uin; false when the user's name is not known yet.
-  bool addRow(CListCtrl& list, DWORD uin);
-  bool showPerson(CListCtrl& list, int row, DWORD uin);
-  void remove(int which);
+  bool AddRow(CListCtrl& list, DWORD uin);
+  bool ShowPerson(CListCtrl& list, int row, DWORD uin);
+  void Remove(int which);
 
   std::array<CListCtrl, 2> m_lists;
   std::array<CButtonEx, 2> m_removeButtons;

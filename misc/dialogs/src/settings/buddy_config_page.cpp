@@ -18,8 +18,8 @@ constexpr LONG kSuccess = -2;
 
 CBuddyConfigDlg::CBuddyConfigDlg(const SettingsEnvironment& environment)
     : CConfigPage(kBuddyConfigTemplate, environment),
-      m_querySink(ReplySink::create([this](LONG code, IBaseData* reply) { onQueryAnswer(code, reply); })),
-      m_changeSink(ReplySink::create([this](LONG code, IBaseData*) { onChangeAnswer(code); })) {}
+      m_querySink(ReplySink::create([this](LONG code, IBaseData* reply) { OnQueryAnswer(code, reply); })),
+      m_changeSink(ReplySink::create([this](LONG code, IBaseData*) { OnChangeAnswer(code); })) {}
 
 CBuddyConfigDlg::~CBuddyConfigDlg() {
   m_querySink->Detach();
@@ -34,40 +34,40 @@ BOOL CBuddyConfigDlg::OnInitDialog() {
   for (size_t i = 0; i < std::size(kRadioIds); ++i)
     (void)m_radios[i].Create(labels[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
                              CRect(20, 20 + int(i) * 30, 350, 40 + int(i) * 30), this, UINT(kRadioIds[i]));
-  if (const auto settings = service<IHomedeckSetting>()) {
+  if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> config;
-    if (SUCCEEDED(settings->GetBuddyConfig(selfUin(), config.put())))
+    if (SUCCEEDED(settings->GetBuddyConfig(SelfUin(), config.put())))
       m_stored = BYTE(BaseData::ReadDword(config.get(), u"dwType"));
   }
-  showType(m_stored);
-  if (const auto rights = service<IRightInfoMgr>()) (void)rights->QueryAddBuddyAuth(selfUin(), m_querySink->keyed());
-  startWatch();
+  ShowType(m_stored);
+  if (const auto rights = Service<IRightInfoMgr>()) (void)rights->QueryAddBuddyAuth(SelfUin(), m_querySink->Keyed());
+  StartWatch();
   return TRUE;
 }
 
-void CBuddyConfigDlg::showType(BYTE type) {
-  for (const int id : kRadioIds) setChecked(id, false);
+void CBuddyConfigDlg::ShowType(BYTE type) {
+  for (const int id : kRadioIds) SetChecked(id, false);
   if (type > 2) return;
   m_shownRadio = kRadioIds[type];
-  setChecked(m_shownRadio, true);
+  SetChecked(m_shownRadio, true);
 }
 
-void CBuddyConfigDlg::storeLocally(BYTE type) {
+void CBuddyConfigDlg::StoreLocally(BYTE type) {
   m_stored = type;
-  const auto settings = service<IHomedeckSetting>();
+  const auto settings = Service<IHomedeckSetting>();
   ComPtr<IBaseData> entry;
   if (!settings || !BaseData::CreateData(entry.put())) return;
-  (void)entry->SetDword(u"dwUin", selfUin());
+  (void)entry->SetDword(u"dwUin", SelfUin());
   (void)entry->SetDword(u"dwType", type);
-  (void)settings->SetBuddyConfig(selfUin(), entry.get());
+  (void)settings->SetBuddyConfig(SelfUin(), entry.get());
 }
 
-void CBuddyConfigDlg::onQueryAnswer(LONG code, IBaseData* reply) {
+void CBuddyConfigDlg::OnQueryAnswer(LONG code, IBaseData* reply) {
   if (code != kSuccess) return;
   const BYTE type = BaseData::ReadByte(reply, u"cAddBuddyAuthType", m_stored);
   if (type == m_stored) return;
-  showType(type);
-  storeLocally(type);
+  ShowType(type);
+  StoreLocally(type);
 }
 
 LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -77,9 +77,9 @@ LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     m_changeSink->Detach();
   }
   if (message == WM_TIMER && wParam == kWatchTimer) {
-    if (!checked(m_shownRadio)) {
+    if (!Checked(m_shownRadio)) {
       m_changed = true;
-      stopWatch();
+      StopWatch();
     }
     return 0;
   }
@@ -87,30 +87,30 @@ LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 bool CBuddyConfigDlg::Save() {
-  const auto rights = service<IRightInfoMgr>();
+  const auto rights = Service<IRightInfoMgr>();
   ComPtr<IBaseData> setting;
-  if (!rights || !service<IHomedeckSetting>() || !BaseData::CreateData(setting.put())) return false;
+  if (!rights || !Service<IHomedeckSetting>() || !BaseData::CreateData(setting.put())) return false;
   int type = -1;
   for (size_t i = 0; i < std::size(kRadioIds) && type < 0; ++i)
-    if (checked(kRadioIds[i])) type = int(i);
+    if (Checked(kRadioIds[i])) type = int(i);
   if (type < 0) return false;
   (void)setting->SetByte(u"cAddBuddyAuthType", BYTE(type));
-  if (FAILED(rights->SetAddBuddyAuth(setting.get(), m_changeSink->unkeyed()))) return false;
+  if (FAILED(rights->SetAddBuddyAuth(setting.get(), m_changeSink->Unkeyed()))) return false;
   // Kept locally once the server confirms it.
   m_pending = BYTE(type);
   m_shownRadio = kRadioIds[type];
   m_changed = false;
-  startWatch();
+  StartWatch();
   return true;
 }
 
-void CBuddyConfigDlg::onChangeAnswer(LONG code) {
+void CBuddyConfigDlg::OnChangeAnswer(LONG code) {
   if (code == kSuccess) {
-    storeLocally(m_pending);
+    StoreLocally(m_pending);
     return;
   }
-  showType(m_stored);
-  if (const auto homedeck = service<IHomedeckMgr>())
+  ShowType(m_stored);
+  if (const auto homedeck = Service<IHomedeckMgr>())
     (void)homedeck->ShowMessageBox(u"提示"_s, u"设置失败!"_s, homedeck::kBoxOk, this);
 }
 

@@ -26,10 +26,10 @@ class ZV_TEST_API CBuddyConfigDlg : public CConfigPage {
   bool Save() override;
 
  private:
-  void showType(BYTE type);
-  void storeLocally(BYTE type);
-  void onQueryAnswer(LONG code, IBaseData* reply);
-  void onChangeAnswer(LONG code);
+  void ShowType(BYTE type);
+  void StoreLocally(BYTE type);
+  void OnQueryAnswer(LONG code, IBaseData* reply);
+  void OnChangeAnswer(LONG code);
 
   BYTE m_stored = 0;   // the value the server last confirmed
   BYTE m_pending = 0;  // the value sent and not yet answered

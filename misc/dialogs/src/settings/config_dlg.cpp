@@ -50,7 +50,7 @@ CConfigDlg::~CConfigDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CConfigPage* CConfigDlg::page(int index) const {
+CConfigPage* CConfigDlg::Page(int index) const {
   return index >= 0 && index < int(m_entries.size()) ? m_entries[size_t(index)].page : nullptr;
 }
 
@@ -103,9 +103,9 @@ BOOL CConfigDlg::OnInitDialog() {
 }
 
 bool CConfigDlg::ShowPage(int index) {
-  if (CConfigPage* shown = page(m_current); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+  if (CConfigPage* shown = Page(m_current); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
     (void)shown->ShowWindow(SW_HIDE);
-  CConfigPage* next = page(index);
+  CConfigPage* next = Page(index);
   if (!next) return false;
   if (!next->GetSafeHwnd()) {
     if (!next->Create(next->GetID(), this)) return false;
@@ -128,16 +128,16 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return CCommonDlg::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case kIdConfigOk:
-      onOk();
+      OnOk();
       return TRUE;
     case kIdConfigCancel:
       close();
       return TRUE;
     case kIdConfigApply:
-      onApply();
+      OnApply();
       return TRUE;
     case kIdPageList:
-      onListClicked();
+      OnListClicked();
       return TRUE;
     default:
       return CCommonDlg::OnCommand(wParam, lParam);
@@ -146,25 +146,25 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kWatchTimer) {
-    watchChanges();
+    WatchChanges();
     return 0;
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }
 
-void CConfigDlg::onListClicked() {
+void CConfigDlg::OnListClicked() {
   const int selected = m_list.GetCurSel();
   if (selected < 0) return;
   const int index = int(m_list.GetItemData(selected));
-  if (index != m_current && page(index)) (void)ShowPage(index);
+  if (index != m_current && Page(index)) (void)ShowPage(index);
 }
 
-void CConfigDlg::watchChanges() {
+void CConfigDlg::WatchChanges() {
   // The audio page applies its changes at once, so it never enables Apply.
   const CConfigPage* watched[] = {m_general.get(),   m_buddyConfig.get(), m_sendFile.get(),   m_sounds.get(),
                                   m_blackList.get(), m_status.get(),      m_autoUpdate.get(), m_hotKeys.get()};
   for (const CConfigPage* watchedPage : watched) {
-    if (!watchedPage->changed()) continue;
+    if (!watchedPage->Changed()) continue;
     m_changed = true;
     (void)KillTimer(kWatchTimer);
     (void)m_apply.EnableWindow(TRUE);
@@ -172,13 +172,13 @@ void CConfigDlg::watchChanges() {
   }
 }
 
-bool CConfigDlg::saveAll() {
-  for (const PageEntry& entry : m_entries) entry.page->catchUp();
-  const auto save = [](CConfigPage* page) { return !page->changed() || page->Save(); };
+bool CConfigDlg::SaveAll() {
+  for (const PageEntry& entry : m_entries) entry.page->CatchUp();
+  const auto save = [](CConfigPage* page) { return !page->Changed() || page->Save(); };
   CConfigPage* const first[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(), m_sounds.get()};
   for (CConfigPage* page : first)
     if (!save(page)) return false;
-  if (m_blackList->changed()) {
+  if (m_blackList->Changed()) {
     if (!m_blackList->Save()) return false;
     if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
       (void)homedeck->RepaintContactList(kRepaintContactList);
@@ -186,26 +186,26 @@ bool CConfigDlg::saveAll() {
   CConfigPage* const then[] = {m_status.get(), m_autoUpdate.get(), m_hotKeys.get()};
   for (CConfigPage* page : then)
     if (!save(page)) return false;
-  return !m_audio->changed() || m_audio->Save(CAudioSetDlg::kApplyBoth);
+  return !m_audio->Changed() || m_audio->Save(CAudioSetDlg::kApplyBoth);
 }
 
-void CConfigDlg::failureMessage() {
+void CConfigDlg::FailureMessage() {
   if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
     (void)homedeck->ShowMessageBox(u"提示"_s, u"网络连接超时，请重试！"_s, homedeck::kBoxOk, this);
 }
 
-void CConfigDlg::onOk() {
-  if (!saveAll()) {
-    failureMessage();
+void CConfigDlg::OnOk() {
+  if (!SaveAll()) {
+    FailureMessage();
     return;
   }
   m_changed = false;
   close();
 }
 
-void CConfigDlg::onApply() {
-  if (!saveAll()) {
-    failureMessage();
+void CConfigDlg::OnApply() {
+  if (!SaveAll()) {
+    FailureMessage();
     return;
   }
   (void)m_apply.EnableWindow(FALSE);
@@ -215,8 +215,8 @@ void CConfigDlg::onApply() {
 
 void CConfigDlg::close() {
   // A change made since the last tick of the watches still asks.
-  for (const PageEntry& entry : m_entries) entry.page->catchUp();
-  if (!m_changed) watchChanges();
+  for (const PageEntry& entry : m_entries) entry.page->CatchUp();
+  if (!m_changed) WatchChanges();
   if (m_changed) {
     const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp);
     const auto asked = port::ui::RunNested(this, [&homedeck, this] {
@@ -225,8 +225,8 @@ void CConfigDlg::close() {
                                       DOR::LoadStringW(u"AskToSaveConfig"_s), homedeck::kBoxOkCancel, this) == S_OK;
     });
     if (asked.OwnerGone()) return;
-    if (*asked && !saveAll()) {
-      failureMessage();
+    if (*asked && !SaveAll()) {
+      FailureMessage();
       return;
     }
   }

@@ -42,7 +42,7 @@ class ZV_TEST_API CConfigDlg : public CCommonDlg {
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  void OnOK() override { onOk(); }
+  void OnOK() override { OnOk(); }
   void OnCancel() override { close(); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -50,11 +50,11 @@ class ZV_TEST_API CConfigDlg : public CCommonDlg {
   bool ShowPage(int index);
   // Shows the page the list selects (the list's own click does this too).
   void SelectPage(int index);
-  int currentPage() const { return m_current; }
-  bool changed() const { return m_changed; }
-  CFolderList& pageList() { return m_list; }
-  CConfigPage* page(int index) const;
-  int pageCount() const { return int(m_entries.size()); }
+  int CurrentPage() const { return m_current; }
+  bool Changed() const { return m_changed; }
+  CFolderList& PageList() { return m_list; }
+  CConfigPage* Page(int index) const;
+  int PageCount() const { return int(m_entries.size()); }
 
  protected:
   void CloseDialog() override { close(); }
@@ -66,12 +66,12 @@ class ZV_TEST_API CConfigDlg : public CCommonDlg {
     QString icon;
   };
 
-  void onOk();
-  void onApply();
-  void onListClicked();
-  void watchChanges();
-  bool saveAll();
-  void failureMessage();
+  void OnOk();
+  void OnApply();
+  void OnListClicked();
+  void WatchChanges();
+  bool SaveAll();
+  void FailureMessage();
   void close();
 
   SettingsEnvironment m_env;

@@ -28,21 +28,21 @@ CConfigPage::CConfigPage(UINT templateId, const SettingsEnvironment& environment
   m_templateSize = {402, 364};
 }
 
-bool CConfigPage::checked(int id) {
+bool CConfigPage::Checked(int id) {
   CWnd* control = GetDlgItem(id);
   return control && control->SendMessage(BM_GETCHECK) == BST_CHECKED;
 }
 
-void CConfigPage::setChecked(int id, bool on) {
+void CConfigPage::SetChecked(int id, bool on) {
   if (CWnd* control = GetDlgItem(id)) (void)control->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CConfigPage::catchUp() {
+void CConfigPage::CatchUp() {
   if (GetSafeHwnd()) (void)SendMessage(WM_TIMER, kWatchTimer);
 }
 
-void CConfigPage::startWatch() { (void)SetTimer(kWatchTimer, kPageWatchPeriodMs); }
+void CConfigPage::StartWatch() { (void)SetTimer(kWatchTimer, kPageWatchPeriodMs); }
 
-void CConfigPage::stopWatch() { (void)KillTimer(kWatchTimer); }
+void CConfigPage::StopWatch() { (void)KillTimer(kWatchTimer); }
 
 }  // namespace sundrix::dialogs

@@ -26,23 +26,23 @@ class ZV_TEST_API CConfigPage : public CSAPrefsSubDlg {
  public:
   CConfigPage(UINT templateId, const SettingsEnvironment& environment);
 
-  bool changed() const { return m_changed; }
+  bool Changed() const { return m_changed; }
   // Runs the change watch once more, so a change made since its last tick is saved too.
-  void catchUp();
+  void CatchUp();
   // Stores what the page shows; false keeps the changed flag.
   virtual bool Save() = 0;
 
  protected:
   template <class I>
-  ComPtr<I> service() const {
+  ComPtr<I> Service() const {
     return FindService<I>(m_env.lookUp);
   }
-  DWORD selfUin() const { return m_env.selfUin ? m_env.selfUin() : 0; }
-  bool checked(int id);
-  void setChecked(int id, bool on);
+  DWORD SelfUin() const { return m_env.selfUin ? m_env.selfUin() : 0; }
+  bool Checked(int id);
+  void SetChecked(int id, bool on);
   // The page's 200 ms change watch (timer 0).
-  void startWatch();
-  void stopWatch();
+  void StartWatch();
+  void StopWatch();
   // The layer takes no timer 0.
   static constexpr UINT_PTR kWatchTimer = 1;
 

@@ -59,18 +59,18 @@ BOOL CGeneralDlg::OnInitDialog() {
   for (size_t i = 0; i < m_buttons.size(); ++i)
     (void)m_buttons[i].Create(controls[i].text, controls[i].style, controls[i].rect, this, UINT(controls[i].id));
   (void)m_loginStatus.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(220, 35, 320, 150), this, kIdLoginStatus);
-  loadSwitches();
-  startWatch();
-  createProfileControls();
-  showHeadPicture();
+  LoadSwitches();
+  StartWatch();
+  CreateProfileControls();
+  ShowHeadPicture();
   (void)UpdateProfile();
   return TRUE;
 }
 
-void CGeneralDlg::loadSwitches() {
+void CGeneralDlg::LoadSwitches() {
   // Starting with the desktop session is kept, watched and saved, but not offered.
   (void)m_buttons[0].ShowWindow(SW_HIDE);
-  if (const auto settings = service<IHomedeckSetting>()) {
+  if (const auto settings = Service<IHomedeckSetting>()) {
     const auto read = [&](auto get, int which) {
       BOOL on = FALSE;
       if (SUCCEEDED(((*settings).*get)(&on))) m_switches[size_t(which)].loaded = on != FALSE;
@@ -81,28 +81,28 @@ void CGeneralDlg::loadSwitches() {
     BOOL noExit = TRUE;
     m_switches[kNoExit].loaded = FAILED(settings->GetNoExit(&noExit)) || noExit != FALSE;
   }
-  if (const auto chat = service<ITalkpaneSetting>()) {
+  if (const auto chat = Service<ITalkpaneSetting>()) {
     BOOL on = FALSE;
     if (SUCCEEDED(chat->GetAutoShow(&on))) m_switches[kAutoShow].loaded = on != FALSE;
     on = FALSE;
     if (SUCCEEDED(chat->GetShowSidebar(&on))) m_switches[kSidebar].loaded = on != FALSE;
   }
-  for (const Switch& entry : m_switches) setChecked(entry.id, entry.loaded);
-  setChecked(kIdExit, !m_switches[kNoExit].loaded);
-  loadAutoLogin();
+  for (const Switch& entry : m_switches) SetChecked(entry.id, entry.loaded);
+  SetChecked(kIdExit, !m_switches[kNoExit].loaded);
+  LoadAutoLogin();
 }
 
-void CGeneralDlg::loadAutoLogin() {
+void CGeneralDlg::LoadAutoLogin() {
   // The status at sign-in is kept beside the automatic sign-in, but not offered.
   (void)m_loginStatus.ShowWindow(SW_HIDE);
-  if (const auto accounts = service<ILoginAccountMgr>()) {
+  if (const auto accounts = Service<ILoginAccountMgr>()) {
     ComPtr<IBaseArray> list;
     if (BaseData::CreateArray(list.put()) && SUCCEEDED(accounts->GetAccountList(list.get()))) {
       UINT count = 0;
       (void)list->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> account;
-        if (FAILED(list->GetData(i, account.put())) || BaseData::ReadDword(account.get(), u"dwUin") != selfUin())
+        if (FAILED(list->GetData(i, account.put())) || BaseData::ReadDword(account.get(), u"dwUin") != SelfUin())
           continue;
         BOOL autoLogin = FALSE;
         (void)account->GetBool(u"boolAutoLogin", &autoLogin);
@@ -116,21 +116,21 @@ void CGeneralDlg::loadAutoLogin() {
     (void)m_loginStatus.AddString(text);
   const auto item = std::find(std::begin(kStatusOfItem), std::end(kStatusOfItem), m_status);
   (void)m_loginStatus.SetCurSel(item == std::end(kStatusOfItem) ? -1 : int(item - std::begin(kStatusOfItem)));
-  setChecked(kIdAutoLogin, m_autoLogin);
+  SetChecked(kIdAutoLogin, m_autoLogin);
 }
 
-BYTE CGeneralDlg::chosenStatus() {
+BYTE CGeneralDlg::ChosenStatus() {
   const int item = m_loginStatus.GetCurSel();
   return item >= 0 && item < int(std::size(kStatusOfItem)) ? kStatusOfItem[item] : m_status;
 }
 
-bool CGeneralDlg::saveAutoLogin() {
-  const bool on = checked(kIdAutoLogin);
+bool CGeneralDlg::SaveAutoLogin() {
+  const bool on = Checked(kIdAutoLogin);
   if (on == m_autoLogin) return true;
-  const auto accounts = service<ILoginAccountMgr>();
+  const auto accounts = Service<ILoginAccountMgr>();
   ComPtr<IBaseData> entry;
   if (accounts && BaseData::CreateData(entry.put())) {
-    (void)entry->SetByte(u"cState", chosenStatus());
+    (void)entry->SetByte(u"cState", ChosenStatus());
     (void)entry->SetBool(u"boolAutoLogin", on ? TRUE : FALSE);
     (void)accounts->SetConfig(entry.get());
     (void)accounts->SaveConfig();
@@ -141,7 +141,7 @@ bool CGeneralDlg::saveAutoLogin() {
 
 LRESULT CGeneralDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kWatchTimer) {
-    watch();
+    Watch();
     return 0;
   }
   if (message == WM_PROFILE_LINK) {
@@ -151,42 +151,42 @@ LRESULT CGeneralDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CConfigPage::WindowProc(message, wParam, lParam);
 }
 
-void CGeneralDlg::watch() {
-  bool differs = checked(kIdAutoLogin) != m_autoLogin;
-  for (const Switch& entry : m_switches) differs = differs || checked(entry.id) != entry.loaded;
-  if (const BYTE status = chosenStatus(); status != m_status) {
+void CGeneralDlg::Watch() {
+  bool differs = Checked(kIdAutoLogin) != m_autoLogin;
+  for (const Switch& entry : m_switches) differs = differs || Checked(entry.id) != entry.loaded;
+  if (const BYTE status = ChosenStatus(); status != m_status) {
     m_status = status;
     differs = true;
   }
   if (!differs) return;
   m_changed = true;
-  stopWatch();
+  StopWatch();
 }
 
 bool CGeneralDlg::Save() {
-  const auto settings = service<IHomedeckSetting>();
+  const auto settings = Service<IHomedeckSetting>();
   const auto store = [&](int which, HRESULT (IHomedeckSetting::*set)(BOOL)) {
     Switch& entry = m_switches[size_t(which)];
-    const bool on = checked(entry.id);
+    const bool on = Checked(entry.id);
     if (on == entry.loaded) return true;
     if (!settings || FAILED(((*settings).*set)(on ? TRUE : FALSE))) return false;
     entry.loaded = on;
     return true;
   };
-  if (!store(kAutoStart, &IHomedeckSetting::SetAutoStart) || !saveAutoLogin() ||
+  if (!store(kAutoStart, &IHomedeckSetting::SetAutoStart) || !SaveAutoLogin() ||
       !store(kTopMost, &IHomedeckSetting::SetTopMost) || !store(kAutoHide, &IHomedeckSetting::SetAutoHide) ||
       !store(kNoExit, &IHomedeckSetting::SetNoExit))
     return false;
-  const auto chat = service<ITalkpaneSetting>();
+  const auto chat = Service<ITalkpaneSetting>();
   if (!chat) return false;
   for (const auto& [which, set] :
        {std::pair{kAutoShow, &ITalkpaneSetting::SetAutoShow}, std::pair{kSidebar, &ITalkpaneSetting::SetShowSidebar}}) {
     Switch& entry = m_switches[size_t(which)];
-    const bool on = checked(entry.id);
+    const bool on = Checked(entry.id);
     if (on != entry.loaded && SUCCEEDED(((*chat).*set)(on ? TRUE : FALSE))) entry.loaded = on;
   }
   m_changed = false;
-  startWatch();
+  StartWatch();
   return true;
 }
 
@@ -199,7 +199,7 @@ constexpr COLORREF kLinkHover = RGB(28, 116, 208);
 constexpr COLORREF kLinkBackground = RGB(240, 244, 247);
 }  // namespace
 
-void CGeneralDlg::createProfileControls() {
+void CGeneralDlg::CreateProfileControls() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   // Two columns of a label and its box; the long nickname takes a row of its own.
   const struct {
@@ -253,10 +253,10 @@ void CGeneralDlg::createProfileControls() {
 
   for (int month = 1; month <= 12; ++month) (void)m_month.AddString(u"%1"_s.arg(month, 2, 10, QChar(u'0')));
   for (int day = 1; day <= 31; ++day) (void)m_day.AddString(u"%1"_s.arg(day, 2, 10, QChar(u'0')));
-  fillAreas(m_province, 0);
+  FillAreas(m_province, 0);
 }
 
-void CGeneralDlg::fillAreas(CGraphComboBox& combo, DWORD parent) {
+void CGeneralDlg::FillAreas(CGraphComboBox& combo, DWORD parent) {
   const std::vector<DWORD> areas = m_env.subAreas ? m_env.subAreas(parent) : std::vector<DWORD>();
   if (areas.empty()) {
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"show area error");
@@ -268,38 +268,38 @@ void CGeneralDlg::fillAreas(CGraphComboBox& combo, DWORD parent) {
   }
 }
 
-void CGeneralDlg::selectArea(CGraphComboBox& combo, DWORD code) {
+void CGeneralDlg::SelectArea(CGraphComboBox& combo, DWORD code) {
   const QString name = m_env.areaName ? m_env.areaName(code) : QString();
   for (int i = 0; i < combo.GetCount(); ++i)
     if (combo.GetItemData(i) == code || (!name.isEmpty() && combo.GetLBText(i) == name)) (void)combo.SetCurSel(i);
 }
 
-void CGeneralDlg::showHeadPicture() {
-  const auto contacts = service<IContactInfoCore>();
+void CGeneralDlg::ShowHeadPicture() {
+  const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> own;
-  if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 1, own.put())) || !own) return;
+  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 1, own.put())) || !own) return;
   const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
   m_head.SetPicture(
-      StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_env.lookUp, selfUin(), headIndex)));
+      StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_env.lookUp, SelfUin(), headIndex)));
 }
 
 bool CGeneralDlg::UpdateProfile() {
   if (!GetSafeHwnd()) return false;
   // The number and the account are the sign-in's: shown even before the own contact record is.
-  m_edits[kOwnUin].SetWindowText(QString::number(selfUin()));
-  if (const auto center = service<IIMCenter>()) {
+  m_edits[kOwnUin].SetWindowText(QString::number(SelfUin()));
+  if (const auto center = Service<IIMCenter>()) {
     BSTR account = nullptr;
     if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(toQString(account));
     SysFreeString(account);
   }
-  if (const auto longNicks = service<ILongNickName>()) {
+  if (const auto longNicks = Service<ILongNickName>()) {
     ComPtr<IBaseData> entry;
-    if (SUCCEEDED(longNicks->GetLongNickInfo(selfUin(), entry.put())))
+    if (SUCCEEDED(longNicks->GetLongNickInfo(SelfUin(), entry.put())))
       m_edits[kLongNickname].SetWindowText(BaseData::ReadStr(entry.get(), u"strLongNickname"));
   }
-  const auto contacts = service<IContactInfoCore>();
+  const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> own;
-  if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 3, own.put())) || !own) return false;
+  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 3, own.put())) || !own) return false;
   m_edits[kNickname].SetWindowText(BaseData::ReadStr(own.get(), u"strName"));
   const BYTE gender = BaseData::ReadByte(own.get(), u"cGender");
   if (gender == 1 || gender == 2) {
@@ -318,10 +318,10 @@ bool CGeneralDlg::UpdateProfile() {
   const DWORD province = city / 10000 * 10000;
   if (province != 0) {
     m_city.ResetContent();
-    fillAreas(m_city, province);
+    FillAreas(m_city, province);
   }
-  selectArea(m_province, province);
-  selectArea(m_city, city / 100 * 100);
+  SelectArea(m_province, province);
+  SelectArea(m_city, city / 100 * 100);
   return true;
 }
 

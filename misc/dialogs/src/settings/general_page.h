@@ -59,15 +59,15 @@ class ZV_TEST_API CGeneralDlg : public CConfigPage {
   };
   enum { kAutoStart, kTopMost, kAutoHide, kNoExit, kAutoShow, kSidebar, kSwitchCount };
 
-  void createProfileControls();
-  void showHeadPicture();
-  void loadSwitches();
-  void loadAutoLogin();
-  bool saveAutoLogin();
-  BYTE chosenStatus();
-  void fillAreas(CGraphComboBox& combo, DWORD parent);
-  void selectArea(CGraphComboBox& combo, DWORD code);
-  void watch();
+  void CreateProfileControls();
+  void ShowHeadPicture();
+  void LoadSwitches();
+  void LoadAutoLogin();
+  bool SaveAutoLogin();
+  BYTE ChosenStatus();
+  void FillAreas(CGraphComboBox& combo, DWORD parent);
+  void SelectArea(CGraphComboBox& combo, DWORD code);
+  void Watch();
 
   std::array<Switch, kSwitchCount> m_switches;
   bool m_autoLogin = false;

@@ -19,7 +19,7 @@ class ZV_TEST_API CHotKeyField : public CWnd {
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   WORD GetHotKey() const;
   void SetHotKey(WORD word);
-  QKeySequenceEdit* editor() const { return m_editor; }
+  QKeySequenceEdit* Editor() const { return m_editor; }
 
  private:
   QKeySequenceEdit* m_editor = nullptr;  // owned by the window's widget

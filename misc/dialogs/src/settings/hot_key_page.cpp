@@ -27,11 +27,11 @@ BOOL CHotKeyConfigDlg::OnInitDialog() {
   (void)m_defaults.Create(u"恢复默认"_s, child, CRect(230, 160, 300, 184), this, kIdDefaultKeys);
 
   BOOL byEnter = FALSE;
-  if (const auto chat = service<ITalkpaneSetting>()) (void)chat->GetSendMsgByEnter(&byEnter);
+  if (const auto chat = Service<ITalkpaneSetting>()) (void)chat->GetSendMsgByEnter(&byEnter);
   m_sendKeyRadio = byEnter ? kIdSendByEnter : kIdSendByOtherKey;
-  setChecked(m_sendKeyRadio, true);
+  SetChecked(m_sendKeyRadio, true);
 
-  if (const auto hotKeys = service<IHotKeyMgr>()) {
+  if (const auto hotKeys = Service<IHotKeyMgr>()) {
     for (size_t i = 0; i < m_fields.size(); ++i) {
       BOOL usesDefault = FALSE;
       DWORD modifiers = 0;
@@ -42,7 +42,7 @@ BOOL CHotKeyConfigDlg::OnInitDialog() {
     }
   }
   m_defaults.SetDefaultBitmaps();
-  startWatch();
+  StartWatch();
   return TRUE;
 }
 
@@ -57,16 +57,16 @@ BOOL CHotKeyConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CHotKeyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kWatchTimer) {
-    watch();
+    Watch();
     return 0;
   }
   return CConfigPage::WindowProc(message, wParam, lParam);
 }
 
-void CHotKeyConfigDlg::watch() {
-  if (!checked(m_sendKeyRadio)) {
+void CHotKeyConfigDlg::Watch() {
+  if (!Checked(m_sendKeyRadio)) {
     m_changed = true;
-    stopWatch();
+    StopWatch();
     return;
   }
   if (m_changed) return;
@@ -75,14 +75,14 @@ void CHotKeyConfigDlg::watch() {
 }
 
 bool CHotKeyConfigDlg::Save() {
-  if (!checked(m_sendKeyRadio)) {
-    const auto chat = service<ITalkpaneSetting>();
+  if (!Checked(m_sendKeyRadio)) {
+    const auto chat = Service<ITalkpaneSetting>();
     if (!chat) return false;
-    const bool byEnter = checked(kIdSendByEnter);
+    const bool byEnter = Checked(kIdSendByEnter);
     (void)chat->SetSendMsgByEnter(byEnter ? TRUE : FALSE);
     m_sendKeyRadio = byEnter ? kIdSendByEnter : kIdSendByOtherKey;
   }
-  if (const auto hotKeys = service<IHotKeyMgr>()) {
+  if (const auto hotKeys = Service<IHotKeyMgr>()) {
     for (size_t i = 0; i < m_fields.size(); ++i) {
       const WORD word = m_fields[i].GetHotKey();
       (void)hotKeys->SetHotKey(BStr(kHotKeyNames[i]).get(), FALSE, DWORD(word >> 8), DWORD(word & 0xFF));
@@ -90,7 +90,7 @@ bool CHotKeyConfigDlg::Save() {
     }
   }
   m_changed = false;
-  startWatch();
+  StartWatch();
   return true;
 }
 

@@ -28,10 +28,10 @@ class ZV_TEST_API CHotKeyConfigDlg : public CConfigPage {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool Save() override;
 
-  CHotKeyField& field(int which) { return m_fields[size_t(which)]; }
+  CHotKeyField& Field(int which) { return m_fields[size_t(which)]; }
 
  private:
-  void watch();
+  void Watch();
 
   int m_sendKeyRadio = kIdSendByEnter;
   std::array<WORD, 2> m_loaded{};

@@ -30,9 +30,9 @@ BOOL CSendFileDlg::OnInitDialog() {
   (void)m_degreeText.Create(child | CBS_DROPDOWNLIST, CRect(20, 170, 250, 300), this, kIdSafeDegreeText);
 
   QString folder;
-  if (const auto chat = service<ITalkpaneSetting>()) {
+  if (const auto chat = Service<ITalkpaneSetting>()) {
     BSTR stored = nullptr;
-    if (SUCCEEDED(chat->GetSendFileCfg(selfUin(), &m_save, &m_degree, &stored))) folder = toQString(stored);
+    if (SUCCEEDED(chat->GetSendFileCfg(SelfUin(), &m_save, &m_degree, &stored))) folder = toQString(stored);
     SysFreeString(stored);
   }
   m_saveBox.SetCheck(m_save ? BST_CHECKED : BST_UNCHECKED);
@@ -46,7 +46,7 @@ BOOL CSendFileDlg::OnInitDialog() {
   }
   m_changed = false;
   m_choose.SetDefaultBitmaps();
-  startWatch();
+  StartWatch();
   (void)m_degreeText.EnableWindow(FALSE);
   return TRUE;
 }
@@ -55,7 +55,7 @@ BOOL CSendFileDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return CConfigPage::OnCommand(wParam, lParam);
   const int id = LOWORD(wParam);
   if (id == kIdChooseFolder) {
-    chooseFolder();
+    ChooseFolder();
     return TRUE;
   }
   for (size_t i = 0; i < std::size(kDegreeIds); ++i) {
@@ -69,35 +69,35 @@ BOOL CSendFileDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kWatchTimer) {
-    if (checked(kIdSaveReceived) != (m_save != FALSE)) {
+    if (Checked(kIdSaveReceived) != (m_save != FALSE)) {
       m_changed = true;
-      stopWatch();
+      StopWatch();
     }
     return 0;
   }
   return CConfigPage::WindowProc(message, wParam, lParam);
 }
 
-void CSendFileDlg::chooseFolder() {
+void CSendFileDlg::ChooseFolder() {
   const auto chosen = port::ui::ChooseFolder(GetSafeHwnd(), u"请选择目录"_s);
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   m_folder.SetWindowText(*chosen);
   m_changed = true;
-  stopWatch();
+  StopWatch();
 }
 
 bool CSendFileDlg::Save() {
   const QString folder = m_folder.GetWindowText();
   int degree = -1;
   for (size_t i = 0; i < std::size(kDegreeIds) && degree < 0; ++i)
-    if (checked(kDegreeIds[i])) degree = int(i);
+    if (Checked(kDegreeIds[i])) degree = int(i);
   if (degree < 0) return false;
-  m_save = checked(kIdSaveReceived) ? TRUE : FALSE;
+  m_save = Checked(kIdSaveReceived) ? TRUE : FALSE;
   m_degree = DWORD(degree);
-  if (const auto chat = service<ITalkpaneSetting>())
-    (void)chat->SetSendFileCfg(selfUin(), m_save, m_degree, BStr(folder).get());
+  if (const auto chat = Service<ITalkpaneSetting>())
+    (void)chat->SetSendFileCfg(SelfUin(), m_save, m_degree, BStr(folder).get());
   m_changed = false;
-  startWatch();
+  StartWatch();
   return true;
 }
 

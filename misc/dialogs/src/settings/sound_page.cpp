@@ -44,9 +44,9 @@ BOOL CSoundConfigDlg::OnInitDialog() {
 
   // The stored choices are shown as they are, so that saving keeps a sound the user turned off.
   bool closeAll = false;
-  if (const auto settings = service<IHomedeckSetting>()) {
+  if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> sound;
-    if (BaseData::CreateData(sound.put()) && SUCCEEDED(settings->GetSoundConfig(selfUin(), sound.get()))) {
+    if (BaseData::CreateData(sound.put()) && SUCCEEDED(settings->GetSoundConfig(SelfUin(), sound.get()))) {
       closeAll = ReadSwitch(sound.get(), u"bCloseAll", FALSE);
       for (Kind& kind : m_kinds) {
         kind.on = ReadSwitch(sound.get(), kind.statusKey, TRUE);
@@ -56,14 +56,14 @@ BOOL CSoundConfigDlg::OnInitDialog() {
   }
   m_closeAll.SetCheck(closeAll ? BST_CHECKED : BST_UNCHECKED);
   for (int row = 0; row < int(m_kinds.size()); ++row) {
-    showRow(row);
+    ShowRow(row);
     (void)m_list.SetItemText(row, kSoundChooseColumn, u"设置"_s);
   }
   m_changed = false;
   return TRUE;
 }
 
-void CSoundConfigDlg::showRow(int row) {
+void CSoundConfigDlg::ShowRow(int row) {
   const Kind& kind = m_kinds[size_t(row)];
   (void)m_list.SetItemText(row, kSoundStateColumn, kind.on ? kOn : kOff);
   (void)m_list.SetItemText(row, kSoundFileColumn, kind.file);
@@ -93,28 +93,28 @@ void CSoundConfigDlg::OnCellClicked(int row, int column) {
   if (row < 0 || row >= int(m_kinds.size())) return;
   if (column == kSoundStateColumn) {
     m_kinds[size_t(row)].on = !m_kinds[size_t(row)].on;
-    showRow(row);
+    ShowRow(row);
     m_changed = true;
   } else if (column == kSoundChooseColumn) {
-    chooseFile(row);
+    ChooseFile(row);
   }
 }
 
-void CSoundConfigDlg::chooseFile(int row) {
+void CSoundConfigDlg::ChooseFile(int row) {
   const auto chosen = port::ui::OpenFiles(GetSafeHwnd(), u"声音文件(*.wav,*.mp3)|*.wav;*.mp3||"_s, false);
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   if (!QFileInfo(chosen->front()).isFile()) {
-    if (const auto homedeck = service<IHomedeckMgr>())
+    if (const auto homedeck = Service<IHomedeckMgr>())
       (void)homedeck->ShowMessageBox(u"提示"_s, u"找不到文件，请检查所给的文件名是否正确"_s, homedeck::kBoxOk, this);
     return;
   }
   m_kinds[size_t(row)].file = chosen->front();
-  showRow(row);
+  ShowRow(row);
   m_changed = true;
 }
 
 bool CSoundConfigDlg::Save() {
-  if (const auto settings = service<IHomedeckSetting>()) {
+  if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> sound;
     if (BaseData::CreateData(sound.put())) {
       (void)sound->SetBool(u"bCloseAll", m_closeAll.GetCheck() == BST_CHECKED);
@@ -122,7 +122,7 @@ bool CSoundConfigDlg::Save() {
         (void)sound->SetBool(kind.statusKey, kind.on);
         (void)sound->SetStr(kind.fileKey, BaseData::Wide(kind.file));
       }
-      (void)settings->SetSoundConfig(selfUin(), sound.get());
+      (void)settings->SetSoundConfig(SelfUin(), sound.get());
     }
   }
   m_changed = false;

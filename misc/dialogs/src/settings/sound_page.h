@@ -30,7 +30,7 @@ class ZV_TEST_API CSoundConfigDlg : public CConfigPage {
 
   // A click on a cell of the list (row 0 to 2).
   void OnCellClicked(int row, int column);
-  CListCtrl& list() { return m_list; }
+  CListCtrl& List() { return m_list; }
 
  private:
   struct Kind {
@@ -40,8 +40,8 @@ class ZV_TEST_API CSoundConfigDlg : public CConfigPage {
     QString file;
   };
 
-  void showRow(int row);
-  void chooseFile(int row);
+  void ShowRow(int row);
+  void ChooseFile(int row);
 
   std::array<Kind, 3> m_kinds;
   CListCtrl m_list;

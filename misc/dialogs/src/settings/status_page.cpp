@@ -33,11 +33,11 @@ BOOL CStatusAndReplyDlg::OnInitDialog() {
                          kIdBusyOnFullScreen);
 
   m_target = kAway;
-  if (const auto settings = service<IHomedeckSetting>())
-    (void)settings->GetStatusConfig(selfUin(), &m_on, &m_minutes, &m_target, &m_busyOnFullScreen);
+  if (const auto settings = Service<IHomedeckSetting>())
+    (void)settings->GetStatusConfig(SelfUin(), &m_on, &m_minutes, &m_target, &m_busyOnFullScreen);
   m_onBox.SetCheck(m_on ? BST_CHECKED : BST_UNCHECKED);
   if (m_on) {
-    fillTargets();
+    FillTargets();
     m_minutesEdit.SetWindowText(QString::number(m_minutes));
   } else {
     (void)m_minutesEdit.EnableWindow(FALSE);
@@ -50,7 +50,7 @@ BOOL CStatusAndReplyDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CStatusAndReplyDlg::fillTargets() {
+void CStatusAndReplyDlg::FillTargets() {
   (void)m_targets.AddString(u"离开"_s);
   (void)m_targets.AddString(u"忙碌"_s);
   (void)m_targets.SetCurSel(m_target == kAway ? 0 : 1);
@@ -99,9 +99,9 @@ bool CStatusAndReplyDlg::Save() {
     return false;
   }
   m_minutes = typed;
-  if (const auto settings = service<IHomedeckSetting>())
-    (void)settings->SetStatusConfig(selfUin(), m_on, m_minutes, m_target, m_busyOnFullScreen);
-  const auto status = service<IContactStatusMgr>();
+  if (const auto settings = Service<IHomedeckSetting>())
+    (void)settings->SetStatusConfig(SelfUin(), m_on, m_minutes, m_target, m_busyOnFullScreen);
+  const auto status = Service<IContactStatusMgr>();
   ComPtr<IBaseData> config;
   if (!status || !BaseData::CreateData(config.put())) return false;
   (void)config->SetBool(u"bEnableAutoChange", TRUE);

@@ -28,10 +28,10 @@ class ZV_TEST_API CStatusAndReplyDlg : public CConfigPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool Save() override;
 
-  const CXInfoTip& tip() const { return *m_tip; }
+  const CXInfoTip& Tip() const { return *m_tip; }
 
  private:
-  void fillTargets();
+  void FillTargets();
 
   BOOL m_on = TRUE;
   DWORD m_minutes = 5;

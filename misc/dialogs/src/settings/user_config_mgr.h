@@ -24,7 +24,7 @@ class ZV_TEST_API CUserConfigMgr : public SundrixObject<CUserConfigMgr, IUserCon
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(SettingsEnvironment environment) { m_env = std::move(environment); }
-  CConfigDlg* configWindow() { return m_window.get(); }
+  CConfigDlg* ConfigWindow() { return m_window.get(); }
 
   HRESULT ShowConfigDlg(LONG page) override;
   HRESULT OnConfigDlgClosed() override;

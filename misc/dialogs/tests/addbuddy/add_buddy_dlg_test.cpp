@@ -253,11 +253,11 @@ TEST_F(AddBuddyTest, TheManagerKeepsOneAddDialog) {
   EXPECT_EQ(manager->AddContact(Contact(kPerson, u"张三"_s).get()), S_OK);
   EXPECT_EQ(manager->AddContact(Contact(5151, u"李四"_s).get()), S_OK);
   EXPECT_EQ(world.rights->authQueries.size(), 1u);
-  EXPECT_EQ(manager->addDialog().uin(), kPerson);
-  Click(manager->addDialog(), kIdAddBuddyCancel);
-  EXPECT_EQ(manager->addDialog().GetSafeHwnd(), nullptr);
+  EXPECT_EQ(manager->AddDialog().Uin(), kPerson);
+  Click(manager->AddDialog(), kIdAddBuddyCancel);
+  EXPECT_EQ(manager->AddDialog().GetSafeHwnd(), nullptr);
   EXPECT_EQ(manager->AddContact(Contact(5151, u"李四"_s).get()), S_OK);
-  EXPECT_EQ(manager->addDialog().uin(), 5151u);
+  EXPECT_EQ(manager->AddDialog().Uin(), 5151u);
 }
 
 }  // namespace

@@ -75,10 +75,10 @@ TEST(ContactLinesTest, AMessageStartingWithAPersonLinksThatPerson) {
 TEST(MsgDlgTest, ThePersonPartBecomesALinkAndNamesStayText) {
   CMsgDlg* dialog = CMsgDlg::Open(u"<b>张三</b>(12345) 已经是您的好友了。"_s, ServiceSource());
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->view().browser()->toPlainText(), u" <b>张三</b>(12345) 已经是您的好友了。"_s);
-  ASSERT_EQ(dialog->view().links().size(), 1u);
-  EXPECT_EQ(dialog->view().links()[0].kind, sundrix::notices::kContactLink);
-  EXPECT_EQ(BaseData::ReadStr(dialog->view().links()[0].data.get(), u"key"), u"12345"_s);
+  EXPECT_EQ(dialog->View().Browser()->toPlainText(), u" <b>张三</b>(12345) 已经是您的好友了。"_s);
+  ASSERT_EQ(dialog->View().Links().size(), 1u);
+  EXPECT_EQ(dialog->View().Links()[0].kind, sundrix::notices::kContactLink);
+  EXPECT_EQ(BaseData::ReadStr(dialog->View().Links()[0].data.get(), u"key"), u"12345"_s);
   (void)dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kIdMsgClose, BN_CLICKED), 0);
   // The window is gone; the object deletes itself from the event loop.
   QCoreApplication::sendPostedEvents();

@@ -101,7 +101,7 @@ TEST_F(FolderDialogTest, TheManagerKeepsOneFolderDialog) {
   const BStr first(u"first"), second(u"second");
   EXPECT_EQ(manager->ShowAddDlg(first.get(), kContact), S_OK);
   EXPECT_EQ(manager->ShowAddDlg(second.get(), 5151), S_OK);
-  EXPECT_EQ(manager->folderDialog().GetDlgItem(kIdAddToGroupPrompt)->GetWindowText(), u"first"_s);
+  EXPECT_EQ(manager->FolderDialog().GetDlgItem(kIdAddToGroupPrompt)->GetWindowText(), u"first"_s);
 }
 
 TEST_F(FolderDialogTest, ANewFolderIsCreatedOnlyWhenTheServiceAgrees) {

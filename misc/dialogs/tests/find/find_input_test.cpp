@@ -130,29 +130,29 @@ std::vector<FoundEntry> Entries(DWORD first, int count) {
 TEST(ResultPagesTest, TwentyFiveResultsMakeThreePages) {
   ResultPages pages;
   pages.reset(Entries(100, 25));
-  EXPECT_EQ(pages.pageCount(), 3);
-  EXPECT_EQ(pages.turnTo(0), Entries(100, 10));
-  EXPECT_FALSE(pages.hasPrevious());
-  EXPECT_TRUE(pages.hasNext());
-  EXPECT_EQ(pages.turnTo(2), Entries(120, 5));
-  EXPECT_TRUE(pages.hasPrevious());
-  EXPECT_FALSE(pages.hasNext());
+  EXPECT_EQ(pages.PageCount(), 3);
+  EXPECT_EQ(pages.TurnTo(0), Entries(100, 10));
+  EXPECT_FALSE(pages.HasPrevious());
+  EXPECT_TRUE(pages.HasNext());
+  EXPECT_EQ(pages.TurnTo(2), Entries(120, 5));
+  EXPECT_TRUE(pages.HasPrevious());
+  EXPECT_FALSE(pages.HasNext());
   // No results still make one page.
   pages.reset({});
-  EXPECT_EQ(pages.pageCount(), 1);
-  EXPECT_TRUE(pages.turnTo(0).empty());
+  EXPECT_EQ(pages.PageCount(), 1);
+  EXPECT_TRUE(pages.TurnTo(0).empty());
 }
 
 TEST(ResultPagesTest, EntriesWithoutDetailsLeaveThePageAndForGroupsTheResult) {
   ResultPages pages;
   pages.reset(Entries(1, 11));
-  (void)pages.turnTo(0);
-  pages.dropWithout([](DWORD id) { return id != 3; }, false);
-  EXPECT_EQ(pages.pageEntries().size(), 9u);
-  EXPECT_EQ(pages.total(), 11);
-  pages.dropWithout([](DWORD id) { return id != 4; }, true);
-  EXPECT_EQ(pages.total(), 10);
-  EXPECT_EQ(pages.pageCount(), 1);
+  (void)pages.TurnTo(0);
+  pages.DropWithout([](DWORD id) { return id != 3; }, false);
+  EXPECT_EQ(pages.PageEntries().size(), 9u);
+  EXPECT_EQ(pages.Total(), 11);
+  pages.DropWithout([](DWORD id) { return id != 4; }, true);
+  EXPECT_EQ(pages.Total(), 10);
+  EXPECT_EQ(pages.PageCount(), 1);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ class FindWindowTest : public ::testing::Test {
         {{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}, {u"Condition_Ignore"_s, u"不限"_s}});
   }
   void TearDown() override {
-    if (manager->findWindow()) manager->findWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdFindClose, BN_CLICKED));
+    if (manager->FindWindow()) manager->FindWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdFindClose, BN_CLICKED));
   }
 
   FindEnvironment environment() {
@@ -188,7 +188,7 @@ class FindWindowTest : public ::testing::Test {
   CFindDlg& Open(LONG tab) {
     manager->SetEnvironment(environment());
     EXPECT_EQ(manager->ShowFindDlg(tab), S_OK);
-    return *manager->findWindow();
+    return *manager->FindWindow();
   }
 
   ComPtr<FakeFinder> finder = FakeFinder::create();
@@ -207,13 +207,13 @@ class FindWindowTest : public ::testing::Test {
 
 TEST_F(FindWindowTest, OpeningOnTheGroupTabChoosesTheKeywordAndASecondOpenOnlyRaises) {
   CFindDlg& window = Open(1);
-  EXPECT_TRUE(window.groupTabShown());
-  EXPECT_EQ(window.tabs().GetSelectedItemID(), kTabGroups);
+  EXPECT_TRUE(window.GroupTabShown());
+  EXPECT_EQ(window.Tabs().GetSelectedItemID(), kTabGroups);
   EXPECT_EQ(window.GetDlgItem(kIdByKeyword)->SendMessage(BM_GETCHECK), BST_CHECKED);
   EXPECT_EQ(window.GetDlgItem(kIdGroupLabel)->GetWindowText(), u"查找关键字:"_s);
   EXPECT_EQ(manager->ShowFindDlg(0), S_OK);
-  EXPECT_EQ(manager->findWindow(), &window);
-  EXPECT_TRUE(window.groupTabShown());
+  EXPECT_EQ(manager->FindWindow(), &window);
+  EXPECT_TRUE(window.GroupTabShown());
 }
 
 // Each tab's row of choices shows every choice whole: as wide as its text, none over another,
@@ -224,7 +224,7 @@ TEST_F(FindWindowTest, EveryChoiceOfATabsRowShowsWhole) {
   window.GetClientRect(&client);
   for (const LONG selected : {kTabGroups, kTabContacts}) {
     SCOPED_TRACE(selected);
-    (void)window.tabs().SelectItemByID(selected);
+    (void)window.Tabs().SelectItemByID(selected);
     std::vector<CRect> shown;
     for (const int id : {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock}) {
       auto* choice = static_cast<CButton*>(window.GetDlgItem(id));
@@ -249,8 +249,8 @@ TEST_F(FindWindowTest, EveryTabShowsItsMarkWhetherSelectedOrNot) {
   CFindDlg& window = Open(1);
   for (const LONG selected : {kTabGroups, kTabContacts}) {
     SCOPED_TRACE(selected);
-    (void)window.tabs().SelectItemByID(selected);
-    const QImage picture = window.tabs().widget()->grab().toImage();
+    (void)window.Tabs().SelectItemByID(selected);
+    const QImage picture = window.Tabs().widget()->grab().toImage();
     for (int tab = 0; tab < 2; ++tab) {
       int dark = 0;  // the marks are dark blue on the light tab pictures
       for (int y = 1; y < std::min(picture.height(), 26); ++y)
@@ -312,17 +312,17 @@ TEST_F(FindWindowTest, GroupSearchesGoOutAndNotSignedInSendsNothing) {
 
 TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
   CFindDlg& window = Open(0);
-  Type(window.exactPage().accountEdit(), u"12a"_s);
+  Type(window.ExactPage().AccountEdit(), u"12a"_s);
   Click(window, kIdFind);
   EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"您输入的号码不正确，请重新输入!"_s, homedeck::kBoxOk}}));
-  window.exactPage().accountEdit().SetWindowText(QString());
-  Type(window.exactPage().accountEdit(), u" Me@Mail.COM "_s);
+  window.ExactPage().AccountEdit().SetWindowText(QString());
+  Type(window.ExactPage().AccountEdit(), u" Me@Mail.COM "_s);
   Click(window, kIdFind);
   EXPECT_EQ(finder->accounts, std::vector<QString>{u"me@mail.com"_s});
 
   Click(window, kIdByName);
-  EXPECT_EQ(window.currentPage(), 1);
-  CWnd* name = window.namePage().GetDlgItem(kIdName);
+  EXPECT_EQ(window.CurrentPage(), 1);
+  CWnd* name = window.NamePage().GetDlgItem(kIdName);
   Type(*name, u"一二三四五六七"_s);
   EXPECT_EQ(name->GetWindowText(), u"一二三四五六"_s);
   // Enter finds as the button does.
@@ -331,7 +331,7 @@ TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
   EXPECT_EQ(BaseData::ReadStr(finder->conditions[0].get(), u"name"), u"一二三四五六"_s);
 
   Click(window, kIdNoConditions);
-  EXPECT_EQ(window.currentPage(), -1);
+  EXPECT_EQ(window.CurrentPage(), -1);
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 2u);
   EXPECT_EQ(BaseData::ReadByte(finder->conditions[1].get(), u"cSearchType"), 3);
@@ -358,8 +358,8 @@ QString Chosen(CFindPage& page, int list) {
 TEST_F(FindWindowTest, TheCityPageStartsOnTheOwnCityAndSendsTheChosenArea) {
   CFindDlg& window = Open(0);
   Click(window, kIdByCity);
-  ASSERT_EQ(window.currentPage(), 2);
-  CFindByCityPage& page = window.cityPage();
+  ASSERT_EQ(window.CurrentPage(), 2);
+  CFindByCityPage& page = window.CityPage();
   EXPECT_TRUE(page.IsWindowVisible());
   EXPECT_EQ(Entries(page, kIdProvince), (QStringList{u" 不限"_s, u"110000"_s, u"440000"_s}));
   EXPECT_EQ(Chosen(page, kIdProvince), u"440000"_s);
@@ -384,10 +384,10 @@ TEST_F(FindWindowTest, TheCityPageStartsOnTheOwnCityAndSendsTheChosenArea) {
   EXPECT_EQ(resultRuns, 2);
 
   // The contact tab comes back on the city page.
-  window.tabs().SelectItemByID(kTabGroups);
+  window.Tabs().SelectItemByID(kTabGroups);
   EXPECT_FALSE(page.IsWindowVisible());
-  window.tabs().SelectItemByID(kTabContacts);
-  EXPECT_EQ(window.currentPage(), 2);
+  window.Tabs().SelectItemByID(kTabContacts);
+  EXPECT_EQ(window.CurrentPage(), 2);
   EXPECT_EQ(window.GetDlgItem(kIdByCity)->SendMessage(BM_GETCHECK), BST_CHECKED);
 }
 
@@ -395,7 +395,7 @@ TEST_F(FindWindowTest, WithoutTheRegionTableTheCityPageSearchesAnywhere) {
   regionTable = false;
   CFindDlg& window = Open(0);
   Click(window, kIdByCity);
-  EXPECT_TRUE(Entries(window.cityPage(), kIdProvince).isEmpty());
+  EXPECT_TRUE(Entries(window.CityPage(), kIdProvince).isEmpty());
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 1u);
   DWORD city = 0;
@@ -410,7 +410,7 @@ TEST(GroupGrid, CellsRunInRowsOfSeven) {
 
 TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
   CFindDlg& window = Open(1);
-  CRecommendGroupDlg& grid = window.groupGrid();
+  CRecommendGroupDlg& grid = window.GroupGrid();
   ASSERT_TRUE(grid.GetSafeHwnd());
   EXPECT_TRUE(grid.IsWindowVisible());
   EXPECT_EQ(groups->popularRequests, std::vector<BYTE>{kMostActiveGroups});
@@ -423,30 +423,30 @@ TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
   (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());
   ASSERT_EQ(groups->requests.size(), 1u);
   EXPECT_EQ(groups->requests[0].ids.size(), 14u);
-  EXPECT_EQ(grid.groups().size(), 1u);
+  EXPECT_EQ(grid.Groups().size(), 1u);
   auto later = Data();
   ComPtr<IBaseArray> records;
   ASSERT_TRUE(BaseData::CreateArray(records.put()));
   for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(SearchResultGroup(id, 0).get());
   (void)later->SetArray(u"arResults", records.get());
   (void)groups->callback->OnResult(CallbackResult::Success, 0, later.get());
-  EXPECT_TRUE(grid.groups().contains(108));
-  EXPECT_FALSE(grid.groups().contains(115)) << "a group beyond the grid is not kept";
+  EXPECT_TRUE(grid.Groups().contains(108));
+  EXPECT_FALSE(grid.Groups().contains(115)) << "a group beyond the grid is not kept";
 
   // The mouse lights the 8th group (second row, first column) and a click selects it.
   const CPoint eighth = GridPictureRect(7).CenterPoint();
   (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(eighth.x, eighth.y));
-  EXPECT_EQ(grid.hotIndex(), 7);
+  EXPECT_EQ(grid.HotIndex(), 7);
   (void)grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(eighth.x, eighth.y));
-  EXPECT_EQ(grid.selectedIndex(), 7);
+  EXPECT_EQ(grid.SelectedIndex(), 7);
   (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-  EXPECT_EQ(grid.hotIndex(), -1);
-  EXPECT_EQ(grid.selectedIndex(), 7);
+  EXPECT_EQ(grid.HotIndex(), -1);
+  EXPECT_EQ(grid.SelectedIndex(), 7);
 
   // The contact tab hides the grid and comes back on its own page.
-  window.tabs().SelectItemByID(kTabContacts);
+  window.Tabs().SelectItemByID(kTabContacts);
   EXPECT_FALSE(grid.IsWindowVisible());
-  EXPECT_EQ(window.currentPage(), 0);
+  EXPECT_EQ(window.CurrentPage(), 0);
 }
 
 TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
@@ -461,27 +461,27 @@ TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
     (void)finder->conditionSink->OnResult(CallbackResult::Success, Results(found).get());
     ASSERT_EQ(finder->detailRequests.size(), 1u);
     EXPECT_EQ(finder->detailRequests[0].size(), 10u);
-    EXPECT_EQ(results.pages().pageCount(), 3);
+    EXPECT_EQ(results.Pages().PageCount(), 3);
     (void)finder->detailsSink->OnResult(CallbackResult::Success, details(finder->detailRequests[0]).get());
-    EXPECT_EQ(results.list().rowCount(), 10);
-    EXPECT_EQ(results.list().contacts()[0].name, u"<b>名</b>"_s);
-    EXPECT_FALSE(results.previousEnabled());
-    EXPECT_TRUE(results.nextEnabled());
+    EXPECT_EQ(results.List().RowCount(), 10);
+    EXPECT_EQ(results.List().Contacts()[0].name, u"<b>名</b>"_s);
+    EXPECT_FALSE(results.PreviousEnabled());
+    EXPECT_TRUE(results.NextEnabled());
     for (int page = 1; page < 3; ++page) {
       (void)results.SendMessage(WM_FIND_NEXT_PAGE);
       (void)finder->detailsSink->OnResult(CallbackResult::Success, details(finder->detailRequests.back()).get());
     }
     EXPECT_EQ(finder->detailRequests.back(), (std::vector<DWORD>{21, 22, 23, 24, 25}));
-    EXPECT_EQ(results.list().rowCount(), 5);
-    EXPECT_FALSE(results.nextEnabled());
-    EXPECT_TRUE(results.previousEnabled());
+    EXPECT_EQ(results.List().RowCount(), 5);
+    EXPECT_FALSE(results.NextEnabled());
+    EXPECT_TRUE(results.PreviousEnabled());
     EXPECT_EQ(results.GetDlgItem(kIdPageNumber)->GetWindowText(), u"当前第3页"_s);
     // Details the server did not give leave the page.
     (void)results.SendMessage(WM_FIND_PREVIOUS_PAGE);
     (void)finder->detailsSink->OnResult(CallbackResult::Success, details({11, 12}).get());
-    EXPECT_EQ(results.list().rowCount(), 2);
+    EXPECT_EQ(results.List().RowCount(), 2);
     (void)finder->detailsSink->OnResult(CallbackResult::TimeOut, nullptr);
-    EXPECT_EQ(results.list().messageText(), u"从服务器获取好友信息失败！"_s);
+    EXPECT_EQ(results.List().MessageText(), u"从服务器获取好友信息失败！"_s);
   };
   CFindDlg& window = Open(0);
   Click(window, kIdNoConditions);
@@ -492,15 +492,15 @@ TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
 TEST_F(FindWindowTest, NoResultAndLateRepliesShowNothingWrong) {
   whileResultsRun = [&](CResultDlg& results) {
     (void)finder->accountSink->OnResult(CallbackResult::Failed, 1, nullptr);
-    EXPECT_FALSE(results.list().dataMode());
-    EXPECT_EQ(results.list().messageText(), u"没有相关查找结果!"_s);
+    EXPECT_FALSE(results.List().DataMode());
+    EXPECT_EQ(results.List().MessageText(), u"没有相关查找结果!"_s);
   };
   CFindDlg& window = Open(0);
-  Type(window.exactPage().accountEdit(), u"10001"_s);
+  Type(window.ExactPage().AccountEdit(), u"10001"_s);
   Click(window, kIdFind);
   ASSERT_EQ(resultRuns, 1);
   Click(window, kIdFindClose);
-  EXPECT_EQ(manager->findWindow(), nullptr);
+  EXPECT_EQ(manager->FindWindow(), nullptr);
   // The closed window's sinks reach nobody.
   EXPECT_EQ(finder->accountSink->OnResult(CallbackResult::Success, 1, Person(10001, u"x"_s).get()), S_OK);
 }
@@ -514,13 +514,13 @@ TEST_F(FindWindowTest, ARowAddsThePersonOrAsksToJoinTheGroup) {
     ASSERT_TRUE(groups->callback);
     auto reply = Results({SearchResultGroup(500, 0), SearchResultGroup(600, 3)});
     (void)groups->callback->OnResult(CallbackResult::Success, 0, reply.get());
-    ASSERT_EQ(results.list().rowCount(), 2);
-    EXPECT_EQ(results.pages().total(), 2);
-    results.list().ActOn(1);
+    ASSERT_EQ(results.List().RowCount(), 2);
+    EXPECT_EQ(results.Pages().Total(), 2);
+    results.List().ActOn(1);
     EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"该群不允许任何人加入!"_s, homedeck::kBoxOk}}));
-    results.list().ActOn(0);
-    EXPECT_EQ(results.list().joinDialog().m_groupId, 500u);
-    EXPECT_NE(results.list().joinDialog().GetSafeHwnd(), nullptr);
+    results.List().ActOn(0);
+    EXPECT_EQ(results.List().JoinDialog().m_groupId, 500u);
+    EXPECT_NE(results.List().JoinDialog().GetSafeHwnd(), nullptr);
   };
   CFindDlg& window = Open(1);
   Type(*window.GetDlgItem(kIdGroupText), u"股票"_s);
@@ -594,9 +594,9 @@ TEST(FindResultListTest, ANewLongNicknameOfAPersonShownIsReadAgain) {
     DWORD uin;
   } events[] = {
       {ContactIMInfoEvent::Info, 11}, {ContactIMInfoEvent::LongNickName, 10}, {ContactIMInfoEvent::LongNickName, 99}};
-  for (const auto& e : events) (void)list.infoSink()->OnContactIMInfoEvt(e.event, e.uin);
-  EXPECT_EQ(list.contacts()[0].longNick, u"<i>新</i>"_s);
-  EXPECT_EQ(list.contacts()[1].longNick, QString());
+  for (const auto& e : events) (void)list.InfoSink()->OnContactIMInfoEvt(e.event, e.uin);
+  EXPECT_EQ(list.Contacts()[0].longNick, u"<i>新</i>"_s);
+  EXPECT_EQ(list.Contacts()[1].longNick, QString());
 }
 
 ComPtr<IBaseData> Typed(const QString& text) {
@@ -618,20 +618,20 @@ TEST_F(FindWindowTest, TheStockPageFindsTheHoldersOfTheChosenStockOnce) {
   CFindDlg& window = Open(0);
   ASSERT_TRUE(window.GetDlgItem(kIdByStock)->IsWindowVisible());
   Click(window, kIdByStock);
-  EXPECT_EQ(window.currentPage(), 3);
-  CFindRecent& page = window.stockPage();
+  EXPECT_EQ(window.CurrentPage(), 3);
+  CFindRecent& page = window.StockPage();
   ASSERT_TRUE(page.GetSafeHwnd() && page.IsWindowVisible());
   // The page starts on a popular stock, which a find sends at once.
   QString boxText;
-  page.searchBox().GetEditText(boxText);
+  page.SearchBox().GetEditText(boxText);
   EXPECT_EQ(boxText, u"浦发银行"_s);
-  EXPECT_EQ(page.codeText(), u"600000"_s);
+  EXPECT_EQ(page.CodeText(), u"600000"_s);
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 1u);
   EXPECT_EQ(BaseData::ReadByte(finder->conditions[0].get(), u"cSearchType"), 4);
   EXPECT_EQ(BaseData::ReadDword(finder->conditions[0].get(), u"dwStkIndex"), 11u);
   EXPECT_EQ(resultRuns, 1);
-  page.searchBox().GetEditText(boxText);
+  page.SearchBox().GetEditText(boxText);
   EXPECT_EQ(boxText, QString()) << "the box is emptied once the results have closed";
 
   // The stock was handed over: a second find asks for one.
@@ -641,13 +641,13 @@ TEST_F(FindWindowTest, TheStockPageFindsTheHoldersOfTheChosenStockOnce) {
 
   // Typing shows the hits; nothing matching shows the no-result form.
   page.OnStockEvent(widgetry::kEventTextChanged, Typed(u"zz"_s).get());
-  EXPECT_TRUE(page.dropDown().IsWindowVisible());
-  EXPECT_EQ(page.dropDown().GetShowResultStatus(), 1);
+  EXPECT_TRUE(page.DropDown().IsWindowVisible());
+  EXPECT_EQ(page.DropDown().GetShowResultStatus(), 1);
   page.OnStockEvent(widgetry::kEventTextChanged, Typed(u"000"_s).get());
-  EXPECT_EQ(page.dropDown().GetShowResultStatus(), 0);
+  EXPECT_EQ(page.DropDown().GetShowResultStatus(), 0);
   page.OnStockEvent(widgetry::kEventConfirm, Row(0).get());
-  EXPECT_FALSE(page.dropDown().IsWindowVisible());
-  page.searchBox().GetEditText(boxText);
+  EXPECT_FALSE(page.DropDown().IsWindowVisible());
+  page.SearchBox().GetEditText(boxText);
   EXPECT_EQ(boxText, u"平安银行"_s);
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 2u);

@@ -69,14 +69,14 @@ TEST_F(HotGroupCardTest, RestingOnAPictureShowsTheCardOverItAndLeavingHidesIt) {
   (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray({101, 102}).get());
   ASSERT_TRUE(groups->popularCallback);
   (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());
-  CHotInfoDlg& card = grid.card();
+  CHotInfoDlg& card = grid.Card();
 
   // Beside the picture, inside the cell, nothing is prepared.
   Move(grid, WM_MOUSEMOVE, GridHitRect(1).TopLeft() + CPoint(1, 1));
   EXPECT_FALSE(card.GetSafeHwnd());
   Move(grid, WM_MOUSEMOVE, GridPictureRect(1).CenterPoint());
   ASSERT_TRUE(card.GetSafeHwnd());
-  EXPECT_EQ(card.groupId(), 102u);
+  EXPECT_EQ(card.GroupId(), 102u);
   EXPECT_EQ(card.GetDlgItem(kIdHotGroupName)->GetWindowText(), u"群102"_s);
   EXPECT_FALSE(card.IsWindowVisible()) << "the card waits for the mouse to rest";
   (void)grid.SendMessage(WM_TIMER, kShowCardTimer, 0);
@@ -106,12 +106,12 @@ TEST_F(HotGroupCardTest, TheCardAsksToJoinOncePerGroupOrSaysWhyNot) {
   card->Join();
   EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"该群不允许任何人加入!"_s, homedeck::kBoxOk},
                                                {u"提示"_s, u"你已经是群成员了，不能重复添加!"_s, homedeck::kBoxOk}}));
-  EXPECT_FALSE(card->joinDialog(kClosed));
-  EXPECT_FALSE(card->joinDialog(kMember));
+  EXPECT_FALSE(card->JoinDialog(kClosed));
+  EXPECT_FALSE(card->JoinDialog(kMember));
 
   card->Fill(Grid(404), 2);
   card->Join();
-  CAddGroupDlg* first = card->joinDialog(404);
+  CAddGroupDlg* first = card->JoinDialog(404);
   ASSERT_TRUE(first && first->GetSafeHwnd());
   EXPECT_EQ(first->m_groupId, 404u);
   EXPECT_EQ(first->m_ownerUin, 77u);
@@ -123,20 +123,20 @@ TEST_F(HotGroupCardTest, TheCardAsksToJoinOncePerGroupOrSaysWhyNot) {
   first->GetWindowRect(&dialogPlace);
   EXPECT_EQ(dialogPlace.TopLeft(), cardPlace.TopLeft());
   card->Join();
-  EXPECT_EQ(card->joinDialog(404), first) << "a second ask brings the open dialog up";
+  EXPECT_EQ(card->JoinDialog(404), first) << "a second ask brings the open dialog up";
 
   // Another group gets its own; a closed dialog of another group is let go on the next join,
   // and a closed one of the same group opens again.
   card->Fill(Grid(505), 3);
   card->Join();
-  ASSERT_TRUE(card->joinDialog(505));
-  EXPECT_NE(card->joinDialog(505), first);
+  ASSERT_TRUE(card->JoinDialog(505));
+  EXPECT_NE(card->JoinDialog(505), first);
   first->DestroyWindow();
   card->Join();
-  EXPECT_FALSE(card->joinDialog(404));
-  card->joinDialog(505)->DestroyWindow();
+  EXPECT_FALSE(card->JoinDialog(404));
+  card->JoinDialog(505)->DestroyWindow();
   card->Join();
-  EXPECT_TRUE(card->joinDialog(505)->GetSafeHwnd());
+  EXPECT_TRUE(card->JoinDialog(505)->GetSafeHwnd());
 }
 
 TEST_F(HotGroupCardTest, PictureAndButtonActThenTheCardHides) {
@@ -145,7 +145,7 @@ TEST_F(HotGroupCardTest, PictureAndButtonActThenTheCardHides) {
   card->Fill(Grid(606, 1), 4);
   card->ShowWindow(SW_SHOWNA);
 
-  Move(*card, WM_LBUTTONDOWN, card->pictureRect().CenterPoint());
+  Move(*card, WM_LBUTTONDOWN, card->PictureRect().CenterPoint());
   ASSERT_EQ(homedeck->argsOf(u"ShowGroupOption"_s).size(), 1u);
   EXPECT_EQ(homedeck->argsOf(u"ShowGroupOption"_s)[0],
             (QStringList{u"0"_s, u"606"_s, u"77"_s, u"群606"_s, u"简介"_s, u"1"_s}));
@@ -154,17 +154,17 @@ TEST_F(HotGroupCardTest, PictureAndButtonActThenTheCardHides) {
 
   // The button lights under the mouse; leaving the card hides it and puts the colour back.
   card->ShowWindow(SW_SHOWNA);
-  Move(*card, WM_MOUSEMOVE, card->joinRect().CenterPoint());
-  EXPECT_EQ(card->buttonColour(), COLORREF(0x0000FF));
+  Move(*card, WM_MOUSEMOVE, card->JoinRect().CenterPoint());
+  EXPECT_EQ(card->ButtonColour(), COLORREF(0x0000FF));
   (void)card->SendMessage(WM_MOUSELEAVE, 0, 0);
   (void)card->SendMessage(WM_TIMER, 1001, 0);
   EXPECT_FALSE(card->IsWindowVisible());
-  EXPECT_EQ(card->buttonColour(), COLORREF(0xD0741C));
+  EXPECT_EQ(card->ButtonColour(), COLORREF(0xD0741C));
 
   card->ShowWindow(SW_SHOWNA);
-  Move(*card, WM_LBUTTONDOWN, card->joinRect().CenterPoint());
-  ASSERT_TRUE(card->joinDialog(606));
-  EXPECT_TRUE(card->joinDialog(606)->GetSafeHwnd());
+  Move(*card, WM_LBUTTONDOWN, card->JoinRect().CenterPoint());
+  ASSERT_TRUE(card->JoinDialog(606));
+  EXPECT_TRUE(card->JoinDialog(606)->GetSafeHwnd());
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(GroupSysMsgTest, ANoticeIsOnlyShownAsPlainTextOnOneLineAndClosesAfterOk) 
   EXPECT_EQ(dialog->GetWindowText(), u"提示"_s);
   EXPECT_FALSE(dialog->GetDlgItem(kIdAccept)->IsWindowVisible());
   EXPECT_FALSE(dialog->GetDlgItem(kIdSysMsgClose)->IsWindowVisible());
-  EXPECT_EQ(dialog->view().browser()->toPlainText(), u"<b>王五</b> 请求加入"_s);
+  EXPECT_EQ(dialog->View().Browser()->toPlainText(), u"<b>王五</b> 请求加入"_s);
   Click(*dialog, kIdSysMsgOk);
   EXPECT_FALSE(Closed());
   clock->advance(100);

@@ -68,8 +68,8 @@ TEST(JoinFailureTextTest, TheReturnCodeChoosesTheText) {
 
 TEST_F(JoinGroupTest, TheRequestTextLinksTheGroupAndItsOwnerAsPlainText) {
   const auto dialog = Open();
-  EXPECT_EQ(dialog->linkText().browser()->toPlainText(), u"您将申请加入群群名(12345)创建人：<b>王五</b>"_s);
-  const auto& links = dialog->linkText().links();
+  EXPECT_EQ(dialog->LinkText().Browser()->toPlainText(), u"您将申请加入群群名(12345)创建人：<b>王五</b>"_s);
+  const auto& links = dialog->LinkText().Links();
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].kind, sundrix::notices::kGroupLink);
   EXPECT_EQ(links[1].kind, sundrix::notices::kContactLink);

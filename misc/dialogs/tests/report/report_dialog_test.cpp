@@ -120,7 +120,7 @@ TEST_F(ReportDialogTest, APersonsNewestRecordsAreTakenOnceAsEvidence) {
   EXPECT_TRUE(dialog->IsWindowEnabled()) << "the report itself takes input";
   EXPECT_EQ(dialog->GetDlgItem(kIdReportedName)->GetWindowText(), u"Peer Li (20002)"_s);
   std::vector<LONG> shown;
-  for (const auto& [id, text] : dialog->recordView().evidence()) shown.push_back(id);
+  for (const auto& [id, text] : dialog->RecordView().Evidence()) shown.push_back(id);
   EXPECT_EQ(shown, std::vector<LONG>(mine.end() - 10, mine.end()));
   EXPECT_TRUE(pages.lastPage()->toHtml().contains(u"buy 24"_s));
   EXPECT_FALSE(pages.lastPage()->toHtml().contains(u"other 24"_s));
@@ -169,7 +169,7 @@ TEST_F(ReportDialogTest, TheReportIsSentOnceWithItsEvidence) {
 // The texts of the records the view shows.
 std::vector<QString> ShownTexts(CSpitefulReportDlg& dialog) {
   std::vector<QString> texts;
-  for (const auto& [id, text] : dialog.recordView().evidence()) texts.push_back(text);
+  for (const auto& [id, text] : dialog.RecordView().Evidence()) texts.push_back(text);
   return texts;
 }
 
@@ -181,8 +181,8 @@ TEST_F(ReportDialogTest, AGroupReportNamesTheMemberPickedByName) {
   (void)save(kOther, u"other says"_s, 1772600001, MsgAspect::kGroup, kGroupId);
   CSpitefulReportDlg* dialog = open(kReportGroup, kGroupId);
   ASSERT_TRUE(dialog);
-  CSelectWnd* box = dialog->memberBox();
-  CSearchList* list = dialog->memberList();
+  CSelectWnd* box = dialog->MemberBox();
+  CSearchList* list = dialog->MemberList();
   ASSERT_TRUE(box && list);
   EXPECT_EQ(dialog->GetDlgItem(kIdReportedMember), box);
   EXPECT_TRUE(box->IsWindowVisible());
@@ -222,7 +222,7 @@ TEST_F(ReportDialogTest, AGroupReportNamesTheMemberPickedByName) {
     (void)dialog->SendMessage(widgetry::kMsgSelectSearch, 0, 3);
     for (int i = 0; i < pick.row; ++i) (void)list->SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
     (void)list->SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
-    EXPECT_EQ(dialog->chosenMember(), pick.member);
+    EXPECT_EQ(dialog->ChosenMember(), pick.member);
     QString shown;
     box->GetWindowTextW(shown);
     EXPECT_EQ(shown, pick.name);

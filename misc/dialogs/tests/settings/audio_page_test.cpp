@@ -11,7 +11,7 @@ class AudioPageTest : public SettingsTest {
  protected:
   CAudioSetDlg& OpenAudio() {
     CConfigDlg& window = Open(kAudioPage);
-    return static_cast<CAudioSetDlg&>(*window.page(kAudioPage));
+    return static_cast<CAudioSetDlg&>(*window.Page(kAudioPage));
   }
 };
 
@@ -23,15 +23,15 @@ TEST_F(AudioPageTest, LoadsTheDevicesOptionsAndLevelsWithinTheirRanges) {
   ASSERT_EQ(inputs->GetCount(), 2);
   EXPECT_EQ(inputs->GetLBText(0), u"系统默认输入设备"_s);
   EXPECT_EQ(inputs->GetLBText(1), u"USB Mic"_s);
-  EXPECT_EQ(page.microphone().GetPos(), 30);
-  EXPECT_EQ(page.speaker().GetPos(), 70);
+  EXPECT_EQ(page.Microphone().GetPos(), 30);
+  EXPECT_EQ(page.Speaker().GetPos(), 70);
   EXPECT_EQ(page.GetDlgItem(kIdSilenceSuppress)->SendMessage(BM_GETCHECK), BST_CHECKED);
   EXPECT_EQ(page.GetDlgItem(kIdEchoCancel)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
   EXPECT_EQ(audio->levelWindow, page.GetSafeHwnd()) << "the level test does not run while the page is shown";
 
   ClickBox(page, kIdEchoCancel);
   EXPECT_EQ(audio->echoCancel, 1) << "an option waits for OK";
-  manager->configWindow()->SelectPage(0);
+  manager->ConfigWindow()->SelectPage(0);
   EXPECT_EQ(audio->levelWindow, nullptr) << "the level test runs on behind another page";
 }
 
@@ -42,28 +42,28 @@ TEST_F(AudioPageTest, SliderMovesAreStoredAtOnceAndOkAppliesBothLevels) {
   EXPECT_TRUE(audio->speakerLevels.empty()) << "a move applies the microphone level only";
   EXPECT_EQ(audio->microphoneLevels, std::vector<LONG>{30});
   clock->advance(400);
-  EXPECT_FALSE(manager->configWindow()->GetDlgItem(kIdConfigApply)->IsWindowEnabled());
+  EXPECT_FALSE(manager->ConfigWindow()->GetDlgItem(kIdConfigApply)->IsWindowEnabled());
 
   // Keyboard moves are stored and applied too.
-  page.microphone().SetFocus();
-  (void)page.microphone().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+  page.Microphone().SetFocus();
+  (void)page.Microphone().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
   clock->advance(10);
-  EXPECT_EQ(page.microphone().GetPos(), 29);
+  EXPECT_EQ(page.Microphone().GetPos(), 29);
   EXPECT_EQ(settings->microphoneWrites, std::vector<DWORD>{29});
 
-  Click(*manager->configWindow(), kIdConfigOk);
+  Click(*manager->ConfigWindow(), kIdConfigOk);
   EXPECT_EQ(audio->speakerLevels, std::vector<LONG>{40});
   EXPECT_EQ(audio->microphoneLevels, (std::vector<LONG>{30, 29, 29}));
-  EXPECT_EQ(manager->configWindow(), nullptr);
+  EXPECT_EQ(manager->ConfigWindow(), nullptr);
 }
 
 TEST_F(AudioPageTest, TheInputLevelFillsEachSliderUpToItsThumb) {
   CAudioSetDlg& page = OpenAudio();
   (void)page.SendMessage(WM_INPUT_LEVEL, 65535, 0);
-  for (CVolumeSlider* slider : {&page.microphone(), &page.speaker()})
+  for (CVolumeSlider* slider : {&page.Microphone(), &page.Speaker()})
     EXPECT_EQ(slider->GetLevel(), slider->CentreOf(slider->GetPos()));
   (void)page.SendMessage(WM_INPUT_LEVEL, 0, 0);
-  EXPECT_EQ(page.microphone().GetLevel(), 0);
+  EXPECT_EQ(page.Microphone().GetLevel(), 0);
 }
 
 }  // namespace

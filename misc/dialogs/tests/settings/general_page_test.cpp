@@ -26,7 +26,7 @@ TEST_F(GeneralPageTest, TheProfileShowsBirthSignsAndPreselectsTheArea) {
   (void)contacts->own->SetByte(u"cBirthDay", 21);
   (void)contacts->own->SetDword(u"dwCity", 440305);
   CConfigDlg& window = Open(0);
-  CWnd& page = *window.page(0);
+  CWnd& page = *window.Page(0);
   EXPECT_EQ(page.GetDlgItem(kIdNickname)->GetWindowText(), u"Alice"_s);
   EXPECT_EQ(page.GetDlgItem(kIdOwnUin)->GetWindowText(), u"1000"_s);
   EXPECT_EQ(page.GetDlgItem(kIdFemale)->SendMessage(BM_GETCHECK), BST_CHECKED);
@@ -44,7 +44,7 @@ TEST_F(GeneralPageTest, TheProfileShowsBirthSignsAndPreselectsTheArea) {
 
 TEST_F(GeneralPageTest, TheOwnNumberShowsWithoutTheOwnRecord) {
   contacts->ownKnown = false;
-  CWnd& page = *Open(0).page(0);
+  CWnd& page = *Open(0).Page(0);
   EXPECT_EQ(page.GetDlgItem(kIdOwnUin)->GetWindowText(), u"1000"_s);
   EXPECT_EQ(page.GetDlgItem(kIdNickname)->GetWindowText(), QString());
 }
@@ -52,7 +52,7 @@ TEST_F(GeneralPageTest, TheOwnNumberShowsWithoutTheOwnRecord) {
 TEST_F(GeneralPageTest, AutomaticSignInIsSavedWithTheSignInStatus) {
   accounts->accounts = {{999, 1, false}, {1000, 3, false}};
   CConfigDlg& window = Open(0);
-  CWnd& page = *window.page(0);
+  CWnd& page = *window.Page(0);
   EXPECT_EQ(static_cast<CComboBox*>(page.GetDlgItem(kIdLoginStatus))->GetCurSel(), 2);
   EXPECT_FALSE(page.GetDlgItem(kIdLoginStatus)->IsWindowVisible());
   ClickBox(page, kIdAutoLogin);

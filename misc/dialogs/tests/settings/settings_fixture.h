@@ -52,11 +52,11 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;  // discard whatever is left
-    if (manager->configWindow()) Click(*manager->configWindow(), kIdConfigCancel);
+    if (manager->ConfigWindow()) Click(*manager->ConfigWindow(), kIdConfigCancel);
   }
   CConfigDlg& Open(LONG page) {
     EXPECT_EQ(manager->ShowConfigDlg(page), S_OK);
-    return *manager->configWindow();
+    return *manager->ConfigWindow();
   }
 
   SettingsEnvironment env;

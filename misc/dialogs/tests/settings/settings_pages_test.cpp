@@ -34,7 +34,7 @@ TEST_F(PagesTest, IdleMinutesOutsideOneToNinetyNineAreRefusedWithATip) {
     std::optional<DWORD> stored;
   } cases[] = {{u"0"_s, {}}, {u"100"_s, {}}, {u"ab"_s, {}}, {u"99"_s, 99}, {u"1"_s, 1}, {u"05"_s, 5}};
   CConfigDlg& window = Open(kStatusPage);
-  auto& page = static_cast<CStatusAndReplyDlg&>(*window.page(kStatusPage));
+  auto& page = static_cast<CStatusAndReplyDlg&>(*window.Page(kStatusPage));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     settings->statusWrites.clear();
@@ -45,7 +45,7 @@ TEST_F(PagesTest, IdleMinutesOutsideOneToNinetyNineAreRefusedWithATip) {
     clock->advance(200);
     Click(window, kIdConfigApply);
     if (!c.stored) {
-      EXPECT_EQ(page.tip().text(), u"请输入1到99"_s);
+      EXPECT_EQ(page.Tip().text(), u"请输入1到99"_s);
       EXPECT_EQ(page.GetDlgItem(kIdIdleMinutes)->GetWindowText(), u"5"_s);
       EXPECT_EQ(homedeck->boxes.size(), 1u);
       EXPECT_TRUE(settings->statusWrites.empty());
@@ -66,7 +66,7 @@ TEST_F(PagesTest, IdleMinutesOutsideOneToNinetyNineAreRefusedWithATip) {
 TEST_F(PagesTest, AutomaticChangeTurnedOnLaterKeepsTheLoadedTargetStatus) {
   settings->status = {FALSE, 10, 2, FALSE};
   CConfigDlg& window = Open(kStatusPage);
-  CWnd& page = *window.page(kStatusPage);
+  CWnd& page = *window.Page(kStatusPage);
   EXPECT_FALSE(page.GetDlgItem(kIdIdleMinutes)->IsWindowEnabled());
   ClickBox(page, kIdAutoStatusOn);
   EXPECT_TRUE(page.GetDlgItem(kIdStatusTarget)->IsWindowEnabled());
@@ -93,14 +93,14 @@ TEST_F(PagesTest, HotKeyWordsMatchTheirChords) {
 
 TEST_F(PagesTest, HotKeysAreWatchedAndBothSaved) {
   CConfigDlg& window = Open(kHotKeyPage);
-  auto& page = static_cast<CHotKeyConfigDlg&>(*window.page(kHotKeyPage));
-  EXPECT_EQ(page.field(0).GetHotKey(), kDefaultPickUpKey);
+  auto& page = static_cast<CHotKeyConfigDlg&>(*window.Page(kHotKeyPage));
+  EXPECT_EQ(page.Field(0).GetHotKey(), kDefaultPickUpKey);
   // The stored keys are the defaults already: restoring them changes nothing.
   Click(page, kIdDefaultKeys);
   clock->advance(400);
   EXPECT_FALSE(window.GetDlgItem(kIdConfigApply)->IsWindowEnabled());
 
-  page.field(1).editor()->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_F5));
+  page.Field(1).Editor()->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_F5));
   clock->advance(400);
   EXPECT_TRUE(window.GetDlgItem(kIdConfigApply)->IsWindowEnabled());
   Click(window, kIdConfigApply);
@@ -112,15 +112,15 @@ TEST_F(PagesTest, SoundPageShowsAndKeepsTheStoredChoices) {
   (void)settings->sound->SetBool(u"bSysMsgStatus", FALSE);
   (void)settings->sound->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
   CConfigDlg& window = Open(kSoundPage);
-  auto& page = static_cast<CSoundConfigDlg&>(*window.page(kSoundPage));
-  EXPECT_EQ(page.list().GetItemText(1, kSoundStateColumn), u"关闭"_s);
-  EXPECT_EQ(page.list().GetItemText(0, kSoundStateColumn), u"开启"_s);
+  auto& page = static_cast<CSoundConfigDlg&>(*window.Page(kSoundPage));
+  EXPECT_EQ(page.List().GetItemText(1, kSoundStateColumn), u"关闭"_s);
+  EXPECT_EQ(page.List().GetItemText(0, kSoundStateColumn), u"开启"_s);
 
   // Two clicks on the online row give back its value but count as a change.
   page.OnCellClicked(2, kSoundStateColumn);
   page.OnCellClicked(2, kSoundStateColumn);
-  EXPECT_EQ(page.list().GetItemText(2, kSoundStateColumn), u"开启"_s);
-  EXPECT_TRUE(page.changed());
+  EXPECT_EQ(page.List().GetItemText(2, kSoundStateColumn), u"开启"_s);
+  EXPECT_TRUE(page.Changed());
   clock->advance(200);
   Click(window, kIdConfigApply);
   ASSERT_EQ(settings->soundWrites.size(), 1u);
@@ -138,25 +138,25 @@ TEST_F(PagesTest, ASoundFileMustExist) {
   file.close();
   testing_ui::FakeDialogs dialogs;
   CConfigDlg& window = Open(kSoundPage);
-  auto& page = static_cast<CSoundConfigDlg&>(*window.page(kSoundPage));
+  auto& page = static_cast<CSoundConfigDlg&>(*window.Page(kSoundPage));
 
   dialogs.openAnswer = {folder.filePath(u"gone.wav"_s)};
   page.OnCellClicked(0, kSoundChooseColumn);
   EXPECT_EQ(homedeck->boxes,
             (std::vector<Box>{{u"提示"_s, u"找不到文件，请检查所给的文件名是否正确"_s, homedeck::kBoxOk}}));
-  EXPECT_FALSE(page.changed());
+  EXPECT_FALSE(page.Changed());
 
   dialogs.openAnswer = {wave};
   page.OnCellClicked(0, kSoundChooseColumn);
-  EXPECT_EQ(page.list().GetItemText(0, kSoundFileColumn), wave);
-  EXPECT_TRUE(page.changed());
+  EXPECT_EQ(page.List().GetItemText(0, kSoundFileColumn), wave);
+  EXPECT_TRUE(page.Changed());
 }
 
 TEST_F(PagesTest, AChosenReceiveFolderIsStoredWithTheOtherValues) {
   testing_ui::FakeDialogs dialogs;
   dialogs.folderAnswer = u"/home/alice/Downloads"_s;
   CConfigDlg& window = Open(kSendFilePage);
-  CWnd& page = *window.page(kSendFilePage);
+  CWnd& page = *window.Page(kSendFilePage);
   EXPECT_EQ(page.GetDlgItem(kIdSafeDegree1)->SendMessage(BM_GETCHECK), BST_CHECKED);
   Click(page, kIdChooseFolder);
   ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -173,7 +173,7 @@ class VerificationTest : public SettingsTest {
   void ChangeToNobody() {
     settings->buddyType = 1;
     CConfigDlg& window = Open(1);
-    CWnd& page = *window.page(1);
+    CWnd& page = *window.Page(1);
     EXPECT_EQ(page.GetDlgItem(kIdAuthVerify)->SendMessage(BM_GETCHECK), BST_CHECKED);
     (void)page.GetDlgItem(kIdAuthVerify)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     ClickBox(page, kIdAuthNobody);
@@ -203,15 +203,15 @@ TEST_F(VerificationTest, TheServersAnswerDecidesWhatIsStored) {
     EXPECT_EQ(settings->buddyWrites, c.writes);
     EXPECT_EQ(homedeck->boxes, c.boxes);
     const int shown = c.writes.empty() ? kIdAuthVerify : kIdAuthNobody;
-    EXPECT_EQ(manager->configWindow()->page(1)->GetDlgItem(shown)->SendMessage(BM_GETCHECK), BST_CHECKED);
-    Click(*manager->configWindow(), kIdConfigCancel);
+    EXPECT_EQ(manager->ConfigWindow()->Page(1)->GetDlgItem(shown)->SendMessage(BM_GETCHECK), BST_CHECKED);
+    Click(*manager->ConfigWindow(), kIdConfigCancel);
   }
 }
 
 TEST_F(VerificationTest, AnswersAfterTheWindowClosedReachNobody) {
   ChangeToNobody();
-  Click(*manager->configWindow(), kIdConfigCancel);
-  ASSERT_EQ(manager->configWindow(), nullptr);
+  Click(*manager->ConfigWindow(), kIdConfigCancel);
+  ASSERT_EQ(manager->ConfigWindow(), nullptr);
   (void)rights->changeSink->OnResult(-4, nullptr);
   ComPtr<IBaseData> reply;
   ASSERT_TRUE(BaseData::CreateData(reply.put()));
@@ -228,8 +228,8 @@ TEST_F(VerificationTest, TheQueriedValueReplacesTheStoredOne) {
   (void)reply->SetByte(u"cAddBuddyAuthType", 2);
   (void)rights->querySink->OnResult(-2, 1000, reply.get());
   EXPECT_EQ(settings->buddyWrites, std::vector<DWORD>{2});
-  EXPECT_EQ(window.page(1)->GetDlgItem(kIdAuthNobody)->SendMessage(BM_GETCHECK), BST_CHECKED);
-  EXPECT_EQ(window.page(1)->GetDlgItem(kIdAuthAnyone)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+  EXPECT_EQ(window.Page(1)->GetDlgItem(kIdAuthNobody)->SendMessage(BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(window.Page(1)->GetDlgItem(kIdAuthAnyone)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
   clock->advance(400);
   EXPECT_FALSE(window.GetDlgItem(kIdConfigApply)->IsWindowEnabled());
 }

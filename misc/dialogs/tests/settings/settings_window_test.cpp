@@ -16,63 +16,63 @@ using SettingsWindowTest = SettingsTest;
 
 TEST_F(SettingsWindowTest, OpensOnThePageAskedForAndASecondOpenOnlyRaises) {
   CConfigDlg& window = Open(3);
-  EXPECT_EQ(window.currentPage(), 3);
-  EXPECT_EQ(window.pageList().GetCurSel(), 3);
-  EXPECT_TRUE(window.page(3)->IsWindowVisible());
-  EXPECT_FALSE(window.page(0)->IsWindowVisible());
+  EXPECT_EQ(window.CurrentPage(), 3);
+  EXPECT_EQ(window.PageList().GetCurSel(), 3);
+  EXPECT_TRUE(window.Page(3)->IsWindowVisible());
+  EXPECT_FALSE(window.Page(0)->IsWindowVisible());
   EXPECT_EQ(manager->ShowConfigDlg(5), S_OK);
-  EXPECT_EQ(manager->configWindow(), &window);
-  EXPECT_EQ(window.currentPage(), 3);
+  EXPECT_EQ(manager->ConfigWindow(), &window);
+  EXPECT_EQ(window.CurrentPage(), 3);
 }
 
 TEST_F(SettingsWindowTest, AnIndexPastThePagesShowsNoPage) {
   CConfigDlg& window = Open(7);
-  for (int i = 0; i < window.pageCount(); ++i)
-    EXPECT_FALSE(window.page(i)->GetSafeHwnd() && window.page(i)->IsWindowVisible()) << i;
-  window.pageList().SetCurSel(0);
+  for (int i = 0; i < window.PageCount(); ++i)
+    EXPECT_FALSE(window.Page(i)->GetSafeHwnd() && window.Page(i)->IsWindowVisible()) << i;
+  window.PageList().SetCurSel(0);
   Click(window, kIdPageList);
-  EXPECT_EQ(window.currentPage(), 0);
-  EXPECT_TRUE(window.page(0)->IsWindowVisible());
+  EXPECT_EQ(window.CurrentPage(), 0);
+  EXPECT_TRUE(window.Page(0)->IsWindowVisible());
 }
 
 TEST_F(SettingsWindowTest, TheChangeWatchEnablesApplyAndApplyStoresTheChange) {
   CConfigDlg& window = Open(0);
   CWnd* apply = window.GetDlgItem(kIdConfigApply);
   EXPECT_FALSE(apply->IsWindowEnabled());
-  ClickBox(*window.page(0), kIdTopMost);
+  ClickBox(*window.Page(0), kIdTopMost);
   clock->advance(200);  // the page notices
   clock->advance(200);  // the window notices
   EXPECT_TRUE(apply->IsWindowEnabled());
   Click(window, kIdConfigApply);
   EXPECT_EQ(settings->topMostWrites, std::vector<BOOL>{TRUE});
   EXPECT_FALSE(apply->IsWindowEnabled());
-  EXPECT_FALSE(window.changed());
+  EXPECT_FALSE(window.Changed());
 
   // A further change enables Apply again.
-  ClickBox(*window.page(0), kIdChatSidebar);
+  ClickBox(*window.Page(0), kIdChatSidebar);
   clock->advance(400);
   EXPECT_TRUE(apply->IsWindowEnabled());
   Click(window, kIdConfigOk);
   EXPECT_EQ(chat->sidebar, TRUE);
-  EXPECT_EQ(manager->configWindow(), nullptr);
+  EXPECT_EQ(manager->ConfigWindow(), nullptr);
   EXPECT_TRUE(homedeck->boxes.empty());
 }
 
 TEST_F(SettingsWindowTest, AFailedSaveStopsTheOrderAndKeepsTheWindowOpen) {
   settings->topMostAnswer = E_FAIL;
   CConfigDlg& window = Open(0);
-  ClickBox(*window.page(0), kIdTopMost);
-  ClickBox(*window.page(0), kIdChatAutoShow);
+  ClickBox(*window.Page(0), kIdTopMost);
+  ClickBox(*window.Page(0), kIdChatAutoShow);
   window.SelectPage(1);  // the verification page, changed too
-  (void)window.page(1)->GetDlgItem(kIdAuthAnyone)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-  ClickBox(*window.page(1), kIdAuthNobody);
+  (void)window.Page(1)->GetDlgItem(kIdAuthAnyone)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+  ClickBox(*window.Page(1), kIdAuthNobody);
   clock->advance(400);
   Click(window, kIdConfigOk);
   EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"网络连接超时，请重试！"_s, homedeck::kBoxOk}}));
-  EXPECT_EQ(manager->configWindow(), &window);
+  EXPECT_EQ(manager->ConfigWindow(), &window);
   EXPECT_EQ(chat->autoShow, FALSE) << "saving went on past the failed switch";
   EXPECT_TRUE(rights->sent.empty()) << "a later page was saved";
-  EXPECT_TRUE(window.page(0)->changed());
+  EXPECT_TRUE(window.Page(0)->Changed());
 }
 
 TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToSave) {
@@ -94,15 +94,15 @@ TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToSave) {
     homedeck->boxes.clear();
     homedeck->answers[u"ShowMessageBox"_s] = c.answer;
     CConfigDlg& window = Open(0);
-    ClickBox(*window.page(0), kIdTopMost);
+    ClickBox(*window.Page(0), kIdTopMost);
     clock->advance(400);
     Click(window, kIdConfigCancel);
     ASSERT_FALSE(homedeck->boxes.empty());
     EXPECT_EQ(homedeck->boxes.front(), (Box{u"提示"_s, u"是否保存？"_s, homedeck::kBoxOkCancel}));
     EXPECT_EQ(settings->topMost, c.stored ? TRUE : FALSE);
-    EXPECT_EQ(manager->configWindow() != nullptr, c.staysOpen);
+    EXPECT_EQ(manager->ConfigWindow() != nullptr, c.staysOpen);
     homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;
-    if (manager->configWindow()) Click(*manager->configWindow(), kIdConfigCancel);
+    if (manager->ConfigWindow()) Click(*manager->ConfigWindow(), kIdConfigCancel);
   }
 }
 
@@ -110,15 +110,15 @@ TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToSave) {
 // not lose the change.
 TEST_F(SettingsWindowTest, AChangeConfirmedBeforeTheWatchTicksIsNotLost) {
   CConfigDlg& window = Open(2);
-  ClickBox(*window.page(2), kIdSendByEnter);
-  ClickBox(*window.page(2), kIdSendByOtherKey);
+  ClickBox(*window.Page(2), kIdSendByEnter);
+  ClickBox(*window.Page(2), kIdSendByOtherKey);
   Click(window, kIdConfigOk);
   EXPECT_EQ(chat->sendByEnter, FALSE);
-  EXPECT_EQ(manager->configWindow(), nullptr);
+  EXPECT_EQ(manager->ConfigWindow(), nullptr);
 
   homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;
   CConfigDlg& again = Open(0);
-  ClickBox(*again.page(0), kIdTopMost);
+  ClickBox(*again.Page(0), kIdTopMost);
   Click(again, kIdConfigCancel);
   EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"是否保存？"_s, homedeck::kBoxOkCancel}}))
       << "Cancel closed without asking";

@@ -21,7 +21,7 @@ class BlackListPageTest : public SettingsTest {
     SettingsTest::TearDown();
   }
   void RemoveRow(int which, int row) {
-    (void)page.list(which).SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    (void)page.List(which).SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     Click(page, which == 0 ? kIdRemoveBlocked : kIdRemoveTempBlocked);
   }
 
@@ -29,13 +29,13 @@ class BlackListPageTest : public SettingsTest {
 };
 
 TEST_F(BlackListPageTest, ListsBothBlackListsAndFillsNamesAsTheyArrive) {
-  CListCtrl& blocked = page.list(0);
+  CListCtrl& blocked = page.List(0);
   ASSERT_EQ(blocked.GetItemCount(), 2);
   EXPECT_EQ(blocked.GetItemText(0, 0), u"2001"_s);
   EXPECT_EQ(blocked.GetItemText(0, 1), u"Bob"_s);
   EXPECT_EQ(blocked.GetItemText(0, 2), u"男"_s);
   EXPECT_EQ(blocked.GetItemText(1, 1), QString());
-  EXPECT_EQ(page.list(1).GetItemCount(), 1);
+  EXPECT_EQ(page.List(1).GetItemCount(), 1);
 
   contacts->names[2002] = u"Carol"_s;
   page.OnContactInfo(1, 2002);
@@ -44,8 +44,8 @@ TEST_F(BlackListPageTest, ListsBothBlackListsAndFillsNamesAsTheyArrive) {
 
 TEST_F(BlackListPageTest, RemovingTheLastRowSavesAnEmptyListAndLeavesTheOtherAlone) {
   RemoveRow(1, 0);
-  EXPECT_TRUE(page.changed());
-  EXPECT_EQ(page.list(1).GetItemCount(), 0);
+  EXPECT_TRUE(page.Changed());
+  EXPECT_EQ(page.List(1).GetItemCount(), 0);
   ASSERT_TRUE(page.Save());
   EXPECT_EQ(chat->tempBlackListWrites, std::vector<std::vector<DWORD>>{{}});
   EXPECT_TRUE(rights->blackListWrites.empty()) << "the unchanged black list went to the server";
@@ -63,9 +63,9 @@ TEST_F(UpgradePageTest, OnlyAnotherModeCountsAsAChange) {
   ASSERT_TRUE(page.Create(page.GetID(), &Open(0)));
   EXPECT_EQ(page.GetDlgItem(kIdUpdateMode2)->SendMessage(BM_GETCHECK), BST_CHECKED);
   Click(page, kIdUpdateMode2);
-  EXPECT_FALSE(page.changed());
+  EXPECT_FALSE(page.Changed());
   Click(page, kIdUpdateMode3);
-  EXPECT_TRUE(page.changed());
+  EXPECT_TRUE(page.Changed());
   ASSERT_TRUE(page.Save());
   EXPECT_EQ(settings->updateMode, 3);
   page.DestroyWindow();
