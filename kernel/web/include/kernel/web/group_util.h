@@ -25,7 +25,7 @@ ZV_API QString GetGroupName(const ServiceSource& services, DWORD groupId);
 ZV_TEST_API QString GetGroupNameWithId(const ServiceSource& services, DWORD groupId);  // "name(id)"; empty for 0
 // The group's information record into *info (left untouched when there is none).
 ZV_API void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info);
-ZV_API BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId);  // 0 when unknown
+ZV_API BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId);       // 0 when unknown
 ZV_API BYTE GetGroupPriorRecvMsgType(const ServiceSource& services, DWORD groupId);  // 255 when unknown
 // 5 when the groups disagree or nothing is known.
 ZV_API BYTE GetCommonPriorRecvMsgType(const ServiceSource& services);
