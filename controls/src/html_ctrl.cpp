@@ -61,7 +61,7 @@ void CDORHtmlCtrlEx::Navigate2(const QString& address) {
   if (!cancel) m_page->navigate(addressUrl(address));
 }
 
-void CDORHtmlCtrlEx::notify(UINT message, const QString& address) {
+void CDORHtmlCtrlEx::Notify(UINT message, const QString& address) {
   if (m_msgWnd)
     m_msgWnd->SendMessage(message, reinterpret_cast<WPARAM>(address.utf16()), reinterpret_cast<LPARAM>(this));
 }
@@ -76,7 +76,7 @@ HRESULT CDORHtmlCtrlEx::OnGetHostInfo(DOCHOSTUIINFO* info) {
 }
 
 void CDORHtmlCtrlEx::OnBeforeNavigate2(const QString& address, BOOL* cancel) {
-  notify(kMsgBeforeNavigate, address);
+  Notify(kMsgBeforeNavigate, address);
   if (!IsRetryAddress(address)) return;
   if (cancel) *cancel = TRUE;
   if (!m_failed.isEmpty()) Navigate2(m_failed);
@@ -88,7 +88,7 @@ void CDORHtmlCtrlEx::OnNewWindow2(const QString& address, BOOL* cancel) {
   (void)lookkit::OpenUrl(address);
 }
 
-void CDORHtmlCtrlEx::OnDocumentComplete(const QString& address) { notify(kMsgDocumentComplete, address); }
+void CDORHtmlCtrlEx::OnDocumentComplete(const QString& address) { Notify(kMsgDocumentComplete, address); }
 
 void CDORHtmlCtrlEx::OnNavigateError(const QString& address, const QString&, long status, BOOL* cancel) {
   // A failing error page gets the engine's own handling, so it never loops back to itself.

@@ -18,7 +18,7 @@ void CSearchHeaderCtrl::DrawItem(DRAWITEMSTRUCT* item) {
 LRESULT CSearchHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case HDM_LAYOUT:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
@@ -39,7 +39,7 @@ LRESULT CSearchHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-void CSearchHeaderCtrl::paint(CDC* dc) {
+void CSearchHeaderCtrl::Paint(CDC* dc) {
   if (!dc) return;
   RECT clip;
   dc->GetClipBox(&clip);

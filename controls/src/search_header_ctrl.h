@@ -14,7 +14,7 @@ class CSearchHeaderCtrl : public CHeaderCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
+  void Paint(CDC* dc);
 
   CBitmap m_background;
   CBitmap m_splitter;

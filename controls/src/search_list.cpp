@@ -159,7 +159,7 @@ void CSearchList::ClearRows() {
   SetScrollPos(0);
 }
 
-void CSearchList::addRow(tagSearchItem row) {
+void CSearchList::AddRow(tagSearchItem row) {
   switch (row.kind) {
     case tagSearchItem::Buddy:
     case tagSearchItem::Member: {
@@ -225,7 +225,7 @@ void CSearchList::SearchContact(const QString& text) {
     row.kind = tagSearchItem::Buddy;
     row.status = statusOf(m_services, row.id);
     row.hit = nameHit;
-    addRow(std::move(row));
+    AddRow(std::move(row));
   });
   SortBuddyRows(m_rows);
 }
@@ -248,7 +248,7 @@ void CSearchList::SearchGroup(const QString& text) {
     (void)hit->GetDword(u"dwGroupId", &row.id);
     row.text = nb::GroupName(m_services, row.id);
     row.kind = tagSearchItem::Group;
-    addRow(std::move(row));
+    AddRow(std::move(row));
   });
 }
 
@@ -261,7 +261,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
     (void)hit->GetDword(u"dwDiscussId", &row.id);
     row.text = nb::DiscussName(m_services, row.id);
     row.kind = tagSearchItem::Discussion;
-    addRow(std::move(row));
+    AddRow(std::move(row));
   });
 }
 
@@ -283,7 +283,7 @@ void CSearchList::SearchStock(const QString& text) {
     row.text = code + u" "_s + name;
     row.kind = tagSearchItem::Stock;
     row.id = DWORD(i);
-    addRow(std::move(row));
+    AddRow(std::move(row));
   }
 }
 
@@ -326,7 +326,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
     row.status = statusOf(m_services, row.id);
-    addRow(std::move(row));
+    AddRow(std::move(row));
   });
   AfterSearch();
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr UINT kSemicolonKey = 186;
 }
 
-void SelectEditKeys::forward(UINT message, WPARAM wParam) const {
+void SelectEditKeys::Forward(UINT message, WPARAM wParam) const {
   if (m_notify) ::SendMessage(m_notify, message, wParam, 0);
 }
 
@@ -21,7 +21,7 @@ bool SelectEditKeys::OnKeyDown(CEdit& edit, UINT key) {
     case VK_RETURN:
     case VK_UP:
     case VK_DOWN:
-      forward(kMsgSearchKey, key);
+      Forward(kMsgSearchKey, key);
       return true;
     case kSemicolonKey:
       return true;
@@ -34,12 +34,12 @@ bool SelectEditKeys::OnChar(UINT character) const { return character == u';'; }
 
 bool SelectEditKeys::PreTranslate(const MSG& msg, HWND edit) {
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd != edit || !m_notify) return false;
-  forward(kMsgSearchKey, VK_RETURN);
+  Forward(kMsgSearchKey, VK_RETURN);
   return true;
 }
 
 bool SelectEditKeys::OnWheel(WPARAM wParam) {
-  forward(kMsgSearchWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));
+  Forward(kMsgSearchWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));
   return true;
 }
 

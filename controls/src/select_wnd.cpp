@@ -52,7 +52,7 @@ void CSelectWnd::SetFilter(const std::vector<std::string>& filter) {
   if (filter != m_filter) m_filter = filter;
 }
 
-int CSelectWnd::mode() const { return m_edit->mode(); }
+int CSelectWnd::CurrentMode() const { return m_edit->mode(); }
 
 LRESULT CSelectWnd::OnCreate() {
   m_edit->SetLastText(m_prompt);
@@ -114,7 +114,7 @@ void CSelectWnd::OnEnChangeEditSearchFirend() {
     return;
   }
   if (!text.contains(u';') && parent)
-    parent->SendMessage(kMsgSelectSearch, reinterpret_cast<WPARAM>(text.utf16()), LPARAM(mode()) + 3);
+    parent->SendMessage(kMsgSelectSearch, reinterpret_cast<WPARAM>(text.utf16()), LPARAM(CurrentMode()) + 3);
   ShowTypingButtons(true);
   m_edit->SetFocus();
 }
@@ -124,7 +124,7 @@ void CSelectWnd::OnEnKillfocusEditMy() {
 }
 
 LRESULT CSelectWnd::OnShowSearch(WPARAM text, LPARAM) {
-  if (CWnd* parent = GetParent()) parent->SendMessage(kMsgSelectSearch, text, LPARAM(mode()) + 3);
+  if (CWnd* parent = GetParent()) parent->SendMessage(kMsgSelectSearch, text, LPARAM(CurrentMode()) + 3);
   ShowTypingButtons(true);
   return 0;
 }

@@ -131,7 +131,7 @@ BOOL CSelfStockSearchCtrl::PreTranslateMessage(MSG* msg) {
   return CWnd::PreTranslateMessage(msg);
 }
 
-HRESULT CSelfStockSearchCtrl::raise(int event, const QString& name, const QString& text, int number, bool hasNumber) {
+HRESULT CSelfStockSearchCtrl::Raise(int event, const QString& name, const QString& text, int number, bool hasNumber) {
   if (!m_handler) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!name.isEmpty()) {
@@ -173,36 +173,36 @@ LRESULT CSelfStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_COMMAND:
       if (LOWORD(DWORD(wParam)) == kAddButtonId && HIWORD(DWORD(wParam)) == BN_CLICKED) {
-        (void)raise(kEventAddClicked);
+        (void)Raise(kEventAddClicked);
         return 0;
       }
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgStockTextChanged:
-      (void)raise(kEventTextChanged, u"edittext"_s, m_edit->GetWindowText());
+      (void)Raise(kEventTextChanged, u"edittext"_s, m_edit->GetWindowText());
       return 0;
     case kMsgStockKey:
       switch (wParam) {
         case VK_RETURN:
-          (void)raise(kEventConfirm);
+          (void)Raise(kEventConfirm);
           break;
         case VK_ESCAPE:
           if (!m_handler) return 0;
-          return SUCCEEDED(raise(kEventEscape)) ? 1 : 0;
+          return SUCCEEDED(Raise(kEventEscape)) ? 1 : 0;
         case VK_UP:
-          (void)raise(kEventUp);
+          (void)Raise(kEventUp);
           break;
         case VK_DOWN:
-          (void)raise(kEventDown);
+          (void)Raise(kEventDown);
           break;
         default:
           break;
       }
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgStockFocusLost:
-      (void)raise(kEventFocusLost);
+      (void)Raise(kEventFocusLost);
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgStockWheel:
-      (void)raise(kEventWheel, u"delta"_s, {}, SHORT(WORD(wParam)), true);
+      (void)Raise(kEventWheel, u"delta"_s, {}, SHORT(WORD(wParam)), true);
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgStockConfirmFocus:
       m_edit->SetFocus();

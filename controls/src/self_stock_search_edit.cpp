@@ -50,7 +50,7 @@ void CSelfStockSearchEdit::ApplyColour() {
   line->setPalette(palette);
 }
 
-void CSelfStockSearchEdit::post(UINT id) { (void)Timer::PostCall(m_sink.get(), id); }
+void CSelfStockSearchEdit::Post(UINT id) { (void)Timer::PostCall(m_sink.get(), id); }
 
 LRESULT CSelfStockSearchEdit::ToParent(UINT message, WPARAM wParam) {
   CWnd* parent = GetParent();
@@ -88,10 +88,10 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
           SetWindowText(QString());
           SetState(Editing);
         } else if (m_state == Editing) {
-          post(kCallSelectAll);
+          Post(kCallSelectAll);
           ToParent(kMsgStockTextChanged);
         } else {
-          post(kCallSelectAll);
+          Post(kCallSelectAll);
         }
       });
     case WM_KILLFOCUS:
@@ -105,11 +105,11 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_CHAR:
       return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] {
         // Control characters that paste come back as WM_PASTE, which posts its own call.
-        if (wParam != 22) post(kCallTextChanged);
+        if (wParam != 22) Post(kCallTextChanged);
         Invalidate();
       });
     case WM_PASTE:
-      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { post(kCallTextChanged); });
+      return port::ui::AfterBase(CEdit::WindowProc(message, wParam, lParam), [&] { Post(kCallTextChanged); });
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
         ToParent(kMsgStockKey, wParam);
@@ -120,7 +120,7 @@ LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       SelectAllText();
       return 0;
     case WM_LBUTTONUP:
-      if (m_state == ProgramText) post(kCallSelectAll);
+      if (m_state == ProgramText) Post(kCallSelectAll);
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_MOUSEWHEEL:
       ToParent(kMsgStockWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));

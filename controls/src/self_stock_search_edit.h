@@ -30,7 +30,7 @@ class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void post(UINT id);
+  void Post(UINT id);
   // Grey for the prompt, dark for a text.
   void ApplyColour();
   LRESULT ToParent(UINT message, WPARAM wParam = 0);

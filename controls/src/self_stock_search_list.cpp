@@ -240,7 +240,7 @@ BOOL CSelfStockSearchList::GetItemData(int row, QString& code, QString& name) {
   return TRUE;
 }
 
-void CSelfStockSearchList::scrollBy(int pixels) {
+void CSelfStockSearchList::ScrollBy(int pixels) {
   // The list scrolls by whole rows.
   const int rows = pixels / kRowHeight;
   for (int i = 0; i < std::abs(rows); ++i) m_list->SendMessage(WM_VSCROLL, rows > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
@@ -248,7 +248,7 @@ void CSelfStockSearchList::scrollBy(int pixels) {
 
 void CSelfStockSearchList::OnMouseWheel(IBaseData* data) {
   INT delta = 0;
-  if (data && SUCCEEDED(data->GetInt(u"delta", &delta))) scrollBy(-delta);
+  if (data && SUCCEEDED(data->GetInt(u"delta", &delta))) ScrollBy(-delta);
 }
 
 void CSelfStockSearchList::RaisePick(int row) {
@@ -294,7 +294,7 @@ LRESULT CSelfStockSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     }
     case WM_MOUSEWHEEL:
-      scrollBy(-SHORT(HIWORD(DWORD(wParam))));
+      ScrollBy(-SHORT(HIWORD(DWORD(wParam))));
       return TRUE;
     case WM_SYSKEYDOWN:
       if (wParam == kF4) return 0;

@@ -33,7 +33,7 @@ CSelfStockTabButton::~CSelfStockTabButton() {
 
 BOOL CSelfStockTabButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CButtonEx::Create(text, style, rect, parent, id)) return FALSE;
-  updateTip();
+  UpdateTip();
   return TRUE;
 }
 
@@ -52,14 +52,14 @@ bool CSelfStockTabButton::CaptionFits() const {
   return QFontMetrics(font).horizontalAdvance(GetWindowText()) <= client.Width();
 }
 
-void CSelfStockTabButton::updateTip() {
+void CSelfStockTabButton::UpdateTip() {
   m_tip = CaptionFits() ? QString() : GetWindowText();
   SetToolTip(m_tip);  // tips show plain text
 }
 
 void CSelfStockTabButton::SetButtonText(const QString& text) {
   SetWindowText(text);
-  updateTip();
+  UpdateTip();
   Invalidate();
 }
 
@@ -211,7 +211,7 @@ LRESULT CSelfStockTabButton::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       }
       return CButtonEx::WindowProc(message, wParam, lParam);
     case WM_SIZE:
-      return port::ui::AfterBase(CButtonEx::WindowProc(message, wParam, lParam), [&] { updateTip(); });
+      return port::ui::AfterBase(CButtonEx::WindowProc(message, wParam, lParam), [&] { UpdateTip(); });
     default:
       return CButtonEx::WindowProc(message, wParam, lParam);
   }

@@ -126,11 +126,11 @@ int CVolumeSlider::ValueAt(int centre) const {
   return int(std::trunc(double(centre - half) / run * (m_maximum - m_minimum) + m_minimum));
 }
 
-void CVolumeSlider::notify(UINT message) {
+void CVolumeSlider::Notify(UINT message) {
   if (CWnd* parent = GetParent()) (void)parent->PostMessage(message, WPARAM(GetDlgCtrlID()), LPARAM(m_value));
 }
 
-void CVolumeSlider::onPress(int x) {
+void CVolumeSlider::OnPress(int x) {
   (void)SetCapture();
   (void)SetFocus();
   m_dragging = true;
@@ -147,16 +147,16 @@ void CVolumeSlider::OnMove(int x) {
   if (target == CentreOf(m_value)) return;
   m_value = std::max(std::min(ValueAt(target), m_maximum), m_minimum);
   Invalidate();
-  notify(kMsgSliderMoving);
+  Notify(kMsgSliderMoving);
 }
 
 void CVolumeSlider::OnRelease() {
   m_dragging = false;
   Invalidate();
-  notify(kMsgSliderMoved);
+  Notify(kMsgSliderMoved);
 }
 
-bool CVolumeSlider::onKey(UINT key) {
+bool CVolumeSlider::OnKey(UINT key) {
   int value = m_value;
   switch (key) {
     case VK_PRIOR:
@@ -183,11 +183,11 @@ bool CVolumeSlider::onKey(UINT key) {
       return false;
   }
   SetPos(value);
-  notify(kMsgSliderMoved);
+  Notify(kMsgSliderMoved);
   return true;
 }
 
-void CVolumeSlider::paint(CDC* dc) {
+void CVolumeSlider::Paint(CDC* dc) {
   const int centre = CentreOf(m_value);
   if (!m_track.IsNull()) {
     if (!m_active.IsNull() && m_enabled) {
@@ -211,12 +211,12 @@ LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam);
   switch (message) {
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
     case WM_LBUTTONDOWN:
-      if (m_enabled) onPress(x);
+      if (m_enabled) OnPress(x);
       break;
     case WM_MOUSEMOVE:
       if (m_enabled && m_dragging) OnMove(x);
@@ -225,7 +225,7 @@ LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_enabled) OnRelease();
       break;
     case WM_KEYDOWN:
-      if (m_enabled && onKey(UINT(wParam))) return 0;
+      if (m_enabled && OnKey(UINT(wParam))) return 0;
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -254,9 +254,9 @@ TEST_F(TabButtonTest, RenamingToNothingGivesTheDefaultName) {
   parent.answer = 0;
   tab.SetEditState();
   ASSERT_TRUE(tab.GetEditState());
-  EXPECT_EQ(tab.RenameEdit()->GetWindowText(), u"自选一"_s);
-  tab.RenameEdit()->SetWindowText(QString());
-  tab.RenameEdit()->SendMessage(WM_KILLFOCUS);
+  EXPECT_EQ(tab.RenameEditor()->GetWindowText(), u"自选一"_s);
+  tab.RenameEditor()->SetWindowText(QString());
+  tab.RenameEditor()->SendMessage(WM_KILLFOCUS);
   EXPECT_FALSE(tab.GetEditState());
   EXPECT_EQ(tab.GetPushState(), 1);
   ASSERT_TRUE(testing_support::runUntil([&] { return parent.messages.size() >= 2; }));
@@ -280,8 +280,8 @@ TEST_F(TabButtonTest, RenamedTextReachesTheParentAsAText) {
   CSelfStockTabButton other;
   ASSERT_TRUE(other.Create(u"a"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 24), &catcher, 8));
   other.SetEditState();
-  other.RenameEdit()->SetWindowText(u"<b>科技</b>"_s);
-  other.RenameEdit()->SendMessage(WM_KILLFOCUS);
+  other.RenameEditor()->SetWindowText(u"<b>科技</b>"_s);
+  other.RenameEditor()->SendMessage(WM_KILLFOCUS);
   EXPECT_EQ(catcher.name, u"<b>科技</b>"_s);
 }
 

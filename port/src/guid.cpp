@@ -3,7 +3,7 @@
 #include <QString>
 
 std::optional<GUID> GUID::fromString(const QString& text) {
-  return parse(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+  return Parse(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
 }
 
 QString GUID::toString() const {

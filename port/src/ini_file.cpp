@@ -37,10 +37,10 @@ QString unquote(const QString& value) {
 std::optional<IniFile> IniFile::load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return parse(file.readAll());
+  return Parse(file.readAll());
 }
 
-IniFile IniFile::parse(const QByteArray& bytes) {
+IniFile IniFile::Parse(const QByteArray& bytes) {
   IniFile ini;
   ini.m_sections.push_back(Section{});
   const QString text = decode(bytes);

@@ -53,7 +53,7 @@ void SoundStream::setGain(float gain) { m_gain.store(clampedGain(gain), std::mem
 bool SoundStream::write(std::span<const std::int16_t> samples) {
   if (m_format.channels <= 0 || samples.size() % std::size_t(m_format.channels) != 0) return false;
   if (samples.empty()) return true;
-  return writeSamples(scaled(samples, gain(), m_scaled));
+  return WriteSamples(scaled(samples, gain(), m_scaled));
 }
 
 bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout) {
@@ -73,7 +73,7 @@ bool PeriodStream::writePeriod(std::span<const std::uint8_t> period) {
   if (m_direction != SoundDirection::Playback || period.size() != std::size_t(m_layout.periodBytes)) return false;
   m_samples.resize(period.size() / sizeof(std::int16_t));
   std::memcpy(m_samples.data(), period.data(), period.size());
-  return writeSamples(scaled(m_samples, gain(), m_scaled));
+  return WriteSamples(scaled(m_samples, gain(), m_scaled));
 }
 
 SoundDevice::~SoundDevice() = default;

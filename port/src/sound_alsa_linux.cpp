@@ -24,7 +24,7 @@ class AlsaStream final : public SoundStream {
   void drain() override { snd_pcm_drain(m_pcm); }
 
  protected:
-  bool writeSamples(std::span<const std::int16_t> samples) override {
+  bool WriteSamples(std::span<const std::int16_t> samples) override {
     const auto channels = std::size_t(format().channels);
     const std::int16_t* next = samples.data();
     auto frames = snd_pcm_uframes_t(samples.size() / channels);

@@ -141,7 +141,7 @@ class AlsaPeriodStream final : public PeriodStream {
   }
 
  protected:
-  bool writeSamples(std::span<const std::int16_t> samples) override {
+  bool WriteSamples(std::span<const std::int16_t> samples) override {
     const std::lock_guard guard(m_lock);
     snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, samples.data(), m_periodFrames);
     if (written < 0 && written != -EAGAIN && recover(int(written)))

@@ -19,7 +19,7 @@ ClipPlayer::~ClipPlayer() { stop(); }
 void ClipPlayer::play(std::shared_ptr<const PcmClip> clip, bool loop) {
   stop();
   if (!clip || clip->FrameCount() == 0) return;
-  m_thread = std::thread(&ClipPlayer::run, this, defaultSoundDevice(), std::move(clip), loop);
+  m_thread = std::thread(&ClipPlayer::Run, this, defaultSoundDevice(), std::move(clip), loop);
 }
 
 void ClipPlayer::stop() {
@@ -29,7 +29,7 @@ void ClipPlayer::stop() {
   m_stopping = false;
 }
 
-void ClipPlayer::run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const PcmClip> clip, bool loop) {
+void ClipPlayer::Run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const PcmClip> clip, bool loop) {
   if (!device) return;
   const std::unique_ptr<SoundStream> stream = device->open(clip->format);
   if (!stream) return;

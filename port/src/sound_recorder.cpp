@@ -23,10 +23,10 @@ class RecordingSoundDevice::Stream final : public SoundStream {
   }
 
  protected:
-  bool writeSamples(std::span<const std::int16_t> samples) override {
+  bool WriteSamples(std::span<const std::int16_t> samples) override {
     const std::lock_guard guard(m_device->m_lock);
     RecordedStream& record = m_device->m_streams[m_index];
-    m_device->keep(record, samples);
+    m_device->Keep(record, samples);
     record.gain = gain();
     return true;
   }
@@ -105,7 +105,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     std::vector<std::int16_t> samples(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_periodSamples));
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_periodSamples));
     std::memcpy(period.data(), samples.data(), period.size());
-    m_device->keep(m_device->m_streams[m_index], samples);
+    m_device->Keep(m_device->m_streams[m_index], samples);
     return true;
   }
 
@@ -128,12 +128,12 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
   }
 
  protected:
-  bool writeSamples(std::span<const std::int16_t> samples) override {
+  bool WriteSamples(std::span<const std::int16_t> samples) override {
     const std::lock_guard guard(m_device->m_lock);
     if (m_capacity - m_buffer.size() < samples.size()) return false;
     m_buffer.insert(m_buffer.end(), samples.begin(), samples.end());
     RecordedStream& record = m_device->m_streams[m_index];
-    m_device->keep(record, samples);
+    m_device->Keep(record, samples);
     record.gain = gain();
     return true;
   }
@@ -162,13 +162,13 @@ RecordingSoundDevice::RecordingSoundDevice()
 
 RecordingSoundDevice::~RecordingSoundDevice() = default;
 
-std::size_t RecordingSoundDevice::addRecord(RecordedStream record) {
+std::size_t RecordingSoundDevice::AddRecord(RecordedStream record) {
   const std::lock_guard guard(m_lock);
   m_streams.push_back(std::move(record));
   return m_streams.size() - 1;
 }
 
-void RecordingSoundDevice::keep(RecordedStream& record, std::span<const std::int16_t> samples) {
+void RecordingSoundDevice::Keep(RecordedStream& record, std::span<const std::int16_t> samples) {
   const std::size_t room = kRecordedSamples - std::min(kRecordedSamples, record.samples.size());
   record.samples.insert(record.samples.end(), samples.begin(),
                         samples.begin() + std::ptrdiff_t(std::min(room, samples.size())));
@@ -177,7 +177,7 @@ void RecordingSoundDevice::keep(RecordedStream& record, std::span<const std::int
 
 std::unique_ptr<SoundStream> RecordingSoundDevice::open(const PcmFormat& format) {
   if (!isPlayableFormat(format)) return nullptr;
-  const std::size_t index = addRecord({.format = format});
+  const std::size_t index = AddRecord({.format = format});
   return std::make_unique<Stream>(format, shared_from_this(), index);
 }
 
@@ -199,7 +199,7 @@ std::unique_ptr<PeriodStream> RecordingSoundDevice::openPeriods(SoundDirection d
   const bool known = std::any_of(listed.begin(), listed.end(),
                                  [&](const SoundDeviceEntry& entry) { return isDefault || entry.name == name; });
   if (!known) return nullptr;
-  const std::size_t index = addRecord({.format = format,
+  const std::size_t index = AddRecord({.format = format,
                                        .direction = direction,
                                        .deviceName = isDefault ? QStringView(kDefaultName).toString() : name});
   return std::make_unique<Periods>(direction, format, layout, shared_from_this(), index);

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  const port::IniFile ini = port::IniFile::parse(bytes);
+  const port::IniFile ini = port::IniFile::Parse(bytes);
   const int capacity = size > 0 ? int(data[0] % 16) : 0;
   QString section;
   for (const QByteArray& line : bytes.split('\n')) {

@@ -25,7 +25,7 @@ class IniRules : public ::testing::TestWithParam<IniCase> {};
 
 TEST_P(IniRules, Lookup) {
   const IniCase& c = GetParam();
-  EXPECT_EQ(port::IniFile::parse(c.file).value(c.section, c.key), c.expected) << c.name;
+  EXPECT_EQ(port::IniFile::Parse(c.file).value(c.section, c.key), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(IniFile, ReadStringCutsToTheCapacityAndFallsBack) {
-  const auto ini = port::IniFile::parse("[a]\nk=abcdef\n");
+  const auto ini = port::IniFile::Parse("[a]\nk=abcdef\n");
   EXPECT_EQ(ini.readString(u"a"_s, u"k"_s, {}, 4), u"abc"_s);
   EXPECT_EQ(ini.readString(u"a"_s, u"k"_s, {}, 260), u"abcdef"_s);
   EXPECT_EQ(ini.readString(u"a"_s, u"x"_s, u"fallback"_s, 5), u"fall"_s);

@@ -57,7 +57,7 @@ class ZV_API CDORHtmlCtrlEx : public CWnd {
   int m_noScrollBars = 1;
 
  private:
-  ZV_LOCAL void notify(UINT message, const QString& address);
+  ZV_LOCAL void Notify(UINT message, const QString& address);
 
   std::unique_ptr<lookkit::WebPage> m_page;
   CWnd* m_msgWnd = nullptr;

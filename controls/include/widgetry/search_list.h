@@ -91,7 +91,7 @@ class ZV_API CSearchList : public CWnd {
  private:
   ZV_LOCAL void AfterSearch();
   // Finds the row's picture and appends it; the next paint lays the rows out again.
-  ZV_LOCAL void addRow(tagSearchItem row);
+  ZV_LOCAL void AddRow(tagSearchItem row);
   ZV_LOCAL void SyncOffset();
   ZV_LOCAL void PickGroup(const tagSearchItem& row);
   ZV_LOCAL void ClearRows();

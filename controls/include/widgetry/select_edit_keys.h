@@ -29,7 +29,7 @@ class SelectEditKeys {
   bool OnWheel(WPARAM wParam);
 
  private:
-  void forward(UINT message, WPARAM wParam) const;
+  void Forward(UINT message, WPARAM wParam) const;
   HWND m_notify = nullptr;
 };
 

@@ -51,7 +51,7 @@ class ZV_API CSelectWnd : public CWnd {
   ZV_LOCAL void OnEnChangeEditSearchFirend();
   ZV_LOCAL void OnEnKillfocusEditMy();
   ZV_LOCAL void ShowTypingButtons(bool typing);
-  ZV_LOCAL int mode() const;
+  ZV_LOCAL int CurrentMode() const;
 
   std::unique_ptr<CButtonEx> m_search;
   std::unique_ptr<CButtonEx> m_clear;

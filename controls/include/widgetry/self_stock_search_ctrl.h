@@ -58,7 +58,7 @@ class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
   ZV_LOCAL void InitCtrl();
   ZV_LOCAL void InitLayout();
   // Raises an event; the handler's result, or E_FAIL without a handler.
-  ZV_LOCAL HRESULT raise(int event, const QString& name = {}, const QString& text = {}, int number = 0,
+  ZV_LOCAL HRESULT Raise(int event, const QString& name = {}, const QString& text = {}, int number = 0,
                          bool hasNumber = false);
 
   std::unique_ptr<CSelfStockSearchEdit> m_edit;

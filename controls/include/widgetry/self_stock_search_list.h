@@ -60,7 +60,7 @@ class ZV_API CSelfStockSearchList : public CWnd {
   ZV_LOCAL void InitHeadCtrl();
 
  private:
-  ZV_LOCAL void scrollBy(int pixels);
+  ZV_LOCAL void ScrollBy(int pixels);
   ZV_LOCAL void RaisePick(int row);
 
   ServiceSource m_services;

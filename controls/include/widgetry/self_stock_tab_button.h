@@ -34,7 +34,7 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   void SetEditState();
   BOOL GetEditState() const;
   ZV_LOCAL CRect GetEditRect() const;
-  CEdit* RenameEdit() const { return m_edit.get(); }
+  CEdit* RenameEditor() const { return m_edit.get(); }
   // The tooltip text shown for the caption (empty while it fits).
   const QString& TipText() const { return m_tip; }
 
@@ -48,7 +48,7 @@ class ZV_API CSelfStockTabButton : public CButtonEx {
   ZV_LOCAL void OnEditKillFocus();
   ZV_LOCAL void DrawFrame(DRAWITEMSTRUCT* item, bool selected);
   ZV_LOCAL bool CaptionFits() const;
-  ZV_LOCAL void updateTip();
+  ZV_LOCAL void UpdateTip();
   ZV_LOCAL void PostPushed();
 
   QString m_paths[3];

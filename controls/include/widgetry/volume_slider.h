@@ -58,12 +58,12 @@ class ZV_API CVolumeSlider : public CStatic {
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void paint(CDC* dc);
-  ZV_LOCAL void onPress(int x);
+  ZV_LOCAL void Paint(CDC* dc);
+  ZV_LOCAL void OnPress(int x);
   ZV_LOCAL void OnMove(int x);
   ZV_LOCAL void OnRelease();
-  ZV_LOCAL bool onKey(UINT key);
-  ZV_LOCAL void notify(UINT message);
+  ZV_LOCAL bool OnKey(UINT key);
+  ZV_LOCAL void Notify(UINT message);
   ZV_LOCAL void TakeClientSize();
 
   int m_maximum = 100;

@@ -36,7 +36,7 @@ struct ZV_API GUID {
 
   // Parses the braced text form, case-insensitively. Anything else is refused whole.
   template <typename Char>
-  static constexpr std::optional<GUID> parse(std::basic_string_view<Char> text);
+  static constexpr std::optional<GUID> Parse(std::basic_string_view<Char> text);
   static std::optional<GUID> fromString(const QString& text);
 
   // Upper-case braced text.
@@ -75,7 +75,7 @@ constexpr bool readHex(std::basic_string_view<Char> s, std::size_t pos, int digi
 }  // namespace port::detail
 
 template <typename Char>
-constexpr std::optional<GUID> GUID::parse(std::basic_string_view<Char> s) {
+constexpr std::optional<GUID> GUID::Parse(std::basic_string_view<Char> s) {
   using port::detail::readHex;
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters.
   if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
@@ -102,7 +102,7 @@ constexpr std::optional<GUID> GUID::parse(std::basic_string_view<Char> s) {
 namespace port::literals {
 // "{...}"_guid for identifiers fixed at compile time; a malformed literal does not compile.
 consteval GUID operator""_guid(const char* text, std::size_t size) {
-  const auto g = GUID::parse(std::string_view(text, size));
+  const auto g = GUID::Parse(std::string_view(text, size));
   if (!g) throw "malformed GUID literal";
   return *g;
 }

@@ -20,7 +20,7 @@ class ZV_API IniFile {
  public:
   // The file's contents; nullopt when it cannot be read.
   static std::optional<IniFile> load(const QString& path);
-  static IniFile parse(const QByteArray& bytes);
+  static IniFile Parse(const QByteArray& bytes);
 
   // The value of `key` in `section`; nullopt when either is missing. A key line without '='
   // has an empty value.

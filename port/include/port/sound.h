@@ -54,7 +54,7 @@ class ZV_API SoundStream {
   float gain() const { return m_gain.load(std::memory_order_relaxed); }
 
  protected:
-  virtual bool writeSamples(std::span<const std::int16_t> samples) = 0;
+  virtual bool WriteSamples(std::span<const std::int16_t> samples) = 0;
 
  private:
   PcmFormat m_format;
@@ -118,7 +118,7 @@ class ZV_API PeriodStream {
   float gain() const { return m_gain.load(std::memory_order_relaxed); }
 
  protected:
-  virtual bool writeSamples(std::span<const std::int16_t> samples) = 0;
+  virtual bool WriteSamples(std::span<const std::int16_t> samples) = 0;
 
  private:
   SoundDirection m_direction;

@@ -33,7 +33,7 @@ class ClipPlayer {
   void stop();
 
  private:
-  void run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const PcmClip> clip, bool loop);
+  void Run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const PcmClip> clip, bool loop);
 
   std::thread m_thread;
   std::atomic<bool> m_stopping{false};

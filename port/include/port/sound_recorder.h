@@ -77,8 +77,8 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
   friend class Stream;
   friend class Periods;
 
-  ZV_LOCAL std::size_t addRecord(RecordedStream record);
-  ZV_LOCAL void keep(RecordedStream& record, std::span<const std::int16_t> samples);
+  ZV_LOCAL std::size_t AddRecord(RecordedStream record);
+  ZV_LOCAL void Keep(RecordedStream& record, std::span<const std::int16_t> samples);
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;  // a period stream's state changed

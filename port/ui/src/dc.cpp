@@ -350,7 +350,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
   m_painter->save();
   if (rop == SRCAND) m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
   if (rop == SRCPAINT) m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-  drawPart(QRect(x, y, width, height), image, QRect(QPoint(sx, sy) + so, QSize(sw, sh)));
+  DrawPart(QRect(x, y, width, height), image, QRect(QPoint(sx, sy) + so, QSize(sw, sh)));
   m_painter->restore();
   return TRUE;
 }
@@ -361,7 +361,7 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int s
   if (!m_painter || image.isNull()) return FALSE;
   QImage part = image.copy(pixelsOf(image, QRect(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh)));
   port::ui::applyKeyColour(part, key);
-  drawPart(QRect(x, y, width, height), part, QRect(QPoint(), logicalSizeOf(part)));
+  DrawPart(QRect(x, y, width, height), part, QRect(QPoint(), logicalSizeOf(part)));
   return TRUE;
 }
 
@@ -386,11 +386,11 @@ void CDC::DrawImage(const RECT& dest, const QImage& image, const RECT& src, BYTE
   const QRect source = s.IsRectEmpty() ? QRect(QPoint(), logicalSizeOf(image)) : toQRect(src);
   m_painter->save();
   if (alpha != 255) m_painter->setOpacity(alpha / 255.0);
-  drawPart(toQRect(dest), image, source);
+  DrawPart(toQRect(dest), image, source);
   m_painter->restore();
 }
 
-void CDC::drawPart(const QRect& target, const QImage& image, const QRect& source) {
+void CDC::DrawPart(const QRect& target, const QImage& image, const QRect& source) {
   const QRect pixels = pixelsOf(image, source);
   const bool scaled = image.devicePixelRatio() != m_device->devicePixelRatioF() || target.size() != source.size();
   if (!scaled || m_device->devicePixelRatioF() == 1 || pixels == image.rect()) {
@@ -407,7 +407,7 @@ void CDC::DrawBitmapKeyed(const RECT& dest, const CBitmap& bitmap, const RECT& s
   const CRect s(src);
   QImage part = s.IsRectEmpty() ? bitmap.image() : bitmap.image().copy(pixelsOf(bitmap.image(), toQRect(src)));
   port::ui::applyKeyColour(part, key);
-  drawPart(toQRect(dest), part, QRect(QPoint(), logicalSizeOf(part)));
+  DrawPart(toQRect(dest), part, QRect(QPoint(), logicalSizeOf(part)));
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {

@@ -150,14 +150,14 @@ class CEdit::InputFilter : public QObject {
  private:
   // Dispatches the message; true when the base handling ran (the field may act).
   bool run(UINT message, WPARAM wParam, LPARAM lParam) {
-    QPointer<QWidget> field = m_edit->field();
+    QPointer<QWidget> field = m_edit->Field();
     m_edit->m_defaultRan = false;
     m_edit->Dispatch(message, wParam, lParam);
     return field && m_edit->m_defaultRan;
   }
 
   bool keyPress(QKeyEvent* e) {
-    QPointer<QWidget> line = m_edit->field();
+    QPointer<QWidget> line = m_edit->Field();
     m_edit->m_shiftHeld = e->modifiers() & Qt::ShiftModifier;
     const UINT vk = VirtualKeyFromQtKey(e->key());
     if (vk && !run(WM_KEYDOWN, vk, 1)) return true;
@@ -245,7 +245,7 @@ void CEdit::CreateLine() {
   TakeInput(m_line);
 }
 
-void CEdit::createBox() {
+void CEdit::CreateTextBox() {
   const DWORD style = GetStyle();
   m_box = new QPlainTextEdit(widget());
   m_box->setFrameShape(QFrame::NoFrame);
@@ -279,7 +279,7 @@ void CEdit::TakeInput(QWidget* field) {
   field->show();
 }
 
-QWidget* CEdit::field() const {
+QWidget* CEdit::Field() const {
   if (m_box) return m_box;
   return m_line;
 }
@@ -316,20 +316,20 @@ void CEdit::SelectRange(int start, int end) {
 }
 
 void CEdit::SyncText() {
-  if (m_settingText || !field()) return;
+  if (m_settingText || !Field()) return;
   const QString text = FieldText();
   CWnd::WindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.utf16()));
   NotifyParent(EN_CHANGE);
 }
 
 void CEdit::LayoutLine() {
-  if (!field() || !widget()) return;
-  field()->setGeometry(0, 0, widget()->width(), widget()->height());
+  if (!Field() || !widget()) return;
+  Field()->setGeometry(0, 0, widget()->width(), widget()->height());
   if (m_line) m_line->setTextMargins(m_leftMargin, 0, m_rightMargin, 0);
   if (m_box) m_box->setContentsMargins(m_leftMargin, 0, m_rightMargin, 0);
 }
 
-UINT CEdit::GetLimitText() const { return field() ? UINT(m_limit) : 0; }
+UINT CEdit::GetLimitText() const { return Field() ? UINT(m_limit) : 0; }
 
 void CEdit::GetSel(int& start, int& end) const {
   start = end = 0;
@@ -353,7 +353,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
         if (GetStyle() & ES_MULTILINE)
-          createBox();
+          CreateTextBox();
         else
           CreateLine();
       });
@@ -361,16 +361,16 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutLine();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETTEXT:
-      return setText(wParam, reinterpret_cast<const char16_t*>(lParam));
+      return SetText(wParam, reinterpret_cast<const char16_t*>(lParam));
     case WM_SETFONT:
-      if (field() && wParam) field()->setFont(reinterpret_cast<CFont*>(wParam)->font());
+      if (Field() && wParam) Field()->setFont(reinterpret_cast<CFont*>(wParam)->font());
       return CWnd::WindowProc(message, wParam, lParam);
     case EM_LIMITTEXT:
       m_limit = wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : INT_MAX;
       if (m_line) m_line->setMaxLength(m_limit);
       return 0;
     case EM_SETREADONLY:
-      setReadOnly(wParam != 0);
+      ApplyReadOnly(wParam != 0);
       return TRUE;
     case EM_SETSEL:
       SetSelection(int(wParam), int(lParam));
@@ -398,7 +398,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CHAR:
       m_defaultRan = true;
-      if (field()) OnChar(char16_t(wParam));
+      if (Field()) OnChar(char16_t(wParam));
       return 0;
     case WM_COPY:
       if (m_line) m_line->copy();  // refused by the field in password mode
@@ -407,7 +407,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR:
-      if (field() && !FieldReadOnly()) ChangeSelection(message);
+      if (Field() && !FieldReadOnly()) ChangeSelection(message);
       return 0;
     case WM_ERASEBKGND:
       EraseBackground(reinterpret_cast<CDC*>(wParam));
@@ -420,7 +420,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CEdit::setText(WPARAM wParam, const char16_t* given) {
+LRESULT CEdit::SetText(WPARAM wParam, const char16_t* given) {
   QString text = given ? QString::fromUtf16(given) : QString();
   m_settingText = true;
   if (m_line) m_line->setText(text);
@@ -434,7 +434,7 @@ LRESULT CEdit::setText(WPARAM wParam, const char16_t* given) {
                           m_box ? reinterpret_cast<LPARAM>(text.utf16()) : reinterpret_cast<LPARAM>(given));
 }
 
-void CEdit::setReadOnly(bool readOnly) {
+void CEdit::ApplyReadOnly(bool readOnly) {
   if (m_line) m_line->setReadOnly(readOnly);
   if (m_box) m_box->setReadOnly(readOnly);
   ModifyStyle(readOnly ? 0 : ES_READONLY, readOnly ? ES_READONLY : 0);
@@ -442,7 +442,7 @@ void CEdit::setReadOnly(bool readOnly) {
 }
 
 void CEdit::SetSelection(int start, int end) {
-  if (!field()) return;
+  if (!Field()) return;
   if (start < 0) {
     // A negative start drops the selection and keeps the caret.
     if (m_line) m_line->deselect();

@@ -24,7 +24,7 @@ QString CHeaderCtrl::itemText(int index) const {
   return index >= 0 && index < int(m_items.size()) ? m_items[std::size_t(index)].text : QString();
 }
 
-RECT CHeaderCtrl::rectOf(int index) const {
+RECT CHeaderCtrl::RectOf(int index) const {
   RECT client;
   GetClientRect(&client);
   int x = 0;
@@ -36,7 +36,7 @@ RECT CHeaderCtrl::rectOf(int index) const {
   return RECT{};
 }
 
-int CHeaderCtrl::hitTest(POINT point, UINT* flags) const {
+int CHeaderCtrl::ItemAt(POINT point, UINT* flags) const {
   *flags = HHT_NOWHERE;
   int x = 0;
   for (std::size_t pos = 0; pos < m_order.size(); ++pos) {
@@ -55,7 +55,7 @@ int CHeaderCtrl::hitTest(POINT point, UINT* flags) const {
   return -1;
 }
 
-LRESULT CHeaderCtrl::notify(UINT code, int item, HDITEMW* record) {
+LRESULT CHeaderCtrl::Notify(UINT code, int item, HDITEMW* record) {
   CWnd* parent = GetParent();
   if (!parent) return 0;
   NMHEADERW nm;
@@ -108,13 +108,13 @@ void CHeaderCtrl::PaintItem(CDC* dc, int index, const RECT& rect) {
   }
 }
 
-void CHeaderCtrl::paint(CDC* dc) {
+void CHeaderCtrl::Paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
   dc->FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
   CFont* old = GetFont() ? dc->SelectObject(GetFont()) : nullptr;
   for (const int index : m_order) {
-    const RECT r = rectOf(index);
+    const RECT r = RectOf(index);
     if (m_items[std::size_t(index)].format & HDF_OWNERDRAW) {
       DRAWITEMSTRUCT draw;
       draw.CtlType = 100;  // ODT_HEADER
@@ -138,9 +138,9 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case HDM_GETITEMCOUNT:
       return LRESULT(m_items.size());
     case HDM_INSERTITEMW:
-      return insertItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
+      return OnInsertItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
     case HDM_DELETEITEM:
-      return deleteItem(int(wParam));
+      return OnDeleteItem(int(wParam));
     case HDM_GETITEMW:
       return ReadItem(int(wParam), reinterpret_cast<HDITEMW*>(lParam));
     case HDM_SETITEMW:
@@ -148,7 +148,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case HDM_GETITEMRECT: {
       const int index = int(wParam);
       if (!lParam || !ValidItem(index)) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = rectOf(index);
+      *reinterpret_cast<RECT*>(lParam) = RectOf(index);
       return TRUE;
     }
     case HDM_ORDERTOINDEX:
@@ -171,15 +171,15 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case HDM_HITTEST: {
       auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
       if (!info) return -1;
-      info->iItem = hitTest(info->pt, &info->flags);
+      info->iItem = ItemAt(info->pt, &info->flags);
       return info->iItem;
     }
     case HDM_LAYOUT:
-      return layOut(reinterpret_cast<HDLAYOUT*>(lParam));
+      return LayOut(reinterpret_cast<HDLAYOUT*>(lParam));
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
       OnButtonDown(pointOf(lParam));
@@ -188,12 +188,12 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_tracking >= 0) TrackTo(pointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
-      onButtonUp(pointOf(lParam));
+      OnButtonUp(pointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK: {
       UINT flags = 0;
-      const int index = hitTest(pointOf(lParam), &flags);
-      if (flags == HHT_ONDIVIDER) notify(HDN_DIVIDERDBLCLICKW, index);
+      const int index = ItemAt(pointOf(lParam), &flags);
+      if (flags == HHT_ONDIVIDER) Notify(HDN_DIVIDERDBLCLICKW, index);
       return 0;
     }
     case WM_CONTEXTMENU:
@@ -204,7 +204,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CHeaderCtrl::insertItem(int at, const HDITEMW* record) {
+LRESULT CHeaderCtrl::OnInsertItem(int at, const HDITEMW* record) {
   if (!record) return -1;
   const int index = std::clamp(at, 0, int(m_items.size()));
   Item item;
@@ -228,7 +228,7 @@ LRESULT CHeaderCtrl::insertItem(int at, const HDITEMW* record) {
   return index;
 }
 
-LRESULT CHeaderCtrl::deleteItem(int index) {
+LRESULT CHeaderCtrl::OnDeleteItem(int index) {
   if (!ValidItem(index)) return FALSE;
   m_items.erase(m_items.begin() + index);
   m_order.erase(std::find(m_order.begin(), m_order.end(), index));
@@ -285,7 +285,7 @@ LRESULT CHeaderCtrl::WriteOrder(int count, const int* in) {
   return TRUE;
 }
 
-LRESULT CHeaderCtrl::layOut(HDLAYOUT* layout) const {
+LRESULT CHeaderCtrl::LayOut(HDLAYOUT* layout) const {
   if (!layout || !layout->prc) return FALSE;
   const int height = 20;
   if (layout->pwpos)
@@ -298,8 +298,8 @@ LRESULT CHeaderCtrl::layOut(HDLAYOUT* layout) const {
 // becomes a click when released there.
 void CHeaderCtrl::OnButtonDown(POINT point) {
   UINT flags = 0;
-  const int index = hitTest(point, &flags);
-  if (flags == HHT_ONDIVIDER && notify(HDN_BEGINTRACKW, index) == 0)
+  const int index = ItemAt(point, &flags);
+  if (flags == HHT_ONDIVIDER && Notify(HDN_BEGINTRACKW, index) == 0)
     m_tracking = index;
   else if (flags == HHT_ONHEADER)
     m_pressed = index;
@@ -307,26 +307,26 @@ void CHeaderCtrl::OnButtonDown(POINT point) {
 
 // The item being resized takes the width up to the pointer unless the parent refuses it.
 void CHeaderCtrl::TrackTo(POINT point) {
-  const RECT r = rectOf(m_tracking);
+  const RECT r = RectOf(m_tracking);
   HDITEMW record;
   record.mask = HDI_WIDTH;
   record.cxy = std::max(0, int(point.x - r.left));
-  if (notify(HDN_ITEMCHANGINGW, m_tracking, &record)) return;
+  if (Notify(HDN_ITEMCHANGINGW, m_tracking, &record)) return;
   m_items[std::size_t(m_tracking)].width = record.cxy;
   Invalidate();
-  notify(HDN_ITEMCHANGEDW, m_tracking, &record);
+  Notify(HDN_ITEMCHANGEDW, m_tracking, &record);
 }
 
-void CHeaderCtrl::onButtonUp(POINT point) {
+void CHeaderCtrl::OnButtonUp(POINT point) {
   if (m_tracking >= 0) {
     HDITEMW record;
     record.mask = HDI_WIDTH;
     record.cxy = m_items[std::size_t(m_tracking)].width;
-    notify(HDN_ENDTRACKW, std::exchange(m_tracking, -1), &record);
+    Notify(HDN_ENDTRACKW, std::exchange(m_tracking, -1), &record);
     return;
   }
   UINT flags = 0;
-  const int index = hitTest(point, &flags);
-  if (m_pressed >= 0 && index == m_pressed && flags == HHT_ONHEADER) notify(HDN_ITEMCLICKW, index);
+  const int index = ItemAt(point, &flags);
+  if (m_pressed >= 0 && index == m_pressed && flags == HHT_ONHEADER) Notify(HDN_ITEMCLICKW, index);
   m_pressed = -1;
 }

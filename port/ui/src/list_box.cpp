@@ -103,7 +103,7 @@ UINT CListBox::ItemFromPoint(POINT point, BOOL& outside) const {
   return m_items.empty() ? 0 : UINT(m_items.size() - 1);
 }
 
-void CListBox::paint(CDC* dc) {
+void CListBox::Paint(CDC* dc) {
   RECT client{};
   GetClientRect(&client);
   dc->FillSolidRect(client, RGB(255, 255, 255));
@@ -130,7 +130,7 @@ void CListBox::TellParent(UINT code) {
 }
 
 LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto paintWith = [this](CDC* dc) { paint(dc); };
+  const auto paintWith = [this](CDC* dc) { Paint(dc); };
   if (const auto answer =
           port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;

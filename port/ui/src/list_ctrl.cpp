@@ -125,7 +125,7 @@ int CListCtrl::headerHeight() const {
   return r.bottom - r.top;
 }
 
-LRESULT CListCtrl::notify(NMHDR* header, UINT code) {
+LRESULT CListCtrl::Notify(NMHDR* header, UINT code) {
   header->hwndFrom = m_hWnd;
   header->idFrom = UINT_PTR(GetDlgCtrlID());
   header->code = code;
@@ -138,7 +138,7 @@ LRESULT CListCtrl::notify(NMHDR* header, UINT code) {
 }
 
 QString CListCtrl::CellText(int row, int column) {
-  if (!validRow(row) || !ValidColumn(column)) return {};
+  if (!ValidRow(row) || !ValidColumn(column)) return {};
   const Cell& cell = m_rows[std::size_t(row)].cells[std::size_t(column)];
   if (!cell.callback) return cell.text;
   std::vector<char16_t> buffer(260, 0);
@@ -149,7 +149,7 @@ QString CListCtrl::CellText(int row, int column) {
   info.item.pszText = buffer.data();
   info.item.cchTextMax = int(buffer.size());
   info.item.lParam = m_rows[std::size_t(row)].data;
-  notify(&info.hdr, LVN_GETDISPINFOW);
+  Notify(&info.hdr, LVN_GETDISPINFOW);
   if (!info.item.pszText || info.item.pszText == LPSTR_TEXTCALLBACKW) return {};
   return QString::fromUtf16(info.item.pszText);
 }
@@ -231,7 +231,7 @@ RECT CListCtrl::SubItemRect(int row, int column, int code) {
   }
 }
 
-int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
+int CListCtrl::HitTestRow(LVHITTESTINFO* info, bool subItems) {
   info->flags = LVHT_NOWHERE;
   info->iItem = -1;
   info->iSubItem = 0;
@@ -239,7 +239,7 @@ int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
   const int y = info->pt.y - headerHeight();
   if (y < 0 || info->pt.x < 0) return -1;
   const int row = m_top + y / height;
-  if (!validRow(row)) return -1;
+  if (!ValidRow(row)) return -1;
   int column = -1;
   for (const int c : DisplayOrder()) {
     const int left = ColumnLeft(c);
@@ -268,7 +268,7 @@ int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
 }
 
 void CListCtrl::SetState(int row, UINT state, UINT mask) {
-  if (!validRow(row)) return;
+  if (!ValidRow(row)) return;
   Row& r = m_rows[std::size_t(row)];
   const UINT old = r.state;
   r.state = (r.state & ~mask) | (state & mask);
@@ -282,35 +282,35 @@ void CListCtrl::SetState(int row, UINT state, UINT mask) {
   nm.uOldState = old;
   nm.uChanged = LVIF_STATE;
   nm.lParam = r.data;
-  notify(&nm.hdr, LVN_ITEMCHANGED);
+  Notify(&nm.hdr, LVN_ITEMCHANGED);
   Invalidate();
 }
 
 void CListCtrl::SelectOnly(int row) {
   for (int i = 0; i < int(m_rows.size()); ++i)
     if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) SetState(i, 0, LVIS_SELECTED);
-  if (validRow(row)) SetState(row, LVIS_SELECTED, LVIS_SELECTED);
+  if (ValidRow(row)) SetState(row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CListCtrl::MoveFocus(int row) {
-  if (!validRow(row)) return;
+  if (!ValidRow(row)) return;
   SelectOnly(row);
   SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
   EnsureVisible(row, FALSE);
 }
 
 void CListCtrl::ToggleCheck(int row) {
-  if (!validRow(row)) return;
+  if (!ValidRow(row)) return;
   const UINT image = (m_rows[std::size_t(row)].state & LVIS_STATEIMAGEMASK) >> 12;
   SetItemState(row, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
-void CListCtrl::scrollTo(int top) {
+void CListCtrl::ScrollTo(int top) {
   const int page = std::max(1, GetCountPerPage());
   top = std::clamp(top, 0, std::max(0, int(m_rows.size()) - page));
   if (top == m_top) return;
   m_top = top;
-  updateScrollBar();
+  UpdateScrollBar();
   Invalidate();
 }
 
@@ -337,7 +337,7 @@ LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
       NMLISTVIEW click;
       click.iItem = -1;
       click.iSubItem = nm->iItem;
-      notify(&click.hdr, LVN_COLUMNCLICK);
+      Notify(&click.hdr, LVN_COLUMNCLICK);
       return 0;
     }
     case HDN_ITEMCHANGEDW:
@@ -381,7 +381,7 @@ LRESULT CListCtrl::ListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The header goes over the rows and the scroll bar beside them once the window is there.
-LRESULT CListCtrl::onCreate(WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::OnCreate(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CWnd::WindowProc(WM_CREATE, wParam, lParam);
   if (!m_header) {
     m_ownHeader = std::make_unique<CHeaderCtrl>();
@@ -405,7 +405,7 @@ LRESULT CListCtrl::onCreate(WPARAM wParam, LPARAM lParam) {
 LRESULT CListCtrl::OnSetFont(WPARAM wParam, LPARAM lParam) {
   if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
   const LRESULT result = CWnd::WindowProc(WM_SETFONT, wParam, lParam);
-  updateScrollBar();
+  UpdateScrollBar();
   return result;
 }
 
@@ -413,10 +413,10 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) return ListMessage(message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
-      return onCreate(wParam, lParam);
+      return OnCreate(wParam, lParam);
     case WM_SIZE:
       LayoutHeader();
-      updateScrollBar();
+      UpdateScrollBar();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETFONT:
       return OnSetFont(wParam, lParam);
@@ -452,11 +452,11 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETITEMCOUNT:
       return LRESULT(m_rows.size());
     case LVM_INSERTITEMW:
-      return insertItem(reinterpret_cast<const LVITEMW*>(lParam));
+      return InsertRow(reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_DELETEITEM:
-      return deleteItem(index);
+      return DeleteRow(index);
     case LVM_DELETEALLITEMS:
-      return deleteAllItems();
+      return DeleteAllRows();
     case LVM_GETITEMW:
       return ReadItem(reinterpret_cast<LVITEMW*>(lParam));
     case LVM_SETITEMW:
@@ -466,7 +466,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SETITEMTEXTW:
       return WriteItemText(index, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMSTATE:
-      return validRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
+      return ValidRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
     case LVM_SETITEMSTATE:
       return WriteItemState(index, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETNEXTITEM:
@@ -474,15 +474,15 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_FINDITEMW:
-      return findItem(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
+      return FindRow(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
     case LVM_SORTITEMS:
-      return sortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
+      return SortRows(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return LRESULT(m_exStyle);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
       return WriteExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
     case LVM_SETIMAGELIST:
-      return reinterpret_cast<LRESULT>(setImageList(index, reinterpret_cast<CImageList*>(lParam)));
+      return reinterpret_cast<LRESULT>(ApplyImageList(index, reinterpret_cast<CImageList*>(lParam)));
     case LVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(ImageListSlot(index));
     case LVM_GETBKCOLOR:
@@ -496,7 +496,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETHOTITEM:
       return m_hot;
     case LVM_SETHOTITEM:
-      return setHotItem(index);
+      return ApplyHotItem(index);
     case LVM_SETSELECTEDCOLUMN:
       m_selectedColumn = index;
       Invalidate();
@@ -518,7 +518,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CListCtrl::insertItem(const LVITEMW* item) {
+LRESULT CListCtrl::InsertRow(const LVITEMW* item) {
   if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
   Row row;
   row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
@@ -546,49 +546,49 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
   // An open label editor and a press that may open one stay with their row.
   m_labels->rowInserted(at);
   m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
-  updateScrollBar();
+  UpdateScrollBar();
   Invalidate();
   return at;
 }
 
-LRESULT CListCtrl::deleteItem(int index) {
-  if (!validRow(index)) return FALSE;
+LRESULT CListCtrl::DeleteRow(int index) {
+  if (!ValidRow(index)) return FALSE;
   if (m_labels->row() == index) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = index;
   nm.lParam = m_rows[std::size_t(index)].data;
-  notify(&nm.hdr, LVN_DELETEITEM);
+  Notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
   m_labels->rowRemoved(index);
   m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
-  scrollTo(m_top);
-  updateScrollBar();
+  ScrollTo(m_top);
+  UpdateScrollBar();
   Invalidate();
   return TRUE;
 }
 
-LRESULT CListCtrl::deleteAllItems() {
+LRESULT CListCtrl::DeleteAllRows() {
   if (m_labels->control()) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = -1;
-  const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
+  const bool quiet = Notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
   for (int i = 0; !quiet && i < int(m_rows.size()); ++i) {
     NMLISTVIEW each;
     each.iItem = i;
     each.lParam = m_rows[std::size_t(i)].data;
-    notify(&each.hdr, LVN_DELETEITEM);
+    Notify(&each.hdr, LVN_DELETEITEM);
   }
   m_rows.clear();
   m_top = 0;
   m_hot = -1;
-  updateScrollBar();
+  UpdateScrollBar();
   Invalidate();
   return TRUE;
 }
 
 bool CListCtrl::ValidCell(int row, int column) const {
-  return validRow(row) && column >= 0 && column < std::max(1, ColumnCount());
+  return ValidRow(row) && column >= 0 && column < std::max(1, ColumnCount());
 }
 
 LRESULT CListCtrl::ReadItem(LVITEMW* item) {
@@ -645,7 +645,7 @@ LRESULT CListCtrl::WriteItemState(int index, const LVITEMW* item) {
     for (int i = 0; i < int(m_rows.size()); ++i) SetState(i, item->state, item->stateMask);
     return TRUE;
   }
-  if (!validRow(index)) return FALSE;
+  if (!ValidRow(index)) return FALSE;
   SetState(index, item->state, item->stateMask);
   return TRUE;
 }
@@ -660,7 +660,7 @@ LRESULT CListCtrl::NextItem(int after, UINT flags) const {
   return -1;
 }
 
-LRESULT CListCtrl::findItem(int after, const LVFINDINFOW* info) {
+LRESULT CListCtrl::FindRow(int after, const LVFINDINFOW* info) {
   if (!info) return -1;
   const int count = int(m_rows.size());
   const int start = after + 1;
@@ -675,7 +675,7 @@ LRESULT CListCtrl::findItem(int after, const LVFINDINFOW* info) {
   return -1;
 }
 
-LRESULT CListCtrl::sortItems(PFNLVCOMPARE compare, LPARAM data) {
+LRESULT CListCtrl::SortRows(PFNLVCOMPARE compare, LPARAM data) {
   if (!compare) return FALSE;
   std::stable_sort(m_rows.begin(), m_rows.end(),
                    [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
@@ -697,15 +697,15 @@ CImageList*& CListCtrl::ImageListSlot(int which) {
   return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
 }
 
-CImageList* CListCtrl::setImageList(int which, CImageList* list) {
+CImageList* CListCtrl::ApplyImageList(int which, CImageList* list) {
   CImageList* old = std::exchange(ImageListSlot(which), list);
   Invalidate();
   return old;
 }
 
-int CListCtrl::setHotItem(int row) {
+int CListCtrl::ApplyHotItem(int row) {
   const int old = m_hot;
-  m_hot = validRow(row) ? row : -1;
+  m_hot = ValidRow(row) ? row : -1;
   if (old != m_hot) Invalidate();
   return old;
 }
@@ -720,7 +720,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      return info ? hitTest(info, message == LVM_SUBITEMHITTEST) : -1;
+      return info ? HitTestRow(info, message == LVM_SUBITEMHITTEST) : -1;
     }
     case LVM_GETTOPINDEX:
       return m_top;
@@ -730,7 +730,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return std::max(0, int(client.bottom - headerHeight()) / RowHeight());
     }
     case LVM_ENSUREVISIBLE:
-      return ensureVisible(index);
+      return ScrollIntoView(index);
     default:
       return 0;
   }
@@ -738,7 +738,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The rectangle's left names the part wanted.
 LRESULT CListCtrl::ReadItemRect(int row, RECT* rect) {
-  if (!rect || !validRow(row)) return FALSE;
+  if (!rect || !ValidRow(row)) return FALSE;
   const int code = rect->left;
   *rect = code == LVIR_BOUNDS ? RowBounds(row) : SubItemRect(row, 0, code);
   return TRUE;
@@ -751,13 +751,13 @@ LRESULT CListCtrl::ReadSubItemRect(int row, RECT* rect) {
   return TRUE;
 }
 
-LRESULT CListCtrl::ensureVisible(int row) {
-  if (!validRow(row)) return FALSE;
+LRESULT CListCtrl::ScrollIntoView(int row) {
+  if (!ValidRow(row)) return FALSE;
   const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
   if (row < m_top)
-    scrollTo(row);
+    ScrollTo(row);
   else if (row >= m_top + page)
-    scrollTo(row - page + 1);
+    ScrollTo(row - page + 1);
   return TRUE;
 }
 
@@ -770,7 +770,7 @@ int CListCtrl::RowsRight() const {
   return std::max<int>(0, client.right);
 }
 
-void CListCtrl::updateScrollBar() {
+void CListCtrl::UpdateScrollBar() {
   if (!m_vbar || !widget()) return;
   const int page = std::max(1, GetCountPerPage());
   const int rows = int(m_rows.size());
@@ -785,7 +785,7 @@ void CListCtrl::updateScrollBar() {
   m_vbar->setGeometry(widget()->width() - width, 0, width, widget()->height());
   m_vbar->setVisible(overflow);
   if (wasShown != overflow) LayoutHeader();
-  if (!overflow && m_top > 0) scrollTo(0);
+  if (!overflow && m_top > 0) ScrollTo(0);
 }
 
 // The bar moves by messages, as the window would be scrolled by any other scroll bar; the

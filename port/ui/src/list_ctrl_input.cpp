@@ -36,7 +36,7 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEWHEEL: {
       const int delta = SHORT(HIWORD(DWORD(wParam)));
-      m_list.scrollTo(m_list.m_top - (delta / 120) * 3);
+      m_list.ScrollTo(m_list.m_top - (delta / 120) * 3);
       return 0;
     }
     case WM_VSCROLL:
@@ -63,7 +63,7 @@ void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
   if (m_list.widget() && !m_list.widget()->hasFocus()) m_list.widget()->setFocus();
   LVHITTESTINFO hit;
   hit.pt = point;
-  const int row = m_list.hitTest(&hit, false);
+  const int row = m_list.HitTestRow(&hit, false);
   m_list.m_pendingEdit = -1;
   if (row < 0) {
     if (!(keys & MK_CONTROL)) m_list.SelectOnly(-1);
@@ -94,10 +94,10 @@ void CListCtrl::Input::onButtonUp(bool right, POINT point) {
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
   hit.pt = point;
-  nm.iItem = m_list.hitTest(&hit, true);
+  nm.iItem = m_list.HitTestRow(&hit, true);
   nm.iSubItem = hit.iSubItem;
   nm.ptAction = hit.pt;
-  m_list.notify(&nm.hdr, right ? NM_RCLICK : NM_CLICK);
+  m_list.Notify(&nm.hdr, right ? NM_RCLICK : NM_CLICK);
   const int pending = std::exchange(m_list.m_pendingEdit, -1);
   if (!right && pending >= 0 && pending == nm.iItem) m_list.EditLabel(pending);
 }
@@ -107,19 +107,19 @@ void CListCtrl::Input::onDoubleClick(POINT point) {
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
   hit.pt = point;
-  nm.iItem = m_list.hitTest(&hit, true);
+  nm.iItem = m_list.HitTestRow(&hit, true);
   nm.iSubItem = hit.iSubItem;
   nm.ptAction = hit.pt;
   if (nm.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
     m_list.ToggleCheck(nm.iItem);
-  m_list.notify(&nm.hdr, NM_DBLCLK);
+  m_list.Notify(&nm.hdr, NM_DBLCLK);
 }
 
 void CListCtrl::Input::onMouseMove(POINT point) {
   if (!(m_list.m_exStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE))) return;
   LVHITTESTINFO hit;
   hit.pt = point;
-  const int row = m_list.hitTest(&hit, false);
+  const int row = m_list.HitTestRow(&hit, false);
   if (row != m_list.m_hot) {
     m_list.m_hot = row;
     m_list.Invalidate();
@@ -134,26 +134,26 @@ void CListCtrl::Input::onVScroll(UINT code, int position) {
   const int page = std::max(1, m_list.GetCountPerPage());
   switch (code) {
     case SB_LINEUP:
-      m_list.scrollTo(m_list.m_top - 1);
+      m_list.ScrollTo(m_list.m_top - 1);
       break;
     case SB_LINEDOWN:
-      m_list.scrollTo(m_list.m_top + 1);
+      m_list.ScrollTo(m_list.m_top + 1);
       break;
     case SB_PAGEUP:
-      m_list.scrollTo(m_list.m_top - page);
+      m_list.ScrollTo(m_list.m_top - page);
       break;
     case SB_PAGEDOWN:
-      m_list.scrollTo(m_list.m_top + page);
+      m_list.ScrollTo(m_list.m_top + page);
       break;
     case SB_TOP:
-      m_list.scrollTo(0);
+      m_list.ScrollTo(0);
       break;
     case SB_BOTTOM:
-      m_list.scrollTo(int(m_list.m_rows.size()));
+      m_list.ScrollTo(int(m_list.m_rows.size()));
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      m_list.scrollTo(position);
+      m_list.ScrollTo(position);
       break;
     default:
       break;

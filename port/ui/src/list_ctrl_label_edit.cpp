@@ -44,7 +44,7 @@ void CListCtrl::LabelEditor::clear() {
 }
 
 CEdit* CListCtrl::LabelEditor::begin(int row) {
-  if (!m_list.validRow(row)) return nullptr;
+  if (!m_list.ValidRow(row)) return nullptr;
   if (m_edit) end(false);
   m_list.EnsureVisible(row, FALSE);
   NMLVDISPINFOW info;
@@ -53,7 +53,7 @@ CEdit* CListCtrl::LabelEditor::begin(int row) {
   QString text = m_list.CellText(row, 0);
   info.item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
   info.item.lParam = m_list.m_rows[std::size_t(row)].data;
-  if (m_list.notify(&info.hdr, LVN_BEGINLABELEDITW)) return nullptr;
+  if (m_list.Notify(&info.hdr, LVN_BEGINLABELEDITW)) return nullptr;
   RECT label = m_list.SubItemRect(row, 0, LVIR_LABEL);
   m_edit = std::make_unique<Edit>(*this);
   if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, &m_list, 1)) {
@@ -80,12 +80,12 @@ void CListCtrl::LabelEditor::end(bool cancel) {
   NMLVDISPINFOW info;
   info.item.mask = LVIF_TEXT;
   info.item.iItem = row;
-  info.item.lParam = m_list.validRow(row) ? m_list.m_rows[std::size_t(row)].data : 0;
+  info.item.lParam = m_list.ValidRow(row) ? m_list.m_rows[std::size_t(row)].data : 0;
   QString copy = text;
   info.item.pszText = cancel ? nullptr : const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(copy.utf16()));
   info.item.cchTextMax = int(copy.size()) + 1;
-  const LRESULT accept = m_list.notify(&info.hdr, LVN_ENDLABELEDITW);
-  if (!cancel && accept && m_list.validRow(row)) m_list.SetItemText(row, 0, text);
+  const LRESULT accept = m_list.Notify(&info.hdr, LVN_ENDLABELEDITW);
+  if (!cancel && accept && m_list.ValidRow(row)) m_list.SetItemText(row, 0, text);
   m_retired.back()->DestroyWindow();
   m_ending = false;
   if (m_list.widget()) m_list.widget()->setFocus();

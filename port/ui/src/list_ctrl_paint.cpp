@@ -12,7 +12,7 @@ LRESULT CListCtrl::Painter::customDraw(CDC* dc, DWORD stage, int row, int column
   nm.nmcd.dwDrawStage = stage;
   nm.nmcd.hdc = dc;
   nm.nmcd.rc = rect;
-  if (m_list.validRow(row)) {
+  if (m_list.ValidRow(row)) {
     const Row& r = m_list.m_rows[std::size_t(row)];
     nm.nmcd.dwItemSpec = std::uintptr_t(row);
     nm.nmcd.lItemlParam = r.data;
@@ -23,7 +23,7 @@ LRESULT CListCtrl::Painter::customDraw(CDC* dc, DWORD stage, int row, int column
   nm.iSubItem = column;
   nm.clrText = text ? *text : GetSysColor(COLOR_WINDOWTEXT);
   nm.clrTextBk = back ? *back : m_list.m_bkColour;
-  const LRESULT result = m_list.notify(&nm.nmcd.hdr, NM_CUSTOMDRAW);
+  const LRESULT result = m_list.Notify(&nm.nmcd.hdr, NM_CUSTOMDRAW);
   if (text) *text = nm.clrText;
   if (back) *back = nm.clrTextBk;
   return result;

@@ -156,18 +156,18 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup, const QStr
   return TRUE;
 }
 
-CMenu::Item* CMenu::find(UINT item, UINT flags) const {
+CMenu::Item* CMenu::Find(UINT item, UINT flags) const {
   if (flags & MF_BYPOSITION) return item < m_items.size() ? m_items[item].get() : nullptr;
   for (const auto& entry : m_items) {
     if (!entry->sub && entry->id == item) return entry.get();
     if (entry->sub)
-      if (Item* inner = entry->sub->find(item, flags)) return inner;
+      if (Item* inner = entry->sub->Find(item, flags)) return inner;
   }
   return nullptr;
 }
 
 BOOL CMenu::RemoveMenu(UINT item, UINT flags) {
-  Item* found = find(item, flags);
+  Item* found = Find(item, flags);
   if (!found) return FALSE;
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (it->get() == found) {
@@ -185,20 +185,20 @@ UINT CMenu::GetMenuItemID(int position) const {
 }
 
 UINT CMenu::GetMenuState(UINT item, UINT flags) const {
-  const Item* found = find(item, flags);
+  const Item* found = Find(item, flags);
   if (!found) return UINT(-1);
   return (found->flags & (kStateFlags | MF_OWNERDRAW | MF_SEPARATOR | MF_POPUP | MF_MENUBREAK | MF_MENUBARBREAK)) |
          (found->hilite ? MF_HILITE : 0);
 }
 
 int CMenu::GetMenuString(UINT item, QString& text, UINT flags) const {
-  const Item* found = find(item, flags);
+  const Item* found = Find(item, flags);
   text = found ? found->text : QString();
   return int(text.size());
 }
 
 std::uintptr_t CMenu::GetMenuItemData(UINT item, UINT flags) const {
-  const Item* found = find(item, flags);
+  const Item* found = Find(item, flags);
   return found ? found->data : 0;
 }
 
@@ -208,7 +208,7 @@ CMenu* CMenu::GetSubMenu(int position) const {
 }
 
 UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
-  Item* found = find(item, enable);
+  Item* found = Find(item, enable);
   if (!found) return UINT(-1);
   const UINT previous = found->flags & (MF_GRAYED | MF_DISABLED);
   found->flags = (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -216,7 +216,7 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
 }
 
 UINT CMenu::CheckMenuItem(UINT item, UINT check) {
-  Item* found = find(item, check);
+  Item* found = Find(item, check);
   if (!found) return UINT(-1);
   const UINT previous = found->flags & MF_CHECKED;
   found->flags = (found->flags & ~MF_CHECKED) | (check & MF_CHECKED);
@@ -224,7 +224,7 @@ UINT CMenu::CheckMenuItem(UINT item, UINT check) {
 }
 
 BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition) {
-  Item* found = find(item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+  Item* found = Find(item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
   if (!found) return FALSE;
   for (auto& entry : m_items) entry->flags &= ~MF_DEFAULT;
   found->flags |= MF_DEFAULT;

@@ -22,7 +22,7 @@ CSize TextExtentOf(const CWnd& window) {
   return dc.GetTextExtent(window.GetWindowText());
 }
 
-void CStatic::paint(CDC* dc) {
+void CStatic::Paint(CDC* dc) {
   (void)PaintParentColours(dc, CTLCOLOR_STATIC);
   const DWORD style = GetStyle();
   UINT format = DT_WORDBREAK;
@@ -41,7 +41,7 @@ void CStatic::paint(CDC* dc) {
 LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_ENABLE:
       Invalidate();

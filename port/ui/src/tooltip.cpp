@@ -54,7 +54,7 @@ void CToolTipCtrl::Activate(BOOL active) {
   if (!m_active) QToolTip::hideText();
 }
 
-void CToolTipCtrl::watch(CWnd* window) {
+void CToolTipCtrl::Watch(CWnd* window) {
   if (!m_filter || !window || !window->widget()) return;
   window->widget()->installEventFilter(m_filter);
   // Tips show over windows that are not active too, as the system's tooltips do.
@@ -65,7 +65,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* window, const QString& text, const RECT* rect, 
   if (!m_hWnd || !window) return FALSE;
   DelTool(window, id);
   m_tools.push_back(Tool{window, id, rect == nullptr, rect ? *rect : RECT{}, text});
-  watch(window);
+  Watch(window);
   return TRUE;
 }
 

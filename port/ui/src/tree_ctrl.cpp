@@ -37,7 +37,7 @@ BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, QStringLiteral("SysTreeView32"), {}, style, rect, parent, id);
 }
 
-CTreeCtrl::Node* CTreeCtrl::node(HTREEITEM item) const {
+CTreeCtrl::Node* CTreeCtrl::NodeOf(HTREEITEM item) const {
   if (!item || item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST) return nullptr;
   // Only handles this tree gave out are followed.
   std::vector<const Node*> stack{m_root.get()};
@@ -63,7 +63,7 @@ HTREEITEM CTreeCtrl::InsertItem(const QString& text, HTREEITEM parent, HTREEITEM
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
-  Node* owner = parent == TVI_ROOT || !parent ? m_root.get() : node(parent);
+  Node* owner = parent == TVI_ROOT || !parent ? m_root.get() : NodeOf(parent);
   if (!owner) return nullptr;
   auto n = std::make_unique<Node>();
   n->parent = owner;
@@ -86,7 +86,7 @@ HTREEITEM CTreeCtrl::InsertItem(const QString& text, int image, int selectedImag
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
   if (item == TVI_ROOT) return DeleteAllItems();
-  Node* n = node(item);
+  Node* n = NodeOf(item);
   if (!n) return FALSE;
   for (const Node* s = m_selected; s; s = s->parent)
     if (s == n) m_selected = nullptr;
@@ -110,17 +110,17 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   return n && n->parent != m_root.get() ? handleOf(n->parent) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
-  const Node* n = item == TVI_ROOT ? m_root.get() : node(item);
+  const Node* n = item == TVI_ROOT ? m_root.get() : NodeOf(item);
   return n && !n->children.empty() ? handleOf(n->children.front().get()) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   if (!n) return nullptr;
   const auto& siblings = n->parent->children;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == n; });
@@ -148,13 +148,13 @@ HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
 
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
   const std::vector<Node*> nodes = VisibleNodes();
-  auto it = std::find(nodes.begin(), nodes.end(), node(item));
+  auto it = std::find(nodes.begin(), nodes.end(), NodeOf(item));
   if (it == nodes.end() || ++it == nodes.end()) return nullptr;
   return handleOf(*it);
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   return n && !n->children.empty();
 }
 
@@ -171,12 +171,12 @@ UINT CTreeCtrl::GetCount() const {
 }
 
 QString CTreeCtrl::GetItemText(HTREEITEM item) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   return n ? n->text : QString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const QString& text) {
-  Node* n = node(item);
+  Node* n = NodeOf(item);
   if (!n) return FALSE;
   n->text = text;
   Invalidate();
@@ -184,19 +184,19 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM item, const QString& text) {
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   return n ? n->data : 0;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-  Node* n = node(item);
+  Node* n = NodeOf(item);
   if (!n) return FALSE;
   n->data = data;
   return TRUE;
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   if (!n) return FALSE;
   image = n->image;
   selectedImage = n->selectedImage;
@@ -204,12 +204,12 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) con
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   return n ? (n->state & mask) : 0;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
-  Node* n = node(item);
+  Node* n = NodeOf(item);
   if (!n) return FALSE;
   if ((mask & TVIS_SELECTED) && (state & TVIS_SELECTED)) return SelectItem(item);
   n->state = (n->state & ~mask) | (state & mask);
@@ -218,7 +218,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   return TRUE;
 }
 
-LRESULT CTreeCtrl::notify(NMHDR* header, UINT code) {
+LRESULT CTreeCtrl::Notify(NMHDR* header, UINT code) {
   header->hwndFrom = m_hWnd;
   header->idFrom = UINT_PTR(GetDlgCtrlID());
   header->code = code;
@@ -230,7 +230,7 @@ LRESULT CTreeCtrl::notify(NMHDR* header, UINT code) {
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
-  Node* n = node(item);
+  Node* n = NodeOf(item);
   if (!n) return FALSE;
   const bool expanded = n->state & TVIS_EXPANDED;
   bool expand = expanded;
@@ -243,8 +243,8 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
   nm.itemNew.hItem = item;
   nm.itemNew.state = n->state;
   nm.itemNew.lParam = LPARAM(n->data);
-  if (notify(&nm.hdr, TVN_ITEMEXPANDINGW)) return FALSE;
-  if (!(n = node(item))) return FALSE;
+  if (Notify(&nm.hdr, TVN_ITEMEXPANDINGW)) return FALSE;
+  if (!(n = NodeOf(item))) return FALSE;
   n->state = expand ? (n->state | TVIS_EXPANDED) : (n->state & ~TVIS_EXPANDED);
   if (!expand && m_selected)
     for (const Node* p = m_selected->parent; p; p = p->parent)
@@ -252,12 +252,12 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
   ClampScroll();
   Invalidate();
   nm.itemNew.state = n->state;
-  notify(&nm.hdr, TVN_ITEMEXPANDEDW);
+  Notify(&nm.hdr, TVN_ITEMEXPANDEDW);
   return TRUE;
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
-  Node* n = item ? node(item) : nullptr;
+  Node* n = item ? NodeOf(item) : nullptr;
   if (item && !n) return FALSE;
   if (n == m_selected) return TRUE;
   NMTREEVIEWW nm;
@@ -270,7 +270,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
     for (Node* p = n->parent; p && p != m_root.get(); p = p->parent) p->state |= TVIS_EXPANDED;
   }
   Invalidate();
-  notify(&nm.hdr, TVN_SELCHANGEDW);
+  Notify(&nm.hdr, TVN_SELCHANGEDW);
   return TRUE;
 }
 
@@ -307,7 +307,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int which) {
 }
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
-  const Node* n = node(item);
+  const Node* n = NodeOf(item);
   if (!n || !rect) return FALSE;
   const std::vector<Node*> nodes = VisibleNodes();
   const auto it = std::find(nodes.begin(), nodes.end(), n);
@@ -360,7 +360,7 @@ void CTreeCtrl::ClampScroll() {
   m_top = std::clamp(m_top, 0, std::max(0, int(VisibleNodes().size()) - page));
 }
 
-void CTreeCtrl::paint(CDC* dc) {
+void CTreeCtrl::Paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
   dc->FillSolidRect(client, m_bkColour);
@@ -370,7 +370,7 @@ void CTreeCtrl::paint(CDC* dc) {
     RECT text;
     if (!GetItemRect(item, &text, TRUE)) continue;
     if (text.top >= client.bottom) break;
-    const Node* n = node(item);
+    const Node* n = NodeOf(item);
     const bool selected = (n->state & TVIS_SELECTED) && (focus || (GetStyle() & TVS_SHOWSELALWAYS));
     if (m_images)
       m_images->Draw(dc, selected ? n->selectedImage : n->image,
@@ -384,7 +384,7 @@ void CTreeCtrl::paint(CDC* dc) {
 }
 
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto paintWith = [this](CDC* dc) { paint(dc); };
+  const auto paintWith = [this](CDC* dc) { Paint(dc); };
   if (const auto answer =
           port::ui::AnswerSelfPaintedMessage(*this, ControlFocusPolicy(), message, wParam, lParam, paintWith))
     return *answer;
@@ -407,7 +407,7 @@ LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: {
       NMTREEVIEWW nm;
       nm.ptDrag = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      notify(&nm.hdr, message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
+      Notify(&nm.hdr, message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
       return 0;
     }
     case WM_MOUSEWHEEL:

@@ -173,7 +173,7 @@ CWnd::~CWnd() {
   port::timerScheduler().stopAll(&m_hoverKey);
 }
 
-LRESULT CWnd::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::RawWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Creation and destruction of the handle are announced by CreateEx and DestroyWindow.
   if (message == WM_CREATE || message == WM_DESTROY) return 0;
   CWnd* wnd = FromHandle(window);
@@ -224,7 +224,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   if (!child) m_widget->setWindowTitle(text);
   m_widget->setGeometry(toQRect(rect));
 
-  m_hWnd = CreateMessageWindow(reinterpret_cast<const char16_t*>(m_className.utf16()), &CWnd::windowProc, this);
+  m_hWnd = CreateMessageWindow(reinterpret_cast<const char16_t*>(m_className.utf16()), &CWnd::RawWindowProc, this);
   windows()[m_hWnd] = this;
   PreSubclassWindow();
   if (Dispatch(WM_CREATE, 0, 0) == -1) {

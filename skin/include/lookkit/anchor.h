@@ -54,7 +54,7 @@ class ZV_TEST_API CAnchor {
   // Completes the coordinates (asking the supplier for what the anchors left open) and
   // returns the rectangle; a side that stays open is kUnsetCoordinate.
   CRect GetAnchorResult(VCalcSizeSupporter* supplier);
-  const CRectEx& coordinates() const { return m_rect; }
+  const CRectEx& Coordinates() const { return m_rect; }
 
  protected:
   static CRect RectExToRect(CRectEx& rect, VCalcSizeSupporter* supplier);

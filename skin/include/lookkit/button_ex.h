@@ -68,7 +68,7 @@ class ZV_API CButtonEx : public CButton {
   bool IsPressed() const { return m_pressed; }
   const CRect& GetTile() const { return m_tile; }
   // The strip of the set (0 or 1), built now if it was not yet.
-  const CBitmap& GetStrip(int set) { return strip(set); }
+  const CBitmap& GetStrip(int set) { return Strip(set); }
   CToolTipCtrl& GetToolTipCtrl() { return m_tip; }
 
   // Bitmap resources by identifier for LoadBitmaps (null image when unknown); none by default.
@@ -86,9 +86,9 @@ class ZV_API CButtonEx : public CButton {
     int height = 0;
   };
   ZV_LOCAL bool TakeStrip(const QString (&paths)[5], int set);
-  CBitmap& strip(int set);
+  CBitmap& Strip(int set);
   ZV_LOCAL static void BuildStrip(const PendingStrip& files, CBitmap& strip);
-  ZV_LOCAL void ensureTip();
+  ZV_LOCAL void EnsureTip();
 
   COLORREF m_textColor = 0;
   CBitmap m_strip;

@@ -94,7 +94,7 @@ class ZV_TEST_API CCheckButton : public CButton {
 
  private:
   HRESULT PutTexture(int state, const QString& path);
-  void fire(BYTE event);
+  void Fire(BYTE event);
   CGFTextDraw& TextDraw();
 
   std::unique_ptr<CTexture> m_textures[6];  // states 0 to 5

@@ -80,10 +80,10 @@ class ZV_TEST_API CDib {
     std::optional<QByteArray> bits;
   };
 
-  bool prepare() const;
+  bool Prepare() const;
   void release();
   bool PaletteImage() const;
-  bool variable() const;
+  bool Variable() const;
   const std::vector<lookkit::RgbQuad>& PaletteOf(int variant) const;
   const QByteArray& BitsOf(int variant) const;
   bool Changeable(const lookkit::RgbQuad& colour, int index) const;
@@ -92,7 +92,7 @@ class ZV_TEST_API CDib {
   Variant Derive(int from, Change change) const;
   void RebuildUnfocused();
   void Invalidate() const { m_painted.reset(); }
-  QImage toImage(int variant) const;
+  QImage ToImage(int variant) const;
 
   QString m_path;
   mutable std::optional<lookkit::DibImage> m_image;  // variant 0 as read

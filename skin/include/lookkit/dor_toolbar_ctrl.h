@@ -311,10 +311,10 @@ class ZV_API CDORToolBarCtrl : public CWnd {
   // The painting the toolbar hands over; it paints the toolbar it is given.
   class Painter;
 
-  bool validIndex(int index) const { return index >= 0 && index < int(m_buttons.size()); }
+  bool ValidIndex(int index) const { return index >= 0 && index < int(m_buttons.size()); }
   bool IsVertical() const { return (m_dwStyle & DTBS_VERTICAL) != 0; }
   // Repaints one button (or the whole toolbar for null).
-  ZV_LOCAL void repaintButton(const tagDORButtonInfo* button);
+  ZV_LOCAL void RepaintButton(const tagDORButtonInfo* button);
   ZV_LOCAL void Renumber();
   ZV_LOCAL tagDORButtonInfo* ButtonAtHit(int hit);
 

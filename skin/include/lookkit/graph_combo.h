@@ -35,7 +35,7 @@ class ZV_TEST_API CGraphButtonEx : public CButton {
   void DeleteImages() { m_images.Delete(); }
   const CBitmap& image(Image which) const { return m_images[which]; }
   void SetTextColor(COLORREF colour) { m_textColour = colour; }
-  bool isHovering() const { return m_hovering; }
+  bool IsHovering() const { return m_hovering; }
 
   void DrawItem(DRAWITEMSTRUCT* item) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

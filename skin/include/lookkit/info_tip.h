@@ -63,7 +63,7 @@ class ZV_API CXInfoTip : public CWnd {
   };
   ZV_LOCAL CSize BoxSize();
   ZV_LOCAL void OnShowTimer();
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
 
   QString m_strText;
   POINT m_ptOrigin{};

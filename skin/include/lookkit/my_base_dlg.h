@@ -70,6 +70,6 @@ class ZV_API CMyBaseDlg : public CDialog {
   CFont m_fontCaption;
 
  private:
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
   std::vector<std::function<void(CDC*)>> m_clientDraws;
 };

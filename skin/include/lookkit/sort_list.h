@@ -49,7 +49,7 @@ class ZV_API CSortListCtrl : public CListCtrl {
   ZV_LOCAL void SaveColumnInfo();
 
   int sortColumn() const { return m_sortColumn; }
-  BOOL ascending() const { return m_ascending; }
+  BOOL Ascending() const { return m_ascending; }
   CSortHeaderCtrl& header() { return m_header; }
 
   ZV_LOCAL BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

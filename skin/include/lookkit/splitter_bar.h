@@ -46,7 +46,7 @@ class ZV_API CSplitterBar : public CWnd {
 
  private:
   ZV_LOCAL CRect PaneRect(HWND pane) const;
-  ZV_LOCAL void onButtonUp(POINT client);
+  ZV_LOCAL void OnButtonUp(POINT client);
 
   CRect m_dragStart;
   CRect m_lastDrag;

@@ -43,15 +43,15 @@ class CHyperLink {
   // FALSE (nothing changed) when either text has kMaxText or more characters.
   ZV_API BOOL SetLink(const QString& text, const QString& url, int redraw);
   HWND GetHwnd() const { return m_hWnd; }
-  bool isHovering() const { return m_hovering; }
+  bool IsHovering() const { return m_hovering; }
   // The font the link paints with now.
   const CFont& LinkFont() const { return m_font; }
 
  private:
   class Filter;
   friend class Filter;
-  void paint(QWidget* widget);
-  void click();
+  void Paint(QWidget* widget);
+  void Click();
   void SetHovering(bool hovering);
   void RebuildFont(bool underline, int height = 0, const QString& face = {});
 
@@ -96,7 +96,7 @@ class ZV_API CStaticText : public CWnd {
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
   COLORREF m_textColour = RGB(0, 0, 0);
   std::optional<COLORREF> m_bkColour;
   BOOL m_bold = FALSE;

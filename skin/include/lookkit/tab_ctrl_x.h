@@ -118,11 +118,11 @@ class ZV_API CTabCtrlX : public CWnd {
   CFont* m_font = nullptr;
 
  private:
-  ZV_LOCAL int hitTest(POINT point) const;
-  ZV_LOCAL void layout();
-  ZV_LOCAL void changed();
-  ZV_LOCAL void notifySelection();
-  ZV_LOCAL void onMouseMove(POINT point);
+  ZV_LOCAL int HitTest(POINT point) const;
+  ZV_LOCAL void Layout();
+  ZV_LOCAL void Changed();
+  ZV_LOCAL void NotifySelection();
+  ZV_LOCAL void OnMouseMove(POINT point);
 
   bool m_fitLength = true;
   bool m_centred = false;

@@ -31,6 +31,6 @@ class ZV_API gToolTip {
   CToolTipCtrl* control() const { return m_tip.get(); }
 
  private:
-  ZV_LOCAL int addTip(HWND parent, const QString& text, HWND tool, int balloon);
+  ZV_LOCAL int AddWindowTip(HWND parent, const QString& text, HWND tool, int balloon);
   std::unique_ptr<CToolTipCtrl> m_tip;
 };

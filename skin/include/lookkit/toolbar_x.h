@@ -104,7 +104,7 @@ class ZV_TEST_API CToolBarX : public CWnd {
   void OnLButtonDown(CPoint point);
   void PaintItem(CDC* dc, const __TB_X_ITEM& item, int index);
   const CBitmap& StateBitmap(bool hot, bool checked) const;
-  void changed();
+  void Changed();
 
   COLORREF m_crBk = RGB(236, 239, 244);
   COLORREF m_crLine = RGB(179, 195, 220);

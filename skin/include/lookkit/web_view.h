@@ -53,7 +53,7 @@ class ZV_API CWYWebView : public CWnd {
   bool m_bNoScrollBars = true;
 
  private:
-  ZV_LOCAL void edit(lookkit::WebPage::Edit command);
+  ZV_LOCAL void ApplyEdit(lookkit::WebPage::Edit command);
   std::unique_ptr<lookkit::WebPage> m_page;
   bool m_subclassed = false;
 };

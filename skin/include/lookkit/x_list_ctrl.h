@@ -44,7 +44,7 @@ class ZV_TEST_API CXHeaderCtrl : public CHeaderCtrl {
 
  private:
   void TakeColours();
-  void paint(CDC* dc);
+  void Paint(CDC* dc);
 
   int m_nSpace = 6;
   CSize m_sizeImage;
@@ -129,13 +129,13 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
   };
   using Row = std::vector<Cell>;
 
-  Row* rowOf(int row);
-  Cell* cellOf(int row, int column);
+  Row* RowOf(int row);
+  Cell* CellOf(int row, int column);
   Row* AttachRow(int row, COLORREF textColour, COLORREF bkColour);
   void FreeRow(int row);
   void FreeAllRows();
   void TakeColours();
-  LRESULT customDraw(NMLVCUSTOMDRAW* draw);
+  LRESULT CustomDraw(NMLVCUSTOMDRAW* draw);
   BOOL OnButtonDown(POINT point);
   void OnHeaderClick(int column);
   void PaintEmptyNotice(CDC* dc);

@@ -74,7 +74,7 @@ bool CButtonEx::TakeStrip(const QString (&paths)[5], int set) {
   return true;
 }
 
-CBitmap& CButtonEx::strip(int set) {
+CBitmap& CButtonEx::Strip(int set) {
   CBitmap& strip = set == 0 ? m_strip : m_stripEx;
   if (m_pending[set]) {
     BuildStrip(*m_pending[set], strip);
@@ -159,19 +159,19 @@ void CButtonEx::SetFont(int height, int weight) {
   m_font.CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, QStringLiteral("宋体"));
 }
 
-void CButtonEx::ensureTip() {
+void CButtonEx::EnsureTip() {
   if (!m_tip.m_hWnd) m_tip.Create(this, TTS_ALWAYSTIP);
 }
 
 void CButtonEx::SetToolTip(const QString& text) {
-  ensureTip();
+  EnsureTip();
   m_tip.Activate(TRUE);
   m_tip.AddTool(this, text);
   m_tipText = text;
 }
 
 void CButtonEx::SetToolTipMaxWide(int width) {
-  ensureTip();
+  EnsureTip();
   m_tip.SetMaxTipWidth(width);
 }
 
@@ -247,7 +247,7 @@ void CButtonEx::Paint(CDC* dc) {
   CRect textRect = client;
   CRect source = m_tile;
   const int set = m_bitmapStatus == 0 ? 0 : 1;
-  CBitmap& strip = this->strip(set);
+  CBitmap& strip = this->Strip(set);
   const LONG h = m_tile.Height();
   COLORREF textColour = m_textColor;
   if (!IsWindowEnabled()) {

@@ -288,7 +288,7 @@ void CCheckButton::RelayoutInside() {
   m_textRect = anchored(text, ANCHOR_RIGHTCENTER, m_boxRect, CPoint(m_current ? m_gap : 0, 0));
 }
 
-void CCheckButton::fire(BYTE event) {
+void CCheckButton::Fire(BYTE event) {
   if (!m_fsm) return;
   int found = 0;
   BYTE next = 0;
@@ -315,20 +315,20 @@ LRESULT CCheckButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEHOVER:
       if (m_tip.m_hWnd) m_tip.Activate(TRUE);
-      fire(0);
+      Fire(0);
       return 0;
     case WM_MOUSELEAVE:
       if (m_tip.m_hWnd) {
         m_tip.DelTool(this);
         if (!m_tipText.isEmpty()) m_tip.AddTool(this, m_tipText);
       }
-      fire(1);
+      Fire(1);
       return 0;
     case WM_LBUTTONDOWN:
-      fire(2);
+      Fire(2);
       return CButton::WindowProc(message, wParam, lParam);
     case WM_LBUTTONUP:
-      fire(3);
+      Fire(3);
       return CButton::WindowProc(message, wParam, lParam);
     default:
       return CButton::WindowProc(message, wParam, lParam);

@@ -71,7 +71,7 @@ int CXHeaderCtrl::DrawItem(CDC* dc, RECT rect, HDITEMW* item) {
   return 1;
 }
 
-void CXHeaderCtrl::paint(CDC* dc) {
+void CXHeaderCtrl::Paint(CDC* dc) {
   RECT clip;
   dc->GetClipBox(&clip);
   dc->FillSolidRect(clip, m_cr3DFace);
@@ -138,7 +138,7 @@ LRESULT CXHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
     }
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_SYSCOLORCHANGE:
       TakeColours();

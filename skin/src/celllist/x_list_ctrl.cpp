@@ -59,15 +59,15 @@ void CXListCtrl::TakeColours() {
 
 // --- Records ---------------------------------------------------------------------------
 
-CXListCtrl::Row* CXListCtrl::rowOf(int row) {
+CXListCtrl::Row* CXListCtrl::RowOf(int row) {
   if (row < 0 || row >= GetItemCount()) return nullptr;
   const auto* key = reinterpret_cast<const Row*>(CListCtrl::GetItemData(row));
   const auto found = m_rowRecords.find(key);
   return found == m_rowRecords.end() ? nullptr : found->second.get();
 }
 
-CXListCtrl::Cell* CXListCtrl::cellOf(int row, int column) {
-  Row* r = rowOf(row);
+CXListCtrl::Cell* CXListCtrl::CellOf(int row, int column) {
+  Row* r = RowOf(row);
   if (!r || column < 0 || column >= int(r->size())) return nullptr;
   return &(*r)[std::size_t(column)];
 }
@@ -89,7 +89,7 @@ CXListCtrl::Row* CXListCtrl::AttachRow(int row, COLORREF textColour, COLORREF bk
 }
 
 void CXListCtrl::FreeRow(int row) {
-  const Row* r = rowOf(row);
+  const Row* r = RowOf(row);
   if (!r) return;
   CListCtrl::SetItemData(row, 0);
   m_rowRecords.erase(r);
@@ -124,18 +124,18 @@ int CXListCtrl::InsertItem(int row, const QString& text, COLORREF textColour, CO
 }
 
 BOOL CXListCtrl::SetItem(const LVITEMW* item) {
-  if (!item || !cellOf(item->iItem, item->iSubItem)) return FALSE;
+  if (!item || !CellOf(item->iItem, item->iSubItem)) return FALSE;
   // The item data carries the row record; the row's value is SetItemData's.
   LVITEMW copy = *item;
   copy.mask &= ~LVIF_PARAM;
   if (!CListCtrl::SetItem(&copy)) return FALSE;
-  if (item->mask & LVIF_IMAGE) cellOf(item->iItem, item->iSubItem)->image = item->iImage;
+  if (item->mask & LVIF_IMAGE) CellOf(item->iItem, item->iSubItem)->image = item->iImage;
   UpdateSubItem(item->iItem, item->iSubItem);
   return TRUE;
 }
 
 BOOL CXListCtrl::SetItemImage(int row, int column, int image) {
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell) return FALSE;
   cell->image = image;
   UpdateSubItem(row, column);
@@ -143,7 +143,7 @@ BOOL CXListCtrl::SetItemImage(int row, int column, int image) {
 }
 
 BOOL CXListCtrl::SetItemText(int row, int column, const QString& text, COLORREF textColour, COLORREF bkColour) {
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell) return FALSE;
   if (!text.isNull() && !CListCtrl::SetItemText(row, column, text)) return FALSE;
   cell->textColour = textColour == COLORREF(-1) ? m_crWindowText : textColour;
@@ -160,7 +160,7 @@ BOOL CXListCtrl::DeleteItem(int row) {
 BOOL CXListCtrl::DeleteAllItems() { return CListCtrl::DeleteAllItems(); }
 
 BOOL CXListCtrl::SetEnabled(int row, BOOL enabled) {
-  Row* r = rowOf(row);
+  Row* r = RowOf(row);
   if (!r) return FALSE;
   r->front().enabled = enabled;
   RedrawItems(row, row);
@@ -168,12 +168,12 @@ BOOL CXListCtrl::SetEnabled(int row, BOOL enabled) {
 }
 
 BOOL CXListCtrl::GetEnabled(int row) {
-  const Row* r = rowOf(row);
+  const Row* r = RowOf(row);
   return r ? r->front().enabled : FALSE;
 }
 
 BOOL CXListCtrl::SetBold(int row, int column, BOOL bold) {
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell) return FALSE;
   cell->bold = bold;
   UpdateSubItem(row, column);
@@ -181,19 +181,19 @@ BOOL CXListCtrl::SetBold(int row, int column, BOOL bold) {
 }
 
 BOOL CXListCtrl::GetBold(int row, int column) {
-  const Cell* cell = cellOf(row, column);
+  const Cell* cell = CellOf(row, column);
   return cell ? cell->bold : FALSE;
 }
 
 BOOL CXListCtrl::SetItemData(int row, DWORD_PTR value) {
-  Row* r = rowOf(row);
+  Row* r = RowOf(row);
   if (!r) return FALSE;
   r->front().userValue = value;
   return TRUE;
 }
 
 DWORD_PTR CXListCtrl::GetItemData(int row) {
-  const Row* r = rowOf(row);
+  const Row* r = RowOf(row);
   return r ? r->front().userValue : 0;
 }
 
@@ -205,7 +205,7 @@ BOOL CXListCtrl::SetCurSel(int row) {
 int CXListCtrl::GetCurSel() { return GetNextItem(-1, LVNI_SELECTED); }
 
 BOOL CXListCtrl::SetCheckbox(int row, int column, int state) {
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell || state < -1 || state > 1) return FALSE;
   cell->checkState = state;
   UpdateSubItem(row, column);
@@ -213,7 +213,7 @@ BOOL CXListCtrl::SetCheckbox(int row, int column, int state) {
 }
 
 int CXListCtrl::GetCheckbox(int row, int column) {
-  const Cell* cell = cellOf(row, column);
+  const Cell* cell = CellOf(row, column);
   return cell ? cell->checkState : -1;
 }
 
@@ -237,21 +237,21 @@ int CXListCtrl::GetHeaderCheckedState(int column) {
 int CXListCtrl::CountCheckedItems(int column) {
   int count = 0;
   for (int row = 0; row < GetItemCount(); ++row) {
-    const Cell* cell = cellOf(row, column);
+    const Cell* cell = CellOf(row, column);
     if (cell && cell->checkState == 1) ++count;
   }
   return count;
 }
 
 BOOL CXListCtrl::SetItemToolTipText(int row, int column, const QString& text) {
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell) return FALSE;
   cell->toolTip = text;
   return TRUE;
 }
 
 QString CXListCtrl::GetItemToolTipText(int row, int column) {
-  const Cell* cell = cellOf(row, column);
+  const Cell* cell = CellOf(row, column);
   return cell ? cell->toolTip : QString();
 }
 
@@ -284,7 +284,7 @@ DWORD CXListCtrl::SetExtendedStyleX(DWORD style) { return std::exchange(m_dwExte
 // --- Drawing ---------------------------------------------------------------------------
 
 void CXListCtrl::GetDrawColors(int row, int column, COLORREF& text, COLORREF& bk) {
-  const Cell* cell = cellOf(row, column);
+  const Cell* cell = CellOf(row, column);
   text = cell ? cell->textColour : m_crWindowText;
   bk = cell ? cell->bkColour : m_crWindow;
   if (!(GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) return;
@@ -299,7 +299,7 @@ void CXListCtrl::GetDrawColors(int row, int column, COLORREF& text, COLORREF& bk
 }
 
 int CXListCtrl::DrawImage(int row, int column, CDC* dc, COLORREF, COLORREF bkColour, CRect rect) {
-  const Cell* cell = cellOf(row, column);
+  const Cell* cell = CellOf(row, column);
   CImageList* images = GetImageList(LVSIL_SMALL);
   if (!cell || cell->image < 0 || !images) return 0;
   const CSize size = images->GetImageSize();
@@ -336,7 +336,7 @@ void CXListCtrl::DrawTextW(int row, int column, CRect& rect, CDC* dc, COLORREF t
   if (old) dc->SelectObject(old);
 }
 
-LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
+LRESULT CXListCtrl::CustomDraw(NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
@@ -344,8 +344,8 @@ LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
       return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       const int row = int(draw->nmcd.dwItemSpec);
-      const Row* r = rowOf(row);
-      const Cell* cell = cellOf(row, draw->iSubItem);
+      const Row* r = RowOf(row);
+      const Cell* cell = CellOf(row, draw->iSubItem);
       if (!r || !cell) {
         draw->clrText = m_crWindowText;
         draw->clrTextBk = m_crWindow;
@@ -371,7 +371,7 @@ void CXListCtrl::PaintCheckCell(CDC* dc, int row, int column, const RECT& rect, 
   const int spacing = m_HeaderCtrl.GetSpacing();
   const int top = cell.top + (cell.Height() - kBoxSize) / 2;
   port::ui::DrawCheckMark(dc, RECT{cell.left + spacing, top, cell.left + spacing + kBoxSize, top + kBoxSize},
-                          cellOf(row, column)->checkState, false,
+                          CellOf(row, column)->checkState, false,
                           enabled ? port::ui::ButtonLook::Normal : port::ui::ButtonLook::Disabled);
   cell.left += spacing + kBoxSize;
   DrawTextW(row, column, cell, dc, enabled ? text : m_crGrayText, bk);
@@ -415,13 +415,13 @@ BOOL CXListCtrl::OnButtonDown(POINT point) {
     if (GetItemRect(i, &bounds, LVIR_BOUNDS) && CRect(bounds).PtInRect(point)) row = i;
   }
   if (row < 0) return FALSE;
-  const Row* r = rowOf(row);
+  const Row* r = RowOf(row);
   if (!r || !r->front().enabled) return TRUE;
   LVHITTESTINFO hit;
   hit.pt = point;
   if (SubItemHitTest(&hit) != row) return FALSE;
   const int column = hit.iSubItem;
-  Cell* cell = cellOf(row, column);
+  Cell* cell = CellOf(row, column);
   if (!cell || cell->checkState < 0) return FALSE;
   cell->checkState = cell->checkState ? 0 : 1;
   UpdateSubItem(row, column);
@@ -437,7 +437,7 @@ void CXListCtrl::OnHeaderClick(int column) {
   const int flipped = state == 1 ? 2 : 1;
   SetHeaderCheckedState(column, flipped);
   for (int row = 0; row < GetItemCount(); ++row) {
-    Cell* cell = cellOf(row, column);
+    Cell* cell = CellOf(row, column);
     if (!cell || cell->checkState < 0) continue;
     cell->checkState = flipped == 2 ? 1 : 0;
     UpdateSubItem(row, column);
@@ -498,7 +498,7 @@ BOOL CXListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       *result = 0;
       return TRUE;
     case NM_CUSTOMDRAW:
-      *result = customDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+      *result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
       return TRUE;
     case LVN_COLUMNCLICK:
       OnHeaderClick(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);

@@ -172,7 +172,7 @@ CBrush* CMyBaseDlg::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {
   }
 }
 
-void CMyBaseDlg::paint(CDC* dc) {
+void CMyBaseDlg::Paint(CDC* dc) {
   if (m_bNeedRgn) {
     SetupRegion(dc, RGB(255, 0, 228));
     m_bNeedRgn = FALSE;
@@ -202,7 +202,7 @@ LRESULT CMyBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_NCHITTEST:
       return OnNcHitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

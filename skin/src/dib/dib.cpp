@@ -54,7 +54,7 @@ void CDib::release() {
   Invalidate();
 }
 
-bool CDib::prepare() const {
+bool CDib::Prepare() const {
   if (m_image) return true;
   if (m_readFailed || m_path.isEmpty()) return false;
   QString name = m_path;
@@ -65,15 +65,15 @@ bool CDib::prepare() const {
   return m_image.has_value();
 }
 
-BOOL CDib::IsValid() const { return prepare() ? TRUE : FALSE; }
+BOOL CDib::IsValid() const { return Prepare() ? TRUE : FALSE; }
 
-int CDib::Width() const { return prepare() ? int(m_image->info.width) : 0; }
+int CDib::Width() const { return Prepare() ? int(m_image->info.width) : 0; }
 
-int CDib::Height() const { return prepare() ? m_image->info.rows() : 0; }
+int CDib::Height() const { return Prepare() ? m_image->info.rows() : 0; }
 
 bool CDib::PaletteImage() const { return m_image && m_image->info.HasPalette(); }
 
-bool CDib::variable() const { return m_image && (PaletteImage() || m_image->info.bitCount == 24); }
+bool CDib::Variable() const { return m_image && (PaletteImage() || m_image->info.bitCount == 24); }
 
 const std::vector<RgbQuad>& CDib::PaletteOf(int variant) const {
   if (variant > 0 && m_variants[variant].palette) return *m_variants[variant].palette;
@@ -119,7 +119,7 @@ CDib::Variant CDib::Derive(int from, Change change) const {
 void CDib::RebuildUnfocused() {
   m_variants[3] = {};
   Invalidate();
-  if (!prepare() || !variable()) return;
+  if (!Prepare() || !Variable()) return;
   const int from = HasRecoloured() ? 1 : 0;
   m_variants[3] = Derive(from, [](COLORREF c) {
     lookkit::Hsv hsv = lookkit::ToHsv(c);
@@ -134,7 +134,7 @@ void CDib::SetIRange(double low, double high) {
 }
 
 void CDib::GetIRange(double* low, double* high) {
-  if (!prepare() || !variable()) return;
+  if (!Prepare() || !Variable()) return;
   double lo = 1.0, hi = 0.0;
   const auto take = [&](COLORREF c) {
     const double v = lookkit::ToHsv(c).v;
@@ -162,7 +162,7 @@ void CDib::GetIRange(double* low, double* high) {
 }
 
 DWORD CDib::GetColorValue(int x, int y) const {
-  if (!prepare()) return 0;
+  if (!Prepare()) return 0;
   const lookkit::DibInfo& info = m_image->info;
   const int variant = CurrentVariant();
   if (PaletteImage()) {
@@ -181,7 +181,7 @@ void CDib::RecoverColor() {
 }
 
 void CDib::ChangeColor(int a, int b, int c) {
-  prepare();
+  Prepare();
   m_variants[1] = {};
   if (CurrentVariant() == 1) m_variantFlags &= ~3;
   Invalidate();
@@ -191,7 +191,7 @@ void CDib::ChangeColor(int a, int b, int c) {
   }
   if (a == -1) {
     RecoverColor();
-  } else if (variable()) {
+  } else if (Variable()) {
     double hue, value;
     if (c == -1) {
       hue = a / 255.0;
@@ -211,10 +211,10 @@ void CDib::ChangeColor(int a, int b, int c) {
 }
 
 void CDib::LightingColor(double delta, COLORREF) {
-  prepare();
+  Prepare();
   m_variants[2] = {};
   Invalidate();
-  if (!variable()) return;
+  if (!Variable()) return;
   m_variants[2] = Derive(HasRecoloured() ? 1 : 0, [delta](COLORREF colour) {
     lookkit::Hsv hsv = lookkit::ToHsv(colour);
     hsv.v = std::clamp(hsv.v + delta, 0.0, 1.0);
@@ -240,7 +240,7 @@ BOOL CDib::ConvertFocus() {
 BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   m_mask.reset();
   Invalidate();
-  if (!prepare() || low == 0xFFFFFFFF) return FALSE;
+  if (!Prepare() || low == 0xFFFFFFFF) return FALSE;
   const lookkit::DibInfo& info = m_image->info;
   if (info.bitCount == 16 || info.bitCount == 32) return FALSE;
   std::vector<bool> mask(std::size_t(info.rows()) * std::size_t(info.width), false);
@@ -274,7 +274,7 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   return FALSE;
 }
 
-QImage CDib::toImage(int variant) const {
+QImage CDib::ToImage(int variant) const {
   const lookkit::DibInfo& info = m_image->info;
   const auto& palette = PaletteOf(variant);
   const QByteArray& bits = BitsOf(variant);
@@ -299,11 +299,11 @@ QImage CDib::toImage(int variant) const {
 }
 
 int CDib::Paint(CDC* dc, const RECT& dest, const RECT& src) const {
-  if (!prepare() || !dc || CRect(src).IsRectEmpty()) return 0;
+  if (!Prepare() || !dc || CRect(src).IsRectEmpty()) return 0;
   if (!m_painted) {
     // The unfocused variant exists only for depths that vary; others paint as read.
     const int variant = m_focus == 0 && (m_variants[3].palette || m_variants[3].bits) ? 3 : CurrentVariant();
-    m_painted = toImage(variant);
+    m_painted = ToImage(variant);
   }
   dc->DrawImage(dest, *m_painted, src);
   return 1;
@@ -314,7 +314,7 @@ int CDib::Stretch(CDC* dc, int x, int y, int width, int height) const {
 }
 
 BOOL CDib::CreateBitmap(CBitmap* bitmap) const {
-  if (!bitmap || !prepare()) return FALSE;
+  if (!bitmap || !Prepare()) return FALSE;
   QImage image(Width(), Height(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
@@ -326,7 +326,7 @@ BOOL CDib::CreateBitmap(CBitmap* bitmap) const {
 }
 
 DWORD CDib::Save(QIODevice* file) const {
-  if (!file || !prepare()) return 0;
+  if (!file || !Prepare()) return 0;
   const int variant = CurrentVariant();
   const QByteArray data = lookkit::SerializeDib(m_image->info, PaletteOf(variant), BitsOf(variant));
   return file->write(data) == data.size() ? DWORD(data.size()) : 0;

@@ -49,43 +49,43 @@ CListBase::~CListBase() {
   for (ItemRecord* r : m_allRecords) delete r;
 }
 
-bool CListBase::shown(int logical) const {
+bool CListBase::Shown(int logical) const {
   if (logical < 0 || logical >= GetColumnCount()) return false;
   const ColumnRecord& c = *m_columns[std::size_t(logical)];
   return c.enabled && c.visible;
 }
 
-bool CListBase::IsColumnShown(int column) const { return shown(column); }
+bool CListBase::IsColumnShown(int column) const { return Shown(column); }
 
 bool CListBase::OwnerDrawn() const { return (m_list->GetStyle() & LVS_OWNERDRAWFIXED) != 0; }
 bool CListBase::OwnerData() const { return (m_list->GetStyle() & LVS_OWNERDATA) != 0; }
 bool CListBase::SortedStyle() const { return (m_list->GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) != 0; }
 
-int CListBase::physicalIndex(int logical) const {
+int CListBase::PhysicalIndex(int logical) const {
   int count = 0;
   for (int i = 0; i < logical && i < GetColumnCount(); ++i)
-    if (shown(i)) ++count;
+    if (Shown(i)) ++count;
   return count;
 }
 
 int CListBase::LogicalIndex(int physical) const {
   int count = 0;
   for (int i = 0; i < GetColumnCount(); ++i)
-    if (shown(i) && count++ == physical) return i;
+    if (Shown(i) && count++ == physical) return i;
   return -1;
 }
 
 int CListBase::PhysicalOrder(int logicalOrder) const {
   int count = 0;
   for (int i = 0; i < GetColumnCount(); ++i)
-    if (shown(i) && m_columns[std::size_t(i)]->order < logicalOrder) ++count;
+    if (Shown(i) && m_columns[std::size_t(i)]->order < logicalOrder) ++count;
   return count;
 }
 
 int CListBase::LogicalOrder(int physicalOrder) const {
   std::vector<int> orders;
   for (int i = 0; i < GetColumnCount(); ++i)
-    if (shown(i)) orders.push_back(m_columns[std::size_t(i)]->order);
+    if (Shown(i)) orders.push_back(m_columns[std::size_t(i)]->order);
   std::sort(orders.begin(), orders.end());
   return physicalOrder >= 0 && physicalOrder < int(orders.size()) ? orders[std::size_t(physicalOrder)] : -1;
 }
@@ -118,7 +118,7 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
   LVCOLUMNW copy = *given;
   copy.mask &= ~LVCF_SUBITEM;
   if (copy.mask & LVCF_ORDER) copy.iOrder = PhysicalOrder(given->iOrder);
-  const LRESULT result = Default(LVM_INSERTCOLUMNW, WPARAM(physicalIndex(i)), reinterpret_cast<LPARAM>(&copy));
+  const LRESULT result = Default(LVM_INSERTCOLUMNW, WPARAM(PhysicalIndex(i)), reinterpret_cast<LPARAM>(&copy));
   if (result == -1) return -1;
   if (i == 0) JustifyFirstColumn((given->mask & LVCF_FMT) ? given->fmt : 0);
   auto column = std::make_unique<ColumnRecord>();
@@ -142,7 +142,7 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
 LRESULT CListBase::OnDeleteColumn(WPARAM wParam, LPARAM) {
   const int i = int(wParam);
   if (i < 0 || i >= GetColumnCount()) return 0;
-  if (shown(i) && !Default(LVM_DELETECOLUMN, WPARAM(physicalIndex(i)), 0)) return 0;
+  if (Shown(i) && !Default(LVM_DELETECOLUMN, WPARAM(PhysicalIndex(i)), 0)) return 0;
   const int order = m_columns[std::size_t(i)]->order;
   if (m_columns[std::size_t(i)]->hideable) --m_hideableColumns;
   m_columns.erase(m_columns.begin() + i);
@@ -164,8 +164,8 @@ LRESULT CListBase::OnGetColumn(WPARAM wParam, LPARAM lParam) {
   auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
   if (!column || i < 0 || i >= GetColumnCount()) return 0;
   const ColumnRecord& c = *m_columns[std::size_t(i)];
-  if (shown(i)) {
-    if (!Default(LVM_GETCOLUMNW, WPARAM(physicalIndex(i)), lParam)) return 0;
+  if (Shown(i)) {
+    if (!Default(LVM_GETCOLUMNW, WPARAM(PhysicalIndex(i)), lParam)) return 0;
     if (column->mask & LVCF_ORDER) column->iOrder = LogicalOrder(column->iOrder);
     if (column->mask & LVCF_SUBITEM) column->iSubItem = i;
     return 1;
@@ -190,7 +190,7 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
   LVCOLUMNW copy = *given;
   copy.mask &= ~LVCF_SUBITEM;
   if (copy.mask & LVCF_ORDER) copy.iOrder = PhysicalOrder(given->iOrder);
-  if (shown(i) && !Default(LVM_SETCOLUMNW, WPARAM(physicalIndex(i)), reinterpret_cast<LPARAM>(&copy))) return 0;
+  if (Shown(i) && !Default(LVM_SETCOLUMNW, WPARAM(PhysicalIndex(i)), reinterpret_cast<LPARAM>(&copy))) return 0;
   ColumnRecord& c = *m_columns[std::size_t(i)];
   if (given->mask & LVCF_FMT) c.format = given->fmt;
   if (given->mask & LVCF_IMAGE) c.image = given->iImage;
@@ -203,13 +203,13 @@ LRESULT CListBase::OnSetColumn(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CListBase::OnGetColumnWidth(WPARAM wParam, LPARAM) {
   const int i = int(wParam);
-  return shown(i) ? Default(LVM_GETCOLUMNWIDTH, WPARAM(physicalIndex(i)), 0) : 0;
+  return Shown(i) ? Default(LVM_GETCOLUMNWIDTH, WPARAM(PhysicalIndex(i)), 0) : 0;
 }
 
 LRESULT CListBase::OnSetColumnWidth(WPARAM wParam, LPARAM lParam) {
   const int i = int(wParam);
   if (i < 0 || i >= GetColumnCount()) return 0;
-  if (shown(i)) return Default(LVM_SETCOLUMNWIDTH, WPARAM(physicalIndex(i)), lParam);
+  if (Shown(i)) return Default(LVM_SETCOLUMNWIDTH, WPARAM(PhysicalIndex(i)), lParam);
   m_columns[std::size_t(i)]->width = GET_X_LPARAM(lParam);
   return 1;
 }
@@ -233,7 +233,7 @@ LRESULT CListBase::OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam) {
   std::vector<int> physical;
   for (int k = 0; k < n; ++k) {
     if (in[k] < 0 || in[k] >= GetColumnCount()) return 0;
-    if (shown(in[k])) physical.push_back(physicalIndex(in[k]));
+    if (Shown(in[k])) physical.push_back(PhysicalIndex(in[k]));
   }
   if (!physical.empty() &&
       !Default(LVM_SETCOLUMNORDERARRAY, WPARAM(physical.size()), reinterpret_cast<LPARAM>(physical.data())))
@@ -246,8 +246,8 @@ int CListBase::IsColumnEnabled(int column) const {
   return column >= 0 && column < GetColumnCount() ? m_columns[std::size_t(column)]->enabled : 0;
 }
 
-void CListBase::hide(int column) {
-  const int physical = physicalIndex(column);
+void CListBase::Hide(int column) {
+  const int physical = PhysicalIndex(column);
   m_columns[std::size_t(column)]->width = int(Default(LVM_GETCOLUMNWIDTH, WPARAM(physical), 0));
   if (m_colorSortColumn && std::abs(m_sortColumn) == column) Default(LVM_SETSELECTEDCOLUMN, WPARAM(-1), 0);
   Default(LVM_DELETECOLUMN, WPARAM(physical), 0);
@@ -263,18 +263,18 @@ void CListBase::Redisplay(int column) {
   description.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
   description.iImage = c.image;
   description.iOrder = PhysicalOrder(c.order);
-  const int physical = physicalIndex(column);
+  const int physical = PhysicalIndex(column);
   if (Default(LVM_INSERTCOLUMNW, WPARAM(physical), reinterpret_cast<LPARAM>(&description)) == -1) return;
   if (physical == 0) JustifyFirstColumn(c.format);
   if (m_sortColumn != 0) {
     if (std::abs(m_sortColumn) == column) SetSortIcon();
     if (m_colorSortColumn && column <= std::abs(m_sortColumn))
-      Default(LVM_SETSELECTEDCOLUMN, WPARAM(physicalIndex(std::abs(m_sortColumn))), 0);
+      Default(LVM_SETSELECTEDCOLUMN, WPARAM(PhysicalIndex(std::abs(m_sortColumn))), 0);
   }
   if (!OwnerData()) {
     const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
     for (int item = 0; item < count; ++item) {
-      const ItemRecord* r = record(item);
+      const ItemRecord* r = Record(item);
       if (!r || column >= int(r->subItems.size())) continue;
       const SubItem& s = r->subItems[std::size_t(column)];
       LVITEMW write;
@@ -300,7 +300,7 @@ bool CListBase::EnableColumn(int column, bool enable) {
     return true;
   }
   if (!c.enabled) return true;
-  if (shown(column)) hide(column);
+  if (Shown(column)) Hide(column);
   c.enabled = 0;
   return true;
 }
@@ -332,7 +332,7 @@ bool CListBase::ShowColumn(int column, bool show) {
     return true;
   }
   if (c.visible) {
-    hide(column);
+    Hide(column);
     c.visible = 0;
   }
   return true;
@@ -351,10 +351,10 @@ void CListBase::SetSortIcon() {
   CHeaderCtrl* header = m_list->GetHeaderCtrl();
   if (!header) return;
   for (int i = 0; i < GetColumnCount(); ++i) {
-    if (!shown(i)) continue;
+    if (!Shown(i)) continue;
     HDITEMW item;
     item.mask = HDI_FORMAT;
-    const int physical = physicalIndex(i);
+    const int physical = PhysicalIndex(i);
     if (!header->GetItem(physical, &item)) continue;
     item.fmt = (item.fmt & HDF_JUSTIFYMASK) | HDF_STRING;
     if (m_sortIcon && std::abs(m_sortColumn) == i) item.fmt |= m_sortType == 0 ? HDF_SORTUP : HDF_SORTDOWN;
@@ -379,7 +379,7 @@ void CListBase::SetSortColumn(int column) {
   m_sortType = 0;
   SetSortIcon();
   if (std::abs(old) != std::abs(column)) {
-    if (m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(column < 0 ? -1 : physicalIndex(column)), 0);
+    if (m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(column < 0 ? -1 : PhysicalIndex(column)), 0);
     m_list->Invalidate();
   }
 }
@@ -396,7 +396,7 @@ int CListBase::ColorSortColumn(bool enable, int sortColumn) {
   }
   m_colorSortColumn = enable;
   m_sortColumn = sortColumn;
-  Default(LVM_SETSELECTEDCOLUMN, WPARAM(enable ? physicalIndex(std::abs(sortColumn)) : -1), 0);
+  Default(LVM_SETSELECTEDCOLUMN, WPARAM(enable ? PhysicalIndex(std::abs(sortColumn)) : -1), 0);
   m_list->Invalidate();
   return previous;
 }
@@ -483,11 +483,11 @@ LRESULT CListBase::OnSetBkColor(WPARAM wParam, LPARAM lParam) {
 }
 
 int CListBase::IsSubItemWidthSufficient(int item, int subItem, const QString& text) {
-  if (!shown(subItem)) return 0;
+  if (!Shown(subItem)) return 0;
   RECT label;
   if (!m_list->GetSubItemRect(item, subItem, LVIR_LABEL, label)) return 0;
   const QFont font = m_list->GetFont() ? m_list->GetFont()->font() : m_list->widget()->font();
-  const bool labelColumn = physicalIndex(subItem) == 0;
+  const bool labelColumn = PhysicalIndex(subItem) == 0;
   const int needed = QFontMetrics(font).horizontalAdvance(text) + (labelColumn ? m_iFirstColXOff : m_iNextColXOff) +
                      (subItem == 0 && labelColumn ? 2 : 6);
   return label.right - label.left >= needed ? 1 : 0;
@@ -609,7 +609,7 @@ BOOL CListBase::OnKeyDown(WPARAM wParam) {
   }
   if (wParam == VK_ADD && m_controlHeld) {
     for (int i = 0; i < GetColumnCount(); ++i)
-      if (shown(i)) Default(LVM_SETCOLUMNWIDTH, WPARAM(physicalIndex(i)), MAKELPARAM(WORD(SHORT(LVSCW_AUTOSIZE)), 0));
+      if (Shown(i)) Default(LVM_SETCOLUMNWIDTH, WPARAM(PhysicalIndex(i)), MAKELPARAM(WORD(SHORT(LVSCW_AUTOSIZE)), 0));
     return TRUE;
   }
   return FALSE;
@@ -667,7 +667,7 @@ void CListBase::OnSysColorChange() {
   m_list->Invalidate();
 }
 
-CListBase::ItemRecord* CListBase::record(int item) const {
+CListBase::ItemRecord* CListBase::Record(int item) const {
   LVITEMW query;
   query.mask = LVIF_PARAM;
   query.iItem = item;
@@ -706,7 +706,7 @@ LRESULT CListBase::OnInsertItem(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CListBase::OnDeleteItem(WPARAM wParam, LPARAM) {
-  ItemRecord* r = record(int(wParam));
+  ItemRecord* r = Record(int(wParam));
   if (!Default(LVM_DELETEITEM, wParam, 0) || !r) return 0;
   m_allRecords.erase(std::find(m_allRecords.begin(), m_allRecords.end(), r));
   delete r;
@@ -726,17 +726,17 @@ LRESULT CListBase::OnSetItem(WPARAM, LPARAM lParam) {
   const auto* given = reinterpret_cast<const LVITEMW*>(lParam);
   if (!given || given->iItem < 0 || given->iSubItem < 0 || given->iSubItem >= std::max(1, GetColumnCount())) return 0;
   const int sub = given->iSubItem;
-  const bool isShown = shown(sub);
+  const bool isShown = Shown(sub);
   const bool more = (given->mask & ~UINT(LVIF_PARAM)) != 0;
   if ((isShown && more) || (sub == 0 && (given->mask & LVIF_STATE))) {
     LVITEMW copy = *given;
     copy.mask &= ~UINT(LVIF_PARAM);
     if (!isShown) copy.mask &= LVIF_STATE;
-    copy.iSubItem = isShown ? physicalIndex(sub) : 0;
+    copy.iSubItem = isShown ? PhysicalIndex(sub) : 0;
     if ((copy.mask & LVIF_TEXT) && !SortedStyle()) copy.pszText = LPSTR_TEXTCALLBACKW;
     if (copy.mask && !Default(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&copy))) return 0;
   }
-  ItemRecord* r = record(given->iItem);
+  ItemRecord* r = Record(given->iItem);
   if (!r) return 1;
   if (given->mask & LVIF_PARAM) r->data = given->lParam;
   if (sub < int(r->subItems.size()) && (given->mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT))) {
@@ -769,18 +769,18 @@ LRESULT CListBase::OnGetItem(WPARAM, LPARAM lParam) {
   if (!item || item->iItem < 0 || item->iSubItem < 0 || item->iSubItem >= std::max(1, GetColumnCount())) return 0;
   const int sub = item->iSubItem;
   LVITEMW query = *item;
-  if (shown(sub)) {
-    query.iSubItem = physicalIndex(sub);
+  if (Shown(sub)) {
+    query.iSubItem = PhysicalIndex(sub);
   } else {
     query.mask &= LVIF_STATE | LVIF_PARAM;
     query.iSubItem = 0;
   }
   query.mask |= LVIF_PARAM;
   if (!Default(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return 0;
-  const ItemRecord* r = record(item->iItem);
+  const ItemRecord* r = Record(item->iItem);
   if (item->mask & LVIF_STATE) item->state = query.state;
   if (item->mask & LVIF_PARAM) item->lParam = r ? r->data : 0;
-  if (shown(sub)) {
+  if (Shown(sub)) {
     if (item->mask & LVIF_IMAGE) item->iImage = query.iImage;
     if (item->mask & LVIF_INDENT) item->iIndent = query.iIndent;
     if ((item->mask & LVIF_TEXT) && query.pszText == LPSTR_TEXTCALLBACKW) {
@@ -802,12 +802,12 @@ LRESULT CListBase::OnGetItemText(WPARAM wParam, LPARAM lParam) {
   auto* item = reinterpret_cast<LVITEMW*>(lParam);
   if (!item || item->iSubItem < 0 || item->iSubItem >= std::max(1, GetColumnCount())) return 0;
   const int sub = item->iSubItem;
-  if (shown(sub)) {
+  if (Shown(sub)) {
     LVITEMW copy = *item;
-    copy.iSubItem = physicalIndex(sub);
+    copy.iSubItem = PhysicalIndex(sub);
     return Default(LVM_GETITEMTEXTW, wParam, reinterpret_cast<LPARAM>(&copy));
   }
-  const ItemRecord* r = record(int(wParam));
+  const ItemRecord* r = Record(int(wParam));
   const QString text = r && sub < int(r->subItems.size()) ? r->subItems[std::size_t(sub)].text : QString();
   copyOut(text, item->pszText, item->cchTextMax);
   return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
@@ -819,10 +819,10 @@ LRESULT CListBase::OnFindItem(WPARAM wParam, LPARAM lParam) {
   const int start = int(wParam);
   const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
   for (int i = start + 1; i < count; ++i)
-    if (const ItemRecord* r = record(i); r && r->data == info->lParam) return i;
+    if (const ItemRecord* r = Record(i); r && r->data == info->lParam) return i;
   if ((info->flags & LVFI_WRAP) && start >= 0)
     for (int i = 0; i <= start && i < count; ++i)
-      if (const ItemRecord* r = record(i); r && r->data == info->lParam) return i;
+      if (const ItemRecord* r = Record(i); r && r->data == info->lParam) return i;
   return -1;
 }
 
@@ -883,7 +883,7 @@ BOOL CListBase::OnColumnclick(NMHDR* header, LRESULT*) {
   const bool changed = column != std::abs(m_sortColumn);
   if (changed) m_sortColumn = column;
   SetSortIcon();
-  if (changed && m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(physicalIndex(column)), 0);
+  if (changed && m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(PhysicalIndex(column)), 0);
   return FALSE;  // the parent gets the click too
 }
 
@@ -894,7 +894,7 @@ BOOL CListBase::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
   QString text = cancelled ? QString() : QString::fromUtf16(info->item.pszText);
   m_insideEndEdit = true;
   LRESULT accept = 0;
-  const auto* r = record(info->item.iItem);
+  const auto* r = Record(info->item.iItem);
   const LPARAM internal = info->item.lParam;
   info->item.lParam = r ? r->data : 0;
   if (CWnd* parent = m_list->GetParent())
@@ -933,8 +933,8 @@ int CListBase::GetNextCheckedItem(std::uintptr_t& position) {
 
 LRESULT CListBase::OnGetSubItemRect(WPARAM wParam, LPARAM lParam) {
   auto* rect = reinterpret_cast<RECT*>(lParam);
-  if (!rect || !shown(rect->top)) return 0;
-  rect->top = physicalIndex(rect->top);
+  if (!rect || !Shown(rect->top)) return 0;
+  rect->top = PhysicalIndex(rect->top);
   return Default(LVM_GETSUBITEMRECT, wParam, lParam);
 }
 

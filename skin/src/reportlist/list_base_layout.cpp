@@ -18,7 +18,7 @@ QByteArray CListBase::SavedLayout::encode(const CListBase& base) {
     const ColumnRecord& c = *base.m_columns[std::size_t(k)];
     char* at = p + 8 + 9 * k;
     at[0] = char(c.hideable ? c.visible : 1);
-    const int width = base.shown(k) ? int(base.m_list->SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(k), 0)) : c.width;
+    const int width = base.Shown(k) ? int(base.m_list->SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(k), 0)) : c.width;
     qToLittleEndian<qint32>(width, at + 1);
     qToLittleEndian<qint32>(c.order, at + 5);
   }

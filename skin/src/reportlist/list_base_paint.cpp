@@ -18,8 +18,8 @@ LRESULT CListBase::Painter::customDraw(NMHDR* header) {
       return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       const int sort = std::abs(m_base.m_sortColumn);
-      if (m_base.m_colorSortColumn && m_base.m_sortColumn != 0 && m_base.shown(sort) &&
-          m_base.physicalIndex(sort) == draw->iSubItem)
+      if (m_base.m_colorSortColumn && m_base.m_sortColumn != 0 && m_base.Shown(sort) &&
+          m_base.PhysicalIndex(sort) == draw->iSubItem)
         draw->clrTextBk = m_base.m_sortColour;
       else
         draw->clrTextBk = m_list->GetBkColor();

@@ -24,13 +24,13 @@ void CListBase::Tips::create() {
   if (m_list->GetFont()) m_labelTip->SetFont(m_list->GetFont(), FALSE);
 }
 
-void CListBase::Tips::hide() {
+void CListBase::Tips::Hide() {
   if (m_labelTip) m_labelTip->Hide();
   if (m_appTip) m_appTip->Hide();
 }
 
 void CListBase::Tips::refresh() {
-  hide();
+  Hide();
   m_tipItem = -1;
   m_tipSubItem = -1;
   m_tipFlags = 0;
@@ -40,7 +40,7 @@ void CListBase::Tips::refresh() {
 void CListBase::Tips::showLabel(int item, int subItem) {
   RECT label;
   if (!m_labelTip || !m_list->GetSubItemRect(item, subItem, LVIR_LABEL, label)) return;
-  const bool labelColumn = m_base.physicalIndex(subItem) == 0;
+  const bool labelColumn = m_base.PhysicalIndex(subItem) == 0;
   m_labelTip->SetMargins(labelColumn ? m_iFirstColXOff : m_iNextColXOff, subItem == 0 && labelColumn ? 2 : 6);
   if (m_list->GetFont()) m_labelTip->SetFont(m_list->GetFont(), FALSE);
   m_labelTip->SetText(m_labelTipText);
@@ -85,7 +85,7 @@ void CListBase::Tips::relay(POINT point) {
       m_list->GetSubItemRect(item, hit.iSubItem, LVIR_LABEL, label)) {
     const QString text = m_list->GetItemText(item, hit.iSubItem);
     const QFont font = m_list->GetFont() ? m_list->GetFont()->font() : m_list->widget()->font();
-    const bool labelColumn = m_base.physicalIndex(hit.iSubItem) == 0;
+    const bool labelColumn = m_base.PhysicalIndex(hit.iSubItem) == 0;
     const int needed = QFontMetrics(font).horizontalAdvance(text) + (labelColumn ? m_iFirstColXOff : m_iNextColXOff) +
                        (hit.iSubItem == 0 && labelColumn ? 2 : 6) + (itemChanged ? 2 : 0);
     if (label.right - label.left < needed) m_labelTipText = text;

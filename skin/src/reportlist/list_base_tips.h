@@ -32,7 +32,7 @@ class ZV_LOCAL CListBase::Tips {
   int subItem() const { return m_tipSubItem; }
 
  private:
-  void hide();
+  void Hide();
   void showLabel(int item, int subItem);
 
   CListBase& m_base;

@@ -137,7 +137,7 @@ void CSplitterBar::RemoveDragShape() {
   m_dragShape = nullptr;
 }
 
-void CSplitterBar::onButtonUp(POINT client) {
+void CSplitterBar::OnButtonUp(POINT client) {
   DrawDraggingBar(client, 1);
   m_dragging = false;
   CPoint screen(client);
@@ -179,7 +179,7 @@ LRESULT CSplitterBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_dragging && (wParam & MK_LBUTTON)) DrawDraggingBar(point, 2);
       return 0;
     case WM_LBUTTONUP:
-      if (m_dragging) onButtonUp(point);
+      if (m_dragging) OnButtonUp(point);
       return 0;
     case WM_SETCURSOR:
       SetCursor(LoadCursor(nullptr, m_horizontal ? IDC_SIZENS : IDC_SIZEWE));

@@ -26,7 +26,7 @@ class CHyperLink::Filter : public QObject {
     if (!widget || widget != m_link->m_widget) return false;
     switch (event->type()) {
       case QEvent::Paint:
-        m_link->paint(widget);
+        m_link->Paint(widget);
         return true;
       case QEvent::MouseMove:
         m_link->SetHovering(true);
@@ -39,7 +39,7 @@ class CHyperLink::Filter : public QObject {
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        m_link->click();
+        m_link->Click();
         return true;
       default:
         return false;
@@ -137,7 +137,7 @@ void CHyperLink::SetHovering(bool hovering) {
   if (m_widget) m_widget->update();
 }
 
-void CHyperLink::paint(QWidget* widget) {
+void CHyperLink::Paint(QWidget* widget) {
   CWnd* wnd = CWnd::FromHandle(m_hWnd);
   const bool enabled = widget->isEnabled();
   if (m_hovering)
@@ -162,7 +162,7 @@ void CHyperLink::paint(QWidget* widget) {
   painter.drawImage(0, 0, buffer);
 }
 
-void CHyperLink::click() {
+void CHyperLink::Click() {
   CWnd* wnd = CWnd::FromHandle(m_hWnd);
   CWnd* parent = wnd ? wnd->GetParent() : nullptr;
   if (!m_url.isEmpty()) {

@@ -40,7 +40,7 @@ void CStaticText::SetLink(const QString& url) {
   m_url = url;
 }
 
-void CStaticText::paint(CDC* dc) {
+void CStaticText::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   // Without a colour of its own the label lies on its parent's background.
@@ -69,7 +69,7 @@ void CStaticText::paint(CDC* dc) {
 LRESULT CStaticText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_SETCURSOR:
       if (m_link || m_handCursor) {

@@ -61,7 +61,7 @@ int CTabCtrlX::AddItem(int id, const QString& text, int image, const SToolTipInf
     item.nTipValue[1] = tip->nValue2;
   }
   m_items.push_back(item);
-  changed();
+  Changed();
   return int(m_items.size()) - 1;
 }
 
@@ -69,7 +69,7 @@ bool CTabCtrlX::DeleteItem(int id) {
   const int index = GetItemIndex(id);
   if (index < 0) return false;
   m_items.erase(m_items.begin() + index);
-  changed();
+  Changed();
   return true;
 }
 
@@ -77,13 +77,13 @@ void CTabCtrlX::DeleteAllItem() {
   m_items.clear();
   m_selected = -1;
   m_hot = -1;
-  changed();
+  Changed();
 }
 
 void CTabCtrlX::SetItemText(int index, const QString& text) {
   if (index < 0 || index >= GetItemCount()) return;
   m_items[index].strText = text;
-  changed();
+  Changed();
 }
 
 int CTabCtrlX::GetItemIndex(int id) const {
@@ -102,7 +102,7 @@ bool CTabCtrlX::SelectItemByIndex(int index) {
   if (index < 0 || index >= GetItemCount()) return false;
   if (index == m_selected) return true;
   m_selected = index;
-  notifySelection();
+  NotifySelection();
   Update();
   return true;
 }
@@ -114,20 +114,20 @@ CRect CTabCtrlX::GetItemRect(int index) const {
 void CTabCtrlX::UnlockUpdate(bool update) {
   m_locked = false;
   if (update) {
-    layout();
+    Layout();
     Invalidate(TRUE);
   }
 }
 
 void CTabCtrlX::Update() {
   if (m_locked) return;
-  layout();
+  Layout();
   Invalidate(TRUE);
 }
 
-void CTabCtrlX::changed() { Update(); }
+void CTabCtrlX::Changed() { Update(); }
 
-void CTabCtrlX::layout() {
+void CTabCtrlX::Layout() {
   if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
@@ -154,7 +154,7 @@ void CTabCtrlX::layout() {
   MoveWindow(origin.x() + client.left, origin.y() + client.top, client.Width(), client.Height(), TRUE);
 }
 
-int CTabCtrlX::hitTest(POINT point) const {
+int CTabCtrlX::HitTest(POINT point) const {
   for (int i = 0; i < GetItemCount(); ++i) {
     const CRect rect(m_items[i].rect);
     if (rect.PtInRect(point)) return i;
@@ -163,7 +163,7 @@ int CTabCtrlX::hitTest(POINT point) const {
   return -1;
 }
 
-void CTabCtrlX::notifySelection() {
+void CTabCtrlX::NotifySelection() {
   if (m_locked || !m_hWnd || m_selected < 0 || m_selected >= GetItemCount()) return;
   CWnd* parent = GetParent();
   if (!parent) return;
@@ -179,12 +179,12 @@ void CTabCtrlX::notifySelection() {
   parent->SendMessage(WM_COMMAND, MAKEWPARAM(LOWORD(DWORD(item.nID)), 0), 0);
 }
 
-void CTabCtrlX::onMouseMove(POINT point) {
+void CTabCtrlX::OnMouseMove(POINT point) {
   TRACKMOUSEEVENT track;
   track.dwFlags = TME_LEAVE | TME_HOVER;
   track.hwndTrack = m_hWnd;
   TrackMouseEvent(&track);
-  const int hit = hitTest(point);
+  const int hit = HitTest(point);
   if (hit == m_hot) return;
   m_hot = hit;
   Invalidate(TRUE);
@@ -214,19 +214,19 @@ LRESULT CTabCtrlX::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DrawControl(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_MOUSEMOVE:
-      onMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSELEAVE:
       m_hot = -1;
       Invalidate(TRUE);
       return 0;
     case WM_LBUTTONDOWN: {
-      const int hit = hitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      const int hit = HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (hit >= 0) {
         // A click notifies even when the tab was already selected.
         m_selected = hit;
-        notifySelection();
-        layout();
+        NotifySelection();
+        Layout();
         Invalidate(TRUE);
       }
       return 0;

@@ -12,14 +12,14 @@ gToolTip::~gToolTip() = default;
 int gToolTip::AddTip(HWND parent, HINSTANCE, const QString& text, UINT id, int balloon) {
   CWnd* owner = CWnd::FromHandle(parent);
   CWnd* item = owner ? owner->GetDlgItem(int(id)) : nullptr;
-  return addTip(parent, text, item ? item->m_hWnd : nullptr, balloon);
+  return AddWindowTip(parent, text, item ? item->m_hWnd : nullptr, balloon);
 }
 
 int gToolTip::AddTip(HWND parent, HINSTANCE, const QString& text, HWND tool, int balloon) {
-  return addTip(parent, text, tool, balloon);
+  return AddWindowTip(parent, text, tool, balloon);
 }
 
-int gToolTip::addTip(HWND parent, const QString& text, HWND tool, int balloon) {
+int gToolTip::AddWindowTip(HWND parent, const QString& text, HWND tool, int balloon) {
   Clear();
   CWnd* owner = CWnd::FromHandle(parent);
   auto tip = std::make_unique<CToolTipCtrl>();

@@ -180,7 +180,7 @@ int CDORToolBarCtrl::AddStrings(const QString& text) {
 }
 
 BOOL CDORToolBarCtrl::DeleteButton(int index) {
-  if (!validIndex(index)) return 0;
+  if (!ValidIndex(index)) return 0;
   m_buttons.erase(m_buttons.begin() + index);
   Renumber();
   CalcButtonRect();
@@ -198,7 +198,7 @@ void CDORToolBarCtrl::DeleteAllString() { m_strings.clear(); }
 int CDORToolBarCtrl::GetButtonCount() { return int(m_buttons.size()); }
 
 tagDORButtonInfo* CDORToolBarCtrl::GetButton(int index) {
-  return validIndex(index) ? m_buttons[std::size_t(index)].get() : nullptr;
+  return ValidIndex(index) ? m_buttons[std::size_t(index)].get() : nullptr;
 }
 
 int CDORToolBarCtrl::CommandToIndex(int command) {
@@ -296,7 +296,7 @@ void CDORToolBarCtrl::SetButtonImageIndex(int index, int image) {
   tagDORButtonInfo* button = GetButton(index);
   if (!button) return;
   button->nImage = image;
-  repaintButton(button);
+  RepaintButton(button);
 }
 
 BOOL CDORToolBarCtrl::GetButtonRect(int index, RECT* rect) {
@@ -496,7 +496,7 @@ LRESULT CDORToolBarCtrl::OnTransparent(WPARAM wParam, LPARAM) {
   return 1;
 }
 
-void CDORToolBarCtrl::repaintButton(const tagDORButtonInfo* button) {
+void CDORToolBarCtrl::RepaintButton(const tagDORButtonInfo* button) {
   if (!m_hWnd) return;
   if (button)
     InvalidateRect(&button->rect, TRUE);
@@ -505,7 +505,7 @@ void CDORToolBarCtrl::repaintButton(const tagDORButtonInfo* button) {
 }
 
 void CDORToolBarCtrl::DrawButton(int index) {
-  if (tagDORButtonInfo* button = GetButton(index)) repaintButton(button);
+  if (tagDORButtonInfo* button = GetButton(index)) RepaintButton(button);
 }
 
 void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut) {
@@ -697,7 +697,7 @@ int CDORToolBarCtrl::GetButtonIndexFromeHitTestIndex(int hit) {
 
 std::vector<std::unique_ptr<tagDORButtonInfo>>* CDORToolBarCtrl::GetButtonArrayFromHitTestIndex(int hit) {
   if (hit == kDorNoButton) return nullptr;
-  if (hit >= 0) return validIndex(hit) ? &m_buttons : nullptr;
+  if (hit >= 0) return ValidIndex(hit) ? &m_buttons : nullptr;
   const int entry = -1 - hit;
   return entry < int(m_extendList.size()) ? &m_extendList : nullptr;
 }
@@ -710,7 +710,7 @@ tagDORButtonInfo* CDORToolBarCtrl::ButtonAtHit(int hit) {
 
 LRESULT CDORToolBarCtrl::NotifyEvent(int index, UINT code) {
   CWnd* parent = GetParent();
-  if (!validIndex(index) || !parent) return 1;
+  if (!ValidIndex(index) || !parent) return 1;
   tagToolBarNotify record;
   record.hdr.hwndFrom = m_hWnd;
   record.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
@@ -733,13 +733,13 @@ void CDORToolBarCtrl::OnMouseMove(UINT flags, CPoint point) {
   if (hit != m_nHotIndex) {
     if (tagDORButtonInfo* old = ButtonAtHit(m_nHotIndex)) {
       old->dwFlags &= ~kHoverPressedBits;
-      repaintButton(old);
+      RepaintButton(old);
       if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
     }
     m_nHotIndex = hit;
     if (tagDORButtonInfo* now = ButtonAtHit(hit)) {
       now->dwFlags |= (flags & MK_LBUTTON) ? kHoverPressedBits : kHoverBits;
-      repaintButton(now);
+      RepaintButton(now);
     }
   }
 }
@@ -753,7 +753,7 @@ LRESULT CDORToolBarCtrl::OnMouseLeave(WPARAM, LPARAM) {
       if (m_nHotIndex >= 0) NotifyEvent(m_nHotIndex, DTBN_MOUSELEAVE);
     }
     m_nHotIndex = kDorNoButton;
-    repaintButton(nullptr);
+    RepaintButton(nullptr);
   }
   if (m_notifyWindow) ::PostMessage(m_notifyWindow, WM_DOR_TOOLBAR_MOUSELEAVE, 0, 0);
   return 0;
@@ -776,20 +776,20 @@ void CDORToolBarCtrl::OnLButtonDown(UINT, CPoint point) {
       const bool split = GetDropDownSubButtonRect(hit, &arrow) != 0;
       if (split && !arrow.PtInRect(point)) {
         b->dwFlags |= DTBB_PRESSED;
-        repaintButton(b);
+        RepaintButton(b);
       } else if (!(b->dwFlags & DTBB_DISABLED)) {
         b->dwFlags |= DTBB_ARROWPRESSED;
-        repaintButton(b);
+        RepaintButton(b);
         NotifyEvent(hit, DTBN_DROPDOWN);
         if ((b = GetButton(hit))) {
           b->dwFlags &= ~DTBB_ARROWPRESSED;
-          repaintButton(b);
+          RepaintButton(b);
         }
       }
     }
   } else if (tagDORButtonInfo* extend = ButtonAtHit(hit)) {
     extend->dwFlags |= DTBB_PRESSED;
-    repaintButton(extend);
+    RepaintButton(extend);
   }
   m_nHotIndex = m_nPressedIndex;
 }
@@ -797,18 +797,18 @@ void CDORToolBarCtrl::OnLButtonDown(UINT, CPoint point) {
 void CDORToolBarCtrl::OnLButtonUp(UINT, CPoint point) {
   if (tagDORButtonInfo* hot = ButtonAtHit(m_nHotIndex)) {
     hot->dwFlags &= ~(DTBB_HOT | DTBB_PRESSED | DTBB_ARROWPRESSED);
-    repaintButton(hot);
+    RepaintButton(hot);
   }
   const int hit = HitButtonTest(point);
   m_nHotIndex = hit;
   if (tagDORButtonInfo* now = ButtonAtHit(hit)) {
     now->dwFlags |= DTBB_HOT;
-    repaintButton(now);
+    RepaintButton(now);
   }
   if (hit == m_nPressedIndex) {
     if (tagDORButtonInfo* b = GetButton(hit); b && (b->dwFlags & DTBB_CHECK)) {
       SetButtonChecked(hit, !(b->dwFlags & DTBB_CHECKED) || (b->dwFlags & DTBB_GROUP));
-      repaintButton(b);
+      RepaintButton(b);
     }
     NotifyEvent(hit, DTBN_LBUTTONUP);
     ClickButton(m_nPressedIndex);
@@ -816,7 +816,7 @@ void CDORToolBarCtrl::OnLButtonUp(UINT, CPoint point) {
     NotifyEvent(hit, DTBN_LBUTTONUP);
   }
   m_nPressedIndex = kDorNoButton;
-  if (m_hWnd) repaintButton(nullptr);
+  if (m_hWnd) RepaintButton(nullptr);
 }
 
 void CDORToolBarCtrl::OnRButtonDown(UINT, CPoint point) { NotifyEvent(HitButtonTest(point), DTBN_RBUTTONDOWN); }
@@ -840,14 +840,14 @@ void CDORToolBarCtrl::SetButtonChecked(int index, BOOL check) {
     for (auto& other : m_buttons)
       if (other->dwFlags & DTBB_GROUP) {
         other->dwFlags &= ~DTBB_CHECKED;
-        repaintButton(other.get());
+        RepaintButton(other.get());
       }
   }
   if (check)
     b->dwFlags |= DTBB_CHECKED;
   else
     b->dwFlags &= ~DTBB_CHECKED;
-  repaintButton(b);
+  RepaintButton(b);
   NotifyEvent(index, DTBN_CHECKCHANGED);
 }
 
@@ -907,7 +907,7 @@ void CDORToolBarCtrl::AnimateButton(int index, BOOL on, BOOL withBackground) {
       b->dwFlags &= ~DTBB_BLINKBACK;
   } else if (b) {
     b->dwFlags &= ~DTBB_BLINK;
-    repaintButton(b);
+    RepaintButton(b);
   }
   // The timer serves every blinking button: it runs while any of them blinks.
   const bool anyBlinking =
@@ -927,7 +927,7 @@ void CDORToolBarCtrl::DoButtonAnimate() {
   for (auto& b : m_buttons) {
     if (!(b->dwFlags & DTBB_BLINK)) continue;
     b->nBlinkPhase = b->nBlinkPhase == 0 ? -1 : 0;
-    repaintButton(b.get());
+    RepaintButton(b.get());
   }
 }
 

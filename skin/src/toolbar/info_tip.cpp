@@ -165,7 +165,7 @@ void CXInfoTip::OnShowTimer() {
   m_timer = SetTimer(kInfoTipWatchTimer, UINT(std::max(m_nTimerHide, 1)));
 }
 
-void CXInfoTip::paint(CDC* dc) {
+void CXInfoTip::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const QRegion region = WindowRegion();
@@ -192,7 +192,7 @@ void CXInfoTip::paint(CDC* dc) {
 LRESULT CXInfoTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
-      paint(reinterpret_cast<CDC*>(wParam));
+      Paint(reinterpret_cast<CDC*>(wParam));
       return 1;
     case WM_TIMER:
       if (wParam == kInfoTipShowTimer) {

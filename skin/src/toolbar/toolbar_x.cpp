@@ -56,7 +56,7 @@ bool CToolBarX::SetBitmap(const QString& normal, const QString& hot, const QStri
 
 bool CToolBarX::SetStateBitmap(const QString& file) { return __LoadBitmap(m_bmpArrow, file) > 0; }
 
-void CToolBarX::changed() {
+void CToolBarX::Changed() {
   if (!m_bLocked) __Update();
 }
 
@@ -70,7 +70,7 @@ int CToolBarX::AddItem(int id, const QString& text, int image, const SToolTipInf
     item.bHasTip = 1;
   }
   m_items.push_back(item);
-  changed();
+  Changed();
   return int(m_items.size()) - 1;
 }
 
@@ -79,14 +79,14 @@ bool CToolBarX::DeleteItem(int id) {
   if (it == m_items.end()) return false;
   m_items.erase(it);
   if (m_nHotItem >= int(m_items.size())) m_nHotItem = -1;
-  changed();
+  Changed();
   return true;
 }
 
 void CToolBarX::DeleteAllItem() {
   m_items.clear();
   m_nHotItem = -1;
-  changed();
+  Changed();
 }
 
 __TB_X_ITEM* CToolBarX::__FindItem(int id) {
@@ -110,21 +110,21 @@ bool setItemValue(__TB_X_ITEM* item, Field __TB_X_ITEM::*field, Field value, boo
 bool CToolBarX::CheckItem(int id, bool check) {
   bool wasChanged = false;
   if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bChecked, check, wasChanged)) return false;
-  if (wasChanged) changed();
+  if (wasChanged) Changed();
   return true;
 }
 
 bool CToolBarX::EnableItemMenu(int id, bool menu) {
   bool wasChanged = false;
   if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bMenu, menu, wasChanged)) return false;
-  if (wasChanged) changed();
+  if (wasChanged) Changed();
   return true;
 }
 
 bool CToolBarX::EnableItem(int id, bool enable) {
   bool wasChanged = false;
   if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bEnabled, enable, wasChanged)) return false;
-  if (wasChanged) changed();
+  if (wasChanged) Changed();
   return true;
 }
 
@@ -158,7 +158,7 @@ void CToolBarX::UnlockUpdate(BOOL update) {
   if (update) __Update();
 }
 
-void CToolBarX::Update() { changed(); }
+void CToolBarX::Update() { Changed(); }
 
 void CToolBarX::__Update() {
   __UpdateLayout();

@@ -51,14 +51,14 @@ void CWYWebView::SubclassIEWnd() {
   m_subclassed = true;
 }
 
-void CWYWebView::edit(lookkit::WebPage::Edit command) {
+void CWYWebView::ApplyEdit(lookkit::WebPage::Edit command) {
   if (m_page) m_page->edit(command);
 }
 
-void CWYWebView::OnEditCut() { edit(lookkit::WebPage::Edit::Cut); }
-void CWYWebView::OnEditCopy() { edit(lookkit::WebPage::Edit::Copy); }
-void CWYWebView::OnEditPaste() { edit(lookkit::WebPage::Edit::Paste); }
-void CWYWebView::OnEditSelectall() { edit(lookkit::WebPage::Edit::SelectAll); }
+void CWYWebView::OnEditCut() { ApplyEdit(lookkit::WebPage::Edit::Cut); }
+void CWYWebView::OnEditCopy() { ApplyEdit(lookkit::WebPage::Edit::Copy); }
+void CWYWebView::OnEditPaste() { ApplyEdit(lookkit::WebPage::Edit::Paste); }
+void CWYWebView::OnEditSelectall() { ApplyEdit(lookkit::WebPage::Edit::SelectAll); }
 
 BOOL CWYWebView::PreTranslateMessage(MSG* msg) {
   // No shift-click into a new window and no context menu.

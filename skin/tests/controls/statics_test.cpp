@@ -92,7 +92,7 @@ TEST_F(LinkFixture, HoverUnderlineModeAndDisabledLinks) {
   QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label.widget()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(label.widget(), &move);
-  EXPECT_TRUE(link.isHovering());
+  EXPECT_TRUE(link.IsHovering());
   label.widget()->grab();
   EXPECT_TRUE(underlined());
   label.EnableWindow(FALSE);
@@ -100,7 +100,7 @@ TEST_F(LinkFixture, HoverUnderlineModeAndDisabledLinks) {
   EXPECT_FALSE(underlined());
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(label.widget(), &leave);
-  EXPECT_FALSE(link.isHovering());
+  EXPECT_FALSE(link.IsHovering());
 }
 
 TEST(StaticText, FontIsDerivedOnceAndBackgroundFilled) {

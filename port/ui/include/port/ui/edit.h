@@ -49,20 +49,20 @@ class ZV_API CEdit : public CWnd {
   class InputFilter;
   friend class InputFilter;
   ZV_LOCAL void CreateLine();
-  ZV_LOCAL void createBox();
+  ZV_LOCAL void CreateTextBox();
   ZV_LOCAL void TakeInput(QWidget* field);
   ZV_LOCAL void SyncText();
   ZV_LOCAL void LayoutLine();
   // The text field of either kind, its text and whether it takes typing.
-  ZV_LOCAL QWidget* field() const;
+  ZV_LOCAL QWidget* Field() const;
   ZV_LOCAL QString FieldText() const;
   ZV_LOCAL bool FieldReadOnly() const;
   // Types text at the selection; the multi-line field keeps to the limit itself.
   ZV_LOCAL void TypeText(const QString& text);
   ZV_LOCAL void SelectRange(int start, int end);
   // One handler each for the messages that do more than read or set a field.
-  ZV_LOCAL LRESULT setText(WPARAM wParam, const char16_t* text);
-  ZV_LOCAL void setReadOnly(bool readOnly);
+  ZV_LOCAL LRESULT SetText(WPARAM wParam, const char16_t* text);
+  ZV_LOCAL void ApplyReadOnly(bool readOnly);
   ZV_LOCAL void SetSelection(int start, int end);
   ZV_LOCAL void OnChar(char16_t c);
   ZV_LOCAL void ChangeSelection(UINT message);

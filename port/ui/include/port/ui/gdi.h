@@ -293,7 +293,7 @@ class ZV_API CDC {
   ZV_LOCAL QSize LogicalSize() const;
   // Draws the `source` part (drawing coordinates of the image) into `target`; on a scaled
   // target the part is scaled smoothly, without bleeding in pixels around it.
-  ZV_LOCAL void drawPart(const QRect& target, const QImage& image, const QRect& source);
+  ZV_LOCAL void DrawPart(const QRect& target, const QImage& image, const QRect& source);
 
   std::unique_ptr<QPainter> m_painter;
   QPaintDevice* m_device = nullptr;

@@ -58,21 +58,21 @@ class ZV_API CHeaderCtrl : public CWnd {
     LPARAM data = 0;
     CBitmap* bitmap = nullptr;
   };
-  ZV_LOCAL LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
+  ZV_LOCAL LRESULT Notify(UINT code, int item, HDITEMW* record = nullptr);
   bool ValidItem(int index) const { return index >= 0 && index < int(m_items.size()); }
   // One handler each for the messages that do more than read or set a field.
-  ZV_LOCAL LRESULT insertItem(int at, const HDITEMW* record);
-  ZV_LOCAL LRESULT deleteItem(int index);
+  ZV_LOCAL LRESULT OnInsertItem(int at, const HDITEMW* record);
+  ZV_LOCAL LRESULT OnDeleteItem(int index);
   ZV_LOCAL LRESULT ReadItem(int index, HDITEMW* record) const;
   ZV_LOCAL LRESULT WriteItem(int index, const HDITEMW* record);
   ZV_LOCAL LRESULT WriteOrder(int count, const int* in);
-  ZV_LOCAL LRESULT layOut(HDLAYOUT* layout) const;
+  ZV_LOCAL LRESULT LayOut(HDLAYOUT* layout) const;
   ZV_LOCAL void OnButtonDown(POINT point);
   ZV_LOCAL void TrackTo(POINT point);
-  ZV_LOCAL void onButtonUp(POINT point);
-  ZV_LOCAL int hitTest(POINT point, UINT* flags) const;
-  ZV_LOCAL RECT rectOf(int index) const;
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void OnButtonUp(POINT point);
+  ZV_LOCAL int ItemAt(POINT point, UINT* flags) const;
+  ZV_LOCAL RECT RectOf(int index) const;
+  ZV_LOCAL void Paint(CDC* dc);
 
   std::vector<Item> m_items;
   std::vector<int> m_order;  // display position → index

@@ -53,7 +53,7 @@ class ZV_API CListBox : public CWnd {
     DWORD_PTR data = 0;
     int height = 16;
   };
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
   ZV_LOCAL void TellParent(UINT code);
   std::vector<Item> m_items;
   int m_selected = -1;

@@ -159,33 +159,33 @@ class ZV_API CListCtrl : public CWnd {
   class Painter;
   class LabelEditor;
 
-  ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
-  ZV_LOCAL LRESULT onCreate(WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL LRESULT Notify(NMHDR* header, UINT code);
+  ZV_LOCAL LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT ItemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
-  ZV_LOCAL LRESULT insertItem(const LVITEMW* item);
-  ZV_LOCAL LRESULT deleteItem(int index);
-  ZV_LOCAL LRESULT deleteAllItems();
+  ZV_LOCAL LRESULT InsertRow(const LVITEMW* item);
+  ZV_LOCAL LRESULT DeleteRow(int index);
+  ZV_LOCAL LRESULT DeleteAllRows();
   ZV_LOCAL LRESULT ReadItem(LVITEMW* item);
   ZV_LOCAL LRESULT WriteItem(const LVITEMW* item);
   ZV_LOCAL LRESULT ReadItemText(int index, LVITEMW* item);
   ZV_LOCAL LRESULT WriteItemText(int index, const LVITEMW* item);
   ZV_LOCAL LRESULT WriteItemState(int index, const LVITEMW* item);
   ZV_LOCAL LRESULT NextItem(int after, UINT flags) const;
-  ZV_LOCAL LRESULT findItem(int after, const LVFINDINFOW* info);
-  ZV_LOCAL LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
+  ZV_LOCAL LRESULT FindRow(int after, const LVFINDINFOW* info);
+  ZV_LOCAL LRESULT SortRows(PFNLVCOMPARE compare, LPARAM data);
   ZV_LOCAL LRESULT WriteExtendedStyle(DWORD mask, DWORD style);
   ZV_LOCAL CImageList*& ImageListSlot(int which);
-  ZV_LOCAL CImageList* setImageList(int which, CImageList* list);
-  ZV_LOCAL int setHotItem(int row);
+  ZV_LOCAL CImageList* ApplyImageList(int which, CImageList* list);
+  ZV_LOCAL int ApplyHotItem(int row);
   ZV_LOCAL LRESULT GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
   ZV_LOCAL LRESULT ReadItemRect(int row, RECT* rect);
   ZV_LOCAL LRESULT ReadSubItemRect(int row, RECT* rect);
-  ZV_LOCAL LRESULT ensureVisible(int row);
+  ZV_LOCAL LRESULT ScrollIntoView(int row);
   ZV_LOCAL QString CellText(int row, int column);
-  bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
+  bool ValidRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   // A row and a column of it (column 0 when there are no columns).
   ZV_LOCAL bool ValidCell(int row, int column) const;
   int ColumnCount() const { return int(m_columns.size()); }
@@ -197,14 +197,14 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL RECT RowBounds(int row);
   ZV_LOCAL void ColumnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
   ZV_LOCAL RECT SubItemRect(int row, int column, int code);
-  ZV_LOCAL int hitTest(LVHITTESTINFO* info, bool subItems);
+  ZV_LOCAL int HitTestRow(LVHITTESTINFO* info, bool subItems);
   ZV_LOCAL void SetState(int row, UINT state, UINT mask);
   ZV_LOCAL void SelectOnly(int row);
   ZV_LOCAL void MoveFocus(int row);
   ZV_LOCAL void ToggleCheck(int row);
-  ZV_LOCAL void scrollTo(int top);
+  ZV_LOCAL void ScrollTo(int top);
   ZV_LOCAL void LayoutHeader();
-  ZV_LOCAL void updateScrollBar();
+  ZV_LOCAL void UpdateScrollBar();
   ZV_LOCAL void OnScrollAction(int action);
   // The right edge of the rows: the client's, less a shown scroll bar.
   ZV_LOCAL int RowsRight() const;

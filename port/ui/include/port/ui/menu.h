@@ -72,7 +72,7 @@ class ZV_API CMenu {
 
  private:
   struct Item;
-  ZV_LOCAL Item* find(UINT item, UINT flags) const;
+  ZV_LOCAL Item* Find(UINT item, UINT flags) const;
   std::vector<std::unique_ptr<Item>> m_items;
   std::unique_ptr<QMenu> m_qmenu;
   bool m_created = false;

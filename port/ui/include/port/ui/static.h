@@ -20,5 +20,5 @@ class ZV_API CStatic : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL void Paint(CDC* dc);
 };

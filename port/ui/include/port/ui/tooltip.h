@@ -57,7 +57,7 @@ class ZV_API CToolTipCtrl : public CWnd {
     QString text;
   };
   class Filter;
-  ZV_LOCAL void watch(CWnd* window);
+  ZV_LOCAL void Watch(CWnd* window);
   std::vector<Tool> m_tools;
   bool m_active = true;
   int m_maxWidth = -1;

@@ -69,11 +69,11 @@ class ZV_API CTreeCtrl : public CWnd {
 
  private:
   struct Node;
-  ZV_LOCAL Node* node(HTREEITEM item) const;
+  ZV_LOCAL Node* NodeOf(HTREEITEM item) const;
   ZV_LOCAL int LevelOf(const Node* n) const;
   ZV_LOCAL std::vector<Node*> VisibleNodes() const;
-  ZV_LOCAL LRESULT notify(NMHDR* header, UINT code);
-  ZV_LOCAL void paint(CDC* dc);
+  ZV_LOCAL LRESULT Notify(NMHDR* header, UINT code);
+  ZV_LOCAL void Paint(CDC* dc);
   ZV_LOCAL void ClampScroll();
 
   std::unique_ptr<Node> m_root;

@@ -182,7 +182,7 @@ class ZV_API CWnd {
  private:
   ZV_LOCAL void DetachWindow();
   ZV_LOCAL void SendDestroyTree();
-  ZV_LOCAL static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  ZV_LOCAL static LRESULT RawWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   port::ui::WndWidget* m_widget = nullptr;
   CWnd* m_parent = nullptr;
