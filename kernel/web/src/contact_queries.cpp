@@ -8,7 +8,6 @@
 #include "interfaces/im_center.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/bstr.h"
-#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
@@ -61,8 +60,6 @@ BYTE GetSelfNetType(const ServiceSource& services) {
   return type;
 }
 
-BYTE GetSelfNetType() { return GetSelfNetType(kernel::PlatformService); }
-
 BOOL IsBlocked(const ServiceSource& services, DWORD uin) {
   const auto rights = FindService<IRightInfoMgr>(services);
   BOOL blocked = FALSE;
@@ -72,8 +69,6 @@ BOOL IsBlocked(const ServiceSource& services, DWORD uin) {
   return blocked && !buddy;
 }
 
-BOOL IsBlocked(DWORD uin) { return IsBlocked(kernel::PlatformService, uin); }
-
 BYTE GetContactInfoByte(const ServiceSource& services, DWORD uin, LPCWSTR key) {
   BYTE value = 255;
   const ComPtr<IBaseData> record = ContactRecord(services, uin);
@@ -81,21 +76,15 @@ BYTE GetContactInfoByte(const ServiceSource& services, DWORD uin, LPCWSTR key) {
   return value;
 }
 
-BYTE GetContactInfoByte(DWORD uin, LPCWSTR key) { return GetContactInfoByte(kernel::PlatformService, uin, key); }
-
 BYTE GetContactGender(const ServiceSource& services, DWORD uin) {
   return GetContactInfoByte(services, uin, u"cGender");
 }
-
-BYTE GetContactGender(DWORD uin) { return GetContactGender(kernel::PlatformService, uin); }
 
 BOOL HasContactFlag(const ServiceSource& services, DWORD uin, DWORD mask) {
   DWORD flags = 0;
   const ComPtr<IBaseData> record = ContactRecord(services, uin);
   return record && SUCCEEDED(record->GetDword(u"dwFlags", &flags)) && (flags & mask) != 0;
 }
-
-BOOL HasContactFlag(DWORD uin, DWORD mask) { return HasContactFlag(kernel::PlatformService, uin, mask); }
 
 BOOL InternalIsCFAFlag(DWORD flags) { return (flags & 0xF) == 1; }
 
@@ -108,8 +97,6 @@ WORD GetContactIMProtocol(const ServiceSource& services, DWORD uin) {
   return protocol;
 }
 
-WORD GetContactIMProtocol(DWORD uin) { return GetContactIMProtocol(kernel::PlatformService, uin); }
-
 HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin) {
   const auto statuses = FindService<IContactStatusMgr>(services);
   ComPtr<IContactSelfStatus> config;
@@ -118,8 +105,6 @@ HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin) {
     return E_FAIL;
   return config->SetTempOnline(uin);
 }
-
-HRESULT MarkContactTempOnline(DWORD uin) { return MarkContactTempOnline(kernel::PlatformService, uin); }
 
 QString GetContactName(const ServiceSource& services, DWORD uin) {
   const ComPtr<IBaseData> record = ContactRecord(services, uin);
@@ -133,11 +118,7 @@ QString GetContactName(const ServiceSource& services, DWORD uin) {
   return name.isEmpty() ? NameFallBack(services, uin) : name;
 }
 
-QString GetContactName(DWORD uin) { return GetContactName(kernel::PlatformService, uin); }
-
 QString GetContactNameEx(const ServiceSource& services, DWORD uin) { return GetContactName(services, uin); }
-
-QString GetContactNameEx(DWORD uin) { return GetContactName(uin); }
 
 QString GetRemarkName(const ServiceSource& services, DWORD uin) {
   const auto remarks = FindService<IContactRemarkMgr>(services);
@@ -150,14 +131,8 @@ QString GetRemarkName(const ServiceSource& services, DWORD uin) {
   return name.isEmpty() ? NameFallBack(services, uin) : name;
 }
 
-QString GetRemarkName(DWORD uin) { return GetRemarkName(kernel::PlatformService, uin); }
-
 HRESULT GetNonBuddyList(const ServiceSource& services, BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
   return FilterNonBuddies(services, dropSelf, uins, out);
-}
-
-HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
-  return GetNonBuddyList(kernel::PlatformService, dropSelf, uins, out);
 }
 
 QString GetDiscussName(const ServiceSource& services, DWORD discussId) {
@@ -167,16 +142,12 @@ QString GetDiscussName(const ServiceSource& services, DWORD discussId) {
   return u"普通讨论组"_s;
 }
 
-QString GetDiscussName(DWORD discussId) { return GetDiscussName(kernel::PlatformService, discussId); }
-
 BOOL IsDiscussNameEmpty(const ServiceSource& services, DWORD discussId) {
   BStr name;
   const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
   if (!discussion || FAILED(discussion->GetName(name.put()))) return FALSE;
   return name.toQString().isEmpty();
 }
-
-BOOL IsDiscussNameEmpty(DWORD discussId) { return IsDiscussNameEmpty(kernel::PlatformService, discussId); }
 
 DWORD GetDiscussMsgRecvType(const ServiceSource& services, DWORD discussId) {
   DWORD type = 0;
@@ -185,8 +156,6 @@ DWORD GetDiscussMsgRecvType(const ServiceSource& services, DWORD discussId) {
     return 0;
   return type;
 }
-
-DWORD GetDiscussMsgRecvType(DWORD discussId) { return GetDiscussMsgRecvType(kernel::PlatformService, discussId); }
 
 BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& ids) {
   ids.clear();
@@ -203,8 +172,6 @@ BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>&
   return !ids.empty();
 }
 
-BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) { return GetDiscussIdList(kernel::PlatformService, uin, ids); }
-
 QString GetDiscussMemberName(const ServiceSource& services, DWORD discussId, DWORD uin) {
   BStr name;
   if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
@@ -213,16 +180,8 @@ QString GetDiscussMemberName(const ServiceSource& services, DWORD discussId, DWO
   return name.toQString();
 }
 
-QString GetDiscussMemberName(DWORD discussId, DWORD uin) {
-  return GetDiscussMemberName(kernel::PlatformService, discussId, uin);
-}
-
 QString GetDiscussMemberShowName(const ServiceSource& services, DWORD, DWORD uin) {
   return GetContactNameEx(services, uin);
-}
-
-QString GetDiscussMemberShowName(DWORD discussId, DWORD uin) {
-  return GetDiscussMemberShowName(kernel::PlatformService, discussId, uin);
 }
 
 WORD GetDiscussMemberStatus(const ServiceSource& services, DWORD discussId, DWORD uin) {
@@ -233,20 +192,12 @@ WORD GetDiscussMemberStatus(const ServiceSource& services, DWORD discussId, DWOR
   return status;
 }
 
-WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin) {
-  return GetDiscussMemberStatus(kernel::PlatformService, discussId, uin);
-}
-
 WORD GetDiscussMemberHeadIndex(const ServiceSource& services, DWORD discussId, DWORD uin) {
   WORD index = 0;
   if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
       !discussion || FAILED(discussion->GetMemberHeadIndex(uin, &index)))
     return 0;
   return index;
-}
-
-WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin) {
-  return GetDiscussMemberHeadIndex(kernel::PlatformService, discussId, uin);
 }
 
 HRESULT CreateDiscuss(const ServiceSource& services, IBaseArray* members, ISinkHelper* sink) {
@@ -264,10 +215,6 @@ HRESULT CreateDiscuss(const ServiceSource& services, IBaseArray* members, ISinkH
   (void)request->SetArray(u"arCreateDiscMemList", list.get());
   (void)discussions->CreateDiscuss(request.get(), sink);
   return S_OK;
-}
-
-HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink) {
-  return CreateDiscuss(kernel::PlatformService, members, sink);
 }
 
 }  // namespace ContactUtil

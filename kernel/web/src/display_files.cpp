@@ -4,7 +4,6 @@
 #include "interfaces/group_heads.h"
 #include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
-#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 #include "shared/path_util.h"
@@ -96,8 +95,6 @@ QString GetHeadFile2(const ServiceSource& services, DWORD uin, int headIndex) {
   return MiscUtilKernel::GetGenderHeadFile2(headIndex);
 }
 
-QString GetHeadFile2(DWORD uin, int headIndex) { return GetHeadFile2(kernel::PlatformService, uin, headIndex); }
-
 QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId) {
   const auto heads = FindService<ICustomGroupHeadEx>(services);
   ComPtr<IBaseData> record;
@@ -109,8 +106,6 @@ QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId) {
   if (!file.isEmpty()) return StorageBase::File::ConvertToPureFile(file);
   return StorageBase::File::ConvertToPureFile(PathUtil::GetSkinDir() + u"Main/group.bmp"_s);
 }
-
-QString GetGroupHeadFile(DWORD groupId) { return GetGroupHeadFile(kernel::PlatformService, groupId); }
 
 QString GetDefaultHeadFile(DWORD, int sizeCode) {
   if (sizeCode == 0) return kHeadFolder + u"1_40.bmp"_s;
@@ -181,8 +176,6 @@ QString GetGroupVipIconFile(const ServiceSource& services, DWORD groupId) {
   return {};
 }
 
-QString GetGroupVipIconFile(DWORD groupId) { return GetGroupVipIconFile(kernel::PlatformService, groupId); }
-
 QString GetGroupPreventMsgIconFile(const ServiceSource& services, DWORD groupId) {
   const ComPtr<IBaseData> info = GroupInfo(services, groupId);
   if (!info) return {};
@@ -191,10 +184,6 @@ QString GetGroupPreventMsgIconFile(const ServiceSource& services, DWORD groupId)
   const bool byPriority = SUCCEEDED(info->GetByte(u"cPriorRevMsgType", &prior)) && prior >= 7 && prior <= 9;
   const bool byReceive = SUCCEEDED(info->GetByte(u"cReceiveMsgType", &receive)) && receive >= 2 && receive <= 4;
   return byPriority || byReceive ? Icon(u"GroupPreventMsg.bmp") : QString();
-}
-
-QString GetGroupPreventMsgIconFile(DWORD groupId) {
-  return GetGroupPreventMsgIconFile(kernel::PlatformService, groupId);
 }
 
 QString GetGroupLevelName(int level) {

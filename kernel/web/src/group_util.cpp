@@ -5,7 +5,6 @@
 #include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
 #include "port/bstr.h"
-#include "services/service_source.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -58,14 +57,10 @@ QString GetGroupName(const ServiceSource& services, DWORD groupId) {
   return name.isEmpty() ? QString::number(groupId) : name;
 }
 
-QString GetGroupName(DWORD groupId) { return GetGroupName(kernel::PlatformService, groupId); }
-
 QString GetGroupNameWithId(const ServiceSource& services, DWORD groupId) {
   if (groupId == 0) return {};
   return u"%1(%2)"_s.arg(GetGroupName(services, groupId), QString::number(groupId));
 }
-
-QString GetGroupNameWithId(DWORD groupId) { return GetGroupNameWithId(kernel::PlatformService, groupId); }
 
 void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info) {
   if (!info) return;
@@ -75,13 +70,9 @@ void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info
   }
 }
 
-void GetGroupInfo(DWORD groupId, IBaseData** info) { GetGroupInfo(kernel::PlatformService, groupId, info); }
-
 BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId) {
   return InfoByte(services, groupId, u"cReceiveMsgType", 0);
 }
-
-BYTE GetGroupRecvMsgType(DWORD groupId) { return GetGroupRecvMsgType(kernel::PlatformService, groupId); }
 
 BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive) {
   switch (prior) {
@@ -107,8 +98,6 @@ BYTE GetGroupPriorRecvMsgType(const ServiceSource& services, DWORD groupId) {
   if (FAILED(info->GetByte(u"cReceiveMsgType", &receive))) receive = 0;
   return CombinePriorRecvMsgType(prior, receive);
 }
-
-BYTE GetGroupPriorRecvMsgType(DWORD groupId) { return GetGroupPriorRecvMsgType(kernel::PlatformService, groupId); }
 
 BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities) {
   BYTE answer = 5;
@@ -140,21 +129,15 @@ BYTE GetCommonPriorRecvMsgType(const ServiceSource& services) {
   return CommonPriorRecvMsgType(priorities);
 }
 
-BYTE GetCommonPriorRecvMsgType() { return GetCommonPriorRecvMsgType(kernel::PlatformService); }
-
 BOOL GetGroupMemberFlg(const ServiceSource& services, DWORD groupId) {
   return InfoByte(services, groupId, u"btGroupMemberFlg", 0) == 1;
 }
-
-BOOL GetGroupMemberFlg(DWORD groupId) { return GetGroupMemberFlg(kernel::PlatformService, groupId); }
 
 DWORD GetGroupAdminUin(const ServiceSource& services, DWORD groupId) {
   DWORD uin = 0;
   if (const ComPtr<IGroup> group = FindGroup(services, groupId); !group || FAILED(group->GetOwnerUin(&uin))) return 0;
   return uin;
 }
-
-DWORD GetGroupAdminUin(DWORD groupId) { return GetGroupAdminUin(kernel::PlatformService, groupId); }
 
 BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& ids) {
   ids.clear();
@@ -170,18 +153,12 @@ BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& i
   return !ids.empty();
 }
 
-BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& ids) { return GetGroupIdList(kernel::PlatformService, uin, ids); }
-
 QString GetGroupMemberName(const ServiceSource& services, DWORD groupId, DWORD uin) {
   BStr name;
   if (const ComPtr<IGroup> group = FindGroup(services, groupId);
       !group || FAILED(group->GetMemberName(uin, name.put())))
     return {};
   return name.toQString();
-}
-
-QString GetGroupMemberName(DWORD groupId, DWORD uin) {
-  return GetGroupMemberName(kernel::PlatformService, groupId, uin);
 }
 
 WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD uin) {
@@ -191,20 +168,12 @@ WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD ui
   return status;
 }
 
-WORD GetGroupMemberStatus(DWORD groupId, DWORD uin) {
-  return GetGroupMemberStatus(kernel::PlatformService, groupId, uin);
-}
-
 WORD GetGroupMemberHeadIndex(const ServiceSource& services, DWORD groupId, DWORD uin) {
   WORD index = 0;
   if (const ComPtr<IGroup> group = FindGroup(services, groupId);
       !group || FAILED(group->GetMemberHeadIndex(uin, &index)))
     return 0;
   return index;
-}
-
-WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin) {
-  return GetGroupMemberHeadIndex(kernel::PlatformService, groupId, uin);
 }
 
 }  // namespace GroupUtil
@@ -221,8 +190,6 @@ DWORD GetUserRoomId(const ServiceSource& services, DWORD uin, DWORD groupId) {
   return room;
 }
 
-DWORD GetUserRoomId(DWORD uin, DWORD groupId) { return GetUserRoomId(kernel::PlatformService, uin, groupId); }
-
 QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId) {
   QString name;
   ComPtr<IBaseData> room;
@@ -231,7 +198,5 @@ QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId) 
     (void)BaseData::GetStr(room.get(), u"strRoomName", name);
   return name;
 }
-
-QString GetRoomName(DWORD roomId, DWORD groupId) { return GetRoomName(kernel::PlatformService, roomId, groupId); }
 
 }  // namespace ContactUtil

@@ -10,7 +10,6 @@
 #include "interfaces/im_center.h"
 #include "interfaces/storage_file.h"
 #include "kernel/contacts/file_stream.h"
-#include "services/service_source.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 #include "storage/config.h"
@@ -27,8 +26,6 @@ DWORD GetSelfUin(const ServiceSource& services) {
   return uin;
 }
 
-DWORD GetSelfUin() { return GetSelfUin(kernel::PlatformService); }
-
 DWORD GetRelationType(const ServiceSource& services, DWORD uin) {
   const auto relations = FindService<IIMContactRelationMgr>(services);
   DWORD type = RelationType::kNone;
@@ -36,13 +33,9 @@ DWORD GetRelationType(const ServiceSource& services, DWORD uin) {
   return type;
 }
 
-DWORD GetRelationType(DWORD uin) { return GetRelationType(kernel::PlatformService, uin); }
-
 bool IsBuddy(const ServiceSource& services, DWORD uin) {
   return GetRelationType(services, uin) == RelationType::kBuddy;
 }
-
-bool IsBuddy(DWORD uin) { return IsBuddy(kernel::PlatformService, uin); }
 
 HRESULT GetBuddyList(const ServiceSource& services, std::set<DWORD>& uins) {
   uins.clear();
@@ -57,8 +50,6 @@ HRESULT GetBuddyList(const ServiceSource& services, std::set<DWORD>& uins) {
   return S_OK;
 }
 
-HRESULT GetBuddyList(std::set<DWORD>& uins) { return GetBuddyList(kernel::PlatformService, uins); }
-
 bool GetContactStatus(const ServiceSource& services, DWORD uin, WORD& status) {
   if (uin == 0) {
     status = OnlineStatus::kUnknown;
@@ -69,14 +60,10 @@ bool GetContactStatus(const ServiceSource& services, DWORD uin, WORD& status) {
   return true;
 }
 
-bool GetContactStatus(DWORD uin, WORD& status) { return GetContactStatus(kernel::PlatformService, uin, status); }
-
 bool IsContactOnline(const ServiceSource& services, DWORD uin) {
   WORD status = OnlineStatus::kUnknown;
   return GetContactStatus(services, uin, status) && OnlineStatus::IsOnline(status);
 }
-
-bool IsContactOnline(DWORD uin) { return IsContactOnline(kernel::PlatformService, uin); }
 
 HRESULT FilterNonBuddies(const ServiceSource& services, BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
   UINT count = 0;
@@ -107,10 +94,6 @@ HRESULT FilterNonBuddies(const ServiceSource& services, BOOL dropSelf, IBaseArra
   return S_OK;
 }
 
-HRESULT FilterNonBuddies(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
-  return FilterNonBuddies(kernel::PlatformService, dropSelf, uins, out);
-}
-
 bool IsCFA(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
@@ -120,8 +103,6 @@ bool IsCFA(const ServiceSource& services, DWORD uin) {
     return false;
   return (flags & 0xF) == 1;
 }
-
-bool IsCFA(DWORD uin) { return IsCFA(kernel::PlatformService, uin); }
 
 }  // namespace ContactUtil
 
@@ -138,8 +119,6 @@ void GetCustomHeadUrl(const ServiceSource& services, QString& url, int, DWORD ui
   if (!match.hasMatch()) return;
   url = pattern.replace(match.capturedStart(), match.capturedLength(), QString::number(uin));
 }
-
-void GetCustomHeadUrl(QString& url, int kind, DWORD uin) { GetCustomHeadUrl(kernel::PlatformService, url, kind, uin); }
 
 }  // namespace Util::Web
 

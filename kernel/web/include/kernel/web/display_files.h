@@ -22,10 +22,8 @@ ZV_TEST_API QString GetEmptyTextChecked();  // logs that an empty text was not e
 namespace ContactUtil {
 // The custom head of the Uin, else the system head of `headIndex`.
 ZV_API QString GetHeadFile2(const ServiceSource& services, DWORD uin, int headIndex);
-ZV_API QString GetHeadFile2(DWORD uin, int headIndex);
 // The group's custom head as a plain path, else the skin's group picture.
 ZV_API QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId);
-ZV_API QString GetGroupHeadFile(DWORD groupId);
 ZV_TEST_API QString GetDefaultHeadFile(DWORD uin, int sizeCode);
 ZV_TEST_API QString GetTraditionalHeadFile(BYTE gender);
 QString GetTraditionalGroupHeadFile();
@@ -42,9 +40,7 @@ ZV_TEST_API QString GetContactPropFile(BOOL mobile, BOOL email);
 namespace GroupUtil {
 ZV_TEST_API QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
 ZV_TEST_API QString GetGroupVipIconFile(const ServiceSource& services, DWORD groupId);
-ZV_TEST_API QString GetGroupVipIconFile(DWORD groupId);
 ZV_TEST_API QString GetGroupPreventMsgIconFile(const ServiceSource& services, DWORD groupId);
-ZV_TEST_API QString GetGroupPreventMsgIconFile(DWORD groupId);
 // The level's name path ("a", "a-b" or "a-b-c") from "GlobalDataMisc:group-level.xml".
 ZV_TEST_API QString GetGroupLevelName(int level);
 }  // namespace GroupUtil

@@ -22,32 +22,20 @@ ZV_API QString GetGroupType(DWORD code);
 
 // The id as text when unknown; empty for 0.
 ZV_API QString GetGroupName(const ServiceSource& services, DWORD groupId);
-ZV_API QString GetGroupName(DWORD groupId);
 ZV_TEST_API QString GetGroupNameWithId(const ServiceSource& services, DWORD groupId);  // "name(id)"; empty for 0
-ZV_TEST_API QString GetGroupNameWithId(DWORD groupId);
 // The group's information record into *info (left untouched when there is none).
 ZV_API void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info);
-ZV_TEST_API void GetGroupInfo(DWORD groupId, IBaseData** info);
-ZV_API BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId);  // 0 when unknown
-ZV_API BYTE GetGroupRecvMsgType(DWORD groupId);
+ZV_API BYTE GetGroupRecvMsgType(const ServiceSource& services, DWORD groupId);       // 0 when unknown
 ZV_API BYTE GetGroupPriorRecvMsgType(const ServiceSource& services, DWORD groupId);  // 255 when unknown
-ZV_API BYTE GetGroupPriorRecvMsgType(DWORD groupId);
 // 5 when the groups disagree or nothing is known.
 ZV_API BYTE GetCommonPriorRecvMsgType(const ServiceSource& services);
-ZV_API BYTE GetCommonPriorRecvMsgType();
 ZV_API BOOL GetGroupMemberFlg(const ServiceSource& services, DWORD groupId);
-ZV_API BOOL GetGroupMemberFlg(DWORD groupId);
 ZV_TEST_API DWORD GetGroupAdminUin(const ServiceSource& services, DWORD groupId);
-ZV_TEST_API DWORD GetGroupAdminUin(DWORD groupId);
 // Empties `groups` and fills it with the groups `uin` is a member of; TRUE when not empty.
 ZV_TEST_API BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& groups);
-ZV_TEST_API BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& groups);
 ZV_TEST_API QString GetGroupMemberName(const ServiceSource& services, DWORD groupId, DWORD uin);
-ZV_TEST_API QString GetGroupMemberName(DWORD groupId, DWORD uin);
 ZV_TEST_API WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD uin);
-ZV_TEST_API WORD GetGroupMemberStatus(DWORD groupId, DWORD uin);
 ZV_TEST_API WORD GetGroupMemberHeadIndex(const ServiceSource& services, DWORD groupId, DWORD uin);
-ZV_TEST_API WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin);
 
 // The receive mode from a group's priority setting and receive setting.
 ZV_TEST_API BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive);
@@ -59,8 +47,6 @@ ZV_TEST_API BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> pri
 
 namespace ContactUtil {
 ZV_TEST_API DWORD GetUserRoomId(const ServiceSource& services, DWORD uin, DWORD groupId);  // 0 when unknown
-ZV_TEST_API DWORD GetUserRoomId(DWORD uin, DWORD groupId);
 // Empty when unknown.
 ZV_TEST_API QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId);
-ZV_TEST_API QString GetRoomName(DWORD roomId, DWORD groupId);
 }  // namespace ContactUtil
