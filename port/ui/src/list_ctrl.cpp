@@ -267,7 +267,7 @@ int CListCtrl::HitTestRow(LVHITTESTINFO* info, bool subItems) {
   return row;
 }
 
-void CListCtrl::SetState(int row, UINT state, UINT mask) {
+void CListCtrl::SetRowState(int row, UINT state, UINT mask) {
   if (!ValidRow(row)) return;
   Row& r = m_rows[std::size_t(row)];
   const UINT old = r.state;
@@ -288,14 +288,14 @@ void CListCtrl::SetState(int row, UINT state, UINT mask) {
 
 void CListCtrl::SelectOnly(int row) {
   for (int i = 0; i < int(m_rows.size()); ++i)
-    if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) SetState(i, 0, LVIS_SELECTED);
-  if (ValidRow(row)) SetState(row, LVIS_SELECTED, LVIS_SELECTED);
+    if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) SetRowState(i, 0, LVIS_SELECTED);
+  if (ValidRow(row)) SetRowState(row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CListCtrl::MoveFocus(int row) {
   if (!ValidRow(row)) return;
   SelectOnly(row);
-  SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+  SetRowState(row, LVIS_FOCUSED, LVIS_FOCUSED);
   EnsureVisible(row, FALSE);
 }
 
@@ -619,7 +619,7 @@ LRESULT CListCtrl::WriteItem(const LVITEMW* item) {
   if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
   if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
   if (item->mask & LVIF_PARAM) row.data = item->lParam;
-  if (item->mask & LVIF_STATE) SetState(item->iItem, item->state, item->stateMask);
+  if (item->mask & LVIF_STATE) SetRowState(item->iItem, item->state, item->stateMask);
   Invalidate();
   return TRUE;
 }
@@ -642,11 +642,11 @@ LRESULT CListCtrl::WriteItemText(int index, const LVITEMW* item) {
 LRESULT CListCtrl::WriteItemState(int index, const LVITEMW* item) {
   if (!item) return FALSE;
   if (index == -1) {
-    for (int i = 0; i < int(m_rows.size()); ++i) SetState(i, item->state, item->stateMask);
+    for (int i = 0; i < int(m_rows.size()); ++i) SetRowState(i, item->state, item->stateMask);
     return TRUE;
   }
   if (!ValidRow(index)) return FALSE;
-  SetState(index, item->state, item->stateMask);
+  SetRowState(index, item->state, item->stateMask);
   return TRUE;
 }
 

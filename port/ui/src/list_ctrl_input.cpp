@@ -76,12 +76,12 @@ void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
   const Row& r = m_list.m_rows[std::size_t(row)];
   const bool wasCurrent = (r.state & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED);
   if (right && (r.state & LVIS_SELECTED)) {
-    m_list.SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetRowState(row, LVIS_FOCUSED, LVIS_FOCUSED);
     return;
   }
   if ((keys & MK_CONTROL) && !(m_list.GetStyle() & LVS_SINGLESEL)) {
-    m_list.SetState(row, (r.state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-    m_list.SetState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetRowState(row, (r.state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+    m_list.SetRowState(row, LVIS_FOCUSED, LVIS_FOCUSED);
   } else {
     m_list.MoveFocus(row);
   }

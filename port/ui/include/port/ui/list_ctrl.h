@@ -198,7 +198,7 @@ class ZV_API CListCtrl : public CWnd {
   ZV_LOCAL void ColumnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
   ZV_LOCAL RECT SubItemRect(int row, int column, int code);
   ZV_LOCAL int HitTestRow(LVHITTESTINFO* info, bool subItems);
-  ZV_LOCAL void SetState(int row, UINT state, UINT mask);
+  ZV_LOCAL void SetRowState(int row, UINT state, UINT mask);
   ZV_LOCAL void SelectOnly(int row);
   ZV_LOCAL void MoveFocus(int row);
   ZV_LOCAL void ToggleCheck(int row);
