@@ -64,15 +64,24 @@ def matching_brace(text, start):
 
 
 def member_declarations(body):
-    """The declarations directly inside a class body; nested bodies are left out."""
-    declarations, current, offset = [], [], 0
+    """The declarations directly inside a class body; nested bodies are left out. Braces inside
+    parentheses (a lambda in a default argument or an initializer) belong to the declaration."""
+    declarations, current, offset, parens = [], [], 0, 0
     while offset < len(body):
         char = body[offset]
         if char == "{":
-            declarations.append("".join(current))
-            current = []
-            offset = matching_brace(body, offset)
+            end = matching_brace(body, offset)
+            if parens:
+                current.append(body[offset:end])
+            else:
+                declarations.append("".join(current))
+                current = []
+            offset = end
             continue
+        if char == "(":
+            parens += 1
+        elif char == ")":
+            parens = max(parens - 1, 0)
         if char == ";":
             declarations.append("".join(current))
             current = []

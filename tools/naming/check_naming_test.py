@@ -70,6 +70,10 @@ METHOD_CASES = [
     ("chat/x/src/i.h", "class Box {\n public:\n  Box() : m_a(1), m_b{2} {}\n  template <typename T>\n"
      "  T Value(T fallback) const { return m_a ? T(m_a) : fallback; }\n private:\n  int m_a;\n  int m_b;\n};\n",
      None),
+    # Lambdas in a default argument and in the initializer list are not bodies.
+    ("chat/x/src/i2.h", "class Map {\n public:\n  explicit Map(Clock now = [] { return Tick(); })\n"
+     "      : m_now(now), m_cleanUp([this] { CleanUp(); }) {}\n  void CleanUp();\n private:\n  Clock m_now;\n};\n",
+     None),
     # Only headers of product code.
     ("chat/x/src/j.cpp", MIXED.format(name="CDlg", more=""), None),
     ("chat/x/tests/k_test.h", MIXED.format(name="CDlg", more=""), None),
