@@ -145,9 +145,9 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"host/marshald/src/app_manager_proxy.cpp", u"GetAppNumber", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"QueryPendingProcess", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"CreateAppProcess", From::NotAText},
-    {u"host/marshald/src/wire.cpp", u"regInfo", From::NotAText},
+    {u"host/marshald/src/wire.cpp", u"RegInfo", From::NotAText},
     {u"kernel/web/src/miniblog/current_mb_codec.cpp", u"ReadItem", From::NotAText},
-    {u"host/marshald/src/instance_client.cpp", u"sendMessage", From::NotAText},
+    {u"host/marshald/src/instance_client.cpp", u"SendMessage", From::NotAText},
 };
 
 // Texts used as formats, with the conversions their callers fill, in order.
