@@ -55,7 +55,7 @@ BOOL CSendFileDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return CConfigPage::OnCommand(wParam, lParam);
   const int id = LOWORD(wParam);
   if (id == kIdChooseFolder) {
-    ChooseFolder();
+    PickFolder();
     return TRUE;
   }
   for (size_t i = 0; i < std::size(kDegreeIds); ++i) {
@@ -78,7 +78,7 @@ LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CConfigPage::WindowProc(message, wParam, lParam);
 }
 
-void CSendFileDlg::ChooseFolder() {
+void CSendFileDlg::PickFolder() {
   const auto chosen = port::ui::ChooseFolder(GetSafeHwnd(), u"请选择目录"_s);
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   m_folder.SetWindowText(*chosen);

@@ -30,7 +30,7 @@ class ZV_TEST_API CSendFileDlg : public CConfigPage {
   bool Save() override;
 
  private:
-  void ChooseFolder();
+  void PickFolder();
 
   BOOL m_save = TRUE;
   DWORD m_degree = 0;
