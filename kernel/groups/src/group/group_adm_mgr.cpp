@@ -9,6 +9,7 @@
 #include "kernel/groups/group_events.h"
 #include "kernel/groups/group_ret_codes.h"
 #include "kernel/groups/room_events.h"
+#include "kernel/web/contact_queries.h"
 #include "network/net_helper.h"
 #include "room/room_replies.h"
 #include "shared/base_data.h"
@@ -366,7 +367,7 @@ HRESULT CGroupAdmMgr::AdmStartLesson(DWORD room, LPCWSTR board, IGroupRequestCal
   if (request) {
     (void)request->SetStr(u"strRoomBoard", board ? board : u"");
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
-    (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
+    (void)request->SetByte(u"btClientNetType", ContactUtil::GetSelfNetType(m_services));
   }
   const HRESULT hr = SendSingle(AdmSlot::AdmStartLesson, GroupCmd::kAdmStartLesson, request.get(),
                                 GroupPacket::AdmStartLesson, callback);
@@ -397,7 +398,7 @@ HRESULT CGroupAdmMgr::JoinLesson(DWORD room, IGroupRequestCallback* callback) {
   const ComPtr<IBaseData> request = WithRoom(NewRequest(), room);
   if (request) {
     (void)request->SetDword(u"dwClientIP", ReversedWanIp());
-    (void)request->SetByte(u"btClientNetType", SelfNetType(m_services));
+    (void)request->SetByte(u"btClientNetType", ContactUtil::GetSelfNetType(m_services));
   }
   return SendSingle(AdmSlot::JoinLesson, GroupCmd::kJoinLesson, request.get(), GroupPacket::JoinLesson, callback);
 }

@@ -2,7 +2,6 @@
 
 #include "interfaces/group_callbacks.h"
 #include "interfaces/group_mgr.h"
-#include "interfaces/im_center.h"
 #include "shared/base_data.h"
 #include "shared/text_log.h"
 
@@ -44,13 +43,6 @@ LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt) {
     }
   }
   return GroupResult::Failed;
-}
-
-BYTE SelfNetType(const ServiceSource& services) {
-  const auto center = FindService<IIMCenter>(services);
-  BYTE type = 0;
-  if (!center || FAILED(center->GetNetType(&type))) return 0;
-  return type;
 }
 
 void Log(LONG level, const char16_t* tag, const QString& text) { TextLog::Write(level, tag, text); }

@@ -43,9 +43,6 @@ inline void CopyKeys(IBaseData* source, IBaseData* target, std::initializer_list
 // becomes -4.
 LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt);
 
-// The network type byte of the signed-in user (0 without the IM centre).
-BYTE SelfNetType(const ServiceSource& services);
-
 // One log line at `level` under `tag`.
 void Log(LONG level, const char16_t* tag, const QString& text);
 

@@ -4,6 +4,7 @@
 #include "core/msg_log.h"
 #include "interfaces/host_resolver.h"
 #include "interfaces/server_list.h"
+#include "kernel/web/contact_queries.h"
 #include "network/net_helper.h"
 #include "network/socket_base.h"
 #include "network/socket_factory.h"
@@ -156,7 +157,7 @@ void GroupPicJob::BuildServerList() {
     UINT count = 0;
     if (lists && SUCCEEDED(lists->GetServerList(kPictureServerList, list.put())) && list &&
         SUCCEEDED(list->GetCount(&count))) {
-      const BYTE own = SelfNetType(m_services);
+      const BYTE own = ContactUtil::GetSelfNetType(m_services);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
         BYTE kind = 0;

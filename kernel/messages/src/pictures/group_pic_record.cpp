@@ -4,9 +4,9 @@
 #include "core/msg_log.h"
 #include "interfaces/discuss.h"
 #include "interfaces/group_events.h"
-#include "interfaces/im_center.h"
 #include "interfaces/sessions.h"
 #include "kernel/messages/session_access.h"
+#include "kernel/web/contact_queries.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -14,12 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace grouppic {
-
-BYTE SelfNetType(const ServiceSource& services) {
-  BYTE type = 0;
-  if (const auto center = FindService<IIMCenter>(services)) (void)center->GetNetType(&type);
-  return type;
-}
 
 bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, GroupPicRecord& record) {
   if (!descriptor) return false;
@@ -40,7 +34,7 @@ bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, Gro
   UINT count = 0;
   if (SUCCEEDED(descriptor->GetArray(u"arrayServerIP", servers.put())) && servers &&
       SUCCEEDED(servers->GetCount(&count))) {
-    const BYTE own = SelfNetType(services);
+    const BYTE own = ContactUtil::GetSelfNetType(services);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       if (FAILED(servers->GetData(i, entry.put())) || !entry) continue;

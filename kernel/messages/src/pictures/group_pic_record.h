@@ -32,9 +32,6 @@ struct GroupPicRecord {
 // network type 0 or the user's own, else the descriptor's own address. False for null.
 bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, GroupPicRecord& record);
 
-// The signed-in user's network type; 0 without the centre.
-BYTE SelfNetType(const ServiceSource& services);
-
 // A local picture path built by this program: a picture folder alias followed by a plain
 // file name (no folders, no parent references).
 bool IsPicturePath(const QString& path);
