@@ -47,9 +47,9 @@ BOOL CDORHtmlCtrlEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id
   };
   DOCHOSTUIINFO info;
   (void)OnGetHostInfo(&info);
-  m_page->setScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
-  m_page->widget()->setGeometry(0, 0, widget()->width(), widget()->height());
-  m_page->widget()->show();
+  m_page->SetScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
+  m_page->Widget()->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_page->Widget()->show();
   OnInitialUpdate();
   return TRUE;
 }
@@ -58,7 +58,7 @@ void CDORHtmlCtrlEx::Navigate2(const QString& address) {
   if (!m_page) return;
   BOOL cancel = FALSE;
   OnBeforeNavigate2(address, &cancel);
-  if (!cancel) m_page->navigate(addressUrl(address));
+  if (!cancel) m_page->Navigate(addressUrl(address));
 }
 
 void CDORHtmlCtrlEx::Notify(UINT message, const QString& address) {
@@ -106,16 +106,16 @@ int CDORHtmlCtrlEx::OnMouseActivate(CWnd*, UINT, UINT message) {
 void CDORHtmlCtrlEx::OnDestroy() { m_page.reset(); }
 
 void CDORHtmlCtrlEx::OnEditCut() {
-  if (m_page) m_page->edit(lookkit::WebPage::Edit::Cut);
+  if (m_page) m_page->RunEdit(lookkit::WebPage::Edit::Cut);
 }
 void CDORHtmlCtrlEx::OnEditCopy() {
-  if (m_page) m_page->edit(lookkit::WebPage::Edit::Copy);
+  if (m_page) m_page->RunEdit(lookkit::WebPage::Edit::Copy);
 }
 void CDORHtmlCtrlEx::OnEditPaste() {
-  if (m_page) m_page->edit(lookkit::WebPage::Edit::Paste);
+  if (m_page) m_page->RunEdit(lookkit::WebPage::Edit::Paste);
 }
 void CDORHtmlCtrlEx::OnEditSelectall() {
-  if (m_page) m_page->edit(lookkit::WebPage::Edit::SelectAll);
+  if (m_page) m_page->RunEdit(lookkit::WebPage::Edit::SelectAll);
 }
 
 BOOL CDORHtmlCtrlEx::PreTranslateMessage(MSG* msg) {
@@ -141,7 +141,7 @@ LRESULT CDORHtmlCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       return TRUE;
     case WM_SIZE:
-      if (m_page) m_page->widget()->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
+      if (m_page) m_page->Widget()->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);

@@ -56,7 +56,7 @@ void CSearchHeaderCtrl::Paint(CDC* dc) {
     HDITEMW item;
     item.mask = HDI_FORMAT;
     (void)GetItem(index, &item);
-    const QString text = itemText(index).left(160);
+    const QString text = ItemText(index).left(160);
     CRect rect;
     (void)GetItemRect(index, &rect);
     DRAWITEMSTRUCT draw;

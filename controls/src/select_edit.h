@@ -12,9 +12,9 @@ class ZV_TEST_API CSelectEdit : public widgetry::SelectEditBase {
   enum Mode { Contacts = 0, Groups = 1, Discussions = 2 };
 
   void SetLastText(const QString& text) { m_lastText = text; }
-  int mode() const { return m_mode; }
+  int GetMode() const { return m_mode; }
   const QString& LastText() const { return m_lastText; }
-  const CBitmap& background() const { return m_background; }
+  const CBitmap& Background() const { return m_background; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

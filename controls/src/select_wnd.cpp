@@ -52,14 +52,14 @@ void CSelectWnd::SetFilter(const std::vector<std::string>& filter) {
   if (filter != m_filter) m_filter = filter;
 }
 
-int CSelectWnd::CurrentMode() const { return m_edit->mode(); }
+int CSelectWnd::CurrentMode() const { return m_edit->GetMode(); }
 
 LRESULT CSelectWnd::OnCreate() {
   m_edit->SetLastText(m_prompt);
   if (!m_edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(), this, kEditId)) return -1;
   m_edit->SetFont(&m_font);
   m_edit->SetLimitText(255);
-  if (QLineEdit* line = m_edit->lineEdit()) {
+  if (QLineEdit* line = m_edit->GetLineEdit()) {
     QPalette palette = line->palette();
     palette.setColor(QPalette::Text, QColor(120, 119, 119));
     line->setPalette(palette);

@@ -43,7 +43,7 @@ void CSelfStockSearchEdit::SetState(int state) {
 }
 
 void CSelfStockSearchEdit::ApplyColour() {
-  QLineEdit* line = lineEdit();
+  QLineEdit* line = GetLineEdit();
   if (!line) return;
   QPalette palette = line->palette();
   palette.setColor(QPalette::Text, m_state == Prompt ? QColor(120, 119, 119) : QColor(12, 0, 0));

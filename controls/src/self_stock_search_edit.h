@@ -18,7 +18,7 @@ class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
   CSelfStockSearchEdit();
   ~CSelfStockSearchEdit() override;
 
-  int state() const { return m_state; }
+  int GetState() const { return m_state; }
   void SetState(int state);
   void SetMainSearch(int mainSearch) { m_mainSearch = mainSearch; }
   // The prompt of the main-search flag.

@@ -48,7 +48,7 @@ bool CSelfStockTabButton::CaptionFits() const {
   if (!widget()) return true;
   CRect client;
   GetClientRect(&client);
-  const QFont font = GetFont() ? GetFont()->font() : widget()->font();
+  const QFont font = GetFont() ? GetFont()->GetQFont() : widget()->font();
   return QFontMetrics(font).horizontalAdvance(GetWindowText()) <= client.Width();
 }
 

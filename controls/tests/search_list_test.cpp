@@ -47,10 +47,10 @@ TEST_F(SearchListTest, NameHitsComeBeforeRemarkHitsAndRemarksShowInParentheses) 
   State().buddyHits = ArrayOf({hit(3, u"aaa", 2), hit(1, u"zed", 0), hit(2, u"bob", 1)});
   State().remarks->records[3] = u"老王"_s;
   list.Search(u"b"_s, CSearchList::kSearchContacts);
-  ASSERT_EQ(list.rows().size(), 3u);
-  EXPECT_EQ(list.rows()[0].text, u"bob"_s);
-  EXPECT_EQ(list.rows()[1].text, u"zed"_s);  // no remark: no parentheses
-  EXPECT_EQ(list.rows()[2].text, u"aaa(老王)"_s);
+  ASSERT_EQ(list.Rows().size(), 3u);
+  EXPECT_EQ(list.Rows()[0].text, u"bob"_s);
+  EXPECT_EQ(list.Rows()[1].text, u"zed"_s);  // no remark: no parentheses
+  EXPECT_EQ(list.Rows()[2].text, u"aaa(老王)"_s);
   EXPECT_EQ(list.SelectedRow(), 0);
   EXPECT_EQ(State().searchTexts, std::vector<QString>{u"b"_s});
 }
@@ -68,8 +68,8 @@ TEST_F(SearchListTest, HeightFollowsTheRowsBelowSix) {
   }
   // Seven rows overflow the owner's six: the bar is there.
   list.ShowWindow(SW_SHOWNOACTIVATE);
-  EXPECT_TRUE(list.scrollBar() && !list.scrollBar()->isHidden());
-  EXPECT_EQ(list.contentHeight(), 2 + 7 * 20);
+  EXPECT_TRUE(list.ScrollBar() && !list.ScrollBar()->isHidden());
+  EXPECT_EQ(list.ContentHeight(), 2 + 7 * 20);
 }
 
 // The rows' pictures are found once, when the search makes them; painting reads nothing more.
@@ -82,9 +82,9 @@ TEST_F(SearchListTest, PaintingDrawsTheRowsWithoutReadingContactInformation) {
   EXPECT_EQ(readsOfSearch, 3);
   for (int i = 0; i < 3; ++i) (void)list.widget()->grab();
   EXPECT_EQ(State().contactInfoReads, readsOfSearch);
-  ASSERT_EQ(list.rows().size(), 3u);
-  EXPECT_EQ(list.rows()[2].rect.top, 2 + 2 * 20);
-  EXPECT_TRUE(list.rows()[1].icon && !list.rows()[1].icon->isEmpty());
+  ASSERT_EQ(list.Rows().size(), 3u);
+  EXPECT_EQ(list.Rows()[2].rect.top, 2 + 2 * 20);
+  EXPECT_TRUE(list.Rows()[1].icon && !list.Rows()[1].icon->isEmpty());
 }
 
 TEST_F(SearchListTest, EmptyResultSelectsNothingAndEnterPicksNothing) {
@@ -161,8 +161,8 @@ TEST_F(SearchListTest, DiscussionPickOpensItsChat) {
   State().discussions[77] = {u"周会"_s, {}};
   State().discussionHits = ArrayOf({Entry({{u"dwDiscussId", 77}})});
   list.Search(u"d"_s, 5);
-  ASSERT_EQ(list.rows().size(), 1u);
-  EXPECT_EQ(list.rows()[0].text, u"周会"_s);
+  ASSERT_EQ(list.Rows().size(), 1u);
+  EXPECT_EQ(list.Rows()[0].text, u"周会"_s);
   list.SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
   ASSERT_EQ(owner.messages.size(), 1u);
   EXPECT_EQ(owner.messages[0].id, 1135u);
@@ -175,9 +175,9 @@ TEST_F(SearchListTest, MembersListAllButTheUserWithUnsignedUins) {
   State().groups[9] = {u"群"_s, 1, 0, {10000, big, 42}};
   State().contacts[42] = {u"小李"_s, 3};
   list.SearchContactInGroup(9, {}, TRUE, TRUE);
-  ASSERT_EQ(list.rows().size(), 2u);
-  EXPECT_EQ(list.rows()[0].text, u"3000000000 (3000000000)"_s);
-  EXPECT_EQ(list.rows()[1].text, u"小李 (42)"_s);
+  ASSERT_EQ(list.Rows().size(), 2u);
+  EXPECT_EQ(list.Rows()[0].text, u"3000000000 (3000000000)"_s);
+  EXPECT_EQ(list.Rows()[1].text, u"小李 (42)"_s);
   list.SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
   ASSERT_EQ(owner.messages.size(), 1u);
   EXPECT_EQ(owner.messages[0].id, 1133u);
@@ -192,9 +192,9 @@ TEST_F(SearchListTest, OneStockRowPerCodeWithItsLowestFolder) {
                           testing_ui::StockHit(2, 13, 1, u"000001"_s, u"平安银行"_s)})
     (void)State().stockHits->AddData(hit.get());
   list.SearchStock(u"6"_s);
-  ASSERT_EQ(list.rows().size(), 2u);
-  EXPECT_EQ(list.rows()[0].text, u"000001 平安银行"_s);
-  EXPECT_EQ(list.rows()[1].text, u"600000 浦发银行"_s);
+  ASSERT_EQ(list.Rows().size(), 2u);
+  EXPECT_EQ(list.Rows()[0].text, u"000001 平安银行"_s);
+  EXPECT_EQ(list.Rows()[1].text, u"600000 浦发银行"_s);
   list.Search(u"unused"_s, 5);  // replaces the rows
   list.SearchStock(u"6"_s);
   list.SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
@@ -206,7 +206,7 @@ TEST_F(SearchListTest, PickedStockCarriesFolderAndIndex) {
   State().stockHits = ArrayOf({testing_ui::StockHit(3, 11, 1, u"600000"_s, u"浦发银行"_s),
                                testing_ui::StockHit(1, 12, 1, u"600000"_s, u"浦发银行"_s)});
   list.SearchStock(u"6"_s);
-  ASSERT_EQ(list.rows().size(), 1u);
+  ASSERT_EQ(list.Rows().size(), 1u);
   list.ShowWindow(SW_SHOWNOACTIVATE);
   list.MoveWindow(100, 100, 200, 121);  // lays the rows out
   list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));

@@ -25,7 +25,7 @@ class SelectWndTest : public ::testing::Test {
     for (const auto& m : parent.messages) out.push_back({m.wParam ? 1 : 0, m.lParam});
     return out;
   }
-  CSelectEdit& edit() { return *box.edit(); }
+  CSelectEdit& edit() { return *box.Edit(); }
 
   RecordingWindow parent{{widgetry::kMsgSelectSearch}, {widgetry::kMsgSelectSearch}};
   RecordingWindow results{{widgetry::kMsgSearchKey, widgetry::kMsgSearchWheel}};
@@ -36,7 +36,7 @@ TEST_F(SelectWndTest, TypingSearchesInTheModeOfThePrompt) {
   edit().SetWindowText(u"搜索群"_s);
   parent.messages.clear();
   edit().SendMessage(WM_SETFOCUS);
-  EXPECT_EQ(edit().mode(), CSelectEdit::Groups);
+  EXPECT_EQ(edit().GetMode(), CSelectEdit::Groups);
   EXPECT_TRUE(edit().GetWindowText().isEmpty());  // the prompt went; empty text: (0, 2)
   edit().SendMessage(WM_CHAR, u'a', 1);
   edit().SendMessage(WM_CHAR, u'b', 1);
@@ -71,7 +71,7 @@ TEST_F(SelectWndTest, AClickSelectsAPickedNameWhole) {
     edit().SetSel(0, 0);
     edit().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     edit().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    EXPECT_EQ(edit().lineEdit()->selectedText(), c.selected);
+    EXPECT_EQ(edit().GetLineEdit()->selectedText(), c.selected);
   }
 }
 

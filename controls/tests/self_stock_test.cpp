@@ -51,7 +51,7 @@ class StockSearchCtrlTest : public ::testing::Test {
     ctrl.SetEventHandler(recorder.get());
     ASSERT_TRUE(ctrl.Create(&host, CRect(0, 0, 180, 26)));
   }
-  CSelfStockSearchEdit& edit() { return *ctrl.edit(); }
+  CSelfStockSearchEdit& edit() { return *ctrl.Edit(); }
   std::vector<int> events() const {
     std::vector<int> out;
     for (const auto& e : recorder->events) out.push_back(e.event);
@@ -91,7 +91,7 @@ TEST_F(StockSearchCtrlTest, RefocusWhileEditingSearchesAtOnceAndSelectsLater) {
   edit().SendMessage(WM_SETFOCUS);
   ASSERT_EQ(events(), std::vector<int>{widgetry::kEventTextChanged});
   EXPECT_EQ(recorder->events[0].text, u"600"_s);
-  ASSERT_TRUE(testing_support::runUntil([&] { return edit().lineEdit()->selectedText() == u"600"_s; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return edit().GetLineEdit()->selectedText() == u"600"_s; }));
 }
 
 TEST_F(StockSearchCtrlTest, KeysWheelAndFocusBecomeEvents) {
@@ -123,9 +123,9 @@ TEST_F(StockSearchCtrlTest, EscapeIsSwallowedOnlyWhenTheOwnerUsedIt) {
 
 TEST_F(StockSearchCtrlTest, ProgramTextIsSelectedOnClickAndTheLimitIs15) {
   ctrl.SetEditText(u"浦发银行"_s);
-  EXPECT_EQ(edit().state(), CSelfStockSearchEdit::ProgramText);
+  EXPECT_EQ(edit().GetState(), CSelfStockSearchEdit::ProgramText);
   edit().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-  ASSERT_TRUE(testing_support::runUntil([&] { return edit().lineEdit()->selectedText() == u"浦发银行"_s; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return edit().GetLineEdit()->selectedText() == u"浦发银行"_s; }));
   EXPECT_EQ(edit().GetLimitText(), 15u);
   ctrl.SetMainSearch(0);
   ctrl.ClearEdit();
@@ -143,7 +143,7 @@ TEST(StockSearchCtrlHiddenButtonTest, EditStartsOnePixelInAndThreeDown) {
   ctrl.HideAddBtn();
   ASSERT_TRUE(ctrl.Create(&host, CRect(0, 0, 180, 26)));
   EXPECT_TRUE(ctrl.AddButton()->widget()->isHidden());
-  EXPECT_EQ(ctrl.edit()->widget()->geometry().topLeft(), QPoint(1, 3));
+  EXPECT_EQ(ctrl.Edit()->widget()->geometry().topLeft(), QPoint(1, 3));
 }
 
 class StockSearchListTest : public ::testing::Test {

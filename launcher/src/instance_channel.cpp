@@ -73,7 +73,7 @@ bool InstanceChannel::Acquire() {
 }
 
 void InstanceChannel::release() {
-  if (!m_lock.held()) return;
+  if (!m_lock.Held()) return;
   m_server->close();
   m_lock.release();
 }

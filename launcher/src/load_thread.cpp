@@ -20,20 +20,20 @@ ComPtr<IIMAppManager> createHost() {
 }
 
 void loadThreadProc(QString programFolder) {
-  const auto event = port::NamedEvent::create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
+  const auto event = port::NamedEvent::Create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
   QThread::currentThread()->setPriority(QThread::LowPriority);
   ComPtr<IIMAppManager> host = createHost();
   if (!host) {
     // Register the host and the proxy library, then try once more.
     (void)QProcess::startDetached(programFolder + QStringLiteral("/spanhost"), {QStringLiteral("/RegServer")});
-    if (auto marshald = port::Module::load(programFolder + QStringLiteral("/libMarshald.so"))) {
-      if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->symbol("DllRegisterServer")))
+    if (auto marshald = port::Module::Load(programFolder + QStringLiteral("/libMarshald.so"))) {
+      if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->Symbol("DllRegisterServer")))
         (void)registerServer();
     }
     host = createHost();
   }
   // Kernel signals the event once it holds its own connection to the host.
-  event->wait();
+  event->Wait();
   host.reset();
 }
 

@@ -23,9 +23,9 @@ namespace {
 // Creates the core centre through Common's class-object entry point; Common stays loaded.
 HRESULT createCoreCenter(ComPtr<IIMCoreCenter>& center) {
   static std::unique_ptr<port::Module> common;
-  if (!common) common = port::Module::load(port::programFolder() + QStringLiteral("/libCommon.so"));
-  if (!common || !common->symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
-  return common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid());
+  if (!common) common = port::Module::Load(port::programFolder() + QStringLiteral("/libCommon.so"));
+  if (!common || !common->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
+  return common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid());
 }
 
 HRESULT getService(REFIID iid, void** service) {
@@ -88,7 +88,7 @@ StartupServices RealServices() {
   s.trimWorkingSet = port::TrimHeap;
   s.loadResourceLibrary = [] {
     static std::unique_ptr<port::Module> assetpack;
-    if (!assetpack) assetpack = port::Module::load(port::programFolder() + QStringLiteral("/libAssetpack.so"));
+    if (!assetpack) assetpack = port::Module::Load(port::programFolder() + QStringLiteral("/libAssetpack.so"));
     return assetpack != nullptr;
   };
   s.exitCom = [] { ModuleUtil::ExitCom(); };

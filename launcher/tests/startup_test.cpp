@@ -319,7 +319,7 @@ TEST(LauncherStartup, MessagesAndPathsFollowTheInstallRoot) {
 // message boxes, so they share the skinned Chinese box with the kind's icon.
 TEST(LauncherBoxes, GoThroughTheProgramsMessageBoxService) {
   struct Recorder : port::ui::MessageBoxService {
-    int show(HWND, const QString& text, const QString& caption, UINT type) override {
+    int Show(HWND, const QString& text, const QString& caption, UINT type) override {
       shown.append(caption + u'|' + text);
       types.push_back(type);
       return IDYES;

@@ -25,9 +25,9 @@ DirectoryReader::~DirectoryReader() {
   if (m_impl->dir) ::closedir(m_impl->dir);
 }
 
-bool DirectoryReader::isOpen() const { return m_impl->dir != nullptr; }
+bool DirectoryReader::IsOpen() const { return m_impl->dir != nullptr; }
 
-std::optional<DirectoryReader::Entry> DirectoryReader::next() {
+std::optional<DirectoryReader::Entry> DirectoryReader::Next() {
   if (!m_impl->dir) return std::nullopt;
   for (;;) {
     errno = 0;

@@ -34,7 +34,7 @@ QString unquote(const QString& value) {
 
 }  // namespace
 
-std::optional<IniFile> IniFile::load(const QString& path) {
+std::optional<IniFile> IniFile::Load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   return Parse(file.readAll());
@@ -64,7 +64,7 @@ IniFile IniFile::Parse(const QByteArray& bytes) {
   return ini;
 }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+std::optional<QString> IniFile::Value(const QString& section, const QString& key) const {
   const QString wantedSection = section.trimmed();
   const QString wantedKey = key.trimmed();
   for (const Section& s : m_sections) {
@@ -76,9 +76,9 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
   return std::nullopt;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& fallback, int capacity) const {
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback, int capacity) const {
   if (capacity <= 0) return {};
-  return value(section, key).value_or(fallback).left(capacity - 1);
+  return Value(section, key).value_or(fallback).left(capacity - 1);
 }
 
 }  // namespace port

@@ -190,7 +190,7 @@ BOOL DestroyWindow(HWND handle) {
   if (!window || window->destroyed) return FALSE;
   window->call(WM_DESTROY, 0, 0);
   window->destroyed = true;
-  port::timerScheduler().stopAll(handle);
+  port::timerScheduler().StopAll(handle);
   WindowTable::instance().remove(handle);
   // Messages still queued for the window are discarded with it, releasing any waiting
   // sender. From inside its own procedure it goes once that call has returned (see
@@ -254,13 +254,13 @@ void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   MessageWindow* window = WindowTable::instance().onThisThread(handle);
   if (!window || window->destroyed || id == 0) return 0;
-  port::timerScheduler().start(handle, id, elapse, [handle, id, proc] { fireTimer(handle, id, proc); });
+  port::timerScheduler().Start(handle, id, elapse, [handle, id, proc] { fireTimer(handle, id, proc); });
   return id;
 }
 
 BOOL KillTimer(HWND handle, UINT_PTR id) {
   if (!WindowTable::instance().onThisThread(handle)) return FALSE;
-  return port::timerScheduler().stop(handle, id) ? TRUE : FALSE;
+  return port::timerScheduler().Stop(handle, id) ? TRUE : FALSE;
 }
 
 UINT RegisterWindowMessage(const char16_t* name) {

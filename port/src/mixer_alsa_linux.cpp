@@ -37,7 +37,7 @@ class AlsaMixer final : public Mixer {
   explicit AlsaMixer(snd_mixer_t* handle) : m_handle(handle) {}
   ~AlsaMixer() override { snd_mixer_close(m_handle); }
 
-  std::optional<DWORD> controlMaximum(MixerLine line, MixerControlType type) override {
+  std::optional<DWORD> ControlMaximum(MixerLine line, MixerControlType type) override {
     const Element element = elementOf(line);
     snd_mixer_elem_t* elem = find(element);
     if (!elem) return std::nullopt;
@@ -54,7 +54,7 @@ class AlsaMixer final : public Mixer {
     return DWORD(max - min);
   }
 
-  std::optional<DWORD> readControl(MixerLine line, MixerControlType type) override {
+  std::optional<DWORD> ReadControl(MixerLine line, MixerControlType type) override {
     const Element element = elementOf(line);
     snd_mixer_elem_t* elem = find(element);
     if (!elem) return std::nullopt;
@@ -79,7 +79,7 @@ class AlsaMixer final : public Mixer {
     return DWORD(value - min);
   }
 
-  bool writeControl(MixerLine line, MixerControlType type, DWORD value) override {
+  bool WriteControl(MixerLine line, MixerControlType type, DWORD value) override {
     const Element element = elementOf(line);
     snd_mixer_elem_t* elem = find(element);
     if (!elem) return false;

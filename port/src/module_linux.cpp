@@ -11,7 +11,7 @@ Module::~Module() {
   if (m_handle) dlclose(m_handle);
 }
 
-std::unique_ptr<Module> Module::load(const QString& path, QString* error) {
+std::unique_ptr<Module> Module::Load(const QString& path, QString* error) {
   void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     if (error) *error = QString::fromLocal8Bit(dlerror());
@@ -20,17 +20,17 @@ std::unique_ptr<Module> Module::load(const QString& path, QString* error) {
   return std::unique_ptr<Module>(new Module(handle, path));
 }
 
-void* Module::symbol(const char* name) const { return dlsym(m_handle, name); }
+void* Module::Symbol(const char* name) const { return dlsym(m_handle, name); }
 
 HRESULT Module::GetClassObject(REFCLSID clsid, REFIID riid, void** object) const {
   if (!object) return E_POINTER;
   *object = nullptr;
-  auto entry = reinterpret_cast<DllGetClassObjectFn>(symbol("DllGetClassObject"));
+  auto entry = reinterpret_cast<DllGetClassObjectFn>(Symbol("DllGetClassObject"));
   if (!entry) return CO_E_ERRORINDLL;
   return entry(clsid, riid, object);
 }
 
-HRESULT Module::createInstance(REFCLSID clsid, REFIID riid, void** object) const {
+HRESULT Module::CreateInstance(REFCLSID clsid, REFIID riid, void** object) const {
   if (!object) return E_POINTER;
   *object = nullptr;
   ComPtr<IClassFactory> factory;

@@ -11,7 +11,7 @@ namespace {
 
 class Event final : public NamedEvent {
  public:
-  void set() override {
+  void Set() override {
     std::lock_guard lock(m_mutex);
     m_set = true;
     m_changed.notify_all();
@@ -20,7 +20,7 @@ class Event final : public NamedEvent {
     std::lock_guard lock(m_mutex);
     m_set = false;
   }
-  bool wait(int timeoutMs) override {
+  bool Wait(int timeoutMs) override {
     std::unique_lock lock(m_mutex);
     if (timeoutMs < 0) {
       m_changed.wait(lock, [this] { return m_set; });
@@ -43,7 +43,7 @@ std::map<QString, std::weak_ptr<NamedEvent>>& names() {
 
 }  // namespace
 
-std::shared_ptr<NamedEvent> NamedEvent::create(const QString& name) {
+std::shared_ptr<NamedEvent> NamedEvent::Create(const QString& name) {
   std::lock_guard lock(g_namesMutex);
   auto& entry = names()[name];
   if (auto existing = entry.lock()) return existing;

@@ -18,10 +18,10 @@ class PeriodPacer {
       : m_interval(periodLength * kPaceDivisor / (kPaceDivisor + 1)), m_tolerance(m_interval * (burst - 1)) {}
 
   // How long until the next period may move; zero when it may move now.
-  Clock::duration delay(Clock::time_point now) const {
+  Clock::duration Delay(Clock::time_point now) const {
     return std::max(Clock::duration::zero(), m_due - m_tolerance - now);
   }
-  void moved(Clock::time_point now) { m_due = std::max(m_due, now) + m_interval; }
+  void Moved(Clock::time_point now) { m_due = std::max(m_due, now) + m_interval; }
   // A stopped stream drops what it held: its periods no longer count.
   void reset() { m_due = {}; }
 

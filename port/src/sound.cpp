@@ -48,12 +48,12 @@ SoundStream::SoundStream(const PcmFormat& format) : m_format(format) {}
 
 SoundStream::~SoundStream() = default;
 
-void SoundStream::setGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
+void SoundStream::SetGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
 
-bool SoundStream::write(std::span<const std::int16_t> samples) {
+bool SoundStream::Write(std::span<const std::int16_t> samples) {
   if (m_format.channels <= 0 || samples.size() % std::size_t(m_format.channels) != 0) return false;
   if (samples.empty()) return true;
-  return WriteSamples(scaled(samples, gain(), m_scaled));
+  return WriteSamples(scaled(samples, Gain(), m_scaled));
 }
 
 bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout) {
@@ -67,13 +67,13 @@ PeriodStream::PeriodStream(SoundDirection direction, const PcmFormat& format, co
 
 PeriodStream::~PeriodStream() = default;
 
-void PeriodStream::setGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
+void PeriodStream::SetGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
 
-bool PeriodStream::writePeriod(std::span<const std::uint8_t> period) {
+bool PeriodStream::WritePeriod(std::span<const std::uint8_t> period) {
   if (m_direction != SoundDirection::Playback || period.size() != std::size_t(m_layout.periodBytes)) return false;
   m_samples.resize(period.size() / sizeof(std::int16_t));
   std::memcpy(m_samples.data(), period.data(), period.size());
-  return WriteSamples(scaled(m_samples, gain(), m_scaled));
+  return WriteSamples(scaled(m_samples, Gain(), m_scaled));
 }
 
 SoundDevice::~SoundDevice() = default;

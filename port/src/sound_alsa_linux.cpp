@@ -21,11 +21,11 @@ class AlsaStream final : public SoundStream {
   AlsaStream(const PcmFormat& format, snd_pcm_t* pcm) : SoundStream(format), m_pcm(pcm) {}
   ~AlsaStream() override { snd_pcm_close(m_pcm); }
 
-  void drain() override { snd_pcm_drain(m_pcm); }
+  void Drain() override { snd_pcm_drain(m_pcm); }
 
  protected:
   bool WriteSamples(std::span<const std::int16_t> samples) override {
-    const auto channels = std::size_t(format().channels);
+    const auto channels = std::size_t(Format().channels);
     const std::int16_t* next = samples.data();
     auto frames = snd_pcm_uframes_t(samples.size() / channels);
     while (frames > 0) {
@@ -63,7 +63,7 @@ class AlsaDevice final : public SoundDevice {
     return std::make_unique<AlsaStream>(format, pcm);
   }
 
-  std::vector<SoundDeviceEntry> devices(SoundDirection direction) override {
+  std::vector<SoundDeviceEntry> Devices(SoundDirection direction) override {
     std::vector<SoundDeviceEntry> entries{
         SoundDeviceEntry{QStringView(SoundDevice::kDefaultName).toString(), u"Default device"_s}};
     for (SoundDeviceEntry& entry : alsa::hintedDevices(direction))
@@ -71,7 +71,7 @@ class AlsaDevice final : public SoundDevice {
     return entries;
   }
 
-  std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
+  std::unique_ptr<PeriodStream> OpenPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
                                             const PeriodLayout& layout) override {
     const bool isDefault = name.isEmpty() || name == QStringView(SoundDevice::kDefaultName);
     return alsa::openPeriodStream(isDefault ? m_name : name.toUtf8(), direction, format, layout);

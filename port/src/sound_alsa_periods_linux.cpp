@@ -70,20 +70,20 @@ class AlsaPeriodStream final : public PeriodStream {
     ::close(m_wakeFd);
   }
 
-  bool start() override {
+  bool Start() override {
     const std::lock_guard guard(m_lock);
     clearWake();
     const snd_pcm_state_t state = snd_pcm_state(m_pcm);
     if (state == SND_PCM_STATE_RUNNING) return m_running = true;
     if (state != SND_PCM_STATE_PREPARED && snd_pcm_prepare(m_pcm) < 0) return false;
     // A playback stream with nothing written starts at its first period.
-    if (direction() == SoundDirection::Capture || queuedFrames() > 0) {
+    if (Direction() == SoundDirection::Capture || queuedFrames() > 0) {
       if (snd_pcm_start(m_pcm) < 0) return false;
     }
     return m_running = true;
   }
 
-  void stop() override {
+  void Stop() override {
     {
       const std::lock_guard guard(m_lock);
       m_running = false;
@@ -92,17 +92,17 @@ class AlsaPeriodStream final : public PeriodStream {
       snd_pcm_prepare(m_pcm);
       m_pacer.reset();
     }
-    wake();
+    Wake();
   }
 
-  bool isRunning() const override { return m_running; }
+  bool IsRunning() const override { return m_running; }
 
-  void wake() override {
+  void Wake() override {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
   }
 
-  PeriodWait waitPeriod() override {
+  PeriodWait WaitPeriod() override {
     for (;;) {
       if (!m_running) return PeriodWait::Stopped;
       PeriodPacer::Clock::duration ahead{};
@@ -114,7 +114,7 @@ class AlsaPeriodStream final : public PeriodStream {
           continue;
         }
         if (snd_pcm_uframes_t(avail) >= m_periodFrames) {
-          ahead = m_pacer.delay(PeriodPacer::Clock::now());
+          ahead = m_pacer.Delay(PeriodPacer::Clock::now());
           if (ahead == PeriodPacer::Clock::duration::zero()) return PeriodWait::Ready;
         }
       }
@@ -124,19 +124,19 @@ class AlsaPeriodStream final : public PeriodStream {
     }
   }
 
-  bool readPeriod(std::span<std::uint8_t> period) override {
-    if (direction() != SoundDirection::Capture || period.size() != std::size_t(layout().periodBytes)) return false;
+  bool ReadPeriod(std::span<std::uint8_t> period) override {
+    if (Direction() != SoundDirection::Capture || period.size() != std::size_t(Layout().periodBytes)) return false;
     // The "null" device reports frames read without writing them: it records silence.
     std::fill(period.begin(), period.end(), std::uint8_t(0));
     const std::lock_guard guard(m_lock);
     const auto now = PeriodPacer::Clock::now();
-    if (m_pacer.delay(now) > PeriodPacer::Clock::duration::zero()) return false;
+    if (m_pacer.Delay(now) > PeriodPacer::Clock::duration::zero()) return false;
     const snd_pcm_sframes_t read = snd_pcm_readi(m_pcm, period.data(), m_periodFrames);
     if (read < 0) {
       recover(int(read));
       return false;
     }
-    m_pacer.moved(now);
+    m_pacer.Moved(now);
     return snd_pcm_uframes_t(read) == m_periodFrames;
   }
 
@@ -147,7 +147,7 @@ class AlsaPeriodStream final : public PeriodStream {
     if (written < 0 && written != -EAGAIN && recover(int(written)))
       written = snd_pcm_writei(m_pcm, samples.data(), m_periodFrames);
     if (written < 0) return false;
-    m_pacer.moved(PeriodPacer::Clock::now());
+    m_pacer.Moved(PeriodPacer::Clock::now());
     if (m_running && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(m_pcm);
     return snd_pcm_uframes_t(written) == m_periodFrames;
   }
@@ -162,7 +162,7 @@ class AlsaPeriodStream final : public PeriodStream {
   // next period.
   bool recover(int error) {
     if (snd_pcm_recover(m_pcm, error, 1) < 0) return false;
-    if (direction() == SoundDirection::Capture && m_running) return snd_pcm_start(m_pcm) >= 0;
+    if (Direction() == SoundDirection::Capture && m_running) return snd_pcm_start(m_pcm) >= 0;
     return true;
   }
 

@@ -14,15 +14,15 @@ constexpr std::size_t kChunkFrames = 1024;
 
 }  // namespace
 
-ClipPlayer::~ClipPlayer() { stop(); }
+ClipPlayer::~ClipPlayer() { Stop(); }
 
-void ClipPlayer::play(std::shared_ptr<const PcmClip> clip, bool loop) {
-  stop();
+void ClipPlayer::Play(std::shared_ptr<const PcmClip> clip, bool loop) {
+  Stop();
   if (!clip || clip->FrameCount() == 0) return;
   m_thread = std::thread(&ClipPlayer::Run, this, defaultSoundDevice(), std::move(clip), loop);
 }
 
-void ClipPlayer::stop() {
+void ClipPlayer::Stop() {
   if (!m_thread.joinable()) return;
   m_stopping = true;
   m_thread.join();
@@ -38,10 +38,10 @@ void ClipPlayer::Run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const 
   do {
     for (std::size_t at = 0; at < samples.size(); at += chunk) {
       if (m_stopping) return;
-      if (!stream->write(samples.subspan(at, std::min(chunk, samples.size() - at)))) return;
+      if (!stream->Write(samples.subspan(at, std::min(chunk, samples.size() - at)))) return;
     }
   } while (loop && !m_stopping);
-  if (!m_stopping) stream->drain();
+  if (!m_stopping) stream->Drain();
 }
 
 namespace {
@@ -70,17 +70,17 @@ std::shared_ptr<const PcmClip> decodeFile(const QString& path, QString* error) {
 bool playSoundFile(const QString& path, bool loop, QString* error) {
   SoundFilePlayer& slot = soundFilePlayer();
   const std::lock_guard guard(slot.lock);
-  slot.player.stop();
+  slot.player.Stop();
   const auto clip = decodeFile(path, error);
   if (!clip) return false;
-  slot.player.play(clip, loop);
+  slot.player.Play(clip, loop);
   return true;
 }
 
 void stopSoundFile() {
   SoundFilePlayer& slot = soundFilePlayer();
   const std::lock_guard guard(slot.lock);
-  slot.player.stop();
+  slot.player.Stop();
 }
 
 namespace media {
@@ -129,7 +129,7 @@ bool playMedia(DWORD number) {
   const auto device = media::find(number);
   if (!device) return false;
   const std::lock_guard guard(device->lock);
-  device->player.play(device->clip, false);
+  device->player.Play(device->clip, false);
   return true;
 }
 
@@ -145,7 +145,7 @@ void closeMedia(DWORD number) {
   }
   // Outside the table's lock: stopping waits for the player's thread.
   const std::lock_guard guard(device->lock);
-  device->player.stop();
+  device->player.Stop();
 }
 
 }  // namespace port

@@ -17,7 +17,7 @@ class RecordingSoundDevice::Stream final : public SoundStream {
     m_device->m_streams[m_index].closed = true;
   }
 
-  void drain() override {
+  void Drain() override {
     const std::lock_guard guard(m_device->m_lock);
     m_device->m_streams[m_index].drained = true;
   }
@@ -27,7 +27,7 @@ class RecordingSoundDevice::Stream final : public SoundStream {
     const std::lock_guard guard(m_device->m_lock);
     RecordedStream& record = m_device->m_streams[m_index];
     m_device->Keep(record, samples);
-    record.gain = gain();
+    record.gain = Gain();
     return true;
   }
 
@@ -57,7 +57,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     m_device->m_streams[m_index].closed = true;
   }
 
-  bool start() override {
+  bool Start() override {
     {
       const std::lock_guard guard(m_device->m_lock);
       m_running = true;
@@ -69,7 +69,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     return true;
   }
 
-  void stop() override {
+  void Stop() override {
     {
       const std::lock_guard guard(m_device->m_lock);
       m_running = false;
@@ -78,12 +78,12 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     m_device->m_changed.notify_all();
   }
 
-  bool isRunning() const override {
+  bool IsRunning() const override {
     const std::lock_guard guard(m_device->m_lock);
     return m_running;
   }
 
-  void wake() override {
+  void Wake() override {
     {
       const std::lock_guard guard(m_device->m_lock);
       m_woken = true;
@@ -91,15 +91,15 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     m_device->m_changed.notify_all();
   }
 
-  PeriodWait waitPeriod() override {
+  PeriodWait WaitPeriod() override {
     std::unique_lock guard(m_device->m_lock);
     m_device->m_changed.wait(guard, [this] { return !m_running || m_woken || periodReady(); });
     if (!m_running || std::exchange(m_woken, false)) return PeriodWait::Stopped;
     return PeriodWait::Ready;
   }
 
-  bool readPeriod(std::span<std::uint8_t> period) override {
-    if (direction() != SoundDirection::Capture || period.size() != std::size_t(layout().periodBytes)) return false;
+  bool ReadPeriod(std::span<std::uint8_t> period) override {
+    if (Direction() != SoundDirection::Capture || period.size() != std::size_t(Layout().periodBytes)) return false;
     const std::lock_guard guard(m_device->m_lock);
     if (m_buffer.size() < m_periodSamples) return false;
     std::vector<std::int16_t> samples(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_periodSamples));
@@ -113,15 +113,15 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
   void advance(int milliseconds, PcmSource* source) {
     if (!m_running) return;
     m_elapsedMs += milliseconds;
-    const std::int64_t due = m_elapsedMs * format().sampleRate / 1000 - m_framesMoved;
+    const std::int64_t due = m_elapsedMs * Format().sampleRate / 1000 - m_framesMoved;
     m_framesMoved += due;
-    const auto samples = std::size_t(due) * std::size_t(format().channels);
-    if (direction() == SoundDirection::Playback) {
+    const auto samples = std::size_t(due) * std::size_t(Format().channels);
+    if (Direction() == SoundDirection::Playback) {
       m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(std::min(samples, m_buffer.size())));
       return;
     }
     std::vector<std::int16_t> recorded(samples);
-    if (source) source->fill(recorded, format());
+    if (source) source->Fill(recorded, Format());
     m_buffer.insert(m_buffer.end(), recorded.begin(), recorded.end());
     if (m_buffer.size() > m_capacity)  // an overrun: the oldest sound is lost
       m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_buffer.size() - m_capacity));
@@ -134,13 +134,13 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
     m_buffer.insert(m_buffer.end(), samples.begin(), samples.end());
     RecordedStream& record = m_device->m_streams[m_index];
     m_device->Keep(record, samples);
-    record.gain = gain();
+    record.gain = Gain();
     return true;
   }
 
  private:
   bool periodReady() const {
-    if (direction() == SoundDirection::Capture) return m_buffer.size() >= m_periodSamples;
+    if (Direction() == SoundDirection::Capture) return m_buffer.size() >= m_periodSamples;
     return m_capacity - m_buffer.size() >= m_periodSamples;
   }
 
@@ -181,7 +181,7 @@ std::unique_ptr<SoundStream> RecordingSoundDevice::open(const PcmFormat& format)
   return std::make_unique<Stream>(format, shared_from_this(), index);
 }
 
-std::vector<SoundDeviceEntry> RecordingSoundDevice::devices(SoundDirection direction) {
+std::vector<SoundDeviceEntry> RecordingSoundDevice::Devices(SoundDirection direction) {
   const std::lock_guard guard(m_lock);
   return direction == SoundDirection::Capture ? m_captureDevices : m_playbackDevices;
 }
@@ -191,10 +191,10 @@ void RecordingSoundDevice::SetDevices(SoundDirection direction, std::vector<Soun
   (direction == SoundDirection::Capture ? m_captureDevices : m_playbackDevices) = std::move(entries);
 }
 
-std::unique_ptr<PeriodStream> RecordingSoundDevice::openPeriods(SoundDirection direction, const QString& name,
+std::unique_ptr<PeriodStream> RecordingSoundDevice::OpenPeriods(SoundDirection direction, const QString& name,
                                                                 const PcmFormat& format, const PeriodLayout& layout) {
   if (!isPeriodLayout(format, layout)) return nullptr;
-  const std::vector<SoundDeviceEntry> listed = devices(direction);
+  const std::vector<SoundDeviceEntry> listed = Devices(direction);
   const bool isDefault = name.isEmpty() || name == QStringView(kDefaultName);
   const bool known = std::any_of(listed.begin(), listed.end(),
                                  [&](const SoundDeviceEntry& entry) { return isDefault || entry.name == name; });
@@ -210,7 +210,7 @@ void RecordingSoundDevice::SetCaptureSource(std::shared_ptr<PcmSource> source) {
   m_source = source ? std::move(source) : silenceSource();
 }
 
-void RecordingSoundDevice::advance(int milliseconds) {
+void RecordingSoundDevice::Advance(int milliseconds) {
   {
     const std::lock_guard guard(m_lock);
     for (Periods* stream : m_periodStreams) stream->advance(milliseconds, m_source.get());
@@ -218,7 +218,7 @@ void RecordingSoundDevice::advance(int milliseconds) {
   m_changed.notify_all();
 }
 
-std::vector<RecordedStream> RecordingSoundDevice::streams() const {
+std::vector<RecordedStream> RecordingSoundDevice::Streams() const {
   const std::lock_guard guard(m_lock);
   return m_streams;
 }

@@ -12,7 +12,7 @@ namespace {
 
 class Silence final : public PcmSource {
  public:
-  void fill(std::span<std::int16_t> samples, const PcmFormat&) override {
+  void Fill(std::span<std::int16_t> samples, const PcmFormat&) override {
     std::fill(samples.begin(), samples.end(), 0);
   }
 };
@@ -21,7 +21,7 @@ class Tone final : public PcmSource {
  public:
   Tone(double frequencyHz, std::int16_t peak) : m_frequency(frequencyHz), m_peak(peak) {}
 
-  void fill(std::span<std::int16_t> samples, const PcmFormat& format) override {
+  void Fill(std::span<std::int16_t> samples, const PcmFormat& format) override {
     const auto channels = std::size_t(format.channels);
     const double step = 2.0 * std::numbers::pi * m_frequency / double(format.sampleRate);
     for (std::size_t frame = 0; frame + channels <= samples.size(); frame += channels) {
@@ -41,7 +41,7 @@ class Clip final : public PcmSource {
  public:
   explicit Clip(std::shared_ptr<const PcmClip> clip) : m_clip(std::move(clip)) {}
 
-  void fill(std::span<std::int16_t> samples, const PcmFormat&) override {
+  void Fill(std::span<std::int16_t> samples, const PcmFormat&) override {
     const std::size_t left = m_clip->samples.size() - m_next;
     const std::size_t taken = std::min(left, samples.size());
     std::copy_n(m_clip->samples.begin() + std::ptrdiff_t(m_next), taken, samples.begin());

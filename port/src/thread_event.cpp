@@ -4,7 +4,7 @@
 
 namespace port {
 
-void ThreadEvent::set() {
+void ThreadEvent::Set() {
   {
     const std::lock_guard guard(m_lock);
     m_set = true;
@@ -20,7 +20,7 @@ void ThreadEvent::reset() {
   m_set = false;
 }
 
-bool ThreadEvent::wait(int timeoutMs) {
+bool ThreadEvent::Wait(int timeoutMs) {
   std::unique_lock guard(m_lock);
   const auto isSet = [this] { return m_set; };
   if (timeoutMs < 0)

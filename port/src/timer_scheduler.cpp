@@ -17,7 +17,7 @@ namespace {
 // timers; the table is shared, so it is locked.
 class QtTimerScheduler final : public TimerScheduler {
  public:
-  void start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) override {
+  void Start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) override {
     auto timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(int(std::min<UINT>(elapseMs, INT32_MAX)));
@@ -39,7 +39,7 @@ class QtTimerScheduler final : public TimerScheduler {
     retire(std::move(previous.timer));
   }
 
-  bool stop(const void* owner, UINT_PTR id) override {
+  bool Stop(const void* owner, UINT_PTR id) override {
     Entry taken;
     {
       std::lock_guard lock(m_mutex);
@@ -52,17 +52,17 @@ class QtTimerScheduler final : public TimerScheduler {
     return true;
   }
 
-  void stopAll(const void* owner) override {
+  void StopAll(const void* owner) override {
     for (auto& [key, entry] : take([owner](const Key&k, const Entry&) { return k.first == owner; }))
       retire(std::move(entry.timer));
   }
 
-  bool isRunning(const void* owner, UINT_PTR id) const override {
+  bool IsRunning(const void* owner, UINT_PTR id) const override {
     std::lock_guard lock(m_mutex);
     return m_timers.count({owner, id}) != 0;
   }
 
-  std::vector<Timer> takeAll() override {
+  std::vector<Timer> TakeAll() override {
     QThread* thread = QThread::currentThread();
     std::vector<Timer> handed;
     for (auto& [key, entry] : take([thread](const Key&, const Entry& e) { return e.timer->thread() == thread; })) {
@@ -128,11 +128,11 @@ TimerScheduler& timerScheduler() {
 }
 
 void setTimerScheduler(TimerScheduler* scheduler) {
-  std::vector<TimerScheduler::Timer> running = timerScheduler().takeAll();
+  std::vector<TimerScheduler::Timer> running = timerScheduler().TakeAll();
   g_installedThread.store(scheduler ? QThread::currentThread() : nullptr);
   g_installed.store(scheduler);
   TimerScheduler& next = timerScheduler();
-  for (TimerScheduler::Timer& timer : running) next.start(timer.owner, timer.id, timer.elapseMs, std::move(timer.fire));
+  for (TimerScheduler::Timer& timer : running) next.Start(timer.owner, timer.id, timer.elapseMs, std::move(timer.fire));
 }
 
 }  // namespace port

@@ -61,16 +61,16 @@ TEST(ComRuntime, QueryInterfaceAnswersIdentityAndRefusesUnknown) {
 
 TEST(ComRuntime, CreatesClassFromLoadedModule) {
   QString error;
-  auto module = port::Module::load(QString::fromUtf8(ZV_TEST_MODULE_PATH), &error);
+  auto module = port::Module::Load(QString::fromUtf8(ZV_TEST_MODULE_PATH), &error);
   ASSERT_TRUE(module) << error.toStdString();
 
   ComPtr<ICounter> counter;
-  ASSERT_EQ(module->createInstance(CLSID_TestCounter, uuidof<ICounter>(), counter.putVoid()), S_OK);
+  ASSERT_EQ(module->CreateInstance(CLSID_TestCounter, uuidof<ICounter>(), counter.putVoid()), S_OK);
   EXPECT_EQ(counter->Next(), 1);
   EXPECT_EQ(counter->Next(), 2);
 
   ComPtr<ICounter> other;
-  EXPECT_EQ(module->createInstance("{11111111-2222-3333-4444-555555555555}"_guid, uuidof<ICounter>(), other.putVoid()),
+  EXPECT_EQ(module->CreateInstance("{11111111-2222-3333-4444-555555555555}"_guid, uuidof<ICounter>(), other.putVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_FALSE(other);
   counter.reset();
@@ -78,7 +78,7 @@ TEST(ComRuntime, CreatesClassFromLoadedModule) {
 
 TEST(ComRuntime, MissingModuleIsReportedNotFatal) {
   QString error;
-  EXPECT_FALSE(port::Module::load(u"/nonexistent/libNothing.so"_s, &error));
+  EXPECT_FALSE(port::Module::Load(u"/nonexistent/libNothing.so"_s, &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

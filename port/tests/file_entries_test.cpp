@@ -69,10 +69,10 @@ TEST_F(FileEntries, StatGivesSizeAndWriteTimeInWindowsUnits) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->size, 1234u);
   EXPECT_EQ(info->lastWriteTime, (1'000'000'000ULL + 11'644'473'600ULL) * 10'000'000ULL);
-  EXPECT_FALSE(info->isDirectory());
+  EXPECT_FALSE(info->IsDirectory());
   const auto folder = port::Stat(m_dir.path());
   ASSERT_TRUE(folder);
-  EXPECT_TRUE(folder->isDirectory());
+  EXPECT_TRUE(folder->IsDirectory());
   EXPECT_EQ(folder->size, 0u);
 }
 
@@ -179,20 +179,20 @@ TEST_F(FileEntries, DirectoryReaderListsEveryEntryWithItsInformation) {
   ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"sub"_s));
   ASSERT_TRUE(QFile::link(path(u"gone"_s), path(u"dangling"_s)));  // a link whose target is missing
   port::DirectoryReader reader(m_dir.path());
-  ASSERT_TRUE(reader.isOpen());
+  ASSERT_TRUE(reader.IsOpen());
   std::map<QString, port::EntryInfo> seen;
-  while (const auto entry = reader.next()) seen[entry->name] = entry->info;
+  while (const auto entry = reader.Next()) seen[entry->name] = entry->info;
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_TRUE(seen.contains(u"."_s) && seen.contains(u".."_s) && seen.contains(u"dangling"_s));
   EXPECT_EQ(seen[u"a.txt"_s].size, 5u);
   EXPECT_EQ(seen[u"a.txt"_s].attributes, port::kAttrNormal);
   EXPECT_EQ(seen[u"sub"_s].attributes, port::kAttrDirectory);
   EXPECT_EQ(seen[u"."_s].attributes, port::kAttrDirectory);
-  EXPECT_FALSE(reader.next());
+  EXPECT_FALSE(reader.Next());
 
   port::DirectoryReader missing(path(u"missing"_s));
-  EXPECT_FALSE(missing.isOpen());
-  EXPECT_FALSE(missing.next());
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_FALSE(missing.Next());
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.startsWith(u'[')) section = text.mid(1, text.indexOf(u']') - 1);
     const QString key = text.left(text.indexOf(u'='));
-    (void)ini.value(section, key);
-    if (ini.readString(section, key, QStringLiteral("fallback"), capacity).size() > std::max(capacity - 1, 0))
+    (void)ini.Value(section, key);
+    if (ini.ReadString(section, key, QStringLiteral("fallback"), capacity).size() > std::max(capacity - 1, 0))
       std::abort();
   }
   return 0;

@@ -25,7 +25,7 @@ class IniRules : public ::testing::TestWithParam<IniCase> {};
 
 TEST_P(IniRules, Lookup) {
   const IniCase& c = GetParam();
-  EXPECT_EQ(port::IniFile::Parse(c.file).value(c.section, c.key), c.expected) << c.name;
+  EXPECT_EQ(port::IniFile::Parse(c.file).Value(c.section, c.key), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniFile, ReadStringCutsToTheCapacityAndFallsBack) {
   const auto ini = port::IniFile::Parse("[a]\nk=abcdef\n");
-  EXPECT_EQ(ini.readString(u"a"_s, u"k"_s, {}, 4), u"abc"_s);
-  EXPECT_EQ(ini.readString(u"a"_s, u"k"_s, {}, 260), u"abcdef"_s);
-  EXPECT_EQ(ini.readString(u"a"_s, u"x"_s, u"fallback"_s, 5), u"fall"_s);
-  EXPECT_EQ(ini.readString(u"a"_s, u"k"_s, {}, 0), QString());
+  EXPECT_EQ(ini.ReadString(u"a"_s, u"k"_s, {}, 4), u"abc"_s);
+  EXPECT_EQ(ini.ReadString(u"a"_s, u"k"_s, {}, 260), u"abcdef"_s);
+  EXPECT_EQ(ini.ReadString(u"a"_s, u"x"_s, u"fallback"_s, 5), u"fall"_s);
+  EXPECT_EQ(ini.ReadString(u"a"_s, u"k"_s, {}, 0), QString());
 }
 
 TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
@@ -77,10 +77,10 @@ TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("[s]\r\nproc=Run\r\n");
   file.close();
-  const auto ini = port::IniFile::load(path);
+  const auto ini = port::IniFile::Load(path);
   ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(u"s"_s, u"proc"_s), u"Run"_s);
-  EXPECT_FALSE(port::IniFile::load(dir.filePath(u"missing.ini"_s)));
+  EXPECT_EQ(ini->Value(u"s"_s, u"proc"_s), u"Run"_s);
+  EXPECT_FALSE(port::IniFile::Load(dir.filePath(u"missing.ini"_s)));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(LocalServer, ProcessesAreFoundInTheProcessTable) {
 
 TEST(NamedEvent, OpenedByNameAndSetFromAnotherThread) {
   EXPECT_EQ(port::NamedEvent::open(u"EventTest"_s), nullptr);
-  const auto event = port::NamedEvent::create(u"EventTest"_s);
-  EXPECT_FALSE(event->wait(0));
-  std::thread setter([] { port::NamedEvent::open(u"EventTest"_s)->set(); });
-  EXPECT_TRUE(event->wait());
+  const auto event = port::NamedEvent::Create(u"EventTest"_s);
+  EXPECT_FALSE(event->Wait(0));
+  std::thread setter([] { port::NamedEvent::open(u"EventTest"_s)->Set(); });
+  EXPECT_TRUE(event->Wait());
   setter.join();
 }

@@ -132,7 +132,7 @@ TEST(ManualClockSwitch, RunningTimersMoveOntoTheClockAndBack) {
   DWORD lastTick = 0;
   {
     ScopedManualClock clock;
-    EXPECT_TRUE(clock->isRunning(window, 1));
+    EXPECT_TRUE(clock->IsRunning(window, 1));
     ASSERT_EQ(SetTimer(window, 2, kHour / 2), 2u);
     clock->advance(kHour);
     std::vector<WPARAM> ids;

@@ -12,9 +12,9 @@ TEST(AlsaMixerTest, MissingElementsAnswerNothing) {
   const auto mixer = port::openAlsaMixer(u"default"_s);
   if (!mixer) GTEST_SKIP() << "no default ALSA mixer on this machine";
   for (auto line : {port::MixerLine::Speakers, port::MixerLine::Microphone}) {
-    const auto maximum = mixer->controlMaximum(line, port::MixerControlType::Volume);
+    const auto maximum = mixer->ControlMaximum(line, port::MixerControlType::Volume);
     if (!maximum) {
-      EXPECT_FALSE(mixer->readControl(line, port::MixerControlType::Volume).has_value());
+      EXPECT_FALSE(mixer->ReadControl(line, port::MixerControlType::Volume).has_value());
     }
   }
 }

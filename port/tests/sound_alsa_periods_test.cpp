@@ -56,38 +56,38 @@ class AlsaPeriods : public ::testing::Test {
 };
 
 TEST_F(AlsaPeriods, ListsTheDefaultAndTheHintedDevices) {
-  const auto devices = m_device->devices(SoundDirection::Capture);
+  const auto devices = m_device->Devices(SoundDirection::Capture);
   ASSERT_GE(devices.size(), 2u);
   EXPECT_EQ(devices[0].name, u"default"_s);
   EXPECT_NE(std::find(devices.begin(), devices.end(), port::SoundDeviceEntry{u"zv_test_file"_s, u"Test file device"_s}),
             devices.end());
-  EXPECT_FALSE(m_device->openPeriods(SoundDirection::Capture, u"no_such_device"_s, kVoice, kCapture));
+  EXPECT_FALSE(m_device->OpenPeriods(SoundDirection::Capture, u"no_such_device"_s, kVoice, kCapture));
 }
 
 TEST_F(AlsaPeriods, NullDeviceCapturesSilenceAndTakesPlayback) {
-  auto capture = m_device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture);  // the default: "null"
+  auto capture = m_device->OpenPeriods(SoundDirection::Capture, {}, kVoice, kCapture);  // the default: "null"
   ASSERT_TRUE(capture);
-  ASSERT_TRUE(capture->start());
-  ASSERT_EQ(capture->waitPeriod(), PeriodWait::Ready);
+  ASSERT_TRUE(capture->Start());
+  ASSERT_EQ(capture->WaitPeriod(), PeriodWait::Ready);
   std::vector<std::uint8_t> period(1280, 0xAA);
-  ASSERT_TRUE(capture->readPeriod(period));
+  ASSERT_TRUE(capture->ReadPeriod(period));
   EXPECT_EQ(period, std::vector<std::uint8_t>(1280, 0));
-  capture->stop();
-  EXPECT_EQ(capture->waitPeriod(), PeriodWait::Stopped);
+  capture->Stop();
+  EXPECT_EQ(capture->WaitPeriod(), PeriodWait::Stopped);
 
-  auto playback = m_device->openPeriods(SoundDirection::Playback, u"null"_s, kVoice, kPlayback);
+  auto playback = m_device->OpenPeriods(SoundDirection::Playback, u"null"_s, kVoice, kPlayback);
   ASSERT_TRUE(playback);
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->writePeriod(period));
-  ASSERT_TRUE(playback->start());
-  ASSERT_EQ(playback->waitPeriod(), PeriodWait::Ready);
-  EXPECT_TRUE(playback->writePeriod(period));
-  playback->wake();
-  playback->stop();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->WritePeriod(period));
+  ASSERT_TRUE(playback->Start());
+  ASSERT_EQ(playback->WaitPeriod(), PeriodWait::Ready);
+  EXPECT_TRUE(playback->WritePeriod(period));
+  playback->Wake();
+  playback->Stop();
   // A stopped stream takes the prefill of its next start.
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(playback->writePeriod(period)) << i;
-  ASSERT_TRUE(playback->start());
-  EXPECT_EQ(playback->waitPeriod(), PeriodWait::Ready);
-  playback->stop();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(playback->WritePeriod(period)) << i;
+  ASSERT_TRUE(playback->Start());
+  EXPECT_EQ(playback->WaitPeriod(), PeriodWait::Ready);
+  playback->Stop();
 }
 
 // ALSA's "null" device takes and gives periods as fast as they are asked for: the stream
@@ -102,39 +102,39 @@ TEST_F(AlsaPeriods, NullDeviceMovesPeriodsNoFasterThanRealTime) {
   } cases[] = {{SoundDirection::Capture, kCapture}, {SoundDirection::Playback, kPlayback}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.direction));
-    auto stream = m_device->openPeriods(c.direction, u"null"_s, kVoice, c.layout);
+    auto stream = m_device->OpenPeriods(c.direction, u"null"_s, kVoice, c.layout);
     ASSERT_TRUE(stream);
     std::vector<std::uint8_t> period(1280);
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(stream->start());
+    ASSERT_TRUE(stream->Start());
     int moved = 0;
     while (moved < kPeriods) {
-      ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
+      ASSERT_EQ(stream->WaitPeriod(), PeriodWait::Ready);
       if (c.direction == SoundDirection::Playback) {
-        ASSERT_TRUE(stream->writePeriod(period));
+        ASSERT_TRUE(stream->WritePeriod(period));
         ++moved;
         continue;
       }
       int burst = 0;
-      while (burst <= c.layout.periodCount && stream->readPeriod(period)) ++burst;
+      while (burst <= c.layout.periodCount && stream->ReadPeriod(period)) ++burst;
       ASSERT_LE(burst, c.layout.periodCount) << "reads never ran dry";
       moved += burst;
     }
     // At most a buffer ahead of the clock, with a little room for a device that runs fast.
     const auto elapsed = std::chrono::steady_clock::now() - begin;
     EXPECT_GE(elapsed, (kPeriods - c.layout.periodCount - 1) * kPeriodLength * 9 / 10);
-    stream->stop();
+    stream->Stop();
   }
 }
 
 TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {
-  auto capture = m_device->openPeriods(SoundDirection::Capture, u"zv_test_file"_s, kVoice, kCapture);
+  auto capture = m_device->OpenPeriods(SoundDirection::Capture, u"zv_test_file"_s, kVoice, kCapture);
   ASSERT_TRUE(capture);
-  ASSERT_TRUE(capture->start());
+  ASSERT_TRUE(capture->Start());
   std::vector<std::uint8_t> period(1280);
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(capture->waitPeriod(), PeriodWait::Ready);
-    ASSERT_TRUE(capture->readPeriod(period));
+    ASSERT_EQ(capture->WaitPeriod(), PeriodWait::Ready);
+    ASSERT_TRUE(capture->ReadPeriod(period));
     const auto samples = samplesOf(period);
     EXPECT_EQ(samples.front(), std::int16_t(i * 640 - 1000));
     EXPECT_EQ(samples.back(), std::int16_t(i * 640 + 639 - 1000));
@@ -142,16 +142,16 @@ TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {
   capture.reset();
 
   {
-    auto playback = m_device->openPeriods(SoundDirection::Playback, u"zv_test_file"_s, kVoice, kPlayback);
+    auto playback = m_device->OpenPeriods(SoundDirection::Playback, u"zv_test_file"_s, kVoice, kPlayback);
     ASSERT_TRUE(playback);
-    playback->setGain(2.0f);
+    playback->SetGain(2.0f);
     std::vector<std::int16_t> samples(640);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int16_t(i);
     std::memcpy(period.data(), samples.data(), period.size());
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->writePeriod(period));
-    ASSERT_TRUE(playback->start());
-    ASSERT_EQ(playback->waitPeriod(), PeriodWait::Ready);
-    ASSERT_TRUE(playback->writePeriod(period));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->WritePeriod(period));
+    ASSERT_TRUE(playback->Start());
+    ASSERT_EQ(playback->WaitPeriod(), PeriodWait::Ready);
+    ASSERT_TRUE(playback->WritePeriod(period));
   }
   QFile played(m_dir.filePath(u"played.raw"_s));
   ASSERT_TRUE(played.open(QIODevice::ReadOnly));

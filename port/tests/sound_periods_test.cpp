@@ -35,39 +35,39 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
   for (int i = 0; i < 960; ++i) clip->samples.push_back(std::int16_t(i));  // 1.5 periods
   device->SetCaptureSource(port::clipSource(clip));
 
-  auto stream = device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture);
+  auto stream = device->OpenPeriods(SoundDirection::Capture, {}, kVoice, kCapture);
   ASSERT_TRUE(stream);
-  EXPECT_EQ(stream->waitPeriod(), PeriodWait::Stopped);  // not started
-  ASSERT_TRUE(stream->start());
+  EXPECT_EQ(stream->WaitPeriod(), PeriodWait::Stopped);  // not started
+  ASSERT_TRUE(stream->Start());
   std::vector<std::uint8_t> period(1280);
-  EXPECT_FALSE(stream->readPeriod(period));  // no time has passed
+  EXPECT_FALSE(stream->ReadPeriod(period));  // no time has passed
 
-  device->advance(39);
-  EXPECT_FALSE(stream->readPeriod(period));
-  device->advance(1);
-  ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
-  ASSERT_TRUE(stream->readPeriod(period));
+  device->Advance(39);
+  EXPECT_FALSE(stream->ReadPeriod(period));
+  device->Advance(1);
+  ASSERT_EQ(stream->WaitPeriod(), PeriodWait::Ready);
+  ASSERT_TRUE(stream->ReadPeriod(period));
   EXPECT_EQ(samplesOf(period)[0], 0);
   EXPECT_EQ(samplesOf(period)[639], 639);
 
-  device->advance(40);  // the rest of the clip, then silence
-  ASSERT_TRUE(stream->readPeriod(period));
+  device->Advance(40);  // the rest of the clip, then silence
+  ASSERT_TRUE(stream->ReadPeriod(period));
   EXPECT_EQ(samplesOf(period)[0], 640);
   EXPECT_EQ(samplesOf(period)[319], 959);
   EXPECT_EQ(samplesOf(period)[320], 0);
 
   // Three periods into a buffer of two: the oldest is lost, two are left.
   device->SetCaptureSource(port::toneSource(440.0, 1000));
-  device->advance(120);
-  ASSERT_TRUE(stream->readPeriod(period));
-  ASSERT_TRUE(stream->readPeriod(period));
-  EXPECT_FALSE(stream->readPeriod(period));
+  device->Advance(120);
+  ASSERT_TRUE(stream->ReadPeriod(period));
+  ASSERT_TRUE(stream->ReadPeriod(period));
+  EXPECT_FALSE(stream->ReadPeriod(period));
 
-  stream->stop();
-  EXPECT_FALSE(stream->isRunning());
-  EXPECT_EQ(stream->waitPeriod(), PeriodWait::Stopped);
+  stream->Stop();
+  EXPECT_FALSE(stream->IsRunning());
+  EXPECT_EQ(stream->WaitPeriod(), PeriodWait::Stopped);
   stream.reset();
-  const auto records = device->streams();
+  const auto records = device->Streams();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].direction, SoundDirection::Capture);
   EXPECT_EQ(records[0].samplesWritten, 4u * 640u);
@@ -76,47 +76,47 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
 
 TEST(RecordingSoundDevice, WaitersWakeOnTheClockAWakeOrAStop) {
   const auto device = std::make_shared<port::RecordingSoundDevice>();
-  auto stream = device->openPeriods(SoundDirection::Capture, u"default"_s, kVoice, kCapture);
+  auto stream = device->OpenPeriods(SoundDirection::Capture, u"default"_s, kVoice, kCapture);
   ASSERT_TRUE(stream);
-  ASSERT_TRUE(stream->start());
+  ASSERT_TRUE(stream->Start());
 
   PeriodWait result = PeriodWait::Failed;
-  std::thread waiter([&] { result = stream->waitPeriod(); });
-  device->advance(40);
+  std::thread waiter([&] { result = stream->WaitPeriod(); });
+  device->Advance(40);
   waiter.join();
   EXPECT_EQ(result, PeriodWait::Ready);
 
   std::vector<std::uint8_t> period(1280);
-  ASSERT_TRUE(stream->readPeriod(period));
-  waiter = std::thread([&] { result = stream->waitPeriod(); });
-  stream->wake();
+  ASSERT_TRUE(stream->ReadPeriod(period));
+  waiter = std::thread([&] { result = stream->WaitPeriod(); });
+  stream->Wake();
   waiter.join();
   EXPECT_EQ(result, PeriodWait::Stopped);
-  EXPECT_TRUE(stream->isRunning());  // woken, not stopped
+  EXPECT_TRUE(stream->IsRunning());  // woken, not stopped
 
-  waiter = std::thread([&] { result = stream->waitPeriod(); });
-  stream->stop();
+  waiter = std::thread([&] { result = stream->WaitPeriod(); });
+  stream->Stop();
   waiter.join();
   EXPECT_EQ(result, PeriodWait::Stopped);
 }
 
 TEST(RecordingSoundDevice, PlaybackKeepsWhatIsWrittenAndFreesRoomAsItPlays) {
   const auto device = std::make_shared<port::RecordingSoundDevice>();
-  auto stream = device->openPeriods(SoundDirection::Playback, {}, kVoice, kPlayback);
+  auto stream = device->OpenPeriods(SoundDirection::Playback, {}, kVoice, kPlayback);
   ASSERT_TRUE(stream);
   const std::vector<std::int16_t> loud(640, 20000);
 
   // A prefill of the whole buffer before the start; a fifth period finds no room.
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(stream->writePeriod(bytesOf(loud)));
-  EXPECT_FALSE(stream->writePeriod(bytesOf(loud)));
-  EXPECT_FALSE(stream->writePeriod(std::vector<std::uint8_t>(1000)));  // not one period
-  ASSERT_TRUE(stream->start());
-  device->advance(40);
-  ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
-  stream->setGain(port::gainOfHundredthsDb(-602));  // about a half
-  ASSERT_TRUE(stream->writePeriod(bytesOf(loud)));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(stream->WritePeriod(bytesOf(loud)));
+  EXPECT_FALSE(stream->WritePeriod(bytesOf(loud)));
+  EXPECT_FALSE(stream->WritePeriod(std::vector<std::uint8_t>(1000)));  // not one period
+  ASSERT_TRUE(stream->Start());
+  device->Advance(40);
+  ASSERT_EQ(stream->WaitPeriod(), PeriodWait::Ready);
+  stream->SetGain(port::gainOfHundredthsDb(-602));  // about a half
+  ASSERT_TRUE(stream->WritePeriod(bytesOf(loud)));
 
-  const auto records = device->streams();
+  const auto records = device->Streams();
   ASSERT_EQ(records.size(), 1u);
   ASSERT_EQ(records[0].samples.size(), 5u * 640u);
   EXPECT_EQ(records[0].samples[0], 20000);
@@ -125,18 +125,18 @@ TEST(RecordingSoundDevice, PlaybackKeepsWhatIsWrittenAndFreesRoomAsItPlays) {
 
 TEST(RecordingSoundDevice, ListsItsDevicesAndOpensOnlyThose) {
   const auto device = std::make_shared<port::RecordingSoundDevice>();
-  EXPECT_EQ(device->devices(SoundDirection::Capture),
+  EXPECT_EQ(device->Devices(SoundDirection::Capture),
             (std::vector<port::SoundDeviceEntry>{{u"default"_s, u"Default device"_s}}));
-  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
+  EXPECT_FALSE(device->OpenPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
 
   device->SetDevices(SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
-  EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
-  EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture));
-  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1282, 2}));  // half a frame
-  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1280, 1}));
+  EXPECT_TRUE(device->OpenPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
+  EXPECT_TRUE(device->OpenPeriods(SoundDirection::Capture, {}, kVoice, kCapture));
+  EXPECT_FALSE(device->OpenPeriods(SoundDirection::Capture, {}, kVoice, {1282, 2}));  // half a frame
+  EXPECT_FALSE(device->OpenPeriods(SoundDirection::Capture, {}, kVoice, {1280, 1}));
 
   device->SetDevices(SoundDirection::Playback, {});  // no device at all
-  EXPECT_FALSE(device->openPeriods(SoundDirection::Playback, {}, kVoice, kPlayback));
+  EXPECT_FALSE(device->OpenPeriods(SoundDirection::Playback, {}, kVoice, kPlayback));
 }
 
 TEST(SoundDeviceGuid, IsNullForTheDefaultAndStableByName) {

@@ -47,7 +47,7 @@ class SoundPlayer : public ::testing::Test {
   // Waits until the nth stream was closed (after draining, for a clip played to its end).
   bool waitClosed(std::size_t index) {
     return testing_support::runUntil([&] {
-      const auto streams = m_device->streams();
+      const auto streams = m_device->Streams();
       return streams.size() > index && streams[index].closed;
     });
   }
@@ -61,7 +61,7 @@ class SoundPlayer : public ::testing::Test {
 TEST_F(SoundPlayer, SoundFilePlaysOnceToTheEnd) {
   ASSERT_TRUE(port::playSoundFile(m_tone, false));
   ASSERT_TRUE(waitClosed(0));
-  const auto stream = m_device->streams().at(0);
+  const auto stream = m_device->Streams().at(0);
   EXPECT_EQ(stream.format, (port::PcmFormat{8000, 1}));
   ASSERT_EQ(stream.samples.size(), 3000u);
   EXPECT_EQ(stream.samples.front(), 1);
@@ -73,13 +73,13 @@ TEST_F(SoundPlayer, SoundFilePlaysOnceToTheEnd) {
 TEST_F(SoundPlayer, LoopingGoesOnUntilTheNextSoundOrAStop) {
   ASSERT_TRUE(port::playSoundFile(m_tone, true));
   ASSERT_TRUE(testing_support::runUntil([&] {
-    const auto streams = m_device->streams();
+    const auto streams = m_device->Streams();
     return !streams.empty() && streams[0].samplesWritten >= 3 * 3000;
   }));
   // The next sound replaces the looping one at once, undrained.
   ASSERT_TRUE(port::playSoundFile(m_tone, false));
   ASSERT_TRUE(waitClosed(1));
-  auto streams = m_device->streams();
+  auto streams = m_device->Streams();
   EXPECT_TRUE(streams[0].closed);
   EXPECT_FALSE(streams[0].drained);
   EXPECT_EQ(streams[0].samples[3000], 1);  // it started over
@@ -87,7 +87,7 @@ TEST_F(SoundPlayer, LoopingGoesOnUntilTheNextSoundOrAStop) {
 
   ASSERT_TRUE(port::playSoundFile(m_tone, true));
   port::stopSoundFile();
-  streams = m_device->streams();
+  streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 3u);
   EXPECT_TRUE(streams[2].closed);
   EXPECT_FALSE(streams[2].drained);
@@ -102,7 +102,7 @@ TEST_F(SoundPlayer, FilesThatAreNotSoundsPlayNothingAndStopThePreviousSound) {
   EXPECT_EQ(port::openMediaFile(m_dir.filePath(u"missing.wav"_s), &error), 0u);
   EXPECT_EQ(error, u"file cannot be read"_s);
   // Only the looping sound ever reached the device, and it was stopped.
-  const auto streams = m_device->streams();
+  const auto streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_TRUE(streams[0].closed);
 }
@@ -117,11 +117,11 @@ TEST_F(SoundPlayer, MediaDevicesPlayBesideTheSoundFileUntilClosed) {
 
   EXPECT_TRUE(port::playMedia(second));
   ASSERT_TRUE(waitClosed(0));
-  EXPECT_EQ(m_device->streams()[0].samplesWritten, 10u);
+  EXPECT_EQ(m_device->Streams()[0].samplesWritten, 10u);
 
   EXPECT_TRUE(port::playMedia(first));
   port::closeMedia(first);
-  EXPECT_TRUE(m_device->streams().at(1).closed);
+  EXPECT_TRUE(m_device->Streams().at(1).closed);
   EXPECT_FALSE(port::playMedia(first));
   port::closeMedia(first);  // twice: ignored
   port::closeMedia(0);

@@ -14,20 +14,20 @@ TEST(Sound, GainScalesAndSaturatesWhatReachesTheDevice) {
   auto stream = device->open({8000, 2});
   ASSERT_TRUE(stream);
   const std::vector<std::int16_t> samples{1000, -1000, 20000, -20000};
-  ASSERT_TRUE(stream->write(samples));
-  stream->setGain(0.5f);
-  ASSERT_TRUE(stream->write(samples));
-  stream->setGain(2.0f);
-  ASSERT_TRUE(stream->write(samples));
-  EXPECT_FALSE(stream->write(std::vector<std::int16_t>{1, 2, 3}));  // one and a half frames
-  stream->setGain(-1.0f);
-  EXPECT_EQ(stream->gain(), 0.0f);
-  stream->setGain(1000.0f);
-  EXPECT_EQ(stream->gain(), port::SoundStream::kMaxGain);
-  stream->drain();
+  ASSERT_TRUE(stream->Write(samples));
+  stream->SetGain(0.5f);
+  ASSERT_TRUE(stream->Write(samples));
+  stream->SetGain(2.0f);
+  ASSERT_TRUE(stream->Write(samples));
+  EXPECT_FALSE(stream->Write(std::vector<std::int16_t>{1, 2, 3}));  // one and a half frames
+  stream->SetGain(-1.0f);
+  EXPECT_EQ(stream->Gain(), 0.0f);
+  stream->SetGain(1000.0f);
+  EXPECT_EQ(stream->Gain(), port::SoundStream::kMaxGain);
+  stream->Drain();
   stream.reset();
 
-  const auto streams = device->streams();
+  const auto streams = device->Streams();
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].format, (PcmFormat{8000, 2}));
   EXPECT_EQ(streams[0].samples, (std::vector<std::int16_t>{1000, -1000, 20000, -20000,  //
@@ -60,17 +60,17 @@ TEST(Sound, AlsaStreamsPlayOnTheNullAndFileDevices) {
   const std::vector<std::int16_t> samples{100, -100, 200, -200, 300, -300};
   auto discard = port::makeAlsaSoundDevice(u"null"_s)->open({44100, 2});
   ASSERT_TRUE(discard);
-  EXPECT_TRUE(discard->write(samples));
-  discard->drain();
+  EXPECT_TRUE(discard->Write(samples));
+  discard->Drain();
 
   QTemporaryDir dir;
   const QString path = dir.filePath(u"out.raw"_s);
   {
     auto stream = port::makeAlsaSoundDevice(u"file:FILE=%1,FORMAT=raw"_s.arg(path))->open({44100, 2});
     ASSERT_TRUE(stream);
-    stream->setGain(2.0f);
-    ASSERT_TRUE(stream->write(samples));
-    stream->drain();
+    stream->SetGain(2.0f);
+    ASSERT_TRUE(stream->Write(samples));
+    stream->Drain();
   }
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -7,17 +7,17 @@
 
 TEST(ThreadEvent, AutoResetLetsOneWaitThroughManualStaysSet) {
   port::ThreadEvent autoReset;
-  EXPECT_FALSE(autoReset.wait(0));
-  autoReset.set();
-  EXPECT_TRUE(autoReset.wait(0));
-  EXPECT_FALSE(autoReset.wait(0));  // cleared by the wait that saw it
+  EXPECT_FALSE(autoReset.Wait(0));
+  autoReset.Set();
+  EXPECT_TRUE(autoReset.Wait(0));
+  EXPECT_FALSE(autoReset.Wait(0));  // cleared by the wait that saw it
 
   port::ThreadEvent manual(port::ThreadEvent::Reset::Manual);
-  manual.set();
-  EXPECT_TRUE(manual.wait(0));
-  EXPECT_TRUE(manual.wait(0));
+  manual.Set();
+  EXPECT_TRUE(manual.Wait(0));
+  EXPECT_TRUE(manual.Wait(0));
   manual.reset();
-  EXPECT_FALSE(manual.wait(0));
+  EXPECT_FALSE(manual.Wait(0));
 }
 
 TEST(StoppableThread, StopEndsTheBodyAndTheThreadCanStartAgain) {
@@ -25,36 +25,36 @@ TEST(StoppableThread, StopEndsTheBodyAndTheThreadCanStartAgain) {
   std::atomic<int> rounds{0};
   port::ThreadEvent begun;
   const auto body = [&](port::ThreadEvent& stop) {
-    begun.set();
-    while (!stop.wait(1)) ++rounds;
+    begun.Set();
+    while (!stop.Wait(1)) ++rounds;
   };
-  ASSERT_TRUE(thread.start(body));
-  ASSERT_TRUE(begun.wait(10000));
-  EXPECT_TRUE(thread.running());
-  EXPECT_FALSE(thread.start(body));  // one runs already
+  ASSERT_TRUE(thread.Start(body));
+  ASSERT_TRUE(begun.Wait(10000));
+  EXPECT_TRUE(thread.Running());
+  EXPECT_FALSE(thread.Start(body));  // one runs already
 
-  EXPECT_TRUE(thread.stop(10000));
-  EXPECT_FALSE(thread.running());
-  EXPECT_TRUE(thread.stop(0));  // nothing runs: nothing to signal
+  EXPECT_TRUE(thread.Stop(10000));
+  EXPECT_FALSE(thread.Running());
+  EXPECT_TRUE(thread.Stop(0));  // nothing runs: nothing to signal
 
   // A stop signalled to the first run does not end the second at once.
-  ASSERT_TRUE(thread.start(body));
-  ASSERT_TRUE(begun.wait(10000));
+  ASSERT_TRUE(thread.Start(body));
+  ASSERT_TRUE(begun.Wait(10000));
   const int before = rounds;
   while (rounds < before + 3) std::this_thread::yield();
-  EXPECT_TRUE(thread.running());
-  EXPECT_TRUE(thread.stop(10000));
+  EXPECT_TRUE(thread.Running());
+  EXPECT_TRUE(thread.Stop(10000));
 }
 
 TEST(StoppableThread, StopWakesABodyWaitingOnSomethingElse) {
   port::StoppableThread thread;
   port::ThreadEvent other;  // what the body waits on instead of its stop event
   port::ThreadEvent begun;
-  ASSERT_TRUE(thread.start([&](port::ThreadEvent& stop) {
-    begun.set();
-    while (!stop.wait(0)) other.wait();
+  ASSERT_TRUE(thread.Start([&](port::ThreadEvent& stop) {
+    begun.Set();
+    while (!stop.Wait(0)) other.Wait();
   }));
-  ASSERT_TRUE(begun.wait(10000));
-  EXPECT_TRUE(thread.stop(10000, [&] { other.set(); }));
-  EXPECT_FALSE(thread.running());
+  ASSERT_TRUE(begun.Wait(10000));
+  EXPECT_TRUE(thread.Stop(10000, [&] { other.Set(); }));
+  EXPECT_FALSE(thread.Running());
 }

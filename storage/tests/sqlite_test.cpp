@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "sqlite/caught_error.h"
+#include "sqlite/sqlite_fail.h"
 #include "storage/sqlite.h"
 
 namespace {
@@ -165,4 +166,16 @@ TEST(SqliteWrapper, CaughtErrorTextNamesSqliteErrorsOnly) {
             QStringLiteral("CPPSQLITE_ERROR[1000]: no database open"));
   EXPECT_EQ(textOf(std::runtime_error("disk gone")), QStringLiteral("unknown error"));
   EXPECT_EQ(textOf(7), QStringLiteral("unknown error"));
+}
+
+// Destructors and assignments finalize through this: only the wrapper's own errors are dropped.
+TEST(SqliteWrapper, IgnoringErrorsDropsWrapperErrorsOnly) {
+  int runs = 0;
+  EXPECT_NO_THROW(sqlite_wrapper::IgnoringErrors([&] {
+    ++runs;
+    sqlite_wrapper::fail("finalize failed");
+  }));
+  EXPECT_THROW(sqlite_wrapper::IgnoringErrors([] { throw std::runtime_error("not ours"); }), std::runtime_error);
+  sqlite_wrapper::IgnoringErrors([&] { ++runs; });
+  EXPECT_EQ(runs, 2);
 }

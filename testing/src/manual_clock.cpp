@@ -6,21 +6,21 @@
 
 namespace testing_support {
 
-void ManualClock::start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) {
+void ManualClock::Start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) {
   m_timers[{owner, id}] = Entry{elapseMs, m_now + std::max<UINT>(elapseMs, 1), ++m_started,
                                 std::make_shared<std::function<void()>>(std::move(fire))};
 }
 
-bool ManualClock::stop(const void* owner, UINT_PTR id) { return m_timers.erase({owner, id}) != 0; }
+bool ManualClock::Stop(const void* owner, UINT_PTR id) { return m_timers.erase({owner, id}) != 0; }
 
-void ManualClock::stopAll(const void* owner) {
+void ManualClock::StopAll(const void* owner) {
   for (auto it = m_timers.lower_bound({owner, 0}); it != m_timers.end() && it->first.first == owner;)
     it = m_timers.erase(it);
 }
 
-bool ManualClock::isRunning(const void* owner, UINT_PTR id) const { return m_timers.count({owner, id}) != 0; }
+bool ManualClock::IsRunning(const void* owner, UINT_PTR id) const { return m_timers.count({owner, id}) != 0; }
 
-std::vector<port::TimerScheduler::Timer> ManualClock::takeAll() {
+std::vector<port::TimerScheduler::Timer> ManualClock::TakeAll() {
   std::vector<Timer> handed;
   for (auto& [key, entry] : m_timers)
     handed.push_back(Timer{key.first, key.second, entry.elapse, [fire = entry.fire] { (*fire)(); }});

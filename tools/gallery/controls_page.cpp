@@ -67,7 +67,7 @@ class ControlsPage : public GalleryPage {
 
     title(u"网页视图（本地网页）"_s, 350, 110);
     m_web.Create(WS_CHILD | WS_VISIBLE, RECT{350, 132, 740, 352}, this, 2011);
-    m_web.page()->setHtml(
+    m_web.Page()->SetHtml(
         u"<html><body style='background:#f4f8fd;font-size:12px'><h3>群公告</h3><p>欢迎来到股票交流群。"
         "<a href='https://example.com/'>查看详情</a></p></body></html>"_s);
   }

@@ -81,7 +81,7 @@ class ListsPage : public GalleryPage {
     }
     m_cells.SetEnabled(3, FALSE);
     m_cells.SetHeaderCheckedState(2, 1);
-    m_cells.header().ModifyProperty(1, 4);
+    m_cells.Header().ModifyProperty(1, 4);
     m_empty.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{302, 216, 552, 356}, this, 3004);
     m_empty.InsertColumn(0, u"空列表"_s, LVCFMT_LEFT, 120);
     m_empty.InsertColumn(1, u"说明"_s, LVCFMT_LEFT, 120);

@@ -58,10 +58,10 @@ void UpgradeSettings::ReadSettingsFile(const QString& path) {
   }
   // Every download runs with one segment, whatever the file asks for.
   segmentNum = 1;
-  const std::optional<port::IniFile> profile = port::IniFile::load(path);
+  const std::optional<port::IniFile> profile = port::IniFile::Load(path);
   if (!profile) return;
-  patchUrl = profile->readString(QStringLiteral("System"), QStringLiteral("PatchURL"), QString(), kProfileCapacity);
-  patchVer = profile->readString(QStringLiteral("System"), QStringLiteral("PatchVer"), QString(), kProfileCapacity);
+  patchUrl = profile->ReadString(QStringLiteral("System"), QStringLiteral("PatchURL"), QString(), kProfileCapacity);
+  patchVer = profile->ReadString(QStringLiteral("System"), QStringLiteral("PatchVer"), QString(), kProfileCapacity);
 }
 
 void UpgradeSettings::ReadPlatformTexts(const QString& path) {

@@ -52,7 +52,7 @@ class ZV_API CDORHtmlCtrlEx : public CWnd {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  lookkit::WebPage* page() const { return m_page.get(); }
+  lookkit::WebPage* Page() const { return m_page.get(); }
   const QString& FailedAddress() const { return m_failed; }
   int m_noScrollBars = 1;
 

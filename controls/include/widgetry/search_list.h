@@ -68,11 +68,11 @@ class ZV_API CSearchList : public CWnd {
   ZV_LOCAL LRESULT OnMyMouseWheel(WPARAM delta, LPARAM);
 
   // State, for owners and tests.
-  const std::vector<tagSearchItem>& rows() const { return m_rows; }
+  const std::vector<tagSearchItem>& Rows() const { return m_rows; }
   int SelectedRow() const { return m_selected; }
   int ScrollOffset() const { return m_offset; }
-  int contentHeight() const { return m_contentHeight; }
-  QScrollBar* scrollBar() const { return m_bar; }
+  int ContentHeight() const { return m_contentHeight; }
+  QScrollBar* ScrollBar() const { return m_bar; }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -43,7 +43,7 @@ class ZV_API CSelectWnd : public CWnd {
   ZV_LOCAL BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  CSelectEdit* edit() const { return m_edit.get(); }
+  CSelectEdit* Edit() const { return m_edit.get(); }
 
  private:
   ZV_LOCAL LRESULT OnCreate();

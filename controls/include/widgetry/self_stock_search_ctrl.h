@@ -51,7 +51,7 @@ class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
   ZV_LOCAL BOOL PreTranslateMessage(MSG* msg) override;
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  CSelfStockSearchEdit* edit() const { return m_edit.get(); }
+  CSelfStockSearchEdit* Edit() const { return m_edit.get(); }
   CButtonEx* AddButton() const { return m_add.get(); }
 
  private:

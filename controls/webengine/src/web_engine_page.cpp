@@ -143,16 +143,16 @@ class WebEnginePage final : public lookkit::WebPage {
     });
   }
 
-  QWidget* widget() override { return m_view; }
-  void navigate(const QUrl& url) override {
+  QWidget* Widget() override { return m_view; }
+  void Navigate(const QUrl& url) override {
     m_page->m_ownNavigation = url;
     m_view->load(url);
   }
-  void setHtml(const QString& html, const QUrl& base) override { m_view->setHtml(html, base); }
-  QUrl url() const override { return m_view->url(); }
-  QString toHtml() const override { return {}; }
-  QString selectedText() const override { return m_view->selectedText(); }
-  void edit(Edit command) override {
+  void SetHtml(const QString& html, const QUrl& base) override { m_view->setHtml(html, base); }
+  QUrl Url() const override { return m_view->url(); }
+  QString ToHtml() const override { return {}; }
+  QString SelectedText() const override { return m_view->selectedText(); }
+  void RunEdit(Edit command) override {
     switch (command) {
       case Edit::Cut:
         m_page->triggerAction(QWebEnginePage::Cut);
@@ -168,7 +168,7 @@ class WebEnginePage final : public lookkit::WebPage {
         break;
     }
   }
-  void setScrollBarsVisible(bool visible) override {
+  void SetScrollBarsVisible(bool visible) override {
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
   }
 

@@ -160,7 +160,7 @@ void BM_HistoryInsertBesideRawSqlCipher(benchmark::State& state) {
         LONG id = 0;
         (void)list->AddRecord(m.pack.get(), m.attributes.get(), &id);
       }
-      db->flush();
+      db->Flush();
     });
     state.counters["kept_bytes_per_message"] = double(bench::HeapBytes() - before) / count;
     db->close();

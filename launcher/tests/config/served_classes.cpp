@@ -98,7 +98,7 @@ std::vector<ServedClass> ReadClassTables(const std::vector<SourceFile>& files, c
 port::Module* Modules::module(const QString& fileName) {
   auto it = m_loaded.find(fileName);
   if (it == m_loaded.end())
-    it = m_loaded.emplace(fileName, port::Module::load(port::programFolder() + u'/' + fileName)).first;
+    it = m_loaded.emplace(fileName, port::Module::Load(port::programFolder() + u'/' + fileName)).first;
   return it->second.get();
 }
 
@@ -106,7 +106,7 @@ ComPtr<IUnknown> Modules::create(const QString& moduleFile, const CLSID& clsid, 
   ComPtr<IUnknown> object;
   port::Module* loaded = module(moduleFile);
   const HRESULT result =
-      loaded ? loaded->createInstance(clsid, uuidof<IUnknown>(), object.putVoid()) : CO_E_DLLNOTFOUND;
+      loaded ? loaded->CreateInstance(clsid, uuidof<IUnknown>(), object.putVoid()) : CO_E_DLLNOTFOUND;
   if (hr) *hr = result;
   return SUCCEEDED(result) ? object : ComPtr<IUnknown>();
 }

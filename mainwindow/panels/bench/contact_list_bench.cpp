@@ -64,7 +64,7 @@ void BM_BuddyPanelLoad(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     LoadedPage loaded(contacts, folders);
     const std::size_t before = bench::HeapBytes();
-    const double own = bench::Seconds([&] { (void)loaded.page->LoadFolders(&loaded.page->recent()); });
+    const double own = bench::Seconds([&] { (void)loaded.page->LoadFolders(&loaded.page->GetRecent()); });
     state.counters["bytes_per_contact"] = double(bench::HeapBytes() - before) / contacts;
     mine.push_back(own);
     state.SetIterationTime(own);
@@ -88,7 +88,7 @@ BENCHMARK(BM_BuddyPanelLoad)
 void BM_BuddyPanelPaint(benchmark::State& state) {
   LoadedPage loaded(10000, 10);
   CContactPage& page = *loaded.page;
-  (void)page.LoadFolders(&page.recent());
+  (void)page.LoadFolders(&page.GetRecent());
   for (tagListFolder& row : page.m_folders) row.collapsed = 0;
   page.LayoutRows();
   (void)page.widget()->grab();

@@ -21,7 +21,7 @@ class HandClock final : public TuneClock {
     m_changed.notify_all();
     while (m_now < due) {
       lock.unlock();
-      const bool stopped = stop.wait(1);
+      const bool stopped = stop.Wait(1);
       lock.lock();
       if (stopped) return true;
     }

@@ -22,7 +22,7 @@ class RecordingDeviceTest : public testing::Test {
   bool playUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 4000; ++i) {
       if (done()) return true;
-      device->advance(50);
+      device->Advance(50);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
@@ -36,7 +36,7 @@ class RecordingDeviceTest : public testing::Test {
     return done();
   }
   std::size_t written(std::size_t stream = 0) const {
-    const std::vector<port::RecordedStream> streams = device->streams();
+    const std::vector<port::RecordedStream> streams = device->Streams();
     return stream < streams.size() ? streams[stream].samplesWritten : 0;
   }
 

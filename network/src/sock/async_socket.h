@@ -155,4 +155,18 @@ class ZV_TEST_API CIMAsyncSocket {
 // broadcast address when `nullIsBroadcast` is set.
 bool MakeEndpoint(const QString& host, UINT port, port::Ipv4Endpoint& out, bool nullIsBroadcast);
 
+// What a UDP object answers for its socket: an int-sized socket-level option (its length, or 0
+// when it cannot be read) and the local address as Latin-1 text.
+inline int ReadIntOption(CIMAsyncSocket& socket, int option, int* value) {
+  if (!value) return 0;
+  int length = sizeof(int);
+  return socket.GetSockOpt(option, value, &length, ZV_SOL_SOCKET) ? length : 0;
+}
+inline BOOL ReadLocalAddress(CIMAsyncSocket& socket, QByteArray& address, UINT& port) {
+  QString text;
+  if (!socket.GetSockName(text, port)) return FALSE;
+  address = text.toLatin1();
+  return TRUE;
+}
+
 }  // namespace netsock

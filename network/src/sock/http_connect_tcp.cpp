@@ -73,11 +73,7 @@ void CHttpConnectTCP::OnResult(int code, int handle) {
       Notify(u"HttpProxyResult Socket Attach Error", nullptr);
       return;
     }
-    VTCPSocket* stream =
-        MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
-    stream->AddRef();
-    Notify(nullptr, stream);
-    stream->Release();
+    DeliverStream(std::move(socket), m_param, [this](VTCPSocket* stream) { Notify(nullptr, stream); });
     return;
   }
   if (code == CHttpProxyTCP::kAuthRefused) {

@@ -64,11 +64,7 @@ void CNativeConnectTcp::OnSocketConnect(int error) {
     return;
   }
   m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
-  VTCPSocket* stream =
-      MakeStream(std::move(m_socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
-  stream->AddRef();
-  Notify(nullptr, stream);
-  stream->Release();
+  DeliverStream(std::move(m_socket), m_param, [this](VTCPSocket* stream) { Notify(nullptr, stream); });
 }
 
 void CNativeConnectTcp::Notify(LPCWSTR error, VTCPSocket* stream) {

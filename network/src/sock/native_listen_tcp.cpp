@@ -60,12 +60,9 @@ void CNativeListenTCP::OnAccept(int error) {
       m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
     }
   } else {
-    // The stream is held during the call, so one that no sink keeps is destroyed afterwards.
-    VTCPSocket* stream = MakeStream(std::move(accepted), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
-                                    m_param.networkOrder);
-    stream->AddRef();
-    m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
-    stream->Release();
+    DeliverStream(std::move(accepted), m_param, [this](VTCPSocket* stream) {
+      m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
+    });
   }
   Release();
 }

@@ -86,11 +86,7 @@ int CNativeUDP::SendTo(const QString& host, UINT port, int length, const BYTE* d
 
 void CNativeUDP::Close() { m_socket->Close(); }
 
-int CNativeUDP::GetSockOpt(int option, int* value) {
-  if (!value) return 0;
-  int length = sizeof(int);
-  return m_socket->GetSockOpt(option, value, &length, ZV_SOL_SOCKET) ? length : 0;
-}
+int CNativeUDP::GetSockOpt(int option, int* value) { return ReadIntOption(*m_socket, option, value); }
 
 BOOL CNativeUDP::SetSockOpt(int option, const void* value, int length) {
   return m_socket->SetSockOpt(option, value, length, ZV_SOL_SOCKET);
@@ -98,12 +94,7 @@ BOOL CNativeUDP::SetSockOpt(int option, const void* value, int length) {
 
 BOOL CNativeUDP::GetPeerName(QString& address, UINT& port) { return m_socket->GetPeerName(address, port); }
 
-BOOL CNativeUDP::GetSockName(QByteArray& address, UINT& port) {
-  QString text;
-  if (!m_socket->GetSockName(text, port)) return FALSE;
-  address = text.toLatin1();
-  return TRUE;
-}
+BOOL CNativeUDP::GetSockName(QByteArray& address, UINT& port) { return ReadLocalAddress(*m_socket, address, port); }
 
 BOOL CNativeUDP::AttachToRecvThread(void* token) { return m_socket->AttachToRecvThread(token, this); }
 

@@ -63,11 +63,7 @@ void CNetSock5ConnectTCP::OnResult(int result) {
     Notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
     return;
   }
-  VTCPSocket* stream =
-      MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
-  stream->AddRef();
-  Notify(nullptr, stream);
-  stream->Release();
+  DeliverStream(std::move(socket), m_param, [this](VTCPSocket* stream) { Notify(nullptr, stream); });
 }
 
 void CNetSock5ConnectTCP::Notify(LPCWSTR error, VTCPSocket* stream) {
@@ -119,12 +115,9 @@ void CIMSock5ListenTCP::OnAccepted(int result) {
     std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
     m_negotiation.reset();
     if (socket) {
-      // The stream is held during the call, so one that no sink keeps is destroyed afterwards.
-      VTCPSocket* stream = MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
-                                      m_param.networkOrder);
-      stream->AddRef();
-      m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
-      stream->Release();
+      DeliverStream(std::move(socket), m_param, [this](VTCPSocket* stream) {
+        m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
+      });
     } else {
       m_sinks.Notify(
           [&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });

@@ -167,21 +167,12 @@ void CSock5UDP::OnReceive(int error) {
   Release();
 }
 
-int CSock5UDP::GetSockOpt(int option, int* value) {
-  if (!value) return 0;
-  int length = sizeof(int);
-  return m_socket->GetSockOpt(option, value, &length, ZV_SOL_SOCKET) ? length : 0;
-}
+int CSock5UDP::GetSockOpt(int option, int* value) { return ReadIntOption(*m_socket, option, value); }
 
 BOOL CSock5UDP::SetSockOpt(int option, const void* value, int length) {
   return m_socket->SetSockOpt(option, value, length, ZV_SOL_SOCKET);
 }
 
-BOOL CSock5UDP::GetSockName(QByteArray& address, UINT& port) {
-  QString text;
-  if (!m_socket->GetSockName(text, port)) return FALSE;
-  address = text.toLatin1();
-  return TRUE;
-}
+BOOL CSock5UDP::GetSockName(QByteArray& address, UINT& port) { return ReadLocalAddress(*m_socket, address, port); }
 
 }  // namespace netsock

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "async_socket.h"
@@ -100,5 +101,16 @@ class CCombineTCPSocket : public CTCPSocket {
 // A stream over `socket` as the connect or listen parameters ask for.
 VTCPSocket* MakeStream(std::unique_ptr<CIMAsyncSocket> socket, int combine, int lengthOffset, int lengthKind,
                        int networkOrder);
+
+// Hands `deliver` a stream over `socket` framed as the connect or listen parameters ask. The
+// stream is held during the call, so one that no sink keeps is destroyed afterwards.
+template <typename Param, typename Deliver>
+void DeliverStream(std::unique_ptr<CIMAsyncSocket> socket, const Param& param, Deliver&& deliver) {
+  VTCPSocket* stream =
+      MakeStream(std::move(socket), param.combine, param.lengthOffset, param.lengthKind, param.networkOrder);
+  stream->AddRef();
+  std::forward<Deliver>(deliver)(stream);
+  stream->Release();
+}
 
 }  // namespace netsock

@@ -32,9 +32,9 @@ class CoreWithNetworkEnv : public ::testing::Test {
             uuidof<INetworkEnv>().toString());
     write(u"net.xml"_s, config.toUtf8());
     write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+    m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
     ASSERT_TRUE(m_common);
-    ASSERT_TRUE(SUCCEEDED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())));
+    ASSERT_TRUE(SUCCEEDED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())));
     ASSERT_TRUE(PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()));
     ASSERT_TRUE(PlatformCore::LoadCoreConfigs());
     ComPtr<IIMPlatformCore> core;

@@ -14,7 +14,7 @@ HRESULT CreateFromModule(const QString& modulePath, REFCLSID clsid, REFIID riid,
   QString path = modulePath;
   path.replace(u'\\', u'/');
   const port::Module* module = services::loadedModule(path);
-  if (!module || !module->symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
+  if (!module || !module->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
   ComPtr<IClassFactory> factory;
   const HRESULT hr = module->GetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid());
   // A class object that reports success without handing one out is a failure, not a success

@@ -54,15 +54,15 @@ void* GetDataFilterProc(const char* section) {
     g_configState = QFileInfo(configPath).isFile() ? ConfigState::Usable : ConfigState::Unusable;
   if (g_configState != ConfigState::Usable || !section) return nullptr;
 
-  const auto config = port::IniFile::load(configPath);
+  const auto config = port::IniFile::Load(configPath);
   if (!config) return nullptr;
   const QString name = port::fromCp936(QByteArray(section));
-  const QString dll = config->readString(name, u"dll"_s, {}, 260);
-  const QString proc = config->readString(name, u"proc"_s, {}, 256);
+  const QString dll = config->ReadString(name, u"dll"_s, {}, 260);
+  const QString proc = config->ReadString(name, u"proc"_s, {}, 256);
   if (dll.isEmpty() || proc.isEmpty()) return nullptr;
 
   const port::Module* library = services::loadedModule(libraryPath(folder, dll));
-  return library ? library->symbol(port::toCp936(proc).constData()) : nullptr;
+  return library ? library->Symbol(port::toCp936(proc).constData()) : nullptr;
 }
 
 }  // namespace ModuleUtil

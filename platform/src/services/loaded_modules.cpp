@@ -12,7 +12,7 @@ const port::Module* loadedModule(const QString& path) {
   static auto* modules = new std::map<QString, std::unique_ptr<port::Module>>;
   const auto it = modules->find(path);
   if (it != modules->end()) return it->second.get();
-  auto module = port::Module::load(path);
+  auto module = port::Module::Load(path);
   if (!module) return nullptr;
   return modules->emplace(path, std::move(module)).first->second.get();
 }

@@ -43,12 +43,12 @@ class Registration : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     port::registry::setStorePathForTesting(m_dir.filePath(u"registry.json"_s));
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+    m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
     ASSERT_TRUE(m_common);
   }
   void TearDown() override { port::registry::setStorePathForTesting({}); }
 
-  HRESULT call(const char* entry) const { return reinterpret_cast<HRESULT (*)()>(m_common->symbol(entry))(); }
+  HRESULT call(const char* entry) const { return reinterpret_cast<HRESULT (*)()>(m_common->Symbol(entry))(); }
 
   QTemporaryDir m_dir;
   std::unique_ptr<port::Module> m_common;

@@ -24,7 +24,7 @@ class CoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_testModule = port::Module::load(port::programFolder() + u'/' + QString::fromLatin1(kTestModuleFile));
+    m_testModule = port::Module::Load(port::programFolder() + u'/' + QString::fromLatin1(kTestModuleFile));
     ASSERT_TRUE(m_testModule);
     journal().clear();
     setStartFailures(0);
@@ -67,11 +67,11 @@ class CoreFixture : public ::testing::Test {
 
   // Creates the core centre through Common's class-object entry point.
   ComPtr<IIMCoreCenter> createCenter() {
-    auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+    auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
     EXPECT_TRUE(common);
     if (!common) return {};
     ComPtr<IIMCoreCenter> center;
-    EXPECT_EQ(common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid()), S_OK);
+    EXPECT_EQ(common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid()), S_OK);
     return center;
   }
 
@@ -90,9 +90,9 @@ class CoreFixture : public ::testing::Test {
     return result;
   }
 
-  QStringList& journal() const { return *reinterpret_cast<TestJournalFn>(m_testModule->symbol(kTestJournalSymbol))(); }
+  QStringList& journal() const { return *reinterpret_cast<TestJournalFn>(m_testModule->Symbol(kTestJournalSymbol))(); }
   void setStartFailures(int count) const {
-    reinterpret_cast<TestSetStartFailuresFn>(m_testModule->symbol(kTestSetStartFailuresSymbol))(count);
+    reinterpret_cast<TestSetStartFailuresFn>(m_testModule->Symbol(kTestSetStartFailuresSymbol))(count);
   }
 
   QTemporaryDir m_dir;

@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 ComPtr<IIMMsgPack> newPack() {
-  auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
   ComPtr<IIMMsgPack> pack;
-  EXPECT_EQ(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  EXPECT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
   return pack;
 }
 

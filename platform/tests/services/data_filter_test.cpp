@@ -20,7 +20,7 @@ class DataFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_library = port::Module::load(port::programFolder() + u'/' + kLibraryFile);
+    m_library = port::Module::Load(port::programFolder() + u'/' + kLibraryFile);
     ASSERT_TRUE(m_library);
   }
   void TearDown() override { services::setDataFilterFolderForTesting({}); }
@@ -51,7 +51,7 @@ TEST_F(DataFilterTest, FindsTheConfiguredProcedure) {
   void* fromFolder = ModuleUtil::GetDataFilterProc("bare");
   ASSERT_NE(fromFolder, nullptr);
   EXPECT_EQ(ModuleUtil::GetDataFilterProc("Bare"), fromFolder);
-  EXPECT_EQ(ModuleUtil::GetDataFilterProc("path"), m_library->symbol("DllGetClassObject"));
+  EXPECT_EQ(ModuleUtil::GetDataFilterProc("path"), m_library->Symbol("DllGetClassObject"));
   for (const char* refused : {"noproc", "nodll", "badproc", "baddll", "missing"})
     EXPECT_EQ(ModuleUtil::GetDataFilterProc(refused), nullptr) << refused;
   EXPECT_EQ(ModuleUtil::GetDataFilterProc(nullptr), nullptr);

@@ -15,7 +15,7 @@ namespace {
 class DrivenTimers : public ::testing::Test {
  protected:
   // Whether the hidden window's timer `id` runs.
-  bool runs(UINT id) { return clock->isRunning(timers.Window(), id); }
+  bool runs(UINT id) { return clock->IsRunning(timers.Window(), id); }
 
   testing_support::ScopedManualClock clock{1000};
   services::TimerManager timers;

@@ -24,10 +24,10 @@ class ZV_API DirectoryReader {
   DirectoryReader(const DirectoryReader&) = delete;
   DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-  bool isOpen() const;
+  bool IsOpen() const;
   // The next entry; nothing at the end. An entry that vanishes between listing and
   // look-up is skipped.
-  std::optional<Entry> next();
+  std::optional<Entry> Next();
 
  private:
   struct Impl;

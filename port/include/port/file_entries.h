@@ -34,7 +34,7 @@ struct ZV_API EntryInfo {
   UINT64 size = 0;
   FileTime creationTime = 0;
   FileTime lastWriteTime = 0;
-  bool isDirectory() const { return (attributes & kAttrDirectory) != 0; }
+  bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
 };
 
 // Information on one entry; nothing when it cannot be read.

@@ -19,15 +19,15 @@ namespace port {
 class ZV_API IniFile {
  public:
   // The file's contents; nullopt when it cannot be read.
-  static std::optional<IniFile> load(const QString& path);
+  static std::optional<IniFile> Load(const QString& path);
   static IniFile Parse(const QByteArray& bytes);
 
   // The value of `key` in `section`; nullopt when either is missing. A key line without '='
   // has an empty value.
-  std::optional<QString> value(const QString& section, const QString& key) const;
+  std::optional<QString> Value(const QString& section, const QString& key) const;
   // As a fixed buffer of `capacity` characters receives it: `fallback` when missing, cut to
   // at most capacity - 1 characters (empty for a capacity of 0 or less).
-  QString readString(const QString& section, const QString& key, const QString& fallback, int capacity) const;
+  QString ReadString(const QString& section, const QString& key, const QString& fallback, int capacity) const;
 
  private:
   struct Entry {

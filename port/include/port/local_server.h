@@ -39,7 +39,7 @@ class ZV_API InstanceLock {
   // holder has it or the file cannot be opened.
   [[nodiscard]] bool TryAcquire(const QString& path);
   void release();
-  bool held() const { return m_fd >= 0; }
+  bool Held() const { return m_fd >= 0; }
 
  private:
   int m_fd = -1;

@@ -23,11 +23,11 @@ class ZV_API Mixer {
 
   // The control's largest raw value (its smallest counts as 0); nothing when the line or
   // its control does not exist.
-  virtual std::optional<DWORD> controlMaximum(MixerLine line, MixerControlType type) = 0;
+  virtual std::optional<DWORD> ControlMaximum(MixerLine line, MixerControlType type) = 0;
   // The raw value of the first channel (1 or 0 for a mute); nothing when it cannot be read.
-  virtual std::optional<DWORD> readControl(MixerLine line, MixerControlType type) = 0;
+  virtual std::optional<DWORD> ReadControl(MixerLine line, MixerControlType type) = 0;
   // Sets every channel; false when the control does not exist or refuses the value.
-  virtual bool writeControl(MixerLine line, MixerControlType type, DWORD value) = 0;
+  virtual bool WriteControl(MixerLine line, MixerControlType type, DWORD value) = 0;
 };
 
 // The simple mixer of an ALSA card ("default", "hw:0", ...); null when it cannot be opened.

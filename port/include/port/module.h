@@ -24,15 +24,15 @@ class ZV_API Module {
   Module& operator=(const Module&) = delete;
 
   // Loads the module file; null with `error` filled when it cannot be loaded.
-  static std::unique_ptr<Module> load(const QString& path, QString* error = nullptr);
+  static std::unique_ptr<Module> Load(const QString& path, QString* error = nullptr);
 
-  void* symbol(const char* name) const;
-  const QString& path() const { return m_path; }
+  void* Symbol(const char* name) const;
+  const QString& Path() const { return m_path; }
 
   // The class object of `clsid` from the module's DllGetClassObject.
   [[nodiscard]] HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object) const;
   // Creates an instance of `clsid` through its class factory.
-  [[nodiscard]] HRESULT createInstance(REFCLSID clsid, REFIID riid, void** object) const;
+  [[nodiscard]] HRESULT CreateInstance(REFCLSID clsid, REFIID riid, void** object) const;
 
  private:
   Module(void* handle, QString path) : m_handle(handle), m_path(std::move(path)) {}

@@ -13,15 +13,15 @@ namespace port {
 class ZV_API NamedEvent {
  public:
   // Creates the event, or joins the existing one of that name.
-  static std::shared_ptr<NamedEvent> create(const QString& name);
+  static std::shared_ptr<NamedEvent> Create(const QString& name);
   // The existing event of that name, or null.
   static std::shared_ptr<NamedEvent> open(const QString& name);
 
   virtual ~NamedEvent() = default;
-  virtual void set() = 0;
+  virtual void Set() = 0;
   virtual void reset() = 0;
   // Waits until set; false when `timeoutMs` (negative: no limit) passed first.
-  virtual bool wait(int timeoutMs = -1) = 0;
+  virtual bool Wait(int timeoutMs = -1) = 0;
 };
 
 }  // namespace port

@@ -41,17 +41,17 @@ class ZV_API SoundStream {
   SoundStream(const SoundStream&) = delete;
   SoundStream& operator=(const SoundStream&) = delete;
 
-  const PcmFormat& format() const { return m_format; }
+  const PcmFormat& Format() const { return m_format; }
 
   // Whole frames only, scaled by the gain (saturating). Blocks while the device is full.
   // False for a partial frame or when the device failed.
-  [[nodiscard]] bool write(std::span<const std::int16_t> samples);
+  [[nodiscard]] bool Write(std::span<const std::int16_t> samples);
   // Waits until everything written has been played.
-  virtual void drain() = 0;
+  virtual void Drain() = 0;
 
   // 1 plays the samples as written; clamped to [0, kMaxGain]. May be set from any thread.
-  void setGain(float gain);
-  float gain() const { return m_gain.load(std::memory_order_relaxed); }
+  void SetGain(float gain);
+  float Gain() const { return m_gain.load(std::memory_order_relaxed); }
 
  protected:
   virtual bool WriteSamples(std::span<const std::int16_t> samples) = 0;
@@ -65,7 +65,7 @@ class ZV_API SoundStream {
 enum class SoundDirection { Playback, Capture };
 
 struct ZV_API SoundDeviceEntry {
-  QString name;         // what openPeriods takes
+  QString name;         // what OpenPeriods takes
   QString description;  // what the user is shown
 
   friend bool operator==(const SoundDeviceEntry&, const SoundDeviceEntry&) = default;
@@ -92,30 +92,30 @@ class ZV_API PeriodStream {
   PeriodStream(const PeriodStream&) = delete;
   PeriodStream& operator=(const PeriodStream&) = delete;
 
-  SoundDirection direction() const { return m_direction; }
-  const PcmFormat& format() const { return m_format; }
-  const PeriodLayout& layout() const { return m_layout; }
+  SoundDirection Direction() const { return m_direction; }
+  const PcmFormat& Format() const { return m_format; }
+  const PeriodLayout& Layout() const { return m_layout; }
 
   // Capture: starts recording into the buffer. Playback: starts playing what was written
   // before (a prefill), or the next period written. True when running afterwards.
-  [[nodiscard]] virtual bool start() = 0;
+  [[nodiscard]] virtual bool Start() = 0;
   // Stops; what the buffer holds is dropped. Wakes a waiter.
-  virtual void stop() = 0;
-  virtual bool isRunning() const = 0;
+  virtual void Stop() = 0;
+  virtual bool IsRunning() const = 0;
   // Lets a waiter return Stopped without stopping the stream (the owner's thread is stopping).
-  virtual void wake() = 0;
+  virtual void Wake() = 0;
   // Waits until a period can be moved, the stream stops or is woken. A lost buffer (an overrun
   // or underrun) is restored here and the stream goes on.
-  [[nodiscard]] virtual PeriodWait waitPeriod() = 0;
+  [[nodiscard]] virtual PeriodWait WaitPeriod() = 0;
   // Capture: reads one period (periodBytes) of what was recorded; false when none is ready.
-  [[nodiscard]] virtual bool readPeriod(std::span<std::uint8_t> period) = 0;
+  [[nodiscard]] virtual bool ReadPeriod(std::span<std::uint8_t> period) = 0;
   // Playback: writes one period, scaled by the gain (saturating); false when there is no
   // room or the size is not one period.
-  [[nodiscard]] bool writePeriod(std::span<const std::uint8_t> period);
+  [[nodiscard]] bool WritePeriod(std::span<const std::uint8_t> period);
 
   // 1 plays the samples as written; clamped to [0, SoundStream::kMaxGain]. Any thread.
-  void setGain(float gain);
-  float gain() const { return m_gain.load(std::memory_order_relaxed); }
+  void SetGain(float gain);
+  float Gain() const { return m_gain.load(std::memory_order_relaxed); }
 
  protected:
   virtual bool WriteSamples(std::span<const std::int16_t> samples) = 0;
@@ -139,10 +139,10 @@ class ZV_API SoundDevice {
   virtual std::unique_ptr<SoundStream> open(const PcmFormat& format) = 0;
 
   // The devices that a period stream can be opened on in that direction, the default first.
-  virtual std::vector<SoundDeviceEntry> devices(SoundDirection direction) = 0;
+  virtual std::vector<SoundDeviceEntry> Devices(SoundDirection direction) = 0;
   // A stopped stream on the named device (kDefaultName or empty: the default), or null when
   // the device is not there or refuses the format or the layout.
-  virtual std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name,
+  virtual std::unique_ptr<PeriodStream> OpenPeriods(SoundDirection direction, const QString& name,
                                                     const PcmFormat& format, const PeriodLayout& layout) = 0;
 };
 

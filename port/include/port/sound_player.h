@@ -18,7 +18,7 @@
 
 namespace port {
 
-// play and stop are called from one thread (the owner's); the playing happens on another.
+// Play and Stop are called from one thread (the owner's); the playing happens on another.
 class ClipPlayer {
  public:
   ClipPlayer() = default;
@@ -28,9 +28,9 @@ class ClipPlayer {
 
   // Stops what plays, then plays the clip on the current default device; with `loop`, again
   // and again until stopped. An empty clip plays nothing.
-  void play(std::shared_ptr<const PcmClip> clip, bool loop);
+  void Play(std::shared_ptr<const PcmClip> clip, bool loop);
   // Stops at once (what is buffered is dropped) and waits for the player's thread.
-  void stop();
+  void Stop();
 
  private:
   void Run(std::shared_ptr<SoundDevice> device, std::shared_ptr<const PcmClip> clip, bool loop);

@@ -31,11 +31,11 @@ struct RecordedStream {
 class ZV_API PcmSource {
  public:
   ZV_LOCAL virtual ~PcmSource();
-  virtual void fill(std::span<std::int16_t> samples, const PcmFormat& format) = 0;
+  virtual void Fill(std::span<std::int16_t> samples, const PcmFormat& format) = 0;
 };
 
 std::shared_ptr<PcmSource> silenceSource();
-// A sine of that frequency and peak on every channel, its phase going on from fill to fill.
+// A sine of that frequency and peak on every channel, its phase going on from Fill to Fill.
 ZV_API std::shared_ptr<PcmSource> toneSource(double frequencyHz, std::int16_t peak);
 // The clip's samples once (channels as they come), then silence.
 ZV_API std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip);
@@ -55,9 +55,9 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
   std::unique_ptr<SoundStream> open(const PcmFormat& format) override;
 
   // One default entry in each direction until set; an empty list makes every open fail.
-  std::vector<SoundDeviceEntry> devices(SoundDirection direction) override;
+  std::vector<SoundDeviceEntry> Devices(SoundDirection direction) override;
   void SetDevices(SoundDirection direction, std::vector<SoundDeviceEntry> entries);
-  std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
+  std::unique_ptr<PeriodStream> OpenPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
                                             const PeriodLayout& layout) override;
 
   // What capture streams record from now on (silence until set).
@@ -65,10 +65,10 @@ class ZV_API RecordingSoundDevice final : public SoundDevice,
   // Moves the clock of every running period stream: capture streams record that much of the
   // source (a full buffer loses its oldest sound), playback streams play that much of what
   // was written (running dry plays nothing).
-  void advance(int milliseconds);
+  void Advance(int milliseconds);
 
   // Copies of every stream opened so far, in the order they were opened.
-  std::vector<RecordedStream> streams() const;
+  std::vector<RecordedStream> Streams() const;
   std::size_t StreamCount() const;
 
  private:

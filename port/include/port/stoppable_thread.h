@@ -25,12 +25,12 @@ class ZV_API StoppableThread {
   StoppableThread& operator=(const StoppableThread&) = delete;
 
   // Runs `body` on a new thread; false (and nothing started) while one still runs.
-  bool start(Body body);
+  bool Start(Body body);
   // True when the thread stopped within `timeoutMs` (negative: no limit), or was not running.
   // Either way the thread has ended when this returns. `wakeBody`, when given, runs after the
   // stop event is set, for a body that waits on something else (a sound stream).
-  bool stop(int timeoutMs, const std::function<void()>& wakeBody = {});
-  bool running() const { return !m_exited.load(); }
+  bool Stop(int timeoutMs, const std::function<void()>& wakeBody = {});
+  bool Running() const { return !m_exited.load(); }
 
  private:
   std::thread m_thread;

@@ -18,11 +18,11 @@ class ZV_API ThreadEvent {
   ThreadEvent(const ThreadEvent&) = delete;
   ThreadEvent& operator=(const ThreadEvent&) = delete;
 
-  void set();
+  void Set();
   void reset();
   // Waits until set; false when `timeoutMs` (negative: no limit) passed first. An auto-reset
   // event is cleared by the wait that sees it set; 0 tests it without waiting.
-  bool wait(int timeoutMs = -1);
+  bool Wait(int timeoutMs = -1);
 
  private:
   std::mutex m_lock;

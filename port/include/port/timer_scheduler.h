@@ -24,13 +24,13 @@ class ZV_API TimerScheduler {
   virtual ~TimerScheduler() = default;
   // Starts or restarts timer `id` of `owner`: `fire` runs every `elapseMs` on the calling
   // thread until stopped. `fire` may start or stop timers, its own included.
-  virtual void start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) = 0;
+  virtual void Start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) = 0;
   // Stopping a timer that does not run does nothing; answers whether it ran.
-  virtual bool stop(const void* owner, UINT_PTR id) = 0;
-  virtual void stopAll(const void* owner) = 0;
-  virtual bool isRunning(const void* owner, UINT_PTR id) const = 0;
+  virtual bool Stop(const void* owner, UINT_PTR id) = 0;
+  virtual void StopAll(const void* owner) = 0;
+  virtual bool IsRunning(const void* owner, UINT_PTR id) const = 0;
   // Stops the calling thread's timers and hands them over, for another scheduler to run.
-  virtual std::vector<Timer> takeAll() = 0;
+  virtual std::vector<Timer> TakeAll() = 0;
 };
 
 // The scheduler of the calling thread's timers.

@@ -175,7 +175,7 @@ void CButton::SetHot(bool hot) {
 }
 
 void port::ui::DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, ButtonLook look) {
-  QPainter* p = dc ? dc->painter() : nullptr;
+  QPainter* p = dc ? dc->GetPainter() : nullptr;
   if (!p) return;
   const Look c = colours(look);
   const QRectF r(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
@@ -254,7 +254,7 @@ void CButton::PaintPlain(CDC* dc) {
     if (!checkKind) focus.left = (client.Width() - measured.Width()) / 2 - 1;
     focus.right = focus.left + measured.Width() + 2;
     focus.bottom = focus.top + measured.Height() + 2;
-    if (QPainter* p = dc->painter()) {
+    if (QPainter* p = dc->GetPainter()) {
       p->save();
       p->setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
       p->setBrush(Qt::NoBrush);

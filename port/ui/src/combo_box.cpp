@@ -100,7 +100,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return TRUE;
 }
 
-QComboBox* CComboBox::comboBox() const { return m_box; }
+QComboBox* CComboBox::GetComboBox() const { return m_box; }
 
 int CComboBox::FieldHeight() const {
   if (!m_box) return 0;

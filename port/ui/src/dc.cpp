@@ -124,9 +124,9 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   end();
   m_bitmap = bitmap;
   if (bitmap && !bitmap->IsNull()) {
-    if (bitmap->image().format() != QImage::Format_ARGB32_Premultiplied)
-      bitmap->image() = bitmap->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    begin(&bitmap->image());
+    if (bitmap->GetImage().format() != QImage::Format_ARGB32_Premultiplied)
+      bitmap->GetImage() = bitmap->GetImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    begin(&bitmap->GetImage());
   }
   return previous;
 }
@@ -209,7 +209,7 @@ int CDC::ExcludeClipRect(const RECT& rect) {
 
 int CDC::SelectClipRgn(const CRgn* region) {
   if (region)
-    m_clip = region->region();
+    m_clip = region->GetRegion();
   else
     m_clip.reset();
   ApplyClip();
@@ -327,13 +327,13 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
 
 BOOL CDC::FillRgn(const CRgn* region, const CBrush* brush) {
   if (!m_painter || !region || !brush || brush->IsNull()) return FALSE;
-  for (const QRect& r : region->region()) m_painter->fillRect(r, toQColor(brush->colour));
+  for (const QRect& r : region->GetRegion()) m_painter->fillRect(r, toQColor(brush->colour));
   return TRUE;
 }
 
 QImage CDC::SourceImage(CDC* source) const {
   if (!source) return {};
-  if (source->m_bitmap) return source->m_bitmap->image();
+  if (source->m_bitmap) return source->m_bitmap->GetImage();
   if (source->m_device && source->m_device->devType() == QInternal::Image)
     return *static_cast<QImage*>(source->m_device);
   return {};
@@ -377,7 +377,7 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
 }
 
 void CDC::DrawBitmap(const RECT& dest, const CBitmap& bitmap, const RECT& src, BYTE alpha) {
-  DrawImage(dest, bitmap.image(), src, alpha);
+  DrawImage(dest, bitmap.GetImage(), src, alpha);
 }
 
 void CDC::DrawImage(const RECT& dest, const QImage& image, const RECT& src, BYTE alpha) {
@@ -405,7 +405,7 @@ void CDC::DrawPart(const QRect& target, const QImage& image, const QRect& source
 void CDC::DrawBitmapKeyed(const RECT& dest, const CBitmap& bitmap, const RECT& src, COLORREF key) {
   if (!m_painter || bitmap.IsNull()) return;
   const CRect s(src);
-  QImage part = s.IsRectEmpty() ? bitmap.image() : bitmap.image().copy(pixelsOf(bitmap.image(), toQRect(src)));
+  QImage part = s.IsRectEmpty() ? bitmap.GetImage() : bitmap.GetImage().copy(pixelsOf(bitmap.GetImage(), toQRect(src)));
   port::ui::applyKeyColour(part, key);
   DrawPart(toQRect(dest), part, QRect(QPoint(), logicalSizeOf(part)));
 }
@@ -426,7 +426,7 @@ BOOL CDC::DrawIconEx(int x, int y, HICON icon, int width, int height) {
   return TRUE;
 }
 
-QFont CDC::CurrentQFont() const { return m_font && !m_font->IsNull() ? m_font->font() : defaultFont(); }
+QFont CDC::CurrentQFont() const { return m_font && !m_font->IsNull() ? m_font->GetQFont() : defaultFont(); }
 
 int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   if (!rect) return 0;
@@ -492,4 +492,4 @@ CSize CDC::GetTextExtent(const QString& text) const {
   return CSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-QPainter* CDC::painter() { return m_painter.get(); }
+QPainter* CDC::GetPainter() { return m_painter.get(); }

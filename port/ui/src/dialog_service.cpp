@@ -52,7 +52,7 @@ QFileDialog* fileDialog(HWND owner, QFileDialog::AcceptMode mode, QFileDialog::F
 
 class QtDialogService : public DialogService {
  public:
-  bool chooseFont(HWND owner, QTextCharFormat& format) override {
+  bool RunFontDialog(HWND owner, QTextCharFormat& format) override {
     auto* made = new QFontDialog(format.font(), parentOf(owner));
     const std::unique_ptr<QFontDialog> chosen = runDialog(made);
     if (!chosen) return false;
@@ -61,13 +61,13 @@ class QtDialogService : public DialogService {
     return true;
   }
 
-  QStringList openFiles(HWND owner, const QString& filter, bool multiple) override {
+  QStringList RunOpenDialog(HWND owner, const QString& filter, bool multiple) override {
     const auto chosen = runDialog(fileDialog(
         owner, QFileDialog::AcceptOpen, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter));
     return chosen ? chosen->selectedFiles() : QStringList();
   }
 
-  QString saveFile(HWND owner, const QString& initialName, const QString& filter) override {
+  QString RunSaveDialog(HWND owner, const QString& initialName, const QString& filter) override {
     QFileDialog* made = fileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile, filter);
     made->setDirectory(startFolder(initialName));
     made->selectFile(initialName);
@@ -76,7 +76,7 @@ class QtDialogService : public DialogService {
     return files.isEmpty() ? QString() : files.first();
   }
 
-  QString chooseFolder(HWND owner, const QString& title) override {
+  QString RunFolderDialog(HWND owner, const QString& title) override {
     QFileDialog* made = fileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString());
     made->setOption(QFileDialog::ShowDirsOnly);
     made->setWindowTitle(title);
@@ -105,28 +105,28 @@ DialogService& dialogService() {
 LoopResult<bool> ChooseFont(HWND owner, QTextCharFormat& format) {
   const LoopGuard guard(CWnd::FromHandle(owner));
   QTextCharFormat chosen = format;
-  if (!dialogService().chooseFont(owner, chosen) || !guard.OwnerAlive()) return {false, guard.OwnerAlive()};
+  if (!dialogService().RunFontDialog(owner, chosen) || !guard.OwnerAlive()) return {false, guard.OwnerAlive()};
   format = chosen;
   return {true, true};
 }
 
 LoopResult<QStringList> OpenFiles(HWND owner, const QString& filter, bool multiple) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QStringList chosen = dialogService().openFiles(owner, filter, multiple);
+  QStringList chosen = dialogService().RunOpenDialog(owner, filter, multiple);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }
 
 LoopResult<QString> SaveFile(HWND owner, const QString& initialName, const QString& filter) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QString chosen = dialogService().saveFile(owner, initialName, filter);
+  QString chosen = dialogService().RunSaveDialog(owner, initialName, filter);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }
 
 LoopResult<QString> ChooseFolder(HWND owner, const QString& title) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QString chosen = dialogService().chooseFolder(owner, title);
+  QString chosen = dialogService().RunFolderDialog(owner, title);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }

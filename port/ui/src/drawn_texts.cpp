@@ -17,11 +17,11 @@ void RecordDrawnTexts(bool on) {
   g_recording = on;
   if (on) return;
   for (QWidget* widget : QApplication::allWidgets())
-    if (WndWidget* window = WndWidget::of(widget)) window->drawnTexts.clear();
+    if (WndWidget* window = WndWidget::Of(widget)) window->drawnTexts.clear();
 }
 
 std::vector<DrawnText> DrawnTexts(const QWidget* window) {
-  const WndWidget* widget = WndWidget::of(window);
+  const WndWidget* widget = WndWidget::Of(window);
   return widget ? widget->drawnTexts : std::vector<DrawnText>{};
 }
 

@@ -363,7 +363,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       return SetText(wParam, reinterpret_cast<const char16_t*>(lParam));
     case WM_SETFONT:
-      if (Field() && wParam) Field()->setFont(reinterpret_cast<CFont*>(wParam)->font());
+      if (Field() && wParam) Field()->setFont(reinterpret_cast<CFont*>(wParam)->GetQFont());
       return CWnd::WindowProc(message, wParam, lParam);
     case EM_LIMITTEXT:
       m_limit = wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : INT_MAX;

@@ -37,26 +37,26 @@ class DesktopFileOpener final : public FileOpener {
   DesktopFileOpener(std::function<bool(const QUrl&)> openUrl, bool askFileManager)
       : m_openUrl(std::move(openUrl)), m_askFileManager(askFileManager) {}
 
-  bool openFile(const QString& path) override {
+  bool OpenFile(const QString& path) override {
     switch (ClassifyFileToOpen(path)) {
       case FileOpenAction::kOpen:
         return m_openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
       case FileOpenAction::kShowInFolder:
-        return showInFolder(path);
+        return ShowInFolder(path);
       case FileOpenAction::kNothing:
         return false;
     }
     return false;
   }
 
-  bool showInFolder(const QString& path) override {
+  bool ShowInFolder(const QString& path) override {
     const QFileInfo info(path);
     if (!info.exists()) return false;
     if (m_askFileManager && showInFileManager(info)) return true;
-    return openFolder(info.absolutePath());
+    return OpenFolder(info.absolutePath());
   }
 
-  bool openFolder(const QString& path) override {
+  bool OpenFolder(const QString& path) override {
     const QFileInfo info(path);
     if (!info.isDir()) return false;
     return m_openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));

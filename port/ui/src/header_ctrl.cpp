@@ -20,7 +20,7 @@ BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, QStringLiteral("SysHeader32"), {}, style, rect, parent, id);
 }
 
-QString CHeaderCtrl::itemText(int index) const {
+QString CHeaderCtrl::ItemText(int index) const {
   return index >= 0 && index < int(m_items.size()) ? m_items[std::size_t(index)].text : QString();
 }
 

@@ -18,7 +18,7 @@ void CImageList::DeleteImageList() {
   m_created = false;
 }
 
-int CImageList::Add(const CBitmap* bitmap, COLORREF mask) { return bitmap ? Add(bitmap->image(), mask) : -1; }
+int CImageList::Add(const CBitmap* bitmap, COLORREF mask) { return bitmap ? Add(bitmap->GetImage(), mask) : -1; }
 
 int CImageList::Add(const QImage& source, COLORREF mask) {
   if (!m_created || source.isNull()) return -1;
@@ -58,18 +58,18 @@ BOOL CImageList::GetIconSize(int* cx, int* cy) const {
   return TRUE;
 }
 
-QImage CImageList::image(int index) const {
+QImage CImageList::GetImage(int index) const {
   if (index < 0 || index >= GetImageCount()) return {};
   return m_images[std::size_t(index)];
 }
 
 HICON CImageList::ExtractIcon(int index) const {
-  const QImage picture = image(index);
+  const QImage picture = GetImage(index);
   return picture.isNull() ? nullptr : CreateIconFromImage(picture);
 }
 
 BOOL CImageList::Draw(CDC* dc, int index, POINT point, UINT) const {
-  const QImage picture = image(index);
+  const QImage picture = GetImage(index);
   if (!dc || picture.isNull()) return FALSE;
   dc->DrawImage(RECT{point.x, point.y, point.x + m_cx, point.y + m_cy}, picture);
   return TRUE;

@@ -112,13 +112,13 @@ BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect) {
 }
 
 int CListCtrl::RowHeight() const {
-  QFont font = GetFont() ? GetFont()->font() : (widget() ? widget()->font() : QFont());
+  QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
   int height = std::max(17, QFontMetrics(font).height() + 3);
   if (m_small) height = std::max(height, int(m_small->GetImageSize().cy) + 1);
   return height;
 }
 
-int CListCtrl::headerHeight() const {
+int CListCtrl::HeaderHeight() const {
   if ((GetStyle() & LVS_NOCOLUMNHEADER) || !m_header || !m_header->m_hWnd) return 0;
   RECT r;
   m_header->GetWindowRect(&r);
@@ -182,7 +182,7 @@ int CListCtrl::TotalWidth() {
 }
 
 RECT CListCtrl::RowBounds(int row) {
-  const int top = headerHeight() + (row - m_top) * RowHeight();
+  const int top = HeaderHeight() + (row - m_top) * RowHeight();
   return RECT{-m_scrollX, top, TotalWidth() - m_scrollX, top + RowHeight()};
 }
 
@@ -236,7 +236,7 @@ int CListCtrl::HitTestRow(LVHITTESTINFO* info, bool subItems) {
   info->iItem = -1;
   info->iSubItem = 0;
   const int height = RowHeight();
-  const int y = info->pt.y - headerHeight();
+  const int y = info->pt.y - HeaderHeight();
   if (y < 0 || info->pt.x < 0) return -1;
   const int row = m_top + y / height;
   if (!ValidRow(row)) return -1;
@@ -727,7 +727,7 @@ LRESULT CListCtrl::GeometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOUNTPERPAGE: {
       RECT client;
       GetClientRect(&client);
-      return std::max(0, int(client.bottom - headerHeight()) / RowHeight());
+      return std::max(0, int(client.bottom - HeaderHeight()) / RowHeight());
     }
     case LVM_ENSUREVISIBLE:
       return ScrollIntoView(index);

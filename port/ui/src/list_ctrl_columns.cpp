@@ -79,7 +79,7 @@ LRESULT CListCtrl::Columns::answer(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CListCtrl::Column::take(const LVCOLUMNW& description) {
+void CListCtrl::Column::Take(const LVCOLUMNW& description) {
   if (description.mask & LVCF_FMT) format = description.fmt;
   if (description.mask & LVCF_IMAGE) image = description.iImage;
   if (description.mask & LVCF_SUBITEM) subItem = description.iSubItem;
@@ -92,7 +92,7 @@ LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
   if (m_list.m_header->InsertItem(index, &item) < 0) return -1;
   Column c;
   c.subItem = index;
-  c.take(*description);
+  c.Take(*description);
   m_list.m_columns.insert(m_list.m_columns.begin() + index, c);
   for (Row& row : m_list.m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
   m_list.LayoutHeader();
@@ -131,7 +131,7 @@ LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
 
 LRESULT CListCtrl::Columns::writeColumn(int column, const LVCOLUMNW* description) {
   if (!description || !m_list.ValidColumn(column)) return FALSE;
-  m_list.m_columns[std::size_t(column)].take(*description);
+  m_list.m_columns[std::size_t(column)].Take(*description);
   HDITEMW item = changedHeaderItem(*description);
   if (item.mask && !m_list.m_header->SetItem(column, &item)) return FALSE;
   m_list.LayoutHeader();
@@ -167,7 +167,7 @@ LRESULT CListCtrl::Columns::writeColumnOrder(int count, int* in) {
 }
 
 int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
-  QFont font = m_list.GetFont() ? m_list.GetFont()->font() : m_list.widget()->font();
+  QFont font = m_list.GetFont() ? m_list.GetFont()->GetQFont() : m_list.widget()->font();
   const QFontMetrics metrics(font);
   int width = 0;
   for (int row = 0; row < int(m_list.m_rows.size()); ++row)
@@ -182,6 +182,6 @@ int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
     }
   }
   if (withHeader && m_list.m_header)
-    width = std::max(width, int(metrics.horizontalAdvance(m_list.m_header->itemText(column))) + 12);
+    width = std::max(width, int(metrics.horizontalAdvance(m_list.m_header->ItemText(column))) + 12);
   return width;
 }

@@ -79,7 +79,7 @@ void CListCtrl::Painter::paint(CDC* dc) {
   RECT client;
   m_list.GetClientRect(&client);
   CFont* oldFont = m_list.GetFont() ? dc->SelectObject(m_list.GetFont()) : nullptr;
-  const int header = m_list.headerHeight();
+  const int header = m_list.HeaderHeight();
   dc->IntersectClipRect(RECT{0, header, m_list.RowsRight(), client.bottom});
   const int height = m_list.RowHeight();
   const int last = std::min<int>(int(m_list.m_rows.size()) - 1, m_list.m_top + (client.bottom - header) / height);
@@ -152,7 +152,7 @@ void CListCtrl::Painter::EraseBackground(CDC* dc) {
   m_list.GetClientRect(&client);
   if (m_list.m_bkColour != CLR_NONE) dc->FillSolidRect(client, m_list.m_bkColour);
   if (m_bkImage.isNull()) return;
-  const int top = m_list.headerHeight();
+  const int top = m_list.HeaderHeight();
   const int w = m_bkImage.width();
   const int h = m_bkImage.height();
   if (!m_bkTile) {

@@ -303,7 +303,7 @@ class MenuCharFilter : public QObject {
 
 class QtMenuRunner : public port::ui::PopupMenuRunner {
  public:
-  UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd* owner) override {
     const QPointer<QMenu> shown = menu.QtMenu();  // goes with the menu object, even while open
     UINT chosen = 0;
     MenuCharFilter filter(&menu, owner, &chosen);
@@ -328,7 +328,7 @@ port::ui::LoopResult<BOOL> CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd*
   // A choice made for an owner that went while the menu was open is dropped.
   const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
   const port::ui::LoopGuard guard(owner);
-  const UINT chosen = runner->run(*this, POINT{x, y}, owner);
+  const UINT chosen = runner->Run(*this, POINT{x, y}, owner);
   if (!guard.OwnerAlive()) return {FALSE, false};
   if (flags & TPM_RETURNCMD) return {BOOL(chosen), true};
   if (chosen && ownerHandle && !(flags & TPM_NONOTIFY))

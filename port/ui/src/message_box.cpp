@@ -25,7 +25,7 @@ namespace {
 
 class QtMessageBoxService : public MessageBoxService {
  public:
-  int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
+  int Show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     CWnd* window = CWnd::FromHandle(owner);
     // On the heap: the owner's widget deletes the box with itself when it goes while open.
     const QPointer<QMessageBox> box = new QMessageBox(window ? window->widget() : nullptr);
@@ -101,7 +101,7 @@ port::ui::LoopResult<int> MessageBox(HWND owner, const QString& text, const QStr
   const QPointer<QWidget> focus = QApplication::focusWidget();
   const bool owned = owner && IsWindow(owner);
   const port::ui::LoopGuard guard(CWnd::FromHandle(owner));
-  const int answer = service->show(owner, text, caption, type);
+  const int answer = service->Show(owner, text, caption, type);
   if (focus) {
     focus->activateWindow();
     focus->setFocus(Qt::ActiveWindowFocusReason);

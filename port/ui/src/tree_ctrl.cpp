@@ -278,7 +278,7 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const { return m_selected ? handleOf(m_se
 
 int CTreeCtrl::GetItemHeight() const {
   if (m_itemHeight > 0) return m_itemHeight;
-  const QFont font = GetFont() ? GetFont()->font() : (widget() ? widget()->font() : QFont());
+  const QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
   int height = std::max(16, QFontMetrics(font).height() + 2);
   if (m_images) height = std::max(height, int(m_images->GetImageSize().cy));
   return height;
@@ -322,7 +322,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
   }
   const int level = LevelOf(n) + ((GetStyle() & TVS_LINESATROOT) ? 1 : 0);
   const int left = level * kIndent + 3 + ImageSlotWidth();
-  const QFont font = GetFont() ? GetFont()->font() : widget()->font();
+  const QFont font = GetFont() ? GetFont()->GetQFont() : widget()->font();
   const int width = QFontMetrics(font).horizontalAdvance(n->text) + 6;
   *rect = RECT{left, row * height, left + width, (row + 1) * height};
   return TRUE;

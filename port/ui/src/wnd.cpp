@@ -31,7 +31,7 @@ std::unordered_map<HWND, CWnd*>& windows() {
   return table;
 }
 
-WndWidget* asWndWidget(QObject* object) { return WndWidget::of(object); }
+WndWidget* asWndWidget(QObject* object) { return WndWidget::Of(object); }
 
 // Input passes PreTranslateMessage of the target window and its ancestors (up to the
 // top-level window) before it is delivered, as keyboard and mouse messages. Pop-ups of Qt's
@@ -169,8 +169,8 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() {
   if (m_hWnd) CWnd::DestroyWindow();
   port::ui::WindowDeleted(this);
-  port::timerScheduler().stopAll(this);
-  port::timerScheduler().stopAll(&m_hoverKey);
+  port::timerScheduler().StopAll(this);
+  port::timerScheduler().StopAll(&m_hoverKey);
 }
 
 LRESULT CWnd::RawWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -250,8 +250,8 @@ void CWnd::SendDestroyTree() {
 
 void CWnd::DetachWindow() {
   port::ui::WindowDestroyed(this);
-  port::timerScheduler().stopAll(this);
-  port::timerScheduler().stopAll(&m_hoverKey);
+  port::timerScheduler().StopAll(this);
+  port::timerScheduler().StopAll(&m_hoverKey);
   m_trackHover = m_trackLeave = false;
   if (m_hWnd) {
     windows().erase(m_hWnd);
@@ -270,7 +270,7 @@ BOOL CWnd::DestroyWindow() {
   if (widget) {
     widget->hide();
     // A widget handling an event now (this window's or a child's) goes when that is done.
-    if (WndWidget::busy())
+    if (WndWidget::Busy())
       widget->deleteLater();
     else
       delete widget;
@@ -445,7 +445,7 @@ LRESULT CWnd::NotifyParent(WORD code) {
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
   port::AssertMainThread();
   if (!m_hWnd || id == 0) return 0;
-  port::timerScheduler().start(this, id, elapse, [this, id] {
+  port::timerScheduler().Start(this, id, elapse, [this, id] {
     if (m_hWnd) Dispatch(WM_TIMER, id, 0);
   });
   return id;
@@ -453,7 +453,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
   port::AssertMainThread();
-  return port::timerScheduler().stop(this, id) ? TRUE : FALSE;
+  return port::timerScheduler().Stop(this, id) ? TRUE : FALSE;
 }
 
 void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
@@ -461,7 +461,7 @@ void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
   if (flags & TME_CANCEL) {
     if (flags & TME_HOVER) {
       m_trackHover = false;
-      scheduler.stop(&m_hoverKey, 1);
+      scheduler.Stop(&m_hoverKey, 1);
     }
     if (flags & TME_LEAVE) m_trackLeave = false;
     return;
@@ -470,8 +470,8 @@ void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
   if (flags & TME_HOVER) {
     m_trackHover = true;
     const UINT delay = hoverTime == HOVER_DEFAULT ? 400 : hoverTime;
-    scheduler.start(&m_hoverKey, 1, delay, [this] {
-      port::timerScheduler().stop(&m_hoverKey, 1);
+    scheduler.Start(&m_hoverKey, 1, delay, [this] {
+      port::timerScheduler().Stop(&m_hoverKey, 1);
       if (!m_trackHover || !m_widget) return;
       m_trackHover = false;
       const QPoint p = m_widget->mapFromGlobal(QCursor::pos());
@@ -482,7 +482,7 @@ void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
 
 void CWnd::MouseLeft() {
   m_trackHover = false;
-  port::timerScheduler().stop(&m_hoverKey, 1);
+  port::timerScheduler().Stop(&m_hoverKey, 1);
   if (!m_trackLeave || !m_hWnd) return;
   m_trackLeave = false;
   Dispatch(WM_MOUSELEAVE, 0, 0);
@@ -690,7 +690,7 @@ BOOL CWnd::RedrawWindow(const RECT* rect, const CRgn* region, UINT flags) {
   port::AssertMainThread();
   if (!m_widget) return FALSE;
   if (region)
-    m_widget->update(region->region());
+    m_widget->update(region->GetRegion());
   else
     InvalidateRect(rect);
   if (flags & RDW_UPDATENOW) UpdateWindow();
@@ -770,7 +770,7 @@ BOOL CWnd::IsChild(const CWnd* window) const {
 }
 
 int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw) {
-  return SetWindowRgn(region ? region->region() : QRegion(), redraw);
+  return SetWindowRgn(region ? region->GetRegion() : QRegion(), redraw);
 }
 
 int CWnd::SetWindowRgn(const QRegion& region, BOOL redraw) {

@@ -46,7 +46,7 @@ LPARAM pointParam(QPoint p) { return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p
 
 QWidget* cursorTarget() { return g_cursorTarget; }
 
-bool WndWidget::busy() { return g_eventDepth > 0; }
+bool WndWidget::Busy() { return g_eventDepth > 0; }
 
 WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), owner(wnd) {
   liveWidgets().insert(this);
@@ -59,7 +59,7 @@ WndWidget::~WndWidget() {
   liveWidgets().erase(this);
 }
 
-WndWidget* WndWidget::of(const QObject* object) {
+WndWidget* WndWidget::Of(const QObject* object) {
   const auto found = liveWidgets().find(object);
   return found == liveWidgets().end() ? nullptr : static_cast<WndWidget*>(const_cast<QObject*>(*found));
 }

@@ -26,11 +26,11 @@ class WndWidget : public QWidget {
   std::vector<DrawnText> drawnTexts;
 
   // Whether a widget of this layer is handling an event now (deleting widgets waits then).
-  static bool busy();
+  static bool Busy();
   // The layer's widget behind `object`, null for any other object. Never a dynamic_cast: Qt
   // hands over widgets of libraries built without type information too (the web engine's),
   // and casting one of those crashes.
-  static WndWidget* of(const QObject* object);
+  static WndWidget* Of(const QObject* object);
 
   void setVisible(bool visible) override;
 

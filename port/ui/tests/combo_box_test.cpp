@@ -38,7 +38,7 @@ TEST(ComboBox, ItemsSelectionAndNotifications) {
   EXPECT_EQ(combo.GetCurSel(), -1);
   EXPECT_TRUE(parent.codes.empty());  // selecting in code tells nobody
 
-  combo.comboBox()->activated(2);  // as a user choice
+  combo.GetComboBox()->activated(2);  // as a user choice
   combo.ShowDropDown(TRUE);
   EXPECT_EQ(combo.SendMessage(CB_GETDROPPEDSTATE), TRUE);
   combo.ShowDropDown(FALSE);
@@ -50,7 +50,7 @@ TEST(ComboBox, ItemsSelectionAndNotifications) {
   EXPECT_EQ(combo.GetCount(), 0);
   // The inner box follows the window's size.
   combo.MoveWindow(0, 0, 150, combo.FieldHeight());
-  EXPECT_EQ(combo.comboBox()->size(), QSize(150, combo.FieldHeight()));
+  EXPECT_EQ(combo.GetComboBox()->size(), QSize(150, combo.FieldHeight()));
 }
 
 // A drop-down box is as tall as its selection field: the taller rectangle a caller passes (the
@@ -70,12 +70,12 @@ TEST(ComboBox, ADropDownBoxKeepsTheHeightOfItsField) {
     combo.GetWindowRect(&placed);
     parent.ScreenToClient(&placed);
     EXPECT_EQ(placed, CRect(10, 20, 130, 20 + field));
-    EXPECT_EQ(combo.comboBox()->size(), QSize(120, field));
+    EXPECT_EQ(combo.GetComboBox()->size(), QSize(120, field));
 
     // Moving keeps the rule; a rectangle lower than the field stays as given.
     combo.MoveWindow(0, 0, 150, 300);
-    EXPECT_EQ(combo.comboBox()->size(), QSize(150, field));
+    EXPECT_EQ(combo.GetComboBox()->size(), QSize(150, field));
     combo.MoveWindow(0, 0, 150, field - 4);
-    EXPECT_EQ(combo.comboBox()->size(), QSize(150, field - 4));
+    EXPECT_EQ(combo.GetComboBox()->size(), QSize(150, field - 4));
   }
 }

@@ -149,7 +149,7 @@ TEST(ComboLook, TheListOpensBelowTheField) {
   combo.SetCurSel(2);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
   combo.ShowDropDown(TRUE);
-  QWidget* list = combo.comboBox()->view()->window();
+  QWidget* list = combo.GetComboBox()->view()->window();
   ASSERT_TRUE(testing_support::runUntil([&] { return list->isVisible(); }));
   CRect field;
   combo.GetWindowRect(&field);

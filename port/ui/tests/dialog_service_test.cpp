@@ -45,10 +45,10 @@ TEST(DialogServiceTest, NameFiltersFromPipes) {
 
 class AnsweringDialogs : public port::ui::DialogService {
  public:
-  bool chooseFont(HWND, QTextCharFormat&) override { return false; }
-  QStringList openFiles(HWND, const QString&, bool) override { return {QStringLiteral("/tmp/a")}; }
-  QString saveFile(HWND, const QString&, const QString&) override { return QStringLiteral("/tmp/b"); }
-  QString chooseFolder(HWND, const QString&) override { return QStringLiteral("/tmp"); }
+  bool RunFontDialog(HWND, QTextCharFormat&) override { return false; }
+  QStringList RunOpenDialog(HWND, const QString&, bool) override { return {QStringLiteral("/tmp/a")}; }
+  QString RunSaveDialog(HWND, const QString&, const QString&) override { return QStringLiteral("/tmp/b"); }
+  QString RunFolderDialog(HWND, const QString&) override { return QStringLiteral("/tmp"); }
 };
 
 TEST(DialogServiceTest, InstalledServiceAnswersUntilReplaced) {
@@ -99,7 +99,8 @@ TEST(DialogServiceTest, ASaveDialogStartsInTheDocumentsOrTheOfferedFolder) {
       if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
       dialog->reject();
     });
-    EXPECT_TRUE(port::ui::dialogService().saveFile(nullptr, c.offered, QStringLiteral("(*.avi)|*.avi||")).isEmpty());
+    EXPECT_TRUE(
+        port::ui::dialogService().RunSaveDialog(nullptr, c.offered, QStringLiteral("(*.avi)|*.avi||")).isEmpty());
     EXPECT_EQ(folder, QDir(c.folder).absolutePath()) << c.offered.toStdString();
     EXPECT_EQ(name, c.name) << c.offered.toStdString();
   }

@@ -23,11 +23,11 @@ TEST(EditAccessibility, APasswordFieldHidesItsTextAndForeignObjectsPassTheFactor
   ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 40, 200, 60}, &parent, 2));
   plain.SetWindowText(QStringLiteral("open"));
 
-  QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(password.lineEdit());
+  QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(password.GetLineEdit());
   ASSERT_NE(hidden, nullptr);
   EXPECT_TRUE(hidden->state().passwordEdit);
   EXPECT_TRUE(hidden->text(QAccessible::Value).isEmpty());
-  QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(plain.lineEdit());
+  QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(plain.GetLineEdit());
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(shown->state().passwordEdit);
   EXPECT_EQ(shown->text(QAccessible::Value), QStringLiteral("open"));

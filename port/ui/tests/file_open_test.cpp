@@ -55,12 +55,12 @@ TEST_F(FileOpenTest, OnlyFilesThatCannotRunGoToTheirHandler) {
 TEST_F(FileOpenTest, OpensTheFileOrItsFolderAndNothingForAMissingFile) {
   const QString text = write(u"notes.txt"_s, "plain text\n");
   const QString script = write(u"install.sh"_s, "#!/bin/sh\n");
-  EXPECT_TRUE(opener->openFile(text));
-  EXPECT_TRUE(opener->openFile(script));
-  EXPECT_FALSE(opener->openFile(dir.filePath(u"missing.txt"_s)));
-  EXPECT_TRUE(opener->showInFolder(text));
-  EXPECT_FALSE(opener->openFolder(text)) << "a file is no folder";
-  EXPECT_TRUE(opener->openFolder(dir.path()));
+  EXPECT_TRUE(opener->OpenFile(text));
+  EXPECT_TRUE(opener->OpenFile(script));
+  EXPECT_FALSE(opener->OpenFile(dir.filePath(u"missing.txt"_s)));
+  EXPECT_TRUE(opener->ShowInFolder(text));
+  EXPECT_FALSE(opener->OpenFolder(text)) << "a file is no folder";
+  EXPECT_TRUE(opener->OpenFolder(dir.path()));
   const QUrl folder = QUrl::fromLocalFile(QDir(dir.path()).absolutePath());
   EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(text), folder, folder, folder}));
 }

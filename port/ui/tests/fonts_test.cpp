@@ -43,7 +43,7 @@ TEST(ChineseFonts, NamedChineseFacesAndOtherFacesDrawSimplifiedForms) {
     CFont font;
     ASSERT_TRUE(
         font.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, QString::fromUtf16(name)));
-    EXPECT_EQ(drawn(font.font()), expected) << QString::fromUtf16(name).toStdString();
+    EXPECT_EQ(drawn(font.GetQFont()), expected) << QString::fromUtf16(name).toStdString();
   }
 }
 

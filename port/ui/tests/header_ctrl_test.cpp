@@ -36,7 +36,7 @@ class HeaderFixture : public ::testing::Test {
   }
   int widthOf(const char* text) {
     for (int i = 0; i < header.GetItemCount(); ++i) {
-      if (header.itemText(i) != QString::fromLatin1(text)) continue;
+      if (header.ItemText(i) != QString::fromLatin1(text)) continue;
       HDITEMW item;
       item.mask = HDI_WIDTH;
       return header.GetItem(i, &item) ? item.cxy : -1;

@@ -22,14 +22,14 @@ TEST(ImageList, CutsStripIntoCellsAndMasksKeyColour) {
   ASSERT_TRUE(list.Create(4, 4, ILC_MASK | ILC_COLOR24, 1, 1));
   EXPECT_EQ(list.Add(strip(), RGB(255, 0, 255)), 0);
   ASSERT_EQ(list.GetImageCount(), 3);
-  EXPECT_EQ(qAlpha(list.image(1).pixel(0, 0)), 0);
-  EXPECT_EQ(list.image(1).pixel(1, 1), qRgb(0, 255, 0));
-  EXPECT_EQ(list.image(2).pixel(3, 3), qRgb(0, 0, 255));
+  EXPECT_EQ(qAlpha(list.GetImage(1).pixel(0, 0)), 0);
+  EXPECT_EQ(list.GetImage(1).pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(list.GetImage(2).pixel(3, 3), qRgb(0, 0, 255));
   IMAGEINFO info;
   ASSERT_TRUE(list.GetImageInfo(2, &info));
   EXPECT_EQ(info.rcImage.left, 8);
   EXPECT_FALSE(list.GetImageInfo(3, &info));
-  EXPECT_TRUE(list.image(-1).isNull());
+  EXPECT_TRUE(list.GetImage(-1).isNull());
 }
 
 TEST(ImageList, DrawLeavesMaskedPixelsUntouched) {

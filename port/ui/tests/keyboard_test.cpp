@@ -130,7 +130,7 @@ TEST(DialogKeys, EnterPressesTheFocusedOrDefaultButtonAndEscapeCancels) {
 class FocusTakingBoxes : public port::ui::MessageBoxService {
  public:
   explicit FocusTakingBoxes(CWnd* taker) : m_taker(taker) {}
-  int show(HWND, const QString&, const QString&, UINT) override {
+  int Show(HWND, const QString&, const QString&, UINT) override {
     m_taker->SetFocus();
     return IDOK;
   }
@@ -156,7 +156,7 @@ TEST(DialogKeys, EscapeClosesAnEditsContextMenuWhichSpeaksChinese) {
   FormDialog dialog;
   ASSERT_TRUE(dialog.Create(0));
   showActive(dialog);
-  QLineEdit* line = dialog.name.lineEdit();
+  QLineEdit* line = dialog.name.GetLineEdit();
   QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
   QCoreApplication::sendEvent(line, &request);
   QMenu* menu = nullptr;

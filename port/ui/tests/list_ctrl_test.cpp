@@ -60,7 +60,7 @@ TEST_P(ListLabelEditTest, TheEditedRowGetsTheText) {
   ASSERT_NE(edit, nullptr);
   changeRows(change);
   edit->SetWindowText(QStringLiteral("renamed"));
-  QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(edit->GetLineEdit(), Qt::Key_Return);
 
   ASSERT_EQ(parent.endedItems, std::vector<int>{change.editedAfter});
   EXPECT_EQ(list.GetItemText(change.editedAfter, 0), u"renamed"_qs);

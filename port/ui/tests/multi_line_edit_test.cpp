@@ -65,7 +65,7 @@ class MultiLineEdit : public ::testing::Test {
     dialog->ShowWindow(SW_SHOW);
     dialog->widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->widget()));
-    ASSERT_NE(dialog->text.textBox(), nullptr);
+    ASSERT_NE(dialog->text.GetTextBox(), nullptr);
   }
   QWidget* typingTarget() { return QApplication::focusWidget(); }
 
@@ -74,9 +74,9 @@ class MultiLineEdit : public ::testing::Test {
 
 TEST_F(MultiLineEdit, OnlyTheMultiLineStyleMakesATextBox) {
   open(ES_WANTRETURN);
-  EXPECT_EQ(dialog->text.lineEdit(), nullptr);
-  EXPECT_NE(dialog->name.lineEdit(), nullptr);
-  EXPECT_EQ(dialog->name.textBox(), nullptr);
+  EXPECT_EQ(dialog->text.GetLineEdit(), nullptr);
+  EXPECT_NE(dialog->name.GetLineEdit(), nullptr);
+  EXPECT_EQ(dialog->name.GetTextBox(), nullptr);
 }
 
 TEST_F(MultiLineEdit, EnterEndsALineOnlyWhereTheEditWantsIt) {
@@ -94,7 +94,7 @@ TEST_F(MultiLineEdit, EnterEndsALineOnlyWhereTheEditWantsIt) {
     QTest::keyClick(typingTarget(), Qt::Key_Return);
     QTest::keyClicks(typingTarget(), QStringLiteral("c"));
     EXPECT_EQ(dialog->text.GetWindowText(), c.text) << c.style;
-    EXPECT_EQ(dialog->text.textBox()->toPlainText(), c.text);
+    EXPECT_EQ(dialog->text.GetTextBox()->toPlainText(), c.text);
     EXPECT_EQ(dialog->buttons, c.buttons) << c.style;
     EXPECT_EQ(dialog->changes, int(c.text.size()));
   }
@@ -103,7 +103,7 @@ TEST_F(MultiLineEdit, EnterEndsALineOnlyWhereTheEditWantsIt) {
 TEST_F(MultiLineEdit, TextSetInSystemLineEndsShowsAsLinesAndIsReadBackAsShown) {
   open(ES_WANTRETURN);
   dialog->text.SetWindowText(QStringLiteral("第一行\r\n第二行"));
-  EXPECT_EQ(dialog->text.textBox()->document()->blockCount(), 2);
+  EXPECT_EQ(dialog->text.GetTextBox()->document()->blockCount(), 2);
   EXPECT_EQ(dialog->text.GetWindowText(), QStringLiteral("第一行\n第二行"));
   EXPECT_EQ(dialog->changes, 0) << "setting the text is no user change";
 }
@@ -181,7 +181,7 @@ TEST_F(MultiLineEdit, SelectionMessagesSpanLinesAndTypingReplacesTheSelection) {
 
 TEST_F(MultiLineEdit, PressesInTheTextReachTheWindowInClientCoordinates) {
   open(ES_WANTRETURN);
-  QWidget* viewport = dialog->text.textBox()->viewport();
+  QWidget* viewport = dialog->text.GetTextBox()->viewport();
   const QPoint inText = viewport->mapFrom(dialog->text.widget(), QPoint(30, 20));
   QTest::mouseClick(viewport, Qt::LeftButton, {}, inText);
   ASSERT_EQ(dialog->text.presses.size(), 1u);

@@ -417,7 +417,7 @@ TEST(DialogTest, EnterPressesTheDefaultButtonOnlyWhileItCanBePressed) {
 
 class FakeBoxes : public port::ui::MessageBoxService {
  public:
-  int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
+  int Show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     shown.push_back(text + u'|' + caption);
     lastType = type;
     return IDNO;

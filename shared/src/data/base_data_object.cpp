@@ -69,7 +69,7 @@ int CBaseData::Position(std::u16string_view name, std::size_t hash) const {
 HRESULT CBaseData::Lookup(LPCWSTR name, BYTE type, const Field** field) const {
   *field = nullptr;
   if (!name) return E_INVALIDARG;
-  const int at = position(NameOf(name));
+  const int at = Position(NameOf(name));
   if (at < 0) return E_BD_NOTFOUND;
   const Field& f = m_fields[std::size_t(at)];
   if (type != BVT_NONE && f.type != type) return E_BD_TYPEMISMATCH;
@@ -315,7 +315,7 @@ HRESULT CBaseData::LoadFromBytes(DWORD size, const BYTE* bytes) { return UnpackD
 
 HRESULT CBaseData::Remove(LPCWSTR name, BYTE type) {
   if (!name) return E_INVALIDARG;
-  const int at = position(NameOf(name));
+  const int at = Position(NameOf(name));
   if (at < 0) return S_OK;
   if (type != BVT_NONE && m_fields[std::size_t(at)].type != type) return E_BD_TYPEMISMATCH;
   m_fields.erase(m_fields.begin() + at);

@@ -139,7 +139,7 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   // The field of that name (and type, unless 0), or an error result.
   HRESULT Lookup(LPCWSTR name, BYTE type, const Field** field) const;
   int Position(std::u16string_view name, std::size_t hash) const;
-  int position(std::u16string_view name) const { return Position(name, HashName(name)); }
+  int Position(std::u16string_view name) const { return Position(name, HashName(name)); }
   template <typename MakeName>
   HRESULT StoreAt(int at, BYTE type, Value&& value, MakeName makeName);
   template <typename T>

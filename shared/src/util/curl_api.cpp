@@ -11,14 +11,14 @@ constexpr char kLibrary[] = "libcurl.so.4";
 
 template <typename Fn>
 bool resolve(const port::Module& library, const char* name, Fn& entry) {
-  entry = reinterpret_cast<Fn>(library.symbol(name));
+  entry = reinterpret_cast<Fn>(library.Symbol(name));
   return entry != nullptr;
 }
 
 const CurlApi* load() {
   QString error;
   // Kept for the life of the process: transfers may run until it ends.
-  static port::Module* library = port::Module::load(QString::fromLatin1(kLibrary), &error).release();
+  static port::Module* library = port::Module::Load(QString::fromLatin1(kLibrary), &error).release();
   static CurlApi api;
   CURLcode (*globalInit)(long) = nullptr;
   const bool complete = library && resolve(*library, "curl_global_init", globalInit) &&

@@ -73,7 +73,7 @@ class ZV_TEST_API CFrameAnchorHelper {
   HRESULT GetAnchor(BSTR* text) const;
   // The rectangle anchored by the stored codes inside `container` less `margin`.
   CRect GetAnchorResult(const CRect& container, const CRect& margin, VCalcSizeSupporter* supplier) const;
-  DWORD codes() const { return m_codes; }
+  DWORD Codes() const { return m_codes; }
 
  private:
   DWORD m_codes = 0;

@@ -113,7 +113,7 @@ class ZV_API CBaseDlg : public CDialog {
   ZV_LOCAL static bool s_bNoShadow;
   ZV_LOCAL static bool s_bNoAlpha;
   // Every top-level dialog between its initialisation and its destruction.
-  static const std::set<CBaseDlg*>& dialogs();
+  static const std::set<CBaseDlg*>& Dialogs();
 
   tagCornerShape m_cornerShape;
   BOOL m_bShadow = TRUE;

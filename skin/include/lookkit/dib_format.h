@@ -34,7 +34,7 @@ struct ZV_TEST_API DibInfo {
   LONG yPelsPerMeter = 0;
   DWORD clrImportant = 0;
 
-  int rows() const { return int(height < 0 ? -height : height); }
+  int Rows() const { return int(height < 0 ? -height : height); }
   bool BottomUp() const { return height > 0; }
   // Bytes of one stored row: a multiple of 4.
   std::int64_t Stride() const { return (std::int64_t(bitCount) * width + 31) / 32 * 4; }

@@ -300,11 +300,11 @@ class ZV_API CDORToolBarCtrl : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // For subclasses and tests.
-  int hotIndex() const { return m_nHotIndex; }
+  int HotIndex() const { return m_nHotIndex; }
   int PressedIndex() const { return m_nPressedIndex; }
   tagDORButtonInfo& ExtendButton() { return *m_extendList.front(); }
-  CToolTipCtrl* toolTip() const { return m_toolTip.get(); }
-  COLORREF colour(Colour which) const { return m_colours[which]; }
+  CToolTipCtrl* ToolTip() const { return m_toolTip.get(); }
+  COLORREF GetColour(Colour which) const { return m_colours[which]; }
   DWORD ToolbarStyle() const { return m_dwStyle; }
 
  protected:

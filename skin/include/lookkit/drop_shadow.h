@@ -25,8 +25,8 @@ class CDropShadow {
   void ParentMessage(CWnd* parent, UINT message, WPARAM wParam, LPARAM lParam);
   void Destroy();
 
-  CWnd* window() const { return m_window.get(); }
-  BYTE status() const { return m_status; }
+  CWnd* Window() const { return m_window.get(); }
+  BYTE GetStatus() const { return m_status; }
 
   BYTE m_darkness = 150;
   BYTE m_sharpness = 5;

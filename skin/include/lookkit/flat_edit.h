@@ -31,7 +31,7 @@ class ZV_API CFlatEdit : public CEdit {
   COLORREF GetReadOnlyBackground() const { return m_readOnlyBackground; }
 
   bool IsPromptShown() const { return m_promptShown; }
-  CToolTipCtrl* toolTip() const { return m_toolTip.get(); }
+  CToolTipCtrl* ToolTip() const { return m_toolTip.get(); }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

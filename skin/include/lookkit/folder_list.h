@@ -53,7 +53,7 @@ class ZV_API CFolderList : public CButton {
   void SetTextFont(DWORD weight, int height);
   void SetTextPos(CPoint offset) { m_textOffset = offset; }
   void SetItemHeight(int height) { m_itemHeight = height; }
-  ZV_LOCAL const tagItem* item(int index) const;
+  ZV_LOCAL const tagItem* GetItem(int index) const;
   int GetItemCount() const { return int(m_items.size()); }
 
   ZV_LOCAL void DrawItem(DRAWITEMSTRUCT* item) override;

@@ -33,7 +33,7 @@ class ZV_TEST_API CGraphButtonEx : public CButton {
 
   BOOL LoadImage(Image which, const QString& path) { return m_images.Load(which, path); }
   void DeleteImages() { m_images.Delete(); }
-  const CBitmap& image(Image which) const { return m_images[which]; }
+  const CBitmap& GetImage(Image which) const { return m_images[which]; }
   void SetTextColor(COLORREF colour) { m_textColour = colour; }
   bool IsHovering() const { return m_hovering; }
 

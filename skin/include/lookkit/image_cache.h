@@ -29,7 +29,7 @@ class CCachedImage {
   virtual const QString& GetKey() const;
 
   // Empty until loaded; stays empty when the file does not load.
-  QImage& image() { return m_image; }
+  QImage& GetImage() { return m_image; }
 
  private:
   QString m_key;
@@ -58,7 +58,7 @@ class ImageCache {
 
   std::size_t ImageCount() const { return m_images.size(); }
   std::size_t IdleCount() const { return m_idle.size(); }
-  bool contains(const QString& key) const { return m_images.count(key) != 0; }
+  bool Contains(const QString& key) const { return m_images.count(key) != 0; }
 
  private:
   void Park(const std::shared_ptr<CCachedImage>& image);

@@ -46,8 +46,8 @@ class ZV_API CXInfoTip : public CWnd {
   // Mouse moves show the tip of the tool under the cursor (or hide it); clicks hide it.
   ZV_LOCAL void RelayEvent(const MSG* msg);
 
-  const QString& text() const { return m_strText; }
-  POINT position() const { return m_ptOrigin; }
+  const QString& Text() const { return m_strText; }
+  POINT Position() const { return m_ptOrigin; }
   int ShowDelay() const { return m_nShowDelay; }
   CSize IconSize() const { return m_iconSize; }
   // The window's size and shape for the current text, icon and direction.

@@ -54,7 +54,7 @@ class CIFrame {
   // Places the child windows inside rect by their points, margins, sizes and stretch flags.
   ZV_TEST_API void LayoutElement();
 
-  const std::vector<CIFrame>& children() const { return m_children; }
+  const std::vector<CIFrame>& Children() const { return m_children; }
   IBaseData* data() const { return m_data.get(); }
   // Holds a reference to `data` (null for none).
   void SetData(IBaseData* data);
@@ -147,7 +147,7 @@ class ZV_API CDockPanel : public CLayoutPanel {
     m_frames.clear();
     return S_OK;
   }
-  const std::vector<CIFrame*>& frames() const { return m_frames; }
+  const std::vector<CIFrame*>& Frames() const { return m_frames; }
 
  protected:
   ZV_LOCAL void DockLeft(CIFrame* element, CRect& free);

@@ -13,7 +13,7 @@ class ZV_API CListCtrlEx : public CListCtrl, public CListBase {
   CListCtrlEx();
   ~CListCtrlEx() override;
 
-  CSortHeaderCtrl& header() { return m_header; }
+  CSortHeaderCtrl& Header() { return m_header; }
   void DrawExtendIcon(int, CDC*, int, int) override {}
   void DrawItem(DRAWITEMSTRUCT* draw) override { CListBase::DrawItem(draw); }
 

@@ -21,7 +21,7 @@ class ZV_TEST_API ListTipWindow : public CWnd {
   // A hidden pop-up owned by `owner`; tool texts by call-back are asked of the owner.
   BOOL Create(CWnd* owner);
   void SetText(const QString& text) { m_text = text; }
-  const QString& text() const { return m_text; }
+  const QString& Text() const { return m_text; }
   // Space before and after the text.
   void SetMargins(int left, int right);
   // The box size the text needs with the margins (at least `minHeight` high).

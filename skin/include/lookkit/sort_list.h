@@ -48,9 +48,9 @@ class ZV_API CSortListCtrl : public CListCtrl {
   void LoadColumnInfo();
   ZV_LOCAL void SaveColumnInfo();
 
-  int sortColumn() const { return m_sortColumn; }
+  int SortColumn() const { return m_sortColumn; }
   BOOL Ascending() const { return m_ascending; }
-  CSortHeaderCtrl& header() { return m_header; }
+  CSortHeaderCtrl& Header() { return m_header; }
 
   ZV_LOCAL BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   ZV_LOCAL BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -132,7 +132,7 @@ class ZV_TEST_API CGFTextDraw : public CGFDraw {
   void put_font(CFont* font) { m_font = font; }
   void SetColor(COLORREF colour) { m_colour = colour; }
   COLORREF GetColor() const { return m_colour; }
-  const QString& text() const { return m_text; }
+  const QString& Text() const { return m_text; }
   HRESULT Draw(CDC* dc, CRect rect) override;
   // The text's size for a negative width or height (within `width`, or the screen width when
   // it is 0 or less); else the given size.

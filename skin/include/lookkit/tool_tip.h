@@ -28,7 +28,7 @@ class ZV_API gToolTip {
   // Destroys the tooltip; returns 1.
   int Clear(int unused = 0);
 
-  CToolTipCtrl* control() const { return m_tip.get(); }
+  CToolTipCtrl* Control() const { return m_tip.get(); }
 
  private:
   ZV_LOCAL int AddWindowTip(HWND parent, const QString& text, HWND tool, int balloon);

@@ -20,15 +20,15 @@ class ZV_API WebPage {
   enum class Edit { Cut, Copy, Paste, SelectAll };
 
   virtual ~WebPage() = default;
-  virtual QWidget* widget() = 0;
-  virtual void navigate(const QUrl& url) = 0;
-  virtual void setHtml(const QString& html, const QUrl& base = {}) = 0;
-  virtual QUrl url() const = 0;
-  virtual QString toHtml() const = 0;
-  virtual QString selectedText() const = 0;
+  virtual QWidget* Widget() = 0;
+  virtual void Navigate(const QUrl& url) = 0;
+  virtual void SetHtml(const QString& html, const QUrl& base = {}) = 0;
+  virtual QUrl Url() const = 0;
+  virtual QString ToHtml() const = 0;
+  virtual QString SelectedText() const = 0;
   // Acts on the page's selection without asking.
-  virtual void edit(Edit command) = 0;
-  virtual void setScrollBarsVisible(bool visible) = 0;
+  virtual void RunEdit(Edit command) = 0;
+  virtual void SetScrollBarsVisible(bool visible) = 0;
 
   // A link the user followed; the owner decides whether to navigate.
   std::function<void(const QUrl&)> linkActivated;

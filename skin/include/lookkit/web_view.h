@@ -48,7 +48,7 @@ class ZV_API CWYWebView : public CWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  lookkit::WebPage* page() const { return m_page.get(); }
+  lookkit::WebPage* Page() const { return m_page.get(); }
   bool Subclassed() const { return m_subclassed; }
   bool m_bNoScrollBars = true;
 

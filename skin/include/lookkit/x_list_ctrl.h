@@ -98,7 +98,7 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
   DWORD SetExtendedStyleX(DWORD style);
   DWORD GetExtendedStyleX() const { return m_dwExtendedStyleX; }
 
-  CXHeaderCtrl& header() { return m_HeaderCtrl; }
+  CXHeaderCtrl& Header() { return m_HeaderCtrl; }
   // The tool whose tip is pending or shown (row × 1000 + column + 1), 0 for none.
   int ToolId() const { return m_toolId; }
   lookkit::ListTipWindow* TipWindow() const { return m_tip.get(); }

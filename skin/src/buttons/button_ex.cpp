@@ -94,7 +94,7 @@ void CButtonEx::BuildStrip(const PendingStrip& files, CBitmap& strip) {
     if (!files.paths[std::size_t(i)].isNull()) DrawPicture(files.paths[std::size_t(i)], &memory, 0, i * h, w, h);
   memory.SelectObject(static_cast<CBitmap*>(nullptr));
   // The key colour becomes alpha once, here, not at every paint.
-  port::ui::applyKeyColour(strip.image(), kKeyColour);
+  port::ui::applyKeyColour(strip.GetImage(), kKeyColour);
 }
 
 bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
@@ -139,7 +139,7 @@ bool CButtonEx::LoadBitmaps(UINT normal, UINT hover, UINT pressed) {
     for (int i = 0; i < 4; ++i)
       if (!images[i].isNull()) memory.DrawImage(RECT{0, i * h, w, (i + 1) * h}, images[i], RECT{0, 0, w, h});
     memory.SelectObject(static_cast<CBitmap*>(nullptr));
-    port::ui::applyKeyColour(m_strip.image(), kKeyColour);
+    port::ui::applyKeyColour(m_strip.GetImage(), kKeyColour);
   }
   SetButtonStyle(BS_OWNERDRAW, TRUE);
   return true;

@@ -8,7 +8,7 @@ namespace {
 CBitmap checkPicture(bool checked) {
   CBitmap bitmap;
   bitmap.CreateBitmap(13, 13, RGB(255, 255, 255));
-  CDC dc(&bitmap.image());
+  CDC dc(&bitmap.GetImage());
   dc.Draw3dRect(CRect(0, 0, 13, 13), RGB(28, 81, 128), RGB(28, 81, 128));
   if (checked) {
     static constexpr int kTick[][2] = {{3, 6}, {4, 7}, {5, 8}, {6, 7}, {7, 6}, {8, 5}, {9, 4}};
@@ -134,7 +134,7 @@ void CCheckSK::DrawItem(DRAWITEMSTRUCT* item) {
   m_disabledSeen = (item->itemState & ODS_DISABLED) ? TRUE : FALSE;
   dc->SetBkMode(TRANSPARENT);
   const CBitmap& picture = m_check ? m_checked : m_unchecked;
-  const QImage image = m_disabledSeen ? greyed(picture.image()) : picture.image();
+  const QImage image = m_disabledSeen ? greyed(picture.GetImage()) : picture.GetImage();
   dc->DrawImage(CRect(0, 0, image.width(), image.height()), image);
   const QString text = GetWindowText();
   if (text.isEmpty()) return;

@@ -95,7 +95,7 @@ void CGraphComboBox::SetBkBmp(const QString& first, const QString& second, const
 
 void CGraphComboBox::OnCloseup() {
   Invalidate(FALSE);
-  if (comboBox()) comboBox()->update();
+  if (GetComboBox()) GetComboBox()->update();
   if (GetParent()) GetParent()->SendMessage(WM_GRAPHCOMBO_CLOSEUP, 0, 0);
 }
 
@@ -126,7 +126,7 @@ LRESULT CGraphComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       if (!m_hovering) {
         m_hovering = true;
-        if (comboBox()) comboBox()->update();
+        if (GetComboBox()) GetComboBox()->update();
         TRACKMOUSEEVENT track;
         track.dwFlags = TME_LEAVE;
         track.hwndTrack = m_hWnd;
@@ -135,7 +135,7 @@ LRESULT CGraphComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSELEAVE:
       m_hovering = false;
-      if (comboBox()) comboBox()->update();
+      if (GetComboBox()) GetComboBox()->update();
       return 0;
     default:
       return CComboBox::WindowProc(message, wParam, lParam);

@@ -81,7 +81,7 @@ int CBaseDlg::m_nPosY = 0;
 bool CBaseDlg::s_bNoShadow = true;
 bool CBaseDlg::s_bNoAlpha = true;
 
-const std::set<CBaseDlg*>& CBaseDlg::dialogs() { return dialogSet(); }
+const std::set<CBaseDlg*>& CBaseDlg::Dialogs() { return dialogSet(); }
 
 CBaseDlg::CBaseDlg(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {
   // The frame is painted by the dialog itself, so the window has no system frame.
@@ -222,7 +222,7 @@ LRESULT CBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       result = CDialog::WindowProc(message, wParam, lParam);
       break;
   }
-  if (m_shadow.window()) m_shadow.ParentMessage(this, message, wParam, lParam);
+  if (m_shadow.Window()) m_shadow.ParentMessage(this, message, wParam, lParam);
   return result;
 }
 
@@ -470,7 +470,7 @@ BOOL CBaseDlg::CreateRegion(RECT rcIn, CRgn* pRgn, CDC* pDC, COLORREF clr) {
   pRgn->CreateRectRgn(0, 0, rc.Width(), rc.Height());
   const CBitmap* bitmap = pDC->GetCurrentBitmap();
   if (!bitmap || bitmap->IsNull()) return FALSE;
-  const QImage& image = bitmap->image();
+  const QImage& image = bitmap->GetImage();
   if (rc.left < 0 || rc.top < 0 || rc.right > image.width() || rc.bottom > image.height() || rc.left > rc.right ||
       rc.top > rc.bottom)
     return FALSE;
@@ -482,7 +482,7 @@ BOOL CBaseDlg::CreateRegion(RECT rcIn, CRgn* pRgn, CDC* pDC, COLORREF clr) {
       if (qAlpha(pixel) == 255 && (pixel & 0xFFFFFF) == key) cut += QRect(x, y, 1, 1);
     }
   if (cut.isEmpty()) return FALSE;
-  *pRgn = CRgn(pRgn->region() - cut);
+  *pRgn = CRgn(pRgn->GetRegion() - cut);
   return TRUE;
 }
 
@@ -496,7 +496,7 @@ void CBaseDlg::SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CR
   memory.SelectObject(&corner);
   CRgn kept;
   if (!CreateRegion(CRect(0, 0, corner.Width(), corner.Height()), &kept, &memory, clr)) return;
-  QRegion cut = QRegion(0, 0, corner.Width(), corner.Height()) - kept.region();
+  QRegion cut = QRegion(0, 0, corner.Width(), corner.Height()) - kept.GetRegion();
   switch (nCorner) {
     case 1:
       cut.translate(rc.Width() - corner.Width(), 0);
@@ -510,7 +510,7 @@ void CBaseDlg::SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CR
     default:
       break;
   }
-  rgn = CRgn(rgn.region() - cut);
+  rgn = CRgn(rgn.GetRegion() - cut);
 }
 
 void CBaseDlg::SetMainRect() {
@@ -571,7 +571,7 @@ void CBaseDlg::AlphaUpdateWnd(UINT uPerAlpha) {
 }
 
 BOOL CBaseDlg::AlphaUpdateWnd_All(UINT uPerAlpha) {
-  for (CBaseDlg* dialog : dialogs()) {
+  for (CBaseDlg* dialog : Dialogs()) {
     if (!dialog->m_hWnd) continue;
     dialog->AlphaUpdateWnd(uPerAlpha);
     dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, UINT(m_nDarkness))));
@@ -581,15 +581,15 @@ BOOL CBaseDlg::AlphaUpdateWnd_All(UINT uPerAlpha) {
 
 BOOL CBaseDlg::_UpdateShadowDarkness(UINT n) {
   if (n == 0) {
-    if (CWnd* shadow = m_shadow.window()) shadow->ShowWindow(SW_HIDE);
+    if (CWnd* shadow = m_shadow.Window()) shadow->ShowWindow(SW_HIDE);
     return FALSE;
   }
   _TryCreateShadow();
-  CWnd* shadow = m_shadow.window();
+  CWnd* shadow = m_shadow.Window();
   if (shadow && !shadow->IsWindowVisible()) shadow->ShowWindow(SW_SHOWNA);
   if (n <= 255) {
     m_shadow.m_darkness = BYTE(n);
-    if (m_shadow.status() & CDropShadow::kVisible) m_shadow.Render(this);
+    if (m_shadow.GetStatus() & CDropShadow::kVisible) m_shadow.Render(this);
   }
   return TRUE;
 }
@@ -600,7 +600,7 @@ BOOL CBaseDlg::UpdateShadowDarkness(UINT n) {
 }
 
 BOOL CBaseDlg::UpdateShadowDarkness_All(UINT n) {
-  for (CBaseDlg* dialog : dialogs()) {
+  for (CBaseDlg* dialog : Dialogs()) {
     if (!dialog->m_hWnd) continue;
     m_nDarkness = int(n);
     dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, n)));
@@ -609,7 +609,7 @@ BOOL CBaseDlg::UpdateShadowDarkness_All(UINT n) {
 }
 
 void CBaseDlg::_TryCreateShadow() {
-  if (m_bShadow && !m_shadow.window() && m_hWnd) m_shadow.Create(this);
+  if (m_bShadow && !m_shadow.Window() && m_hWnd) m_shadow.Create(this);
 }
 
 void CBaseDlg::UpdateShadow() {
@@ -629,5 +629,5 @@ void CBaseDlg::UpdateShadow() {
     apply(s.m_yOffset, static_cast<signed char>(m_nPosY));
   }
   apply(s.m_colour, RGB(BYTE(m_nColorR), BYTE(m_nColorG), BYTE(m_nColorB)));
-  if (changed && (s.status() & CDropShadow::kVisible)) s.Render(this);
+  if (changed && (s.GetStatus() & CDropShadow::kVisible)) s.Render(this);
 }

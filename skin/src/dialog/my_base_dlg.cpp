@@ -75,7 +75,7 @@ void CMyBaseDlg::SetupRegion(CDC*, COLORREF clrKey) {
   const int mb = m_rcRgnMargin.bottom;
   const int ox = m_ptRgnOffset.x;
   const int oy = m_ptRgnOffset.y;
-  const QImage& image = bitmap.image();
+  const QImage& image = bitmap.GetImage();
   const QRgb key = qRgb(GetRValue(clrKey), GetGValue(clrKey), GetBValue(clrKey)) & 0xFFFFFF;
   QRegion region(0, 0, W, H);
   for (int x = ml + ox; x <= W - mr - ox; ++x)

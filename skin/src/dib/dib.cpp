@@ -69,7 +69,7 @@ BOOL CDib::IsValid() const { return Prepare() ? TRUE : FALSE; }
 
 int CDib::Width() const { return Prepare() ? int(m_image->info.width) : 0; }
 
-int CDib::Height() const { return Prepare() ? m_image->info.rows() : 0; }
+int CDib::Height() const { return Prepare() ? m_image->info.Rows() : 0; }
 
 bool CDib::PaletteImage() const { return m_image && m_image->info.HasPalette(); }
 
@@ -106,7 +106,7 @@ CDib::Variant CDib::Derive(int from, Change change) const {
   } else if (m_image->info.bitCount == 24) {
     QByteArray bits = BitsOf(from);
     const lookkit::DibInfo& info = m_image->info;
-    for (int y = 0; y < info.rows(); ++y)
+    for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         const COLORREF c = colourOfPixel(lookkit::DibPixel(info, bits, x, y));
         if (Changeable(c)) lookkit::SetDibPixel(info, bits, x, y, pixelOf(change(c)));
@@ -144,13 +144,13 @@ void CDib::GetIRange(double* low, double* high) {
   const lookkit::DibInfo& info = m_image->info;
   if (PaletteImage()) {
     std::vector<bool> used(m_image->palette.size(), false);
-    for (int y = 0; y < info.rows(); ++y)
+    for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x)
         if (const DWORD i = lookkit::DibPixel(info, m_image->bits, x, y); i < used.size()) used[i] = true;
     for (std::size_t i = 0; i < used.size(); ++i)
       if (used[i] && Changeable(m_image->palette[i], int(i))) take(colourOf(m_image->palette[i]));
   } else {
-    for (int y = 0; y < info.rows(); ++y)
+    for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         if (m_mask && (*m_mask)[std::size_t(y) * info.width + x]) continue;
         const COLORREF c = colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y));
@@ -243,14 +243,14 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   if (!Prepare() || low == 0xFFFFFFFF) return FALSE;
   const lookkit::DibInfo& info = m_image->info;
   if (info.bitCount == 16 || info.bitCount == 32) return FALSE;
-  std::vector<bool> mask(std::size_t(info.rows()) * std::size_t(info.width), false);
+  std::vector<bool> mask(std::size_t(info.Rows()) * std::size_t(info.width), false);
   if (PaletteImage()) {
     const int key = nearestEntry(m_image->palette, low);
     if (m_blackIndex < 0) m_blackIndex = nearestEntry(m_image->palette, RGB(0, 0, 0));
     if (m_whiteIndex < 0) m_whiteIndex = nearestEntry(m_image->palette, RGB(255, 255, 255));
     if (key < 0) return FALSE;
     bool changed = false;
-    for (int y = 0; y < info.rows(); ++y)
+    for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         if (lookkit::DibPixel(info, m_image->bits, x, y) != DWORD(key)) continue;
         mask[std::size_t(y) * info.width + x] = true;
@@ -264,7 +264,7 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
     return GetRValue(c) >= GetRValue(low) && GetRValue(c) <= GetRValue(high) && GetGValue(c) >= GetGValue(low) &&
            GetGValue(c) <= GetGValue(high) && GetBValue(c) >= GetBValue(low) && GetBValue(c) <= GetBValue(high);
   };
-  for (int y = 0; y < info.rows(); ++y)
+  for (int y = 0; y < info.Rows(); ++y)
     for (int x = 0; x < info.width; ++x)
       if (within(colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y)))) {
         mask[std::size_t(y) * info.width + x] = true;
@@ -278,8 +278,8 @@ QImage CDib::ToImage(int variant) const {
   const lookkit::DibInfo& info = m_image->info;
   const auto& palette = PaletteOf(variant);
   const QByteArray& bits = BitsOf(variant);
-  QImage image(int(info.width), info.rows(), QImage::Format_ARGB32);
-  for (int y = 0; y < info.rows(); ++y) {
+  QImage image(int(info.width), info.Rows(), QImage::Format_ARGB32);
+  for (int y = 0; y < info.Rows(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < info.width; ++x) {
       const DWORD v = lookkit::DibPixel(info, bits, x, y);

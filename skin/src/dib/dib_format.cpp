@@ -63,7 +63,7 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
   const DWORD entries = info.clrUsed ? info.clrUsed : fullTable;
   if (entries > 256 || (info.HasPalette() && entries > fullTable)) return std::nullopt;
   const std::int64_t paletteEnd = std::int64_t(headerSize) + 4 * std::int64_t(entries);
-  const std::int64_t pixelBytes = info.Stride() * info.rows();
+  const std::int64_t pixelBytes = info.Stride() * info.Rows();
   if (paletteEnd + pixelBytes > rest.size()) return std::nullopt;
 
   image.palette.resize(entries);
@@ -76,7 +76,7 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
 }
 
 QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette, const QByteArray& bits) {
-  const quint32 pixelBytes = quint32(info.Stride() * info.rows());
+  const quint32 pixelBytes = quint32(info.Stride() * info.Rows());
   const quint32 offset = quint32(kFileHeaderSize + kInfoHeaderSize + 4 * qsizetype(palette.size()));
   QByteArray out;
   out.reserve(qsizetype(offset) + qsizetype(pixelBytes));
@@ -109,8 +109,8 @@ namespace {
 
 // The byte offset of row y (from the top) and whether the pixel lies inside the data.
 std::optional<qsizetype> rowOffset(const DibInfo& info, const QByteArray& bits, int x, int y) {
-  if (x < 0 || y < 0 || x >= info.width || y >= info.rows()) return std::nullopt;
-  const int stored = info.BottomUp() ? info.rows() - 1 - y : y;
+  if (x < 0 || y < 0 || x >= info.width || y >= info.Rows()) return std::nullopt;
+  const int stored = info.BottomUp() ? info.Rows() - 1 - y : y;
   const std::int64_t at = std::int64_t(stored) * info.Stride();
   if (at + info.Stride() > bits.size()) return std::nullopt;
   return qsizetype(at);

@@ -7,7 +7,7 @@
 namespace Util::GUI {
 
 QRegion CreateRgnFromFile(const CBitmap& bitmap, COLORREF key) {
-  const QImage image = bitmap.image().convertToFormat(QImage::Format_ARGB32);
+  const QImage image = bitmap.GetImage().convertToFormat(QImage::Format_ARGB32);
   const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
   QRegion region;
   for (int y = 0; y < image.height(); ++y) {

@@ -20,7 +20,7 @@ void CFlatEdit::SetInputPromote(const QString& prompt) {
 }
 
 void CFlatEdit::ShowPromptLook() {
-  QLineEdit* line = lineEdit();
+  QLineEdit* line = GetLineEdit();
   if (!line) return;
   // The prompt is the edit's text, greyed so it does not pass for typed text.
   QPalette palette = line->palette();
@@ -67,9 +67,9 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CRect frame = client;
       CPen pen(PS_SOLID, 1, m_frameColour);
       CPen* old = dc->SelectObject(&pen);
-      dc->painter()->setBrush(Qt::NoBrush);
-      dc->painter()->setPen(toQColor(m_frameColour));
-      dc->painter()->drawRoundedRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1), 2, 2);
+      dc->GetPainter()->setBrush(Qt::NoBrush);
+      dc->GetPainter()->setPen(toQColor(m_frameColour));
+      dc->GetPainter()->drawRoundedRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1), 2, 2);
       dc->SelectObject(old);
       if (!IsWindowEnabled() || (GetStyle() & ES_READONLY)) {
         CRect inside = frame;

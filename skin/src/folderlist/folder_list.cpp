@@ -54,19 +54,19 @@ int CFolderList::AddItem(const QString& name, int folder, const QString& icon) {
   return int(m_items.size()) - 1;
 }
 
-const tagItem* CFolderList::item(int index) const {
+const tagItem* CFolderList::GetItem(int index) const {
   return index >= 0 && index < GetItemCount() ? m_items[index].get() : nullptr;
 }
 
-DWORD CFolderList::GetItemData(int index) const { return item(index) ? m_items[index]->dwData : 0; }
+DWORD CFolderList::GetItemData(int index) const { return GetItem(index) ? m_items[index]->dwData : 0; }
 
 void CFolderList::SetItemData(int index, DWORD data) {
-  if (item(index)) m_items[index]->dwData = data;
+  if (GetItem(index)) m_items[index]->dwData = data;
 }
 
 void CFolderList::SetCurSel(int index) {
-  if (item(m_current)) m_items[m_current]->bSelected = false;
-  if (!item(index)) return;
+  if (GetItem(m_current)) m_items[m_current]->bSelected = false;
+  if (!GetItem(index)) return;
   m_items[index]->bSelected = true;
   m_current = index;
   Invalidate(TRUE);
@@ -172,7 +172,7 @@ LRESULT CFolderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       if (hit) {
-        if (item(m_current)) m_items[m_current]->bSelected = false;
+        if (GetItem(m_current)) m_items[m_current]->bSelected = false;
         hit->bSelected = true;
         m_current = GlobalIndex(hit);
       }

@@ -84,12 +84,12 @@ void CTexture::Reacquire() {
     m_image->AddRef();
   }
   if (created && !m_file.isEmpty())
-    m_image->image() = lookkit::LoadTextureImage(m_file, m_transparent != 0, m_gray != 0, m_mask);
+    m_image->GetImage() = lookkit::LoadTextureImage(m_file, m_transparent != 0, m_gray != 0, m_mask);
 }
 
 const QImage* CTexture::CurrentImage() const {
   if (m_bufferImage) return &*m_bufferImage;
-  return m_image ? &m_image->image() : nullptr;
+  return m_image ? &m_image->GetImage() : nullptr;
 }
 
 HRESULT CTexture::SetTextureBuf(IBuffer* buffer) {
@@ -174,7 +174,7 @@ HRESULT CTexture::GetRegion(QRegion* region, const RECT* clip) {
 
 void CTexture::DrawPart(CDC* dc, const CRect& target, const CRect& source) const {
   const QImage* image = CurrentImage();
-  QPainter* painter = dc->painter();
+  QPainter* painter = dc->GetPainter();
   if (!image || image->isNull() || !painter || target.IsRectEmpty() || source.IsRectEmpty()) return;
   painter->save();
   painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smooth != 0);

@@ -33,7 +33,7 @@ void ListTipWindow::SetMargins(int left, int right) {
 }
 
 CSize ListTipWindow::BoxSize(int minHeight) {
-  QFont font = GetFont() ? GetFont()->font() : (widget() ? widget()->font() : QFont());
+  QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
   const QFontMetrics metrics(font);
   return {metrics.horizontalAdvance(m_text) + m_leftMargin + m_rightMargin + 2,
           std::max(minHeight, metrics.height() + 4)};

@@ -32,7 +32,7 @@ CBitmap checkMark(bool selected) {
   bitmap.CreateBitmap(10, 9, kCheckKey);
   const COLORREF ink = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
   static constexpr int kTick[][2] = {{1, 4}, {2, 5}, {3, 6}, {4, 5}, {5, 4}, {6, 3}, {7, 2}, {8, 1}};
-  CDC dc(&bitmap.image());
+  CDC dc(&bitmap.GetImage());
   for (const auto& p : kTick) dc.FillSolidRect(p[0], p[1], 1, 2, ink);
   return bitmap;
 }
@@ -379,7 +379,7 @@ CBitmap CreateGradientBMP(COLORREF c1, COLORREF c2, int width, int height, int d
     table[std::size_t(i)] = qRgb(mix(GetRValue(c1), GetRValue(c2), i), mix(GetGValue(c1), GetGValue(c2), i),
                                  mix(GetBValue(c1), GetBValue(c2), i));
   bitmap.CreateBitmap(width, height);
-  QImage& image = bitmap.image();
+  QImage& image = bitmap.GetImage();
   for (int r = 0; r < height; ++r) {  // r counts rows from the bottom
     for (int c = 0; c < width; ++c) {
       int index = 0;

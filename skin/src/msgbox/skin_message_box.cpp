@@ -50,7 +50,7 @@ class SkinMessageBox : public CCommonDlg {
     EnableMin(FALSE);
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
     // Wide enough for the buttons and the text up to 400 pixels a line, then wrapped.
-    const QFontMetrics metrics(m_font.font());
+    const QFontMetrics metrics(m_font.GetQFont());
     const int textLeft = kMargin + (hasIcon() ? kIconSize + 12 : 0);
     const int buttons = int(m_choices.size()) * (kButtonSize.cx + kButtonGap) - kButtonGap;
     const int lineWidth = std::clamp(metrics.horizontalAdvance(text) + 2, 160, 400);
@@ -157,7 +157,7 @@ class SkinMessageBox : public CCommonDlg {
 
 class SkinMessageBoxService : public port::ui::MessageBoxService {
  public:
-  int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
+  int Show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     SkinMessageBox box(CWnd::FromHandle(owner), text, caption, type);
     const INT_PTR result = *box.DoModal();
     return result == -1 ? port::ui::ClosedBoxAnswer(type) : box.answer();
@@ -174,7 +174,7 @@ void InstallSkinMessageBoxes() {
 }
 
 void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind) {
-  QPainter* p = dc ? dc->painter() : nullptr;
+  QPainter* p = dc ? dc->GetPainter() : nullptr;
   if (!p) return;
   const QRectF r(square.left + 0.5, square.top + 0.5, square.right - square.left - 1, square.bottom - square.top - 1);
   const qreal unit = r.width() / 32;

@@ -147,7 +147,7 @@ void CListBase::Painter::drawSeparators(CDC* dc) {
     header->GetItem(physical, &item);
     x += item.cxy;
     if (x - 1 > client.right) break;
-    dc->MoveTo(x - 1, m_list->headerHeight());
+    dc->MoveTo(x - 1, m_list->HeaderHeight());
     dc->LineTo(x - 1, client.bottom);
   }
   dc->SelectObject(old);
@@ -195,7 +195,7 @@ LRESULT CListBase::Painter::subItemPostPaint(NMLVCUSTOMDRAW* draw) {
       colour = GetSysColor(COLOR_BTNFACE);
     }
   }
-  const int headerBottom = m_list->headerHeight();
+  const int headerBottom = m_list->HeaderHeight();
   if (icon.bottom <= headerBottom) return 0;
   icon.top = std::max<LONG>(icon.top, headerBottom);
   const RECT area{x, icon.top, icon.right, icon.bottom};

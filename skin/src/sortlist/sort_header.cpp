@@ -71,7 +71,7 @@ void CSortHeaderCtrl::PaintHeader(CDC* dc) {
     text.DeflateRect(2, 2);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
-    dc->DrawText(itemText(index).left(255), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc->DrawText(ItemText(index).left(255), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (index == m_sortColumn) {
       const QString arrow =
           m_ascending ? QStringLiteral("public\\listbk\\sortup.bmp") : QStringLiteral("public\\listbk\\sortdown.bmp");

@@ -169,7 +169,7 @@ void CXInfoTip::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const QRegion region = WindowRegion();
-  if (QPainter* painter = dc->painter()) {
+  if (QPainter* painter = dc->GetPainter()) {
     painter->save();
     painter->setClipRegion(region);
     painter->fillRect(QRect(0, 0, client.Width(), client.Height()), toQColor(kTipBack));

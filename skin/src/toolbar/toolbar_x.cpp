@@ -379,7 +379,7 @@ void CToolBarX::PaintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
 
 bool CToolBarX::__DrawIconGray(CDC* dc, const CImageList* list, int index, POINT point) {
   if (!dc || !list) return false;
-  QImage image = list->image(index);
+  QImage image = list->GetImage(index);
   if (image.isNull()) return false;
   image = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {

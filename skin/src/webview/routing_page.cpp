@@ -17,7 +17,7 @@ using EngineFactory = WebPage* (*)(QWidget* parent);
 // while its library loads.
 port::Module* loadEngine() {
   EnsureSharedOpenGLContext();
-  return port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+  return port::Module::Load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
 }
 
 // The engine library's page maker, loaded once and kept for the program's life; null when the
@@ -25,7 +25,7 @@ port::Module* loadEngine() {
 // engine cannot start here.
 EngineFactory engineFactory() {
   static port::Module* const engine = loadEngine();
-  return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;
+  return engine ? reinterpret_cast<EngineFactory>(engine->Symbol("zv_create_web_engine_page")) : nullptr;
 }
 
 bool isRemote(const QUrl& url) {
@@ -41,27 +41,27 @@ class RoutingPage final : public WebPage {
     m_active = m_local.get();
   }
 
-  QWidget* widget() override { return m_host; }
+  QWidget* Widget() override { return m_host; }
 
-  void navigate(const QUrl& url) override {
+  void Navigate(const QUrl& url) override {
     if (isRemote(url) && !m_remote)
       if (const EngineFactory make = engineFactory())
         if (WebPage* made = make(m_host)) m_remote = adopt(std::unique_ptr<WebPage>(made));
     activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
-    m_active->navigate(url);
+    m_active->Navigate(url);
   }
-  void setHtml(const QString& html, const QUrl& base) override {
+  void SetHtml(const QString& html, const QUrl& base) override {
     activate(m_local.get());
-    m_local->setHtml(html, base);
+    m_local->SetHtml(html, base);
   }
-  QUrl url() const override { return m_active->url(); }
-  QString toHtml() const override { return m_active->toHtml(); }
-  QString selectedText() const override { return m_active->selectedText(); }
-  void edit(Edit command) override { m_active->edit(command); }
-  void setScrollBarsVisible(bool visible) override {
+  QUrl Url() const override { return m_active->Url(); }
+  QString ToHtml() const override { return m_active->ToHtml(); }
+  QString SelectedText() const override { return m_active->SelectedText(); }
+  void RunEdit(Edit command) override { m_active->RunEdit(command); }
+  void SetScrollBarsVisible(bool visible) override {
     m_scrollBars = visible;
-    m_local->setScrollBarsVisible(visible);
-    if (m_remote) m_remote->setScrollBarsVisible(visible);
+    m_local->SetScrollBarsVisible(visible);
+    if (m_remote) m_remote->SetScrollBarsVisible(visible);
   }
 
  private:
@@ -86,13 +86,13 @@ class RoutingPage final : public WebPage {
     page->newWindowRequested = [this](const QUrl& url) {
       if (newWindowRequested) newWindowRequested(url);
     };
-    page->setScrollBarsVisible(m_scrollBars);
-    m_stack->addWidget(page->widget());
+    page->SetScrollBarsVisible(m_scrollBars);
+    m_stack->addWidget(page->Widget());
     return page;
   }
   void activate(WebPage* page) {
     m_active = page;
-    m_stack->setCurrentWidget(page->widget());
+    m_stack->setCurrentWidget(page->Widget());
   }
 
   QWidget* m_host;

@@ -20,9 +20,9 @@ class TextBrowserPage : public WebPage, public QObject {
   }
   ~TextBrowserPage() override = default;
 
-  QWidget* widget() override { return m_browser; }
+  QWidget* Widget() override { return m_browser; }
 
-  void navigate(const QUrl& url) override {
+  void Navigate(const QUrl& url) override {
     m_url = url;
     if (!url.isLocalFile()) {
       // Remote and other addresses need a web engine; the page stays empty.
@@ -33,14 +33,14 @@ class TextBrowserPage : public WebPage, public QObject {
     if (documentComplete) documentComplete(url);
   }
 
-  void setHtml(const QString& html, const QUrl& base) override {
+  void SetHtml(const QString& html, const QUrl& base) override {
     m_url = base;
     m_browser->document()->setBaseUrl(base);
     m_browser->setHtml(html);
     if (documentComplete) documentComplete(base);
   }
 
-  QUrl url() const override { return m_url; }
+  QUrl Url() const override { return m_url; }
 
   // Double-clicks and right-clicks report the anchor under the pointer; a right-click on its
   // release, as the view's message filter takes right-button presses.
@@ -55,10 +55,10 @@ class TextBrowserPage : public WebPage, public QObject {
     report(anchor.isEmpty() ? QUrl() : m_browser->document()->baseUrl().resolved(QUrl(anchor)));
     return false;
   }
-  QString toHtml() const override { return m_browser->toHtml(); }
-  QString selectedText() const override { return m_browser->textCursor().selectedText(); }
+  QString ToHtml() const override { return m_browser->toHtml(); }
+  QString SelectedText() const override { return m_browser->textCursor().selectedText(); }
 
-  void edit(Edit command) override {
+  void RunEdit(Edit command) override {
     switch (command) {
       case Edit::Cut:
         m_browser->cut();
@@ -75,7 +75,7 @@ class TextBrowserPage : public WebPage, public QObject {
     }
   }
 
-  void setScrollBarsVisible(bool visible) override {
+  void SetScrollBarsVisible(bool visible) override {
     const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     m_browser->setVerticalScrollBarPolicy(policy);
     m_browser->setHorizontalScrollBarPolicy(policy);

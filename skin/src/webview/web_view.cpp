@@ -17,9 +17,9 @@ BOOL CWYWebView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_page->documentComplete = [this](const QUrl& url) { OnDocumentComplete(url.toString()); };
   DOCHOSTUIINFO info;
   (void)OnGetHostInfo(&info);
-  m_page->setScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
-  m_page->widget()->setGeometry(0, 0, widget()->width(), widget()->height());
-  m_page->widget()->show();
+  m_page->SetScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
+  m_page->Widget()->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_page->Widget()->show();
   return TRUE;
 }
 
@@ -29,7 +29,7 @@ void CWYWebView::Navigate2(const QString& url) {
   OnBeforeNavigate2(url, 0, {}, {}, {}, &cancel);
   if (cancel) return;
   const QUrl address = QUrl::fromUserInput(url);
-  m_page->navigate(address);
+  m_page->Navigate(address);
 }
 
 HRESULT CWYWebView::OnGetHostInfo(DOCHOSTUIINFO* info) {
@@ -47,12 +47,12 @@ void CWYWebView::OnDocumentComplete(const QString&) { SubclassIEWnd(); }
 
 void CWYWebView::SubclassIEWnd() {
   if (!m_hWnd || m_subclassed || !m_page) return;
-  m_page->widget()->setAutoFillBackground(false);
+  m_page->Widget()->setAutoFillBackground(false);
   m_subclassed = true;
 }
 
 void CWYWebView::ApplyEdit(lookkit::WebPage::Edit command) {
-  if (m_page) m_page->edit(command);
+  if (m_page) m_page->RunEdit(command);
 }
 
 void CWYWebView::OnEditCut() { ApplyEdit(lookkit::WebPage::Edit::Cut); }
@@ -72,7 +72,7 @@ LRESULT CWYWebView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;
     case WM_SIZE:
-      if (m_page) m_page->widget()->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
+      if (m_page) m_page->Widget()->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
       return 0;
     case WM_DESTROY:
       m_page.reset();

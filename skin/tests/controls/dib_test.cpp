@@ -230,7 +230,7 @@ TEST_F(DibFixture, SaveWritesTheCurrentVariantAndRangeIsMeasured) {
 
   CBitmap bitmap;
   ASSERT_TRUE(dib.CreateBitmap(&bitmap));
-  EXPECT_EQ(bitmap.image().pixel(2, 0), rgb(dib.GetColorValue(2, 1)));
+  EXPECT_EQ(bitmap.GetImage().pixel(2, 0), rgb(dib.GetColorValue(2, 1)));
 }
 
 }  // namespace

@@ -102,14 +102,14 @@ TEST(DrawFunctions, CornersAndGradient) {
 
 TEST(DrawFunctions, RegionsFromBitmapsAndTextures) {
   CBitmap allKey(QImage(5, 3, QImage::Format_RGB32));
-  allKey.image().fill(qRgb(255, 0, 255));
+  allKey.GetImage().fill(qRgb(255, 0, 255));
   EXPECT_TRUE(Util::GUI::CreateRgnFromFile(allKey, RGB(255, 0, 255)).isEmpty());
   CBitmap noKey(QImage(5, 3, QImage::Format_RGB32));
-  noKey.image().fill(qRgb(1, 2, 3));
+  noKey.GetImage().fill(qRgb(1, 2, 3));
   const QRegion solid = Util::GUI::CreateRgnFromFile(noKey, RGB(255, 0, 255));
   EXPECT_EQ(solid.rectCount(), 1);  // three row runs, merged into one rectangle
   EXPECT_EQ(solid.boundingRect(), QRect(0, 0, 5, 3));
-  noKey.image().setPixel(2, 1, qRgb(255, 0, 255));
+  noKey.GetImage().setPixel(2, 1, qRgb(255, 0, 255));
   EXPECT_FALSE(Util::GUI::CreateRgnFromFile(noKey, RGB(255, 0, 255)).contains(QPoint(2, 1)));
 
   EXPECT_EQ(Util::GUI::GetTextureRgn(nullptr, SIZE{10, 10}, true), nullptr);
@@ -130,10 +130,10 @@ TEST(DrawFunctions, RegionsFromBitmapsAndTextures) {
   for (bool solidEdges : {true, false}) {
     const auto region = Util::GUI::GetTextureRgn(&texture, SIZE{30, 20}, solidEdges);
     ASSERT_NE(region, nullptr);
-    EXPECT_FALSE(region->region().contains(QPoint(0, 0)));  // the keyed corner pixel
-    EXPECT_TRUE(region->region().contains(QPoint(1, 0)));
-    EXPECT_TRUE(region->region().contains(QPoint(29, 19)));
-    EXPECT_TRUE(region->region().contains(QPoint(15, 10)));
-    EXPECT_EQ(region->region().boundingRect(), QRect(0, 0, 30, 20));
+    EXPECT_FALSE(region->GetRegion().contains(QPoint(0, 0)));  // the keyed corner pixel
+    EXPECT_TRUE(region->GetRegion().contains(QPoint(1, 0)));
+    EXPECT_TRUE(region->GetRegion().contains(QPoint(29, 19)));
+    EXPECT_TRUE(region->GetRegion().contains(QPoint(15, 10)));
+    EXPECT_EQ(region->GetRegion().boundingRect(), QRect(0, 0, 30, 20));
   }
 }

@@ -25,8 +25,8 @@ class FolderFixture : public ::testing::Test {
 };
 
 TEST_F(FolderFixture, ItemsLieFromTheTopAndAClickSelectsBeforeTheParentHears) {
-  EXPECT_EQ(CRect(list.item(0)->rect), CRect(2, 0, 116, 26));
-  EXPECT_EQ(CRect(list.item(2)->rect), CRect(2, 52, 116, 78));
+  EXPECT_EQ(CRect(list.GetItem(0)->rect), CRect(2, 0, 116, 26));
+  EXPECT_EQ(CRect(list.GetItem(2)->rect), CRect(2, 52, 116, 78));
   int selectedWhenClicked = -2;
   parent.onMessage = [&](UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && HIWORD(DWORD(wParam)) == BN_CLICKED) selectedWhenClicked = list.GetCurSel();
@@ -38,13 +38,13 @@ TEST_F(FolderFixture, ItemsLieFromTheTopAndAClickSelectsBeforeTheParentHears) {
   EXPECT_EQ(pixel(list, 60, 60), rgb(RGB(69, 164, 212)));
 
   click(60);  // the selected item stays selected
-  EXPECT_TRUE(list.item(2)->bSelected);
+  EXPECT_TRUE(list.GetItem(2)->bSelected);
 
   list.SetCurSel(-1);
-  EXPECT_FALSE(list.item(2)->bSelected);
+  EXPECT_FALSE(list.GetItem(2)->bSelected);
   EXPECT_EQ(list.GetCurSel(), 2);
   list.SetCurSel(0);
-  EXPECT_TRUE(list.item(0)->bSelected);
+  EXPECT_TRUE(list.GetItem(0)->bSelected);
   EXPECT_EQ(list.GetCurSel(), 0);
 }
 
@@ -55,8 +55,8 @@ TEST_F(FolderFixture, ColoursHoverAndClearing) {
   EXPECT_EQ(image.pixel(100, 30), rgb(RGB(90, 0, 0)));
   EXPECT_EQ(image.pixel(100, 190), rgb(RGB(1, 1, 1)));
   QTest::mouseMove(list.widget(), QPoint(30, 5));
-  EXPECT_TRUE(list.item(0)->bHover);
-  EXPECT_FALSE(list.item(1)->bHover);
+  EXPECT_TRUE(list.GetItem(0)->bHover);
+  EXPECT_FALSE(list.GetItem(1)->bHover);
 
   list.ClearAll();
   EXPECT_EQ(list.GetCurSel(), -1);

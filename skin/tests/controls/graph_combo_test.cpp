@@ -42,7 +42,7 @@ TEST_F(ComboFixture, ButtonPictureFollowsTheState) {
   EXPECT_EQ(buttonPixel(), rgb(kNormal));  // the disabled picture is combo-n as well
   combo.EnableWindow(TRUE);
 
-  QTest::mouseMove(combo.comboBox(), QPoint(30, 10));
+  QTest::mouseMove(combo.GetComboBox(), QPoint(30, 10));
   EXPECT_TRUE(combo.IsHovering());
   EXPECT_EQ(buttonPixel(), rgb(kHover));
 
@@ -66,7 +66,7 @@ TEST_F(ComboFixture, BackgroundIsStretchedToTheWidthAtItsOwnHeight) {
 }
 
 TEST_F(ComboFixture, AnotherComboBoxRestoresTheSkinPictures) {
-  EXPECT_EQ(CGraphComboBox::m_butDrapdown()[CGraphButtonEx::Normal].image().pixel(5, 5), rgb(kNormal));
+  EXPECT_EQ(CGraphComboBox::m_butDrapdown()[CGraphButtonEx::Normal].GetImage().pixel(5, 5), rgb(kNormal));
   CGraphComboBox second;
   CBitmap skin;
   const bool present =
@@ -74,7 +74,7 @@ TEST_F(ComboFixture, AnotherComboBoxRestoresTheSkinPictures) {
   const CBitmap& shared = CGraphComboBox::m_butDrapdown()[CGraphButtonEx::Normal];
   EXPECT_EQ(shared.IsNull(), !present);
   if (present) {
-    EXPECT_EQ(shared.image(), skin.image());
+    EXPECT_EQ(shared.GetImage(), skin.GetImage());
   }
   // Missing pictures leave the button area without a picture.
   CGraphComboBox::SetButtonBMP(pictures.path(QStringLiteral("a.bmp")), pictures.path(QStringLiteral("b.bmp")),

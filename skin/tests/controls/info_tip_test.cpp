@@ -46,7 +46,7 @@ TEST_F(TipFixture, ShowsOnceAfterTheDelayWithTheLatestTextAndItsTailOnTheAnchor)
   QCursor::setPos(120, 130);
   timers->advance(1);
   ASSERT_TRUE(tip.IsWindowVisible());
-  EXPECT_EQ(tip.text(), QStringLiteral("second"));
+  EXPECT_EQ(tip.Text(), QStringLiteral("second"));
 
   const CSize text = measured(QStringLiteral("second"));
   const CSize size(text.cx + 24, text.cy + 20 + 25);
@@ -101,8 +101,8 @@ TEST_F(TipFixture, ToolsShowTheirTextsAndLeavingOrClickingHides) {
   move.message = WM_MOUSEMOVE;
   move.pt = POINT{rect.left + 5, rect.top + 5};
   tip.RelayEvent(&move);
-  EXPECT_EQ(tip.text(), QStringLiteral("tool text"));
-  EXPECT_EQ(CPoint(tip.position()), CPoint(move.pt));
+  EXPECT_EQ(tip.Text(), QStringLiteral("tool text"));
+  EXPECT_EQ(CPoint(tip.Position()), CPoint(move.pt));
   QCursor::setPos(move.pt.x, move.pt.y);
   timers->advance(1000);
   EXPECT_TRUE(tip.IsWindowVisible());
@@ -127,19 +127,19 @@ TEST(ToolTip, OneToolAtATimeAndFailuresAreReported) {
   ASSERT_TRUE(control.Create(QStringLiteral("Ctl"), {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &owner, 12));
   gToolTip tip;
   EXPECT_EQ(tip.AddTip(owner.m_hWnd, nullptr, QStringLiteral("first"), UINT(12), 0), 1);
-  CToolTipCtrl* first = tip.control();
+  CToolTipCtrl* first = tip.Control();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetToolText(&control), QStringLiteral("first"));
   EXPECT_EQ(tip.AddTip(owner.m_hWnd, nullptr, QStringLiteral("second"), control.m_hWnd, 1), 1);
-  EXPECT_EQ(tip.control()->GetToolCount(), 1);
-  EXPECT_EQ(tip.control()->GetToolText(&control), QStringLiteral("second"));
+  EXPECT_EQ(tip.Control()->GetToolCount(), 1);
+  EXPECT_EQ(tip.Control()->GetToolText(&control), QStringLiteral("second"));
   EXPECT_TRUE(boxes.texts.isEmpty());
 
   EXPECT_EQ(tip.AddTip(owner.m_hWnd, nullptr, QStringLiteral("x"), UINT(999), 0), 1);
   EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Couldn't create the ToolTip control.")});
   EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("Error")});
   EXPECT_EQ(tip.Clear(), 1);
-  EXPECT_EQ(tip.control(), nullptr);
+  EXPECT_EQ(tip.Control(), nullptr);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(TextureFixture, CacheSharesImagesPerKeyAndRevivesIdleOnes) {
   bool created = true;
   auto revived = lookkit::imageCache().Acquire(QStringLiteral("Ig:%1:0:0:0:").arg(file), &created);
   EXPECT_FALSE(created);
-  EXPECT_FALSE(revived->image().isNull());
+  EXPECT_FALSE(revived->GetImage().isNull());
   EXPECT_EQ(lookkit::imageCache().IdleCount(), 0u);
 }
 
@@ -64,8 +64,8 @@ TEST_F(TextureFixture, At102IdleImagesTheOldestIsDestroyed) {
     EXPECT_EQ(image, nullptr);
   }
   EXPECT_EQ(cache.IdleCount(), 101u);
-  EXPECT_FALSE(cache.contains(QStringLiteral("key0")));
-  EXPECT_TRUE(cache.contains(QStringLiteral("key1")));
+  EXPECT_FALSE(cache.Contains(QStringLiteral("key0")));
+  EXPECT_TRUE(cache.Contains(QStringLiteral("key1")));
   bool created = false;
   cache.Acquire(QStringLiteral("key0"), &created);
   EXPECT_TRUE(created);
@@ -99,7 +99,7 @@ TEST_F(TextureFixture, KeyColourAndMissingFiles) {
     EXPECT_EQ(out.pixel(1, 1), qRgb(255, 255, 255));
     SIZE size{};
     EXPECT_EQ(missing.GetNaturalSize(&size), E_FAIL);
-    EXPECT_TRUE(lookkit::imageCache().contains(missing.CacheKey()));
+    EXPECT_TRUE(lookkit::imageCache().Contains(missing.CacheKey()));
   }
 }
 

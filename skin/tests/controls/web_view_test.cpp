@@ -52,8 +52,8 @@ TEST(WebView, RightAndShiftClicksNeverReachThePage) {
   RecordingParent parent;
   CWYWebView view;
   ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, &parent, 9));
-  view.page()->setHtml(QStringLiteral("<p>page</p>"));
-  auto* browser = view.page()->widget()->findChild<QTextBrowser*>();
+  view.Page()->SetHtml(QStringLiteral("<p>page</p>"));
+  auto* browser = view.Page()->Widget()->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
   PressCounter counter;
@@ -76,12 +76,12 @@ TEST(WebView, DoubleAndRightClicksReportTheAnchorUnderThePointer) {
   CWYWebView view;
   ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &parent, 9));
   std::vector<std::pair<char, QUrl>> reports;
-  view.page()->anchorDoubleClicked = [&](const QUrl& url) { reports.emplace_back('d', url); };
-  view.page()->anchorContextMenu = [&](const QUrl& url) { reports.emplace_back('r', url); };
-  view.page()->setHtml(
+  view.Page()->anchorDoubleClicked = [&](const QUrl& url) { reports.emplace_back('d', url); };
+  view.Page()->anchorContextMenu = [&](const QUrl& url) { reports.emplace_back('r', url); };
+  view.Page()->SetHtml(
       QStringLiteral("<p><a href=\"http://h.example/r?id=7\">RECORDRECORD</a></p>"
                      "<p style=\"margin-top:80px\">plain</p>"));
-  auto* browser = view.page()->widget()->findChild<QTextBrowser*>();
+  auto* browser = view.Page()->Widget()->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
   QTextCursor found = browser->document()->find(QStringLiteral("RECORDRECORD"));
@@ -111,7 +111,7 @@ TEST(WebView, NavigationAsksFirstAndALoadedPageStopsErasing) {
   view.Navigate2(page.fileName());
   EXPECT_EQ(view.asked.size(), 2u);
   EXPECT_TRUE(view.Subclassed());
-  EXPECT_TRUE(view.page()->toHtml().contains(QLatin1String("hello page")));
+  EXPECT_TRUE(view.Page()->ToHtml().contains(QLatin1String("hello page")));
 
   view.OnEditSelectall();
   view.OnEditCopy();

@@ -33,14 +33,14 @@ TEST(AnchorTest, NamesParseAndPrint) {
   for (const Case& c : cases) {
     CFrameAnchorHelper helper;
     EXPECT_EQ(helper.SetAnchor(c.text), S_OK);
-    EXPECT_EQ(helper.codes(), c.codes) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(helper.Codes(), c.codes) << QString::fromUtf16(c.text).toStdString();
     BSTR printed = nullptr;
     ASSERT_EQ(helper.GetAnchor(&printed), S_OK);
     EXPECT_EQ(toQString(printed), QString::fromUtf16(c.printed));
     // The printed form reads back to the same codes (no code prints as the top-left one).
     CFrameAnchorHelper again;
     EXPECT_EQ(again.SetAnchor(printed), S_OK);
-    EXPECT_EQ(again.codes(), c.codes ? c.codes : DWORD(ANCHOR_TOPLEFT));
+    EXPECT_EQ(again.Codes(), c.codes ? c.codes : DWORD(ANCHOR_TOPLEFT));
     SysFreeString(printed);
   }
 }

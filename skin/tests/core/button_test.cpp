@@ -120,7 +120,7 @@ TEST_F(ButtonFixture, PicturesAreReadAtTheFirstPaint) {
   picture(QStringLiteral("u.bmp"), 60, 22, kPressed);
   button.ShowWindow(SW_SHOW);
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kFourth));
-  EXPECT_NE(qAlpha(button.GetStrip(0).image().pixel(0, 0)), 255);  // the key colour went
+  EXPECT_NE(qAlpha(button.GetStrip(0).GetImage().pixel(0, 0)), 255);  // the key colour went
   button.EnableWindow(FALSE);
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kPressed));
 }
@@ -174,7 +174,7 @@ TEST_F(ButtonFixture, TheCaptionIsMeasuredInItsOwnFont) {
   button.SetFont(30, FW_BOLD);
   CFont drawn;
   (void)drawn.CreateFont(30, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, QStringLiteral("宋体"));
-  const QFontMetrics metrics(drawn.font());
+  const QFontMetrics metrics(drawn.GetQFont());
   EXPECT_EQ(TextExtentOf(button), CSize(metrics.horizontalAdvance(QStringLiteral("另存为")), metrics.height()));
 }
 

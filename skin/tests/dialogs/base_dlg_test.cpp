@@ -102,14 +102,14 @@ TEST(BaseDlg, HideAllLeavesChildDialogsAlone) {
   top->ShowWindow(SW_SHOWNA);
   TestDialog child(100, 80, WS_CHILD | WS_VISIBLE);
   ASSERT_TRUE(child.Create(101, top.get()));
-  EXPECT_EQ(CBaseDlg::dialogs().count(top.get()), 1u);
-  EXPECT_EQ(CBaseDlg::dialogs().count(&child), 0u);
+  EXPECT_EQ(CBaseDlg::Dialogs().count(top.get()), 1u);
+  EXPECT_EQ(CBaseDlg::Dialogs().count(&child), 0u);
   EXPECT_TRUE(CBaseDlg::HideWnd_All());
   EXPECT_FALSE(top->IsWindowVisible());
   EXPECT_FALSE(child.widget()->isHidden());
   CBaseDlg* gone = top.get();
   top.reset();
-  EXPECT_EQ(CBaseDlg::dialogs().count(gone), 0u);
+  EXPECT_EQ(CBaseDlg::Dialogs().count(gone), 0u);
 }
 
 // Nine frame pieces of distinct colours: corners 6 x 28 (top) and 6 x 3 (bottom).
@@ -177,11 +177,11 @@ TEST(BaseDlg, LibrarySwitchesKeepDialogsOpaqueAndWithoutShadow) {
   ASSERT_TRUE(dialog.Create(100));
   EXPECT_FALSE(dialog.m_bAlpha);
   EXPECT_FALSE(dialog.m_bShadow);
-  EXPECT_EQ(dialog.m_shadow.window(), nullptr);
+  EXPECT_EQ(dialog.m_shadow.Window(), nullptr);
   EXPECT_TRUE(CBaseDlg::AlphaUpdateWnd_All(50));
   EXPECT_EQ(CBaseDlg::m_uPerAlpha, 0u);
   EXPECT_FALSE(dialog.GetExStyle() & WS_EX_LAYERED);
-  EXPECT_EQ(dialog.m_shadow.window(), nullptr);
+  EXPECT_EQ(dialog.m_shadow.Window(), nullptr);
 }
 
 TEST(BaseDlg, TranslucencyWhenTheDialogAllowsIt) {
@@ -205,7 +205,7 @@ TEST(BaseDlg, ShadowFollowsTheDialog) {
   dialog.ShowWindow(SW_SHOWNA);
   dialog.m_bShadow = TRUE;
   dialog.UpdateShadow();
-  CWnd* shadow = dialog.m_shadow.window();
+  CWnd* shadow = dialog.m_shadow.Window();
   ASSERT_NE(shadow, nullptr);
   EXPECT_TRUE(shadow->IsWindowVisible());
   EXPECT_EQ(dialog.m_shadow.m_darkness, 95);

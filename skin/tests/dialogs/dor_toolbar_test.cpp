@@ -101,20 +101,20 @@ TEST(DorToolbar, MouseLeavingAHotButtonNotifiesAndClearsIt) {
   ToolbarFixture f;
   const CPoint p = f.centre(0);
   f.toolbar.SendMessage(WM_MOUSEMOVE, 0, at(p.x, p.y));
-  EXPECT_EQ(f.toolbar.hotIndex(), 0);
+  EXPECT_EQ(f.toolbar.HotIndex(), 0);
   EXPECT_TRUE(f.toolbar.GetButtonStyle(0) & DTBB_HOT);
   f.toolbar.SendMessage(WM_MOUSEMOVE, 0, at(f.centre(1).x, p.y));
   f.toolbar.SendMessage(WM_MOUSELEAVE, 0, 0);
   const std::vector<Sent> expected = {notify(DTBN_MOUSELEAVE, 0), notify(DTBN_MOUSELEAVE, 1)};
   EXPECT_EQ(f.parent.codes(), expected);
-  EXPECT_EQ(f.toolbar.hotIndex(), kDorNoButton);
+  EXPECT_EQ(f.toolbar.HotIndex(), kDorNoButton);
   EXPECT_EQ(f.toolbar.GetButtonStyle(1) & (DTBB_HOT | DTBB_PRESSED), 0u);
 }
 
 class ChoosingRunner : public port::ui::PopupMenuRunner {
  public:
   explicit ChoosingRunner(UINT choice) : m_choice(choice) {}
-  UINT run(CMenu& menu, POINT screen, CWnd*) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd*) override {
     at = screen;
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
       QString text;
@@ -172,13 +172,13 @@ TEST(DorToolbar, StopsBlinkTimerOnlyWhenNoButtonBlinks) {
   ToolbarFixture f;
   f.toolbar.AnimateButton(0, TRUE, FALSE);
   f.toolbar.AnimateButton(1, TRUE, TRUE);
-  EXPECT_TRUE(timers->isRunning(&f.toolbar, kDorBlinkTimer));
+  EXPECT_TRUE(timers->IsRunning(&f.toolbar, kDorBlinkTimer));
   timers->advance(500);
   EXPECT_EQ(f.toolbar.GetButton(0)->nBlinkPhase, 0);
   EXPECT_EQ(f.toolbar.GetButton(2)->nBlinkPhase, -1);
 
   f.toolbar.AnimateButton(0, FALSE, FALSE);
-  EXPECT_TRUE(timers->isRunning(&f.toolbar, kDorBlinkTimer));
+  EXPECT_TRUE(timers->IsRunning(&f.toolbar, kDorBlinkTimer));
   timers->advance(500);
   EXPECT_EQ(f.toolbar.GetButton(1)->nBlinkPhase, -1);
   timers->advance(500);
@@ -186,9 +186,9 @@ TEST(DorToolbar, StopsBlinkTimerOnlyWhenNoButtonBlinks) {
   EXPECT_EQ(f.toolbar.GetButton(0)->nBlinkPhase, 0);  // no longer blinking: left as it was
 
   f.toolbar.AnimateButton(7, FALSE, FALSE);  // a bad index changes nothing
-  EXPECT_TRUE(timers->isRunning(&f.toolbar, kDorBlinkTimer));
+  EXPECT_TRUE(timers->IsRunning(&f.toolbar, kDorBlinkTimer));
   f.toolbar.AnimateButton(1, FALSE, FALSE);
-  EXPECT_FALSE(timers->isRunning(&f.toolbar, kDorBlinkTimer));
+  EXPECT_FALSE(timers->IsRunning(&f.toolbar, kDorBlinkTimer));
 }
 
 TEST(DorToolbar, ButtonListKeepsIndicesAndTexts) {
@@ -278,7 +278,7 @@ TEST(DorToolbar, TooltipsForVisibleButtonsWithTips) {
   f.toolbar.SetButtonTip(0, u"first"_s);
   f.toolbar.SetButtonTip(3, u"overflowed"_s);
   f.toolbar.SetButtonTip(9, u"nobody"_s);
-  CToolTipCtrl* tip = f.toolbar.toolTip();
+  CToolTipCtrl* tip = f.toolbar.ToolTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->GetToolText(&f.toolbar, 1), u"first"_s);
   EXPECT_TRUE(tip->GetToolText(&f.toolbar, 2).isEmpty());

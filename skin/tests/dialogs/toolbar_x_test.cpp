@@ -121,7 +121,7 @@ TEST(ToolbarX, TipShowsAfterTheDelayForItemsWithTipInformation) {
   EXPECT_FALSE(infoTip->IsWindowVisible());
   timers->advance(1);
   EXPECT_TRUE(infoTip->IsWindowVisible());
-  EXPECT_EQ(infoTip->text(), u"hello"_s);
+  EXPECT_EQ(infoTip->Text(), u"hello"_s);
 }
 
 TEST(ToolbarX, DisabledItemImagesAreGray) {
@@ -156,7 +156,7 @@ TEST(InfoTip, RestartHidesAndReschedulesUnlessTheMouseMoveFlagIsSet) {
   tip.Show(u"two"_s, FALSE, &at);  // a show is pending: not rescheduled
   timers->advance(400);
   EXPECT_TRUE(tip.IsWindowVisible());
-  EXPECT_EQ(tip.text(), u"two"_s);
+  EXPECT_EQ(tip.Text(), u"two"_s);
 
   tip.Show(u"three"_s, TRUE, &at);  // restart: hidden until the delay passed again
   EXPECT_FALSE(tip.IsWindowVisible());

@@ -27,15 +27,15 @@ TEST_F(EditFixture, AllowedCharactersKeepTheControlKeys) {
   CFlatEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 1));
   edit.SetChecked("0123456789");
-  QTest::keyClicks(edit.lineEdit(), QStringLiteral("1a2"));
+  QTest::keyClicks(edit.GetLineEdit(), QStringLiteral("1a2"));
   EXPECT_EQ(edit.GetWindowText(), u"12"_qs);
-  QTest::keyClick(edit.lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(edit.GetWindowText(), u"1"_qs);
   QApplication::clipboard()->setText(QStringLiteral("34"));
-  QTest::keyClick(edit.lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(edit.GetWindowText(), u"134"_qs);
   edit.SetLimitText(4);
-  QTest::keyClicks(edit.lineEdit(), QStringLiteral("567"));
+  QTest::keyClicks(edit.GetLineEdit(), QStringLiteral("567"));
   EXPECT_EQ(edit.GetWindowText(), u"1345"_qs);
 }
 
@@ -44,12 +44,12 @@ TEST_F(EditFixture, PromptClearsOnClickAndReturnsWhenLeftEmpty) {
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 1));
   edit.SetInputPromote(QStringLiteral("search"));
   EXPECT_EQ(edit.GetWindowText(), u"search"_qs);
-  QTest::mouseClick(edit.lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(edit.GetLineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(edit.GetWindowText(), QString());
   edit.SendMessage(WM_KILLFOCUS);
   EXPECT_EQ(edit.GetWindowText(), u"search"_qs);
   EXPECT_TRUE(edit.IsPromptShown());
-  QTest::mouseClick(edit.lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(edit.GetLineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
   edit.SetWindowText(QStringLiteral("kept"));
   edit.SendMessage(WM_KILLFOCUS);
   EXPECT_EQ(edit.GetWindowText(), u"kept"_qs);
@@ -69,8 +69,8 @@ TEST_F(EditFixture, ThePromptIsGreyAndTypedTextIsNot) {
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 1));
   edit.SetInputPromote(QStringLiteral("请输入号码"));
   const int prompt = darkestGrey(edit);
-  QTest::mouseClick(edit.lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::keyClicks(edit.lineEdit(), QStringLiteral("10001"));
+  QTest::mouseClick(edit.GetLineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::keyClicks(edit.GetLineEdit(), QStringLiteral("10001"));
   const int typed = darkestGrey(edit);
   EXPECT_GT(prompt, 110);
   EXPECT_LT(typed, 80);
@@ -106,26 +106,26 @@ TEST_F(EditFixture, AutoEditWidths) {
 TEST_F(EditFixture, PasswordNeverLeavesTheField) {
   CPswEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, RECT{10, 10, 200, 30}, &parent, 1));
-  QTest::keyClicks(edit.lineEdit(), QStringLiteral("secret"));
-  EXPECT_EQ(edit.lineEdit()->text(), u"secret"_qs);
+  QTest::keyClicks(edit.GetLineEdit(), QStringLiteral("secret"));
+  EXPECT_EQ(edit.GetLineEdit()->text(), u"secret"_qs);
   EXPECT_EQ(edit.GetWindowText(), u"secret"_qs);
-  EXPECT_NE(edit.lineEdit()->displayText(), u"secret"_qs);
+  EXPECT_NE(edit.GetLineEdit()->displayText(), u"secret"_qs);
 
   QApplication::clipboard()->setText(QStringLiteral("before"));
   edit.SetSel(0, -1);
-  QTest::keyClick(edit.lineEdit(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_C, Qt::ControlModifier);
   edit.Copy();
-  QTest::keyClick(edit.lineEdit(), Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), u"before"_qs);
   EXPECT_EQ(edit.GetWindowText(), u"secret"_qs);
 
   // Pasting does nothing, by keyboard or message.
   edit.SetSel(-1, 0);
-  QTest::keyClick(edit.lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_V, Qt::ControlModifier);
   edit.Paste();
   EXPECT_EQ(edit.GetWindowText(), u"secret"_qs);
 
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit.lineEdit());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit.GetLineEdit());
   ASSERT_NE(accessible, nullptr);
   EXPECT_TRUE(accessible->text(QAccessible::Value).isEmpty());
   EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty());
@@ -135,9 +135,9 @@ TEST_F(EditFixture, PasswordNeverLeavesTheField) {
 TEST_F(EditFixture, PasswordRefusesMenusAndSelectionKeys) {
   CPswEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, RECT{10, 10, 200, 30}, &parent, 1));
-  QTest::keyClicks(edit.lineEdit(), QStringLiteral("abc"));
-  QTest::keyClick(edit.lineEdit(), Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_FALSE(edit.lineEdit()->hasSelectedText());
+  QTest::keyClicks(edit.GetLineEdit(), QStringLiteral("abc"));
+  QTest::keyClick(edit.GetLineEdit(), Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_FALSE(edit.GetLineEdit()->hasSelectedText());
   MSG menu;
   menu.message = WM_CONTEXTMENU;
   EXPECT_TRUE(edit.PreTranslateMessage(&menu));

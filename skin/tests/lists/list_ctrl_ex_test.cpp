@@ -71,7 +71,7 @@ TEST_F(ListExFixture, HiddenColumnKeepsTextsAndComesBackInPlace) {
   list.SetItemText(0, 1, QStringLiteral("22"));
   ASSERT_TRUE(list.ShowColumn(1, true));
   EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 3);
-  EXPECT_EQ(list.GetHeaderCtrl()->itemText(1), u"Size"_qs);
+  EXPECT_EQ(list.GetHeaderCtrl()->ItemText(1), u"Size"_qs);
   EXPECT_EQ(list.GetColumnWidth(1), 60);
   EXPECT_EQ(list.GetItemText(0, 1), u"22"_qs);
 }
@@ -112,7 +112,7 @@ TEST_F(ListExFixture, ColumnClickReportsLogicalColumnAndArrow) {
   QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(80, 10));
   ASSERT_EQ(parent.clicks, std::vector<int>{2});
   EXPECT_EQ(list.GetSortColumn(), 2);
-  EXPECT_EQ(list.header().GetSortColumn(), 2);
+  EXPECT_EQ(list.Header().GetSortColumn(), 2);
   HDITEMW item;
   item.mask = HDI_FORMAT;
   list.GetHeaderCtrl()->GetItem(1, &item);
@@ -155,20 +155,20 @@ TEST_F(ListExFixture, LabelEditCommitsAndCancels) {
   CEdit* edit = list.EditLabel(1);
   ASSERT_NE(edit, nullptr);
   edit->SetWindowText(QStringLiteral("renamed"));
-  QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(edit->GetLineEdit(), Qt::Key_Return);
   EXPECT_EQ(parent.endEdits, 1);
   EXPECT_EQ(list.GetItemText(1, 0), u"renamed"_qs);
 
   edit = list.EditLabel(1);
   ASSERT_NE(edit, nullptr);
   edit->SetWindowText(QStringLiteral("dropped"));
-  QTest::keyClick(edit->lineEdit(), Qt::Key_Escape);
+  QTest::keyClick(edit->GetLineEdit(), Qt::Key_Escape);
   EXPECT_EQ(list.GetItemText(1, 0), u"renamed"_qs);
 
   parent.acceptEdits = FALSE;
   edit = list.EditLabel(1);
   edit->SetWindowText(QStringLiteral("refused"));
-  QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(edit->GetLineEdit(), Qt::Key_Return);
   EXPECT_EQ(list.GetItemText(1, 0), u"renamed"_qs);
 }
 

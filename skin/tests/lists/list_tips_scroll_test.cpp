@@ -63,7 +63,7 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
   RECT label;
   QTest::mouseMove(list.widget(), labelPoint(list, 1, 0, &label));
   ASSERT_TRUE(tip->IsWindowVisible());
-  EXPECT_EQ(tip->text(), u"a name far too long for its column"_qs);
+  EXPECT_EQ(tip->Text(), u"a name far too long for its column"_qs);
   RECT placed;
   tip->GetWindowRect(&placed);
   list.ClientToScreen(&label);
@@ -94,14 +94,14 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(1);
   ASSERT_TRUE(tip->IsWindowVisible());
-  EXPECT_EQ(tip->text(), u"tip 2,1"_qs);
+  EXPECT_EQ(tip->Text(), u"tip 2,1"_qs);
   EXPECT_EQ(list.LabelTip()->IsWindowVisible(), FALSE);
   timers->advance(lookkit::ListTipWindow::kAutoPop);
   EXPECT_FALSE(tip->IsWindowVisible());
   // Another sub-item starts over with its own text; a sort forgets the tip.
   QTest::mouseMove(list.widget(), labelPoint(list, 0, 1));
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
-  EXPECT_EQ(tip->text(), u"tip 0,1"_qs);
+  EXPECT_EQ(tip->Text(), u"tip 0,1"_qs);
   list.SortItems([](LPARAM, LPARAM, LPARAM) { return 0; }, 0);
   EXPECT_FALSE(tip->IsWindowVisible());
   EXPECT_EQ(list.TipItem(), -1);
@@ -110,7 +110,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
 TEST_F(ListTipsFixture, ScrollBarAppearsWithOverflowAndScrollsTheRows) {
   CListCtrlEx list;
   fill(list, 4);
-  QScrollBar* bar = list.verticalScrollBar();
+  QScrollBar* bar = list.GetVerticalScrollBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isHidden());
   for (int i = 4; i < 40; ++i) list.InsertItem(i, QStringLiteral("n%1").arg(i));

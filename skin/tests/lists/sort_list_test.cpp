@@ -73,8 +73,8 @@ TEST_F(SortListFixture, ClicksSortAndToggleWithArrow) {
   // Column 2 starts as the sort column, ascending: the first click on it sorts descending.
   QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(200, 10));
   EXPECT_EQ(column(list, 2), (QStringList{u"100"_qs, u"12"_qs, u"9"_qs}));
-  EXPECT_EQ(list.header().GetSortColumn(), 2);
-  EXPECT_FALSE(list.header().IsAscending());
+  EXPECT_EQ(list.Header().GetSortColumn(), 2);
+  EXPECT_FALSE(list.Header().IsAscending());
   QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(200, 10));
   EXPECT_EQ(column(list, 2), (QStringList{u"9"_qs, u"12"_qs, u"100"_qs}));
   // A new column sorts ascending; the user value travels with its row.

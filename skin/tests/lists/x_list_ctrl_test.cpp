@@ -164,7 +164,7 @@ TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
   list.SetHeaderCheckedState(1, 1);
   RECT cell;
   ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
-  const int spacing = list.header().GetSpacing();
+  const int spacing = list.Header().GetSpacing();
   const QPoint box(cell.left + spacing, cell.top + (cell.bottom - cell.top - 13) / 2);
   const auto grabbed = [this] { return list.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
   BoxSeen unchecked = boxAt(grabbed(), box);
@@ -177,7 +177,7 @@ TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
 
   RECT pick;
   ASSERT_TRUE(list.GetHeaderCtrl()->GetItemRect(1, &pick));
-  const QImage header = list.header().widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage header = list.Header().widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const BoxSeen headerBox = boxAt(header, QPoint(pick.left + spacing, (pick.bottom - pick.top - 13) / 2));
   EXPECT_TRUE(headerBox.framed);
   EXPECT_EQ(headerBox.dark, 0);
@@ -210,7 +210,7 @@ TEST_F(XListFixture, HeaderPaintsFaceSeparatorsImagesAndLayout) {
   }
   list.GetHeaderCtrl()->SetImageList(&images);
   list.SetHeaderCheckedState(1, 2);  // image 2 at the caption's left
-  CXHeaderCtrl& header = list.header();
+  CXHeaderCtrl& header = list.Header();
   const QImage picture = header.widget()->grab().toImage();
   RECT pick;
   header.GetItemRect(1, &pick);
@@ -245,12 +245,12 @@ TEST_F(XListFixture, CellTipsShowAfterTheDelayAndFollowTheCell) {
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   ASSERT_TRUE(tip->IsWindowVisible());
-  EXPECT_EQ(tip->text(), u"the second note"_qs);
+  EXPECT_EQ(tip->Text(), u"the second note"_qs);
   // Another cell hides it and starts over; its text is cut to the tool-tip limit.
   QTest::mouseMove(list.widget(), cellCentre(2, 2));
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
-  EXPECT_EQ(tip->text().size(), 79);
+  EXPECT_EQ(tip->Text().size(), 79);
   timers->advance(lookkit::ListTipWindow::kAutoPop);
   EXPECT_FALSE(tip->IsWindowVisible());
   // A cell without a text shows nothing.

@@ -39,13 +39,13 @@ TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
   Host host;
   CWYWebView view;
   ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 280}, &host, 1));
-  view.page()->setHtml(QStringLiteral("<p>local</p>"));
+  view.Page()->SetHtml(QStringLiteral("<p>local</p>"));
   EXPECT_EQ(
-      view.page()->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)->metaObject()->className(),
+      view.Page()->Widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)->metaObject()->className(),
       QByteArray("QTextBrowser"));
 
   QString completed;
-  view.page()->documentComplete = [&](const QUrl& url) { completed = url.toString(); };
+  view.Page()->documentComplete = [&](const QUrl& url) { completed = url.toString(); };
   view.Navigate2(server.url(QStringLiteral("/hall.html")));
   ASSERT_TRUE(testing_support::runUntil([&] { return !completed.isEmpty(); }, 60000));
   EXPECT_EQ(completed, server.url(QStringLiteral("/hall.html")));
@@ -57,12 +57,12 @@ TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
 
   // The page's text is in the engine's document: selecting all of it gives it back.
   view.OnEditSelectall();
-  ASSERT_TRUE(testing_support::runUntil([&] { return !view.page()->selectedText().isEmpty(); }, 20000));
-  EXPECT_EQ(view.page()->selectedText().trimmed(), QStringLiteral("group hall"));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !view.Page()->SelectedText().isEmpty(); }, 20000));
+  EXPECT_EQ(view.Page()->SelectedText().trimmed(), QStringLiteral("group hall"));
 
   // Local HTML goes back to the text browser.
-  view.page()->setHtml(QStringLiteral("<p>record</p>"));
-  EXPECT_TRUE(view.page()->toHtml().contains(QStringLiteral("record")));
+  view.Page()->SetHtml(QStringLiteral("<p>record</p>"));
+  EXPECT_TRUE(view.Page()->ToHtml().contains(QStringLiteral("record")));
 }
 
 // A link followed while the page still loads is asked about like any other navigation; only
@@ -81,7 +81,7 @@ TEST(RemotePage, ALinkFollowedWhileThePageLoadsIsAskedAbout) {
   CWYWebView view;
   ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 280}, &host, 1));
   QStringList asked;
-  view.page()->beforeNavigate = [&](const QUrl& url) {
+  view.Page()->beforeNavigate = [&](const QUrl& url) {
     asked.append(url.toString());
     return false;
   };
@@ -90,7 +90,7 @@ TEST(RemotePage, ALinkFollowedWhileThePageLoadsIsAskedAbout) {
 
   // The engine's view takes addresses as a link does.
   QWidget* engine = nullptr;
-  for (QWidget* w : view.page()->widget()->findChildren<QWidget*>())
+  for (QWidget* w : view.Page()->Widget()->findChildren<QWidget*>())
     if (w->metaObject()->indexOfProperty("url") >= 0) engine = w;
   ASSERT_NE(engine, nullptr);
   const QString link = server.url(QStringLiteral("/gift#id=1&pri=10"));

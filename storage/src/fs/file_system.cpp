@@ -34,7 +34,7 @@ bool copyOverwriting(const QString& from, const QString& to) {
 
 bool isDirectory(const QString& path) {
   const auto info = port::Stat(path);
-  return info && info->isDirectory();
+  return info && info->IsDirectory();
 }
 
 // Creates a directory whose parent lies inside `boundary` (a folder with its trailing
@@ -52,12 +52,12 @@ HRESULT copyTree(const QString& source, const QString& target, const QString& bo
   if (!isDirectory(source)) return E_FAIL;
   if (!isDirectory(target) && !makeDirWithin(target, boundary)) return E_FAIL;
   port::DirectoryReader reader(source);
-  if (!reader.isOpen()) return S_OK;
-  while (const auto entry = reader.next()) {
+  if (!reader.IsOpen()) return S_OK;
+  while (const auto entry = reader.Next()) {
     if (entry->name == u"."_s || entry->name == u".."_s) continue;
     const QString from = StoragePath::JoinPath(source, entry->name);
     const QString to = StoragePath::JoinPath(target, entry->name);
-    if (entry->info.isDirectory()) {
+    if (entry->info.IsDirectory()) {
       if (port::IsSymbolicLink(from)) continue;
       if (FAILED(copyTree(from, to, boundary))) return E_FAIL;
     } else if (!copyOverwriting(from, to)) {
@@ -169,7 +169,7 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
   if (!info) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put()) || !data) return E_OUTOFMEMORY;
-  (void)data->SetBool(StatusKey::IsDirectory, info->isDirectory() ? 1 : 0);
+  (void)data->SetBool(StatusKey::IsDirectory, info->IsDirectory() ? 1 : 0);
   (void)data->SetInt64(StatusKey::FileSize64, INT64(info->size));
   (void)data->SetDword(StatusKey::Attribute, info->attributes);
   (void)data->SetDword(StatusKey::LowDateTime, DWORD(info->lastWriteTime));
@@ -183,7 +183,7 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
 HRESULT CWindowsFileSystem::IsFileExist(BSTR path, BOOL* exists) {
   if (!path || !exists) return E_INVALIDARG;
   const auto info = port::Stat(ResolvePath(text(path)));
-  *exists = info && !info->isDirectory() ? 1 : 0;
+  *exists = info && !info->IsDirectory() ? 1 : 0;
   return S_OK;
 }
 

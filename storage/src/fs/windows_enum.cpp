@@ -8,7 +8,7 @@ HRESULT CWindowsEnum::Next() {
   if (m_atEnd) return E_FAIL;
   if (!m_search) m_search = std::make_unique<port::DirectoryReader>(m_fileSystem->ResolvePath(m_folder));
   for (;;) {
-    auto entry = m_search->next();
+    auto entry = m_search->Next();
     if (!entry) {
       m_atEnd = true;
       m_current.reset();

@@ -63,25 +63,25 @@ BOOL CreateDirectoryChain(const QString& path) {
   QString p = withSlashes(path);
   while (p.endsWith(u'/')) p.chop(1);
   if (p.isEmpty()) return 1;  // the file-system root
-  if (const auto info = port::Stat(p)) return info->isDirectory() ? 1 : 0;
+  if (const auto info = port::Stat(p)) return info->IsDirectory() ? 1 : 0;
   const qsizetype slash = p.lastIndexOf(u'/');
   if (slash < 0) return 0;
   if (slash > 0) (void)CreateDirectoryChain(p.left(slash));
   if (port::MakeDirectory(p)) return 1;
   const auto info = port::Stat(p);  // made meanwhile by someone else
-  return info && info->isDirectory() ? 1 : 0;
+  return info && info->IsDirectory() ? 1 : 0;
 }
 
 BOOL DeleteDirectoryTree(const QString& path) {
   {
     port::DirectoryReader reader(path);
-    while (const auto entry = reader.next()) {
+    while (const auto entry = reader.Next()) {
       if (entry->name == u"."_s || entry->name == u".."_s) continue;
       const QString child = JoinPath(path, entry->name);
       bool removed = false;
       if (port::IsSymbolicLink(child))
         removed = port::RemoveLinkOnly(child);  // never follow a link out of the tree
-      else if (entry->info.isDirectory())
+      else if (entry->info.IsDirectory())
         removed = DeleteDirectoryTree(child) != 0;
       else
         removed = port::RemoveFile(child);

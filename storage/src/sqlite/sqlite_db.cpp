@@ -61,10 +61,7 @@ struct CppSQLite3DB::Locks {
 CppSQLite3DB::CppSQLite3DB() : m_locks(std::make_unique<Locks>()) {}
 
 CppSQLite3DB::~CppSQLite3DB() {
-  try {
-    close();
-  } catch (const CppSQLite3Exception&) {
-  }
+  sqlite_wrapper::IgnoringErrors([this] { close(); });
   (void)ExitInitLock();
 }
 

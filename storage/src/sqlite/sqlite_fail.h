@@ -8,4 +8,14 @@ namespace sqlite_wrapper {
 
 [[noreturn]] inline void fail(const char* detail) { throw CppSQLite3Exception(CPPSQLITE_ERROR, detail, false); }
 
+// Runs a clean-up where no error may leave (a destructor, an assignment over an old
+// statement): an error the wrapper or the library throws is dropped.
+template <typename Cleanup>
+void IgnoringErrors(Cleanup&& cleanup) {
+  try {
+    cleanup();
+  } catch (const CppSQLite3Exception&) {
+  }
+}
+
 }  // namespace sqlite_wrapper

@@ -12,6 +12,7 @@
 
 namespace {
 using sqlite_wrapper::fail;
+using sqlite_wrapper::IgnoringErrors;
 [[noreturn]] void FailWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
 }
@@ -38,10 +39,7 @@ CppSQLite3Query::CppSQLite3Query(const CppSQLite3Query& other)
 
 CppSQLite3Query& CppSQLite3Query::operator=(const CppSQLite3Query& other) {
   if (this == &other) return *this;
-  try {
-    finalize();
-  } catch (const CppSQLite3Exception&) {
-  }
+  IgnoringErrors([this] { finalize(); });
   m_db = other.m_db;
   m_statement = std::exchange(other.m_statement, nullptr);
   m_atEnd = other.m_atEnd;
@@ -51,10 +49,7 @@ CppSQLite3Query& CppSQLite3Query::operator=(const CppSQLite3Query& other) {
 }
 
 CppSQLite3Query::~CppSQLite3Query() {
-  try {
-    finalize();
-  } catch (const CppSQLite3Exception&) {
-  }
+  IgnoringErrors([this] { finalize(); });
 }
 
 void CppSQLite3Query::finalize() {
@@ -305,20 +300,14 @@ CppSQLite3Statement::CppSQLite3Statement(const CppSQLite3Statement& other)
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(const CppSQLite3Statement& other) {
   if (this == &other) return *this;
-  try {
-    finalize();
-  } catch (const CppSQLite3Exception&) {
-  }
+  IgnoringErrors([this] { finalize(); });
   m_db = other.m_db;
   m_statement = std::exchange(other.m_statement, nullptr);
   return *this;
 }
 
 CppSQLite3Statement::~CppSQLite3Statement() {
-  try {
-    finalize();
-  } catch (const CppSQLite3Exception&) {
-  }
+  IgnoringErrors([this] { finalize(); });
 }
 
 void CppSQLite3Statement::checkDB() const {

@@ -57,8 +57,8 @@ TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vect
   LinkedClasses::Collect(objects, linked);
   if (!m_linked.Link(linked)) return;
   if (!m_dir.isValid() || !WriteCoreConfig(m_dir.path(), components, objects)) return;
-  m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-  if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+  m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
     return;
   m_started = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
 }

@@ -46,7 +46,7 @@ HRESULT LinkedGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 std::unique_ptr<port::Module> LinkedClassesFile() {
-  return port::Module::load(port::programFolder() + u"/libzv_linked_classes.so"_s);
+  return port::Module::Load(port::programFolder() + u"/libzv_linked_classes.so"_s);
 }
 
 TEST(LinkedClasses, TheCoreMakesThemThroughTheLinkedEntryPointBesideFileModules) {
@@ -71,9 +71,9 @@ TEST(LinkedClasses, TheCoreMakesThemThroughTheLinkedEntryPointBesideFileModules)
 }
 
 TEST(LinkedClasses, TheCoreDoesNotStartOnAnEntryPointThatIsNotTheProgramsOwn) {
-  const auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  const auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
   ASSERT_TRUE(common);
-  const auto shared = reinterpret_cast<DllGetClassObjectFn>(common->symbol("DllGetClassObject"));
+  const auto shared = reinterpret_cast<DllGetClassObjectFn>(common->Symbol("DllGetClassObject"));
   ASSERT_TRUE(shared);
   for (const DllGetClassObjectFn entry : {DllGetClassObjectFn{}, shared}) {
     const testing_core::TestCore core({{u"Linked"_s, kLinkedComponentClass, entry, {uuidof<IIMObject>()}}});
@@ -89,10 +89,10 @@ TEST(LinkedClasses, AreServedOnlyWhileTheirCoreLives) {
     const testing_core::TestCore core(
         {{u"Linked"_s, kLinkedComponentClass, &LinkedGetClassObject, {uuidof<IIMObject>()}}});
     ASSERT_TRUE(core.started());
-    EXPECT_EQ(file->createInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()), S_OK);
-    EXPECT_EQ(file->createInstance(kLinkedObjectClass, uuidof<IIMObject>(), made.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()), S_OK);
+    EXPECT_EQ(file->CreateInstance(kLinkedObjectClass, uuidof<IIMObject>(), made.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
   }
-  EXPECT_EQ(file->createInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()),
+  EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }
 

@@ -18,10 +18,10 @@ class OneFileAnswer : public port::ui::DialogService {
     m_armed = true;
   }
 
-  bool chooseFont(HWND owner, QTextCharFormat& format) override { return passOn().chooseFont(owner, format); }
-  QStringList openFiles(HWND, const QString&, bool) override { return {take()}; }
-  QString saveFile(HWND, const QString&, const QString&) override { return take(); }
-  QString chooseFolder(HWND, const QString&) override { return take(); }
+  bool RunFontDialog(HWND owner, QTextCharFormat& format) override { return passOn().RunFontDialog(owner, format); }
+  QStringList RunOpenDialog(HWND, const QString&, bool) override { return {take()}; }
+  QString RunSaveDialog(HWND, const QString&, const QString&) override { return take(); }
+  QString RunFolderDialog(HWND, const QString&) override { return take(); }
 
  private:
   // The service that answered before this one was armed.

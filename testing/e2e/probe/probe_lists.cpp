@@ -114,7 +114,7 @@ QJsonObject activate(qint64 id, std::function<void()>& input) {
   for (const ShownList& shown : contactLists()) {
     if (!shown.widget->isVisible()) continue;
     const tagListFolder* folder = folderOf(shown, id);
-    if (!folder || folder->hostsWindow()) continue;
+    if (!folder || folder->HostsWindow()) continue;
     if (folder->collapsed) {
       // As a user would: the folder's header first; the entry once the folder shows it.
       const QPoint header = placeIn(shown, folder->headerRect).center();

@@ -14,11 +14,11 @@ namespace testing_support {
 
 class ManualClock final : public port::TimerScheduler {
  public:
-  void start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) override;
-  bool stop(const void* owner, UINT_PTR id) override;
-  void stopAll(const void* owner) override;
-  bool isRunning(const void* owner, UINT_PTR id) const override;
-  std::vector<Timer> takeAll() override;
+  void Start(const void* owner, UINT_PTR id, UINT elapseMs, std::function<void()> fire) override;
+  bool Stop(const void* owner, UINT_PTR id) override;
+  void StopAll(const void* owner) override;
+  bool IsRunning(const void* owner, UINT_PTR id) const override;
+  std::vector<Timer> TakeAll() override;
 
   // Moves the clock forward by `ms` as the thread's message loop would run that long: the
   // messages posted to the thread's windows are handled first and again before each timer,

@@ -20,7 +20,7 @@ class RecordedMessageBoxes final : public port::ui::MessageBoxService {
   RecordedMessageBoxes(const RecordedMessageBoxes&) = delete;
   RecordedMessageBoxes& operator=(const RecordedMessageBoxes&) = delete;
 
-  int show(HWND, const QString& text, const QString& caption, UINT) override {
+  int Show(HWND, const QString& text, const QString& caption, UINT) override {
     texts << text;
     captions << caption;
     if (whileOpen) RunInNestedLoop(whileOpen);

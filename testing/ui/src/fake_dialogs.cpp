@@ -8,7 +8,7 @@ FakeDialogs::FakeDialogs() : m_previous(port::ui::setDialogService(this)) {}
 
 FakeDialogs::~FakeDialogs() { port::ui::setDialogService(m_previous); }
 
-bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
+bool FakeDialogs::RunFontDialog(HWND owner, QTextCharFormat& format) {
   requests.push_back({Kind::kFont, owner, format, {}, {}, false});
   if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   if (!fontAnswer) return false;
@@ -16,19 +16,19 @@ bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
   return true;
 }
 
-QStringList FakeDialogs::openFiles(HWND owner, const QString& filter, bool multiple) {
+QStringList FakeDialogs::RunOpenDialog(HWND owner, const QString& filter, bool multiple) {
   requests.push_back({Kind::kOpen, owner, {}, filter, {}, multiple});
   if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return openAnswer;
 }
 
-QString FakeDialogs::saveFile(HWND owner, const QString& initialName, const QString& filter) {
+QString FakeDialogs::RunSaveDialog(HWND owner, const QString& initialName, const QString& filter) {
   requests.push_back({Kind::kSave, owner, {}, filter, initialName, false});
   if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return saveAnswer;
 }
 
-QString FakeDialogs::chooseFolder(HWND owner, const QString& title) {
+QString FakeDialogs::RunFolderDialog(HWND owner, const QString& title) {
   requests.push_back({Kind::kFolder, owner, {}, {}, {}, false, title});
   if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
   return folderAnswer;

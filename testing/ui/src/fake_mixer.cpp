@@ -2,19 +2,19 @@
 
 namespace testing_ui {
 
-std::optional<DWORD> FakeMixer::controlMaximum(port::MixerLine line, port::MixerControlType type) {
+std::optional<DWORD> FakeMixer::ControlMaximum(port::MixerLine line, port::MixerControlType type) {
   const auto it = controls.find({line, type});
   if (it == controls.end()) return std::nullopt;
   return it->second.maximum;
 }
 
-std::optional<DWORD> FakeMixer::readControl(port::MixerLine line, port::MixerControlType type) {
+std::optional<DWORD> FakeMixer::ReadControl(port::MixerLine line, port::MixerControlType type) {
   const auto it = controls.find({line, type});
   if (it == controls.end() || it->second.readFails) return std::nullopt;
   return it->second.value;
 }
 
-bool FakeMixer::writeControl(port::MixerLine line, port::MixerControlType type, DWORD value) {
+bool FakeMixer::WriteControl(port::MixerLine line, port::MixerControlType type, DWORD value) {
   const auto it = controls.find({line, type});
   if (it == controls.end()) return false;
   it->second.value = value;

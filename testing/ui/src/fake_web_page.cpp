@@ -8,19 +8,19 @@ FakeWebPage::FakeWebPage(QWidget* parent) : m_widget(new QWidget(parent)) {}
 
 FakeWebPage::~FakeWebPage() = default;  // the widget goes with its parent
 
-void FakeWebPage::navigate(const QUrl& url) {
+void FakeWebPage::Navigate(const QUrl& url) {
   navigations.push_back(url);
   m_url = url;
 }
 
-void FakeWebPage::setHtml(const QString& html, const QUrl& base) {
+void FakeWebPage::SetHtml(const QString& html, const QUrl& base) {
   m_html = html;
   m_url = base;
 }
 
 void FakeWebPage::follow(const QUrl& url) {
   if (beforeNavigate && !beforeNavigate(url)) return;
-  navigate(url);
+  Navigate(url);
 }
 
 FakeWebPages::FakeWebPages() {

@@ -8,17 +8,17 @@ RecordingOpener::RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {
 
 RecordingOpener::~RecordingOpener() { port::ui::setFileOpener(m_previous); }
 
-bool RecordingOpener::openFile(const QString& path) {
+bool RecordingOpener::OpenFile(const QString& path) {
   calls.push_back(u"open "_s + path);
   return true;
 }
 
-bool RecordingOpener::showInFolder(const QString& path) {
+bool RecordingOpener::ShowInFolder(const QString& path) {
   calls.push_back(u"show "_s + path);
   return showAnswer;
 }
 
-bool RecordingOpener::openFolder(const QString& path) {
+bool RecordingOpener::OpenFolder(const QString& path) {
   calls.push_back(u"folder "_s + path);
   return true;
 }

@@ -98,12 +98,12 @@ BOOL CAddFaceDlg::OnInitDialog() {
   SetDefID(kAddFaceOkId);
   if (!m_preset.isEmpty()) {
     m_browse.EnableWindow(FALSE);
-    setPicture(m_preset);
+    SetPicture(m_preset);
   }
   return TRUE;
 }
 
-void CAddFaceDlg::setPicture(const QString& path) {
+void CAddFaceDlg::SetPicture(const QString& path) {
   m_picture = StorageBase::File::ConvertToPureFile(path);
   m_pathEdit.SetWindowText(path);
   const ProposedFace proposed = ProposeFace(path);
@@ -113,11 +113,11 @@ void CAddFaceDlg::setPicture(const QString& path) {
   Invalidate();
 }
 
-void CAddFaceDlg::browse() {
+void CAddFaceDlg::Browse() {
   const auto chosen = port::ui::OpenFiles(nullptr, kPictureFilter, false);
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   if (StorageBase::File::IsFileExist(u"OSRoot:"_s + chosen->front())) {
-    setPicture(chosen->front());
+    SetPicture(chosen->front());
     return;
   }
   (void)ShowFaceMessage(m_services, u"警告"_s, u"指定的文件不存在!"_s, kBoxOk, this);
@@ -153,7 +153,7 @@ void CAddFaceDlg::OnCancel() { DestroyWindow(); }
 BOOL CAddFaceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kAddFaceBrowseId:
-      browse();
+      Browse();
       return TRUE;
     case kAddFaceOkId:
       OnOK();
@@ -166,7 +166,7 @@ BOOL CAddFaceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CAddFaceDlg::paint(CDC* dc) {
+void CAddFaceDlg::Paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kAddFaceBackground);
@@ -184,7 +184,7 @@ LRESULT CAddFaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_CLOSE:
       DestroyWindow();

@@ -54,9 +54,9 @@ class ZV_TEST_API CAddFaceDlg final : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void browse();
-  void setPicture(const QString& path);
-  void paint(CDC* dc);
+  void Browse();
+  void SetPicture(const QString& path);
+  void Paint(CDC* dc);
 
   CEdit m_pathEdit;
   CEdit m_shortcutEdit;

@@ -94,7 +94,7 @@ void CCustomFaceDlg::Open(CWnd* requester, const RECT& rect) {
   SetWindowPos(HWND_TOPMOST, rect.left, rect.top, 0, 0, SWP_NOSIZE);
   ShowWindow(SW_SHOW);
   if (QWidget* window = widget()) window->activateWindow();
-  placeButtons();
+  PlaceButtons();
 }
 
 void CCustomFaceDlg::Close() {
@@ -126,13 +126,13 @@ BOOL CCustomFaceDlg::OnInitDialog() {
   (void)m_prev.Create(u"上页"_s, button, RECT{}, this, kPickerPrevId);
   (void)m_next.Create(u"下页"_s, button, RECT{}, this, kPickerNextId);
   (void)m_pageLabel.Create(QString(), WS_CHILD | WS_VISIBLE, RECT{}, this, kPickerPageLabelId);
-  placeButtons();
-  updatePageControls();
+  PlaceButtons();
+  UpdatePageControls();
   SetTimer(kPickerFocusTimer, kPickerFocusPeriod);
   return FALSE;
 }
 
-void CCustomFaceDlg::placeButtons() {
+void CCustomFaceDlg::PlaceButtons() {
   if (!m_add.GetSafeHwnd()) return;
   RECT client;
   GetClientRect(&client);
@@ -176,29 +176,29 @@ void CCustomFaceDlg::ReloadFaces() {
   m_faceTotal = int(m_faceIds.size());
   m_pageCount = PageCountFor(m_faceTotal);
   if (m_page + 1 > m_pageCount) m_page = std::max(m_pageCount - 1, 0);
-  updatePageControls();
+  UpdatePageControls();
   if (GetSafeHwnd()) Invalidate();
 }
 
-void CCustomFaceDlg::updatePageControls() {
+void CCustomFaceDlg::UpdatePageControls() {
   if (!m_pageLabel.GetSafeHwnd()) return;
   m_pageLabel.SetWindowText(u"%1/%2"_s.arg(m_pageCount ? m_page + 1 : 0).arg(m_pageCount));
   m_prev.EnableWindow(m_page > 0);
   m_next.EnableWindow(m_page + 1 < m_pageCount);
 }
 
-void CCustomFaceDlg::turnPage(int step) {
+void CCustomFaceDlg::TurnPage(int step) {
   const int page = m_page + step;
   if (page < 0 || page >= m_pageCount) return;
   m_page = page;
   m_hovered = -1;
-  updatePageControls();
+  UpdatePageControls();
   Invalidate();
 }
 
 // --- Painting ---------------------------------------------------------------------------------
 
-void CCustomFaceDlg::paint(CDC* dc) {
+void CCustomFaceDlg::Paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kCustomFaceBackground);
@@ -239,15 +239,15 @@ void CCustomFaceDlg::paint(CDC* dc) {
 
 // --- Mouse ------------------------------------------------------------------------------------
 
-void CCustomFaceDlg::hidePreviews() {
+void CCustomFaceDlg::HidePreviews() {
   if (m_leftPreview && m_leftPreview->GetSafeHwnd()) m_leftPreview->ShowWindow(SW_HIDE);
   if (m_rightPreview && m_rightPreview->GetSafeHwnd()) m_rightPreview->ShowWindow(SW_HIDE);
 }
 
-void CCustomFaceDlg::onMouseMove(POINT point) {
+void CCustomFaceDlg::OnMouseMove(POINT point) {
   const int face = FaceNumberAt(m_page, point);
   if (face == 0) {
-    hidePreviews();
+    HidePreviews();
     if (m_hovered != -1) Invalidate();
     m_hovered = -1;
     return;
@@ -256,14 +256,14 @@ void CCustomFaceDlg::onMouseMove(POINT point) {
   m_hovered = face;
   Invalidate();
   if (face > m_faceTotal) {
-    hidePreviews();
+    HidePreviews();
     return;
   }
-  showPreview(face, int(point.x - kGridRect.left) / kCellSide);
-  updateTip(face);
+  ShowPreview(face, int(point.x - kGridRect.left) / kCellSide);
+  UpdateTip(face);
 }
 
-QString CCustomFaceDlg::customPicture(int face) const {
+QString CCustomFaceDlg::CustomPicture(int face) const {
   const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
   const BStr id(m_faceIds[std::size_t(face - 1)]);
@@ -272,7 +272,7 @@ QString CCustomFaceDlg::customPicture(int face) const {
          facestore::FaceText(record.get(), u"strExtendName");
 }
 
-void CCustomFaceDlg::showPreview(int face, int column) {
+void CCustomFaceDlg::ShowPreview(int face, int column) {
   if (!m_leftPreview || !m_leftPreview->GetSafeHwnd()) return;
   // The preview shows on the side away from the mouse.
   const bool right = column < 5;
@@ -284,13 +284,13 @@ void CCustomFaceDlg::showPreview(int face, int column) {
   shown.SetSel(0, -1);
   RichEditClearObjects(shown);
   const RECT box = right ? kRightPreview : kLeftPreview;
-  const LONG faceIndex = isSystemFace(face) ? m_faceIds[std::size_t(face - 1)].toInt() : -1;
+  const LONG faceIndex = IsSystemFace(face) ? m_faceIds[std::size_t(face - 1)].toInt() : -1;
   if (face > kStripFaces) {
     shown.MoveWindow(box);
-    if (isSystemFace(face))
+    if (IsSystemFace(face))
       (void)RichEditInsertSysFaceFit(shown, faceIndex);
     else
-      (void)RichEditInsertPictureFit(shown, customPicture(face));
+      (void)RichEditInsertPictureFit(shown, CustomPicture(face));
   } else {
     const int left = right ? int(kGridRect.right) - 71 : int(kGridRect.left) + 25;
     shown.MoveWindow(left, int(kGridRect.top) + 24, kCellSide, kCellSide);
@@ -299,7 +299,7 @@ void CCustomFaceDlg::showPreview(int face, int column) {
   shown.ShowWindow(SW_SHOW);
 }
 
-void CCustomFaceDlg::updateTip(int face) {
+void CCustomFaceDlg::UpdateTip(int face) {
   const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
   if (!store || FAILED(store->FindFaceById(BStr(m_faceIds[std::size_t(face - 1)]).get(), nullptr, record.put())) ||
@@ -313,28 +313,28 @@ void CCustomFaceDlg::updateTip(int face) {
     m_tip.UpdateTipText(text, this);
 }
 
-void CCustomFaceDlg::onClick(POINT point) {
+void CCustomFaceDlg::OnClick(POINT point) {
   const int face = FaceNumberAt(m_page, point);
   if (face == 0 || face > m_faceTotal) return;
-  hidePreviews();
+  HidePreviews();
   ShowWindow(SW_HIDE);
-  if (isSystemFace(face)) {
+  if (IsSystemFace(face)) {
     (void)::SendMessage(m_requester, kMsgFacePicked, WPARAM(face), 0);
     return;
   }
-  const QString path = customPicture(face);
+  const QString path = CustomPicture(face);
   if (!path.isEmpty())
     (void)::SendMessage(m_requester, kMsgFacePicked, WPARAM(face), reinterpret_cast<LPARAM>(path.utf16()));
 }
 
-void CCustomFaceDlg::onRightClick(POINT point) {
-  hidePreviews();
+void CCustomFaceDlg::OnRightClick(POINT point) {
+  HidePreviews();
   const int face = FaceNumberAt(m_page, point);
   m_menuFace = face;
   if (face == 0 || face > m_faceTotal) return;
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
-  (void)menu.AppendODMenu(MF_STRING | (isSystemFace(face) ? MF_GRAYED : 0),
+  (void)menu.AppendODMenu(MF_STRING | (IsSystemFace(face) ? MF_GRAYED : 0),
                           new CMenuXPText(kPickerMenuDelete, DOR::LoadStringW(u"CustomFace_Del"_s)));
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kPickerMenuAdd, DOR::LoadStringW(u"CustomFace_Add"_s)));
   POINT screen = point;
@@ -343,7 +343,7 @@ void CCustomFaceDlg::onRightClick(POINT point) {
   if (!command.OwnerGone() && *command) SendMessage(WM_COMMAND, *command, 0);
 }
 
-void CCustomFaceDlg::deleteMenuFace() {
+void CCustomFaceDlg::DeleteMenuFace() {
   if (m_menuFace <= m_systemCount || m_menuFace > m_faceTotal) return;
   // The faces may be read anew while the question is open: the face asked about goes by its id.
   const BStr id(m_faceIds[std::size_t(m_menuFace - 1)]);
@@ -353,7 +353,7 @@ void CCustomFaceDlg::deleteMenuFace() {
   if (store) (void)store->DeleteCustomFace(id.get());
 }
 
-void CCustomFaceDlg::openAddDialog() {
+void CCustomFaceDlg::OpenAddDialog() {
   if (m_addDialog && m_addDialog->GetSafeHwnd()) {
     m_addDialog->Raise();
     return;
@@ -365,17 +365,17 @@ void CCustomFaceDlg::openAddDialog() {
 BOOL CCustomFaceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kPickerMenuDelete:
-      deleteMenuFace();
+      DeleteMenuFace();
       return TRUE;
     case kPickerMenuAdd:
     case kPickerAddId:
-      openAddDialog();
+      OpenAddDialog();
       return TRUE;
     case kPickerPrevId:
-      turnPage(-1);
+      TurnPage(-1);
       return TRUE;
     case kPickerNextId:
-      turnPage(+1);
+      TurnPage(+1);
       return TRUE;
     default:
       return CDialog::OnCommand(wParam, lParam);
@@ -388,16 +388,16 @@ LRESULT CCustomFaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(point);
+      OnMouseMove(point);
       return 0;
     case WM_LBUTTONDOWN:
-      onClick(point);
+      OnClick(point);
       return 0;
     case WM_RBUTTONDOWN:
-      onRightClick(point);
+      OnRightClick(point);
       return 0;
     case WM_TIMER:
       if (wParam == kPickerFocusTimer) {

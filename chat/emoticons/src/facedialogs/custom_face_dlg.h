@@ -72,20 +72,20 @@ class ZV_TEST_API CCustomFaceDlg final : public CDialog {
  private:
   class ChangeSink;
 
-  void placeButtons();
-  void paint(CDC* dc);
-  void onMouseMove(POINT point);
-  void onClick(POINT point);
-  void onRightClick(POINT point);
-  void showPreview(int face, int column);
-  void hidePreviews();
-  void updateTip(int face);
-  void turnPage(int step);
-  void updatePageControls();
-  void deleteMenuFace();
-  void openAddDialog();
-  QString customPicture(int face) const;
-  bool isSystemFace(int face) const { return face <= m_systemCount; }
+  void PlaceButtons();
+  void Paint(CDC* dc);
+  void OnMouseMove(POINT point);
+  void OnClick(POINT point);
+  void OnRightClick(POINT point);
+  void ShowPreview(int face, int column);
+  void HidePreviews();
+  void UpdateTip(int face);
+  void TurnPage(int step);
+  void UpdatePageControls();
+  void DeleteMenuFace();
+  void OpenAddDialog();
+  QString CustomPicture(int face) const;
+  bool IsSystemFace(int face) const { return face <= m_systemCount; }
 
   ComPtr<ChangeSink> m_sink;
   HWND m_requester = nullptr;

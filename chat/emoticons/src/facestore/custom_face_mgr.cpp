@@ -82,8 +82,8 @@ CCustomFaceMgr::~CCustomFaceMgr() {
 HRESULT CCustomFaceMgr::OnStart() {
   m_customPath = customFolder() + u"emotion.db"_s;
   m_systemPath = u"platformmisc:emotionex.db"_s;
-  loadSystemStore();
-  loadCustomStore();
+  LoadSystemStore();
+  LoadCustomStore();
   return S_OK;
 }
 
@@ -95,14 +95,14 @@ HRESULT CCustomFaceMgr::OnStop() {
   return S_OK;
 }
 
-void CCustomFaceMgr::loadSystemStore() {
+void CCustomFaceMgr::LoadSystemStore() {
   m_systemStore = facestore::ReadStoreFile(m_systemPath);
   m_systemList.reset();
   if (!m_systemStore && !BaseData::CreateData(m_systemStore.put())) return;
   (void)m_systemStore->GetArray(u"arraySysFace", m_systemList.put());
 }
 
-void CCustomFaceMgr::loadCustomStore() {
+void CCustomFaceMgr::LoadCustomStore() {
   m_customList.reset();
   const bool exists = StorageBase::File::IsFileExist(m_customPath);
   m_customStore = exists ? facestore::ReadStoreFile(m_customPath) : ComPtr<IBaseData>();
@@ -156,10 +156,10 @@ HRESULT CCustomFaceMgr::AddCustomFace(BSTR* faceId, LONG* reserved, BSTR path, B
   QString file = toQString(path);
   if (file.isEmpty()) return kAddFaceMissing;
   if (!StorageBase::FileView::IsFileViewFile(file)) file = u"OSRoot:"_s + file;
-  return addPicture(faceId, reserved, file, toQString(shortcut), toQString(name), flags);
+  return AddPicture(faceId, reserved, file, toQString(shortcut), toQString(name), flags);
 }
 
-HRESULT CCustomFaceMgr::addPicture(BSTR* faceId, LONG* reserved, const QString& path, const QString& shortcut,
+HRESULT CCustomFaceMgr::AddPicture(BSTR* faceId, LONG* reserved, const QString& path, const QString& shortcut,
                                    const QString& name, DWORD flags) {
   if (!StorageBase::File::IsFileExist(path)) return kAddFaceMissing;
   tagFileStatus status;
@@ -171,7 +171,7 @@ HRESULT CCustomFaceMgr::addPicture(BSTR* faceId, LONG* reserved, const QString& 
   if (type == ImageUtil::IMAGE_TYPE_BMP) {
     const QString jpeg = facestore::BmpToTemporaryJpeg(plain);
     if (jpeg.isEmpty()) return E_FAIL;
-    const HRESULT result = addPicture(faceId, reserved, u"OSRoot:"_s + jpeg, shortcut, name, flags);
+    const HRESULT result = AddPicture(faceId, reserved, u"OSRoot:"_s + jpeg, shortcut, name, flags);
     QFile::remove(jpeg);
     return result;
   }
@@ -191,10 +191,10 @@ HRESULT CCustomFaceMgr::addPicture(BSTR* faceId, LONG* reserved, const QString& 
   if (extension.isEmpty()) return E_FAIL;
   if (!facestore::MakeThumbnail(plain, customFolder() + id + u"fix.bmp"_s)) return E_FAIL;
   (void)StorageBase::File::CopyFileW(path, customFolder() + id + u"."_s + extension, 0);
-  return addRecord(id, extension, shortcut, name);
+  return AddRecord(id, extension, shortcut, name);
 }
 
-HRESULT CCustomFaceMgr::addRecord(const QString& id, const QString& extension, const QString& shortcut,
+HRESULT CCustomFaceMgr::AddRecord(const QString& id, const QString& extension, const QString& shortcut,
                                   const QString& name) {
   ComPtr<IBaseData> record;
   if (!BaseData::CreateData(record.put())) return E_FAIL;
@@ -208,12 +208,12 @@ HRESULT CCustomFaceMgr::addRecord(const QString& id, const QString& extension, c
       FAILED(list->AddData(record.get())))
     return E_FAIL;
   m_customList = list;
-  countBy(+1);
-  saveAndAnnounce();
+  CountBy(+1);
+  SaveAndAnnounce();
   return S_OK;
 }
 
-void CCustomFaceMgr::countBy(int step) {
+void CCustomFaceMgr::CountBy(int step) {
   DWORD count = 0;
   if (FAILED(m_customStore->GetDword(u"dwCountFace", &count))) {
     (void)m_customStore->SetDword(u"dwCountFace", step > 0 ? 1 : 0);
@@ -222,7 +222,7 @@ void CCustomFaceMgr::countBy(int step) {
   (void)m_customStore->SetDword(u"dwCountFace", count + DWORD(step));
 }
 
-void CCustomFaceMgr::saveAndAnnounce() {
+void CCustomFaceMgr::SaveAndAnnounce() {
   (void)facestore::WriteStoreFile(m_customStore.get(), m_customPath);
   announceChange();
 }
@@ -237,8 +237,8 @@ HRESULT CCustomFaceMgr::DeleteCustomFace(BSTR faceId) {
   (void)StorageBase::File::DeleteFileW(customFolder() + id + facestore::FaceText(face.get(), u"strExtendName"));
   (void)StorageBase::File::DeleteFileW(customFolder() + id + u"fix.bmp"_s);
   (void)m_customList->RemoveAt(UINT(index));
-  countBy(-1);
-  saveAndAnnounce();
+  CountBy(-1);
+  SaveAndAnnounce();
   return S_OK;
 }
 

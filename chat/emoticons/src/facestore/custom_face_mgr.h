@@ -39,13 +39,13 @@ class ZV_TEST_API CCustomFaceMgr final
  private:
   ~CCustomFaceMgr() override;
 
-  void loadSystemStore();
-  void loadCustomStore();
-  HRESULT addPicture(BSTR* faceId, LONG* reserved, const QString& path, const QString& shortcut, const QString& name,
+  void LoadSystemStore();
+  void LoadCustomStore();
+  HRESULT AddPicture(BSTR* faceId, LONG* reserved, const QString& path, const QString& shortcut, const QString& name,
                      DWORD flags);
-  HRESULT addRecord(const QString& id, const QString& extension, const QString& shortcut, const QString& name);
-  void countBy(int step);
-  void saveAndAnnounce();
+  HRESULT AddRecord(const QString& id, const QString& extension, const QString& shortcut, const QString& name);
+  void CountBy(int step);
+  void SaveAndAnnounce();
 
   QString m_customPath;
   QString m_systemPath;

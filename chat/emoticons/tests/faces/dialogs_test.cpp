@@ -186,11 +186,11 @@ TEST_F(FaceDialogTest, TypedShortcutsBecomeFacesInTheInputBox) {
   CChatRichEdit input;
   ASSERT_TRUE(input.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 60}, &parent, 538));
   input.ReplaceSel(u"hi /f07"_s);
-  RichEditReplaceFaceShortcuts(talkpane::PlatformService, input, input.textEdit()->toPlainText(), 0);
-  const QString text = input.textEdit()->toPlainText();
+  RichEditReplaceFaceShortcuts(talkpane::PlatformService, input, input.GetTextEdit()->toPlainText(), 0);
+  const QString text = input.GetTextEdit()->toPlainText();
   EXPECT_EQ(text, u"hi \uFFFC"_s);
   // The object is system face 7.
-  QTextCursor cursor(input.textEdit()->document());
+  QTextCursor cursor(input.GetTextEdit()->document());
   cursor.setPosition(4);
   EXPECT_EQ(cursor.charFormat().property(0x101702).toInt(), 1);
   EXPECT_EQ(cursor.charFormat().property(0x101703).toInt(), 7);

@@ -163,12 +163,12 @@ IIMMsgPack* CFileTransferFrameMgr::PendingNotice(DWORD uin) const {
   return found == m_notices.end() ? nullptr : found->second.get();
 }
 
-void CFileTransferFrameMgr::noteRecent(DWORD uin) const {
+void CFileTransferFrameMgr::NoteRecent(DWORD uin) const {
   if (const auto recent = FindService<IRecentCommMgr>(m_services))
     (void)recent->AddRecent(uin, kRecentContact, DWORD(TimeUtil::GetServerTime()));
 }
 
-CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin, LONG* kind) const {
+CChatDlg* CFileTransferFrameMgr::ChatWindow(DWORD uin, LONG* kind) const {
   // A temporary chat stays open when its contact becomes a buddy (and a buddy's when the
   // contact is removed): the window of the other kind is the contact's window then.
   const LONG usual = sessionKind(m_services, uin);
@@ -181,16 +181,16 @@ CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin, LONG* kind) const {
   return nullptr;
 }
 
-CSendFileDlg* CFileTransferFrameMgr::filePage(CChatDlg* window) const {
+CSendFileDlg* CFileTransferFrameMgr::FilePage(CChatDlg* window) const {
   CChatSideBar* bar = window ? window->SideBar() : nullptr;
   auto* page = bar ? dynamic_cast<CSendFileDlg*>(bar->Page(kSidePageFiles)) : nullptr;
   return page && page->GetSafeHwnd() ? page : nullptr;
 }
 
-CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin, LONG kind) {
-  if (CSendFileDlg* page = filePage(window)) return page;
+CSendFileDlg* CFileTransferFrameMgr::OpenFilePage(CChatDlg* window, DWORD uin, LONG kind) {
+  if (CSendFileDlg* page = FilePage(window)) return page;
   window->OpenSidePage(kSidePageFiles);
-  CSendFileDlg* page = filePage(window);
+  CSendFileDlg* page = FilePage(window);
   if (!page) return nullptr;
   page->SetTarget(uin, kind);
   page->SetOwner(m_panelOwner.get());
@@ -198,15 +198,15 @@ CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin, L
 }
 
 HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
-  noteRecent(uin);
+  NoteRecent(uin);
   m_announced.insert(uin);
   ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
   LONG kind = sessionKind(m_services, uin);
-  CChatDlg* window = chatWindow(uin, &kind);
+  CChatDlg* window = ChatWindow(uin, &kind);
   if (!window) return S_OK;
   window->CreateSideBar();
-  const bool opened = filePage(window) == nullptr;
-  CSendFileDlg* page = openFilePage(window, uin, kind);
+  const bool opened = FilePage(window) == nullptr;
+  CSendFileDlg* page = OpenFilePage(window, uin, kind);
   if (!page) return S_OK;
   page->AddSendItem(uin, toQString(path));
   if (opened) (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -215,7 +215,7 @@ HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
 
 HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QString& fileName, DWORD fileSize,
                                              DWORD receivedLength, IBaseData* info) {
-  noteRecent(uin);
+  NoteRecent(uin);
   const bool open = ChatAppUtil::IsChatSessionOpen(uin, 0) || ChatAppUtil::IsChatSessionOpen(uin, 2);
   if (flagged(info)) {
     ComPtr<IIMMsgPack> notice;
@@ -232,7 +232,7 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     return S_OK;
   }
   LONG kind = sessionKind(m_services, uin);
-  CChatDlg* window = open ? chatWindow(uin, &kind) : nullptr;
+  CChatDlg* window = open ? ChatWindow(uin, &kind) : nullptr;
   if (!window) {
     // Kept until the contact's window opens: also when a session is open but has no window.
     m_announced.insert(uin);
@@ -253,7 +253,7 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
   m_announced.insert(uin);
   if (window->SidePanelHidden()) window->CreateSideBar();
   window->ShowSidePanel();
-  if (CSendFileDlg* page = openFilePage(window, uin, kind))
+  if (CSendFileDlg* page = OpenFilePage(window, uin, kind))
     page->AddReceiveItem(uin, cookie, fileName, fileSize, receivedLength, info);
   return S_OK;
 }
@@ -301,7 +301,7 @@ HRESULT CFileTransferFrameMgr::OnMsgChainOpen(const QString& mainType, const QSt
   return S_OK;
 }
 
-void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
+void CFileTransferFrameMgr::RemovePendingChain(DWORD uin) const {
   const auto chains = FindService<IIMMsgChainMgr>(m_services);
   ComPtr<IMsgChain> chain;
   if (chains &&
@@ -312,7 +312,7 @@ void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
 }
 
 HRESULT CFileTransferFrameMgr::ShowPendingItems(DWORD uin) {
-  removePendingChain(uin);
+  RemovePendingChain(uin);
   // The notices of requests that ended unseen come first, then every request still live: the
   // chain is gone, so nothing would offer them again.
   const auto notice = m_notices.find(uin);
@@ -358,7 +358,7 @@ HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const Q
 }
 
 HRESULT CFileTransferFrameMgr::QueryClose(DWORD uin, BOOL* allow) {
-  if (!filePage(chatWindow(uin))) return S_OK;
+  if (!FilePage(ChatWindow(uin))) return S_OK;
   const auto main = FindService<IHomedeckMgr>(m_services);
   if (!main) return S_OK;
   const HRESULT answer = main->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s),
@@ -369,13 +369,13 @@ HRESULT CFileTransferFrameMgr::QueryClose(DWORD uin, BOOL* allow) {
 
 HRESULT CFileTransferFrameMgr::OnSessionEvent(DWORD uin, int event) {
   if (event != kChatSessionEvtClosing) return S_OK;
-  if (CSendFileDlg* page = filePage(chatWindow(uin))) page->CancelAll();
+  if (CSendFileDlg* page = FilePage(ChatWindow(uin))) page->CancelAll();
   return S_OK;
 }
 
 HRESULT CFileTransferFrameMgr::OnFileListEmpty(DWORD uin) {
   ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
-  if (CChatDlg* window = chatWindow(uin)) window->CloseSidePage(kSidePageFiles);
+  if (CChatDlg* window = ChatWindow(uin)) window->CloseSidePage(kSidePageFiles);
   return S_OK;
 }
 

@@ -72,11 +72,11 @@ class ZV_TEST_API CFileTransferFrameMgr
 
  private:
   // The contact's open chat window, of either session kind; `kind` gets the window's.
-  CChatDlg* chatWindow(DWORD uin, LONG* kind = nullptr) const;
-  CSendFileDlg* filePage(CChatDlg* window) const;
-  CSendFileDlg* openFilePage(CChatDlg* window, DWORD uin, LONG kind);
-  void removePendingChain(DWORD uin) const;
-  void noteRecent(DWORD uin) const;
+  CChatDlg* ChatWindow(DWORD uin, LONG* kind = nullptr) const;
+  CSendFileDlg* FilePage(CChatDlg* window) const;
+  CSendFileDlg* OpenFilePage(CChatDlg* window, DWORD uin, LONG kind);
+  void RemovePendingChain(DWORD uin) const;
+  void NoteRecent(DWORD uin) const;
 
   ServiceSource m_services;  // where the route centre, the chains, the settings and the main window are found
   std::map<DWORD, std::vector<PendingRequest>> m_pending;

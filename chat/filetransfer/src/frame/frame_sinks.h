@@ -30,12 +30,12 @@ class BehaviorQuerySink final : public ComObject<BehaviorQuerySink, SingleThread
   std::function<HRESULT(const QString& mainType, const QString& subType, const QString& behavior, BOOL* value)> onQuery;
   HRESULT QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR, LPCWSTR behavior, BOOL* value,
                            IBaseData*) override {
-    return CallHandler(onQuery, text(mainType), text(subType), text(behavior), value);
+    return CallHandler(onQuery, Text(mainType), Text(subType), Text(behavior), value);
   }
 
  private:
   ~BehaviorQuerySink() = default;
-  static QString text(LPCWSTR wide) { return wide ? QString::fromUtf16(wide) : QString(); }
+  static QString Text(LPCWSTR wide) { return wide ? QString::fromUtf16(wide) : QString(); }
 };
 
 class ChatSessionSink final : public ComObject<ChatSessionSink, SingleThreadCount, IChatSessionEvt> {

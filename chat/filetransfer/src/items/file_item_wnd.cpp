@@ -59,22 +59,22 @@ void move(CWnd* window, int left, int top, int width, int height) {
 
 CFileItemWnd::CFileItemWnd(ServiceSource services)
     : m_sink(FileItemEventSink::create()), m_services(std::move(services)) {
-  m_sink->onAccepted = [this](DWORD uin, DWORD cookie, DWORD size) { return onAccepted(uin, cookie, size); };
+  m_sink->onAccepted = [this](DWORD uin, DWORD cookie, DWORD size) { return OnAccepted(uin, cookie, size); };
   m_sink->onProgress = [this](DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed) {
-    return onProgress(uin, cookie, total, done, speed);
+    return OnProgress(uin, cookie, total, done, speed);
   };
   m_sink->onComplete = [this](DWORD uin, DWORD cookie, int result, IBaseData* data) {
-    return onComplete(uin, cookie, result, data);
+    return OnComplete(uin, cookie, result, data);
   };
-  m_sink->onReport = [this](DWORD uin, DWORD cookie, IBaseData* data) { return onReport(uin, cookie, data); };
+  m_sink->onReport = [this](DWORD uin, DWORD cookie, IBaseData* data) { return OnReport(uin, cookie, data); };
 }
 
 CFileItemWnd::~CFileItemWnd() {
-  unregisterSink();
+  UnregisterSink();
   m_sink->Clear();
 }
 
-void CFileItemWnd::unregisterSink() {
+void CFileItemWnd::UnregisterSink() {
   (void)CsCmd::UnregisterExtension(uuidof<IFileTransferEvent>(), static_cast<IFileTransferEvent*>(m_sink.get()));
 }
 
@@ -82,17 +82,17 @@ IFileTransferEvent* CFileItemWnd::EventSink() const { return m_sink.get(); }
 
 void CFileItemWnd::SetOwner(IFileItemOwner* owner) { m_owner = ComPtr<IFileItemOwner>(owner); }
 
-ComPtr<IFileTransferMgr> CFileItemWnd::manager() const { return FindService<IFileTransferMgr>(m_services); }
+ComPtr<IFileTransferMgr> CFileItemWnd::Manager() const { return FindService<IFileTransferMgr>(m_services); }
 
 BOOL CFileItemWnd::Create(UINT id, CWnd* panel, const RECT& rect) {
   if (!CreateEx(0, QString(), u"FileItemWnd"_s, kItemStyle, rect, panel, id)) return FALSE;
   m_lastWidth = kItemWidth;
-  createControls();
-  layout(std::min(int(rect.right - rect.left), kItemWidth));
+  CreateControls();
+  Layout(std::min(int(rect.right - rect.left), kItemWidth));
   return TRUE;
 }
 
-void CFileItemWnd::createControls() {
+void CFileItemWnd::CreateControls() {
   m_progress = std::make_unique<CProgressBar>();
   (void)m_progress->Create(RECT{8, 61, 204, 71}, this, kItemProgressId);
   (void)m_progress->put_background_file(lookkit::SkinPath(u"Chat\\FileTransfer\\progress_background.bmp"_s));
@@ -130,9 +130,9 @@ void CFileItemWnd::createControls() {
 
   const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
-  setText(m_name.get(), ShortenFileName(name));
-  setText(m_caption.get(), kSendCaption);
-  setAmount(m_sizeText);
+  SetText(m_name.get(), ShortenFileName(name));
+  SetText(m_caption.get(), kSendCaption);
+  SetAmount(m_sizeText);
   m_tip = std::make_unique<CToolTipCtrl>();
   if (m_tip->Create(this)) {
     m_tip->Activate(TRUE);
@@ -140,15 +140,15 @@ void CFileItemWnd::createControls() {
   }
 }
 
-void CFileItemWnd::setText(CStaticText* label, const QString& text) {
+void CFileItemWnd::SetText(CStaticText* label, const QString& text) {
   if (!label || !label->GetSafeHwnd()) return;
   label->SetWindowText(text);
   label->Invalidate();
 }
 
-void CFileItemWnd::setAmount(const QString& text) {
-  setText(m_amount.get(), text);
-  placeFigures();
+void CFileItemWnd::SetAmount(const QString& text) {
+  SetText(m_amount.get(), text);
+  PlaceFigures();
 }
 
 QString CFileItemWnd::Caption() const { return m_caption ? m_caption->GetWindowText() : QString(); }
@@ -171,7 +171,7 @@ CButtonEx* CFileItemWnd::Button(UINT id) const {
 HRESULT CFileItemWnd::StartSend(const QString& path, DWORD uin) {
   m_uin = uin;
   m_path = path;
-  const auto transfers = manager();
+  const auto transfers = Manager();
   if (!transfers) return E_FAIL;
   m_fileSize = DWORD(QFileInfo(StorageBase::File::ConvertToPureFile(path)).size());
   m_sizeText = FormatFileSize(m_fileSize);
@@ -187,7 +187,7 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
   QString prompt;
   if (data) (void)BaseData::GetStr(data, u"strSecurityPrompt", prompt);
   m_uin = uin;
-  if (!prompt.isEmpty()) record(kRecordSecurityFlagged, m_state, fileName, data);
+  if (!prompt.isEmpty()) Record(kRecordSecurityFlagged, m_state, fileName, data);
   m_sizeText = FormatFileSize(fileSize);
   m_fileSize = fileSize;
   m_path = fileName;
@@ -195,36 +195,36 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
   m_state = kItemOffered;
   (void)m_icon->put_file(GetFileIconPath(fileName));
   const QString shortName = ShortenFileName(fileName);
-  setText(m_name.get(), shortName);
+  SetText(m_name.get(), shortName);
   if (m_tip && m_tip->GetSafeHwnd()) {
     m_tip->DelTool(this, GetDlgCtrlID());
     (void)m_tip->AddTool(this, fileName, &kToolTipArea, GetDlgCtrlID());
   }
-  if (!manager()) return;
-  setText(m_caption.get(), kOfferCaption);
+  if (!Manager()) return;
+  SetText(m_caption.get(), kOfferCaption);
   if (receivedLength != 0) {
     m_accept->SetWindowText(SendFileText(u"IDS_SENDFILE_CONTINUE_RECEIVE"_s));
-    moveButton(m_accept.get(), 73, 48);
+    MoveButton(m_accept.get(), 73, 48);
     m_saveAs->SetWindowText(SendFileText(u"IDS_SENDFILE_RERECEIVE"_s));
-    moveButton(m_saveAs.get(), 127, 48);
+    MoveButton(m_saveAs.get(), 127, 48);
   }
   showWindow(m_accept.get(), true);
   showWindow(m_saveAs.get(), true);
   m_cancel->SetWindowText(u"拒绝"_s);
   m_cancel->Invalidate();
-  setAmount(m_sizeText);
+  SetAmount(m_sizeText);
   (void)m_progress->SetRange(0, fileSize);
   (void)m_progress->SetPos(0);
   showWindow(m_progress.get(), true);
   if (receivedLength != 0)
-    notify(SendFileText(u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE"_s,
+    Notify(SendFileText(u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE"_s,
                         {shortName, m_sizeText, FormatFileSize(receivedLength)}));
   else
-    notify(SendFileText(u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP"_s, {shortName, m_sizeText}));
+    Notify(SendFileText(u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP"_s, {shortName, m_sizeText}));
   ChatAppUtil::FlashChatSessionWnd(uin, 0);
 }
 
-void CFileItemWnd::showTransfer() {
+void CFileItemWnd::ShowTransfer() {
   (void)m_progress->SetRange(0, m_fileSize);
   (void)m_progress->SetPos(0);
   for (CWnd* shown : std::initializer_list<CWnd*>{m_progress.get(), m_speed.get(), m_amount.get(), m_name.get()})
@@ -233,11 +233,11 @@ void CFileItemWnd::showTransfer() {
   showWindow(m_saveAs.get(), false);
   m_cancel->SetWindowText(u"取消"_s);
   m_cancel->Invalidate();
-  setAmount(u"0K/"_s + m_sizeText);
+  SetAmount(u"0K/"_s + m_sizeText);
 }
 
-void CFileItemWnd::accept() {
-  const auto transfers = manager();
+void CFileItemWnd::Accept() {
+  const auto transfers = Manager();
   if (!transfers || m_state != kItemOffered) return;
   QString folder = QString::fromUtf16(PathAlias::UserDataFileRecv);
   ComPtr<IFileTransfersSetting> settings;
@@ -250,15 +250,15 @@ void CFileItemWnd::accept() {
   BStr saved;
   if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, BStr(folder).get(), nullptr, &error, saved.put()))) {
     m_state = kItemReceiving;
-    setText(m_caption.get(), kReceiveCaption);
-    showTransfer();
+    SetText(m_caption.get(), kReceiveCaption);
+    ShowTransfer();
     return;
   }
-  reportAcceptError(error, StorageBase::File::ConvertToPureFile(folder));
+  ReportAcceptError(error, StorageBase::File::ConvertToPureFile(folder));
 }
 
-void CFileItemWnd::saveAs() {
-  const auto transfers = manager();
+void CFileItemWnd::SaveAs() {
+  const auto transfers = Manager();
   if (!transfers || m_state != kItemOffered) return;
   const QString extension = FileTypeWord(m_path);
   const QString filter = extension + u" Files(*."_s + extension + u")|*."_s + extension + u"|All Files(*.*)|*.*||"_s;
@@ -273,56 +273,56 @@ void CFileItemWnd::saveAs() {
   BStr saved;
   if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, nullptr, BStr(m_path).get(), &error, saved.put()))) {
     m_state = kItemReceiving;
-    notify(SendFileText(u"IDS_SENDFILE_RECEIVE_BLUEBAR"_s));
-    setText(m_caption.get(), kReceiveCaption);
-    showTransfer();
+    Notify(SendFileText(u"IDS_SENDFILE_RECEIVE_BLUEBAR"_s));
+    SetText(m_caption.get(), kReceiveCaption);
+    ShowTransfer();
     return;
   }
-  reportAcceptError(error, QFileInfo(*chosen).absolutePath());
+  ReportAcceptError(error, QFileInfo(*chosen).absolutePath());
 }
 
-void CFileItemWnd::reportAcceptError(int error, const QString& place) {
+void CFileItemWnd::ReportAcceptError(int error, const QString& place) {
   // Where a drive would be named, the folder is.
   if (error == TransferResultCode::kNoSpace)
-    notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {place}));
+    Notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {place}));
   else if (error == TransferResultCode::kNameTooLong)
-    notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_FULL_NAME_TOO_LONG"_s));
+    Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_FULL_NAME_TOO_LONG"_s));
 }
 
-void CFileItemWnd::cancel() {
-  const auto transfers = manager();
+void CFileItemWnd::Cancel() {
+  const auto transfers = Manager();
   if (!transfers) return;
   switch (m_state) {
     case kItemRequesting:
       (void)transfers->Cancel(m_uin, m_cookie);
       m_state = kItemEnded;
-      record(TransferResultCode::kLocalStop, kItemEnded, m_path, nullptr);
-      finish();
+      Record(TransferResultCode::kLocalStop, kItemEnded, m_path, nullptr);
+      Finish();
       return;
     case kItemOffered:
-      refuse();
+      Refuse();
       return;
     case kItemSending:
     case kItemReceiving:
-      record(kRecordSelfCancelRunning, m_state, m_path, nullptr);
+      Record(kRecordSelfCancelRunning, m_state, m_path, nullptr);
       (void)transfers->Close(m_uin, m_cookie);
-      finish();
+      Finish();
       return;
     default:
       return;
   }
 }
 
-void CFileItemWnd::refuse() {
-  const auto transfers = manager();
+void CFileItemWnd::Refuse() {
+  const auto transfers = Manager();
   if (!transfers) return;
-  record(TransferResultCode::kSecurityRefused, m_state, m_path, nullptr);
+  Record(TransferResultCode::kSecurityRefused, m_state, m_path, nullptr);
   (void)transfers->Refuse(m_uin, m_cookie);
-  finish();
+  Finish();
 }
 
 HRESULT CFileItemWnd::CancelByState() {
-  const auto transfers = manager();
+  const auto transfers = Manager();
   if (!transfers) return E_POINTER;
   switch (m_state) {
     case kItemRequesting:
@@ -342,42 +342,42 @@ HRESULT CFileItemWnd::CancelByState() {
   return S_OK;
 }
 
-void CFileItemWnd::record(int eventCode, int side, const QString& path, IBaseData* data) {
+void CFileItemWnd::Record(int eventCode, int side, const QString& path, IBaseData* data) {
   ComPtr<IIMMsgPack> pack;
   if (BuildTransferRecord(m_services, m_transferred, m_uin, path, m_fileSize, side, eventCode, pack.put(), data) &&
       pack)
     ChatAppUtil::SetSessionFont(m_uin, pack.get());
 }
 
-void CFileItemWnd::notify(const QString& text) { (void)ShowTransferNotice(m_uin, text, kNoticeLifetimeMs); }
+void CFileItemWnd::Notify(const QString& text) { (void)ShowTransferNotice(m_uin, text, kNoticeLifetimeMs); }
 
-void CFileItemWnd::finish() {
+void CFileItemWnd::Finish() {
   m_state = kItemEnded;
   // The owner may destroy this item: hold the owner, touch nothing after the call.
   if (const ComPtr<IFileItemOwner> owner = m_owner) (void)owner->RemoveItem(m_cookie);
 }
 
-HRESULT CFileItemWnd::onAccepted(DWORD uin, DWORD cookie, DWORD fileSize) {
-  if (!isMine(uin, cookie)) return E_FAIL;
+HRESULT CFileItemWnd::OnAccepted(DWORD uin, DWORD cookie, DWORD fileSize) {
+  if (!IsMine(uin, cookie)) return E_FAIL;
   m_state = kItemSending;
-  notify(SendFileText(u"IDS_SENDFILE_BEACCEPT"_s));
+  Notify(SendFileText(u"IDS_SENDFILE_BEACCEPT"_s));
   m_fileSize = fileSize;
   m_sizeText = FormatFileSize(fileSize);
-  showTransfer();
+  ShowTransfer();
   return S_OK;
 }
 
-HRESULT CFileItemWnd::onProgress(DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed) {
-  if (!isMine(uin, cookie)) return E_FAIL;
+HRESULT CFileItemWnd::OnProgress(DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed) {
+  if (!IsMine(uin, cookie)) return E_FAIL;
   m_transferred = std::min(done, total);
   if (m_progress) (void)m_progress->SetPos(m_transferred);
-  setAmount(FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
-  setText(m_speed.get(), SendFileText(u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED"_s, {QString::number(speed / 1024)}));
+  SetAmount(FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
+  SetText(m_speed.get(), SendFileText(u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED"_s, {QString::number(speed / 1024)}));
   return S_OK;
 }
 
-HRESULT CFileItemWnd::onComplete(DWORD uin, DWORD cookie, int result, IBaseData* data) {
-  if (!isMine(uin, cookie)) return E_FAIL;
+HRESULT CFileItemWnd::OnComplete(DWORD uin, DWORD cookie, int result, IBaseData* data) {
+  if (!IsMine(uin, cookie)) return E_FAIL;
   QString savedPath;
   if (data) (void)BaseData::GetStr(data, u"strSaveFileName", savedPath);
   switch (result) {
@@ -391,17 +391,17 @@ HRESULT CFileItemWnd::onComplete(DWORD uin, DWORD cookie, int result, IBaseData*
     case 12:
     case 15:
     case 25:
-      record(result, m_state, savedPath, data);
+      Record(result, m_state, savedPath, data);
       break;
     default:
       break;
   }
-  finish();
+  Finish();
   return S_OK;
 }
 
-HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
-  if (!isMine(uin, cookie)) return E_FAIL;
+HRESULT CFileItemWnd::OnReport(DWORD uin, DWORD cookie, IBaseData* data) {
+  if (!IsMine(uin, cookie)) return E_FAIL;
   QString fileName;
   int result = 0;
   if (data) {
@@ -413,60 +413,60 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
   if (QString rest; StorageBase::Misc::SplitQNC(fileName, alias, rest)) pathPart = rest;
   const QString name = ShortenFileName(PathUtil::GetFileName(pathPart));
   if (result == 0) {
-    if (!ContactUtil::IsContactOnline(m_services, m_uin)) notify(SendFileText(u"IDS_SENDFILE_NOONLINE_HINT"_s));
+    if (!ContactUtil::IsContactOnline(m_services, m_uin)) Notify(SendFileText(u"IDS_SENDFILE_NOONLINE_HINT"_s));
     m_state = kItemRequesting;
     return S_OK;
   }
   switch (result) {
     case TransferResultCode::kRefusedByPeer:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE"_s, {name}));
       break;
     case 7:
     case TransferResultCode::kConnectionFailed:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_CONNECT_FAIL"_s));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_CONNECT_FAIL"_s));
       break;
     case TransferResultCode::kUnsafePath:
     case TransferResultCode::kFileMissing:
     case TransferResultCode::kReadFailed:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL"_s, {name}));
       break;
     case TransferResultCode::kSameFile:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT"_s, {name}));
       break;
     case TransferResultCode::kCannotOpen:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL"_s, {name}));
       break;
     case TransferResultCode::kNoSpace:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {QFileInfo(pathPart).path()}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {QFileInfo(pathPart).path()}));
       break;
     case TransferResultCode::kFileEmpty:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO"_s, {name}));
       break;
     case TransferResultCode::kTooLarge:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG"_s, {name}));
       break;
     case TransferResultCode::kNameTooLong:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG"_s, {name}));
       break;
     default:
-      notify(SendFileText(u"IDS_SENDFILE_ERROR_UNKNOW"_s, {name}));
+      Notify(SendFileText(u"IDS_SENDFILE_ERROR_UNKNOW"_s, {name}));
       break;
   }
-  finish();
+  Finish();
   return E_FAIL;
 }
 
-void CFileItemWnd::layout(int width) {
+void CFileItemWnd::Layout(int width) {
   m_narrow = width - m_lastWidth < 0;
   m_lastWidth = width;
   move(m_progress.get(), m_narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
-  placeFigures();
-  moveButton(m_cancel.get(), m_narrow ? 167 : 181, m_narrow ? 38 : 24);
-  moveButton(m_accept.get(), m_narrow ? 95 : 109, m_narrow ? 38 : 24);
-  moveButton(m_saveAs.get(), m_narrow ? 125 : 139, m_narrow ? 50 : 36);
+  PlaceFigures();
+  MoveButton(m_cancel.get(), m_narrow ? 167 : 181, m_narrow ? 38 : 24);
+  MoveButton(m_accept.get(), m_narrow ? 95 : 109, m_narrow ? 38 : 24);
+  MoveButton(m_saveAs.get(), m_narrow ? 125 : 139, m_narrow ? 50 : 36);
 }
 
-void CFileItemWnd::placeFigures() {
+void CFileItemWnd::PlaceFigures() {
   if (!m_amount || !m_amount->GetSafeHwnd()) return;
   // The amount keeps its right edge and reaches further left when its text needs it; the
   // speed ends before it.
@@ -476,23 +476,23 @@ void CFileItemWnd::placeFigures() {
   move(m_speed.get(), 12, m_rows.figuresTop, std::min(100, left - kFiguresGap - 12), m_rows.textHeight);
 }
 
-void CFileItemWnd::moveButton(CButtonEx* button, int left, int width) {
+void CFileItemWnd::MoveButton(CButtonEx* button, int left, int width) {
   move(button, left, m_rows.buttonsTop, width, m_rows.buttonHeight);
 }
 
 BOOL CFileItemWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kItemAcceptId:
-      accept();
+      Accept();
       return TRUE;
     case kItemSaveAsId:
-      saveAs();
+      SaveAs();
       return TRUE;
     case kItemCancelId:
-      cancel();
+      Cancel();
       return TRUE;
     case kItemRefuseCommand:
-      refuse();
+      Refuse();
       return TRUE;
     default:
       return CWnd::OnCommand(wParam, lParam);
@@ -503,10 +503,10 @@ LRESULT CFileItemWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (LRESULT painted = 0; PaintWhiteBackground(*this, message, wParam, painted)) return painted;
   switch (message) {
     case WM_SIZE:
-      if (m_lastWidth != 0) layout(LOWORD(lParam));
+      if (m_lastWidth != 0) Layout(LOWORD(lParam));
       break;
     case WM_DESTROY:
-      unregisterSink();
+      UnregisterSink();
       m_state = kItemEnded;
       break;
     default:

@@ -72,33 +72,33 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void createControls();
+  void CreateControls();
   // Places the controls whose places depend on the width; the rows follow the fonts.
-  void layout(int width);
-  void moveButton(CButtonEx* button, int left, int width);
+  void Layout(int width);
+  void MoveButton(CButtonEx* button, int left, int width);
   // Places the speed and the amount for the amount's text.
-  void placeFigures();
-  void setAmount(const QString& text);
-  void setText(CStaticText* label, const QString& text);
-  void showTransfer();
-  void accept();
-  void saveAs();
-  void cancel();
-  void refuse();
+  void PlaceFigures();
+  void SetAmount(const QString& text);
+  void SetText(CStaticText* label, const QString& text);
+  void ShowTransfer();
+  void Accept();
+  void SaveAs();
+  void Cancel();
+  void Refuse();
   // Reports 17 and 21 of a failed accept; `place` names where the space is missing.
-  void reportAcceptError(int error, const QString& place);
-  void record(int eventCode, int side, const QString& path, IBaseData* data);
-  void notify(const QString& text);
+  void ReportAcceptError(int error, const QString& place);
+  void Record(int eventCode, int side, const QString& path, IBaseData* data);
+  void Notify(const QString& text);
   // Asks the owner to remove the item; the item may be gone when this returns.
-  void finish();
-  ComPtr<IFileTransferMgr> manager() const;
+  void Finish();
+  ComPtr<IFileTransferMgr> Manager() const;
 
-  HRESULT onAccepted(DWORD uin, DWORD cookie, DWORD fileSize);
-  HRESULT onProgress(DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed);
-  HRESULT onComplete(DWORD uin, DWORD cookie, int result, IBaseData* data);
-  HRESULT onReport(DWORD uin, DWORD cookie, IBaseData* record);
-  bool isMine(DWORD uin, DWORD cookie) const { return uin == m_uin && cookie == m_cookie; }
-  void unregisterSink();
+  HRESULT OnAccepted(DWORD uin, DWORD cookie, DWORD fileSize);
+  HRESULT OnProgress(DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed);
+  HRESULT OnComplete(DWORD uin, DWORD cookie, int result, IBaseData* data);
+  HRESULT OnReport(DWORD uin, DWORD cookie, IBaseData* record);
+  bool IsMine(DWORD uin, DWORD cookie) const { return uin == m_uin && cookie == m_cookie; }
+  void UnregisterSink();
 
   std::unique_ptr<CProgressBar> m_progress;
   std::unique_ptr<CImageStatic> m_icon;

@@ -47,38 +47,38 @@ void dropExecutePermission(const QString& path) {
 
 CFileReceiverKernel::CFileReceiverKernel(const TransferEnvironment& environment, DWORD cookie)
     : TransferKernelBase(environment, u"CFileReceiverKernel", 0, cookie) {
-  m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { onHandShake(event, data); };
+  m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { OnHandShake(event, data); };
   m_connectionSink->onEvent = [this](DWORD event) { OnConnectionEvent(event); };
-  m_connectionSink->onClosed = [this](DWORD reason) { onSessionClosed(reason); };
+  m_connectionSink->onClosed = [this](DWORD reason) { OnSessionClosed(reason); };
   m_timer->onTimer = [this](UINT id) {
     if (id != kAcceptDelayTimer) return;
-    killTimer(kAcceptDelayTimer);
+    KillTimer(kAcceptDelayTimer);
     if (!Ended()) (void)SendAccept();
   };
   m_receiverSink->onProgress = [this](DWORD size, DWORD done, DWORD base, DWORD speed) {
-    raise([&](IFileTransferEvent* listener, const GUID* app) {
+    Raise([&](IFileTransferEvent* listener, const GUID* app) {
       (void)listener->OnProgress(m_uin, app, m_cookie, size, done, base, speed);
     });
   };
   m_receiverSink->onPauseChanged = [this](bool resumed) {
-    raise([&](IFileTransferEvent* listener, const GUID* app) {
+    Raise([&](IFileTransferEvent* listener, const GUID* app) {
       (void)listener->OnPauseChanged(m_uin, app, m_cookie, resumed ? 1 : 0);
     });
   };
   m_receiverSink->onComplete = [this](DWORD code, IBaseData* data) { Complete(ReceiverResult(code), data); };
 }
 
-CFileReceiverKernel::~CFileReceiverKernel() { dropReceiver(); }
+CFileReceiverKernel::~CFileReceiverKernel() { DropReceiver(); }
 
-void CFileReceiverKernel::dropReceiver() {
+void CFileReceiverKernel::DropReceiver() {
   m_receiverSink->Clear();
   if (const ComPtr<IFileReceiver> receiver = std::move(m_receiver)) (void)receiver->Unadvise(m_receiverSink.get());
 }
 
 bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* request) {
   if (!connection || !request || !BaseData::CreateData(m_requestInfo.put())) return false;
-  keepConnection(ComPtr<ILongConnection>(connection));
-  if (!readConfig() || !decodeRequest(request)) return false;
+  KeepConnection(ComPtr<ILongConnection>(connection));
+  if (!ReadConfig() || !DecodeRequest(request)) return false;
 
   const ComPtr<ITXFileTransferSecurityCenter> security =
       m_env.securityCenter ? m_env.securityCenter() : ComPtr<ITXFileTransferSecurityCenter>();
@@ -89,7 +89,7 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
   (void)security->CheckFile(m_uin, BStr(m_fileName).get(), &verdict, recvPrompt.put(), sendPrompt.put());
 
   if (verdict == SecurityVerdict::kRefuse) {
-    log(u"%s", u"bRefuse,auto refuse");
+    Log(u"%s", u"bRefuse,auto refuse");
     ComPtr<IBaseData> refusal;
     if (BaseData::CreateData(refusal.put())) {
       CBuffer reason = reasonBytes(toQString(sendPrompt.get()));
@@ -100,7 +100,7 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
     (void)m_requestInfo->SetChar(kSecurityFlagKey, 1);
     (void)m_requestInfo->SetStr(kSecurityPromptKey, recvPrompt.get() ? recvPrompt.get() : u"");
     m_result = TransferResultCode::kSecurityRefused;
-    raiseRequest(0);
+    RaiseRequest(0);
     return true;
   }
 
@@ -113,14 +113,14 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
   DWORD present = 0;
   (void)m_receiver->QueryResume(BStr(m_saveName).get(), m_fileSize, checkCode.GetBuffer(), &resumable, &present);
   m_runState = TransferRunState::kRequest;
-  log(u"收到文件请求: TargetUin[%u] SID[%u] File[%s] 断点续传[%d]", m_uin, m_sessionId, BaseData::Wide(m_fileName),
+  Log(u"收到文件请求: TargetUin[%u] SID[%u] File[%s] 断点续传[%d]", m_uin, m_sessionId, BaseData::Wide(m_fileName),
       int(resumable));
   (void)m_requestInfo->SetStr(kSecurityPromptKey, recvPrompt.get() ? recvPrompt.get() : u"");
-  raiseRequest(resumable ? present : 0);
+  RaiseRequest(resumable ? present : 0);
   return true;
 }
 
-bool CFileReceiverKernel::readConfig() {
+bool CFileReceiverKernel::ReadConfig() {
   ComPtr<ILongConnectionConfig> config;
   if (FAILED(m_connection->GetConfig(config.put())) || !config) return false;
   WORD version = 0;
@@ -135,7 +135,7 @@ bool CFileReceiverKernel::readConfig() {
   return true;
 }
 
-bool CFileReceiverKernel::decodeRequest(IBaseData* request) {
+bool CFileReceiverKernel::DecodeRequest(IBaseData* request) {
   const auto description = request_codec::DecodeDescription(bytesOf(request, request_codec::kDescriptionKey));
   const auto checkCode = request_codec::DecodeCheckList(bytesOf(request, request_codec::kCheckListKey));
   if (!description || !checkCode) return false;
@@ -149,7 +149,7 @@ bool CFileReceiverKernel::decodeRequest(IBaseData* request) {
   return true;
 }
 
-void CFileReceiverKernel::raiseRequest(DWORD receivedLength) {
+void CFileReceiverKernel::RaiseRequest(DWORD receivedLength) {
   const GUID app = m_app;
   const BStr name(m_fileName);
   m_env.RaiseRequest([&](IFileRequestSink* listener) {
@@ -169,7 +169,7 @@ bool CFileReceiverKernel::Accept(const QString& folder, const QString& fullPath,
   target = StorageBase::File::ConvertToPureFile(target);
   if (target.size() > kMaxFullPath) {
     *result = TransferResultCode::kNameTooLong;
-    log(u"接受文件失败，全路径太长: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+    Log(u"接受文件失败，全路径太长: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
     if (savedPath) *savedPath = BStr(target).detach();
     return false;
   }
@@ -181,18 +181,18 @@ bool CFileReceiverKernel::Accept(const QString& folder, const QString& fullPath,
   }
   m_runState = TransferRunState::kBeAccepted;
   if (delayMs == 0) {
-    log(u"接受文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+    Log(u"接受文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
     (void)SendAccept();
   } else {
-    log(u"接受文件请求,延时[%u]发送: TargetUin[%u] SID[%u]", delayMs, m_uin, m_sessionId);
-    startTimer(kAcceptDelayTimer, delayMs);
+    Log(u"接受文件请求,延时[%u]发送: TargetUin[%u] SID[%u]", delayMs, m_uin, m_sessionId);
+    StartTimer(kAcceptDelayTimer, delayMs);
   }
   return true;
 }
 
 bool CFileReceiverKernel::SendAccept() {
   if (m_runState != TransferRunState::kBeAccepted) {
-    log(u"错误: Call SendAccept but m_eRunState[%d] != RUNSTATE_BEACCEPTED,TargetUin[%u] SID[%u] ", m_runState, m_uin,
+    Log(u"错误: Call SendAccept but m_eRunState[%d] != RUNSTATE_BEACCEPTED,TargetUin[%u] SID[%u] ", m_runState, m_uin,
         m_sessionId);
     return false;
   }
@@ -208,22 +208,22 @@ bool CFileReceiverKernel::SendAccept() {
 }
 
 bool CFileReceiverKernel::Refuse() {
-  log(u"拒绝文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+  Log(u"拒绝文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
   if (m_runState != TransferRunState::kRequest) return false;
   m_result = TransferResultCode::kLocalStop;
   m_runState = TransferRunState::kEnd;
   if (m_connection) (void)m_connection->Refuse(nullptr);
-  closeConnection();
+  CloseConnection();
   return true;
 }
 
 void CFileReceiverKernel::Cancel() {
-  log(u"取消文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+  Log(u"取消文件请求: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
   if (Ended()) return;
   m_result = TransferResultCode::kLocalStop;
   m_runState = TransferRunState::kEnd;
   if (m_connection) (void)m_connection->Cancel(nullptr);
-  closeConnection();
+  CloseConnection();
 }
 
 void CFileReceiverKernel::Close() {
@@ -231,31 +231,31 @@ void CFileReceiverKernel::Close() {
     m_result = TransferResultCode::kLocalStop;
     m_runState = TransferRunState::kEnd;
     if (m_connection) (void)m_connection->Cancel(nullptr);
-    closeConnection();
+    CloseConnection();
   }
-  dropReceiver();
+  DropReceiver();
 }
 
-void CFileReceiverKernel::onHandShake(DWORD event, IBaseData* data) {
+void CFileReceiverKernel::OnHandShake(DWORD event, IBaseData* data) {
   switch (event) {
     case LongCnnHandShakeEvent::kAcceptSent:
-      log(u"%s", u"OnHandShakeEvent Accept Send Succ");
+      Log(u"%s", u"OnHandShakeEvent Accept Send Succ");
       return;
     case LongCnnHandShakeEvent::kAcceptNotDelivered:
-      log(u"%s", u"OnHandShakeEvent Accept Send TimeOut");
+      Log(u"%s", u"OnHandShakeEvent Accept Send TimeOut");
       Complete(TransferResultCode::kAcceptNotDelivered, nullptr);
       return;
     case 10:  // refusal sent
-      log(u"%s", u"OnHandShakeEvent Refuse Send Succ");
+      Log(u"%s", u"OnHandShakeEvent Refuse Send Succ");
       return;
     case LongCnnHandShakeEvent::kCancelledByPeer: {
       WORD type = 0;
       if (data) (void)data->GetWord(LongCnnKey::kCancelType, &type);
       if (type == LongCnnCancelType::kConnectorsTimedOut) {
-        log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+        Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
         Complete(TransferResultCode::kConnectionFailed, nullptr);
       } else {
-        log(u"文件传送被取消: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+        Log(u"文件传送被取消: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
         Complete(TransferResultCode::kCancelledByPeer, nullptr);
       }
       return;
@@ -267,17 +267,17 @@ void CFileReceiverKernel::onHandShake(DWORD event, IBaseData* data) {
 
 void CFileReceiverKernel::OnConnectionEvent(DWORD event) {
   if (event == LongCnnEvent::kConnected) {
-    log(u"文件业务连接建立成功: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+    Log(u"文件业务连接建立成功: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
     m_runState = TransferRunState::kTransfer;
-    raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnConnected(m_uin, app, m_cookie, 0); });
+    Raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnConnected(m_uin, app, m_cookie, 0); });
   } else if (event == LongCnnEvent::kBroken) {
-    log(u"文件业务连接断开: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+    Log(u"文件业务连接断开: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
     Complete(TransferResultCode::kConnectionFailed, nullptr);
   }
 }
 
-void CFileReceiverKernel::onSessionClosed(DWORD reason) {
-  log(u"文件接收业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, reason);
+void CFileReceiverKernel::OnSessionClosed(DWORD reason) {
+  Log(u"文件接收业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, reason);
   if (reason == LongCnnCloseReason::kChannelLost)
     Complete(TransferResultCode::kInterrupted, nullptr);
   else if (reason == LongCnnCloseReason::kConnectorsFailed)
@@ -289,15 +289,15 @@ void CFileReceiverKernel::onSessionClosed(DWORD reason) {
 void CFileReceiverKernel::Complete(int result, IBaseData* data) {
   if (Ended()) return;
   m_runState = TransferRunState::kEnd;
-  if (result != TransferResultCode::kSuccess) closeConnection();
+  if (result != TransferResultCode::kSuccess) CloseConnection();
   m_result = result;
-  log(u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete", m_uin, m_sessionId, result);
+  Log(u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete", m_uin, m_sessionId, result);
   QString saved = m_saveName;
   if (data) (void)BaseData::GetStr(data, kSaveFileNameKey, saved);
   if (result == TransferResultCode::kSuccess && data)
     dropExecutePermission(StorageBase::File::ConvertToPureFile(saved));
   const ComPtr<IBaseData> completion = DataWithText(kSaveFileNameKey, saved);
-  raise([&](IFileTransferEvent* listener, const GUID* app) {
+  Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnComplete(m_uin, app, m_cookie, result, completion.get());
   });
 }
@@ -315,7 +315,7 @@ void CFileReceiverKernel::Report() {
   (void)record->SetDword(u"dwFileSize", m_fileSize);
   (void)record->SetInt(u"nRunState", m_runState);
   (void)record->SetInt(u"nResult", m_result);
-  raise([&](IFileTransferEvent* listener, const GUID* app) {
+  Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnReportTransferInfo(m_uin, app, m_cookie, 0, record.get());
   });
 }

@@ -28,13 +28,13 @@ class CFileReceiverKernel final : public TransferKernelBase {
   IFileReceiver* Receiver() const { return m_receiver.get(); }
 
  private:
-  bool readConfig();
-  bool decodeRequest(IBaseData* request);
-  void onHandShake(DWORD event, IBaseData* data);
+  bool ReadConfig();
+  bool DecodeRequest(IBaseData* request);
+  void OnHandShake(DWORD event, IBaseData* data);
   void OnConnectionEvent(DWORD event);
-  void onSessionClosed(DWORD reason);
-  void raiseRequest(DWORD receivedLength);
-  void dropReceiver();
+  void OnSessionClosed(DWORD reason);
+  void RaiseRequest(DWORD receivedLength);
+  void DropReceiver();
 
   QString m_fileName;
   QString m_saveName;

@@ -45,15 +45,15 @@ void setBuffer(IBaseData* data, const char16_t* key, const QByteArray& bytes) {
 
 CFileSenderKernel::CFileSenderKernel(const TransferEnvironment& environment, DWORD uin, DWORD cookie)
     : TransferKernelBase(environment, u"CFileSenderKernel", uin, cookie) {
-  m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { onHandShake(event, data); };
+  m_connectionSink->onHandShake = [this](DWORD event, IBaseData* data) { OnHandShake(event, data); };
   m_connectionSink->onEvent = [this](DWORD event) { OnConnectionEvent(event); };
-  m_connectionSink->onClosed = [this](DWORD reason) { onSessionClosed(reason); };
-  m_timer->onTimer = [this](UINT id) { onTimer(id); };
+  m_connectionSink->onClosed = [this](DWORD reason) { OnSessionClosed(reason); };
+  m_timer->onTimer = [this](UINT id) { OnTimer(id); };
   m_senderSink->onProgress = [this](DWORD size, DWORD done, DWORD base, DWORD speed) {
-    onProgress(size, done, base, speed);
+    OnProgress(size, done, base, speed);
   };
   m_senderSink->onPauseChanged = [this](bool resumed) {
-    raise([&](IFileTransferEvent* listener, const GUID* app) {
+    Raise([&](IFileTransferEvent* listener, const GUID* app) {
       (void)listener->OnPauseChanged(m_uin, app, m_cookie, resumed ? 1 : 0);
     });
   };
@@ -80,9 +80,9 @@ bool CFileSenderKernel::Start(const QString& path, int* result, bool manualConne
   }
   m_runState = TransferRunState::kRequest;
   if (delayMs != 0) {
-    log(u"发送文件发送请求,TargetUin[%u] SID[%u] [%s],延时发送,延时时间[%u]", m_uin, m_sessionId, BaseData::Wide(path),
+    Log(u"发送文件发送请求,TargetUin[%u] SID[%u] [%s],延时发送,延时时间[%u]", m_uin, m_sessionId, BaseData::Wide(path),
         delayMs);
-    startTimer(kRequestDelayTimer, delayMs);
+    StartTimer(kRequestDelayTimer, delayMs);
   } else {
     SendRequest();
   }
@@ -91,12 +91,12 @@ bool CFileSenderKernel::Start(const QString& path, int* result, bool manualConne
 }
 
 void CFileSenderKernel::SendRequest() {
-  log(u"发送文件发送请求,TargetUin[%u] SID[%u],File[%s]", m_uin, m_sessionId, BaseData::Wide(m_path));
+  Log(u"发送文件发送请求,TargetUin[%u] SID[%u],File[%s]", m_uin, m_sessionId, BaseData::Wide(m_path));
   ComPtr<ILongConnection> connection = m_env.createConnection ? m_env.createConnection(0) : nullptr;
   ComPtr<ILongConnectionConfig> config;
   if (!connection || FAILED(connection->GetConfig(config.put())) || !config) {
     // Without a connection no event would ever end the send.
-    log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
+    Log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
     Complete(TransferResultCode::kConnectionFailed, nullptr);
     return;
   }
@@ -105,23 +105,23 @@ void CFileSenderKernel::SendRequest() {
   (void)config->SetManualConnect(m_manualConnect ? TRUE : FALSE);
   (void)config->GetSessionId(&m_sessionId);
   (void)config->SetApplyType(LongCnnApplyType::kFileTransfer);
-  const ComPtr<IBaseData> request = buildRequest();
-  keepConnection(connection);
+  const ComPtr<IBaseData> request = BuildRequest();
+  KeepConnection(connection);
   if (!request || FAILED(connection->Connect(0, request.get()))) {
-    log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
+    Log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
     Complete(TransferResultCode::kConnectionFailed, nullptr);
   }
 }
 
-ComPtr<IBaseData> CFileSenderKernel::buildRequest() {
+ComPtr<IBaseData> CFileSenderKernel::BuildRequest() {
   ComPtr<IBaseData> request;
   if (!BaseData::CreateData(request.put())) return {};
   const QString name = QFileInfo(m_path).fileName();
-  const DWORD size = fileSize();
+  const DWORD size = FileSize();
   request_codec::NameLineError error = request_codec::NameLineError::None;
   const QByteArray nameLine = request_codec::EncodeNameLine(name, size, &error);
-  if (error == request_codec::NameLineError::NotGbk) log(u"%s", u"FileName UnicodeToGBK failed");
-  if (error == request_codec::NameLineError::TooLong) log(u"FileName len too long >[%d]", 256);
+  if (error == request_codec::NameLineError::NotGbk) Log(u"%s", u"FileName UnicodeToGBK failed");
+  if (error == request_codec::NameLineError::TooLong) Log(u"FileName len too long >[%d]", 256);
   CBuffer hash;
   QByteArray checkCode;
   if (m_sender && SUCCEEDED(m_sender->GetFileHash(hash.GetBuffer())))
@@ -132,51 +132,51 @@ ComPtr<IBaseData> CFileSenderKernel::buildRequest() {
   return request;
 }
 
-DWORD CFileSenderKernel::fileSize() const {
+DWORD CFileSenderKernel::FileSize() const {
   DWORD size = 0;
   if (m_sender) (void)m_sender->GetFileSize(&size);
   return size;
 }
 
-void CFileSenderKernel::onHandShake(DWORD event, IBaseData* data) {
+void CFileSenderKernel::OnHandShake(DWORD event, IBaseData* data) {
   switch (event) {
     case LongCnnHandShakeEvent::kRequestSent:
-      log(u"%s", u"OnHandShakeEvent Request Send Succ");
+      Log(u"%s", u"OnHandShakeEvent Request Send Succ");
       return;
     case LongCnnHandShakeEvent::kRequestFailed: {
       DWORD code = 0;
       if (data) (void)data->GetDword(u"dwHandShakeReplyCode", &code);
       if (code != 0) {
-        log(u"wannring： 文件发送,发送请求被服务器拒绝: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+        Log(u"wannring： 文件发送,发送请求被服务器拒绝: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
         QString prompt;
         (void)BaseData::GetStr(data, u"strServerPrompt_HS", prompt);
         const ComPtr<IBaseData> reason = DataWithText(kDeniedReasonKey, prompt);
         Complete(TransferResultCode::kServerRefused, reason.get());
       } else {
-        log(u"文件发送,发送请求超时: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+        Log(u"文件发送,发送请求超时: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
         Complete(TransferResultCode::kRequestTimeOut, nullptr);
       }
       return;
     }
     case LongCnnHandShakeEvent::kCancelSent:
-      log(u"%s", u"OnHandShakeEvent Cancel Send Succ");
+      Log(u"%s", u"OnHandShakeEvent Cancel Send Succ");
       return;
     case LongCnnHandShakeEvent::kAccepted:
-      log(u"文件发送,对方接受了请求: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
-      onAccepted();
+      Log(u"文件发送,对方接受了请求: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+      OnAccepted();
       return;
     case LongCnnHandShakeEvent::kRefused: {
       const ComPtr<IBaseData> reason = refusalReason(data);
-      log(u"文件发送,被拒绝: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+      Log(u"文件发送,被拒绝: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
       Complete(TransferResultCode::kRefusedByPeer, reason.get());
       return;
     }
     case LongCnnHandShakeEvent::kCancelledByPeer:
       if (cancelType(data) == LongCnnCancelType::kConnectorsTimedOut) {
-        log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+        Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
         Complete(TransferResultCode::kConnectionFailed, nullptr);
       } else {
-        log(u"文件发送,被取消: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+        Log(u"文件发送,被取消: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
         Complete(TransferResultCode::kCancelledByPeer, nullptr);
       }
       return;
@@ -185,55 +185,55 @@ void CFileSenderKernel::onHandShake(DWORD event, IBaseData* data) {
   }
 }
 
-void CFileSenderKernel::onAccepted() {
+void CFileSenderKernel::OnAccepted() {
   ComPtr<ILongConnectionConfig> config;
   BOOL manual = FALSE;
   if (!m_connection || FAILED(m_connection->GetConfig(config.put())) || !config ||
       FAILED(config->GetManualConnect(&manual)))
     return;
   m_runState = manual ? TransferRunState::kBeAccepted : TransferRunState::kConnecting;
-  const DWORD size = fileSize();
-  raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnAccepted(m_uin, app, m_cookie, size); });
+  const DWORD size = FileSize();
+  Raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnAccepted(m_uin, app, m_cookie, size); });
   if (Ended()) return;  // a listener closed it
-  if (!manual) armConnectTimeOut();
+  if (!manual) ArmConnectTimeOut();
   if (m_sender && m_connection) (void)m_sender->SetLongConnection(m_connection.get());
 }
 
-void CFileSenderKernel::armConnectTimeOut() {
-  log(u"文件发送开始启动连接,Call Connect,TargetUin[%u] SID[%u],Timeout[%u]", m_uin, m_sessionId, kConnectTimeOutMs);
-  startTimer(kConnectTimer, kConnectTimeOutMs);
+void CFileSenderKernel::ArmConnectTimeOut() {
+  Log(u"文件发送开始启动连接,Call Connect,TargetUin[%u] SID[%u],Timeout[%u]", m_uin, m_sessionId, kConnectTimeOutMs);
+  StartTimer(kConnectTimer, kConnectTimeOutMs);
 }
 
 void CFileSenderKernel::Connect() {
   if (!m_connection) return;
-  armConnectTimeOut();
+  ArmConnectTimeOut();
   if (SUCCEEDED(m_connection->StartManualConnect())) {
     m_runState = TransferRunState::kConnecting;
     return;
   }
-  log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
+  Log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
   Complete(TransferResultCode::kConnectionFailed, nullptr);
 }
 
 void CFileSenderKernel::OnConnectionEvent(DWORD event) {
   if (event == LongCnnEvent::kBroken) {
-    log(u"文件发送,连接断开,让文件发送模块处理之: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+    Log(u"文件发送,连接断开,让文件发送模块处理之: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
     return;
   }
   if (event != LongCnnEvent::kConnected) return;
-  log(u"文件发送,通道连接成功: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
-  killTimer(0);
+  Log(u"文件发送,通道连接成功: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+  KillTimer(0);
   m_runState = TransferRunState::kTransfer;
   DWORD code = 0;
   if (!m_sender || FAILED(m_sender->SendFile(BStr(m_path).get(), &code))) {
     Complete(m_sender ? SenderResult(code) : TransferResultCode::kSenderBusy, nullptr);
     return;
   }
-  raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnConnected(m_uin, app, m_cookie, 0); });
+  Raise([&](IFileTransferEvent* listener, const GUID* app) { (void)listener->OnConnected(m_uin, app, m_cookie, 0); });
 }
 
-void CFileSenderKernel::onSessionClosed(DWORD reason) {
-  log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, reason);
+void CFileSenderKernel::OnSessionClosed(DWORD reason) {
+  Log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, reason);
   if (reason == LongCnnCloseReason::kConnectorsFailed)
     Complete(TransferResultCode::kConnectionFailed, nullptr);
   else if (reason != LongCnnCloseReason::kOther && reason != LongCnnCloseReason::kChannelLost)
@@ -241,16 +241,16 @@ void CFileSenderKernel::onSessionClosed(DWORD reason) {
   // Reasons 0 and 2: the file sender reports the outcome.
 }
 
-void CFileSenderKernel::onTimer(UINT id) {
+void CFileSenderKernel::OnTimer(UINT id) {
   if (id == kRequestDelayTimer) {
-    killTimer(kRequestDelayTimer);
+    KillTimer(kRequestDelayTimer);
     if (m_runState == TransferRunState::kRequest) SendRequest();
     return;
   }
   if (id != kConnectTimer) return;
-  killTimer(0);
+  KillTimer(0);
   if (Ended()) return;
-  log(u"文件发送,超时关闭 TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+  Log(u"文件发送,超时关闭 TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
   ComPtr<IBaseData> cancel;
   if (m_connection && BaseData::CreateData(cancel.put())) {
     (void)cancel->SetWord(LongCnnKey::kCancelType, LongCnnCancelType::kConnectorsTimedOut);
@@ -259,12 +259,12 @@ void CFileSenderKernel::onTimer(UINT id) {
   Complete(TransferResultCode::kConnectionFailed, nullptr);
 }
 
-void CFileSenderKernel::onProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed) {
+void CFileSenderKernel::OnProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed) {
   const DWORD now = GetTickCount();
   const bool due = now < m_lastProgressTick || now - m_lastProgressTick >= kProgressIntervalMs;
   if (!due && transferred != fileSize) return;
   m_lastProgressTick = now;
-  raise([&](IFileTransferEvent* listener, const GUID* app) {
+  Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnProgress(m_uin, app, m_cookie, fileSize, transferred, startBase, speed);
   });
 }
@@ -272,44 +272,44 @@ void CFileSenderKernel::onProgress(DWORD fileSize, DWORD transferred, DWORD star
 void CFileSenderKernel::Complete(int result, IBaseData* data) {
   if (Ended()) return;
   m_runState = TransferRunState::kEnd;
-  closeConnection();
+  CloseConnection();
   m_result = result;
-  log(u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete", result, m_uin, m_sessionId);
+  Log(u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete", result, m_uin, m_sessionId);
   ComPtr<IBaseData> completion(data);
   if (!completion) (void)BaseData::CreateData(completion.put());
   if (completion) (void)completion->SetStr(kSaveFileNameKey, BaseData::Wide(m_path));
-  raise([&](IFileTransferEvent* listener, const GUID* app) {
+  Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnComplete(m_uin, app, m_cookie, result, completion.get());
   });
 }
 
 void CFileSenderKernel::Cancel() {
   if (Ended()) return;
-  log(u"取消文件发送: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+  Log(u"取消文件发送: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
   Close();
 }
 
 void CFileSenderKernel::Close() {
   if (Ended()) return;
-  log(u"关闭文件发送业务: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
+  Log(u"关闭文件发送业务: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
   m_result = TransferResultCode::kLocalStop;
   m_runState = TransferRunState::kEnd;
-  closeConnection();
+  CloseConnection();
 }
 
 void CFileSenderKernel::Report() {
   if (Ended()) return;
-  log(u"%s", u"OnReportTransferInfo ");
+  Log(u"%s", u"OnReportTransferInfo ");
   ComPtr<IBaseData> record;
   if (!BaseData::CreateData(record.put())) return;
   DWORD transferred = 0;
   if (m_sender) (void)m_sender->GetTransferredSize(&transferred);
   (void)record->SetDword(u"dwTransferSize", transferred);
   (void)record->SetStr(u"strFileName", BaseData::Wide(m_path));
-  (void)record->SetDword(u"dwFileSize", fileSize());
+  (void)record->SetDword(u"dwFileSize", FileSize());
   (void)record->SetInt(u"nRunState", m_runState);
   (void)record->SetInt(u"nResult", m_result);
-  raise([&](IFileTransferEvent* listener, const GUID* app) {
+  Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnReportTransferInfo(m_uin, app, m_cookie, 1, record.get());
   });
 }

@@ -26,15 +26,15 @@ class CFileSenderKernel final : public TransferKernelBase {
   IFileSender* Sender() const { return m_sender.get(); }
 
  private:
-  void onHandShake(DWORD event, IBaseData* data);
+  void OnHandShake(DWORD event, IBaseData* data);
   void OnConnectionEvent(DWORD event);
-  void onSessionClosed(DWORD reason);
-  void onTimer(UINT id);
-  void onAccepted();
-  void onProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed);
-  void armConnectTimeOut();
-  ComPtr<IBaseData> buildRequest();
-  DWORD fileSize() const;
+  void OnSessionClosed(DWORD reason);
+  void OnTimer(UINT id);
+  void OnAccepted();
+  void OnProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed);
+  void ArmConnectTimeOut();
+  ComPtr<IBaseData> BuildRequest();
+  DWORD FileSize() const;
 
   QString m_path;
   bool m_manualConnect = false;

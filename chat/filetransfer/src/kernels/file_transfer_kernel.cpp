@@ -43,8 +43,8 @@ DWORD BurstDelay::Next(INT64 now) {
 CFileTransferKernel::CFileTransferKernel(const TransferEnvironment& environment, DWORD uin)
     : m_env(environment), m_uin(uin) {
   m_timer->onTimer = [this](UINT id) {
-    if (id == kTickTimer) onTick();
-    if (id == kTimeOutTimer) onConnectTimeOut();
+    if (id == kTickTimer) OnTick();
+    if (id == kTimeOutTimer) OnConnectTimeOut();
   };
   (void)Timer::SetTimer(kTickMs, m_timer.get(), kTickTimer);
 }
@@ -57,7 +57,7 @@ CFileTransferKernel::~CFileTransferKernel() {
 }
 
 template <typename... Args>
-void CFileTransferKernel::log(const char16_t* format, Args... args) const {
+void CFileTransferKernel::Log(const char16_t* format, Args... args) const {
   ModuleLog::Write(u"-", 0, u"--", 2, u"CFileTransferKernel", format, args...);
 }
 
@@ -102,7 +102,7 @@ HRESULT CFileTransferKernel::Cancel(DWORD cookie) {
     receiver->Cancel();
     return S_OK;
   }
-  log(u"Cancel dwFileCookie[%u],not find Sender and Receiver", cookie);
+  Log(u"Cancel dwFileCookie[%u],not find Sender and Receiver", cookie);
   return E_INVALIDARG;
 }
 
@@ -139,17 +139,17 @@ CFileReceiverKernel* CFileTransferKernel::FindReceiver(DWORD cookie) const {
   return found == m_receivers.end() ? nullptr : found->second.get();
 }
 
-bool CFileTransferKernel::anyConnected() const {
+bool CFileTransferKernel::AnyConnected() const {
   return std::ranges::any_of(m_receivers, [](const auto& entry) { return connected(entry.second->RunState()); }) ||
          std::ranges::any_of(m_senders, [](const auto& entry) { return connected(entry.second->RunState()); });
 }
 
-bool CFileTransferKernel::anyConnecting() const {
+bool CFileTransferKernel::AnyConnecting() const {
   const auto connecting = [](const auto& entry) { return entry.second->RunState() == TransferRunState::kConnecting; };
   return std::ranges::any_of(m_receivers, connecting) || std::ranges::any_of(m_senders, connecting);
 }
 
-int CFileTransferKernel::activeCount() const {
+int CFileTransferKernel::ActiveCount() const {
   const auto count =
       std::ranges::count_if(m_receivers, [](const auto& entry) { return connected(entry.second->RunState()); }) +
       std::ranges::count_if(m_senders, [](const auto& entry) {
@@ -158,45 +158,45 @@ int CFileTransferKernel::activeCount() const {
   return int(count);
 }
 
-void CFileTransferKernel::disarmTimeOut(const char16_t* line) {
-  log(u"%s", line);
+void CFileTransferKernel::DisarmTimeOut(const char16_t* line) {
+  Log(u"%s", line);
   (void)Timer::KillTimer(m_timer.get(), kTimeOutTimer);
   m_timeOutArmed = false;
 }
 
-void CFileTransferKernel::onTick() {
+void CFileTransferKernel::OnTick() {
   std::erase_if(m_receivers, [](const auto& entry) { return entry.second->Ended(); });
   std::erase_if(m_senders, [](const auto& entry) { return entry.second->Ended(); });
 
-  if (activeCount() < int(kActiveLimit)) {
+  if (ActiveCount() < int(kActiveLimit)) {
     const auto waiting = std::ranges::find_if(
         m_senders, [](const auto& entry) { return entry.second->RunState() == TransferRunState::kBeAccepted; });
     if (waiting != m_senders.end()) waiting->second->Connect();
   }
 
-  if (anyConnected()) {
-    if (m_timeOutArmed) disarmTimeOut(u"有连接成功通道,关闭连接超时定时器");
-  } else if (anyConnecting()) {
+  if (AnyConnected()) {
+    if (m_timeOutArmed) DisarmTimeOut(u"有连接成功通道,关闭连接超时定时器");
+  } else if (AnyConnecting()) {
     if (!m_timeOutArmed) {
-      log(u"启动连接超时定时器,TimeOut[%u]", kTimeOutMs);
+      Log(u"启动连接超时定时器,TimeOut[%u]", kTimeOutMs);
       (void)Timer::SetOnceTimer(kTimeOutMs, m_timer.get(), kTimeOutTimer);
       m_timeOutArmed = true;
     }
   } else if (m_timeOutArmed) {
-    disarmTimeOut(u"没有任何连接,关闭连接超时定时器");
+    DisarmTimeOut(u"没有任何连接,关闭连接超时定时器");
   }
 }
 
-void CFileTransferKernel::onConnectTimeOut() {
-  if (anyConnected()) {
-    disarmTimeOut(u"连接超时定时到,有连接成功通道,关闭连接超时定时器");
+void CFileTransferKernel::OnConnectTimeOut() {
+  if (AnyConnected()) {
+    DisarmTimeOut(u"连接超时定时到,有连接成功通道,关闭连接超时定时器");
     return;
   }
-  if (!anyConnecting()) {
-    disarmTimeOut(u"连接超时定时到,没有任何连接,关闭连接超时定时器");
+  if (!AnyConnecting()) {
+    DisarmTimeOut(u"连接超时定时到,没有任何连接,关闭连接超时定时器");
     return;
   }
-  disarmTimeOut(u"连接超时定时到,有连接但没有成功,超时所有收发业务");
+  DisarmTimeOut(u"连接超时定时到,有连接但没有成功,超时所有收发业务");
   for (const auto& [cookie, receiver] : m_receivers)
     if (receiver->RunState() == TransferRunState::kConnecting) receiver->ConnectionTimedOut();
   for (const auto& [cookie, sender] : m_senders)

@@ -51,14 +51,14 @@ class ZV_TEST_API CFileTransferKernel {
   CFileReceiverKernel* FindReceiver(DWORD cookie) const;
 
  private:
-  void onTick();
-  void onConnectTimeOut();
-  bool anyConnected() const;
-  bool anyConnecting() const;
-  int activeCount() const;
-  void disarmTimeOut(const char16_t* line);
+  void OnTick();
+  void OnConnectTimeOut();
+  bool AnyConnected() const;
+  bool AnyConnecting() const;
+  int ActiveCount() const;
+  void DisarmTimeOut(const char16_t* line);
   template <typename... Args>
-  void log(const char16_t* format, Args... args) const;
+  void Log(const char16_t* format, Args... args) const;
 
   const TransferEnvironment& m_env;
   const DWORD m_uin;

@@ -10,37 +10,37 @@ TransferKernelBase::TransferKernelBase(const TransferEnvironment& environment, c
     : m_env(environment), m_tag(tag), m_uin(uin), m_cookie(cookie) {}
 
 TransferKernelBase::~TransferKernelBase() {
-  closeConnection();
+  CloseConnection();
   (void)Timer::KillTimer(m_timer.get(), 0);
   m_timer->onTimer = nullptr;
   m_connectionSink->Clear();
 }
 
 void TransferKernelBase::ConnectionTimedOut() {
-  log(u"连接超时: OnCnnTimeOut TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+  Log(u"连接超时: OnCnnTimeOut TargetUin[%u] SID[%u]", m_uin, m_sessionId);
   Complete(TransferResultCode::kConnectionFailed, nullptr);
 }
 
-void TransferKernelBase::keepConnection(ComPtr<ILongConnection> connection) {
+void TransferKernelBase::KeepConnection(ComPtr<ILongConnection> connection) {
   m_connection = std::move(connection);
   (void)m_connection->Advise(m_connectionSink.get());
 }
 
-void TransferKernelBase::closeConnection() {
+void TransferKernelBase::CloseConnection() {
   if (!m_connection) return;
   const ComPtr<ILongConnection> connection = std::move(m_connection);
   (void)connection->Unadvise(m_connectionSink.get());
   (void)connection->Close();
 }
 
-void TransferKernelBase::startTimer(UINT id, UINT ms) {
+void TransferKernelBase::StartTimer(UINT id, UINT ms) {
   (void)Timer::KillTimer(m_timer.get(), id);
   (void)Timer::SetOnceTimer(ms, m_timer.get(), id);
 }
 
-void TransferKernelBase::killTimer(UINT id) { (void)Timer::KillTimer(m_timer.get(), id); }
+void TransferKernelBase::KillTimer(UINT id) { (void)Timer::KillTimer(m_timer.get(), id); }
 
-void TransferKernelBase::raise(const std::function<void(IFileTransferEvent*, const GUID*)>& call) const {
+void TransferKernelBase::Raise(const std::function<void(IFileTransferEvent*, const GUID*)>& call) const {
   const GUID app = m_app;
   m_env.RaiseTransfer([&](IFileTransferEvent* listener) { call(listener, &app); });
 }

@@ -26,16 +26,16 @@ class TransferKernelBase {
 
  protected:
   template <typename... Args>
-  void log(const char16_t* format, Args... args) const {
+  void Log(const char16_t* format, Args... args) const {
     ModuleLog::Write(u"-", 0, u"--", 2, m_tag, format, args...);
   }
   // Attaches the connection sink to the connection, which the kernel keeps.
-  void keepConnection(ComPtr<ILongConnection> connection);
+  void KeepConnection(ComPtr<ILongConnection> connection);
   // Detaches the sink, closes the connection and drops it.
-  void closeConnection();
-  void startTimer(UINT id, UINT ms);
-  void killTimer(UINT id);
-  void raise(const std::function<void(IFileTransferEvent*, const GUID*)>& call) const;
+  void CloseConnection();
+  void StartTimer(UINT id, UINT ms);
+  void KillTimer(UINT id);
+  void Raise(const std::function<void(IFileTransferEvent*, const GUID*)>& call) const;
 
   const TransferEnvironment& m_env;
   const char16_t* const m_tag;

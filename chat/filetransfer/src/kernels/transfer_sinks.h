@@ -22,17 +22,17 @@ class ConnectionSink final : public ComObject<ConnectionSink, SingleThreadCount,
     onEvent = nullptr;
     onHandShake = nullptr;
   }
-  HRESULT OnConnectionClosed(ILongConnection*, DWORD reason) override { return call(onClosed, reason); }
+  HRESULT OnConnectionClosed(ILongConnection*, DWORD reason) override { return Call(onClosed, reason); }
   HRESULT OnRecvData(ILongConnection*, IBaseData*, const BYTE*, DWORD) override { return S_OK; }
-  HRESULT OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*) override { return call(onEvent, event); }
+  HRESULT OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*) override { return Call(onEvent, event); }
   HRESULT OnHandShakeEvent(ILongConnection*, DWORD event, IBaseData* data) override {
-    return call(onHandShake, event, data);
+    return Call(onHandShake, event, data);
   }
 
  private:
   ~ConnectionSink() = default;
   template <typename Handler, typename... Args>
-  static HRESULT call(const Handler& handler, Args... args) {
+  static HRESULT Call(const Handler& handler, Args... args) {
     // A copy: the handler may clear this object.
     if (const Handler keep = handler) keep(args...);
     return S_OK;

@@ -24,17 +24,17 @@ constexpr int kCentringWidth = 231;
 }  // namespace
 
 CSendFileDlg::CSendFileDlg() : m_itemOwner(FileItemOwnerSink::create()) {
-  m_itemOwner->onRemove = [this](DWORD cookie) { removeItem(cookie, true); };
-  m_itemOwner->onDetach = [this](DWORD cookie) { removeItem(cookie, false); };
+  m_itemOwner->onRemove = [this](DWORD cookie) { RemoveItem(cookie, true); };
+  m_itemOwner->onDetach = [this](DWORD cookie) { RemoveItem(cookie, false); };
 }
 
 CSendFileDlg::~CSendFileDlg() {
   m_itemOwner->Clear();
-  freeItems(m_items);
-  freeItems(m_retired);
+  FreeItems(m_items);
+  FreeItems(m_retired);
 }
 
-void CSendFileDlg::freeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items) {
+void CSendFileDlg::FreeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items) {
   // An item in one of its handlers or nested loops (its save dialog) goes once they are done.
   for (auto& item : items) port::ui::DeleteLater(item.release());
   items.clear();
@@ -45,7 +45,7 @@ BOOL CSendFileDlg::CreatePanel(CWnd* parent, UINT id) {
     return FALSE;
   m_scroll = new lookkit::SkinScrollBar(Qt::Vertical, widget());
   m_scroll->hide();
-  QObject::connect(m_scroll, &QScrollBar::valueChanged, m_scroll, [this] { layoutItems(); });
+  QObject::connect(m_scroll, &QScrollBar::valueChanged, m_scroll, [this] { LayoutItems(); });
   return TRUE;
 }
 
@@ -81,33 +81,33 @@ RECT CSendFileDlg::RowRect(int index) const {
   return RECT{left, top, left + itemWidth, top + kFileRowHeight};
 }
 
-std::unique_ptr<CFileItemWnd> CSendFileDlg::newItem() {
+std::unique_ptr<CFileItemWnd> CSendFileDlg::NewItem() {
   auto item = std::make_unique<CFileItemWnd>();
   (void)CsCmd::RegisterExtension(uuidof<IFileTransferEvent>(), nullptr, item->EventSink());
   item->SetOwner(m_itemOwner.get());
   return item;
 }
 
-UINT CSendFileDlg::nextControlId() const { return kFirstItemId + UINT(m_items.size()); }
+UINT CSendFileDlg::NextControlId() const { return kFirstItemId + UINT(m_items.size()); }
 
 void CSendFileDlg::AddSendItem(DWORD uin, const QString& path) {
-  m_items.push_back(newItem());
+  m_items.push_back(NewItem());
   CFileItemWnd* item = m_items.back().get();
   // A failed start is reported by the manager, whose report removes the item again.
   if (FAILED(item->StartSend(u"OSRoot:"_s + path, uin))) return;
-  if (!item->Create(nextControlId(), this, RowRect(ItemCount()))) return;
-  updateScrollBar();
-  layoutItems();
+  if (!item->Create(NextControlId(), this, RowRect(ItemCount()))) return;
+  UpdateScrollBar();
+  LayoutItems();
 }
 
 void CSendFileDlg::AddReceiveItem(DWORD uin, DWORD cookie, const QString& fileName, DWORD fileSize,
                                   DWORD receivedLength, IBaseData* data) {
-  std::unique_ptr<CFileItemWnd> item = newItem();
-  if (!item->Create(nextControlId(), this, RowRect(ItemCount()))) return;
+  std::unique_ptr<CFileItemWnd> item = NewItem();
+  if (!item->Create(NextControlId(), this, RowRect(ItemCount()))) return;
   item->ShowIncoming(uin, cookie, fileName, fileSize, receivedLength, data);
   m_items.push_back(std::move(item));
-  updateScrollBar();
-  layoutItems();
+  UpdateScrollBar();
+  LayoutItems();
 }
 
 void CSendFileDlg::CancelAll() {
@@ -118,7 +118,7 @@ void CSendFileDlg::CancelAll() {
   }
 }
 
-void CSendFileDlg::removeItem(DWORD cookie, bool destroy) {
+void CSendFileDlg::RemoveItem(DWORD cookie, bool destroy) {
   const auto found =
       std::find_if(m_items.begin(), m_items.end(), [cookie](const auto& item) { return item->Cookie() == cookie; });
   if (found != m_items.end()) {
@@ -130,20 +130,20 @@ void CSendFileDlg::removeItem(DWORD cookie, bool destroy) {
     if (GetSafeHwnd()) PostMessage(kMsgFreeRetired);
   }
   if (!m_items.empty()) {
-    updateScrollBar();
-    layoutItems();
+    UpdateScrollBar();
+    LayoutItems();
   } else if (const ComPtr<IFileItemOwner> owner = m_owner) {
     (void)owner->OnFileListEmpty(m_targetUin);
   }
 }
 
-bool CSendFileDlg::hostMinimised() const {
+bool CSendFileDlg::HostMinimised() const {
   CWnd* window = CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(m_targetUin, m_sessionKind));
   return window && window->IsIconic();
 }
 
-void CSendFileDlg::updateScrollBar() {
-  if (!m_scroll || hostMinimised()) return;
+void CSendFileDlg::UpdateScrollBar() {
+  if (!m_scroll || HostMinimised()) return;
   CRect client;
   GetClientRect(&client);
   const int total = kFileRowHeight * ItemCount();
@@ -162,12 +162,12 @@ void CSendFileDlg::updateScrollBar() {
   }
 }
 
-void CSendFileDlg::layoutItems() {
+void CSendFileDlg::LayoutItems() {
   for (int index = 0; index < ItemCount(); ++index)
     if (CFileItemWnd* item = Item(index); item->GetSafeHwnd()) item->MoveWindow(RowRect(index), TRUE);
 }
 
-void CSendFileDlg::scroll(int request, int thumb) {
+void CSendFileDlg::Scroll(int request, int thumb) {
   if (m_scrollShown && m_scroll) {
     const int position = m_scroll->value();
     switch (request) {
@@ -190,29 +190,29 @@ void CSendFileDlg::scroll(int request, int thumb) {
         break;
     }
   }
-  layoutItems();
+  LayoutItems();
 }
 
 LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (LRESULT painted = 0; PaintWhiteBackground(*this, message, wParam, painted)) return painted;
   switch (message) {
     case WM_VSCROLL:
-      scroll(LOWORD(wParam), short(HIWORD(wParam)));
+      Scroll(LOWORD(wParam), short(HIWORD(wParam)));
       return 0;
     case WM_SIZE:
-      updateScrollBar();
-      layoutItems();
+      UpdateScrollBar();
+      LayoutItems();
       break;
     case WM_TIMER:
       if (wParam == kFilePanelRelayoutTimer) {
         (void)KillTimer(kFilePanelRelayoutTimer);
-        updateScrollBar();
-        layoutItems();
+        UpdateScrollBar();
+        LayoutItems();
         return 0;
       }
       break;
     case kMsgFreeRetired:
-      freeItems(m_retired);
+      FreeItems(m_retired);
       return 0;
     default:
       break;

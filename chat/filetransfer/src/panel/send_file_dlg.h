@@ -55,14 +55,14 @@ class ZV_TEST_API CSendFileDlg : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::unique_ptr<CFileItemWnd> newItem();
-  UINT nextControlId() const;
-  void removeItem(DWORD cookie, bool destroy);
-  static void freeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items);
-  void updateScrollBar();
-  void layoutItems();
-  void scroll(int request, int thumb);
-  bool hostMinimised() const;
+  std::unique_ptr<CFileItemWnd> NewItem();
+  UINT NextControlId() const;
+  void RemoveItem(DWORD cookie, bool destroy);
+  static void FreeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items);
+  void UpdateScrollBar();
+  void LayoutItems();
+  void Scroll(int request, int thumb);
+  bool HostMinimised() const;
 
   std::vector<std::unique_ptr<CFileItemWnd>> m_items;
   // Items taken out while one of their own calls runs; freed on a posted message.

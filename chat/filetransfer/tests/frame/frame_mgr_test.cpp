@@ -60,7 +60,7 @@ class FrameMgrTest : public FileItemFixture {
   int windowRecords() const {
     return int(std::count(windowSession->actions.begin(), windowSession->actions.end(), kChatActionShowPack));
   }
-  CSendFileDlg* filePage() const {
+  CSendFileDlg* FilePage() const {
     CChatSideBar* bar = window ? window->SideBar() : nullptr;
     return bar ? dynamic_cast<CSendFileDlg*>(bar->Page(kSidePageFiles)) : nullptr;
   }
@@ -101,13 +101,13 @@ TEST_F(FrameMgrTest, OffersWhileTheWindowIsClosedAreKeptRoutedAndShownWhenTheMes
   EXPECT_EQ(windowRecords(), 1);
   EXPECT_EQ(frames->PendingNotice(kPeer), nullptr);
   EXPECT_TRUE(frames->PendingRequests().empty());
-  ASSERT_NE(filePage(), nullptr);
-  ASSERT_EQ(filePage()->ItemCount(), 1);
-  EXPECT_EQ(filePage()->Item(0)->Cookie(), 8u);
-  EXPECT_EQ(filePage()->Item(0)->State(), kItemOffered);
+  ASSERT_NE(FilePage(), nullptr);
+  ASSERT_EQ(FilePage()->ItemCount(), 1);
+  EXPECT_EQ(FilePage()->Item(0)->Cookie(), 8u);
+  EXPECT_EQ(FilePage()->Item(0)->State(), kItemOffered);
   // Shown once: opening it again adds nothing.
   EXPECT_EQ(frames->ShowPendingItems(kPeer), S_OK);
-  EXPECT_EQ(filePage()->ItemCount(), 1);
+  EXPECT_EQ(FilePage()->ItemCount(), 1);
   EXPECT_EQ(frames->ShowPendingItems(kSelf + 5), E_FAIL);  // never announced
 }
 
@@ -120,16 +120,16 @@ TEST_F(FrameMgrTest, AKeptOfferThatEndsWhileTheWindowIsOpenIsNotOfferedLater) {
   EXPECT_TRUE(frames->PendingRequests().empty());
   EXPECT_EQ(frames->ShowPendingItems(kPeer), S_OK);
   EXPECT_EQ(windowRecords(), 1);
-  EXPECT_EQ(filePage(), nullptr);
+  EXPECT_EQ(FilePage(), nullptr);
 }
 
 // A temporary chat stays open when its contact becomes a buddy: the offer shows there.
 TEST_F(FrameMgrTest, AnOfferFromABuddyShowsInTheTemporaryWindowOpenWithHim) {
   openWindow(kChatSessionTemp);
   EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"report.txt"_s, 2048, 0, nullptr), S_OK);
-  ASSERT_NE(filePage(), nullptr);
-  ASSERT_EQ(filePage()->ItemCount(), 1);
-  EXPECT_EQ(filePage()->Item(0)->Cookie(), 7u);
+  ASSERT_NE(FilePage(), nullptr);
+  ASSERT_EQ(FilePage()->ItemCount(), 1);
+  EXPECT_EQ(FilePage()->Item(0)->Cookie(), 7u);
   EXPECT_TRUE(frames->PendingRequests().empty());
 }
 
@@ -152,13 +152,13 @@ TEST_F(FrameMgrTest, FlaggedOffersLeaveANoticeAndNoRequest) {
   openWindow();
   EXPECT_EQ(frames->OnFileRequest(kPeer, 9, u"c.exe"_s, 100, 0, flagged.get()), S_OK);
   EXPECT_EQ(std::count(windowSession->actions.begin(), windowSession->actions.end(), kChatActionShowPack), 1);
-  EXPECT_EQ(filePage(), nullptr);
+  EXPECT_EQ(FilePage(), nullptr);
 }
 
 TEST_F(FrameMgrTest, OfferToAnOpenWindowBecomesAnItemOfItsFilePage) {
   openWindow();
   EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"report.txt"_s, 2048, 0, nullptr), S_OK);
-  CSendFileDlg* page = filePage();
+  CSendFileDlg* page = FilePage();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->ItemCount(), 1);
   EXPECT_EQ(page->Item(0)->State(), kItemOffered);
@@ -191,15 +191,15 @@ TEST_F(FrameMgrTest, ClosingAWindowWithoutAFilePageAsksNothing) {
 TEST_F(FrameMgrTest, SendFileOpensTheFilePageWithASendingItem) {
   openWindow();
   EXPECT_EQ(frames->SendFile(kPeer, BStr(u"/tmp/x.txt"_s).get()), S_OK);
-  ASSERT_NE(filePage(), nullptr);
-  ASSERT_EQ(filePage()->ItemCount(), 1);
-  EXPECT_EQ(filePage()->Item(0)->State(), kItemRequesting);
+  ASSERT_NE(FilePage(), nullptr);
+  ASSERT_EQ(FilePage()->ItemCount(), 1);
+  EXPECT_EQ(FilePage()->Item(0)->State(), kItemRequesting);
   EXPECT_EQ(calls(), std::vector<QString>{u"SendFile 20001 OSRoot:/tmp/x.txt"_s});
 
   // The last item ends: the page closes.
-  EXPECT_EQ(filePage()->Item(0)->EventSink()->OnComplete(kPeer, &kFileTransferAppId, 1, 6, nullptr), S_OK);
+  EXPECT_EQ(FilePage()->Item(0)->EventSink()->OnComplete(kPeer, &kFileTransferAppId, 1, 6, nullptr), S_OK);
   clock->advance(0);
-  EXPECT_EQ(filePage(), nullptr);
+  EXPECT_EQ(FilePage(), nullptr);
 }
 
 TEST_F(FrameMgrTest, HandsItsRequestSinkOnlyForTheRequestPoint) {

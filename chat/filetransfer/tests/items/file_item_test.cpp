@@ -163,7 +163,7 @@ TEST_F(FileItemTest, TextsShowWholeAndControlsDoNotOverlap) {
         std::pair{u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED", u"%sKB/秒"}})
     (void)texts->SetStr(key, text);
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0), S_OK);
-  const QFontMetrics metrics(g_DefaultFont.GetFont()->font());
+  const QFontMetrics metrics(g_DefaultFont.GetFont()->GetQFont());
   const struct {
     const char* form;
     std::function<void()> reach;

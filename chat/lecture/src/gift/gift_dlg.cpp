@@ -80,8 +80,8 @@ CGiftDlg::CGiftDlg() : CGiftDlg(talkpane::gift::CoreGiftServices(talkpane::Platf
 CGiftDlg::CGiftDlg(std::shared_ptr<talkpane::gift::GiftServices> services)
     : CDialog(talkpane::kGiftTemplate),
       m_services(std::move(services)),
-      m_reply(talkpane::gift::DialogReply::create(this, &CGiftDlg::onPresentReply)),
-      m_balanceReply(talkpane::gift::DialogReply::create(this, &CGiftDlg::onBalanceReply)) {
+      m_reply(talkpane::gift::DialogReply::create(this, &CGiftDlg::OnPresentReply)),
+      m_balanceReply(talkpane::gift::DialogReply::create(this, &CGiftDlg::OnBalanceReply)) {
   m_templateStyle = WS_POPUP;
   m_templateSize = {494, 349};
 }
@@ -94,7 +94,7 @@ CGiftDlg::~CGiftDlg() {
 
 BOOL CGiftDlg::CreateGiftDialog() { return Create(talkpane::kGiftTemplate, nullptr); }
 
-void CGiftDlg::createControls() {
+void CGiftDlg::CreateControls() {
   const auto button = [this](UINT id, const char16_t* normal, const char16_t* hover, const char16_t* down) {
     auto made = std::make_unique<CButtonEx>();
     (void)made->Create(QString(), WS_CHILD | WS_VISIBLE, RECT{}, this, id);
@@ -125,16 +125,16 @@ void CGiftDlg::createControls() {
 
 BOOL CGiftDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  createControls();
+  CreateControls();
   m_brush.CreateSolidBrush(kBrushColour);
   (void)m_background.LoadFromFile(Skin(u"chat\\Gift_bk.bmp"), std::nullopt);
-  fillReceivers();
+  FillReceivers();
   for (const char16_t* count : kCounts) (void)m_countBox->AddString(QString::fromUtf16(count));
   (void)m_countBox->SetCurSel(0);
-  showBalance(m_services->Balance().value_or(0));
+  ShowBalance(m_services->Balance().value_or(0));
   for (int kind = 1; kind <= 4; ++kind) m_addresses[kind - 1] = m_services->PageAddress(GiftPageKind(kind));
   SetTimer(kActivationTimer, kActivationPeriod);
-  layout();
+  Layout();
   if (m_page && m_page->GetSafeHwnd()) {
     m_page->m_pageAddress = m_addresses[0];
     m_page->Navigate2(m_addresses[0]);
@@ -144,7 +144,7 @@ BOOL CGiftDlg::OnInitDialog() {
 }
 
 // The receivers are the members with a role in the group, the own account left out.
-void CGiftDlg::fillReceivers() {
+void CGiftDlg::FillReceivers() {
   m_receivers.clear();
   m_receiverBox->ResetContent();
   const DWORD self = m_services->SelfUin();
@@ -154,7 +154,7 @@ void CGiftDlg::fillReceivers() {
   (void)m_receiverBox->SetCurSel(-1);
 }
 
-void CGiftDlg::layout() {
+void CGiftDlg::Layout() {
   if (!m_details || !m_details->GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -176,7 +176,7 @@ void CGiftDlg::layout() {
     if (CWnd* control = GetDlgItem(int(id))) control->MoveWindow(rect);
 }
 
-void CGiftDlg::paintBackground(CDC* dc) {
+void CGiftDlg::PaintBackground(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
@@ -217,17 +217,17 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (UINT_PTR(wParam) == kActivationTimer) {
-        onTimer(kActivationTimer);
+        OnTimer(kActivationTimer);
         return 0;
       }
       break;
     case WM_SIZE:
-      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { layout(); });
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { Layout(); });
     case WM_ERASEBKGND:
-      paintBackground(reinterpret_cast<CDC*>(wParam));
+      PaintBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case talkpane::kMsgGiftSendNow:
-      return send();
+      return Send();
     default:
       break;
   }
@@ -236,7 +236,7 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The dialog closes as soon as another window takes the activation; the window manager
 // activates it a moment after it shows, so only a dialog that has been active closes.
-void CGiftDlg::onTimer(UINT_PTR id) {
+void CGiftDlg::OnTimer(UINT_PTR id) {
   const QWidget* w = widget();
   if (id != kActivationTimer) return;
   if (w && w->isActiveWindow()) {
@@ -253,16 +253,16 @@ BOOL CGiftDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const WORD code = HIWORD(DWORD(wParam));
   switch (id) {
     case kSend:
-      (void)send();
+      (void)Send();
       return TRUE;
     case kDetailsLink:
     case kRechargeLink:
     case kCashOutLink:
-      openLink(id);
+      OpenLink(id);
       return TRUE;
     case kCount:
       if (code == CBN_EDITCHANGE) {
-        onCountEdited();
+        OnCountEdited();
         return TRUE;
       }
       break;
@@ -272,13 +272,13 @@ BOOL CGiftDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CDialog::OnCommand(wParam, lParam);
 }
 
-void CGiftDlg::onCountEdited() {
+void CGiftDlg::OnCountEdited() {
   const QString kept = talkpane::gift::KeepCountDigits(m_countBox->GetCurrentText());
   m_countBox->SetEditText(kept);
   m_countBox->SetEditSel(int(kept.size()), int(kept.size()));
 }
 
-LRESULT CGiftDlg::send() {
+LRESULT CGiftDlg::Send() {
   const DWORD gift = m_page ? m_page->m_giftId : talkpane::gift::kNoGift;
   const DWORD price = m_page ? m_page->m_price : talkpane::gift::kNoGift;
   const int receiver = m_receiverBox->GetCurSel();
@@ -293,7 +293,7 @@ LRESULT CGiftDlg::send() {
   return SUCCEEDED(sent) ? 0 : -1;
 }
 
-void CGiftDlg::onPresentReply(LONG code, IBaseData* data) {
+void CGiftDlg::OnPresentReply(LONG code, IBaseData* data) {
   if (code == CallbackResult::Success) {
     const QString line = talkpane::gift::SentGiftLine(data);
     if (m_notifyWindow) (void)::SendMessage(m_notifyWindow, talkpane::kMsgGiftSent, WPARAM(line.utf16()), 0);
@@ -309,17 +309,17 @@ void CGiftDlg::onPresentReply(LONG code, IBaseData* data) {
 
 // A dialog opened before the balance's answer came shows the answer when it comes, so that it
 // neither shows nor checks against a balance it never had.
-void CGiftDlg::onBalanceReply(LONG code, IBaseData*) {
+void CGiftDlg::OnBalanceReply(LONG code, IBaseData*) {
   if (code == CallbackResult::Success && m_balanceText && m_balanceText->GetSafeHwnd())
-    showBalance(m_services->Balance().value_or(m_balance));
+    ShowBalance(m_services->Balance().value_or(m_balance));
 }
 
-void CGiftDlg::showBalance(DWORD balance) {
+void CGiftDlg::ShowBalance(DWORD balance) {
   m_balance = balance;
   m_balanceText->SetWindowText(u"帐户余额：%1银雀币"_s.arg(m_balance));
 }
 
-void CGiftDlg::openLink(UINT id) {
+void CGiftDlg::OpenLink(UINT id) {
   const auto open = [this](GiftPageKind kind, const char16_t* format) {
     const QString& address = m_addresses[int(kind) - 1];
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"strGiftLogFilter", format,

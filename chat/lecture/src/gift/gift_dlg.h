@@ -69,18 +69,18 @@ class ZV_TEST_API CGiftDlg : public CDialog {
  private:
   friend class talkpane::gift::DialogReply;
 
-  void createControls();
-  void fillReceivers();
-  void layout();
-  void paintBackground(CDC* dc);
-  void onTimer(UINT_PTR id);
-  void onCountEdited();
+  void CreateControls();
+  void FillReceivers();
+  void Layout();
+  void PaintBackground(CDC* dc);
+  void OnTimer(UINT_PTR id);
+  void OnCountEdited();
   // 0 when the present-gift request went out, -1 otherwise.
-  LRESULT send();
-  void onPresentReply(LONG code, IBaseData* data);
-  void onBalanceReply(LONG code, IBaseData* data);
-  void showBalance(DWORD balance);
-  void openLink(UINT id);
+  LRESULT Send();
+  void OnPresentReply(LONG code, IBaseData* data);
+  void OnBalanceReply(LONG code, IBaseData* data);
+  void ShowBalance(DWORD balance);
+  void OpenLink(UINT id);
 
   std::shared_ptr<talkpane::gift::GiftServices> m_services;
   ComPtr<talkpane::gift::DialogReply> m_reply, m_balanceReply;

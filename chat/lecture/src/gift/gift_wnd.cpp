@@ -8,7 +8,7 @@
 
 BOOL CGiftWnd::CreatePage(CWnd* dialog) {
   if (!Create(WS_CHILD, RECT{}, dialog, kId)) return FALSE;
-  page()->beforeNavigate = [this](const QUrl& url) {
+  Page()->beforeNavigate = [this](const QUrl& url) {
     BOOL cancel = FALSE;
     OnBeforeNavigate2(url.toString(), 0, {}, {}, {}, &cancel);
     return !cancel;

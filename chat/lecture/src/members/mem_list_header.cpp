@@ -37,7 +37,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      onPaint(reinterpret_cast<CDC*>(wParam));
+      OnPaint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
@@ -50,13 +50,13 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       });
     case WM_LBUTTONDOWN:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam),
-                                 [&] { onLButtonDown(pointOfMessage(lParam)); });
+                                 [&] { OnLButtonDown(pointOfMessage(lParam)); });
     default:
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
   }
 }
 
-void CMemListHeader::onPaint(CDC* dc) {
+void CMemListHeader::OnPaint(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
@@ -76,7 +76,7 @@ void CMemListHeader::onPaint(CDC* dc) {
                        86, 1, 70, 19);
 }
 
-void CMemListHeader::onLButtonDown(POINT point) {
+void CMemListHeader::OnLButtonDown(POINT point) {
   if (!m_linkEnabled || !CRect(kLinkArea).PtInRect(point) || !m_owner) return;
   if (m_allShielded) {
     m_owner->SendMessage(talkpane::kMsgShieldAllMembers, 0, 0);

@@ -30,8 +30,8 @@ class ZV_TEST_API CMemListHeader : public CHeaderCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onPaint(CDC* dc);
-  void onLButtonDown(POINT point);
+  void OnPaint(CDC* dc);
+  void OnLButtonDown(POINT point);
 
   ServiceSource m_services;  // where the main window manager is found
 };

@@ -83,7 +83,7 @@ CMemberList::~CMemberList() {
   DestroyWindow();
 }
 
-DWORD CMemberList::selfUin() const { return m_services->SelfUin(); }
+DWORD CMemberList::SelfUin() const { return m_services->SelfUin(); }
 
 void CMemberList::Init(BOOL groupFlag, DWORD root) {
   m_root = root;
@@ -109,13 +109,13 @@ HRESULT CMemberList::OnDiscussChanged(DWORD root, LONG) {
   m_resort = TRUE;
   const auto members = m_services->DiscussionMembers(m_root);
   if (!members) return E_FAIL;
-  rebuild(*members, root);
+  Rebuild(*members, root);
   m_caption = CaptionText(false, m_online, m_total);
-  notifyParent();
+  NotifyListChanged();
   return S_OK;
 }
 
-void CMemberList::rebuild(const std::vector<DWORD>& uins, DWORD root) {
+void CMemberList::Rebuild(const std::vector<DWORD>& uins, DWORD root) {
   m_items.clear();
   m_total = int(uins.size());
   m_online = 0;
@@ -125,33 +125,33 @@ void CMemberList::rebuild(const std::vector<DWORD>& uins, DWORD root) {
     m_items.push_back(MemberItem{uin, root, 0, {}});
     if (m_services->Status(uin) != 0) ++m_online;
   }
-  updateCaption();
+  UpdateCaption();
   Invalidate(TRUE);
   m_resort = TRUE;
   m_titleTimer = SetTimer(kResortTimer, kResortPeriod);
-  notifyParent();
+  NotifyListChanged();
   SetTimer(kRepaintTimer, kTimerPeriod);
 }
 
-void CMemberList::updateCaption() {
+void CMemberList::UpdateCaption() {
   const int online = int(std::count_if(m_items.begin(), m_items.end(),
                                        [this](const MemberItem& item) { return m_services->Status(item.uin) != 0; }));
   const bool group = m_items.empty() || m_items.back().groupFlag != 0;
   m_caption = CaptionText(group, online, m_total);
-  notifyParent();
+  NotifyListChanged();
 }
 
-void CMemberList::notifyParent() {
+void CMemberList::NotifyListChanged() {
   if (CWnd* parent = GetParent()) parent->SendMessage(talkpane::kMsgMemberListChanged, 0, 0);
 }
 
 // One stable sort with the member order the other member lists use; each row's facts are
 // gathered once.
-void CMemberList::sortRows() {
+void CMemberList::SortRows() {
   if (m_items.empty()) return;
   const bool roles = m_items.front().groupFlag != 0;
   const DWORD group = m_items.front().root;
-  const DWORD self = selfUin();
+  const DWORD self = SelfUin();
   std::vector<std::pair<talkpane::MemberFacts, MemberItem>> rows;
   rows.reserve(m_items.size());
   for (const MemberItem& item : m_items) {
@@ -172,7 +172,7 @@ void CMemberList::sortRows() {
   for (size_t i = 0; i < rows.size(); ++i) m_items[i] = rows[i].second;
 }
 
-void CMemberList::onTimer(UINT_PTR id) {
+void CMemberList::OnTimer(UINT_PTR id) {
   switch (id) {
     case kCardKeepTimer: {
       POINT cursor{};
@@ -184,7 +184,7 @@ void CMemberList::onTimer(UINT_PTR id) {
       break;
     }
     case kCardPlaceTimer:
-      placeCard();
+      PlaceCard();
       break;
     case kCardHideTimer:
       KillTimer(kCardHideTimer);
@@ -193,8 +193,8 @@ void CMemberList::onTimer(UINT_PTR id) {
     case kResortTimer:
       if (!m_resort) break;
       m_resort = FALSE;
-      sortRows();
-      updateCaption();
+      SortRows();
+      UpdateCaption();
       Invalidate(TRUE);
       break;
     case kRepaintTimer:
@@ -203,7 +203,7 @@ void CMemberList::onTimer(UINT_PTR id) {
         ++m_repaints;
       } else {
         KillTimer(kRepaintTimer);
-        sortRows();
+        SortRows();
         Invalidate(TRUE);
       }
       break;
@@ -219,11 +219,11 @@ int CMemberList::HitTest(POINT point) const {
   return -1;
 }
 
-bool CMemberList::cardWindowVisible() const { return m_card->Window() && m_card->IsVisible(); }
+bool CMemberList::CardWindowVisible() const { return m_card->Window() && m_card->IsVisible(); }
 
-void CMemberList::onLButtonDown(POINT point) {
+void CMemberList::OnLButtonDown(POINT point) {
   m_selected = HitTest(point);
-  if (cardWindowVisible()) {
+  if (CardWindowVisible()) {
     m_card->SetPending(false);
     SetTimer(kCardHideTimer, kTimerPeriod);
   }
@@ -233,13 +233,13 @@ void CMemberList::onLButtonDown(POINT point) {
   SetFocus();
 }
 
-void CMemberList::onLButtonDblClk(POINT point) {
+void CMemberList::OnLButtonDblClk(POINT point) {
   const int hit = HitTest(point);
-  if (hit < 0 || m_items[hit].uin == selfUin()) return;
-  openChat(m_items[hit].uin);
+  if (hit < 0 || m_items[hit].uin == SelfUin()) return;
+  OpenChat(m_items[hit].uin);
 }
 
-void CMemberList::openChat(DWORD uin) {
+void CMemberList::OpenChat(DWORD uin) {
   if (m_services->IsBuddy(uin)) {
     m_services->OpenSession(uin, kChatSessionBuddy, nullptr);
     return;
@@ -252,15 +252,15 @@ void CMemberList::openChat(DWORD uin) {
   m_services->OpenSession(uin, kChatSessionTemp, context.get());
 }
 
-void CMemberList::onRButtonDown(POINT point) {
+void CMemberList::OnRButtonDown(POINT point) {
   m_selected = HitTest(point);
   if (m_selected < 0) return;
   const DWORD uin = m_items[m_selected].uin;
-  if (uin == selfUin()) return;
+  if (uin == SelfUin()) return;
   const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
-  const bool offline = m_services->Status(selfUin()) == 0;
+  const bool offline = m_services->Status(SelfUin()) == 0;
   (void)menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED,
                           entry(kCmdSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
   (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
@@ -276,23 +276,23 @@ void CMemberList::onRButtonDown(POINT point) {
   ClientToScreen(&screen);
   switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this)) {
     case kCmdSendMessage:
-      openChat(uin);
+      OpenChat(uin);
       break;
     case kCmdViewInfo:
       m_services->ShowContactInfo(uin);
       break;
     case kCmdShield:
-      toggleShield(uin);
+      ToggleShield(uin);
       break;
     case kCmdAddContact:
-      addContact(uin);
+      AddContact(uin);
       break;
     default:
       break;
   }
 }
 
-void CMemberList::toggleShield(DWORD uin) {
+void CMemberList::ToggleShield(DWORD uin) {
   std::optional<std::vector<DWORD>> list = m_services->ShieldList(m_root);
   if (!list) return;
   if (m_services->IsShielded(m_root, uin).value_or(false))
@@ -302,15 +302,15 @@ void CMemberList::toggleShield(DWORD uin) {
   if (!m_services->SetShieldList(m_root, *list)) return;
   const std::optional<int> count = m_services->ShieldCount(m_root);
   m_allShielded = count && *count == int(m_items.size()) - 1;
-  notifyParent();
+  NotifyListChanged();
 }
 
-void CMemberList::shieldAll(bool on) {
+void CMemberList::ShieldAll(bool on) {
   if (on) {
     const std::optional<int> count = m_services->ShieldCount(m_root);
     if (count && *count == int(m_items.size()) - 1) return;
     std::vector<DWORD> uins;
-    const DWORD self = selfUin();
+    const DWORD self = SelfUin();
     for (const MemberItem& item : m_items)
       if (item.uin != self) uins.push_back(item.uin);
     if (!m_services->SetShieldList(m_root, uins)) return;
@@ -322,9 +322,9 @@ void CMemberList::shieldAll(bool on) {
   Invalidate(TRUE);
 }
 
-void CMemberList::addContact(DWORD uin) { (void)m_services->SearchUser(u"%1"_s.arg(uin), m_sinks->FoundUser()); }
+void CMemberList::AddContact(DWORD uin) { (void)m_services->SearchUser(u"%1"_s.arg(uin), m_sinks->FoundUser()); }
 
-void CMemberList::onMouseMove(POINT point) {
+void CMemberList::OnMouseMove(POINT point) {
   const int hit = HitTest(point);
   if (hit < 0) return;
   // The role hot spot is the role icon column of the row under the pointer.
@@ -335,7 +335,7 @@ void CMemberList::onMouseMove(POINT point) {
     m_roleHotSpot = CRect();
   }
   if (m_roleHotSpot.PtInRect(point)) {
-    cancelHover(false);
+    CancelHover(false);
     const talkpane::members::MemberRoles role = m_services->Roles(m_root, m_items[hit].uin);
     if (m_groupMode && m_toolTip->GetSafeHwnd() && (role.owner || role.admin)) {
       m_toolTip->DelTool(this);
@@ -351,25 +351,25 @@ void CMemberList::onMouseMove(POINT point) {
   m_tracking = TrackMouseEvent(&track);
 }
 
-CRect CMemberList::rowOnScreen(int index) const {
+CRect CMemberList::RowOnScreen(int index) const {
   CRect row = m_items[index].rect;
   row.OffsetRect(0, -m_offset);
   return row;
 }
 
-void CMemberList::onMouseHover(POINT point) {
+void CMemberList::OnMouseHover(POINT point) {
   m_hovering = TRUE;
   const int hit = HitTest(point);
   if (m_hot >= 0 && m_hot < int(m_items.size())) {
-    const CRect old = rowOnScreen(m_hot);
+    const CRect old = RowOnScreen(m_hot);
     InvalidateRect(&old, FALSE);
   }
   m_hot = hit;
   if (!m_cardEnabled || hit < 0) return;
-  const CRect row = rowOnScreen(hit);
+  const CRect row = RowOnScreen(hit);
   InvalidateRect(&row, TRUE);
   if (!row.PtInRect(point)) {
-    cancelHover(true);
+    CancelHover(true);
     return;
   }
   const DWORD uin = m_items[hit].uin;
@@ -392,13 +392,13 @@ void CMemberList::onMouseHover(POINT point) {
   m_lastHoverIndex = hit;
 }
 
-void CMemberList::placeCard() {
+void CMemberList::PlaceCard() {
   const DWORD uin = m_card->GetUin();
   const auto found =
       std::find_if(m_items.begin(), m_items.end(), [uin](const MemberItem& item) { return item.uin == uin; });
   if (found == m_items.end()) return;
   KillTimer(kCardPlaceTimer);
-  CRect anchor = rowOnScreen(int(found - m_items.begin()));
+  CRect anchor = RowOnScreen(int(found - m_items.begin()));
   CRect client;
   GetClientRect(&client);
   anchor.right = client.right;
@@ -406,8 +406,8 @@ void CMemberList::placeCard() {
   m_card->ShowBeside(anchor.top, anchor);
 }
 
-void CMemberList::cancelHover(bool dropTarget) {
-  if (cardWindowVisible()) {
+void CMemberList::CancelHover(bool dropTarget) {
+  if (CardWindowVisible()) {
     m_card->SetPending(false);
     SetTimer(kCardHideTimer, kTimerPeriod);
   }
@@ -419,19 +419,19 @@ void CMemberList::cancelHover(bool dropTarget) {
   m_hoverPending = false;
 }
 
-void CMemberList::onMouseLeave() {
+void CMemberList::OnMouseLeave() {
   m_hovering = FALSE;
   m_tracking = FALSE;
   if (m_hot >= 0 && m_hot < int(m_items.size())) {
-    const CRect old = rowOnScreen(m_hot);
+    const CRect old = RowOnScreen(m_hot);
     InvalidateRect(&old, TRUE);
   }
   m_hot = -1;
   SetTimer(kCardKeepTimer, kTimerPeriod);
-  cancelHover(true);
+  CancelHover(true);
 }
 
-bool CMemberList::onKey(UINT key) {
+bool CMemberList::OnKey(UINT key) {
   if (key == VK_UP || key == VK_DOWN) {
     if (key == VK_UP && m_selected > 0) --m_selected;
     if (key == VK_DOWN && m_selected >= 0 && m_selected + 1 < int(m_items.size())) ++m_selected;
@@ -440,14 +440,14 @@ bool CMemberList::onKey(UINT key) {
   }
   if (key != VK_RETURN || m_selected < 0 || m_selected >= int(m_items.size())) return false;
   const DWORD uin = m_items[m_selected].uin;
-  if (uin != selfUin()) openChat(uin);
+  if (uin != SelfUin()) OpenChat(uin);
   return true;
 }
 
 BOOL CMemberList::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (m_groupMode && m_toolTip->GetSafeHwnd()) m_toolTip->RelayEvent(msg);
-  if (msg->message == WM_KEYDOWN && onKey(UINT(msg->wParam))) return TRUE;
+  if (msg->message == WM_KEYDOWN && OnKey(UINT(msg->wParam))) return TRUE;
   return CWnd::PreTranslateMessage(msg);
 }
 
@@ -485,38 +485,38 @@ QString StatusOverlay(WORD status) {
 LRESULT CMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return onCreate();
+      return OnCreate();
     case WM_PAINT:
-      onPaint(reinterpret_cast<CDC*>(wParam));
+      OnPaint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      onLButtonDown(pointOf(lParam));
+      OnLButtonDown(pointOf(lParam));
       break;
     case WM_LBUTTONDBLCLK:
-      onLButtonDblClk(pointOf(lParam));
+      OnLButtonDblClk(pointOf(lParam));
       break;
     case WM_RBUTTONDOWN:
-      onRButtonDown(pointOf(lParam));
+      OnRButtonDown(pointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(pointOf(lParam));
+      OnMouseMove(pointOf(lParam));
       break;
     case WM_MOUSEHOVER:
-      onMouseHover(pointOf(lParam));
+      OnMouseHover(pointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
-      onMouseLeave();
+      OnMouseLeave();
       return 0;
     case WM_MOUSEWHEEL:
-      onVScroll(SHORT(HIWORD(DWORD(wParam))) <= 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+      OnVScroll(SHORT(HIWORD(DWORD(wParam))) <= 0 ? SB_LINEDOWN : SB_LINEUP, 0);
       return TRUE;
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
       break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -525,7 +525,7 @@ LRESULT CMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case talkpane::kMsgShieldAllMembers:
-      shieldAll(wParam != 0);
+      ShieldAll(wParam != 0);
       return 0;
     default:
       break;
@@ -533,7 +533,7 @@ LRESULT CMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-int CMemberList::onCreate() {
+int CMemberList::OnCreate() {
   m_services->WatchStatus(m_sinks->Status());
   if (QWidget* w = widget()) {
     m_bar = widgetry::CreateSkinBar(w);
@@ -546,16 +546,16 @@ int CMemberList::onCreate() {
   return 0;
 }
 
-int CMemberList::clientWidth() const {
+int CMemberList::ClientWidth() const {
   if (!widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
   return std::max(0, widget()->width() - bar);
 }
 
-int CMemberList::clientHeight() const { return widget() ? widget()->height() : 0; }
+int CMemberList::ClientHeight() const { return widget() ? widget()->height() : 0; }
 
-void CMemberList::layout() {
-  const int client = clientHeight();
+void CMemberList::Layout() {
+  const int client = ClientHeight();
   m_contentHeight = std::max(client, int(m_items.size()) * m_rowHeight);
   const bool fits = m_contentHeight <= client;
   if (fits) {
@@ -575,18 +575,18 @@ void CMemberList::layout() {
       m_bar->setGeometry(widget()->width() - kScrollBarWidth, 0, kScrollBarWidth, client);
     }
   }
-  const int width = clientWidth();
+  const int width = ClientWidth();
   for (size_t i = 0; i < m_items.size(); ++i) {
     const int top = kFirstRowTop + m_rowHeight * int(i);
     m_items[i].rect = CRect(kRowLeft, top, width, top + m_rowHeight);
   }
 }
 
-void CMemberList::onPaint(CDC* dc) {
+void CMemberList::OnPaint(CDC* dc) {
   if (!dc) return;
-  layout();
-  const int width = std::max(1, clientWidth());
-  const int height = std::max(1, clientHeight());
+  Layout();
+  const int width = std::max(1, ClientWidth());
+  const int height = std::max(1, ClientHeight());
   // Only the shown band of the content is drawn, shifted by the scroll offset.
   CBitmap frame;
   frame.CreateCompatibleBitmap(dc, width, height, lecture::kPeopleListBackground);
@@ -598,14 +598,14 @@ void CMemberList::onPaint(CDC* dc) {
     memory.SetViewportOrg(0, -m_offset);
     for (int i = 0; i < int(m_items.size()); ++i) {
       const CRect& row = m_items[i].rect;
-      if (row.top < height + m_offset && row.bottom > m_offset) drawRow(&memory, i);
+      if (row.top < height + m_offset && row.bottom > m_offset) DrawRow(&memory, i);
     }
     memory.DeleteDC();
   }
   dc->DrawBitmap(CRect(0, 0, width, height), frame);
 }
 
-void CMemberList::drawRow(CDC* dc, int index) {
+void CMemberList::DrawRow(CDC* dc, int index) {
   const MemberItem& item = m_items[index];
   const CRect& row = item.rect;
   const WORD status = m_services->Status(item.uin);
@@ -652,7 +652,7 @@ void CMemberList::drawRow(CDC* dc, int index) {
   dc->SetTextColor(previous);
 }
 
-void CMemberList::onVScroll(UINT code, int position) {
+void CMemberList::OnVScroll(UINT code, int position) {
   switch (code) {
     case SB_LINEUP:
     case SB_PAGEUP:
@@ -666,7 +666,7 @@ void CMemberList::onVScroll(UINT code, int position) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
     case SB_BOTTOM:
-      if (clientHeight() + m_offset < m_contentHeight) {
+      if (ClientHeight() + m_offset < m_contentHeight) {
         m_scrollPosition += m_rowHeight;
         m_offset += m_rowHeight;
         Invalidate(TRUE);

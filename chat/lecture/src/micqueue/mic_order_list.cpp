@@ -15,6 +15,7 @@
 #include "lookkit/drawing.h"
 #include "members/member_row_colours.h"
 #include "model/lecture_events.h"
+#include "model/room_event_sink.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -26,23 +27,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace lecture;
-
-namespace lecture {
-
-class MicOrderSink final : public ComObject<MicOrderSink, SingleThreadCount, IGroupRoomEventSink> {
- public:
-  explicit MicOrderSink(CMicOrderList* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override {
-    return m_owner ? m_owner->OnRoomEvt(eventId, group, data) : 1;
-  }
-
- private:
-  ~MicOrderSink() override = default;
-  CMicOrderList* m_owner;
-};
-
-}  // namespace lecture
 
 namespace {
 
@@ -91,49 +75,49 @@ void CMicOrderList::LoadMicOrder(IBaseData* data) {
   for (DWORD uin : BaseData::DwordsOf(queue.get())) m_items.push_back({uin, {}});
 }
 
-int CMicOrderList::clientHeight() const { return widget() ? widget()->height() : 0; }
+int CMicOrderList::ClientHeight() const { return widget() ? widget()->height() : 0; }
 
-int CMicOrderList::clientWidth() const {
+int CMicOrderList::ClientWidth() const {
   if (!widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
   return std::max(0, widget()->width() - bar);
 }
 
-void CMicOrderList::layOut() {
-  const int client = clientHeight();
+void CMicOrderList::LayOut() {
+  const int client = ClientHeight();
   m_contentHeight = std::max(client, int(m_items.size()) * kTreeRowHeight);
   m_scrollOffset = ClampScroll(m_scrollOffset, m_contentHeight, client);
   ShowListScrollBar(m_bar, m_contentHeight, client, m_scrollOffset, kTreeRowHeight);
   int y = kTreeFirstRowTop;
   for (MicOrderItem& item : m_items) {
-    item.row = CRect(2, y, clientWidth(), y + kTreeRowHeight);
+    item.row = CRect(2, y, ClientWidth(), y + kTreeRowHeight);
     y += kTreeRowHeight;
   }
 }
 
 int CMicOrderList::HitTest(POINT client) {
-  layOut();
+  LayOut();
   const POINT content{client.x, client.y + m_scrollOffset + 4};
   for (int i = 0; i < int(m_items.size()); ++i)
     if (m_items[i].row.PtInRect(content)) return i;
   return -1;
 }
 
-void CMicOrderList::paint(CDC* dc) {
-  layOut();
-  dc->FillSolidRect(CRect(0, 0, clientWidth(), clientHeight()), lecture::kPeopleListBackground);
+void CMicOrderList::Paint(CDC* dc) {
+  LayOut();
+  dc->FillSolidRect(CRect(0, 0, ClientWidth(), ClientHeight()), lecture::kPeopleListBackground);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetBkMode(TRANSPARENT);
   const CPoint oldOrigin = dc->SetViewportOrg(0, -m_scrollOffset);
   for (int i = 0; i < int(m_items.size()); ++i) {
     const CRect& row = m_items[i].row;
-    if (row.bottom > m_scrollOffset && row.top < m_scrollOffset + clientHeight()) paintRow(dc, i);
+    if (row.bottom > m_scrollOffset && row.top < m_scrollOffset + ClientHeight()) PaintRow(dc, i);
   }
   dc->SetViewportOrg(oldOrigin.x, oldOrigin.y);
   dc->SelectObject(oldFont);
 }
 
-void CMicOrderList::paintRow(CDC* dc, int index) {
+void CMicOrderList::PaintRow(CDC* dc, int index) {
   const DWORD uin = m_items[index].uin;
   const CRect& row = m_items[index].row;
   if (index == m_hot || index == m_selected) {
@@ -168,20 +152,20 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   dc->SetTextColor(oldColour);
 }
 
-void CMicOrderList::scrollBy(int delta) {
-  layOut();
+void CMicOrderList::ScrollBy(int delta) {
+  LayOut();
   const int before = m_scrollOffset;
-  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_contentHeight, clientHeight());
+  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_contentHeight, ClientHeight());
   if (m_scrollOffset == before) return;
-  layOut();
+  LayOut();
   Invalidate();
 }
 
-void CMicOrderList::onVScroll(UINT code, int position) {
-  if (const auto step = ListScrollStep(code, position, m_scrollOffset)) scrollBy(*step);
+void CMicOrderList::OnVScroll(UINT code, int position) {
+  if (const auto step = ListScrollStep(code, position, m_scrollOffset)) ScrollBy(*step);
 }
 
-void CMicOrderList::openChat(int index) {
+void CMicOrderList::OpenChat(int index) {
   if (index >= 0 && index < int(m_items.size())) OpenMemberChat(m_services, m_items[index].uin, 1, m_group);
 }
 
@@ -197,7 +181,7 @@ BOOL CMicOrderList::PreTranslateMessage(MSG* msg) {
       Invalidate();
       return TRUE;
     case VK_RETURN:
-      openChat(m_selected);
+      OpenChat(m_selected);
       return TRUE;
     default:
       return CWnd::PreTranslateMessage(msg);
@@ -208,12 +192,12 @@ LRESULT CMicOrderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
-      m_sink = MicOrderSink::create(this);
+      m_sink = RoomEventSink<CMicOrderList>::create(this, &CMicOrderList::OnRoomEvt);
       (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_sink.get());
       m_bar = MakeListScrollBar(this, [this] { return m_scrollOffset; });
       return 0;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -235,15 +219,15 @@ LRESULT CMicOrderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       break;
     case WM_LBUTTONDBLCLK:
-      openChat(HitTest(point));
+      OpenChat(HitTest(point));
       break;
     case WM_RBUTTONDOWN:
       return 0;
     case WM_MOUSEWHEEL:
-      scrollBy(SHORT(HIWORD(DWORD(wParam))) <= 0 ? kTreeRowHeight : -kTreeRowHeight);
+      ScrollBy(SHORT(HIWORD(DWORD(wParam))) <= 0 ? kTreeRowHeight : -kTreeRowHeight);
       return TRUE;
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
       return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;

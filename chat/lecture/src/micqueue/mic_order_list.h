@@ -18,7 +18,8 @@ class QScrollBar;
 struct IBaseData;
 
 namespace lecture {
-class MicOrderSink;
+template <typename Owner>
+class RoomEventSink;
 }
 
 struct MicOrderItem {
@@ -53,14 +54,14 @@ class ZV_TEST_API CMicOrderList : public CWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
-  void layOut();
-  void paint(CDC* dc);
-  void paintRow(CDC* dc, int index);
-  void scrollBy(int delta);
-  void onVScroll(UINT code, int position);
-  void openChat(int index);
-  int clientHeight() const;
-  int clientWidth() const;
+  void LayOut();
+  void Paint(CDC* dc);
+  void PaintRow(CDC* dc, int index);
+  void ScrollBy(int delta);
+  void OnVScroll(UINT code, int position);
+  void OpenChat(int index);
+  int ClientHeight() const;
+  int ClientWidth() const;
 
   DWORD m_group = 0;
   std::vector<MicOrderItem> m_items;
@@ -69,7 +70,7 @@ class ZV_TEST_API CMicOrderList : public CWnd {
   int m_contentHeight = 0;
   int m_scrollOffset = 0;
   CFont m_font;
-  ComPtr<lecture::MicOrderSink> m_sink;
+  ComPtr<lecture::RoomEventSink<CMicOrderList>> m_sink;
   QPointer<QScrollBar> m_bar;
   ServiceSource m_services;  // where the group manager and the chat sessions are found
 };

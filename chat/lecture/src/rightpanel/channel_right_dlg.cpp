@@ -12,6 +12,7 @@
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
 #include "model/lecture_model.h"
+#include "model/room_event_sink.h"
 #include "search/search_messages.h"
 #include "shared/cs_cmd.h"
 #include "sidebar/chat_side_bar.h"
@@ -20,23 +21,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace lecture;
-
-namespace lecture {
-
-class RightPanelSink final : public ComObject<RightPanelSink, SingleThreadCount, IGroupRoomEventSink> {
- public:
-  explicit RightPanelSink(CChannelRightDlg* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override {
-    return m_owner ? m_owner->OnRoomEvt(eventId, group, data) : 1;
-  }
-
- private:
-  ~RightPanelSink() override = default;
-  CChannelRightDlg* m_owner;
-};
-
-}  // namespace lecture
 
 namespace {
 
@@ -61,7 +45,7 @@ CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType, ServiceSource 
                  const CRoomTreeWnd* tree = RoomTree();
                  return tree && tree->Model() ? tree->Model()->Lesson().dwTeacherUin : DWORD(0);
                },
-               [this] { return isManager(); }}),
+               [this] { return IsManager(); }}),
       m_services(std::move(services)) {
   (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   (void)m_stripBackground.LoadFromFile(lookkit::SkinPath(u"Main\\button_bk.bmp"_s), std::nullopt);
@@ -104,7 +88,7 @@ CButtonEx& CChannelRightDlg::Button(UINT id) {
 }
 
 // Administrator or owner of the group; without the group nobody is.
-bool CChannelRightDlg::isManager() const {
+bool CChannelRightDlg::IsManager() const {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(m_group, group.put())) || !group) return false;
@@ -113,13 +97,13 @@ bool CChannelRightDlg::isManager() const {
   return admin || owner;
 }
 
-LRESULT CChannelRightDlg::onCreate() {
+LRESULT CChannelRightDlg::OnCreate() {
   ModifyStyleEx(0, kWsExControlParent);
   m_announce.SetGroupId(m_group);
   (void)m_announce.Create(this, RECT{});
   m_announce.ShowGroupAnnouncement();
-  createButtons();
-  createTabs();
+  CreateButtons();
+  CreateTabs();
   (void)CreateMemberSearch(this, RECT{}, m_search, m_results);
   m_sideBar = std::make_unique<CChatSideBar>();
   m_sideBar->SetSession(m_group, m_sessionType);
@@ -127,16 +111,16 @@ LRESULT CChannelRightDlg::onCreate() {
     m_sideBar->PrepareBackground();
   else
     m_sideBar.reset();
-  createGiftTabs();
+  CreateGiftTabs();
   (void)m_giftStrip.CreateStrip(this);
   m_modeButton.EnableWindow(FALSE);
-  m_sink = RightPanelSink::create(this);
+  m_sink = RoomEventSink<CChannelRightDlg>::create(this, &CChannelRightDlg::OnRoomEvt);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_sink.get());
-  applyState();
+  ApplyState();
   return 0;
 }
 
-void CChannelRightDlg::createButtons() {
+void CChannelRightDlg::CreateButtons() {
   struct SkinnedButton {
     CButtonEx* button;
     UINT id;
@@ -154,7 +138,7 @@ void CChannelRightDlg::createButtons() {
   m_searchButton.SetDrawStyle(true);
 }
 
-void CChannelRightDlg::createTabs() {
+void CChannelRightDlg::CreateTabs() {
   (void)m_tabs.Create(this, CRect(), kRoomTabsId);
   (void)m_tabs.SetBitmap(
       lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s), lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s),
@@ -169,7 +153,7 @@ void CChannelRightDlg::createTabs() {
   (void)m_tabs.SelectItemByID(kHallTab);
 }
 
-void CChannelRightDlg::createGiftTabs() {
+void CChannelRightDlg::CreateGiftTabs() {
   (void)m_giftTabs.Create(this, CRect(), kGiftTabsId);
   m_giftTabs.ShowWindow(SW_HIDE);
   (void)m_giftTabs.SetBitmap(
@@ -190,7 +174,7 @@ CRect CChannelRightDlg::SideBarRect() const {
   return CRect(client.left, row + (m_searchShown ? 89 : 47), client.right, client.bottom);
 }
 
-void CChannelRightDlg::layOut() {
+void CChannelRightDlg::LayOut() {
   if (!m_hWnd) return;
   CRect c;
   GetClientRect(&c);
@@ -203,7 +187,7 @@ void CChannelRightDlg::layOut() {
     if (w.m_hWnd) w.MoveWindow(CRect(x, y, x + width, y + height), TRUE);
   };
   place(m_modeButton, c.left + 58, row, 15, 17);
-  if (isManager()) {
+  if (IsManager()) {
     place(m_robButton, c.left + 103, row, 33, 17);
     place(m_forbidButton, c.left + 143, row, 55, 17);
     place(m_controlButton, c.left + 204, row, 33, 17);
@@ -219,7 +203,7 @@ void CChannelRightDlg::layOut() {
   if (m_sideBar) m_sideBar->MoveWindow(SideBarRect(), TRUE);
 }
 
-void CChannelRightDlg::paint(CDC* dc) {
+void CChannelRightDlg::Paint(CDC* dc) {
   CRect c;
   GetClientRect(&c);
   const int y0 = c.top + (m_announceHidden ? 0 : kAnnounceHeight);
@@ -251,7 +235,7 @@ void CChannelRightDlg::paint(CDC* dc) {
   }
 }
 
-void CChannelRightDlg::applyState() {
+void CChannelRightDlg::ApplyState() {
   struct Row {
     CButtonEx* button;
     UINT id;
@@ -283,12 +267,12 @@ HRESULT CChannelRightDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   if (group != m_group || !m_hWnd) return 1;
   const MicPanelState::Effects effects = m_state.OnEvent(event, data);
   if (effects.board) m_announce.SetBoardText(*effects.board);
-  if (effects.relayout) layOut();
-  applyState();
+  if (effects.relayout) LayOut();
+  ApplyState();
   return 0;
 }
 
-void CChannelRightDlg::showModeMenu() {
+void CChannelRightDlg::ShowModeMenu() {
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   const bool chairman = m_state.ModeText() == MicPanelState::kChairmanMode;
@@ -302,7 +286,7 @@ void CChannelRightDlg::showModeMenu() {
   (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom, this);
 }
 
-void CChannelRightDlg::press(UINT button) {
+void CChannelRightDlg::Press(UINT button) {
   const std::optional<MicRequest> request = m_state.Press(button);
   if (CRoomTreeWnd* tree = RoomTree(); tree && request) {
     if (request->kind == MicRequest::kUpDown)
@@ -310,10 +294,10 @@ void CChannelRightDlg::press(UINT button) {
     else
       tree->RequestControlMic(request->code);
   }
-  applyState();
+  ApplyState();
 }
 
-void CChannelRightDlg::onTabChanged(UINT tab) {
+void CChannelRightDlg::OnTabChanged(UINT tab) {
   if (m_sideBar && (tab == kHallTab || tab == kQueueTab)) {
     const bool hall = tab == kHallTab;
     if (hall) m_sideBar->OpenPage(talkpane::kSidePageMembers);
@@ -324,21 +308,21 @@ void CChannelRightDlg::onTabChanged(UINT tab) {
   Invalidate();
 }
 
-void CChannelRightDlg::toggleAnnouncement() {
+void CChannelRightDlg::ToggleAnnouncement() {
   m_announceHidden = !m_announceHidden;
   SetSkin(m_expandButton, m_announceHidden ? u"Chat\\ExpendShrink2"_s : u"Chat\\ExpendShrink"_s);
-  layOut();
+  LayOut();
 }
 
-void CChannelRightDlg::toggleSearch() {
+void CChannelRightDlg::ToggleSearch() {
   m_searchShown = !m_searchShown;
   if (m_searchShown) m_search.ShowWindow(SW_SHOW);
   if (m_search.m_hWnd) m_search.Edit().SetWindowText(CSearchWnd::kPlaceholder);
-  layOut();
+  LayOut();
   Invalidate();
 }
 
-void CChannelRightDlg::onSearchMessage(WPARAM wParam, LPARAM lParam) {
+void CChannelRightDlg::OnSearchMessage(WPARAM wParam, LPARAM lParam) {
   const bool listExists = m_results.m_hWnd != nullptr;
   if (lParam == kSearchFocusLost) {
     CWnd* focus = GetFocus();
@@ -367,7 +351,7 @@ void CChannelRightDlg::onSearchMessage(WPARAM wParam, LPARAM lParam) {
 BOOL CChannelRightDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case kModeButtonId:
-      showModeMenu();
+      ShowModeMenu();
       return TRUE;
     case kChairmanModeCmd:
     case kQueueModeCmd:
@@ -376,13 +360,13 @@ BOOL CChannelRightDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kRobButtonId:
     case kForbidButtonId:
     case kControlButtonId:
-      press(LOWORD(wParam));
+      Press(LOWORD(wParam));
       return TRUE;
     case kExpandButtonId:
-      toggleAnnouncement();
+      ToggleAnnouncement();
       return TRUE;
     case kSearchButtonId:
-      toggleSearch();
+      ToggleSearch();
       return TRUE;
     default:
       return CWnd::OnCommand(wParam, lParam);
@@ -392,22 +376,22 @@ BOOL CChannelRightDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CChannelRightDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return onCreate();
+      return OnCreate();
     case WM_SIZE:
-      layOut();
+      LayOut();
       break;
     case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return TRUE;
     case WM_TIMER:
       if (wParam == kCountdownTimer) m_state.OnCountdownTick();
       if (wParam == kRobGuardTimer) m_state.OnRobGuard();
-      applyState();
+      ApplyState();
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == kRoomTabsId && header->code == TCX_SELCHANGED)
-        onTabChanged(UINT(reinterpret_cast<const NM_TAB_X*>(lParam)->nID));
+        OnTabChanged(UINT(reinterpret_cast<const NM_TAB_X*>(lParam)->nID));
       if (header && header->idFrom == kGiftTabsId) Redraw();
       break;
     }
@@ -416,7 +400,7 @@ LRESULT CChannelRightDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (m_results.m_hWnd) m_results.ShowWindow(SW_HIDE);
       break;
     case kMsgMemberSearch:
-      onSearchMessage(wParam, lParam);
+      OnSearchMessage(wParam, lParam);
       return 0;
     case kSearchPickMsg:
       if (CRoomTreeWnd* tree = RoomTree()) tree->LocateRoomMember(DWORD(lParam));
@@ -445,8 +429,8 @@ void CChannelRightDlg::ShowPage(UINT pageId) {
   m_sideBar->OpenPage(pageId);
   if (CRoomTreeWnd* tree = RoomTree()) tree->SetRoomDialogs(&m_dialogs);
   // The queue page opens behind the room tree until its tab is chosen.
-  if (pageId == talkpane::kSidePageLectureMembers) onTabChanged(UINT(m_tabs.GetSelectedItemID()));
-  layOut();
+  if (pageId == talkpane::kSidePageLectureMembers) OnTabChanged(UINT(m_tabs.GetSelectedItemID()));
+  LayOut();
 }
 
 void CChannelRightDlg::PassToMemberList(DWORD number, LONG event) {

@@ -26,7 +26,8 @@ class CRoomTreeWnd;
 struct IBaseData;
 
 namespace lecture {
-class RightPanelSink;
+template <typename Owner>
+class RoomEventSink;
 inline constexpr UINT kRightPanelId = 5021;
 inline constexpr UINT kRoomTabsId = 60200;
 inline constexpr UINT kHallTab = 107;
@@ -83,21 +84,21 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  LRESULT onCreate();
-  void createButtons();
-  void createTabs();
-  void createGiftTabs();
-  void layOut();
-  void paint(CDC* dc);
-  bool isManager() const;
-  void showModeMenu();
-  void press(UINT button);
-  void onTabChanged(UINT tab);
-  void onSearchMessage(WPARAM wParam, LPARAM lParam);
-  void toggleAnnouncement();
-  void toggleSearch();
+  LRESULT OnCreate();
+  void CreateButtons();
+  void CreateTabs();
+  void CreateGiftTabs();
+  void LayOut();
+  void Paint(CDC* dc);
+  bool IsManager() const;
+  void ShowModeMenu();
+  void Press(UINT button);
+  void OnTabChanged(UINT tab);
+  void OnSearchMessage(WPARAM wParam, LPARAM lParam);
+  void ToggleAnnouncement();
+  void ToggleSearch();
   // Brings the buttons, captions and timers in line with the state.
-  void applyState();
+  void ApplyState();
 
   DWORD m_group;
   LONG m_sessionType;
@@ -117,6 +118,6 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   bool m_countdownTimer = false;
   bool m_robGuardTimer = false;
   lecture::ChannelRoomDialogs m_dialogs;
-  ComPtr<lecture::RightPanelSink> m_sink;
+  ComPtr<lecture::RoomEventSink<CChannelRightDlg>> m_sink;
   ServiceSource m_services;  // where the group manager is found
 };

@@ -56,26 +56,26 @@ void MicPanelState::Enable(UINT button, bool enable) {
   }
 }
 
-bool MicPanelState::isTeacher() const {
+bool MicPanelState::IsTeacher() const {
   const DWORD teacher = m_roles.teacherUin ? m_roles.teacherUin() : 0;
   return teacher != 0 && teacher == m_roles.selfUin;
 }
 
 void MicPanelState::reset() { m_onMic = m_robForbidden = m_micControlled = false; }
 
-void MicPanelState::enableThree(bool rob, bool forbid, bool control) {
+void MicPanelState::EnableThree(bool rob, bool forbid, bool control) {
   m_robEnabled = rob;
   m_forbidEnabled = forbid;
   m_controlEnabled = control;
 }
 
-void MicPanelState::startCountdown(WORD seconds) {
+void MicPanelState::StartCountdown(WORD seconds) {
   m_countdown = seconds;
   m_countdownText = Seconds(seconds);
   m_countdownRunning = true;
 }
 
-void MicPanelState::stopCountdown() { m_countdownRunning = false; }
+void MicPanelState::StopCountdown() { m_countdownRunning = false; }
 
 std::optional<MicRequest> MicPanelState::Press(UINT button) {
   switch (button) {
@@ -99,7 +99,7 @@ std::optional<MicRequest> MicPanelState::Press(UINT button) {
 
 void MicPanelState::OnRobGuard() {
   m_robGuardRunning = false;
-  m_robEnabled = !chairman();
+  m_robEnabled = !Chairman();
 }
 
 void MicPanelState::OnCountdownTick() {
@@ -109,7 +109,7 @@ void MicPanelState::OnCountdownTick() {
     m_countdownText = Seconds(m_countdown);
   } else {
     m_countdownText.clear();
-    stopCountdown();
+    StopCountdown();
   }
 }
 
@@ -123,10 +123,10 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       if (BaseData::ReadDword(data, u"dwRetCode", 1) == 0) m_modeEnabled = true;
       break;
     case kLessonJoined:
-      if (chairman()) {
-        enableThree(false, false, false);
+      if (Chairman()) {
+        EnableThree(false, false, false);
       } else {
-        const bool teacher = isTeacher();
+        const bool teacher = IsTeacher();
         m_robEnabled = !m_robForbidden;
         m_modeEnabled = m_forbidEnabled = m_controlEnabled = teacher;
       }
@@ -135,19 +135,19 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       const auto mode = number(u"btMicMode");
       if (!mode) break;
       if (*mode == 0) {
-        stopCountdown();
+        StopCountdown();
         m_countdown = 0;
         m_countdownText.clear();
         m_modeText = kChairmanMode;
         reset();
-        enableThree(false, false, false);
+        EnableThree(false, false, false);
       } else {
         m_modeText = kQueueMode;
         if (number(u"btTeachingFlag").value_or(0) == 0) {
-          enableThree(false, false, false);
+          EnableThree(false, false, false);
         } else {
-          const bool teacher = isTeacher();
-          enableThree(true, teacher, teacher);
+          const bool teacher = IsTeacher();
+          EnableThree(true, teacher, teacher);
         }
       }
       break;
@@ -160,7 +160,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       m_countdown = 0;
       if (number(u"btMicMode") == 0u) {
         m_modeText = kChairmanMode;
-        enableThree(false, false, false);
+        EnableThree(false, false, false);
       }
       m_modeEnabled = number(u"dwTeacherUin").value_or(0) == m_roles.selfUin && m_roles.selfUin != 0;
       if (number(u"btTeachingFlag") == 2u) m_modeEnabled = false;
@@ -168,7 +168,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
     }
     case kLessonEnded:
       reset();
-      enableThree(false, false, false);
+      EnableThree(false, false, false);
       // A running countdown ends at its next tick.
       m_countdown = 1;
       break;
@@ -188,21 +188,21 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       break;
     }
     case kRoomLesson:
-      onRoomEntered(data, effects);
+      OnRoomEntered(data, effects);
       break;
     case kLeftMicOrder:
       m_onMic = false;
       break;
     case kLeftLesson:
       reset();
-      enableThree(false, false, false);
+      EnableThree(false, false, false);
       break;
     case kMicTurn: {
       m_modeText = kQueueMode;
-      stopCountdown();
+      StopCountdown();
       const WORD users = WORD(number(u"wRoomUserCount").value_or(0));
       if (users > 0)
-        startCountdown(WORD(number(u"wMicOrderTime").value_or(0)));
+        StartCountdown(WORD(number(u"wMicOrderTime").value_or(0)));
       else
         m_countdownText.clear();
       break;
@@ -211,7 +211,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       const auto op = number(u"cOpType");
       if (op == 1u) {
         m_forbidEnabled = m_controlEnabled = false;
-        if (isTeacher()) m_modeEnabled = m_forbidEnabled = m_controlEnabled = true;
+        if (IsTeacher()) m_modeEnabled = m_forbidEnabled = m_controlEnabled = true;
       } else if (op == 2u) {
         m_modeEnabled = m_forbidEnabled = m_controlEnabled = false;
       }
@@ -233,8 +233,8 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
     case GroupNotice::kTeacherChanged: {
       const DWORD to = BaseData::ReadDword(data, u"dwToTeacherUin");
       const bool self = to != 0 && to == m_roles.selfUin;
-      if (chairman())
-        enableThree(false, false, false);
+      if (Chairman())
+        EnableThree(false, false, false);
       else
         m_modeEnabled = m_forbidEnabled = m_controlEnabled = self;
       m_modeEnabled = self;
@@ -247,9 +247,9 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
 }
 
 // The full room state after entering a room.
-void MicPanelState::onRoomEntered(IBaseData* data, Effects& effects) {
+void MicPanelState::OnRoomEntered(IBaseData* data, Effects& effects) {
   constexpr DWORD event = LectureEvent::kRoomLesson;
-  const bool manager = isManager();
+  const bool manager = IsManager();
   effects.board = ReadEventText(event, data, u"strRoomBoard").value_or(QString());
   if (const auto status = ReadEventNumber(event, data, u"btMicStatus"); status && *status <= 3) {
     m_robForbidden = (*status & kStatusRobForbidden) != 0;
@@ -260,15 +260,15 @@ void MicPanelState::onRoomEntered(IBaseData* data, Effects& effects) {
   const auto mode = ReadEventNumber(event, data, u"btMicMode");
   if (mode == 0u) {
     m_modeText = kChairmanMode;
-    enableThree(false, false, false);
+    EnableThree(false, false, false);
   } else if (mode == 1u) {
     m_modeText = kQueueMode;
     const WORD speakerTime = WORD(ReadEventNumber(event, data, u"wCurrentUserSpeakerTime").value_or(0));
-    if (speakerTime > 0) startCountdown(speakerTime);
+    if (speakerTime > 0) StartCountdown(speakerTime);
     if (ReadEventNumber(event, data, u"dwRoomUserStatus").value_or(0) == 0)
-      enableThree(false, false, false);
+      EnableThree(false, false, false);
     else
-      enableThree(true, manager, manager);
+      EnableThree(true, manager, manager);
   }
   m_modeEnabled = false;
 }

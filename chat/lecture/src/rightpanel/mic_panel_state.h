@@ -71,14 +71,14 @@ class ZV_TEST_API MicPanelState {
   bool RobGuardRunning() const { return m_robGuardRunning; }
 
  private:
-  bool isTeacher() const;
-  bool isManager() const { return m_roles.isManager && m_roles.isManager(); }
-  bool chairman() const { return m_modeText == kChairmanMode; }
+  bool IsTeacher() const;
+  bool IsManager() const { return m_roles.isManager && m_roles.isManager(); }
+  bool Chairman() const { return m_modeText == kChairmanMode; }
   void reset();
-  void enableThree(bool rob, bool forbid, bool control);
-  void startCountdown(WORD seconds);
-  void stopCountdown();
-  void onRoomEntered(IBaseData* data, Effects& effects);
+  void EnableThree(bool rob, bool forbid, bool control);
+  void StartCountdown(WORD seconds);
+  void StopCountdown();
+  void OnRoomEntered(IBaseData* data, Effects& effects);
 
   Roles m_roles;
   QString m_modeText = kChairmanMode;

@@ -8,12 +8,12 @@
 
 void CSearchEdit::ApplyParentColours(CDC* dc) {
   (void)PaintParentColours(dc, CTLCOLOR_EDIT);
-  if (!lineEdit() || (m_colourSet && m_textColour == dc->GetTextColor())) return;
+  if (!GetLineEdit() || (m_colourSet && m_textColour == dc->GetTextColor())) return;
   m_textColour = dc->GetTextColor();
   m_colourSet = true;
-  QPalette palette = lineEdit()->palette();
+  QPalette palette = GetLineEdit()->palette();
   palette.setColor(QPalette::Text, QColor(GetRValue(m_textColour), GetGValue(m_textColour), GetBValue(m_textColour)));
-  lineEdit()->setPalette(palette);
+  GetLineEdit()->setPalette(palette);
 }
 
 LRESULT CSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

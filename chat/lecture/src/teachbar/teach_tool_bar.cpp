@@ -15,6 +15,7 @@
 #include "lookkit/statics.h"
 #include "model/group_reply_sink.h"
 #include "model/lecture_events.h"
+#include "model/room_event_sink.h"
 #include "port/hresult.h"
 #include "port/messages.h"
 #include "port/ui/dialog_service.h"
@@ -115,7 +116,7 @@ CTeachToolBar::CTeachToolBar(TeachBarLinks links)
       m_sizeSink(ReplySink::create(this, &CTeachToolBar::OnIgnoredReply)),
       m_onOffSink(ReplySink::create(this, &CTeachToolBar::OnIgnoredReply)),
       m_takeOverSink(ReplySink::create(this, &CTeachToolBar::OnTakeOverReply)),
-      m_roomSink(RoomEventSink<CTeachToolBar>::create(this, &CTeachToolBar::OnRoomEvent)),
+      m_roomSink(lecture::RoomEventSink<CTeachToolBar>::create(this, &CTeachToolBar::OnRoomEvent)),
       m_videoSink(VideoEventSink<CTeachToolBar>::create(this, &CTeachToolBar::OnVideoEvent)) {
   m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_roomSinkRegistered = CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_roomSink.get());

@@ -25,11 +25,11 @@ struct IGroupRequestCallback;
 namespace lecture {
 template <typename Owner>
 class GroupReplySink;
-}
-
-namespace lecture::teachbar {
 template <typename Owner>
 class RoomEventSink;
+}  // namespace lecture
+
+namespace lecture::teachbar {
 template <typename Owner>
 class VideoEventSink;
 
@@ -159,7 +159,7 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   ComPtr<ReplySink> m_sizeSink;
   ComPtr<ReplySink> m_onOffSink;
   ComPtr<ReplySink> m_takeOverSink;
-  ComPtr<lecture::teachbar::RoomEventSink<CTeachToolBar>> m_roomSink;
+  ComPtr<lecture::RoomEventSink<CTeachToolBar>> m_roomSink;
   ComPtr<lecture::teachbar::VideoEventSink<CTeachToolBar>> m_videoSink;
   bool m_roomSinkRegistered = false;
   bool m_videoSinkRegistered = false;

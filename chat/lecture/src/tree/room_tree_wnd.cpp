@@ -75,7 +75,7 @@ class RoomListReply final : public ComObject<RoomListReply, SingleThreadCount, I
 CRoomTreeWnd::CRoomTreeWnd(ServiceSource services)
     : m_services(std::move(services)),
       m_painter(*this, m_services),
-      m_menus(*this, m_services, [this] { return group(); }) {}
+      m_menus(*this, m_services, [this] { return GetGroup(); }) {}
 
 CRoomTreeWnd::~CRoomTreeWnd() {
   if (m_sinks) {
@@ -95,7 +95,7 @@ BOOL CRoomTreeWnd::CreateTree(CWnd* parent) {
 
 void CRoomTreeWnd::SetGroupSource(GroupSource source) { m_groupSource = std::move(source); }
 
-ComPtr<IGroup> CRoomTreeWnd::group() const {
+ComPtr<IGroup> CRoomTreeWnd::GetGroup() const {
   if (m_groupSource) return m_groupSource(m_dwOwnerId);
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> object;
@@ -103,26 +103,26 @@ ComPtr<IGroup> CRoomTreeWnd::group() const {
   return object;
 }
 
-bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
+bool CRoomTreeWnd::HasGroupManager() const { return m_groupSource || FindService<IGroupMgr>(m_services); }
 
-DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(m_services); }
+DWORD CRoomTreeWnd::SelfUin() const { return ContactUtil::GetSelfUin(m_services); }
 
-LONG CRoomTreeWnd::ownRoom() const {
-  const RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(selfUin()) : nullptr;
+LONG CRoomTreeWnd::OwnRoom() const {
+  const RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(SelfUin()) : nullptr;
   return room ? LONG(room->info.dwRoomId) : -1;
 }
 
-void CRoomTreeWnd::onCreate() {
+void CRoomTreeWnd::OnCreate() {
   m_sinks = TreeEventSinks::create(this);
   m_sinks->Register();
   m_bar = MakeListScrollBar(this, [this] { return m_scrollOffset; });
 }
 
-void CRoomTreeWnd::makeModel() {
+void CRoomTreeWnd::MakeModel() {
   LectureLinks links;
   links.ownerId = m_dwOwnerId;
-  links.selfUin = selfUin();
-  links.group = [this] { return group(); };
+  links.selfUin = SelfUin();
+  links.group = [this] { return GetGroup(); };
   links.contactStatus = [this](DWORD uin) {
     const WORD status = MemberStatus(m_services, uin);
     return status == 255 ? WORD(0) : status;
@@ -149,12 +149,12 @@ void CRoomTreeWnd::makeModel() {
 
 void CRoomTreeWnd::BindOwner(BOOL groupMode, DWORD ownerId) {
   m_dwOwnerId = ownerId;
-  makeModel();
+  MakeModel();
   m_members.clear();
   m_selectedMember = -1;
   m_bGroupMode = groupMode ? 1 : 0;
   if (m_bGroupMode) {
-    if (!group()) return;
+    if (!GetGroup()) return;
     m_cardEnabled = true;
   } else {
     m_cardEnabled = false;
@@ -170,25 +170,25 @@ void CRoomTreeWnd::RefreshRootName() {
 }
 
 HRESULT CRoomTreeWnd::LoadRooms() {
-  if (!m_hWnd || !m_model || !hasGroupManager()) return E_FAIL;
-  const ComPtr<IGroup> object = group();
+  if (!m_hWnd || !m_model || !HasGroupManager()) return E_FAIL;
+  const ComPtr<IGroup> object = GetGroup();
   if (!object) return S_OK;
   if (!m_roomListReply) m_roomListReply = RoomListReply::create(this);
   (void)object->FetchRoomList(m_roomListReply.get());
-  buildRooms(object.get());
+  BuildRooms(object.get());
   return S_OK;
 }
 
 HRESULT RoomListReply::OnResult(LONG result, DWORD group, IBaseData*) {
   if (!m_tree || result != GroupResult::Success || group != m_tree->OwnerId()) return S_OK;
-  if (const ComPtr<IGroup> object = m_tree->group()) {
-    m_tree->buildRooms(object.get());
+  if (const ComPtr<IGroup> object = m_tree->GetGroup()) {
+    m_tree->BuildRooms(object.get());
     (void)m_tree->ReloadMembers(group, 0);
   }
   return S_OK;
 }
 
-void CRoomTreeWnd::buildRooms(IGroup* object) {
+void CRoomTreeWnd::BuildRooms(IGroup* object) {
   RoomTree& tree = m_model->Tree();
   // The root keeps its members; everything below it goes.
   std::vector<DWORD> rootMembers;
@@ -226,8 +226,8 @@ void CRoomTreeWnd::buildRooms(IGroup* object) {
 }
 
 HRESULT CRoomTreeWnd::ReloadMembers(DWORD, LONG) {
-  if (!m_hWnd || !m_model || !hasGroupManager()) return E_FAIL;
-  const ComPtr<IGroup> object = group();
+  if (!m_hWnd || !m_model || !HasGroupManager()) return E_FAIL;
+  const ComPtr<IGroup> object = GetGroup();
   if (!object) return S_OK;
   (void)object->FetchAllMembersInfo(nullptr);
   ComPtr<IBaseArray> list;
@@ -260,9 +260,9 @@ int CRoomTreeWnd::QueryOwnRoomLessonInfo() {
 
 void CRoomTreeWnd::SortMembers() {
   if (!m_model) return;
-  const RoomUserFacts facts{selfUin(), [this](DWORD uin) { return MemberStatus(m_services, uin); },
+  const RoomUserFacts facts{SelfUin(), [this](DWORD uin) { return MemberStatus(m_services, uin); },
                             [this](DWORD uin) { return ContactUtil::GetContactNameEx(m_services, uin); }};
-  const ComPtr<IGroup> object = group();
+  const ComPtr<IGroup> object = GetGroup();
   const DWORD current = m_model->Lesson().dwRoomId;
   std::vector<RoomNode*> pending;
   if (RoomNode* root = m_model->Tree().Root()) pending.push_back(root);
@@ -310,14 +310,14 @@ void CRoomTreeWnd::InitRoomState() {
   }
   if (const RoomNode* room = m_model->Tree().FindRoomNode(current)) {
     const auto& items = room->info.members;
-    const auto own = std::find(items.begin(), items.end(), selfUin());
+    const auto own = std::find(items.begin(), items.end(), SelfUin());
     if (own != items.end()) m_bringIntoView = {current, int(own - items.begin())};
   }
   Invalidate();
 }
 
 void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
-  const ComPtr<IGroup> object = m_hWnd ? group() : nullptr;
+  const ComPtr<IGroup> object = m_hWnd ? GetGroup() : nullptr;
   ComPtr<IBaseData> member;
   if (object && SUCCEEDED(object->GetMember(uin, member.put())) && member) m_bNeedResort = true;
 }
@@ -352,58 +352,58 @@ HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
 
 // --- Layout and scrolling -------------------------------------------------------------------
 
-int CRoomTreeWnd::clientHeight() const { return widget() ? widget()->height() : 0; }
+int CRoomTreeWnd::ClientHeight() const { return widget() ? widget()->height() : 0; }
 
-int CRoomTreeWnd::clientWidth() const {
+int CRoomTreeWnd::ClientWidth() const {
   if (!widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
   return std::max(0, widget()->width() - bar);
 }
 
-void CRoomTreeWnd::layOut() {
+void CRoomTreeWnd::LayOut() {
   RoomNode* root = m_model ? m_model->Tree().Root() : nullptr;
-  m_rooms = LayOutRooms(root, clientWidth());
-  const int client = clientHeight();
+  m_rooms = LayOutRooms(root, ClientWidth());
+  const int client = ClientHeight();
   m_treeHeight = TreeHeight(m_rooms, client);
-  updateScrollBar();
+  UpdateScrollBar();
   if (m_bringIntoView.second >= 0) {
     for (const VisibleRoom& room : m_rooms)
       if (room.node->info.dwRoomId == m_bringIntoView.first && m_bringIntoView.second < int(room.items.size()))
         m_scrollOffset =
             ClampScroll(std::min(room.items[m_bringIntoView.second].top, m_treeHeight - client), m_treeHeight, client);
     m_bringIntoView = {DWORD(-1), -1};
-    updateScrollBar();
+    UpdateScrollBar();
   }
   // A bar that came or went changes the width the rows get.
-  m_rooms = LayOutRooms(root, clientWidth());
+  m_rooms = LayOutRooms(root, ClientWidth());
 }
 
-void CRoomTreeWnd::updateScrollBar() {
-  const int client = clientHeight();
+void CRoomTreeWnd::UpdateScrollBar() {
+  const int client = ClientHeight();
   m_scrollOffset = ClampScroll(m_scrollOffset, m_treeHeight, client);
   ShowListScrollBar(m_bar, m_treeHeight, client, m_scrollOffset, kTreeRowHeight);
 }
 
-void CRoomTreeWnd::scrollBy(int delta) {
+void CRoomTreeWnd::ScrollBy(int delta) {
   const int before = m_scrollOffset;
-  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_treeHeight, clientHeight());
+  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_treeHeight, ClientHeight());
   if (m_scrollOffset == before) return;
-  updateScrollBar();
+  UpdateScrollBar();
   Invalidate();
 }
 
-void CRoomTreeWnd::onVScroll(UINT code, int position) {
-  layOut();
-  if (const auto step = ListScrollStep(code, position, m_scrollOffset, m_treeHeight)) scrollBy(*step);
+void CRoomTreeWnd::OnVScroll(UINT code, int position) {
+  LayOut();
+  if (const auto step = ListScrollStep(code, position, m_scrollOffset, m_treeHeight)) ScrollBy(*step);
 }
 
 std::pair<int, int> CRoomTreeWnd::HitTest(POINT client) {
-  layOut();
+  LayOut();
   return HitTestRooms(m_rooms, client, m_scrollOffset);
 }
 
 std::pair<int, int> CRoomTreeWnd::FindMemberPosition(DWORD uin) {
-  layOut();
+  LayOut();
   for (int r = 0; r < int(m_rooms.size()); ++r) {
     const auto& items = m_rooms[r].node->info.members;
     const auto found = std::find(items.begin(), items.end(), uin);
@@ -412,25 +412,25 @@ std::pair<int, int> CRoomTreeWnd::FindMemberPosition(DWORD uin) {
   return {-1, -1};
 }
 
-RoomNode* CRoomTreeWnd::roomAt(int index) const {
+RoomNode* CRoomTreeWnd::RoomAt(int index) const {
   return index >= 0 && index < int(m_rooms.size()) ? m_rooms[index].node : nullptr;
 }
 
-DWORD CRoomTreeWnd::memberAt(std::pair<int, int> position) const {
-  const RoomNode* room = roomAt(position.first);
+DWORD CRoomTreeWnd::MemberAt(std::pair<int, int> position) const {
+  const RoomNode* room = RoomAt(position.first);
   if (!room || position.second < 0 || position.second >= int(room->info.members.size())) return 0;
   return room->info.members[position.second];
 }
 
-void CRoomTreeWnd::onPaint(CDC* dc) {
-  layOut();
-  const ComPtr<IGroup> object = m_bGroupMode ? group() : nullptr;
-  m_painter.Paint(dc, CRect(0, 0, clientWidth(), clientHeight()), m_bGroupMode, object.get());
+void CRoomTreeWnd::OnPaint(CDC* dc) {
+  LayOut();
+  const ComPtr<IGroup> object = m_bGroupMode ? GetGroup() : nullptr;
+  m_painter.Paint(dc, CRect(0, 0, ClientWidth(), ClientHeight()), m_bGroupMode, object.get());
 }
 
 talkpane::RoomTreeContent CRoomTreeWnd::Content() {
   // The rows as a paint would show them now: a rebuild since the last paint let the old rooms go.
-  layOut();
+  LayOut();
   talkpane::RoomTreeContent content;
   content.members = m_members;
   for (const lecture::VisibleRoom& room : m_rooms) {
@@ -443,7 +443,7 @@ talkpane::RoomTreeContent CRoomTreeWnd::Content() {
 
 // --- Timers ---------------------------------------------------------------------------------
 
-void CRoomTreeWnd::onTimer(UINT_PTR id) {
+void CRoomTreeWnd::OnTimer(UINT_PTR id) {
   switch (id) {
     case TreeTimer::kCardMark: {
       POINT cursor{};
@@ -456,7 +456,7 @@ void CRoomTreeWnd::onTimer(UINT_PTR id) {
     }
     case TreeTimer::kCardShow:
       KillTimer(id);
-      showCard();
+      ShowCard();
       break;
     case TreeTimer::kCardHide:
       KillTimer(id);
@@ -482,20 +482,20 @@ void CRoomTreeWnd::onTimer(UINT_PTR id) {
       break;
     case TreeTimer::kDragPermission: {
       KillTimer(id);
-      if (ownUserManages()) m_dragActive = true;
+      if (OwnUserManages()) m_dragActive = true;
       break;
     }
     case TreeTimer::kClickWait:
       KillTimer(id);
-      if (std::exchange(m_clickPending, false)) onSingleClick(m_clickPoint);
+      if (std::exchange(m_clickPending, false)) OnSingleClick(m_clickPoint);
       break;
     default:
       break;
   }
 }
 
-bool CRoomTreeWnd::ownUserManages() {
-  const ComPtr<IGroup> object = group();
+bool CRoomTreeWnd::OwnUserManages() {
+  const ComPtr<IGroup> object = GetGroup();
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (!object || FAILED(object->GetSelfRole(&admin, &owner))) return false;
@@ -506,17 +506,17 @@ bool CRoomTreeWnd::ownUserManages() {
 // Hover with the mini card, the wait that tells a single click from a double click, dragging a
 // member to another room, the menus, and the arrow and Enter keys.
 
-void CRoomTreeWnd::onMouseMove(UINT keys, POINT point) {
+void CRoomTreeWnd::OnMouseMove(UINT keys, POINT point) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 10};
   (void)::TrackMouseEvent(&track);
   const std::pair<int, int> under = HitTest(point);
   if ((keys & MK_LBUTTON) && m_dragActive) {
     (void)::SetCursor(::LoadCursor(nullptr, under.first >= 0 ? IDC_SIZEALL : IDC_HAND));
-    const int client = clientHeight();
+    const int client = ClientHeight();
     if (point.y < kDragScrollBand)
-      scrollBy(-kTreeRowHeight);
+      ScrollBy(-kTreeRowHeight);
     else if (point.y > client - kDragScrollBand)
-      scrollBy(kTreeRowHeight);
+      ScrollBy(kTreeRowHeight);
     return;
   }
   if (under != m_lastHover) {
@@ -531,7 +531,7 @@ void CRoomTreeWnd::onMouseMove(UINT keys, POINT point) {
   }
 }
 
-void CRoomTreeWnd::onMouseHover(POINT point) {
+void CRoomTreeWnd::OnMouseHover(POINT point) {
   const std::pair<int, int> under = HitTest(point);
   if (under.first < 0) {
     m_cardUin = DWORD(-1);
@@ -548,12 +548,12 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
   // Hit-testing gives a row the 4 pixels above it; there the card is let go.
   const CRect row = m_rooms[under.first].items[under.second];
   if (!row.PtInRect(POINT{point.x, point.y + m_scrollOffset})) {
-    letCardGo();
+    LetCardGo();
     m_cardUin = DWORD(-1);
     Invalidate();
     return;
   }
-  const DWORD uin = memberAt(under);
+  const DWORD uin = MemberAt(under);
   if (m_bGroupMode && m_cardEnabled && uin != m_cardUin) {
     if (!m_card) {
       m_card = std::make_unique<CMiniCardDlg>();
@@ -571,30 +571,30 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
 
 bool CRoomTreeWnd::CardShown() const { return m_card && m_card->IsVisible(); }
 
-void CRoomTreeWnd::showCard() {
+void CRoomTreeWnd::ShowCard() {
   if (!m_card || m_lastHover.second < 0 || m_lastHover.first >= int(m_rooms.size())) return;
   const VisibleRoom& room = m_rooms[m_lastHover.first];
   if (m_lastHover.second >= int(room.items.size())) return;
   CRect anchor = room.items[m_lastHover.second];
   anchor.OffsetRect(0, -m_scrollOffset);
-  anchor.right = clientWidth();
+  anchor.right = ClientWidth();
   ClientToScreen(&anchor);
   m_card->ShowBeside(anchor.top, anchor);
 }
 
-void CRoomTreeWnd::letCardGo() {
+void CRoomTreeWnd::LetCardGo() {
   if (m_card && m_card->IsVisible()) SetTimer(TreeTimer::kCardHide, 500);
   KillTimer(TreeTimer::kCardShow);
 }
 
-void CRoomTreeWnd::onLButtonDown(POINT point) {
+void CRoomTreeWnd::OnLButtonDown(POINT point) {
   const std::pair<int, int> under = HitTest(point);
   if (under.second < 0) return;
-  m_dragMember = memberAt(under);
+  m_dragMember = MemberAt(under);
   SetTimer(TreeTimer::kDragPermission, 500);
 }
 
-void CRoomTreeWnd::onLButtonUp(POINT point) {
+void CRoomTreeWnd::OnLButtonUp(POINT point) {
   if (m_clickPending) {
     // The second release of a double click, which WM_LBUTTONDBLCLK handled.
     m_clickPending = false;
@@ -606,18 +606,18 @@ void CRoomTreeWnd::onLButtonUp(POINT point) {
   SetTimer(TreeTimer::kClickWait, kClickWaitMs);
 }
 
-void CRoomTreeWnd::onSingleClick(POINT point) {
-  letCardGo();
+void CRoomTreeWnd::OnSingleClick(POINT point) {
+  LetCardGo();
   m_selection.clear();
   const std::pair<int, int> under = HitTest(point);
   m_selected = under;
   m_selection.push_back(under);
   if (under.second >= 0) m_selectedMember = under.second;
-  RoomNode* room = roomAt(under.first);
+  RoomNode* room = RoomAt(under.first);
   if (room && m_dragActive) {
     m_dragActive = false;
     const RoomNode* from = m_model ? m_model->Tree().FindRoomOfMember(m_dragMember) : nullptr;
-    const ComPtr<IGroup> object = group();
+    const ComPtr<IGroup> object = GetGroup();
     // Dropping on a member row of the member's own room moves nothing.
     if (from && object && !(under.second >= 0 && from == room))
       (void)object->AdmAllocateUserToRoom(m_dragMember, room->info.dwRoomId, from->info.dwRoomId,
@@ -626,25 +626,25 @@ void CRoomTreeWnd::onSingleClick(POINT point) {
     const DWORD current = m_model->Lesson().dwRoomId;
     if (room->info.strPassWord.isEmpty() || SubtreeHolds(*room, current)) room->info.collapsed = !room->info.collapsed;
   }
-  endDrag();
+  EndDrag();
   Invalidate();
 }
 
-void CRoomTreeWnd::endDrag() {
+void CRoomTreeWnd::EndDrag() {
   KillTimer(TreeTimer::kDragPermission);
   m_dragActive = false;
   m_dragMember = DWORD(-1);
 }
 
-void CRoomTreeWnd::onDoubleClick(POINT point) {
+void CRoomTreeWnd::OnDoubleClick(POINT point) {
   const std::pair<int, int> under = HitTest(point);
   m_selected = under;
-  RoomNode* room = roomAt(under.first);
+  RoomNode* room = RoomAt(under.first);
   if (!room) return;
   if (under.second < 0)
     EnterRoom(room->info.dwRoomId, true);
   else
-    OpenChatWith(memberAt(under));
+    OpenChatWith(MemberAt(under));
 }
 
 BOOL CRoomTreeWnd::PreTranslateMessage(MSG* msg) {
@@ -652,7 +652,7 @@ BOOL CRoomTreeWnd::PreTranslateMessage(MSG* msg) {
   switch (UINT(msg->wParam)) {
     case VK_UP:
     case VK_DOWN: {
-      const RoomNode* room = roomAt(m_selected.first);
+      const RoomNode* room = RoomAt(m_selected.first);
       const int count = room ? int(room->info.members.size()) : 0;
       if (msg->wParam == VK_UP && m_selectedMember > 0) --m_selectedMember;
       if (msg->wParam == VK_DOWN && m_selectedMember < count - 1) ++m_selectedMember;
@@ -665,26 +665,26 @@ BOOL CRoomTreeWnd::PreTranslateMessage(MSG* msg) {
     }
     case VK_RETURN:
       // Enter opens the chat of the selected row's member.
-      if (const DWORD uin = memberAt(m_selected)) OpenChatWith(uin);
+      if (const DWORD uin = MemberAt(m_selected)) OpenChatWith(uin);
       return TRUE;
     default:
       return CWnd::PreTranslateMessage(msg);
   }
 }
 
-void CRoomTreeWnd::onRButtonDown(POINT point) {
+void CRoomTreeWnd::OnRButtonDown(POINT point) {
   m_selection.clear();
   const std::pair<int, int> under = HitTest(point);
   m_selected = under;
   m_selection.push_back(under);
-  const RoomNode* room = roomAt(under.first);
+  const RoomNode* room = RoomAt(under.first);
   POINT screen = point;
   ClientToScreen(&screen);
   const port::ui::LoopGuard menus(this);
   if (room && under.second < 0)
     m_menus.ShowRoomMenu(*room, screen, m_dialogs);
   else if (room)
-    m_menus.ShowMemberMenu(*room, memberAt(under), screen, m_bGroupMode);
+    m_menus.ShowMemberMenu(*room, MemberAt(under), screen, m_bGroupMode);
   if (menus.OwnerAlive()) Invalidate();
 }
 
@@ -697,7 +697,7 @@ void CRoomTreeWnd::ShieldAllMembers() {
   (void)settings->GetShieldCount(m_dwOwnerId, &count);
   if (count >= int(m_members.size()) - 1) return;
   std::vector<DWORD> others = m_members;
-  std::erase(others, selfUin());
+  std::erase(others, SelfUin());
   StoreShieldList(settings.get(), m_dwOwnerId, others);
   Invalidate();
 }
@@ -713,15 +713,15 @@ void CRoomTreeWnd::UnshieldAllMembers() {
 
 void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
   const RoomNode* node = m_model ? m_model->Tree().FindRoomNode(roomId) : nullptr;
-  const ComPtr<IGroup> object = group();
+  const ComPtr<IGroup> object = GetGroup();
   if (!node || !object) return;
   const QString password = node->info.strPassWord;
-  const MemberRights own = RightsOf(object.get(), selfUin());
+  const MemberRights own = RightsOf(object.get(), SelfUin());
   const bool exempt = own.admin || (byDoubleClick && own.owner);
   if (!password.isEmpty() && !exempt && (!m_dialogs || !m_dialogs->AskPassword(this, password))) return;
   // The dialog ran its own loop: the room may be gone.
   node = m_model->Tree().FindRoomNode(roomId);
-  if (!node || std::find(node->info.members.begin(), node->info.members.end(), selfUin()) != node->info.members.end())
+  if (!node || std::find(node->info.members.begin(), node->info.members.end(), SelfUin()) != node->info.members.end())
     return;
   const bool inClass = IsOwnUserInLesson();
   if (inClass) {
@@ -733,13 +733,13 @@ void CRoomTreeWnd::EnterRoom(DWORD roomId, bool byDoubleClick) {
     });
     if (asked.OwnerGone() || *asked != S_OK) return;
   }
-  if (selfUin() == m_model->Lesson().dwTeacherUin || inClass) {
-    const LONG from = ownRoom();
+  if (SelfUin() == m_model->Lesson().dwTeacherUin || inClass) {
+    const LONG from = OwnRoom();
     if (from < 0) return;
     (void)object->QuitLesson(DWORD(from), m_model->SinkFor(&LectureModel::OnQuitLessonReply));
   }
   if (m_model->MicState() != kMicOff) m_model->CloseVoiceLink();
-  (void)object->UserEnterRoom(selfUin(), roomId, BaseData::Wide(password),
+  (void)object->UserEnterRoom(SelfUin(), roomId, BaseData::Wide(password),
                               m_model->SinkFor(&LectureModel::OnEnterRoomReply));
 }
 
@@ -748,8 +748,8 @@ void CRoomTreeWnd::OpenChatWith(DWORD uin) { OpenMemberChat(m_services, uin, m_b
 // --- Lesson, microphone and questions -------------------------------------------------------
 
 void CRoomTreeWnd::StartOrEndLesson(int start, const QString& text) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   if (room < 0 || !object || (start != 0 && start != 1)) return;
   const LPCWSTR board = BaseData::Wide(text);
   if (start == 1) {
@@ -762,8 +762,8 @@ void CRoomTreeWnd::StartOrEndLesson(int start, const QString& text) {
 }
 
 void CRoomTreeWnd::JoinOrQuitLesson(int join) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   // Without a room there is no lesson to join or quit.
   if (room < 0 || !object) return;
   if (join == 1) {
@@ -781,29 +781,29 @@ void CRoomTreeWnd::JoinOrQuitLesson(int join) {
 }
 
 void CRoomTreeWnd::SendQuestion(BYTE type) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   if (room < 0 || !object) return;
   (void)object->UserQuestion(DWORD(room), type, u"问题描述", m_model->SinkFor(&LectureModel::OnQuestionReply));
 }
 
 void CRoomTreeWnd::RequestMicMode(BYTE mode) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   if (room < 0 || !object) return;
   (void)object->AdmSetMicMode(DWORD(room), mode, m_model->SinkFor(&LectureModel::OnSetMicModeReply));
 }
 
 void CRoomTreeWnd::RequestUpDownMic(BYTE type) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   if (room < 0 || !object) return;
   (void)object->UpDownMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnUpDownMicReply));
 }
 
 void CRoomTreeWnd::RequestControlMic(BYTE type) {
-  const LONG room = ownRoom();
-  const ComPtr<IGroup> object = group();
+  const LONG room = OwnRoom();
+  const ComPtr<IGroup> object = GetGroup();
   if (room < 0 || !object) return;
   (void)object->AdmCtrlMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnControlMicReply));
 }
@@ -827,14 +827,14 @@ void CRoomTreeWnd::SetMicEnabled(int on) {
     m_model->SetMicEnabled(false);
     return;
   }
-  const RoomUserEntry* own = m_model->FindRoomUser(selfUin());
+  const RoomUserEntry* own = m_model->FindRoomUser(SelfUin());
   if (own && (own->dwRoomUserStatus == kSpeaking || own->dwRoomUserStatus == kQuestionerSpeaking))
     (void)devices->OpenSoundInPutDevice(0, 0, 0, 0);
   m_model->SetMicEnabled(true);
 }
 
 BOOL CRoomTreeWnd::IsOwnUserInLesson() {
-  const RoomUserEntry* own = m_model ? m_model->FindRoomUser(selfUin()) : nullptr;
+  const RoomUserEntry* own = m_model ? m_model->FindRoomUser(SelfUin()) : nullptr;
   return own && own->dwRoomUserStatus != kNotInLesson;
 }
 
@@ -848,44 +848,44 @@ LRESULT CRoomTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
-      onCreate();
+      OnCreate();
       break;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) onPaint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) OnPaint(dc);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(UINT(wParam), point);
+      OnMouseMove(UINT(wParam), point);
       return 0;
     case WM_MOUSEHOVER:
-      onMouseHover(point);
+      OnMouseHover(point);
       return 0;
     case WM_MOUSELEAVE:
       m_hover = m_lastHover = {-1, -1};
       Invalidate();
       return 0;
     case WM_MOUSEWHEEL:
-      layOut();
-      scrollBy(SHORT(HIWORD(DWORD(wParam))) <= 0 ? kTreeRowHeight : -kTreeRowHeight);
+      LayOut();
+      ScrollBy(SHORT(HIWORD(DWORD(wParam))) <= 0 ? kTreeRowHeight : -kTreeRowHeight);
       return TRUE;
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
       return 0;
     case WM_LBUTTONDOWN:
-      onLButtonDown(point);
+      OnLButtonDown(point);
       break;
     case WM_LBUTTONUP:
-      onLButtonUp(point);
+      OnLButtonUp(point);
       break;
     case WM_LBUTTONDBLCLK:
-      onDoubleClick(point);
+      OnDoubleClick(point);
       break;
     case WM_RBUTTONDOWN:
-      onRButtonDown(point);
+      OnRButtonDown(point);
       return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;

@@ -63,7 +63,7 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   // The room password, confirmation and room dialogs; none: those commands do nothing.
   void SetRoomDialogs(lecture::RoomDialogs* dialogs) { m_dialogs = dialogs; }
 
-  // Binds the tree to a group (groupMode 1) or a discussion (0).
+  // Binds the tree to a GetGroup (groupMode 1) or a discussion (0).
   void BindOwner(BOOL groupMode, DWORD ownerId);
   // Rebuilds the rooms from the group's room list; E_FAIL without a window or a group manager.
   HRESULT LoadRooms();
@@ -119,7 +119,7 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   void LeaveLessonAndAudio();
   // Enters the room, asking for its password unless the own user is exempt.
   void EnterRoom(DWORD roomId, bool byDoubleClick);
-  // Opens a chat with a member of the group (not with the own user).
+  // Opens a chat with a member of the GetGroup (not with the own user).
   void OpenChatWith(DWORD uin);
 
   // A contact's status changed: a member of the group is sorted again at the next resort tick.
@@ -132,37 +132,37 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
 
  private:
   friend class lecture::RoomListReply;
-  ComPtr<IGroup> group() const;
-  bool hasGroupManager() const;
-  void makeModel();
-  void buildRooms(IGroup* object);
-  int clientWidth() const;
-  int clientHeight() const;
-  void layOut();
-  void onCreate();
-  void onPaint(CDC* dc);
-  void onTimer(UINT_PTR id);
-  void onMouseMove(UINT keys, POINT point);
-  void onMouseHover(POINT point);
-  void onLButtonDown(POINT point);
-  void onLButtonUp(POINT point);
-  void onSingleClick(POINT point);
-  void onDoubleClick(POINT point);
-  void onRButtonDown(POINT point);
-  void endDrag();
-  void scrollBy(int delta);
-  void onVScroll(UINT code, int position);
-  void updateScrollBar();
-  void letCardGo();
-  void showCard();
-  DWORD selfUin() const;
+  ComPtr<IGroup> GetGroup() const;
+  bool HasGroupManager() const;
+  void MakeModel();
+  void BuildRooms(IGroup* object);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void LayOut();
+  void OnCreate();
+  void OnPaint(CDC* dc);
+  void OnTimer(UINT_PTR id);
+  void OnMouseMove(UINT keys, POINT point);
+  void OnMouseHover(POINT point);
+  void OnLButtonDown(POINT point);
+  void OnLButtonUp(POINT point);
+  void OnSingleClick(POINT point);
+  void OnDoubleClick(POINT point);
+  void OnRButtonDown(POINT point);
+  void EndDrag();
+  void ScrollBy(int delta);
+  void OnVScroll(UINT code, int position);
+  void UpdateScrollBar();
+  void LetCardGo();
+  void ShowCard();
+  DWORD SelfUin() const;
   // Whether the own user is an administrator or the owner of the group.
-  bool ownUserManages();
+  bool OwnUserManages();
   // The room holding the own user, or -1.
-  LONG ownRoom() const;
-  lecture::RoomNode* roomAt(int index) const;
+  LONG OwnRoom() const;
+  lecture::RoomNode* RoomAt(int index) const;
   // The member Uin of a display position, 0 for none.
-  DWORD memberAt(std::pair<int, int> position) const;
+  DWORD MemberAt(std::pair<int, int> position) const;
 
   DWORD m_dwOwnerId = 0;
   BOOL m_bGroupMode = 1;

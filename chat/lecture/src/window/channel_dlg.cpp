@@ -116,7 +116,7 @@ BOOL CChannelDlg::OnInitDialog() {
   CBaseDlg::OnInitDialog();
   Parts& p = *m_parts;
   (void)p.infoTip.Create(this);
-  createControls();
+  CreateControls();
   talkpane::ShowSendTip(Services(), p.send);
   talkpane::ApplyOwnCharFormat(Services(), p.input.get());
   talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
@@ -130,7 +130,7 @@ BOOL CChannelDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CChannelDlg::createControls() {
+void CChannelDlg::CreateControls() {
   Parts& p = *m_parts;
   p.view = std::make_unique<CChatRichEdit>(Services());
   p.input = std::make_unique<CChatRichEdit>(Services());
@@ -186,9 +186,9 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   if (GroupUtil::GetGroupRecvMsgType(Services(), key) != 0) p.quickBar->SetForbidState(FALSE);
   // The gift button overlaps the quick bar's right end: it stays above it, seen and clicked.
   (void)p.gift.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  buildFrames();
+  BuildFrames();
   CreateRightPanel();
-  createTeachingBar();
+  CreateTeachingBar();
   p.panelToggle.ShowWindow(SW_HIDE);
   p.view->SetOwnerWindow(m_hWnd);
   p.input->SetOwnerWindow(m_hWnd);
@@ -251,7 +251,7 @@ void CChannelDlg::RequestClose() {
                                       p.view.get(), p.input.get());
   });
   if (allows.OwnerGone() || !*allows) return;
-  closeFacePicker();
+  CloseFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }
 
@@ -319,13 +319,13 @@ void CChannelDlg::RefreshTreeGroupName() {
   if (m_hWnd && m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->RefreshRootName();
 }
 
-void CChannelDlg::onCaptureDone(LONG flag) {
+void CChannelDlg::OnCaptureDone(LONG flag) {
   CWnd* focus = GetFocus();
   const bool active = focus && (focus == this || IsChild(focus));
   if (flag == 0 && active && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
 }
 
-void CChannelDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {
+void CChannelDlg::OnHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {
   if (name != u"Camera"_s || !m_parts->quickBar || !m_parts->quickBar->m_hWnd) return;
   m_parts->quickBar->SetButtonTipById(1003, talkpane::CaptureTip(off, modifiers, key));
 }
@@ -384,7 +384,7 @@ void CChannelDlg::SetPanelToggleImages(bool shown) {
 
 CChannelRightDlg* CChannelDlg::RightPanel() const { return m_parts->rightPanelWindow.get(); }
 
-void CChannelDlg::TogglePanel() { setPanelShown(!m_parts->panelShown); }
+void CChannelDlg::TogglePanel() { SetPanelShown(!m_parts->panelShown); }
 
 void CChannelDlg::OpenSideBarFrame() {
   constexpr DWORD kSideBarControl = 2005;
@@ -396,10 +396,10 @@ void CChannelDlg::OpenSideBarFrame() {
       (void)SendSessionCommand(kChatEventControl, data.get());
     }
   }
-  setPanelShown(true);
+  SetPanelShown(true);
 }
 
-void CChannelDlg::setPanelShown(bool shown) {
+void CChannelDlg::SetPanelShown(bool shown) {
   Parts& p = *m_parts;
   p.panelShown = shown;
   p.rightPanel.put_hidden(!shown);
@@ -415,7 +415,7 @@ void CChannelDlg::setPanelShown(bool shown) {
 // Frames from the outside in: the header on top; on the right the right panel (empty and
 // hidden until a panel joins) and the toggle strip; from the bottom edge up the button bar, the
 // input box and the quickbar; the message view fills the rest.
-void CChannelDlg::buildFrames() {
+void CChannelDlg::BuildFrames() {
   Parts& p = *m_parts;
   p.headerFrame.put_size({0, kChannelHeaderHeight});
   p.headerFrame.AddElement(DockElement(&p.topicLabel, kPointTopLeft, {0, 20}, {}, true));
@@ -466,7 +466,7 @@ void CChannelDlg::SetTeachingBar(CWnd* bar) {
 
 void CChannelDlg::OnResized() {
   Parts& p = *m_parts;
-  if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
+  if (QTextEdit* view = p.view ? p.view->GetTextEdit() : nullptr)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
   (void)CLayoutPanel::Layout();
   if (const auto restored = InputSplitter::RestoreInput(FrameRect(p.viewFrame).Height())) {
@@ -493,11 +493,11 @@ void CChannelDlg::DrawWindow(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   DrawBackImage(dc, client);
-  drawHeader(dc);
+  DrawHeader(dc);
   talkpane::DrawQuickbarRow(*dc, FrameRect(m_parts->quickbarRow), m_parts->quickbarMiddle);
 }
 
-void CChannelDlg::drawHeader(CDC* dc) {
+void CChannelDlg::DrawHeader(CDC* dc) {
   Parts& p = *m_parts;
   CFont font;
   (void)font.CreateFont(16, 0, 0, 0, 900, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
@@ -524,7 +524,7 @@ void CChannelDlg::drawHeader(CDC* dc) {
   dc->SetTextColor(oldColour);
 }
 
-bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
+bool CChannelDlg::OnNonClientMouse(UINT message, CPoint point) {
   Parts& p = *m_parts;
   // A double click on the group name does nothing; elsewhere it maximises or restores.
   if (message == WM_NCLBUTTONDBLCLK) return p.nameRect.PtInRect(point) != FALSE;
@@ -550,13 +550,13 @@ BOOL CChannelDlg::PreTranslateMessage(MSG* msg) {
   Parts& p = *m_parts;
   for (CToolTipCtrl* tip : {&p.toolTip, &p.topicToolTip})
     if (tip->m_hWnd) tip->RelayEvent(msg);
-  if (translateKey(msg) == KeyRoute::kConsumed) return TRUE;
+  if (TranslateKey(msg) == KeyRoute::kConsumed) return TRUE;
   return CBaseDlg::PreTranslateMessage(msg);
 }
 
-CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
+CChannelDlg::KeyRoute CChannelDlg::TranslateKey(MSG* msg) {
   Parts& p = *m_parts;
-  const Qt::KeyboardModifiers modifiers = p.keyWatch ? p.keyWatch->modifiers() : Qt::KeyboardModifiers();
+  const Qt::KeyboardModifiers modifiers = p.keyWatch ? p.keyWatch->Modifiers() : Qt::KeyboardModifiers();
   const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
   if (keyDown && msg->wParam == VK_ESCAPE) return KeyRoute::kConsumed;  // Escape never closes the window
   if (keyDown && msg->wParam == 'S' && modifiers.testFlag(Qt::AltModifier)) {
@@ -580,7 +580,7 @@ CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
     return KeyRoute::kConsumed;
   }
   // Any other Enter starts a new line in the input box.
-  if (QTextEdit* edit = p.input->textEdit()) edit->textCursor().insertBlock();
+  if (QTextEdit* edit = p.input->GetTextEdit()) edit->textCursor().insertBlock();
   return KeyRoute::kConsumed;
 }
 
@@ -596,12 +596,12 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         panel->SideBar()->OnHostSysCommand(UINT(wParam));
       break;
     case WM_MOVE:
-      closeFacePicker();
+      CloseFacePicker();
       m_parts->giftDialog.reset();
       break;
     case WM_TIMER:
       if (wParam == kLectureItemTimer) {
-        onLectureItemTimer();
+        OnLectureItemTimer();
         return 0;
       }
       if (wParam == kReenableTimer) {
@@ -614,7 +614,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // The teaching tool bar's commands do not fit in the low word.
       if (m_commands->OnWindowCommand(DWORD(wParam))) return 0;
-      if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
+      if (HandleCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -642,16 +642,16 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Files go out only from person-to-person windows.
       return 0;
     case kMsgViewLinkEvent:
-      onViewNotice(wParam, lParam);
+      OnViewNotice(wParam, lParam);
       return 0;
     case kMsgFacePicked:
-      onFacePicked(wParam, lParam);
+      OnFacePicked(wParam, lParam);
       return 0;
     case kMsgInputMenu:
     case kMsgViewMenu: {
       Parts& p = *m_parts;
       const UINT chosen = p.boxMenus.Show(*this, message, wParam, lParam, p.view.get(), p.input.get());
-      if (chosen) (void)onCommand(chosen, 0);
+      if (chosen) (void)HandleCommand(chosen, 0);
       return 0;
     }
     case kMsgPutStoredMessage:
@@ -663,12 +663,12 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONUP: {
       CPoint point = client;
       ScreenToClient(&point);
-      if (onNonClientMouse(message, point)) return 0;
+      if (OnNonClientMouse(message, point)) return 0;
       break;
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-      if (onNonClientMouse(message, client) && message == WM_LBUTTONUP) return 0;
+      if (OnNonClientMouse(message, client) && message == WM_LBUTTONUP) return 0;
       break;
     default:
       break;
@@ -676,7 +676,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CTalkDlg::WindowProc(message, wParam, lParam);
 }
 
-bool CChannelDlg::onCommand(UINT id, UINT code) {
+bool CChannelDlg::HandleCommand(UINT id, UINT code) {
   if (id == kChannelInputId) {
     const bool changed = code == kEnUpdate || code == EN_CHANGE;
     if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, lastInputText());
@@ -733,13 +733,13 @@ void CChannelDlg::UseQuickBarTool(UINT tool) {
   ReleaseQuickBarButton(p.quickBar.get(), tool);
 }
 
-void CChannelDlg::closeFacePicker() {
+void CChannelDlg::CloseFacePicker() {
   if (!m_parts->facePickerOpen) return;
-  CloseFacePicker(Services());
+  talkpane::CloseFacePicker(Services());
   m_parts->facePickerOpen = false;
 }
 
-void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
+void CChannelDlg::OnViewNotice(WPARAM type, LPARAM id) {
   if (type == kLinkEventStockHover) {
     if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, DWORD(id));
     return;
@@ -747,7 +747,7 @@ void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
   NotifyViewLink(Services(), m_parts->key, m_parts->kind, type, id);
 }
 
-void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
+void CChannelDlg::OnFacePicked(WPARAM face, LPARAM path) {
   Parts& p = *m_parts;
   if (!p.input) return;
   // Faces up to 40 are system faces; above, the picker hands over a picture's path.
@@ -815,7 +815,7 @@ CTeachBarWnd* CChannelDlg::TeachingBar() const { return m_parts->teachBar.get();
 
 void CChannelDlg::JoinLesson() { JoinLecture(); }
 
-bool CChannelDlg::leaveOtherClassroom(const QString& question) {
+bool CChannelDlg::LeaveOtherClassroom(const QString& question) {
   const auto homedeck = Service<IHomedeckMgr>();
   if (!homedeck) return true;
   // Only group windows are made the current classroom.
@@ -831,7 +831,7 @@ bool CChannelDlg::leaveOtherClassroom(const QString& question) {
 }
 
 void CChannelDlg::JoinLecture() {
-  if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次加入会退出原来的课堂，是否继续?"_s)) return;
+  if (!LeaveOtherClassroom(u"你加入了其它群的课堂，再次加入会退出原来的课堂，是否继续?"_s)) return;
   if (const auto homedeck = Service<IHomedeckMgr>())
     (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
   if (m_parts->lessonRoom) m_parts->lessonRoom->JoinOrQuitLesson(1);
@@ -849,7 +849,7 @@ void CChannelDlg::StartStopLecture() {
   });
   if (asked.OwnerGone() || FAILED(*asked)) return;
   if (start) {
-    if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次开课会退出原来的课堂，是否继续?"_s)) return;
+    if (!LeaveOtherClassroom(u"你加入了其它群的课堂，再次开课会退出原来的课堂，是否继续?"_s)) return;
     (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
   } else {
     if (homedeck->GetActiveClassroom() == static_cast<CChannelDlg*>(this)) (void)homedeck->SetActiveClassroom(nullptr);
@@ -862,12 +862,12 @@ void CChannelDlg::StartStopLecture() {
   if (p.lessonRoom) p.lessonRoom->StartOrEndLesson(BYTE(m_lecture->state.lectureCommand), text);
 }
 
-void CChannelDlg::onLectureItemTimer() {
+void CChannelDlg::OnLectureItemTimer() {
   (void)KillTimer(talkpane::kLectureItemTimer);
   if (m_parts->toolBar && m_parts->toolBar->m_hWnd) m_parts->toolBar->EnableButton(kLectureItem, TRUE);
 }
 
-void CChannelDlg::createTeachingBar() {
+void CChannelDlg::CreateTeachingBar() {
   Parts& p = *m_parts;
   if (!p.view || !p.view->m_hWnd) return;
   CRect view;

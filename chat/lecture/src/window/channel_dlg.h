@@ -115,7 +115,7 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
 
   // --- State, for the window's own parts and tests ---
   struct Parts;
-  Parts& parts() { return *m_parts; }
+  Parts& GetParts() { return *m_parts; }
   CVolumeSlider& SpeakerVolume();
   CVolumeSlider& MicrophoneVolume();
   // The smallest size the user can drag the window to; {0, 0} without a limit.
@@ -188,26 +188,26 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   void OnBnClickedButtonClose() override;
 
  private:
-  void createControls();
-  void onCaptureDone(LONG flag);
-  void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
+  void CreateControls();
+  void OnCaptureDone(LONG flag);
+  void OnHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
   template <class>
   friend class talkpane::WindowSinks;
   // The frame.
-  void buildFrames();
+  void BuildFrames();
   void OnResized() override;
   void DrawWindow(CDC* dc) override;
   RECT QuickbarRow() const override;
-  void drawHeader(CDC* dc);
-  bool onNonClientMouse(UINT message, CPoint client);
+  void DrawHeader(CDC* dc);
+  bool OnNonClientMouse(UINT message, CPoint client);
   // Keys and commands.
   enum class KeyRoute { kConsumed, kBase };
-  KeyRoute translateKey(MSG* msg);
-  bool onCommand(UINT id, UINT code);
-  void onFacePicked(WPARAM face, LPARAM path);
-  void closeFacePicker();
-  void onViewNotice(WPARAM type, LPARAM id);
-  void setPanelShown(bool shown);
+  KeyRoute TranslateKey(MSG* msg);
+  bool HandleCommand(UINT id, UINT code);
+  void OnFacePicked(WPARAM face, LPARAM path);
+  void CloseFacePicker();
+  void OnViewNotice(WPARAM type, LPARAM id);
+  void SetPanelShown(bool shown);
 
   // --- Commands, menus and the lecture start, stop and join ---
  public:
@@ -228,9 +228,9 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   CGiftDlg* GiftDialog() const;
 
  private:
-  void createTeachingBar();
-  void onLectureItemTimer();
-  bool leaveOtherClassroom(const QString& question);
+  void CreateTeachingBar();
+  void OnLectureItemTimer();
+  bool LeaveOtherClassroom(const QString& question);
 
   // The jobs of the window, each on the shared parts and lecture state.
   std::unique_ptr<Parts> m_parts;

@@ -19,6 +19,7 @@
 #include "interfaces/room_events.h"
 #include "kernel/contacts/contact_util.h"
 #include "model/lecture_model.h"
+#include "model/room_event_sink.h"
 #include "port/messages.h"
 #include "port/ui/dialog_service.h"
 #include "shared/cs_cmd.h"
@@ -32,18 +33,7 @@ namespace talkpane {
 namespace {
 
 // Forwards the room events of every group to the window, which keeps its own.
-class RoomSink final : public ComObject<RoomSink, SingleThreadCount, IGroupRoomEventSink> {
- public:
-  explicit RoomSink(CChannelDlg* window) : m_window(window) {}
-  HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override {
-    return m_window ? m_window->OnRoomEvt(eventId, group, data) : 1;
-  }
-  void Detach() { m_window = nullptr; }
-
- private:
-  ~RoomSink() = default;
-  CChannelDlg* m_window;
-};
+using RoomSink = lecture::RoomEventSink<CChannelDlg>;
 
 // One question of the worker for the window's thread. It holds the question and its answer
 // itself, so either side may let go first: the window answers it, or releases it unanswered
@@ -254,7 +244,7 @@ ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks(
   LiveWindows().insert(&window);
   host = std::make_shared<WindowRecordHost>(window, *this);
   worker = std::make_unique<RecordWorker>(*host);
-  auto sink = RoomSink::create(&window);
+  auto sink = RoomSink::create(&window, &CChannelDlg::OnRoomEvt);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, sink.get());
   roomSink = ComPtr<IUnknown>(static_cast<IGroupRoomEventSink*>(sink.get()));
 }

@@ -29,7 +29,7 @@ QString ClockText(const QDateTime& time) { return time.toString(u" hh:mm:ss"_s);
 QString ServerClockText() { return ClockText(QDateTime::fromSecsSinceEpoch(TimeUtil::GetServerTime())); }
 
 void ScrollToEnd(CChatRichEdit& view) {
-  if (QTextEdit* edit = view.textEdit()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+  if (QTextEdit* edit = view.GetTextEdit()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
 void InsertPictureAtEnd(CChatRichEdit& view, const QString& path) {

@@ -61,7 +61,7 @@ void LectureVideoArea::Layout(LONG mode) {
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
   (void)m_window.CLayoutPanel::Layout();
   if (bar && bar->m_hWnd) bar->Invalidate();
-  if (const QTextEdit* text = p.view->textEdit())
+  if (const QTextEdit* text = p.view->GetTextEdit())
     p.videoViewFrameMinimum = (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, kReadableChatLines);
   // Moving onto the own rectangle lays the whole window out again. The minimum size then grows a
   // window too low for a readable chat under the box, downwards from its corner.

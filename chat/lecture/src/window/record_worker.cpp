@@ -5,7 +5,7 @@
 
 namespace talkpane {
 
-RecordWorker::RecordWorker(RecordHost& host) : m_host(host), m_thread([this] { run(); }) {}
+RecordWorker::RecordWorker(RecordHost& host) : m_host(host), m_thread([this] { Run(); }) {}
 
 RecordWorker::~RecordWorker() { (void)Stop(-1); }
 
@@ -21,7 +21,7 @@ bool RecordWorker::Stop(int timeoutMs) {
   if (!m_thread.joinable()) return true;
   Post(kMsgRecordStop, 0);
   Post(kMsgRecordQuit, 0);
-  if (!m_exited.wait(timeoutMs)) return false;
+  if (!m_exited.Wait(timeoutMs)) return false;
   m_thread.join();
   return true;
 }
@@ -36,7 +36,7 @@ QString RecordWorker::File() const {
   return m_file;
 }
 
-void RecordWorker::run() {
+void RecordWorker::Run() {
   for (;;) {
     std::pair<UINT, LPARAM> message;
     {
@@ -47,13 +47,13 @@ void RecordWorker::run() {
     }
     switch (message.first) {
       case kMsgRecordQuit:
-        m_exited.set();
+        m_exited.Set();
         return;
       case kMsgRecordStart:
-        start();
+        StartRecording();
         break;
       case kMsgRecordStop:
-        stop(message.second != 0);
+        StopRecording(message.second != 0);
         break;
       default:
         break;
@@ -61,7 +61,7 @@ void RecordWorker::run() {
   }
 }
 
-void RecordWorker::start() {
+void RecordWorker::StartRecording() {
   if (Recording()) return;
   const LONG role = m_host.RecordRole();
   const QString path = m_host.ChooseRecordFile();
@@ -92,7 +92,7 @@ void RecordWorker::start() {
   m_host.SetRecordLook(RecordLook::kStop, true);
 }
 
-void RecordWorker::stop(bool keepDisabled) {
+void RecordWorker::StopRecording(bool keepDisabled) {
   if (!Recording()) return;
   if (!m_recorder) m_recorder = m_host.Recorder();
   if (!m_recorder) return;

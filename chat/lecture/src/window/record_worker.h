@@ -63,9 +63,9 @@ class ZV_TEST_API RecordWorker {
   QString File() const;
 
  private:
-  void run();
-  void start();
-  void stop(bool keepDisabled);
+  void Run();
+  void StartRecording();
+  void StopRecording(bool keepDisabled);
 
   RecordHost& m_host;
   ComPtr<IClipvaultMgr> m_recorder;  // the worker's thread only

@@ -31,7 +31,7 @@ class CreateRoomTest : public ::testing::Test {
   // Typing into a field, as the user does (the field's change notification follows).
   void Type(int id, const QString& text) {
     auto* edit = static_cast<CEdit*>(dialog.GetDlgItem(id));
-    edit->lineEdit()->setText(text);
+    edit->GetLineEdit()->setText(text);
   }
   QString Text(int id) const { return dialog.GetDlgItem(id)->GetWindowText(); }
   void Press(int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }

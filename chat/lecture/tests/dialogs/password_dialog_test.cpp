@@ -40,10 +40,10 @@ TEST(PasswordDialog, ClosesWithOkOnlyOnTheExactPassword) {
     dialog.SetPassword(c.password);
     bool masked = false;
     QTimer::singleShot(0, [&] {
-      masked = dialog.PasswordEdit().lineEdit()->echoMode() == QLineEdit::Password;
+      masked = dialog.PasswordEdit().GetLineEdit()->echoMode() == QLineEdit::Password;
       for (const QString& attempt : c.attempts) {
         if (!dialog.IsWindowVisible()) break;
-        dialog.PasswordEdit().lineEdit()->setText(attempt);
+        dialog.PasswordEdit().GetLineEdit()->setText(attempt);
         Press(dialog, IDOK);
       }
       if (c.cancelAtEnd) {

@@ -26,7 +26,7 @@ class RoomInfoTest : public ::testing::Test {
     ASSERT_TRUE(dialog.InfoPage().GetSafeHwnd());
   }
   CWnd* Field(int id) { return dialog.InfoPage().GetDlgItem(id); }
-  void Type(int id, const QString& text) { static_cast<CEdit*>(Field(id))->lineEdit()->setText(text); }
+  void Type(int id, const QString& text) { static_cast<CEdit*>(Field(id))->GetLineEdit()->setText(text); }
   void Press(int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
 
   RoomTarget target;
@@ -45,7 +45,7 @@ TEST_F(RoomInfoTest, ShowsTheRoomWithItsPasswordMasked) {
     EXPECT_EQ(Field(kIdMicOrderTime)->GetWindowText(), u"10"_s);
     EXPECT_EQ(Field(kIdRoomMaxUsers)->GetWindowText(), u"300"_s);
     EXPECT_EQ(Field(kIdChatInterval)->GetWindowText(), u""_s);
-    EXPECT_EQ(static_cast<CEdit*>(Field(kIdRoomPassword))->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(static_cast<CEdit*>(Field(kIdRoomPassword))->GetLineEdit()->echoMode(), QLineEdit::Password);
     Press(IDCANCEL);
     EXPECT_FALSE(dialog.GetSafeHwnd());
   }

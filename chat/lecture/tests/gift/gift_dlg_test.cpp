@@ -80,7 +80,7 @@ class GiftDlgTest : public ::testing::Test {
     dialog->m_group = kGroup;
     dialog->m_notifyWindow = notify.GetSafeHwnd();
     ASSERT_TRUE(dialog->CreateGiftDialog());
-    page = static_cast<testing_ui::FakeWebPage*>(dialog->Page()->page());
+    page = static_cast<testing_ui::FakeWebPage*>(dialog->Page()->Page());
   }
 
   CComboBox* Box(UINT id) { return static_cast<CComboBox*>(dialog->GetDlgItem(int(id))); }
@@ -132,7 +132,7 @@ TEST_F(GiftDlgTest, ABalanceAnsweredAfterTheDialogOpenedIsShownAndCheckedAgainst
   (void)services->balanceReply->OnResult(CallbackResult::Success, nullptr);
   EXPECT_EQ(dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText(), u"帐户余额：500银雀币"_s);
 
-  static_cast<testing_ui::FakeWebPage*>(dialog->Page()->page())->follow(QUrl(kGiftBoxPage + u"/gift#id=7&pri=30"_s));
+  static_cast<testing_ui::FakeWebPage*>(dialog->Page()->Page())->follow(QUrl(kGiftBoxPage + u"/gift#id=7&pri=30"_s));
   clock->advance(1);
   Box(CGiftDlg::kReceivers)->SetCurSel(0);
   Box(CGiftDlg::kCount)->SetCurSel(2);
@@ -211,7 +211,7 @@ TEST_F(GiftDlgTest, ADoubleClickedGiftSendsOnlyWithAReceiverAndTheReplyShowsTheG
 }
 
 TEST_F(GiftDlgTest, TypingIntoTheCountBoxKeepsTheLeadingNumberWithTheCaretAtItsEnd) {
-  QLineEdit* edit = Box(CGiftDlg::kCount)->comboBox()->lineEdit();
+  QLineEdit* edit = Box(CGiftDlg::kCount)->GetComboBox()->lineEdit();
   ASSERT_NE(edit, nullptr);
   edit->clear();
   QApplication::clipboard()->setText(u"12a3"_s);

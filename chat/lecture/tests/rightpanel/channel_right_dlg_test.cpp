@@ -144,7 +144,7 @@ TEST_F(ChannelRightDlgTest, TheModeTextShowsWhole) {
   ASSERT_TRUE(p.AnnouncementHidden());
   CFont panelFont;  // the panel's twelve-pixel 宋体
   (void)panelFont.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-  const QFontMetrics metrics(panelFont.font());
+  const QFontMetrics metrics(panelFont.GetQFont());
   port::ui::RecordDrawnTexts(true);
   (void)p.widget()->grab();
   std::optional<QRect> mode;

@@ -42,7 +42,7 @@ TEST_F(RoomDialogsImplTest, PasswordPromptAnswersWhetherTheRightPasswordWasTyped
         dialog->OnCancel();
         return;
       }
-      dialog->PasswordEdit().lineEdit()->setText(typed);
+      dialog->PasswordEdit().GetLineEdit()->setText(typed);
       dialog->OnOK();
     });
     EXPECT_EQ(dialogs.AskPassword(&target, u"secret"_s), expected);

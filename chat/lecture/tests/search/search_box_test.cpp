@@ -31,7 +31,7 @@ class SearchBoxTest : public ::testing::Test {
     panel.messages.clear();
   }
   CSearchEdit& edit() { return box.Edit(); }
-  void Type(const QString& text) { edit().lineEdit()->setText(text); }
+  void Type(const QString& text) { edit().GetLineEdit()->setText(text); }
   std::vector<Report> Reports() const {
     std::vector<Report> reports;
     for (const auto& m : panel.messages) reports.push_back({m.wParam ? m.text : u"<none>"_s, m.lParam});
@@ -136,7 +136,7 @@ TEST_F(SearchBoxTest, LayoutAndEditColours) {
   panel.ShowWindow(SW_SHOW);
   const QImage pixels = edit().widget()->grab().toImage();
   EXPECT_EQ(pixels.pixelColor(1, 1), QColor(0x64, 0x68, 0x7A)) << "the box's edit brush";
-  EXPECT_EQ(edit().lineEdit()->palette().color(QPalette::Text), QColor(0x78, 0x77, 0x77));
+  EXPECT_EQ(edit().GetLineEdit()->palette().color(QPalette::Text), QColor(0x78, 0x77, 0x77));
 }
 
 TEST(MemberSearch, TheRightPanelsBoxStartsHiddenWithItsList) {

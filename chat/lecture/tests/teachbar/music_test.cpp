@@ -13,7 +13,7 @@ class MusicTest : public TeachBarFixture {
 
 TEST_F(MusicTest, ChosenFilesAreBroadcastInOrderAndASecondClickStops) {
   teach();
-  const QImage idle = button(kMusicButton)->GetStrip(0).image();
+  const QImage idle = button(kMusicButton)->GetStrip(0).GetImage();
   ASSERT_FALSE(idle.isNull()) << "the music button has no picture";
   dialogs.openAnswer = {u"/music/一.mp3"_s, u"/music/two.mp3"_s};
   click(kMusicButton);
@@ -27,15 +27,15 @@ TEST_F(MusicTest, ChosenFilesAreBroadcastInOrderAndASecondClickStops) {
   EXPECT_TRUE(tool().IsMusicPlaying());
   // The button shows that music plays, and which.
   EXPECT_EQ(tip(kMusicButton), u"停止音乐: 一.mp3, two.mp3"_s);
-  EXPECT_NE(button(kMusicButton)->GetStrip(0).image(), idle);
-  EXPECT_EQ(button(kMusicButton)->GetStrip(0).image().size(), idle.size());
+  EXPECT_NE(button(kMusicButton)->GetStrip(0).GetImage(), idle);
+  EXPECT_EQ(button(kMusicButton)->GetStrip(0).GetImage().size(), idle.size());
 
   click(kMusicButton);
   EXPECT_EQ(dialogs.requests.size(), 1u);  // stopping asks for nothing
   EXPECT_FALSE(music->broadcasting);
   EXPECT_FALSE(tool().IsMusicPlaying());
   EXPECT_EQ(tip(kMusicButton), u"播放音乐"_s);
-  EXPECT_EQ(button(kMusicButton)->GetStrip(0).image(), idle);
+  EXPECT_EQ(button(kMusicButton)->GetStrip(0).GetImage(), idle);
 }
 
 TEST_F(MusicTest, NothingStartsWithoutAChoiceAPlayerOrAStart) {

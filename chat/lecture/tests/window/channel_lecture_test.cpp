@@ -271,7 +271,7 @@ class ChannelLectureTest : public ::testing::Test {
     return window->OnRoomEvt(event, group, data.get());
   }
   std::vector<bool> voiceEnabled() {
-    CChannelDlg::Parts& p = window->parts();
+    CChannelDlg::Parts& p = window->GetParts();
     return {p.speaker.IsWindowEnabled() != FALSE, p.microphone.IsWindowEnabled() != FALSE,
             p.micExtra.IsWindowEnabled() != FALSE, p.speakerVolume.IsEnabled(), p.micVolume.IsEnabled()};
   }
@@ -281,7 +281,7 @@ class ChannelLectureTest : public ::testing::Test {
     return text;
   }
   QString tip(CButtonEx& button) { return button.GetToolTipCtrl().GetToolText(&button); }
-  QTextEdit* view() { return window->MessageView()->textEdit(); }
+  QTextEdit* view() { return window->MessageView()->GetTextEdit(); }
   talkpane::LectureState& state() { return window->Lecture(); }
   CRect childRect(HWND child) {
     CRect rect;
@@ -361,7 +361,7 @@ TEST_F(ChannelLectureTest, WithoutASoundDeviceTheVoiceControlsSaySo) {
   tree->Model()->SetAudioDevices(devices.get());
   window->SetRoomTree(tree.get());
 
-  CChannelDlg::Parts& p = window->parts();
+  CChannelDlg::Parts& p = window->GetParts();
   const auto sliderTip = [&p](CVolumeSlider& slider) { return p.toolTip.TipTextAt(&slider, POINT{5, 5}); };
   const QString missing = u"找不到声音设备,无法收听和发言"_s;
   struct Case {
@@ -422,7 +422,7 @@ TEST_F(ChannelLectureTest, AJoinedLessonPlaysAtTheStoredVolumesAndDraggingChange
 }
 
 TEST_F(ChannelLectureTest, MuteButtonsToggleAndSayWhatTheNextPressDoes) {
-  CChannelDlg::Parts& p = window->parts();
+  CChannelDlg::Parts& p = window->GetParts();
   window->SendMessage(WM_COMMAND, talkpane::kChannelSpeakerId, 0);
   EXPECT_FALSE(state().speakerOn);
   EXPECT_EQ(tip(p.speaker), u"恢复扬声器"_s);
@@ -485,10 +485,10 @@ TEST_F(ChannelLectureTest, TheTeachingBarFollowsTheLesson) {
   EXPECT_EQ(bar->ToolBar()->Mode(), lecture::teachbar::TeachMode::Teacher);
   EXPECT_EQ(bar->ToolBar()->TeacherUin(), kSelf);
   EXPECT_TRUE(video->calls.contains(u"SetTeacher 1"_s));
-  EXPECT_TRUE(window->parts().record.IsWindowEnabled());
+  EXPECT_TRUE(window->GetParts().record.IsWindowEnabled());
   ASSERT_EQ(room(116), S_OK);
   EXPECT_FALSE(bar->ToolBar()->IsWindowVisible());
-  EXPECT_FALSE(window->parts().record.IsWindowEnabled());
+  EXPECT_FALSE(window->GetParts().record.IsWindowEnabled());
 }
 
 TEST_F(ChannelLectureTest, PromptsAndGiftsAreWrittenInTheNoticeColour) {
@@ -587,7 +587,7 @@ TEST_F(ChannelLectureTest, TheVideoBoxLeavesTheChatReadableUnderIt) {
     const auto overlap = [](const CRect& a, const CRect& b) {
       return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
-    CChannelDlg::Parts& p = window->parts();
+    CChannelDlg::Parts& p = window->GetParts();
     for (HWND below : {p.quickBar->m_hWnd, p.history.m_hWnd, p.gift.m_hWnd, window->InputBox()->m_hWnd, p.send.m_hWnd,
                        p.speaker.m_hWnd}) {
       EXPECT_FALSE(overlap(shown, childRect(below))) << CWnd::FromHandle(below)->GetDlgCtrlID();
@@ -670,17 +670,17 @@ TEST_F(ChannelLectureTest, TheEndOfTheLessonStopsTheRecordingAndLeavesTheButtonD
   QTemporaryDir folder;
   dialogs.saveAnswer = folder.filePath(u"lesson.avi"_s);
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
-  ASSERT_TRUE(window->parts().record.IsWindowEnabled());
+  ASSERT_TRUE(window->GetParts().record.IsWindowEnabled());
   window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->Recording(); }, 10000));
   EXPECT_EQ(recorder->starts, 1);
   // The worker marks the recording before the window's thread changes the button's look.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tip(window->parts().record) == u"停止录制"_s; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip(window->GetParts().record) == u"停止录制"_s; }, 10000));
   ASSERT_EQ(room(116), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Recording(); }, 10000));
   EXPECT_EQ(recorder->stops, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip(window->parts().record) == u"录制音视频"_s; }, 10000));
-  EXPECT_FALSE(window->parts().record.IsWindowEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip(window->GetParts().record) == u"录制音视频"_s; }, 10000));
+  EXPECT_FALSE(window->GetParts().record.IsWindowEnabled());
 }
 
 TEST_F(ChannelLectureTest, AWindowClosingWhileTheWorkerAsksEndsTheWorkerUnanswered) {

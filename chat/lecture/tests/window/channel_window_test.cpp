@@ -130,8 +130,8 @@ class ChannelWindowTest : public ::testing::Test {
     input()->setFocus();
     return *window;
   }
-  QTextEdit* input() { return window->InputBox()->textEdit(); }
-  QTextEdit* view() { return window->MessageView()->textEdit(); }
+  QTextEdit* input() { return window->InputBox()->GetTextEdit(); }
+  QTextEdit* view() { return window->MessageView()->GetTextEdit(); }
   CRect childRect(CWnd& child) const {
     CRect rect;
     child.GetWindowRect(&rect);
@@ -155,7 +155,7 @@ class ChannelWindowTest : public ::testing::Test {
 
 TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
   CChannelDlg& dlg = open();
-  auto& p = dlg.parts();
+  auto& p = dlg.GetParts();
   const CRect c = client();
   // The right panel keeps 261 pixels at the right edge and the toggle strip 7 more.
   const LONG edge = c.right - 261 - 7;
@@ -202,7 +202,7 @@ TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) 
     EXPECT_EQ(dlg.MicrophoneVolume().GetPos(), t.shownMicrophone);
     EXPECT_EQ(dlg.SpeakerVolume().GetRangeMax(), 100);
     EXPECT_EQ(dlg.MicrophoneVolume().GetRangeMax(), 30);
-    auto& p = dlg.parts();
+    auto& p = dlg.GetParts();
     for (CWnd* control :
          std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.record, &p.speakerVolume, &p.micVolume})
       EXPECT_FALSE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
@@ -245,9 +245,9 @@ TEST_F(ChannelWindowTest, EnterAndCtrlEnterFollowTheSendModeAndEscapeNeverCloses
 TEST_F(ChannelWindowTest, EnterWhileTheTopicIsEditedEndsTheEditAndSendsNothing) {
   CChannelDlg& dlg = open();
   testing_ui::ChatState().settings.sendByEnter = TRUE;
-  dlg.parts().topicEdit.ShowWindow(SW_SHOW);
-  dlg.parts().topicEdit.SetFocus();
-  QTest::keyClick(dlg.parts().topicEdit.widget(), Qt::Key_Return);
+  dlg.GetParts().topicEdit.ShowWindow(SW_SHOW);
+  dlg.GetParts().topicEdit.SetFocus();
+  QTest::keyClick(dlg.GetParts().topicEdit.widget(), Qt::Key_Return);
   EXPECT_EQ(session->sends, 0);
   ASSERT_EQ(session->events.size(), 1u);
   EXPECT_EQ(session->events[0], std::pair(kChatEventHeaderMouse, talkpane::kHeaderMouseElsewhere));
@@ -304,7 +304,7 @@ TEST_F(ChannelWindowTest, ClosingInClassAsksAndTheSessionMayKeepTheWindow) {
 
 TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
   CChannelDlg& dlg = open();
-  auto& p = dlg.parts();
+  auto& p = dlg.GetParts();
   const auto inputHeight = [&p] {
     SIZE size;
     p.inputFrame.get_size(size);
@@ -421,9 +421,9 @@ TEST_F(ChannelWindowTest, ASidePageShowsAHiddenPanelAndAPanelWithoutSideBarAsksT
     panel.shownPages.clear();
     panel.sideBar = c.sideBar;
     if (c.hidden) dlg.TogglePanel();
-    ASSERT_EQ(dlg.parts().panelShown, !c.hidden);
+    ASSERT_EQ(dlg.GetParts().panelShown, !c.hidden);
     dlg.ShowSidePage(talkpane::kLectureMemberPage);
-    EXPECT_TRUE(dlg.parts().panelShown) << c.hidden << c.sideBar;
+    EXPECT_TRUE(dlg.GetParts().panelShown) << c.hidden << c.sideBar;
     EXPECT_EQ(session->controlEvents, c.asked) << c.hidden << c.sideBar;
     EXPECT_EQ(panel.shownPages, std::vector<UINT>{talkpane::kLectureMemberPage});
   }
@@ -479,7 +479,7 @@ TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
     dlg.MessageView()->OnLinkNotify(notify);
   };
   const auto shown = [&dlg] {
-    CChatStockInfoDlg* popup = dlg.parts().stockPopup.Popup();
+    CChatStockInfoDlg* popup = dlg.GetParts().stockPopup.Popup();
     return popup && popup->m_hWnd && popup->IsWindowVisible();
   };
   hover();
@@ -492,7 +492,7 @@ TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
   EXPECT_FALSE(shown());
   clock->advance(1);
   ASSERT_TRUE(shown());
-  CChatStockInfoDlg* popup = dlg.parts().stockPopup.Popup();
+  CChatStockInfoDlg* popup = dlg.GetParts().stockPopup.Popup();
   popup->EnsureQuote();
   EXPECT_EQ(popup->NameText(), u"招商银行"_s) << "the hovered stock";
 }
@@ -517,7 +517,7 @@ TEST_F(ChannelWindowTest, TheBoxesMenusActOnTheirBox) {
 // The capture button's tip names the "Camera" hot key with every modifier held.
 TEST_F(ChannelWindowTest, TheCameraHotKeyNamesTheCaptureButtonsTip) {
   CChannelDlg& dlg = open();
-  CInputQuickBar& bar = *dlg.parts().quickBar;
+  CInputQuickBar& bar = *dlg.GetParts().quickBar;
   const auto tip = [&bar] { return bar.GetButton(bar.CommandToIndex(1003))->strTip; };
   for (IHotKeySink* sink : CVecSink<IHotKeySink>()) (void)sink->OnHotKeyChanged(BStr(u"Camera"_s).get(), FALSE, 3, 'A');
   EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s);
@@ -575,10 +575,10 @@ TEST_F(ChannelWindowTest, RestoringTheWindowRelaysTheSideBarsFilePage) {
   ASSERT_TRUE(files->IsWindowVisible());
   dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(testing_support::runUntil([&] { return dlg.IsIconic(); }));
-  EXPECT_FALSE(clock->isRunning(files, kFilePageRelayoutTimer));
+  EXPECT_FALSE(clock->IsRunning(files, kFilePageRelayoutTimer));
   dlg.widget()->windowHandle()->setWindowStates(Qt::WindowNoState);
   ASSERT_TRUE(testing_support::runUntil([&] { return !dlg.IsIconic(); }));
-  EXPECT_TRUE(clock->isRunning(files, kFilePageRelayoutTimer));
+  EXPECT_TRUE(clock->IsRunning(files, kFilePageRelayoutTimer));
 }
 
 // The teaching bar takes a row above the message view.
@@ -632,7 +632,7 @@ TEST_F(ChannelWindowTest, TheSendButtonsTipFollowsTheSendMode) {
   auto& settings = testing_ui::ChatState().settings;
   settings.sendByEnter = TRUE;
   CChannelDlg& dlg = open();
-  CButtonEx& send = dlg.parts().send;
+  CButtonEx& send = dlg.GetParts().send;
   const auto tip = [&send] { return send.GetToolTipCtrl().TipTextAt(&send, POINT{5, 5}); };
   EXPECT_EQ(tip(), u"Enter sends"_s);
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);

@@ -81,7 +81,7 @@ void InsertMimeData(CLinkRichEdit& view, const QMimeData* source) {
 }  // namespace richedit
 
 void RichEditCopyRich(CLinkRichEdit& control) {
-  if (!control.textEdit()) return;
+  if (!control.GetTextEdit()) return;
   QClipboard* clipboard = QApplication::clipboard();
   if (control.ObjectPositions().empty()) {
     clipboard->setMimeData(plainText(control.GetSelText()).release());

@@ -47,12 +47,12 @@ void OpenFileLink(const ServiceSource& services, const tagRichLink& link) {
   const QString plain = richedit::PlainPath(alias + pathPart);
   bool opened = false;
   if (name.isEmpty())
-    opened = opener.openFolder(plain);
+    opened = opener.OpenFolder(plain);
   else
-    opened = opener.showInFolder(richedit::PlainPath(joined(folder, name)));
+    opened = opener.ShowInFolder(richedit::PlainPath(joined(folder, name)));
   if (opened) return;
   if (QFileInfo(plain).isFile()) {
-    (void)opener.openFile(plain);
+    (void)opener.OpenFile(plain);
     return;
   }
   if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(services))

@@ -42,7 +42,7 @@ ComPtr<IBaseData> keyRecord(const QString& key) {
 
 void RichEditAppendLinkText(CLinkRichEdit& control, const QString& text, const QString& key, LONG number,
                             REFGUID kind) {
-  if (!control.textEdit()) return;
+  if (!control.GetTextEdit()) return;
   const CHARRANGE range = appendLinkRange(control, text);
   std::vector<tagRichLink>& links = control.Links();
   links.push_back({0, range.cpMin, range.cpMax, LONG(links.size()), kind, keyRecord(key), number});
@@ -53,13 +53,13 @@ void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, L
 }
 
 void RichEditAppendFileLink(CLinkRichEdit& control, const QString& text, LONG ordinal, REFGUID kind, IBaseData* data) {
-  if (!control.textEdit()) return;
+  if (!control.GetTextEdit()) return;
   const CHARRANGE range = appendLinkRange(control, text);
   control.Links().push_back({0, range.cpMin, range.cpMax, ordinal, kind, ComPtr<IBaseData>(data), 0});
 }
 
 void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end) {
-  if (!control.textEdit() || start >= end) return;
+  if (!control.GetTextEdit() || start >= end) return;
   control.SetSel(start, end);
   QTextCursor cursor = control.Cursor();
   QTextCharFormat format;

@@ -10,7 +10,7 @@
 namespace {
 
 int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
-  if (!control.textEdit()) return 0;
+  if (!control.GetTextEdit()) return 0;
   const ComPtr<CRichPicObj> picture = CRichPicObj::create();
   // Given the view's site first, the picture loads within the view's budget.
   (void)picture->SetClientSite(control.ObjectSite());
@@ -22,7 +22,7 @@ int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
 
 // The view binds the face to its own object site as it inserts it.
 HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
-  if (!control.textEdit()) return E_FAIL;
+  if (!control.GetTextEdit()) return E_FAIL;
   ComPtr<IRichOleObject> object;
   if (!CreateRichSysFace(object.put(), nullptr)) return E_OUTOFMEMORY;
   ComPtr<IRichSysFace> face;
@@ -36,7 +36,7 @@ HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
 namespace richedit {
 
 IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path) {
-  if (!control.textEdit()) return nullptr;
+  if (!control.GetTextEdit()) return nullptr;
   const ComPtr<CRichPicObj> picture = CRichPicObj::create();
   (void)picture->SetClientSite(control.ObjectSite());
   const BStr file(path);
@@ -46,7 +46,7 @@ IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path)
 }
 
 HRESULT InsertFileLinkObject(CLinkRichEdit& control, const QString& path, bool openable) {
-  if (!control.textEdit()) return E_FAIL;
+  if (!control.GetTextEdit()) return E_FAIL;
   const ComPtr<CRichFileLink> link = CRichFileLink::create();
   link->SetOpenable(openable);
   const BStr file(path);

@@ -75,6 +75,6 @@ HRESULT CRichFileLink::Draw(QPainter* painter, const RECT* bounds) {
 // The desktop's file opener never runs a program: such files are shown in their folder.
 HRESULT CRichFileLink::DoVerb(LONG verb) {
   if (verb == kRichVerbOpen && m_openable && !m_path.isEmpty())
-    (void)port::ui::fileOpener().openFile(richedit::PlainPath(m_path));
+    (void)port::ui::fileOpener().OpenFile(richedit::PlainPath(m_path));
   return S_OK;
 }

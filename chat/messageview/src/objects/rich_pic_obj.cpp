@@ -21,15 +21,15 @@ constexpr int kMinPictureFrameDelayMs = 100;
 
 }  // namespace
 
-CRichPicObj::CRichPicObj() : m_timer([this] { tick(); }) {}
+CRichPicObj::CRichPicObj() : m_timer([this] { Tick(); }) {}
 
 CRichPicObj::~CRichPicObj() {
   m_timer.Stop();
-  giveBack();
+  GiveBack();
 }
 
 HRESULT CRichPicObj::SetClientSite(IRichObjectSite* site) {
-  if (site != m_site) rest();
+  if (site != m_site) Rest();
   return CRichOleObjBase::SetClientSite(site);
 }
 
@@ -37,9 +37,9 @@ HRESULT CRichPicObj::Draw(QPainter* painter, const RECT* bounds) {
   if (!painter || !bounds || m_frames.FrameCount() == 0) return E_UNEXPECTED;
   if (m_frames.Released()) {
     // Shown again: decoded anew from the first frame, as far as the view's budget allows.
-    if (!reserve()) return S_OK;
+    if (!Reserve()) return S_OK;
     if (!m_frames.Restore()) {
-      giveBack();
+      GiveBack();
       return S_OK;
     }
     m_lastChange = GetTickCount();
@@ -65,9 +65,9 @@ HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
   const pictures::PictureFrames::Opened opened = m_frames.Open(file);
   if (opened == pictures::PictureFrames::Opened::kNotAPicture) return E_UNEXPECTED;
   m_timer.Stop();
-  giveBack();
-  if (opened != pictures::PictureFrames::Opened::kLoaded) return refuse(m_frames.ErrorText());
-  if (!reserve()) return refuse(u"the view's pictures hold all of its budget of decoded bytes"_s);
+  GiveBack();
+  if (opened != pictures::PictureFrames::Opened::kLoaded) return Refuse(m_frames.ErrorText());
+  if (!Reserve()) return Refuse(u"the view's pictures hold all of its budget of decoded bytes"_s);
   QSize size = m_frames.Size();
   if (fit) size = FitInto96(size);
   m_width = size.width();
@@ -81,15 +81,15 @@ HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
 
 // A picture that cannot be decoded, or would take more than its budget, is logged and shows
 // nothing; the caller shows the failure picture in its place.
-HRESULT CRichPicObj::refuse(const QString& error) {
+HRESULT CRichPicObj::Refuse(const QString& error) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CxImage", u"error:%s", reinterpret_cast<const char16_t*>(error.utf16()));
   m_frames.Close();
   return E_FAIL;
 }
 
-void CRichPicObj::tick() {
+void CRichPicObj::Tick() {
   if (m_frames.FrameCount() < 2 || m_frames.Released()) return;
-  if (!IsShown()) return rest();
+  if (!IsShown()) return Rest();
   const int delay = std::max(m_frames.DelayMs(), kMinPictureFrameDelayMs);
   if (GetTickCount() - m_lastChange < DWORD(delay)) return;
   StepFrame();
@@ -97,33 +97,33 @@ void CRichPicObj::tick() {
 
 void CRichPicObj::StepFrame() {
   if (m_frames.FrameCount() < 2) return;
-  if (!m_frames.Step()) return rest();
+  if (!m_frames.Step()) return Rest();
   m_lastChange = GetTickCount();
   (void)Update();
 }
 
-bool CRichPicObj::reserve() {
+bool CRichPicObj::Reserve() {
   const std::shared_ptr<pictures::PictureBudget> budget = m_site ? m_site->PictureMemory() : nullptr;
   if (!budget) return true;  // outside a view only the picture's own budget holds
   const bool reserved = budget->Reserve(this, m_frames.Cost(),
                                         {[this] { return IsShown(); },
                                          [this] {
                                            m_budget.reset();
-                                           rest();
+                                           Rest();
                                          }});
   if (reserved) m_budget = budget;
   return reserved;
 }
 
-void CRichPicObj::giveBack() {
+void CRichPicObj::GiveBack() {
   if (const std::shared_ptr<pictures::PictureBudget> budget = m_budget.lock()) budget->Release(this);
   m_budget.reset();
 }
 
-void CRichPicObj::rest() {
+void CRichPicObj::Rest() {
   m_timer.Stop();
   m_frames.Release();
-  giveBack();
+  GiveBack();
 }
 
 HRESULT CRichPicObj::GetFilePath(BSTR* path) {
@@ -138,7 +138,7 @@ HRESULT CRichPicObj::SavePicture(const QImage* image, BSTR path, LONG format) {
   if (image) {
     if (image->isNull()) return E_FAIL;
     m_timer.Stop();
-    giveBack();
+    GiveBack();
     m_frames.Assign(*image);
   }
   if (m_frames.FrameCount() == 0) return E_FAIL;
@@ -153,7 +153,7 @@ HRESULT CRichPicObj::SavePicture(const QImage* image, BSTR path, LONG format) {
 
 HRESULT CRichPicObj::UnloadPicture() {
   m_timer.Stop();
-  giveBack();
+  GiveBack();
   m_frames.Close();
   return S_OK;
 }

@@ -32,12 +32,12 @@ class ZV_TEST_API CRichPicObj final : public ComObject<CRichPicObj, SingleThread
 
  private:
   ~CRichPicObj() override;
-  void tick();
-  [[nodiscard]] bool reserve();
-  void giveBack();
+  void Tick();
+  [[nodiscard]] bool Reserve();
+  void GiveBack();
   // Off screen: the animation stops and the frames go, until the picture is drawn again.
-  void rest();
-  HRESULT refuse(const QString& error);
+  void Rest();
+  HRESULT Refuse(const QString& error);
 
   pictures::PictureFrames m_frames;
   std::weak_ptr<pictures::PictureBudget> m_budget;  // where the frames' bytes are reserved

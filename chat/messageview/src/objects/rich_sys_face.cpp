@@ -21,7 +21,7 @@ int CreateRichSysFace(IRichOleObject** out, IRichObjectSite* site) {
   return 1;
 }
 
-CRichSysFace::CRichSysFace(ServiceSource services) : m_timer([this] { tick(); }), m_services(std::move(services)) {}
+CRichSysFace::CRichSysFace(ServiceSource services) : m_timer([this] { Tick(); }), m_services(std::move(services)) {}
 
 CRichSysFace::~CRichSysFace() { m_timer.Stop(); }
 
@@ -40,10 +40,10 @@ HRESULT CRichSysFace::Draw(QPainter* painter, const RECT* bounds) {
 
 HRESULT CRichSysFace::DoVerb(LONG) { return S_OK; }
 
-HRESULT CRichSysFace::SetFaceIndex(LONG index) { return setFace(index, false); }
-HRESULT CRichSysFace::SetFaceIndexFit(LONG index) { return setFace(index, true); }
+HRESULT CRichSysFace::SetFaceIndex(LONG index) { return SetFace(index, false); }
+HRESULT CRichSysFace::SetFaceIndexFit(LONG index) { return SetFace(index, true); }
 
-HRESULT CRichSysFace::setFace(LONG index, bool fit) {
+HRESULT CRichSysFace::SetFace(LONG index, bool fit) {
   const ComPtr<ISysFaceDraw> faces = FindService<ISysFaceDraw>(m_services);
   if (!faces) return E_NOINTERFACE;
   LONG width = 0;
@@ -65,7 +65,7 @@ HRESULT CRichSysFace::setFace(LONG index, bool fit) {
   return S_OK;
 }
 
-void CRichSysFace::tick() {
+void CRichSysFace::Tick() {
   if (m_frameCount < 2 || m_index < 0) return;
   // Off screen, scrolled away or deleted, the face waits until it is drawn again.
   if (!IsShown()) return m_timer.Stop();

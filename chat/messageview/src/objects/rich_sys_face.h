@@ -24,8 +24,8 @@ class ZV_TEST_API CRichSysFace final
 
  private:
   ~CRichSysFace() override;
-  HRESULT setFace(LONG index, bool fit);
-  void tick();
+  HRESULT SetFace(LONG index, bool fit);
+  void Tick();
 
   LONG m_index = -1;
   LONG m_frameCount = 0;

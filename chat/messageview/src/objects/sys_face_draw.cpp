@@ -17,7 +17,7 @@ QRect rectOf(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.
 
 }  // namespace
 
-const CSysFaceDraw::Face& CSysFaceDraw::face(LONG index) {
+const CSysFaceDraw::Face& CSysFaceDraw::GetFace(LONG index) {
   std::optional<Face>& slot = m_faces[std::size_t(index)];
   if (slot) return *slot;
   slot.emplace();
@@ -37,7 +37,7 @@ const CSysFaceDraw::Face& CSysFaceDraw::face(LONG index) {
 
 HRESULT CSysFaceDraw::GetFaceInfo(LONG index, LONG* width, LONG* height, LONG* frameCount) {
   if (!validIndex(index) || (!width && !height && !frameCount)) return E_INVALIDARG;
-  const Face& f = face(index);
+  const Face& f = GetFace(index);
   if (width) *width = f.frames.front().width();
   if (height) *height = f.frames.front().height();
   if (frameCount) *frameCount = LONG(f.frames.size());
@@ -47,7 +47,7 @@ HRESULT CSysFaceDraw::GetFaceInfo(LONG index, LONG* width, LONG* height, LONG* f
 HRESULT CSysFaceDraw::GetFrameDelays(LONG index, LONG* delays, LONG count) {
   if (!validIndex(index) || count <= 0) return E_INVALIDARG;
   if (!delays) return E_POINTER;
-  const Face& f = face(index);
+  const Face& f = GetFace(index);
   if (count > LONG(f.delays.size())) return E_INVALIDARG;
   for (LONG i = 0; i < count; ++i) delays[i] = f.delays[std::size_t(i)];
   return S_OK;
@@ -55,7 +55,7 @@ HRESULT CSysFaceDraw::GetFrameDelays(LONG index, LONG* delays, LONG count) {
 
 HRESULT CSysFaceDraw::DrawFace(LONG index, LONG frame, QPainter* painter, const RECT* rect) {
   if (!validIndex(index) || !rect) return E_INVALIDARG;
-  const Face& f = face(index);
+  const Face& f = GetFace(index);
   const QImage& image = f.frames[std::size_t(std::max<LONG>(frame, 0)) % f.frames.size()];
   if (painter && !image.isNull()) painter->drawImage(rectOf(*rect), image);
   return S_OK;

@@ -29,7 +29,7 @@ class CSysFaceDraw final : public ComObject<CSysFaceDraw, SingleThreadCount, ISy
     std::vector<QImage> frames;
     std::vector<LONG> delays;  // milliseconds
   };
-  const Face& face(LONG index);
+  const Face& GetFace(LONG index);
 
   std::array<std::optional<Face>, kFaceCount> m_faces;
 };

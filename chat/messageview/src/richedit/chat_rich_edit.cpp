@@ -55,7 +55,7 @@ class CLinkRichEdit::TextArea final : public QTextEdit {
     return richedit::CanInsertMimeData(source) || QTextEdit::canInsertFromMimeData(source);
   }
   void insertFromMimeData(const QMimeData* source) override { richedit::InsertMimeData(*m_owner, source); }
-  void contextMenuEvent(QContextMenuEvent* event) override { m_owner->contextMenuAt(event->pos()); }
+  void contextMenuEvent(QContextMenuEvent* event) override { m_owner->ContextMenuAt(event->pos()); }
   // A drag between the views copies; it never moves text out of a view.
   void dragMoveEvent(QDragMoveEvent* event) override {
     QTextEdit::dragMoveEvent(event);
@@ -84,12 +84,12 @@ class CLinkRichEdit::InputFilter final : public QObject {
         return true;
       }
       case QEvent::MouseMove:
-        m_owner->mouseOverLinks(static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_owner->MouseOverLinks(static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
       case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const UINT message = mouse->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-        return m_owner->linkEvent(message, mouse->position().toPoint());
+        return m_owner->LinkEvent(message, mouse->position().toPoint());
       }
       case QEvent::MouseButtonDblClick: {
         // A double click on an object selects it and opens it.
@@ -125,7 +125,7 @@ CLinkRichEdit::CLinkRichEdit(ServiceSource services) : m_services(std::move(serv
 
 CLinkRichEdit::~CLinkRichEdit() {
   if (m_hWnd) DestroyWindow();
-  releaseObjects();
+  ReleaseObjects();
   delete m_filter;
 }
 
@@ -133,7 +133,7 @@ BOOL CLinkRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
   return CreateEx(0, QStringLiteral("RichEdit20W"), {}, style, rect, parent, id);
 }
 
-void CLinkRichEdit::createArea() {
+void CLinkRichEdit::CreateArea() {
   m_area = new TextArea(this, widget());
   m_area->setFrameShape(QFrame::NoFrame);
   m_area->setAcceptRichText(false);
@@ -145,7 +145,7 @@ void CLinkRichEdit::createArea() {
   m_area->viewport()->installEventFilter(m_filter);
   m_area->viewport()->setMouseTracking(true);
   m_area->installEventFilter(m_filter);
-  watchObjects();
+  WatchObjects();
   widget()->setFocusProxy(m_area);
   m_area->setGeometry(0, 0, widget()->width(), widget()->height());
   // Text typed behind an object takes the text format, not the object's.
@@ -191,7 +191,7 @@ void CLinkRichEdit::SetDefaultCharFormat(const QTextCharFormat& format) {
   m_area->setCurrentCharFormat(format);
 }
 
-QTextEdit* CLinkRichEdit::textEdit() const { return m_area; }
+QTextEdit* CLinkRichEdit::GetTextEdit() const { return m_area; }
 
 QString CLinkRichEdit::GetText() const {
   if (!m_area) return {};
@@ -262,7 +262,7 @@ CLinkRichEdit::OneEdit::~OneEdit() {
   if (m_view.m_area) m_view.m_area->setTextCursor(*cursor);
 }
 
-void CLinkRichEdit::contextMenuAt(const QPoint& point) {
+void CLinkRichEdit::ContextMenuAt(const QPoint& point) {
   const LRESULT type = richedit::SelectionType(*this);
   const WPARAM kind = (type & SEL_OBJECT) && !(type & (SEL_TEXT | SEL_MULTICHAR)) ? 1 : 0;
   IRichOleObject* object = ObjectAt(richedit::CharAt(*this, point));
@@ -317,7 +317,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       if (result == -1) return result;
       m_savedSel = {};
-      createArea();
+      CreateArea();
       return 0;
     }
     case WM_SIZE:
@@ -335,7 +335,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_area) {
         m_settingText = true;
         m_area->clear();
-        releaseObjects();
+        ReleaseObjects();
         m_links.clear();
         if (lParam) ReplaceSel(QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)));
         m_settingText = false;
@@ -486,15 +486,15 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
 }
 
 BOOL CLinkRichEdit::GetStockTipRect(RECT* rect) {
-  if (!rect || !textEdit()) return FALSE;
+  if (!rect || !GetTextEdit()) return FALSE;
   for (const tagRichLink& link : m_links) {
     if (link.kind != kRichLinkStock || LONG(keyNumberOf(link)) != m_hoverKey || link.ordinal != m_hoverOrdinal)
       continue;
-    QTextCursor cursor(textEdit()->document());
+    QTextCursor cursor(GetTextEdit()->document());
     cursor.setPosition(link.end);
     const double points = cursor.charFormat().fontPointSize() > 0 ? cursor.charFormat().fontPointSize() : 10.0;
     cursor.setPosition(link.start);
-    const QRect start = textEdit()->cursorRect(cursor);
+    const QRect start = GetTextEdit()->cursorRect(cursor);
     const int top = start.top() + int(points) + 10;
     *rect = {start.left(), top, start.left() + kStockTipWidth, top + kStockTipHeight};
     return TRUE;
@@ -503,7 +503,7 @@ BOOL CLinkRichEdit::GetStockTipRect(RECT* rect) {
 }
 
 bool CLinkRichEdit::OnHoveredStockLink(const POINT& screen) const {
-  QTextEdit* area = textEdit();
+  QTextEdit* area = GetTextEdit();
   if (!area) return false;
   const QPoint point = area->viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
   if (!area->viewport()->rect().contains(point)) return false;
@@ -514,7 +514,7 @@ bool CLinkRichEdit::OnHoveredStockLink(const POINT& screen) const {
   });
 }
 
-bool CLinkRichEdit::linkEvent(UINT message, const QPoint& point) {
+bool CLinkRichEdit::LinkEvent(UINT message, const QPoint& point) {
   const LONG position = richedit::CharAt(*this, point);
   if (position < 0) return false;
   for (const tagRichLink& link : m_links) {
@@ -531,10 +531,10 @@ bool CLinkRichEdit::linkEvent(UINT message, const QPoint& point) {
   return false;
 }
 
-void CLinkRichEdit::mouseOverLinks(const QPoint& point) {
-  if (!textEdit()) return;
-  const bool overLink = linkEvent(WM_SETCURSOR, point);
-  textEdit()->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+void CLinkRichEdit::MouseOverLinks(const QPoint& point) {
+  if (!GetTextEdit()) return;
+  const bool overLink = LinkEvent(WM_SETCURSOR, point);
+  GetTextEdit()->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 // The member menu of a member name in a view: chat, profile, put out, add, remove.
@@ -653,14 +653,14 @@ class CLinkRichEdit::ObjectHandler final : public QObject, public QTextObjectInt
   CLinkRichEdit* m_owner;
 };
 
-void CLinkRichEdit::watchObjects() {
-  QAbstractTextDocumentLayout* layout = textEdit()->document()->documentLayout();
-  layout->registerHandler(kRichObjectFormatType, new ObjectHandler(this, textEdit()));
-  QObject::connect(layout, &QAbstractTextDocumentLayout::update, textEdit(),
-                   [this](const QRectF& rect) { forgetDrawn(rect); });
+void CLinkRichEdit::WatchObjects() {
+  QAbstractTextDocumentLayout* layout = GetTextEdit()->document()->documentLayout();
+  layout->registerHandler(kRichObjectFormatType, new ObjectHandler(this, GetTextEdit()));
+  QObject::connect(layout, &QAbstractTextDocumentLayout::update, GetTextEdit(),
+                   [this](const QRectF& rect) { ForgetDrawn(rect); });
 }
 
-void CLinkRichEdit::releaseObjects() {
+void CLinkRichEdit::ReleaseObjects() {
   for (auto& [key, entry] : m_objects) (void)entry.object->SetClientSite(nullptr);
   m_objects.clear();
   m_objectKeys.clear();
@@ -668,7 +668,7 @@ void CLinkRichEdit::releaseObjects() {
 }
 
 BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, const QString& path) {
-  if (!textEdit() || !object) return FALSE;
+  if (!GetTextEdit() || !object) return FALSE;
   const qint64 key = m_nextObjectKey++;
   m_objects.emplace(key, ObjectEntry{ComPtr<IRichOleObject>(object)});
   m_objectKeys[object] = key;
@@ -688,14 +688,14 @@ BOOL CLinkRichEdit::InsertObject(IRichOleObject* object, int kind, LONG face, co
   return TRUE;
 }
 
-IRichOleObject* CLinkRichEdit::objectOfKey(qint64 key) const {
+IRichOleObject* CLinkRichEdit::ObjectOfKey(qint64 key) const {
   const auto it = m_objects.find(key);
   return it == m_objects.end() ? nullptr : it->second.object.get();
 }
 
-qint64 CLinkRichEdit::keyAt(LONG position) const {
-  if (!textEdit() || position < 0) return 0;
-  const QTextBlock block = textEdit()->document()->findBlock(position);
+qint64 CLinkRichEdit::KeyAt(LONG position) const {
+  if (!GetTextEdit() || position < 0) return 0;
+  const QTextBlock block = GetTextEdit()->document()->findBlock(position);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.contains(position)) continue;
@@ -708,12 +708,12 @@ qint64 CLinkRichEdit::keyAt(LONG position) const {
   return 0;
 }
 
-IRichOleObject* CLinkRichEdit::ObjectAt(LONG position) const { return objectOfKey(keyAt(position)); }
+IRichOleObject* CLinkRichEdit::ObjectAt(LONG position) const { return ObjectOfKey(KeyAt(position)); }
 
 std::vector<LONG> CLinkRichEdit::ObjectPositions() const {
   std::vector<LONG> positions;
-  if (!textEdit()) return positions;
-  for (QTextBlock block = textEdit()->document()->begin(); block.isValid(); block = block.next()) {
+  if (!GetTextEdit()) return positions;
+  for (QTextBlock block = GetTextEdit()->document()->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (fragment.charFormat().objectType() != kRichObjectFormatType) continue;
@@ -725,7 +725,7 @@ std::vector<LONG> CLinkRichEdit::ObjectPositions() const {
   return positions;
 }
 
-CLinkRichEdit::ObjectEntry* CLinkRichEdit::entryOf(const IRichOleObject* object, qint64* key) {
+CLinkRichEdit::ObjectEntry* CLinkRichEdit::EntryOf(const IRichOleObject* object, qint64* key) {
   const auto found = m_objectKeys.find(object);
   if (found == m_objectKeys.end()) return nullptr;
   const auto it = m_objects.find(found->second);
@@ -736,35 +736,36 @@ CLinkRichEdit::ObjectEntry* CLinkRichEdit::entryOf(const IRichOleObject* object,
 
 void CLinkRichEdit::OnObjectChanged(IRichOleObject* object) {
   qint64 key = 0;
-  ObjectEntry* entry = textEdit() ? entryOf(object, &key) : nullptr;
+  ObjectEntry* entry = GetTextEdit() ? EntryOf(object, &key) : nullptr;
   if (!entry || !entry->laidOut.isValid()) return;  // the layout has yet to meet it
   SIZE size{0, 0};
   (void)object->GetExtent(&size);
   if (QSizeF(size.cx, size.cy) != entry->laidOut) {
     // A new size: its line is laid out again, wherever the character is now.
     LONG position = entry->position;
-    if (keyAt(position) != key) {
+    if (KeyAt(position) != key) {
       const std::vector<LONG> positions = ObjectPositions();
-      const auto it = std::find_if(positions.begin(), positions.end(), [&](LONG p) { return keyAt(p) == key; });
+      const auto it = std::find_if(positions.begin(), positions.end(), [&](LONG p) { return KeyAt(p) == key; });
       if (it == positions.end()) return;
       position = *it;
     }
-    textEdit()->document()->markContentsDirty(position, 1);
+    GetTextEdit()->document()->markContentsDirty(position, 1);
     return;
   }
   // A new look: only the object's rectangle is painted again.
   if (!m_drawnKeys.contains(key)) return;
-  const QPointF offset(textEdit()->horizontalScrollBar()->value(), textEdit()->verticalScrollBar()->value());
-  textEdit()->viewport()->update(entry->drawn.translated(-offset).toAlignedRect());
+  const QPointF offset(GetTextEdit()->horizontalScrollBar()->value(), GetTextEdit()->verticalScrollBar()->value());
+  GetTextEdit()->viewport()->update(entry->drawn.translated(-offset).toAlignedRect());
 }
 
 bool CLinkRichEdit::IsObjectShown(const IRichOleObject* object) {
-  if (!textEdit() || !textEdit()->isVisible() || textEdit()->window()->isMinimized()) return false;
+  if (!GetTextEdit() || !GetTextEdit()->isVisible() || GetTextEdit()->window()->isMinimized()) return false;
   qint64 key = 0;
-  const ObjectEntry* entry = entryOf(object, &key);
-  if (!entry || !m_drawnKeys.contains(key) || keyAt(entry->position) != key) return false;
-  const QRectF visible(QPointF(textEdit()->horizontalScrollBar()->value(), textEdit()->verticalScrollBar()->value()),
-                       QSizeF(textEdit()->viewport()->size()));
+  const ObjectEntry* entry = EntryOf(object, &key);
+  if (!entry || !m_drawnKeys.contains(key) || KeyAt(entry->position) != key) return false;
+  const QRectF visible(
+      QPointF(GetTextEdit()->horizontalScrollBar()->value(), GetTextEdit()->verticalScrollBar()->value()),
+      QSizeF(GetTextEdit()->viewport()->size()));
   return visible.intersects(entry->drawn);
 }
 
@@ -773,7 +774,7 @@ std::shared_ptr<pictures::PictureBudget> CLinkRichEdit::PictureMemory() {
   return m_pictures;
 }
 
-void CLinkRichEdit::forgetDrawn(const QRectF& rect) {
+void CLinkRichEdit::ForgetDrawn(const QRectF& rect) {
   for (auto it = m_drawnKeys.begin(); it != m_drawnKeys.end();) {
     const auto entry = m_objects.find(*it);
     if (entry == m_objects.end() || rect.intersects(entry->second.drawn))

@@ -10,7 +10,7 @@ namespace richedit {
 
 std::vector<ContentItem> ContentOf(const CLinkRichEdit& view, LONG start, LONG end) {
   std::vector<ContentItem> items;
-  QTextEdit* area = view.textEdit();
+  QTextEdit* area = view.GetTextEdit();
   if (!area) return items;
   const LONG length = view.GetTextLength();
   if (end < 0 || end > length) end = length;

@@ -19,7 +19,7 @@ qsizetype viewPosition(const QString& text, qsizetype index) {
 }  // namespace
 
 void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& control, const QString& text, LONG) {
-  if (text.isEmpty() || !control.textEdit()) return;
+  if (text.isEmpty() || !control.GetTextEdit()) return;
   const ComPtr<ICustomFaceMgr> store = FindService<ICustomFaceMgr>(services);
   if (!store) return;
   ComPtr<IBaseArray> faces;
@@ -50,7 +50,7 @@ void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& 
     if (!inserted) continue;
     removed.emplace_back(at, length - 1);
     // The view follows the caret.
-    QScrollBar* bar = control.textEdit()->verticalScrollBar();
+    QScrollBar* bar = control.GetTextEdit()->verticalScrollBar();
     bar->setValue(bar->value() - 1);
     control.PostMessage(WM_VSCROLL, SB_LINEDOWN, 0);
   }

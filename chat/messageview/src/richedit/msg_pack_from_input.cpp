@@ -40,7 +40,7 @@ bool addImage(IIMMsgPack* pack, const QString& path) {
 SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFORMATW& font) {
   if (!pack) return kRichEditNoObjects;
   *pack = nullptr;
-  if (!control.textEdit()) return kRichEditNoObjects;
+  if (!control.GetTextEdit()) return kRichEditNoObjects;
   const LONG length = control.GetTextLength();
   if (length < 1) return kRichEditEmpty;
   if (length > kMaxInputLength) return kRichEditTooLong;

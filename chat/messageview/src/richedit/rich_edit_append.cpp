@@ -54,7 +54,7 @@ void RichEditGetDefaultFont(CLinkRichEdit& control, CHARFORMATW* font) {
 }
 
 void RichEditAppendParagraph(CLinkRichEdit& control, const QString& text, COLORREF colour) {
-  if (!control.textEdit()) return;
+  if (!control.GetTextEdit()) return;
   QTextCursor cursor = endCursor(control);
   setIndents(cursor, kParagraphIndentTwips, 0);
   QTextCharFormat format;
@@ -78,7 +78,7 @@ void RichEditAppendNoticeText(const QString& text, CLinkRichEdit& control) {
 
 void RichEditAppendFormattedText(CLinkRichEdit& control, const QString& text, const CHARFORMATW& format,
                                  BOOL keepParagraph) {
-  if (!control.textEdit()) return;
+  if (!control.GetTextEdit()) return;
   QTextCursor cursor = endCursor(control);
   const LONG start = LONG(cursor.position());
   const QTextBlockFormat saved = cursor.blockFormat();

@@ -92,7 +92,7 @@ COLORREF ColorRefOf(const QColor& colour) {
 }
 
 LONG CharAt(const CLinkRichEdit& view, const QPoint& point) {
-  QTextEdit* area = view.textEdit();
+  QTextEdit* area = view.GetTextEdit();
   if (!area) return -1;
   const QPointF documentPoint(point.x() + area->horizontalScrollBar()->value(),
                               point.y() + area->verticalScrollBar()->value());

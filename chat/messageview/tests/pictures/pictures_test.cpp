@@ -130,16 +130,16 @@ TEST_F(ViewTest, FacesAnimateOnlyOnScreenAndRepaintOnlyThemselves) {
   testing_support::ScopedManualClock clock;
   ASSERT_EQ(RichEditInsertSysFace(view, 1), S_OK);  // 24 × 24, frames of 200, 0 and 50 ms
   for (int i = 0; i < 40; ++i) RichEditAppendParagraph(view, u"line %1\r"_s.arg(i), 0);
-  QScrollBar* bar = view.textEdit()->verticalScrollBar();
+  QScrollBar* bar = view.GetTextEdit()->verticalScrollBar();
   bar->setValue(0);
   ShowAndPaint(view);
   auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichSysFace>().get());
   ASSERT_TRUE(face);
 
   PaintRecorder paints;
-  view.textEdit()->viewport()->installEventFilter(&paints);
+  view.GetTextEdit()->viewport()->installEventFilter(&paints);
   int layouts = 0;
-  QObject::connect(view.textEdit()->document()->documentLayout(), &QAbstractTextDocumentLayout::update,
+  QObject::connect(view.GetTextEdit()->document()->documentLayout(), &QAbstractTextDocumentLayout::update,
                    [&layouts] { ++layouts; });
   const auto run = [&](UINT ms) {
     clock->advance(ms);

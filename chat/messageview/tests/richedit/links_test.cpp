@@ -43,7 +43,7 @@ class MenuAnswers final : public port::ui::PopupMenuRunner {
   MenuAnswers() : m_previous(port::ui::setPopupMenuRunner(this)) {}
   ~MenuAnswers() override { port::ui::setPopupMenuRunner(m_previous); }
 
-  UINT run(CMenu& menu, POINT, CWnd*) override {
+  UINT Run(CMenu& menu, POINT, CWnd*) override {
     ++shown;
     items.clear();
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
@@ -133,14 +133,15 @@ TEST_F(LinkTest, ClickWithTheMouseFindsTheLinkUnderIt) {
   RichEditAppendNoticeText(u"from "_s, view);
   RichEditAppendLink(view, u"Bobby"_s, LONG(kBuddy), 0, kRichLinkMember);
   QCoreApplication::processEvents();
-  QTextCursor cursor(view.textEdit()->document());
+  QTextCursor cursor(view.GetTextEdit()->document());
   cursor.setPosition(view.Links()[0].start + 2);
-  const QPoint inside = view.textEdit()->cursorRect(cursor).center();
-  QTest::mouseClick(view.textEdit()->viewport(), Qt::LeftButton, {}, inside);
+  const QPoint inside = view.GetTextEdit()->cursorRect(cursor).center();
+  QTest::mouseClick(view.GetTextEdit()->viewport(), Qt::LeftButton, {}, inside);
   ASSERT_EQ(State().chatSessions->opened.size(), 1u);
   EXPECT_EQ(State().chatSessions->opened[0].first, kBuddy);
   cursor.setPosition(1);
-  QTest::mouseClick(view.textEdit()->viewport(), Qt::LeftButton, {}, view.textEdit()->cursorRect(cursor).center());
+  QTest::mouseClick(view.GetTextEdit()->viewport(), Qt::LeftButton, {},
+                    view.GetTextEdit()->cursorRect(cursor).center());
   EXPECT_EQ(State().chatSessions->opened.size(), 1u);
 }
 
@@ -188,9 +189,9 @@ TEST_F(LinkTest, HoveredStockLinkIsReportedAndPlacesTheTip) {
   EXPECT_EQ(rect.right - rect.left, 230);
   EXPECT_EQ(rect.bottom - rect.top, 20);
   // The tip sits under the second link, not the first.
-  QTextCursor second(view.textEdit()->document());
+  QTextCursor second(view.GetTextEdit()->document());
   second.setPosition(view.Links()[1].start);
-  EXPECT_EQ(rect.left, view.textEdit()->cursorRect(second).left());
+  EXPECT_EQ(rect.left, view.GetTextEdit()->cursorRect(second).left());
   // A right click on a stock link opens no menu.
   Notify(view.Links()[0], WM_RBUTTONDOWN);
   EXPECT_EQ(menus.shown, 0);

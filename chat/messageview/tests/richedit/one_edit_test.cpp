@@ -24,7 +24,7 @@ CHARFORMATW MessageFont(COLORREF colour) {
 // Everything a view shows and keeps, as text to compare.
 QString Dump(CChatRichEdit& view) {
   QString dump = view.GetText() + u'\n';
-  for (QTextBlock block = view.textEdit()->document()->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = view.GetTextEdit()->document()->begin(); block.isValid(); block = block.next()) {
     dump += u"block "_s + QString::number(block.blockFormat().leftMargin()) + u' ' +
             QString::number(block.blockFormat().rightMargin()) + u'\n';
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -45,10 +45,10 @@ QString Dump(CChatRichEdit& view) {
   for (const LONG position : view.ObjectPositions()) dump += u"object "_s + QString::number(position) + u'\n';
   for (const auto& [id, picture] : view.PendingPictures())
     dump += u"pending "_s + QString::number(picture.start) + u'-' + QString::number(picture.end) + u'\n';
-  const QTextCursor cursor = view.textEdit()->textCursor();
+  const QTextCursor cursor = view.GetTextEdit()->textCursor();
   dump += u"cursor "_s + QString::number(cursor.anchor()) + u'-' + QString::number(cursor.position()) + u' ' +
-          QString::number(view.textEdit()->currentCharFormat().fontPointSize()) + u' ' +
-          QString::number(view.textEdit()->currentCharFormat().isAnchor()) + u'\n';
+          QString::number(view.GetTextEdit()->currentCharFormat().fontPointSize()) + u' ' +
+          QString::number(view.GetTextEdit()->currentCharFormat().isAnchor()) + u'\n';
   return dump;
 }
 
@@ -83,7 +83,7 @@ TEST_F(OneEditTest, AMessageInOneEditShowsAsItsAppendsOneByOne) {
   RichEditAppendNoticeText(u"earlier\r\n"_s, view);
   RichEditAppendNoticeText(u"earlier\r\n"_s, other);
   int changes = 0;
-  QObject::connect(other.textEdit()->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
+  QObject::connect(other.GetTextEdit()->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
 
   AppendMessage(view);
   {
@@ -120,10 +120,10 @@ TEST_F(OneEditTest, SelectionCallsDuringTheEditSeeItsCursor) {
     view.SetSel(1, 4);
     EXPECT_EQ(view.GetSelText(), u"bcd"_s);
     // The text widget takes the selection only when the edit ends.
-    EXPECT_FALSE(view.textEdit()->textCursor().hasSelection());
+    EXPECT_FALSE(view.GetTextEdit()->textCursor().hasSelection());
   }
-  EXPECT_EQ(view.textEdit()->textCursor().selectionStart(), 1);
-  EXPECT_EQ(view.textEdit()->textCursor().selectionEnd(), 4);
+  EXPECT_EQ(view.GetTextEdit()->textCursor().selectionStart(), 1);
+  EXPECT_EQ(view.GetTextEdit()->textCursor().selectionEnd(), 4);
 }
 
 }  // namespace

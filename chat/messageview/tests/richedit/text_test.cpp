@@ -22,7 +22,7 @@ CHARFORMATW Font(COLORREF colour) {
 }
 
 QTextCharFormat FormatAt(CLinkRichEdit& view, int position) {
-  QTextCursor cursor(view.textEdit()->document());
+  QTextCursor cursor(view.GetTextEdit()->document());
   cursor.setPosition(position + 1);
   return cursor.charFormat();
 }
@@ -92,7 +92,7 @@ TEST_F(ViewTest, WheelScrollsOneLineAndTheThumbOnlyWhenReleased) {
   parent.ShowWindow(SW_SHOW);
   for (int i = 0; i < 200; ++i) RichEditAppendNoticeText(u"line\r\n"_s, view);
   QCoreApplication::processEvents();
-  QScrollBar* bar = view.textEdit()->verticalScrollBar();
+  QScrollBar* bar = view.GetTextEdit()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 10 * bar->singleStep());
   bar->setValue(5 * bar->singleStep());
   const int start = bar->value();
@@ -138,9 +138,9 @@ TEST_F(ViewTest, ContextMenuRequestsGoToTheOwnerInOrder) {
   RichEditAppendNoticeText(u"ab"_s, view);
   ASSERT_EQ(RichEditInsertPicture(view, Picture(u"menu.png"_s, 40, 30)), 1);
   QCoreApplication::processEvents();
-  QTextCursor cursor(view.textEdit()->document());
+  QTextCursor cursor(view.GetTextEdit()->document());
   cursor.setPosition(2);
-  const QPoint onPicture = view.textEdit()->cursorRect(cursor).center() + QPoint(10, 0);
+  const QPoint onPicture = view.GetTextEdit()->cursorRect(cursor).center() + QPoint(10, 0);
   struct Case {
     LONG selStart, selEnd;
     QPoint at;
@@ -151,8 +151,8 @@ TEST_F(ViewTest, ContextMenuRequestsGoToTheOwnerInOrder) {
        {Case{2, 3, onPicture, 1, true}, Case{0, 3, onPicture, 0, true}, Case{0, 0, QPoint(1, 1), 0, false}}) {
     owner.messages.clear();
     view.SetSel(c.selStart, c.selEnd);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, c.at, view.textEdit()->viewport()->mapToGlobal(c.at));
-    QCoreApplication::sendEvent(view.textEdit()->viewport(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, c.at, view.GetTextEdit()->viewport()->mapToGlobal(c.at));
+    QCoreApplication::sendEvent(view.GetTextEdit()->viewport(), &event);
     ASSERT_EQ(owner.messages.size(), 2u);
     EXPECT_EQ(owner.messages[0].id, 2025u);
     EXPECT_EQ(owner.messages[1].id, 2026u);

@@ -130,7 +130,7 @@ class ViewTest : public ::testing::Test {
   // What a shown window's event loop does first (layout, scroll bars) done, then painted.
   static void Paint(CLinkRichEdit& control) {
     QCoreApplication::processEvents();
-    (void)control.textEdit()->viewport()->grab();
+    (void)control.GetTextEdit()->viewport()->grab();
   }
 
   void Type(CLinkRichEdit& control, const QString& text) { control.ReplaceSel(text); }

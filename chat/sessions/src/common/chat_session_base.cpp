@@ -281,7 +281,7 @@ void CChatSessionBase::AppendNoticeLine(const QString& text) {
 void CChatSessionBase::ClearInput() {
   CChatRichEdit* input = InputBox();
   if (!input) return;
-  if (QTextEdit* edit = input->textEdit()) edit->selectAll();
+  if (QTextEdit* edit = input->GetTextEdit()) edit->selectAll();
   RichEditClearObjects(*input);
 }
 

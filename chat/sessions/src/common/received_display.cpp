@@ -175,7 +175,7 @@ void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item) {
   if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(pack.put()))) || !pack)
     return;
   if (!appendItem(target, item, pack.get())) return;
-  if (QTextEdit* edit = target.view->textEdit())
+  if (QTextEdit* edit = target.view->GetTextEdit())
     edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
   flashUnlessActive(target.window);
 }

@@ -79,27 +79,27 @@ QString CTalkpaneSetting::DefaultRecvFolder() {
   return StorageBase::File::ConvertToPureFile(QString::fromUtf16(PathAlias::UserDataFileRecv));
 }
 
-ComPtr<IBaseData> CTalkpaneSetting::findRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
+ComPtr<IBaseData> CTalkpaneSetting::FindRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
   return SettingRecords::FindByUin(SettingRecords::OpenArray(key, array).get(), uin);
 }
 
-ComPtr<IBaseData> CTalkpaneSetting::appendRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
+ComPtr<IBaseData> CTalkpaneSetting::AppendRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
   return SettingRecords::AppendUinRecord(SettingRecords::OpenArray(key, array).get(), uin);
 }
 
-HRESULT CTalkpaneSetting::getBool(const char16_t* name, BOOL preset, BOOL* on) {
+HRESULT CTalkpaneSetting::GetBool(const char16_t* name, BOOL preset, BOOL* on) {
   if (!on) return E_POINTER;
   *on = preset;
   if (const auto key = openKey(m_services)) (void)key->GetBool(BStr(name).get(), on);
   return S_OK;
 }
 
-HRESULT CTalkpaneSetting::setBool(const char16_t* name, BOOL on) {
+HRESULT CTalkpaneSetting::SetBool(const char16_t* name, BOOL on) {
   if (const auto key = openKey(m_services)) (void)key->SetBool(BStr(name).get(), on ? TRUE : FALSE);
   return S_OK;
 }
 
-HRESULT CTalkpaneSetting::GetSendMsgByEnter(BOOL* on) { return getBool(u"bSendMsgByEnter", FALSE, on); }
+HRESULT CTalkpaneSetting::GetSendMsgByEnter(BOOL* on) { return GetBool(u"bSendMsgByEnter", FALSE, on); }
 
 // The sinks hear every write, also of the value that was stored already.
 HRESULT CTalkpaneSetting::SetSendMsgByEnter(BOOL on) {
@@ -110,19 +110,19 @@ HRESULT CTalkpaneSetting::SetSendMsgByEnter(BOOL on) {
   return S_OK;
 }
 
-HRESULT CTalkpaneSetting::GetCloseAfterSend(BOOL* on) { return getBool(u"bCloseAfterSend", FALSE, on); }
-HRESULT CTalkpaneSetting::SetCloseAfterSend(BOOL on) { return setBool(u"bCloseAfterSend", on); }
-HRESULT CTalkpaneSetting::GetAutoShow(BOOL* on) { return getBool(u"bAutoShow", FALSE, on); }
-HRESULT CTalkpaneSetting::SetAutoShow(BOOL on) { return setBool(u"bAutoShow", on); }
-HRESULT CTalkpaneSetting::GetShowSidebar(BOOL* on) { return getBool(u"bShowSidebar", TRUE, on); }
-HRESULT CTalkpaneSetting::SetShowSidebar(BOOL on) { return setBool(u"bShowSidebar", on); }
-HRESULT CTalkpaneSetting::GetFaceCfg(BOOL* on) { return getBool(u"bFaceCfg", TRUE, on); }
-HRESULT CTalkpaneSetting::SetFaceCfg(BOOL on) { return setBool(u"bFaceCfg", on); }
+HRESULT CTalkpaneSetting::GetCloseAfterSend(BOOL* on) { return GetBool(u"bCloseAfterSend", FALSE, on); }
+HRESULT CTalkpaneSetting::SetCloseAfterSend(BOOL on) { return SetBool(u"bCloseAfterSend", on); }
+HRESULT CTalkpaneSetting::GetAutoShow(BOOL* on) { return GetBool(u"bAutoShow", FALSE, on); }
+HRESULT CTalkpaneSetting::SetAutoShow(BOOL on) { return SetBool(u"bAutoShow", on); }
+HRESULT CTalkpaneSetting::GetShowSidebar(BOOL* on) { return GetBool(u"bShowSidebar", TRUE, on); }
+HRESULT CTalkpaneSetting::SetShowSidebar(BOOL on) { return SetBool(u"bShowSidebar", on); }
+HRESULT CTalkpaneSetting::GetFaceCfg(BOOL* on) { return GetBool(u"bFaceCfg", TRUE, on); }
+HRESULT CTalkpaneSetting::SetFaceCfg(BOOL on) { return SetBool(u"bFaceCfg", on); }
 
 HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
   if (!rect) return E_POINTER;
   *rect = RECT{};
-  const auto record = findRecord(openKey(m_services).get(), kFramePositions, uin);
+  const auto record = FindRecord(openKey(m_services).get(), kFramePositions, uin);
   if (!record) return E_FAIL;
   INT value = 0;
   if (SUCCEEDED(record->GetInt(u"nLeft", &value))) rect->left = value;
@@ -134,8 +134,8 @@ HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
 
 HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
   const auto key = openKey(m_services);
-  auto record = findRecord(key.get(), kFramePositions, uin);
-  if (!record) record = appendRecord(key.get(), kFramePositions, uin);
+  auto record = FindRecord(key.get(), kFramePositions, uin);
+  if (!record) record = AppendRecord(key.get(), kFramePositions, uin);
   if (!record) return S_OK;
   (void)record->SetInt(u"nLeft", rect.left);
   (void)record->SetInt(u"nTop", rect.top);
@@ -147,19 +147,19 @@ HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
 HRESULT CTalkpaneSetting::GetCharFormat(DWORD uin, CHARFORMAT2W* format) {
   if (!format) return E_POINTER;
   const auto key = openKey(m_services);
-  if (const auto record = findRecord(key.get(), kCharFormats, uin)) {
+  if (const auto record = FindRecord(key.get(), kCharFormats, uin)) {
     *format = readFormat(record.get());
     return S_OK;
   }
   *format = DefaultChatCharFormat();
-  const auto record = appendRecord(key.get(), kCharFormats, uin);
+  const auto record = AppendRecord(key.get(), kCharFormats, uin);
   if (!record) return E_FAIL;
   writeFormat(record.get(), *format, false);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::SetCharFormat(DWORD uin, const CHARFORMAT2W& format) {
-  if (const auto record = findRecord(openKey(m_services).get(), kCharFormats, uin))
+  if (const auto record = FindRecord(openKey(m_services).get(), kCharFormats, uin))
     writeFormat(record.get(), format, true);
   return S_OK;
 }
@@ -168,9 +168,9 @@ HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, B
   if (!save || !degree || !folder) return E_POINTER;
   *degree = 0;
   const auto key = openKey(m_services);
-  auto record = findRecord(key.get(), kSendFileCfgs, uin);
+  auto record = FindRecord(key.get(), kSendFileCfgs, uin);
   if (!record) {
-    record = appendRecord(key.get(), kSendFileCfgs, uin);
+    record = AppendRecord(key.get(), kSendFileCfgs, uin);
     if (!record) return E_FAIL;
     (void)record->SetBool(u"bSave", TRUE);
     (void)record->SetDword(kSafeDegree, 0);
@@ -182,7 +182,7 @@ HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, B
 }
 
 HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BSTR folder) {
-  if (const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, uin)) {
+  if (const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, uin)) {
     (void)record->SetBool(u"bSave", save);
     (void)record->SetDword(kSafeDegree, degree);
     (void)record->SetStr(kRecvFilePath, folder);
@@ -191,7 +191,7 @@ HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BST
 }
 
 HRESULT CTalkpaneSetting::SetSafeDegree(DWORD degree) {
-  if (const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin()))
+  if (const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin()))
     (void)record->SetDword(kSafeDegree, degree);
   return S_OK;
 }
@@ -201,11 +201,11 @@ HRESULT CTalkpaneSetting::GetSafeDegree(DWORD* degree) {
   *degree = 0;
   const auto key = openKey(m_services);
   const DWORD self = m_selfUin();
-  if (const auto record = findRecord(key.get(), kSendFileCfgs, self)) {
+  if (const auto record = FindRecord(key.get(), kSendFileCfgs, self)) {
     (void)record->GetDword(kSafeDegree, degree);
     return S_OK;
   }
-  const auto record = appendRecord(key.get(), kSendFileCfgs, self);
+  const auto record = AppendRecord(key.get(), kSendFileCfgs, self);
   if (!record) return E_FAIL;
   (void)record->SetDword(kSafeDegree, 0);
   return S_OK;
@@ -217,8 +217,8 @@ HRESULT CTalkpaneSetting::GetRecvFilePath(BSTR* folder) {
   const auto key = openKey(m_services);
   if (!key) return E_FAIL;
   const DWORD self = m_selfUin();
-  auto record = findRecord(key.get(), kSendFileCfgs, self);
-  if (!record) record = appendRecord(key.get(), kSendFileCfgs, self);
+  auto record = FindRecord(key.get(), kSendFileCfgs, self);
+  if (!record) record = AppendRecord(key.get(), kSendFileCfgs, self);
   if (!record) return E_FAIL;
   QString path = readString(record.get(), kRecvFilePath);
   if (path.isEmpty()) {
@@ -229,7 +229,7 @@ HRESULT CTalkpaneSetting::GetRecvFilePath(BSTR* folder) {
 }
 
 HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
-  const auto record = findRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin());
+  const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin());
   if (!record) return E_FAIL;
   (void)record->SetStr(kRecvFilePath, folder);
   return S_OK;
@@ -238,14 +238,14 @@ HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
 HRESULT CTalkpaneSetting::GetShieldBuddy(DWORD uin, IBaseArray** entries) {
   if (!entries) return E_POINTER;
   *entries = nullptr;
-  const auto record = findRecord(openKey(m_services).get(), kShieldBuddies, uin);
+  const auto record = FindRecord(openKey(m_services).get(), kShieldBuddies, uin);
   if (!record || FAILED(record->GetArray(u"arShieldBuddyInfo", entries)) || !*entries) return E_FAIL;
   return S_OK;
 }
 
 // Appends without looking for a record of the Uin: the first one is the one every look-up reads.
 HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
-  const auto record = appendRecord(openKey(m_services).get(), kShieldBuddies, uin);
+  const auto record = AppendRecord(openKey(m_services).get(), kShieldBuddies, uin);
   if (!record) return E_FAIL;
   if (entry) {
     ComPtr<IBaseArray> entries;
@@ -258,17 +258,17 @@ HRESULT CTalkpaneSetting::GetTempBlackList(DWORD uin, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
   const auto key = openKey(m_services);
-  if (const auto record = findRecord(key.get(), kTempBlackLists, uin))
+  if (const auto record = FindRecord(key.get(), kTempBlackLists, uin))
     return SUCCEEDED(record->GetArray(kBlackList, list)) && *list ? S_OK : E_FAIL;
-  const auto record = appendRecord(key.get(), kTempBlackLists, uin);
+  const auto record = AppendRecord(key.get(), kTempBlackLists, uin);
   if (!record || FAILED(record->CreateArray(kBlackList, list)) || !*list) return E_FAIL;
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::SetTempBlackList(DWORD uin, IBaseArray* list) {
   const auto key = openKey(m_services);
-  auto record = findRecord(key.get(), kTempBlackLists, uin);
-  if (!record) record = appendRecord(key.get(), kTempBlackLists, uin);
+  auto record = FindRecord(key.get(), kTempBlackLists, uin);
+  if (!record) record = AppendRecord(key.get(), kTempBlackLists, uin);
   if (!record) return E_FAIL;
   (void)record->SetArray(kBlackList, list);
   for (IChatSessionEvt* sink : CVecSink<IChatSessionEvt>())
@@ -281,7 +281,7 @@ HRESULT CTalkpaneSetting::IsInTempBlackList(DWORD tempId, BOOL* found, LONG* ind
   *found = FALSE;
   *index = -1;
   ComPtr<IBaseArray> list;
-  if (const auto record = findRecord(openKey(m_services).get(), kTempBlackLists, m_selfUin()))
+  if (const auto record = FindRecord(openKey(m_services).get(), kTempBlackLists, m_selfUin()))
     (void)record->GetArray(kBlackList, list.put());
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return S_OK;

@@ -64,11 +64,11 @@ class ZV_TEST_API CTalkpaneSetting
 
  private:
   // The first record of `uin` in the key's array `array`; null when there is none.
-  ComPtr<IBaseData> findRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin);
+  ComPtr<IBaseData> FindRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin);
   // A new record of `uin` at the end of the key's array `array`; null when it cannot be made.
-  ComPtr<IBaseData> appendRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin);
-  HRESULT getBool(const char16_t* name, BOOL preset, BOOL* on);
-  HRESULT setBool(const char16_t* name, BOOL on);
+  ComPtr<IBaseData> AppendRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin);
+  HRESULT GetBool(const char16_t* name, BOOL preset, BOOL* on);
+  HRESULT SetBool(const char16_t* name, BOOL on);
 
   std::function<DWORD()> m_selfUin;
   ServiceSource m_services;

@@ -65,7 +65,7 @@ void CChatProfilePage::Fill() {
   }
 }
 
-void CChatProfilePage::layout(int height) {
+void CChatProfilePage::Layout(int height) {
   if (m_contactHead) m_contactHead->MoveWindow(2, 2, kHeadSize, kHeadSize);
   if (m_ownHead) m_ownHead->MoveWindow(2, height - 142, kHeadSize, kHeadSize);
   // The shared-stock window keeps its data and events but gets no room on this page.
@@ -75,7 +75,7 @@ void CChatProfilePage::layout(int height) {
 LRESULT CChatProfilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
-      layout(HIWORD(lParam));
+      Layout(HIWORD(lParam));
       break;
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && !m_background.IsNull()) {

@@ -36,7 +36,7 @@ class ZV_TEST_API CChatProfilePage : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void layout(int height);
+  void Layout(int height);
 
   DWORD m_uin = 0;
   CBrush m_background;

@@ -27,7 +27,7 @@ constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
 CChatSideBar::CChatSideBar() = default;
 
 CChatSideBar::~CChatSideBar() {
-  destroyTabs();
+  DestroyTabs();
   for (auto& [id, page] : m_pages)
     if (page) page->DestroyWindow();
   m_pages.clear();
@@ -105,7 +105,7 @@ CWnd* CChatSideBar::Page(UINT pageId) const {
   return found == m_pages.end() ? nullptr : found->second.get();
 }
 
-bool CChatSideBar::ensurePage(UINT pageId) {
+bool CChatSideBar::EnsurePage(UINT pageId) {
   if (Page(pageId)) return true;
   std::unique_ptr<CWnd> page = MakePage(pageId);
   if (!page) return false;
@@ -113,37 +113,37 @@ bool CChatSideBar::ensurePage(UINT pageId) {
   return true;
 }
 
-bool CChatSideBar::isVisible(UINT pageId) const {
+bool CChatSideBar::IsVisible(UINT pageId) const {
   const CWnd* page = Page(pageId);
   return page && page->IsWindowVisible();
 }
 
-void CChatSideBar::setVisible(UINT pageId, bool visible) {
+void CChatSideBar::SetVisible(UINT pageId, bool visible) {
   if (CWnd* page = Page(pageId)) page->ShowWindow(visible ? SW_SHOW : SW_HIDE);
 }
 
 void CChatSideBar::OpenPage(UINT pageId) {
-  (void)ensurePage(pageId);
+  (void)EnsurePage(pageId);
   ++m_openCount;
-  if (const UINT base = CoveredBasePage(pageId, m_type); isVisible(base)) {
-    setVisible(base, false);
+  if (const UINT base = CoveredBasePage(pageId, m_type); IsVisible(base)) {
+    SetVisible(base, false);
     --m_openCount;
   }
   if (m_openCount > 1) {
-    ensureTabs();
-    addTab(pageId);
+    EnsureTabs();
+    AddTab(pageId);
     for (UINT page : {kSidePageRecords, kSidePageFiles, kSidePageVideo})
-      if (isVisible(page)) addTab(page);
-    if (Page(kSidePageAudio)) addTab(kSidePageAudio);
+      if (IsVisible(page)) AddTab(page);
+    if (Page(kSidePageAudio)) AddTab(kSidePageAudio);
     m_tabs->ShowWindow(SW_SHOW);
     m_tabs->SelectItemByID(int(pageId));
   }
-  fitWidth();
-  layoutPages();
+  FitWidth();
+  LayoutPages();
   if (IsTabbedSidePage(pageId))
-    showTabbedPage(pageId);
+    ShowTabbedPage(pageId);
   else
-    setVisible(pageId, true);
+    SetVisible(pageId, true);
 }
 
 void CChatSideBar::ClosePage(UINT pageId) {
@@ -157,8 +157,8 @@ void CChatSideBar::ClosePage(UINT pageId) {
     const bool members =
         pageId == kSidePageRecords && (m_type == kChatSessionGroup || m_type == kChatSessionDiscussion);
     const UINT base = members ? kSidePageMembers : kSidePageProfile;
-    if (Page(base) && !isVisible(base)) ++m_openCount;
-    setVisible(base, true);
+    if (Page(base) && !IsVisible(base)) ++m_openCount;
+    SetVisible(base, true);
   }
   UINT remembered = 0;
   if (m_tabs) {
@@ -167,14 +167,14 @@ void CChatSideBar::ClosePage(UINT pageId) {
       m_tabs->SelectItemByIndex(m_tabs->GetItemCount() - 1);
       remembered = UINT(m_tabs->GetSelectedItemID());
     }
-    if (m_openCount < 2) destroyTabs();
+    if (m_openCount < 2) DestroyTabs();
   }
-  fitWidth();
-  layoutPages();
-  if (remembered) showTabbedPage(remembered);
+  FitWidth();
+  LayoutPages();
+  if (remembered) ShowTabbedPage(remembered);
 }
 
-bool CChatSideBar::HasNoOpenPage() const { return !GetSafeHwnd() || isVisible(kSidePageProfile) || m_openCount == 0; }
+bool CChatSideBar::HasNoOpenPage() const { return !GetSafeHwnd() || IsVisible(kSidePageProfile) || m_openCount == 0; }
 
 void CChatSideBar::OnHostSysCommand(UINT command) {
   CWnd* files = Page(kSidePageFiles);
@@ -187,7 +187,7 @@ int CChatSideBar::Width() const {
   return SideBarWidth(existing, m_type);
 }
 
-void CChatSideBar::ensureTabs() {
+void CChatSideBar::EnsureTabs() {
   if (m_tabs) return;
   m_tabs = std::make_unique<CTabCtrlX>();
   m_tabs->SetBitmap(lookkit::SkinPath(u"Chat\\SideBar\\SideBarTab_Normal.bmp"_s),
@@ -202,23 +202,23 @@ void CChatSideBar::ensureTabs() {
   m_tabs->Create(this, CRect(), kSideBarTabsId);
 }
 
-void CChatSideBar::addTab(UINT pageId) {
+void CChatSideBar::AddTab(UINT pageId) {
   if (!IsTabbedSidePage(pageId) || m_tabs->GetItemIndex(int(pageId)) >= 0) return;
   m_tabs->AddItem(int(pageId), SidePageTabText(pageId), -1, nullptr);
 }
 
-void CChatSideBar::destroyTabs() {
+void CChatSideBar::DestroyTabs() {
   if (!m_tabs) return;
   m_tabs->DeleteAllItem();
   m_tabs->DestroyWindow();
   m_tabs.reset();
 }
 
-void CChatSideBar::showTabbedPage(UINT pageId) {
-  for (UINT page : kTabbedPages) setVisible(page, page == pageId);
+void CChatSideBar::ShowTabbedPage(UINT pageId) {
+  for (UINT page : kTabbedPages) SetVisible(page, page == pageId);
 }
 
-void CChatSideBar::fitWidth() {
+void CChatSideBar::FitWidth() {
   if (!GetSafeHwnd()) return;
   CRect place;
   GetWindowRect(&place);
@@ -226,7 +226,7 @@ void CChatSideBar::fitWidth() {
   MoveWindow(place.left, place.top, Width(), place.Height());
 }
 
-void CChatSideBar::layoutPages() {
+void CChatSideBar::LayoutPages() {
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -239,7 +239,7 @@ void CChatSideBar::layoutPages() {
   for (auto& [id, page] : m_pages) page->MoveWindow(client);
 }
 
-void CChatSideBar::paintBackground(CDC* dc) {
+void CChatSideBar::PaintBackground(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const CSize tile = m_background.IsNull() ? CSize() : m_background.GetSize();
@@ -254,19 +254,19 @@ LRESULT CChatSideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ModifyStyleEx(0, kExControlParent);
       break;
     case WM_SIZE:
-      layoutPages();
+      LayoutPages();
       break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintBackground(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) PaintBackground(dc);
       return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       if (!IsTabbedSidePage(id)) break;
-      showTabbedPage(id);
-      setVisible(kSidePageMembers, false);
-      setVisible(kSidePageLectureMembers, false);
+      ShowTabbedPage(id);
+      SetVisible(kSidePageMembers, false);
+      SetVisible(kSidePageLectureMembers, false);
       return 0;
     }
     default:

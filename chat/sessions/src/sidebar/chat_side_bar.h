@@ -60,18 +60,18 @@ class ZV_TEST_API CChatSideBar : public CWnd {
   virtual std::unique_ptr<CWnd> MakePage(UINT pageId);
 
  private:
-  bool ensurePage(UINT pageId);
-  bool isVisible(UINT pageId) const;
+  bool EnsurePage(UINT pageId);
+  bool IsVisible(UINT pageId) const;
   // Shows or hides the page when it exists.
-  void setVisible(UINT pageId, bool visible);
-  void ensureTabs();
-  void addTab(UINT pageId);
-  void destroyTabs();
+  void SetVisible(UINT pageId, bool visible);
+  void EnsureTabs();
+  void AddTab(UINT pageId);
+  void DestroyTabs();
   // Shows the tabbed page and hides the other three.
-  void showTabbedPage(UINT pageId);
-  void fitWidth();
-  void layoutPages();
-  void paintBackground(CDC* dc);
+  void ShowTabbedPage(UINT pageId);
+  void FitWidth();
+  void LayoutPages();
+  void PaintBackground(CDC* dc);
 
   DWORD m_key = 0;
   LONG m_type = 0;

@@ -97,18 +97,18 @@ void CSameStockList::InitColumns() {
   Invalidate();
 }
 
-int CSameStockList::rowAt(int y) const {
+int CSameStockList::RowAt(int y) const {
   const int row = y / kStockRowHeight;
   return y >= 0 && row < m_rowCount ? row : -1;
 }
 
-void CSameStockList::setHoverRow(int row) {
+void CSameStockList::SetHoverRow(int row) {
   if (row == m_hoverRow) return;
   m_hoverRow = row;
   Invalidate();
 }
 
-void CSameStockList::paint(CDC* dc) {
+void CSameStockList::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kStockListBack);
@@ -137,7 +137,7 @@ void CSameStockList::paint(CDC* dc) {
 LRESULT CSameStockList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -148,17 +148,17 @@ LRESULT CSameStockList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEHOVER: {
       if (CWnd* parent = GetParent()) parent->SendMessage(kMsgStockListHover);
-      const int row = rowAt(GET_Y_LPARAM(lParam));
+      const int row = RowAt(GET_Y_LPARAM(lParam));
       if (row >= 0) ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
-      setHoverRow(row);
+      SetHoverRow(row);
       return 0;
     }
     case WM_MOUSELEAVE:
       if (CWnd* parent = GetParent()) parent->SendMessage(kMsgStockListLeave);
-      setHoverRow(-1);
+      SetHoverRow(-1);
       return 0;
     case WM_LBUTTONDOWN: {
-      const int row = rowAt(GET_Y_LPARAM(lParam));
+      const int row = RowAt(GET_Y_LPARAM(lParam));
       if (row >= 0)
         if (CWnd* parent = GetParent()) parent->SendMessage(kMsgStockListClick, WPARAM(row));
       break;

@@ -54,9 +54,9 @@ class ZV_TEST_API CSameStockList : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  int rowAt(int y) const;
-  void setHoverRow(int row);
-  void paint(CDC* dc);
+  int RowAt(int y) const;
+  void SetHoverRow(int row);
+  void Paint(CDC* dc);
 
   ComPtr<IBaseArray> m_rows;
   int m_rowCount = 0;

@@ -94,46 +94,46 @@ void CSameStockWnd::Load(DWORD uin) {
   m_uin = uin;
   if (ComPtr<ISameSelfStk> service = FindService<ISameSelfStk>(m_services)) {
     (void)service->UpdateSameSelfStk(m_uin, nullptr);
-    takeList(QString(), true);
+    TakeList(QString(), true);
   }
   Invalidate();
 }
 
 void CSameStockWnd::OnSameStocksUpdated(DWORD uin) {
   if (uin != m_uin) return;
-  if (FindService<ISameSelfStk>(m_services)) takeList(u"共同关注股票"_s, false);
+  if (FindService<ISameSelfStk>(m_services)) TakeList(u"共同关注股票"_s, false);
   Invalidate();
 }
 
-void CSameStockWnd::takeList(const QString& title, bool titleByCount) {
+void CSameStockWnd::TakeList(const QString& title, bool titleByCount) {
   ComPtr<ISameSelfStk> service = FindService<ISameSelfStk>(m_services);
   m_stocks.reset();
   if (!service || FAILED(service->GetSameSelfStk(m_uin, m_stocks.put()))) m_stocks.reset();
-  m_title = titleByCount ? (stockCount() > 0 ? u"共同关注股票"_s : u"今日荐股"_s) : title;
-  showFrom(0);
+  m_title = titleByCount ? (StockCount() > 0 ? u"共同关注股票"_s : u"今日荐股"_s) : title;
+  ShowFrom(0);
 }
 
-void CSameStockWnd::showFrom(int first) {
+void CSameStockWnd::ShowFrom(int first) {
   m_firstRow = first;
   if (!m_stocks || !m_list) return;
-  if (stockCount() > kStockRowsShown)
+  if (StockCount() > kStockRowsShown)
     m_list->SetData(Slice(m_stocks.get(), first, kStockRowsShown).get());
   else
     m_list->SetData(m_stocks.get());
 }
 
-int CSameStockWnd::stockCount() const {
+int CSameStockWnd::StockCount() const {
   UINT count = 0;
   if (!m_stocks || FAILED(m_stocks->GetCount(&count))) return 0;
   return int(count);
 }
 
-void CSameStockWnd::showButtons(bool show) {
+void CSameStockWnd::ShowButtons(bool show) {
   for (CButtonEx* button : {m_pageDown.get(), m_pageUp.get()})
     if (button) button->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CSameStockWnd::placeChildren() {
+void CSameStockWnd::PlaceChildren() {
   if (!m_pageDown || !m_pageUp || !m_list) return;
   m_pageDown->MoveWindow(107, 4, 9, 5);
   m_pageUp->MoveWindow(126, 4, 9, 5);
@@ -144,9 +144,9 @@ void CSameStockWnd::placeChildren() {
   Invalidate();
 }
 
-void CSameStockWnd::openRow(int row) {
+void CSameStockWnd::OpenRow(int row) {
   const int index = row + m_firstRow;
-  if (!m_stocks || index >= stockCount()) return;
+  if (!m_stocks || index >= StockCount()) return;
   ComPtr<IBaseData> element;
   if (FAILED(m_stocks->GetData(UINT(index), element.put())) || !element) return;
   DWORD stock = 0;
@@ -157,11 +157,11 @@ void CSameStockWnd::openRow(int row) {
   if ((market & kMarketMask) == 1 || (market & kMarketMask) == 2) (void)Util::Web::GotoStockPage(m_services, stock);
 }
 
-void CSameStockWnd::paint(CDC* dc) {
+void CSameStockWnd::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kStockListBack);
-  if (m_title.isEmpty() || stockCount() == 0) return;
+  if (m_title.isEmpty() || StockCount() == 0) return;
   CFont font;
   font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   CFont* old = dc->SelectObject(&font);
@@ -173,12 +173,12 @@ void CSameStockWnd::paint(CDC* dc) {
 LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOVE:
-      placeChildren();
+      PlaceChildren();
       break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_MOUSEMOVE: {
       TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 10};
@@ -187,7 +187,7 @@ LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEHOVER:
     case kMsgStockListHover:
-      if (stockCount() > kStockRowsShown) showButtons(true);
+      if (StockCount() > kStockRowsShown) ShowButtons(true);
       return 0;
     case WM_MOUSELEAVE:
     case kMsgStockListLeave: {
@@ -195,19 +195,19 @@ LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ::GetCursorPos(&cursor);
       CRect place;
       GetWindowRect(&place);
-      if (!place.PtInRect(cursor)) showButtons(false);
+      if (!place.PtInRect(cursor)) ShowButtons(false);
       return 0;
     }
     case kMsgStockListClick:
-      openRow(int(wParam));
+      OpenRow(int(wParam));
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kStockPageDownId) {
-        if (stockCount() > kStockRowsShown && m_firstRow + kStockRowsShown < stockCount()) showFrom(m_firstRow + 1);
+        if (StockCount() > kStockRowsShown && m_firstRow + kStockRowsShown < StockCount()) ShowFrom(m_firstRow + 1);
         return 0;
       }
       if (LOWORD(wParam) == kStockPageUpId) {
-        if (stockCount() > kStockRowsShown && m_firstRow > 0) showFrom(m_firstRow - 1);
+        if (StockCount() > kStockRowsShown && m_firstRow > 0) ShowFrom(m_firstRow - 1);
         return 0;
       }
       break;

@@ -47,14 +47,14 @@ class ZV_TEST_API CSameStockWnd : public CWnd {
 
  private:
   // Takes the service's cached list and shows its first four stocks under `title`.
-  void takeList(const QString& title, bool titleByCount);
+  void TakeList(const QString& title, bool titleByCount);
   // Shows the stocks from `first` on.
-  void showFrom(int first);
-  int stockCount() const;
-  void showButtons(bool show);
-  void placeChildren();
-  void openRow(int row);
-  void paint(CDC* dc);
+  void ShowFrom(int first);
+  int StockCount() const;
+  void ShowButtons(bool show);
+  void PlaceChildren();
+  void OpenRow(int row);
+  void Paint(CDC* dc);
 
   DWORD m_uin = 0;
   ComPtr<IBaseArray> m_stocks;

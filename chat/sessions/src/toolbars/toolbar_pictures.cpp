@@ -32,7 +32,7 @@ std::unique_ptr<CImageList> CopyWithoutPicture(const CImageList& list, int index
   const CSize size = list.GetImageSize();
   auto copy = NewToolImageList(size.cx, size.cy, list.GetImageCount());
   for (int i = 0; i < list.GetImageCount(); ++i)
-    if (i != index) (void)copy->Add(list.image(i), kKeyColour);
+    if (i != index) (void)copy->Add(list.GetImage(i), kKeyColour);
   return copy;
 }
 

@@ -42,7 +42,7 @@ void CBlueBar::ShowNotice(IBaseData* notice) {
   if (lifetime > 0) SetTimer(kLifetimeTimer, UINT(lifetime));
 }
 
-void CBlueBar::endNotice() {
+void CBlueBar::EndNotice() {
   if (m_owner) m_owner->SendMessage(talkpane::kMsgNoticeStripEnded, 0, 0);
 }
 
@@ -65,7 +65,7 @@ LRESULT CBlueBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_MOUSEMOVE:
       if (QWidget* w = widget()) {
@@ -77,14 +77,14 @@ LRESULT CBlueBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDOWN:
       if (m_closeBox.PtInRect(point)) {
-        endNotice();
+        EndNotice();
         return 0;
       }
       break;
     case WM_TIMER:
       if (wParam == kLifetimeTimer) {
         KillTimer(kLifetimeTimer);
-        endNotice();
+        EndNotice();
         return 0;
       }
       break;
@@ -94,7 +94,7 @@ LRESULT CBlueBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CBlueBar::paint(CDC* dc) {
+void CBlueBar::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kStripColour);

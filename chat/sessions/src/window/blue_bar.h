@@ -33,8 +33,8 @@ class ZV_TEST_API CBlueBar : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void paint(CDC* dc);
-  void endNotice();
+  void Paint(CDC* dc);
+  void EndNotice();
 
   QString m_text;
   CRect m_closeBox;

@@ -61,7 +61,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
                     CChatRichEdit* input) {
   const bool inputBox = message == kMsgInputMenu;
   CChatRichEdit* box = inputBox ? input : view;
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
+  QTextEdit* edit = box ? box->GetTextEdit() : nullptr;
   if (!edit) return 0;
   m_box = inputBox ? kInputBoxMenu : kViewMenu;
   m_object = ComPtr<IUnknown>(withObject ? reinterpret_cast<IUnknown*>(object) : nullptr);
@@ -106,7 +106,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
 
 bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {
   CChatRichEdit* box = m_box == kViewMenu ? view : input;
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
+  QTextEdit* edit = box ? box->GetTextEdit() : nullptr;
   switch (id) {
     case kMenuCut:
       if (box) box->SendMessage(WM_CUT);
@@ -121,10 +121,10 @@ bool BoxMenus::Command(UINT id, CChatRichEdit* view, CChatRichEdit* input) {
       if (edit) edit->selectAll();
       return true;
     case kMenuClear:
-      if (view && view->textEdit()) {
-        view->textEdit()->selectAll();
+      if (view && view->GetTextEdit()) {
+        view->GetTextEdit()->selectAll();
         RichEditClearObjects(*view);
-        view->textEdit()->clear();
+        view->GetTextEdit()->clear();
       }
       return true;
     case kMenuFaceShortcuts:
@@ -176,9 +176,9 @@ void BoxMenus::OpenLinkedFile(UINT id) {
   BStr file;
   if (FAILED(link->GetFile(file.put()))) return;
   if (id == kMenuOpenFile)
-    (void)port::ui::fileOpener().openFile(file.toQString());
+    (void)port::ui::fileOpener().OpenFile(file.toQString());
   else
-    (void)port::ui::fileOpener().showInFolder(file.toQString());
+    (void)port::ui::fileOpener().ShowInFolder(file.toQString());
 }
 
 }  // namespace talkpane

@@ -113,23 +113,23 @@ CChatDlg::CChatDlg(CWnd* parent, ServiceSource services)
       m_parts(std::make_unique<Parts>(*this, Services())) {
   m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
-  registerSinks();
+  RegisterSinks();
 }
 
 CChatDlg::~CChatDlg() {
   DestroyWindow();
-  unregisterSinks();
+  UnregisterSinks();
 }
 
-void CChatDlg::registerSinks() { m_parts->sinks = talkpane::WindowSinks<CChatDlg>::Register(this); }
+void CChatDlg::RegisterSinks() { m_parts->sinks = talkpane::WindowSinks<CChatDlg>::Register(this); }
 
-void CChatDlg::unregisterSinks() { talkpane::WindowSinks<CChatDlg>::Unregister(m_parts->sinks); }
+void CChatDlg::UnregisterSinks() { talkpane::WindowSinks<CChatDlg>::Unregister(m_parts->sinks); }
 
 BOOL CChatDlg::OnInitDialog() {
   CBaseDlg::OnInitDialog();
   Parts& p = *m_parts;
   (void)p.infoTip.Create(this);
-  createControls();
+  CreateControls();
   p.windowInput.Install();
   talkpane::ShowSendTip(Services(), m_parts->send);
   talkpane::ApplyOwnCharFormat(Services(), p.input.get());
@@ -140,7 +140,7 @@ BOOL CChatDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CChatDlg::createControls() {
+void CChatDlg::CreateControls() {
   Parts& p = *m_parts;
   const CRect none;
   p.view = std::make_unique<CChatRichEdit>(Services());
@@ -178,7 +178,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
   p.key = key;
   p.quickBar = std::make_unique<CInputQuickBar>(Services());
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
-  buildFrames();
+  BuildFrames();
   p.sideToggle.ShowWindow(SW_HIDE);
   for (CChatRichEdit* box : {p.view.get(), p.input.get()}) {
     box->SetOwnerWindow(m_hWnd);
@@ -187,7 +187,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
   p.view->SetNotifyMessage(talkpane::kMsgViewMenu);
   p.input->SetNotifyMessage(talkpane::kMsgInputMenu);
   SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
-  applyMinTrackSize();
+  ApplyMinTrackSize();
   if (kind == kChatSessionDiscussion) {
     p.headPicture = lookkit::SkinPath(u"Main\\discuss-s.bmp"_s);
   } else {
@@ -205,7 +205,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
 LONG CChatDlg::GetKind() const { return m_parts->kind; }
 DWORD CChatDlg::GetKey() const { return m_parts->key; }
 
-bool CChatDlg::sendToSession(int event, IBaseData* data) {
+bool CChatDlg::SendToSession(int event, IBaseData* data) {
   return SUCCEEDED(talkpane::SendWindowEvent(Services(), m_parts->key, m_parts->kind, event, data));
 }
 
@@ -214,18 +214,18 @@ bool CChatDlg::SendControl(int event, DWORD controlId, bool dropDown) {
   if (!BaseData::CreateData(data.put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
   if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
-  return sendToSession(event, data.get());
+  return SendToSession(event, data.get());
 }
 
 void CChatDlg::RequestClose() {
   Parts& p = *m_parts;
   // The close query may ask the user (files still moving), and the window may go meanwhile.
   const auto allows = port::ui::RunNested(this, [this, &p] {
-    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)sendToSession(code, data); },
+    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)SendToSession(code, data); },
                                       p.view.get(), p.input.get());
   });
   if (allows.OwnerGone() || !*allows) return;
-  closeFacePicker();
+  CloseFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }
 
@@ -248,7 +248,7 @@ RECT CChatDlg::QuickbarRow() const { return talkpane::FrameRect(m_parts->quickba
 QString CChatDlg::HeaderName() const { return m_parts->header.name; }
 QString CChatDlg::HeaderSecondLine() const { return m_parts->header.secondLine; }
 
-void CChatDlg::onCaptureDone(LONG flag) {
+void CChatDlg::OnCaptureDone(LONG flag) {
   CWnd* active = GetFocus();
   const bool isActive = active && (active == this || IsChild(active));
   if (flag == 0 && isActive && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
@@ -270,7 +270,7 @@ void CChatDlg::ShowInfoTip(POINT point, const QString& text, int arrowDirection)
 
 // --- Frame: layout, side panel, notice strip, size limits, skin and background --------------
 
-void CChatDlg::buildFrames() {
+void CChatDlg::BuildFrames() {
   Parts& p = *m_parts;
   const bool discussion = p.kind == kChatSessionDiscussion;
   p.topRow.put_size({531, 20});
@@ -305,7 +305,7 @@ void CChatDlg::buildFrames() {
 
 void CChatDlg::OnResized() {
   Parts& p = *m_parts;
-  if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
+  if (QTextEdit* view = p.view ? p.view->GetTextEdit() : nullptr)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
   (void)CLayoutPanel::Layout();
   // A view squeezed below 20 pixels gets its room back from the input box.
@@ -320,7 +320,7 @@ void CChatDlg::OnResized() {
   }
 }
 
-void CChatDlg::layoutLocked() {
+void CChatDlg::LayoutLocked() {
   QWidget* w = widget();
   if (w) w->setUpdatesEnabled(false);
   (void)CLayoutPanel::Layout();
@@ -342,7 +342,7 @@ SIZE CChatDlg::MinTrackSize() const {
           talkpane::kChatMinHeight};
 }
 
-void CChatDlg::applyMinTrackSize() {
+void CChatDlg::ApplyMinTrackSize() {
   // The limit is the user's: it holds from the first press on a frame edge, so that the
   // sessions still place windows smaller than it.
   if (!m_parts->userResizes) return;
@@ -362,7 +362,7 @@ void CChatDlg::SetSideToggleImages(bool shown) {
                       lookkit::SkinPath(u"Chat\\show_d.bmp"_s));
 }
 
-void CChatDlg::onToggleSidePanel() {
+void CChatDlg::OnToggleSidePanel() {
   Parts& p = *m_parts;
   if (SidePanelHidden()) {
     p.sidePanelShown = true;
@@ -374,7 +374,7 @@ void CChatDlg::onToggleSidePanel() {
     HideSidePanel();
     p.sidePanel.put_hidden(TRUE);
   }
-  layoutLocked();
+  LayoutLocked();
   Invalidate();
 }
 
@@ -399,21 +399,21 @@ void CChatDlg::ShowSidePanel() {
     p.sideBar->ShowWindow(SW_SHOW);
   }
   p.sidePanel.put_hidden(FALSE);
-  layoutLocked();
+  LayoutLocked();
 }
 
 void CChatDlg::HideSidePanel() {
   if (m_parts->sideBar && m_parts->sideBar->m_hWnd) m_parts->sideBar->ShowWindow(SW_HIDE);
 }
 
-void CChatDlg::resizeForSideBar(int oldWidth) {
+void CChatDlg::ResizeForSideBar(int oldWidth) {
   Parts& p = *m_parts;
   const int width = p.sideBar->Width();
   SIZE size;
   p.sidePanel.get_size(size);
   size.cx = width;
   p.sidePanel.put_size(size);
-  applyMinTrackSize();
+  ApplyMinTrackSize();
   CRect window;
   GetWindowRect(&window);
   MoveWindow(window.left, window.top, window.Width() + (width - oldWidth), window.Height());
@@ -431,7 +431,7 @@ void CChatDlg::OpenSidePage(UINT pageId) {
   p.sidePanel.get_size(before);
   p.sideBar->OpenPage(pageId);
   p.sideBar->ShowWindow(SW_SHOW);
-  resizeForSideBar(int(before.cx));
+  ResizeForSideBar(int(before.cx));
 }
 
 void CChatDlg::CloseSidePage(UINT pageId) {
@@ -440,7 +440,7 @@ void CChatDlg::CloseSidePage(UINT pageId) {
   SIZE before;
   p.sidePanel.get_size(before);
   p.sideBar->ClosePage(pageId);
-  resizeForSideBar(int(before.cx));
+  ResizeForSideBar(int(before.cx));
 }
 
 int CChatDlg::ShowNoticeStrip(IBaseData* notice, BOOL show) {
@@ -469,7 +469,7 @@ int CChatDlg::ShowNoticeStrip(IBaseData* notice, BOOL show) {
   return int(talkpane::kNoticeStripId);
 }
 
-void CChatDlg::hideNoticeStrip() {
+void CChatDlg::HideNoticeStrip() {
   Parts& p = *m_parts;
   if (!p.noticeStrip || !p.noticeStrip->m_hWnd || !p.noticeStrip->IsWindowVisible()) return;
   p.viewFrame.DelElement(p.noticeStrip->m_hWnd);
@@ -529,11 +529,11 @@ void CChatDlg::DrawWindow(CDC* dc) {
   talkpane::DrawQuickbarRow(*dc, talkpane::FrameRect(m_parts->quickbarRow), m_parts->quickbarMiddle);
 }
 
-bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {
+bool CChatDlg::OnSplitterMouse(UINT message, CPoint point) {
   Parts& p = *m_parts;
   if (talkpane::SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this))
     return true;
-  if (message == WM_NCLBUTTONDOWN) clearStockPopup();
+  if (message == WM_NCLBUTTONDOWN) ClearStockPopup();
   return false;
 }
 
@@ -560,12 +560,12 @@ void CChatDlg::Send() {
 
 // --- Files, faces, face shortcuts -----------------------------------------------------------
 
-void CChatDlg::sendFile(const QString& path) {
+void CChatDlg::SendFile(const QString& path) {
   if (m_parts->kind != kChatSessionBuddy && m_parts->kind != kChatSessionTemp) return;
   if (const auto transfer = Service<IFileTransferFrameMgr>()) (void)transfer->SendFile(m_parts->key, BStr(path).get());
 }
 
-void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
+void CChatDlg::OnFacePicked(WPARAM face, LPARAM path) {
   Parts& p = *m_parts;
   if (!p.input) return;
   // A custom face comes with its picture; system face number n is face n - 1.
@@ -576,14 +576,14 @@ void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
   if (p.input->m_hWnd) p.input->SetFocus();
 }
 
-void CChatDlg::onInputUpdated() {
+void CChatDlg::OnInputUpdated() {
   if (m_parts->input) talkpane::ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, m_parts->rememberedInput);
 }
 
 // --- Appending ------------------------------------------------------------------------------
 
 void CChatDlg::AppendSentMessage(IIMMsgPack* pack, const QString& senderName) {
-  clearStockPopup();
+  ClearStockPopup();
   if (pack && m_parts->view) talkpane::AppendOwnMessage(Services(), *m_parts->view, pack, senderName);
 }
 
@@ -591,26 +591,26 @@ void CChatDlg::AppendTextWithStockCodes(const QString& text, const CHARFORMATW& 
   if (m_parts->view) talkpane::AppendTextWithStockLinks(Services(), *m_parts->view, text, format);
 }
 
-void CChatDlg::putStoredMessage(LONG id) {
+void CChatDlg::PutStoredMessage(LONG id) {
   if (m_parts->input) talkpane::QuoteStoredMessage(Services(), *m_parts->input, id);
 }
 
 // --- Stock popup ----------------------------------------------------------------------------
 
-void CChatDlg::clearStockPopup() { m_parts->stockPopup.Cancel(); }
+void CChatDlg::ClearStockPopup() { m_parts->stockPopup.Cancel(); }
 
-void CChatDlg::onStockHover(DWORD stockId) {
+void CChatDlg::OnStockHover(DWORD stockId) {
   if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, stockId);
 }
 
-void CChatDlg::onStockTimer(UINT_PTR id) { (void)m_parts->stockPopup.OnTimer(id, m_parts->view.get()); }
+void CChatDlg::OnStockTimer(UINT_PTR id) { (void)m_parts->stockPopup.OnTimer(id, m_parts->view.get()); }
 
 // --- Commands -------------------------------------------------------------------------------
 
-bool CChatDlg::onCommand(UINT id, UINT code) {
+bool CChatDlg::HandleCommand(UINT id, UINT code) {
   Parts& p = *m_parts;
   if (id == talkpane::kChatInputId) {
-    if (code == kEnUpdate || code == EN_CHANGE) onInputUpdated();
+    if (code == kEnUpdate || code == EN_CHANGE) OnInputUpdated();
     return code == kEnUpdate || code == EN_CHANGE;
   }
   if (id == talkpane::kChatTopicEditId) {
@@ -625,14 +625,14 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
   for (UINT silent : kSilentCommands)
     if (silent == id) return true;
   if (talkpane::RunSharedCommand(Services(), id, p.key) || talkpane::RunSendModeCommand(Services(), id, p.send) ||
-      runInputTool(id))
+      RunInputTool(id))
     return true;
   switch (id) {
     case talkpane::kChatCloseId:
       RequestClose();
       return true;
     case talkpane::kChatSideToggleId:
-      onToggleSidePanel();
+      OnToggleSidePanel();
       return true;
     case talkpane::kChatSendId:
       Send();
@@ -644,18 +644,18 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
       talkpane::SendHeaderMouse(Services(), p.key, p.kind, talkpane::kHeaderMousePressTopic);
       return true;
     case kQuickFace:
-      onFacePicker();
+      OnFacePicker();
       return true;
     case kQuickHistory:
     case kMenuShowHistory:
-      toggleHistory();
+      ToggleHistory();
       return true;
     case kMenuMsgRecord:
       if (const auto homedeck = Service<IHomedeckMgr>())
         (void)homedeck->ShowMessageManager(historyCategory(p.kind, QString()), LONG(p.key));
       return true;
     case talkpane::kChatHistoryId:
-      onHistoryButton();
+      OnHistoryButton();
       return true;
     case talkpane::kMenuFont:
       OpenFontDialog();
@@ -665,8 +665,8 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
   }
 }
 
-bool CChatDlg::onQuickBarItem(UINT id) {
-  if (runInputTool(id)) return true;
+bool CChatDlg::OnQuickBarItem(UINT id) {
+  if (RunInputTool(id)) return true;
   switch (id) {
     case kQuickHistory: {
       RECT button{};
@@ -674,70 +674,70 @@ bool CChatDlg::onQuickBarItem(UINT id) {
         (void)bar->GetButtonRect(bar->CommandToIndex(int(kQuickHistory)), &button);
         bar->ClientToScreen(&button);
       }
-      historyMenu({button.left, button.bottom}, u"临时会话"_s);
+      HistoryMenu({button.left, button.bottom}, u"临时会话"_s);
       return true;
     }
     case kQuickPutOut:
-      onPutOut();
+      OnPutOut();
       return true;
     default:
       return false;
   }
 }
 
-bool CChatDlg::runInputTool(UINT id) {
+bool CChatDlg::RunInputTool(UINT id) {
   if (id == kQuickFont)
     OpenFontDialog();
   else if (id == kQuickPicture)
-    onInsertPicture();
+    OnInsertPicture();
   else if (id == kQuickCapture)
-    onCapture();
+    OnCapture();
   else
     return false;
   return true;
 }
 
-void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_parts->quickBar.get(), id); }
+void CChatDlg::UncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_parts->quickBar.get(), id); }
 
 // --- Font, face, picture, capture -----------------------------------------------------------
 
 void CChatDlg::OpenFontDialog() {
   if (m_parts->input && talkpane::ChooseInputFont(Services(), *m_parts->input, m_hWnd).OwnerGone()) return;
-  uncheckQuickBar(kQuickFont);
+  UncheckQuickBar(kQuickFont);
 }
 
-void CChatDlg::onFacePicker() {
+void CChatDlg::OnFacePicker() {
   if (talkpane::OpenFacePicker(Services(), this)) m_parts->facePickerOpen = true;
 }
 
-void CChatDlg::closeFacePicker() {
+void CChatDlg::CloseFacePicker() {
   if (!m_parts->facePickerOpen) return;
   talkpane::CloseFacePicker(Services());
   m_parts->facePickerOpen = false;
 }
 
-void CChatDlg::onInsertPicture() {
+void CChatDlg::OnInsertPicture() {
   if (m_parts->input && talkpane::InsertChosenPicture(*m_parts->input, m_hWnd).OwnerGone()) return;
-  uncheckQuickBar(kQuickPicture);
+  UncheckQuickBar(kQuickPicture);
 }
 
-void CChatDlg::onCapture() {
+void CChatDlg::OnCapture() {
   if (m_parts->input && talkpane::CaptureIntoInput(Services(), *m_parts->input, this).OwnerGone()) return;
-  uncheckQuickBar(kQuickCapture);
+  UncheckQuickBar(kQuickCapture);
 }
 
 QString talkpane::CaptureTip(BOOL off, DWORD modifiers, DWORD key) {
   return off ? DOR::LoadStringW(u"CatchTip"_s) : HotKeyTip(modifiers, key);
 }
 
-void CChatDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {
+void CChatDlg::OnHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {
   if (name != u"Camera"_s || !m_parts->quickBar || !m_parts->quickBar->m_hWnd) return;
   m_parts->quickBar->SetButtonTipById(kQuickCapture, talkpane::CaptureTip(off, modifiers, key));
 }
 
 // --- Put out (temporary chats) --------------------------------------------------------------
 
-void CChatDlg::onPutOut() {
+void CChatDlg::OnPutOut() {
   Parts& p = *m_parts;
   const auto settings = Service<ITalkpaneSetting>();
   if (!settings) return;
@@ -767,7 +767,7 @@ void CChatDlg::onPutOut() {
 
 // --- History --------------------------------------------------------------------------------
 
-void CChatDlg::toggleHistory() {
+void CChatDlg::ToggleHistory() {
   Parts& p = *m_parts;
   if (p.historyShown) {
     CloseSidePage(talkpane::kSidePageRecords);
@@ -786,7 +786,7 @@ void CChatDlg::toggleHistory() {
 
 bool talkpane::IsHistoryArrow(int x) { return x >= kHistoryArrowLeft && x <= kHistoryArrowRight; }
 
-void CChatDlg::onHistoryButton() {
+void CChatDlg::OnHistoryButton() {
   Parts& p = *m_parts;
   POINT cursor{};
   (void)GetCursorPos(&cursor);
@@ -794,10 +794,10 @@ void CChatDlg::onHistoryButton() {
   if (talkpane::IsHistoryArrow(int(cursor.x))) {
     CRect button;
     p.history.GetWindowRect(&button);
-    historyMenu({button.left, button.bottom}, QString());
+    HistoryMenu({button.left, button.bottom}, QString());
     return;
   }
-  toggleHistory();
+  ToggleHistory();
   if (p.historyShown)
     p.history.SetBitmaps(lookkit::SkinPath(u"Chat\\history3.bmp"_s), lookkit::SkinPath(u"Chat\\history2.bmp"_s),
                          lookkit::SkinPath(u"Chat\\history1.bmp"_s));
@@ -806,7 +806,7 @@ void CChatDlg::onHistoryButton() {
                          lookkit::SkinPath(u"Chat\\history3.bmp"_s));
 }
 
-void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
+void CChatDlg::HistoryMenu(POINT screen, const QString& tempCategory) {
   Parts& p = *m_parts;
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
@@ -815,7 +815,7 @@ void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
   (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
   const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
   if (chosen == kMenuShowHistory) {
-    toggleHistory();
+    ToggleHistory();
   } else if (chosen == kMenuMsgRecord) {
     if (const auto homedeck = Service<IHomedeckMgr>())
       (void)homedeck->ShowMessageManager(historyCategory(p.kind, tempCategory), LONG(p.key));
@@ -824,10 +824,10 @@ void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
 
 // --- Context menus of the boxes -------------------------------------------------------------
 
-void CChatDlg::onBoxMenu(UINT message, WPARAM withObject, LPARAM object) {
+void CChatDlg::OnBoxMenu(UINT message, WPARAM withObject, LPARAM object) {
   Parts& p = *m_parts;
   const UINT chosen = p.boxMenus.Show(*this, message, withObject, object, p.view.get(), p.input.get());
-  if (chosen) (void)onCommand(chosen, 0);
+  if (chosen) (void)HandleCommand(chosen, 0);
 }
 
 // --- Messages -------------------------------------------------------------------------------
@@ -839,7 +839,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_parts->sideBar) m_parts->sideBar->OnHostSysCommand(UINT(wParam));
       break;
     case WM_COMMAND:
-      if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
+      if (HandleCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -849,7 +849,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       const auto* note = reinterpret_cast<const tagToolBarNotify*>(lParam);
       if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kInputQuickBarId) {
-        (void)onQuickBarItem(UINT(note->nCommand));
+        (void)OnQuickBarItem(UINT(note->nCommand));
         return 0;
       }
       if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kSessionToolBarId) {
@@ -859,38 +859,38 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_MOVE:
-      closeFacePicker();
+      CloseFacePicker();
       break;
     case WM_TIMER:
-      onStockTimer(wParam);
+      OnStockTimer(wParam);
       break;
     case talkpane::kMsgNoticeStripEnded:
-      hideNoticeStrip();
+      HideNoticeStrip();
       return 0;
     case talkpane::kMsgViewLinkEvent:
       if (wParam == talkpane::kLinkEventStockHover) {
-        onStockHover(DWORD(lParam));
+        OnStockHover(DWORD(lParam));
       } else {
         talkpane::NotifyViewLink(Services(), m_parts->key, m_parts->kind, wParam, lParam);
       }
       return 0;
     case talkpane::kMsgFacePicked:
-      onFacePicked(wParam, lParam);
+      OnFacePicked(wParam, lParam);
       return 0;
     case talkpane::kMsgFileDropped:
-      if (const auto* path = reinterpret_cast<const char16_t*>(wParam)) sendFile(QString::fromUtf16(path));
+      if (const auto* path = reinterpret_cast<const char16_t*>(wParam)) SendFile(QString::fromUtf16(path));
       return 0;
     case talkpane::kMsgPutStoredMessage:
-      putStoredMessage(LONG(wParam));
+      PutStoredMessage(LONG(wParam));
       return 0;
     case talkpane::kMsgInputMenu:
     case talkpane::kMsgViewMenu:
-      onBoxMenu(message, wParam, lParam);
+      OnBoxMenu(message, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDOWN:
       if (LRESULT(wParam) >= HTLEFT && LRESULT(wParam) <= HTBOTTOMRIGHT) {
         m_parts->userResizes = true;
-        applyMinTrackSize();
+        ApplyMinTrackSize();
         break;
       }
       [[fallthrough]];
@@ -899,15 +899,15 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONUP: {
       CPoint point = client;
       ScreenToClient(&point);
-      if (onSplitterMouse(message, point) || m_parts->headerBand.OnMouse(message, point)) return 0;
+      if (OnSplitterMouse(message, point) || m_parts->headerBand.OnMouse(message, point)) return 0;
       break;
     }
     case WM_MOUSEMOVE:
-      if (onSplitterMouse(message, client)) return 0;
+      if (OnSplitterMouse(message, client)) return 0;
       (void)m_parts->headerBand.OnMouse(message, client);
       break;
     case WM_LBUTTONUP:
-      if (onSplitterMouse(message, client)) return 0;
+      if (OnSplitterMouse(message, client)) return 0;
       break;
     default:
       break;

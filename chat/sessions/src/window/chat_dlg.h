@@ -105,7 +105,7 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
 
   // --- State, for the window's own parts and tests ---
   struct Parts;
-  Parts& parts() { return *m_parts; }
+  Parts& GetParts() { return *m_parts; }
   // The notice strip while it is a window, else null.
   CWnd* NoticeStrip();
   bool SidePanelHidden() const;
@@ -126,47 +126,47 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   void OnBnClickedButtonClose() override { RequestClose(); }
 
  private:
-  void createControls();
-  void registerSinks();
-  void unregisterSinks();
-  bool sendToSession(int event, IBaseData* data);
+  void CreateControls();
+  void RegisterSinks();
+  void UnregisterSinks();
+  bool SendToSession(int event, IBaseData* data);
   bool SendControl(int event, DWORD controlId, bool dropDown);
-  void buildFrames();
+  void BuildFrames();
   void OnResized() override;
-  void layoutLocked();
-  void onToggleSidePanel();
-  void resizeForSideBar(int oldWidth);
-  void hideNoticeStrip();
-  void applyMinTrackSize();
+  void LayoutLocked();
+  void OnToggleSidePanel();
+  void ResizeForSideBar(int oldWidth);
+  void HideNoticeStrip();
+  void ApplyMinTrackSize();
   void DrawWindow(CDC* dc) override;
   RECT QuickbarRow() const override;
-  bool onSplitterMouse(UINT message, CPoint client);
-  void sendFile(const QString& path);
-  void onFacePicked(WPARAM face, LPARAM path);
-  void onInputUpdated();
-  void onStockHover(DWORD stockId);
-  void onStockTimer(UINT_PTR id);
-  void clearStockPopup();
-  void putStoredMessage(LONG id);
-  bool onCommand(UINT id, UINT code);
-  bool onQuickBarItem(UINT id);
+  bool OnSplitterMouse(UINT message, CPoint client);
+  void SendFile(const QString& path);
+  void OnFacePicked(WPARAM face, LPARAM path);
+  void OnInputUpdated();
+  void OnStockHover(DWORD stockId);
+  void OnStockTimer(UINT_PTR id);
+  void ClearStockPopup();
+  void PutStoredMessage(LONG id);
+  bool HandleCommand(UINT id, UINT code);
+  bool OnQuickBarItem(UINT id);
   // Font, picture and capture, run alike from a quickbar button and its drop-down.
-  bool runInputTool(UINT id);
-  void onFacePicker();
-  void closeFacePicker();
-  void onInsertPicture();
-  void onCapture();
-  void onPutOut();
-  void toggleHistory();
-  void onHistoryButton();
-  void historyMenu(POINT screen, const QString& tempCategory);
-  void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
-  void uncheckQuickBar(UINT id);
+  bool RunInputTool(UINT id);
+  void OnFacePicker();
+  void CloseFacePicker();
+  void OnInsertPicture();
+  void OnCapture();
+  void OnPutOut();
+  void ToggleHistory();
+  void OnHistoryButton();
+  void HistoryMenu(POINT screen, const QString& tempCategory);
+  void OnBoxMenu(UINT message, WPARAM withObject, LPARAM object);
+  void UncheckQuickBar(UINT id);
 
   template <class>
   friend class talkpane::WindowSinks;
-  void onCaptureDone(LONG flag);
-  void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
+  void OnCaptureDone(LONG flag);
+  void OnHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
 
   std::unique_ptr<Parts> m_parts;
 };

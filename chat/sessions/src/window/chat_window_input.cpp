@@ -86,7 +86,7 @@ bool ChatWindowInput::InputHasFocus(const MSG& msg) const {
 
 ChatWindowInput::KeyRoute ChatWindowInput::TranslateKey(MSG* msg) {
   CChatDlg::Parts& p = m_parts;
-  const Qt::KeyboardModifiers modifiers = m_keyWatch ? m_keyWatch->modifiers() : Qt::KeyboardModifiers();
+  const Qt::KeyboardModifiers modifiers = m_keyWatch ? m_keyWatch->Modifiers() : Qt::KeyboardModifiers();
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
       SendHeaderMouse(m_services, p.key, p.kind, kHeaderMouseElsewhere);
@@ -101,7 +101,7 @@ ChatWindowInput::KeyRoute ChatWindowInput::TranslateKey(MSG* msg) {
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (ctrl != !byEnter) {
       // The key starts a new line in the input box.
-      if (QTextEdit* edit = p.input->textEdit()) edit->textCursor().insertBlock();
+      if (QTextEdit* edit = p.input->GetTextEdit()) edit->textCursor().insertBlock();
       return KeyRoute::kConsumed;
     }
     m_window.Send();
@@ -112,7 +112,7 @@ ChatWindowInput::KeyRoute ChatWindowInput::TranslateKey(MSG* msg) {
     return KeyRoute::kConsumed;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-    const QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
+    const QTextEdit* edit = p.input ? p.input->GetTextEdit() : nullptr;
     const auto homedeck = FindService<IHomedeckMgr>(m_services);
     if (!edit || edit->document()->isEmpty() || !homedeck) return KeyRoute::kBase;
     const auto asked = port::ui::RunNested(&m_window, [&homedeck] {

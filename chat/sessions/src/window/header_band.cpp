@@ -68,7 +68,7 @@ void HeaderBand::Draw(CDC* dc) {
   const CSize second = dc->GetTextExtent(p.header.secondLine);
   CRect client;
   m_window.GetClientRect(&client);
-  const HeaderLineTops tops = LineTops(nameFont.font(), p.header.name, secondFont.font(), p.header.secondLine);
+  const HeaderLineTops tops = LineTops(nameFont.GetQFont(), p.header.name, secondFont.GetQFont(), p.header.secondLine);
   p.nameRect = NameRect(name, tops.name);
   p.topicRect = TopicRect(p.kind, name, int(second.cx), int(client.Width()));
   dc->DrawText(p.header.name, p.nameRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);

@@ -70,7 +70,7 @@ void CloseFacePicker(const ServiceSource& services) {
 port::ui::LoopEnd InsertChosenPicture(CChatRichEdit& input, HWND owner) {
   const auto chosen = port::ui::OpenFiles(owner, QString::fromUtf16(kPictureFilter), false);
   if (chosen.OwnerGone()) return chosen;
-  QTextEdit* edit = input.textEdit();
+  QTextEdit* edit = input.GetTextEdit();
   if (edit) edit->moveCursor(QTextCursor::End);
   if (!chosen->isEmpty()) (void)RichEditInsertPicture(input, u"OSRoot:"_s + chosen->first());
   if (edit) edit->moveCursor(QTextCursor::End);

@@ -105,7 +105,7 @@ void AppendOwnMessage(const ServiceSource& services, CChatRichEdit& view, IIMMsg
     RichEditGetDefaultFont(view, &plain);
     RichEditAppendFormattedText(view, u"\r\n"_s, plain, TRUE);
   }
-  if (QTextEdit* edit = view.textEdit()) edit->moveCursor(QTextCursor::End);
+  if (QTextEdit* edit = view.GetTextEdit()) edit->moveCursor(QTextCursor::End);
 }
 
 void AppendTextWithStockLinks(const ServiceSource& services, CChatRichEdit& view, const QString& text,
@@ -164,7 +164,7 @@ void QuoteStoredMessage(const ServiceSource& services, CChatRichEdit& input, LON
 void ReplaceFaceShortcutsOnChange(const ServiceSource& services, CChatRichEdit& input, QString& lastText) {
   const auto settings = FindService<ITalkpaneSetting>(services);
   BOOL faces = FALSE;
-  QTextEdit* edit = input.textEdit();
+  QTextEdit* edit = input.GetTextEdit();
   if (!settings || FAILED(settings->GetFaceCfg(&faces)) || !faces || !edit) return;
   const QString text = edit->toPlainText();
   if (text == lastText) return;

@@ -50,7 +50,7 @@ class KeyModifierWatch : public QObject {
  public:
   explicit KeyModifierWatch(QWidget* window);
   ~KeyModifierWatch() override;
-  Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
+  Qt::KeyboardModifiers Modifiers() const { return m_modifiers; }
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:

@@ -26,7 +26,7 @@ void openReceivedFiles(const ServiceSource& services) {
   const auto settings = FindService<ITalkpaneSetting>(services);
   BStr folder;
   if (!settings || FAILED(settings->GetRecvFilePath(folder.put())) || folder.toQString().isEmpty()) return;
-  (void)port::ui::fileOpener().openFolder(folder.toQString());
+  (void)port::ui::fileOpener().OpenFolder(folder.toQString());
 }
 
 // The unread miniblog item is marked read before the miniblog opens.

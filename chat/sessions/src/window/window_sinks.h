@@ -1,5 +1,5 @@
 // The screen-capture and hot-key sinks of a chat window: registered with the core while the
-// window lives, forwarding each event to the window's onCaptureDone and onHotKeyChanged.
+// window lives, forwarding each event to the window's OnCaptureDone and OnHotKeyChanged.
 #pragma once
 
 #include "interfaces/camera.h"
@@ -15,11 +15,11 @@ class WindowSinks final : public ComObject<WindowSinks<Owner>, SingleThreadCount
   explicit WindowSinks(Owner* owner) : m_owner(owner) {}
 
   HRESULT OnCaptureDone(LONG flag) override {
-    if (m_owner) m_owner->onCaptureDone(flag);
+    if (m_owner) m_owner->OnCaptureDone(flag);
     return S_OK;
   }
   HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
-    if (m_owner) m_owner->onHotKeyChanged(toQString(name), usesDefault, modifiers, key);
+    if (m_owner) m_owner->OnHotKeyChanged(toQString(name), usesDefault, modifiers, key);
     return S_OK;
   }
 

@@ -35,7 +35,7 @@ class ReceivedDisplayTest : public ::testing::Test {
     EXPECT_EQ(session.QueueReceivedItem(item), S_OK);
     clock->advance(80);
     CChatRichEdit* view = view_of(session);
-    return view && view->textEdit() ? view->textEdit()->toPlainText() : QString();
+    return view && view->GetTextEdit() ? view->GetTextEdit()->toPlainText() : QString();
   }
   CChatRichEdit* view_of(TestSession& session) {
     if (session.ChatWindow()) return session.ChatWindow()->MessageView();
@@ -129,9 +129,9 @@ TEST_F(ReceivedDisplayTest, EachMessageIsOneEditOfTheView) {
   TestSession session(kSender, kChatSessionBuddy);
   ASSERT_EQ(session.CreateWindow(), S_OK);
   CChatRichEdit* view = view_of(session);
-  ASSERT_TRUE(view && view->textEdit());
+  ASSERT_TRUE(view && view->GetTextEdit());
   int changes = 0;
-  QObject::connect(view->textEdit()->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
+  QObject::connect(view->GetTextEdit()->document(), &QTextDocument::contentsChange, [&changes] { ++changes; });
   for (int i = 1; i <= 3; ++i) {
     const ComPtr<IIMMsgPack> pack = NewPack();
     AddText(pack.get(), u"see www.example.com"_s);
@@ -150,7 +150,7 @@ TEST_F(ReceivedDisplayTest, EachMessageIsOneEditOfTheView) {
   EXPECT_TRUE(header >= 0 && said > header && picture > said && text.indexOf(u"after"_s, picture) > picture)
       << text.toStdString();
   EXPECT_EQ(view->ObjectPositions().size(), 3u);
-  const QScrollBar* bar = view->textEdit()->verticalScrollBar();
+  const QScrollBar* bar = view->GetTextEdit()->verticalScrollBar();
   EXPECT_EQ(bar->value(), bar->maximum());
   session.Close();
 }

@@ -53,8 +53,8 @@ class SendInputTest : public ::testing::Test {
     EXPECT_EQ(session.CreateWindow(), S_OK);
   }
   testing_ui::FakeGroupWindow& window() { return *windows.newest; }
-  QTextEdit& input() { return *window().input.textEdit(); }
-  QString viewText() { return window().view.textEdit()->toPlainText(); }
+  QTextEdit& input() { return *window().input.GetTextEdit(); }
+  QString viewText() { return window().view.GetTextEdit()->toPlainText(); }
   void type(const QString& text) { input().insertPlainText(text); }
   // A picture file of `size` bytes: a small image padded at its end.
   QString picture(qint64 size) {
@@ -218,10 +218,10 @@ TEST_F(SendInputTest, ChatWindowPictureLimitShowsTheNoticeStripAndKeepsTheInput)
   EXPECT_EQ(chat.NoticeStrip(), nullptr);
 
   for (int i = 0; i < 6; ++i) EXPECT_EQ(RichEditInsertPicture(box, picture(100)), 1);
-  const QString typed = box.textEdit()->toPlainText();
+  const QString typed = box.GetTextEdit()->toPlainText();
   EXPECT_EQ(buddy.SendInput(), E_FAIL);
   EXPECT_EQ(buddy.sent.size(), 1u);
-  EXPECT_EQ(box.textEdit()->toPlainText(), typed);
+  EXPECT_EQ(box.GetTextEdit()->toPlainText(), typed);
   ASSERT_NE(chat.NoticeStrip(), nullptr);
   EXPECT_FALSE(chat.NoticeStrip()->widget()->isHidden());
   buddy.Close();

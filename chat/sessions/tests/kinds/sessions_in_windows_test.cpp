@@ -82,9 +82,9 @@ class SessionsInWindows : public KindsFixture {
   CChatRichEdit* Input(IChatSession* session) const {
     return IsGroup(session) ? group->InputBox() : ChatWindowOf(session)->InputBox();
   }
-  QString ViewText(IChatSession* session) const { return View(session)->textEdit()->toPlainText(); }
+  QString ViewText(IChatSession* session) const { return View(session)->GetTextEdit()->toPlainText(); }
   HRESULT Type(IChatSession* session, const QString& text) const {
-    Input(session)->textEdit()->setPlainText(text);
+    Input(session)->GetTextEdit()->setPlainText(text);
     return session->SendInput();
   }
   static QString Strip(CChatDlg* window) {
@@ -118,7 +118,7 @@ TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSet
     ASSERT_EQ(SessionState().sent.size(), 1u);
     EXPECT_EQ(SessionState().sent[0].kind, kind);
     EXPECT_EQ(SessionState().sent[0].key, KeyOf(kind));
-    EXPECT_TRUE(Input(session.get())->textEdit()->toPlainText().isEmpty());
+    EXPECT_TRUE(Input(session.get())->GetTextEdit()->toPlainText().isEmpty());
     ISendResultSink* reply = SessionState().sent[0].sink.get();
     ASSERT_TRUE(reply);
 
@@ -175,7 +175,7 @@ TEST_F(SessionsInWindows, ASendThatCannotStartShowsTheMessageThenItsFailureLine)
     State().chatSessions->open.clear();
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
     EXPECT_EQ(Type(session.get(), u"hello"_qs), S_OK);
-    EXPECT_TRUE(Input(session.get())->textEdit()->toPlainText().isEmpty());
+    EXPECT_TRUE(Input(session.get())->GetTextEdit()->toPlainText().isEmpty());
     QString text = ViewText(session.get());
     if (kind == kChatSessionGroup) {
       ASSERT_EQ(group->shown.size(), 1u) << "the group window shows the own message itself";
@@ -198,7 +198,7 @@ TEST_F(SessionsInWindows, WithoutAKernelSessionNothingIsShownAndTheInputStays) {
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
     const QString before = ViewText(session.get());
     EXPECT_EQ(Type(session.get(), u"hello"_qs), E_FAIL);
-    EXPECT_EQ(Input(session.get())->textEdit()->toPlainText(), u"hello"_qs);
+    EXPECT_EQ(Input(session.get())->GetTextEdit()->toPlainText(), u"hello"_qs);
     EXPECT_EQ(ViewText(session.get()), before);
     EXPECT_TRUE(SessionState().sent.empty());
   }
@@ -237,11 +237,11 @@ TEST_F(SessionsInWindows, TheFirstMessageOfAnUnnamedDiscussionNamesIt) {
     State().discussions[kDiscussion].renames.clear();
     const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
     CChatRichEdit* input = Input(session.get());
-    input->textEdit()->clear();
+    input->GetTextEdit()->clear();
     if (c.faceFirst >= 0) {
       ASSERT_EQ(RichEditInsertSysFace(*input, c.faceFirst), S_OK);
     }
-    input->textEdit()->textCursor().insertText(c.text);
+    input->GetTextEdit()->textCursor().insertText(c.text);
     ASSERT_EQ(session->SendInput(), S_OK);
     EXPECT_EQ(State().discussions[kDiscussion].renames, c.renames);
   }

@@ -137,7 +137,7 @@ TEST(RealSessions, AWindowItsSessionClosesDuringOneOfItsLoopsIsFreedAfterIt) {
   const Case cases[] = {
       {"the Escape question", kChatSessionDiscussion,
        [](CChatDlg& window) {
-         QTextEdit* input = window.InputBox()->textEdit();
+         QTextEdit* input = window.InputBox()->GetTextEdit();
          input->setPlainText(u"draft"_s);
          QTest::keyClick(input, Qt::Key_Escape);
        }},

@@ -355,7 +355,7 @@ TEST_F(SideBarTest, ProfilePageShowsBothHeadsAndHidesTheSharedStocks) {
   EXPECT_EQ(placeOf(page->ContactHead()), CRect(2, 2, 142, 142));
   EXPECT_EQ(placeOf(page->OwnHead()), CRect(2, 234, 142, 374));
   EXPECT_EQ(page->OwnHead()->GetWindowText(), u"SelfProfile"_s);
-  EXPECT_FALSE(page->ContactHead()->headPath().isEmpty());
+  EXPECT_FALSE(page->ContactHead()->HeadPath().isEmpty());
   ASSERT_NE(page->SameStocks(), nullptr);
   EXPECT_EQ(page->SameStocks()->Title(), u"共同关注股票"_s);
   EXPECT_EQ(placeOf(page->SameStocks()).Size(), CSize(0, 0));

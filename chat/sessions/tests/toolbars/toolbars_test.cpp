@@ -98,7 +98,7 @@ QImage ChatPicture(const QString& name, int cx, int cy) {
   CImageList list;
   list.Create(cx, cy, 255, 1, 1);
   talkpane::AddChatPictures(list, {name});
-  return list.image(0);
+  return list.GetImage(0);
 }
 
 class ToolbarsTest : public ::testing::Test {
@@ -149,9 +149,9 @@ TEST_F(ToolbarsTest, SessionToolBarShowsTheButtonsOfItsMode) {
 TEST_F(ToolbarsTest, SessionToolBarPicturesFollowTheMode) {
   Probe<CBuddyToolBar> bar;
   ASSERT_TRUE(bar.Create(&host, 2, RECT{0, 0, 400, 38}));
-  EXPECT_EQ(bar.pictures(0)->image(1), ChatPicture(u"bigtb_Add_n.bmp"_s, 39, 38));
-  EXPECT_EQ(bar.pictures(1)->image(1), ChatPicture(u"bigtb_Add_h.bmp"_s, 39, 38));
-  EXPECT_EQ(bar.pictures(2)->image(2), ChatPicture(u"report_d.bmp"_s, 39, 38));
+  EXPECT_EQ(bar.pictures(0)->GetImage(1), ChatPicture(u"bigtb_Add_n.bmp"_s, 39, 38));
+  EXPECT_EQ(bar.pictures(1)->GetImage(1), ChatPicture(u"bigtb_Add_h.bmp"_s, 39, 38));
+  EXPECT_EQ(bar.pictures(2)->GetImage(2), ChatPicture(u"report_d.bmp"_s, 39, 38));
 }
 
 // At the sizes the chat windows give them, the bars show every button and no chevron.
@@ -250,14 +250,14 @@ TEST_F(ToolbarsTest, RefilledGroupToolBarKeepsThePicturesOfTheFirstFill) {
   ASSERT_TRUE(bar.Create(&host, 3, FALSE, RECT{0, 0, 500, 38}));
   ASSERT_EQ(bar.pictureCount(0), 4);
   EXPECT_EQ(bar.pictureCount(3), 0);  // a discussion has no disabled pictures
-  const QImage first = bar.pictures(0)->image(0);
+  const QImage first = bar.pictures(0)->GetImage(0);
   bar.Fill(1);
   EXPECT_EQ(bar.pictureCount(0), 4 + 7);
   EXPECT_EQ(bar.pictureCount(3), 7);
-  EXPECT_EQ(bar.pictures(0)->image(0), first);
-  EXPECT_EQ(bar.pictures(0)->image(4), ChatPicture(u"Star_Teach_n.bmp"_s, 39, 38));
+  EXPECT_EQ(bar.pictures(0)->GetImage(0), first);
+  EXPECT_EQ(bar.pictures(0)->GetImage(4), ChatPicture(u"Star_Teach_n.bmp"_s, 39, 38));
   // The disabled list reuses the normal settings picture.
-  EXPECT_EQ(bar.pictures(3)->image(6), ChatPicture(u"setting_n.bmp"_s, 39, 38));
+  EXPECT_EQ(bar.pictures(3)->GetImage(6), ChatPicture(u"setting_n.bmp"_s, 39, 38));
   EXPECT_EQ(bar.GetButtonCount(), 4);
 }
 
@@ -321,7 +321,7 @@ TEST(TemporaryQuickBar, PutOutTipFollowsTheTemporaryBlackList) {
     EXPECT_EQ(bar.GetButton(4)->nCommand, 1006);
     EXPECT_EQ(bar.GetButton(4)->strTip, tip) << partner;
     EXPECT_EQ(bar.pictureCount(0), 5);
-    EXPECT_EQ(bar.pictures(0)->image(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
+    EXPECT_EQ(bar.pictures(0)->GetImage(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
     bar.DestroyWindow();
   }
   host.DestroyWindow();
@@ -359,16 +359,16 @@ TEST_F(ToolbarsTest, ForbidStateReplacesOnlyTheFifthPictureOfGroupAndTemporaryBa
   Probe<CInputQuickBar> group;
   ASSERT_TRUE(group.Create(1, 50001, &host, RECT{0, 0, 250, 25}));
   ASSERT_EQ(group.pictureCount(0), 5);
-  const QImage font = group.pictures(0)->image(0);
-  EXPECT_EQ(group.pictures(0)->image(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
+  const QImage font = group.pictures(0)->GetImage(0);
+  EXPECT_EQ(group.pictures(0)->GetImage(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
   group.SetForbidState(FALSE);
   EXPECT_EQ(group.pictureCount(0), 5);
-  EXPECT_EQ(group.pictures(0)->image(0), font);
-  EXPECT_EQ(group.pictures(0)->image(4), ChatPicture(u"forbiden.bmp"_s, 26, 24));
-  EXPECT_EQ(group.pictures(1)->image(4), ChatPicture(u"forbiden2.bmp"_s, 26, 24));
-  EXPECT_EQ(group.pictures(2)->image(4), ChatPicture(u"forbiden3.bmp"_s, 26, 24));
+  EXPECT_EQ(group.pictures(0)->GetImage(0), font);
+  EXPECT_EQ(group.pictures(0)->GetImage(4), ChatPicture(u"forbiden.bmp"_s, 26, 24));
+  EXPECT_EQ(group.pictures(1)->GetImage(4), ChatPicture(u"forbiden2.bmp"_s, 26, 24));
+  EXPECT_EQ(group.pictures(2)->GetImage(4), ChatPicture(u"forbiden3.bmp"_s, 26, 24));
   group.SetForbidState(TRUE);
-  EXPECT_EQ(group.pictures(0)->image(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
+  EXPECT_EQ(group.pictures(0)->GetImage(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
 
   Probe<CInputQuickBar> buddy;
   ASSERT_TRUE(buddy.Create(0, 10001, &host, RECT{0, 0, 250, 25}));

@@ -62,7 +62,7 @@ TEST_F(BlueBarTest, LifetimeEndsTheNoticeOnceAndWithoutOneItStays) {
   EXPECT_EQ(ends(), 1);
   clock->advance(10000);
   EXPECT_EQ(ends(), 1);
-  EXPECT_FALSE(clock->isRunning(static_cast<CWnd*>(&strip), 1));
+  EXPECT_FALSE(clock->IsRunning(static_cast<CWnd*>(&strip), 1));
 }
 
 TEST_F(BlueBarTest, CloseBoxEndsTheNoticeAndShowsTheHand) {

@@ -115,8 +115,8 @@ class ChatInputTest : public ::testing::Test {
     QApplication::setActiveWindow(window.widget());
     input()->setFocus();
   }
-  QTextEdit* input() { return window.InputBox()->textEdit(); }
-  QTextEdit* view() { return window.MessageView()->textEdit(); }
+  QTextEdit* input() { return window.InputBox()->GetTextEdit(); }
+  QTextEdit* view() { return window.MessageView()->GetTextEdit(); }
 
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{10000,
@@ -336,7 +336,7 @@ class StockPopupTest : public ChatInputTest {
     notify.chrg = {link.start, link.end};
     window.MessageView()->OnLinkNotify(notify);
   }
-  CChatStockInfoDlg* popup() { return window.parts().stockPopup.Popup(); }
+  CChatStockInfoDlg* popup() { return window.GetParts().stockPopup.Popup(); }
   bool shown() { return popup() && popup()->m_hWnd && popup()->IsWindowVisible(); }
   CRect popupRect() {
     CRect rect;
@@ -400,7 +400,7 @@ TEST_F(StockPopupTest, StaysWhileThePointerIsOnTheWayOrOnItAndHidesASecondAfterI
 // itself keeps it too, however long.
 TEST_F(StockPopupTest, StaysWhileThePointerRestsOnTheLink) {
   const tagRichLink& link = window.MessageView()->Links().at(0);
-  QTextEdit* view = window.MessageView()->textEdit();
+  QTextEdit* view = window.MessageView()->GetTextEdit();
   QTextCursor middle(view->document());
   middle.setPosition((link.start + link.end) / 2);
   const QPoint onLink = view->viewport()->mapToGlobal(view->cursorRect(middle).center());

@@ -115,7 +115,7 @@ TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
   for (const Case& c : cases) {
     CChatDlg& dlg = open(c.kind);
     SIZE panel;
-    dlg.parts().sidePanel.get_size(panel);
+    dlg.GetParts().sidePanel.get_size(panel);
     EXPECT_EQ(panel.cx, c.panel.cx) << c.kind;
     EXPECT_EQ(panel.cy, c.panel.cy) << c.kind;
     EXPECT_TRUE(dlg.SidePanelHidden()) << c.kind;
@@ -136,7 +136,7 @@ TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
 
 TEST_F(ChatWindowTest, ButtonsKeepTheirDistanceFromTheRightEdge) {
   CChatDlg& dlg = open(kChatSessionBuddy);
-  auto& p = dlg.parts();
+  auto& p = dlg.GetParts();
   for (int width : {700, 900}) {
     dlg.MoveWindow(0, 0, width, 600);
     CRect client;
@@ -284,7 +284,7 @@ TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
 
 TEST_F(ChatWindowTest, SplitterDragResizesTheInputAndKeepsBothPanesAtForty) {
   CChatDlg& dlg = open(kChatSessionBuddy);
-  auto& p = dlg.parts();
+  auto& p = dlg.GetParts();
   const CRect row = talkpane::FrameRect(p.quickbarRow);
   const int x = int(row.left) + 50;
   const auto inputHeight = [&p] {
@@ -312,7 +312,7 @@ TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
   dlg.SetTitle(u"Bob Li"_s, u"在线"_s);
   EXPECT_EQ(dlg.GetWindowText(), u"Bob Li"_s);
   (void)dlg.widget()->grab();  // the header's rectangles come from drawing it
-  const CRect name = dlg.parts().nameRect;
+  const CRect name = dlg.GetParts().nameRect;
   ASSERT_FALSE(name.IsRectEmpty());
   const auto screen = [&dlg](POINT point) {
     dlg.ClientToScreen(&point);
@@ -345,12 +345,12 @@ TEST_F(ChatWindowTest, TheDiscussionHeadPictureShowsNoKeyColour) {
 // quickbar row, between the quickbar and its buttons; the topic label waits hidden until a topic is edited.
 TEST_F(ChatWindowTest, TheQuickbarRowShowsItsMiddlePieceAndTheTopicLabelWaitsHidden) {
   CChatDlg& dlg = open(kChatSessionBuddy);
-  auto& p = dlg.parts();
+  auto& p = dlg.GetParts();
   for (const CBitmap* piece : {&p.quickbarLeft, &p.quickbarMiddle, &p.quickbarRight}) EXPECT_FALSE(piece->IsNull());
   EXPECT_FALSE(p.topicLabel.IsWindowVisible());
   const CRect row = talkpane::FrameRect(p.quickbarRow);
   const QImage shown = dlg.widget()->grab().toImage();
-  const QImage& middle = p.quickbarMiddle.image();
+  const QImage& middle = p.quickbarMiddle.GetImage();
   const int x = int(row.left + row.Width() / 2);
   for (int y = 0; y < middle.height(); ++y)
     ASSERT_EQ(shown.pixelColor(x, int(row.top) + y), middle.pixelColor(0, y)) << "row " << y;
@@ -394,7 +394,7 @@ TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
   // category there.
   CChatDlg& dlg = open(kChatSessionTemp);
   POINT arrow{79, 5};
-  dlg.parts().history.ClientToScreen(&arrow);
+  dlg.GetParts().history.ClientToScreen(&arrow);
   QCursor::setPos(int(arrow.x), int(arrow.y));
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatHistoryId, BN_CLICKED), 0);
   EXPECT_EQ(menus.shown.size(), 4u);

@@ -78,7 +78,7 @@ TEST(ChatFacePicker, TheFaceButtonOpensThePickerAndAClickedFaceLandsInTheInput) 
   const QPoint cell(int(grid.left) + 2 * facedialogs::kCellSide + 24, int(grid.top) + facedialogs::kCellSide + 24);
   QTest::mouseClick(picker, Qt::LeftButton, {}, cell);
   EXPECT_FALSE(picker->isVisible());
-  QTextEdit* input = window.InputBox()->textEdit();
+  QTextEdit* input = window.InputBox()->GetTextEdit();
   ASSERT_EQ(input->toPlainText(), u"\uFFFC"_s);
   QTextCursor cursor(input->document());
   cursor.setPosition(1);

@@ -12,7 +12,7 @@ bool beginsArray(const FieldOp& op) {
 
 }  // namespace
 
-void CFieldListPacket::run(FieldList ops, bool encoding) {
+void CFieldListPacket::Run(FieldList ops, bool encoding) {
   bool skipNext = false;
   bool inObjects = false;
   for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -46,11 +46,11 @@ void CFieldListPacket::run(FieldList ops, bool encoding) {
     }
     if (op.kind == FieldOpKind::ObjectArray) inObjects = true;
     if (op.kind == FieldOpKind::EndArray) inObjects = false;
-    if (!apply(op, encoding, inObjects)) return;
+    if (!Apply(op, encoding, inObjects)) return;
   }
 }
 
-bool CFieldListPacket::apply(const FieldOp& op, bool encoding, bool inObjects) {
+bool CFieldListPacket::Apply(const FieldOp& op, bool encoding, bool inObjects) {
   switch (op.kind) {
     case FieldOpKind::Scalar:
       if (encoding) return inObjects ? EncodeArrayMember(op.key, op.type) : EncodeField(op.key, op.type);

@@ -57,12 +57,12 @@ class CFieldListPacket final : public CPacketFieldCoder {
   CFieldListPacket(FieldList request, FieldList reply) : m_request(request), m_reply(reply) {}
 
  protected:
-  void DescribeRequest() override { run(m_request, true); }
-  void DescribeReply(IBaseData*) override { run(m_reply, false); }
+  void DescribeRequest() override { Run(m_request, true); }
+  void DescribeReply(IBaseData*) override { Run(m_reply, false); }
 
  private:
-  void run(FieldList ops, bool encoding);
-  bool apply(const FieldOp& op, bool encoding, bool inObjects);
+  void Run(FieldList ops, bool encoding);
+  bool Apply(const FieldOp& op, bool encoding, bool inObjects);
 
   FieldList m_request;
   FieldList m_reply;

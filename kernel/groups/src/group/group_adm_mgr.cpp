@@ -117,7 +117,7 @@ void CGroupAdmMgr::ResetRequests() {
 }
 
 ComPtr<IGroupRequestCallback> CGroupAdmMgr::TakeSlot(AdmSlot slot) {
-  PendingSlot& pending = m_slots[index(slot)];
+  PendingSlot& pending = m_slots[SlotIndex(slot)];
   pending.outstanding = 0;
   return std::exchange(pending.callback, {});
 }
@@ -129,7 +129,7 @@ void CGroupAdmMgr::EndSlot(AdmSlot slot, LONG code, IBaseData* data) {
 
 void CGroupAdmMgr::TimeOutSlot(AdmSlot slot) { EndSlot(slot, GroupResult::TimeOut, nullptr); }
 
-void CGroupAdmMgr::removeGroup(DWORD group) { (void)RemoveGroupFromList(m_services, group); }
+void CGroupAdmMgr::RemoveGroup(DWORD group) { (void)RemoveGroupFromList(m_services, group); }
 
 HRESULT CGroupAdmMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
   if (!request) {
@@ -212,7 +212,7 @@ HRESULT CGroupAdmMgr::SendSingle(AdmSlot slot, WORD subCommand, IBaseData* reque
   ComPtr<IProtocolParseBase> packet;
   if (!request || FAILED(GroupPackets::Create(kind, packet.put()))) return E_FAIL;
   if (!GroupCmd::SendRequest(m_services, subCommand, request, packet.get(), m_adapter.get())) return E_FAIL;
-  PendingSlot& pending = m_slots[index(slot)];
+  PendingSlot& pending = m_slots[SlotIndex(slot)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);
   pending.outstanding = 1;
   return S_OK;
@@ -501,7 +501,7 @@ HRESULT CGroupAdmMgr::UpdateUserLastLoginTime(IBaseArray* uins, IGroupRequestCal
   if (!GroupCmd::SendCommand(m_services, GroupCmd::kLastLoginTimeCommand, 1, request.get(), packet.get(),
                              m_adapter.get(), ContactUtil::GetSelfUin(m_services), 0))
     return E_FAIL;
-  PendingSlot& pending = m_slots[index(AdmSlot::UpdateUserLastLoginTime)];
+  PendingSlot& pending = m_slots[SlotIndex(AdmSlot::UpdateUserLastLoginTime)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);
   pending.outstanding = 1;
   return S_OK;
@@ -613,7 +613,7 @@ void CGroupAdmMgr::OnSetGroupMsgTypeRecvReply(IBaseData* reply, IBaseData* reque
   const LONG code = ResultCode(reply, result.get(), true);
   const DWORD retCode = RetCodeOf(reply);
   TellWaiters(m_quitWaiters.Take(), code, group, result.get());
-  if (retCode == 0 || retCode == 2) removeGroup(group);
+  if (retCode == 0 || retCode == 2) RemoveGroup(group);
 }
 
 void CGroupAdmMgr::OnDiscardGroupRecvReply(IBaseData* reply, IBaseData* request) {
@@ -625,12 +625,12 @@ void CGroupAdmMgr::OnDiscardGroupRecvReply(IBaseData* reply, IBaseData* request)
   if (retCode == 0) {
     const DWORD group = ReadDword(reply, u"dwGroupId", requestGroup);
     TellWaiters(m_discardWaiters.Take(), code, group, result.get());
-    removeGroup(group);
+    RemoveGroup(group);
     return;
   }
   const DWORD ownGroup = m_number;
   TellWaiters(m_discardWaiters.Take(), code, requestGroup, result.get());
-  if (retCode == 2) removeGroup(ownGroup);
+  if (retCode == 2) RemoveGroup(ownGroup);
 }
 
 void CGroupAdmMgr::OnAnswerJoinRequestRecvReply(IBaseData* reply, IBaseData* request) {
@@ -646,7 +646,7 @@ void CGroupAdmMgr::OnAnswerJoinRequestRecvReply(IBaseData* reply, IBaseData* req
   if (kind != kJoinAllowed && kind != kJoinRefused) return;
   for (const ComPtr<IGroupMemberRequestCallback>& waiter : m_joinAnswerWaiters.Take(requester))
     (void)waiter->OnMemberResult(code, group, requester, result.get());
-  if (retCode == 2) removeGroup(group);
+  if (retCode == 2) RemoveGroup(group);
 }
 
 void CGroupAdmMgr::OnModifyGroupInfoRecvReply(IBaseData* reply, IBaseData* request) {
@@ -667,7 +667,7 @@ void CGroupAdmMgr::OnModifyGroupInfoRecvReply(IBaseData* reply, IBaseData* reque
   }
   if (callback) (void)callback->OnResult(code, group, result.get());
   if (retCode == 0) GroupEvent::Fire(GroupEvent::kInfoChanged, group);
-  if (retCode == 3) removeGroup(group);
+  if (retCode == 3) RemoveGroup(group);
 }
 
 void CGroupAdmMgr::OnSetGroupAdminRecvReply(IBaseData* reply, IBaseData* request) {
@@ -683,7 +683,7 @@ void CGroupAdmMgr::OnSetGroupAdminRecvReply(IBaseData* reply, IBaseData* request
   const ComPtr<IGroupRequestCallback> callback = TakeSlot(AdmSlot::SetGroupAdmin);
   if (retCode != 0) {
     if (callback) (void)callback->OnResult(code, group, result.get());
-    if (retCode == GroupRetCode::kNotExist) removeGroup(group);
+    if (retCode == GroupRetCode::kNotExist) RemoveGroup(group);
     return;
   }
   const ComPtr<IBaseArray> admins = ReadArray(request, u"arrayGroupAdmIDList");

@@ -59,7 +59,7 @@ class CGroupAdmMgr final
   // The owning group (null after OnStop).
   IGroup* Owner() const { return m_owner.get(); }
 
-  bool IsOutstanding(AdmSlot slot) const { return m_slots[index(slot)].outstanding != 0; }
+  bool IsOutstanding(AdmSlot slot) const { return m_slots[SlotIndex(slot)].outstanding != 0; }
   // Ends a kind: the slot becomes idle and its call-back (may be null) is handed over; null
   // when the slot was idle already (a reset came first), so that nobody is told twice.
   ComPtr<IGroupRequestCallback> TakeSlot(AdmSlot slot);
@@ -127,7 +127,7 @@ class CGroupAdmMgr final
     DWORD outstanding = 0;
     ComPtr<IGroupRequestCallback> callback;
   };
-  static constexpr std::size_t index(AdmSlot slot) { return static_cast<std::size_t>(slot); }
+  static constexpr std::size_t SlotIndex(AdmSlot slot) { return static_cast<std::size_t>(slot); }
 
   // The common path of the single-slot kinds: E_PENDING while outstanding; on an accepted
   // send the slot keeps the call-back. `request` already holds "dwGroupId" and the keys.
@@ -137,7 +137,7 @@ class CGroupAdmMgr final
   ComPtr<IBaseData> NewRequest() const;
   void TimeOutSlot(AdmSlot slot);
   // Asks the group list manager to drop the group and save its list.
-  void removeGroup(DWORD group);
+  void RemoveGroup(DWORD group);
 
   ServiceSource m_services;
   DWORD m_number = 0;

@@ -127,7 +127,7 @@ HRESULT CGroupSysMsgHandler::Dispatch(WORD command, IBaseData* notice) {
   return S_OK;
 }
 
-QString CGroupSysMsgHandler::groupName(DWORD group, IBaseData* notice) const {
+QString CGroupSysMsgHandler::GroupName(DWORD group, IBaseData* notice) const {
   QString name;
   if (const ComPtr<IGroup> object = m_owner.FindGroup(group)) {
     ComPtr<IBaseData> info;
@@ -202,7 +202,7 @@ void CGroupSysMsgHandler::RaiseNamed(LONG kind, DWORD group, IBaseData* eventDat
   if (kind == kGroupEnded) (void)m_owner.RemoveGroup(group, TRUE);
 }
 
-void CGroupSysMsgHandler::raise(LONG kind, DWORD group, IBaseData* eventData, bool deferred) {
+void CGroupSysMsgHandler::Raise(LONG kind, DWORD group, IBaseData* eventData, bool deferred) {
   if (deferred) return;
   GroupEvent::FireSysMsg(kind, group, eventData);
   if (kind == kGroupEnded) (void)m_owner.RemoveGroup(group, TRUE);
@@ -227,14 +227,14 @@ HRESULT CGroupSysMsgHandler::MemberJoined(IBaseData* notice) {
   if (operation == 2 || operation == 3) {
     (void)Copy(notice, u"dwAdminUin", data.get(), u"dwAdmin");
     data->SetStr(u"strAdminName", BaseData::Wide(ReadStr(notice, u"strAdminName")));
-    data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+    data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
     QString name;
     deferred = ResolveName(kMemberJoined, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
     if (!deferred && !name.isEmpty()) data->SetStr(u"strAdminName", BaseData::Wide(name));
   } else {
-    data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+    data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
   }
-  raise(kMemberJoined, group, data.get(), deferred);
+  Raise(kMemberJoined, group, data.get(), deferred);
   RoomEvent(RoomEvent::kMemberJoined, notice);
   return S_OK;
 }
@@ -261,7 +261,7 @@ HRESULT CGroupSysMsgHandler::MemberLeft(IBaseData* notice) {
   }
   DWORD owner = 0;
   if (object && SUCCEEDED(object->GetOwnerUin(&owner)) && owner != 0) data->SetDword(u"dwCreatorUin", owner);
-  data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+  data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
 
   HRESULT result = S_OK;
   switch (operation) {
@@ -275,7 +275,7 @@ HRESULT CGroupSysMsgHandler::MemberLeft(IBaseData* notice) {
         deferred = ResolveName(kGroupEnded, admin, group, data.get(), name);
         if (!deferred) data->SetStr(u"strCreatorNickName", BaseData::Wide(name));
       }
-      raise(kGroupEnded, group, data.get(), deferred);
+      Raise(kGroupEnded, group, data.get(), deferred);
       break;
     }
     case 2:
@@ -286,12 +286,12 @@ HRESULT CGroupSysMsgHandler::MemberLeft(IBaseData* notice) {
       if (operation == 2) {
         if (concerned) {
           data->SetStr(u"strMemName", BaseData::Wide(MemberName(object.get(), member)));
-          raise(kMemberLeft, group, data.get(), false);
+          Raise(kMemberLeft, group, data.get(), false);
         }
       } else if (!(admin != 0 && admin == self) && concerned) {
         data->SetStr(u"strAdminName", BaseData::Wide(MemberName(object.get(), admin)));
         if (!isSelf) data->SetStr(u"strMemName", BaseData::Wide(MemberName(object.get(), member)));
-        raise(kMemberLeft, group, data.get(), false);
+        Raise(kMemberLeft, group, data.get(), false);
       }
       break;
     }
@@ -314,13 +314,13 @@ HRESULT CGroupSysMsgHandler::JoinRequest(IBaseData* notice) {
   const bool complete =
       CopyAll(notice, data.get(),
               {{u"cGroupType", u"cGroupType"}, {u"dwJoinMemUin", u"dwRequestUserUin"}, {u"strSysMsg", u"strSysMsg"}});
-  data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+  data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
   const auto [isAdmin, isOwner] = SelfRoles(m_owner.FindGroup(group).get());
   if (complete && (isAdmin || isOwner)) {
     QString name;
     const bool deferred = ResolveName(kJoinRequest, requester, group, data.get(), name);
     if (!deferred) data->SetStr(u"strRequestNickName", BaseData::Wide(name));
-    raise(kJoinRequest, group, data.get(), deferred);
+    Raise(kJoinRequest, group, data.get(), deferred);
   }
   RoomEvent(RoomEvent::kMemberJoined, notice);
   return S_OK;
@@ -335,13 +335,13 @@ HRESULT CGroupSysMsgHandler::JoinAnswered(IBaseData* notice) {
   const bool complete =
       CopyAll(notice, data.get(),
               {{u"cGroupType", u"cGroupType"}, {u"dwAdminUin", u"dwGroupOwnerUin"}, {u"strSysMsg", u"strSysMsg"}});
-  data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+  data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
   const LONG kind = accepted ? kJoinAccepted : kJoinRefused;
   if (complete && (accepted || hasGroup)) {
     QString name;
     const bool deferred = ResolveName(kind, ReadDword(notice, u"dwAdminUin"), group, data.get(), name);
     if (!deferred) data->SetStr(u"strAdminName", BaseData::Wide(name));
-    raise(kind, group, data.get(), deferred);
+    Raise(kind, group, data.get(), deferred);
   }
   if (accepted) RoomEvent(RoomEvent::kMemberJoined, notice);
   return S_OK;
@@ -355,7 +355,7 @@ HRESULT CGroupSysMsgHandler::AdminChanged(IBaseData* notice) {
   const DWORD admin = ReadDword(notice, u"dwAdminUin");
   const ComPtr<IGroup> object = m_owner.FindGroup(group);
   const auto members = MembersOf(object.get());
-  const QString name = groupName(group, notice);
+  const QString name = GroupName(group, notice);
   if (operation == 1 || operation == 2) {
     if (members) (void)members->SetMemberIdentity(admin, operation == 1 ? 1 : 0);
     const bool aboutSelf = admin != 0 && admin == self;
@@ -431,7 +431,7 @@ HRESULT CGroupSysMsgHandler::MemberAction(IBaseData* notice) {
     QString name;
     const bool deferred = ResolveName(kind, ReadDword(notice, uinKey), group, data.get(), name);
     if (!deferred) data->SetStr(NameKeyOf(kind), BaseData::Wide(name));
-    raise(kind, group, data.get(), deferred);
+    Raise(kind, group, data.get(), deferred);
   }
   RoomEvent(RoomEvent::kMemberJoined, notice);
   return S_OK;
@@ -469,7 +469,7 @@ HRESULT CGroupSysMsgHandler::GroupCreated(IBaseData* notice) {
   const ComPtr<IBaseData> data = NewData();
   data->SetDword(u"dwGroupId", group);
   data->SetDword(u"dwCreatorUin", creator);
-  data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
+  data->SetStr(u"strGroupName", BaseData::Wide(GroupName(group, notice)));
   GroupEvent::FireSysMsg(kCreated, group, data.get());
   return S_OK;
 }

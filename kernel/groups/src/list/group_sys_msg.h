@@ -41,11 +41,11 @@ class CGroupSysMsgHandler {
   HRESULT InfoChanged(IBaseData* notice);
   HRESULT GroupCreated(IBaseData* notice);
 
-  QString groupName(DWORD group, IBaseData* notice) const;
+  QString GroupName(DWORD group, IBaseData* notice) const;
   // Resolves the name of `uin` for the event `kind`; true when the event waits for it.
   bool ResolveName(LONG kind, DWORD uin, DWORD group, IBaseData* eventData, QString& name);
   // Raises the event now, or leaves it to the name completion.
-  void raise(LONG kind, DWORD group, IBaseData* eventData, bool deferred);
+  void Raise(LONG kind, DWORD group, IBaseData* eventData, bool deferred);
   void RaiseNamed(LONG kind, DWORD group, IBaseData* eventData, const QString& name);
 
   struct Deferred {

@@ -174,11 +174,11 @@ HRESULT CStockQuestionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IU
   return ProvidePushSink(pointId, m_receiver.get(), provider, E_POINTER);
 }
 
-IIMInfoAspect* CStockQuestionMgr::store(BYTE identity) const {
+IIMInfoAspect* CStockQuestionMgr::StoreOf(BYTE identity) const {
   return identity == StockQuestionIdentity::kUser ? m_userStore.get() : m_adminStore.get();
 }
 
-bool CStockQuestionMgr::send(WORD subCommand, IBaseData* request) {
+bool CStockQuestionMgr::Send(WORD subCommand, IBaseData* request) {
   ComPtr<IProtocolParseBase> packet;
   if (FAILED(GroupPackets::Create(PacketOf(subCommand), packet.put())) || !packet) return false;
   return GroupCmd::SendCommand(m_services, kCommand, subCommand, request, packet.get(), m_adapter.get(), 0, 0);
@@ -190,7 +190,7 @@ HRESULT CStockQuestionMgr::GetStockQuestionList(BYTE identity, IBaseArray** list
   if (identity != StockQuestionIdentity::kUser && identity != StockQuestionIdentity::kAdmin) return E_INVALIDARG;
   if (!list) return E_POINTER;
   *list = nullptr;
-  ComPtr<IBaseArray> records = Records(store(identity));
+  ComPtr<IBaseArray> records = Records(StoreOf(identity));
   if (!records) return E_FAIL;
   *list = records.detach();
   return S_OK;
@@ -269,7 +269,7 @@ HRESULT CStockQuestionMgr::JoinOrSend(CCallbackSinkList& waiters, WORD subComman
 
 HRESULT CStockQuestionMgr::SendAwaiting(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request,
                                         ISinkHelper* callback) {
-  if (!request || !send(subCommand, request)) return E_FAIL;
+  if (!request || !Send(subCommand, request)) return E_FAIL;
   waiters.Add(callback);
   return S_OK;
 }
@@ -283,19 +283,19 @@ HRESULT CStockQuestionMgr::UpdateAllStockQuestion(ISinkHelper* callback) {
     m_pages[identity].clear();
     m_complete[identity] = false;
   }
-  if (!requestPage(StockQuestionIdentity::kUser, {})) return E_FAIL;
+  if (!RequestPage(StockQuestionIdentity::kUser, {})) return E_FAIL;
   m_refreshWaiters.Add(callback);
   return S_OK;
 }
 
-bool CStockQuestionMgr::requestPage(BYTE identity, const QByteArray& cookie) {
+bool CStockQuestionMgr::RequestPage(BYTE identity, const QByteArray& cookie) {
   const ComPtr<IBaseData> request = NewData();
   if (!request) return false;
   CBuffer bytes(cookie.constData(), DWORD(cookie.size()));
   request->SetDword(u"dwGroupId", 0);
   request->SetByte(u"btIdentityType", identity);
   request->SetMem(u"btCookie", bytes.GetBuffer());
-  return send(kList, request.get());
+  return Send(kList, request.get());
 }
 
 // ---- replies ------------------------------------------------------------------------------
@@ -443,12 +443,12 @@ void CStockQuestionMgr::OnPageReply(IBaseData* reply, IBaseData* request) {
   }
   CBuffer cookie;
   if (BaseData::GetMem(reply, u"btCookie", cookie) && !cookie.IsEmpty()) {
-    if (!requestPage(identity, cookie.ToByteArray())) EndRefresh(GroupResult::Failed, nullptr);
+    if (!RequestPage(identity, cookie.ToByteArray())) EndRefresh(GroupResult::Failed, nullptr);
     return;
   }
   m_complete[identity] = true;
   if (identity == StockQuestionIdentity::kUser) {
-    if (!requestPage(StockQuestionIdentity::kAdmin, {})) EndRefresh(GroupResult::Failed, nullptr);
+    if (!RequestPage(StockQuestionIdentity::kAdmin, {})) EndRefresh(GroupResult::Failed, nullptr);
     return;
   }
   EndRefresh(GroupResult::Success, nullptr);
@@ -458,7 +458,7 @@ void CStockQuestionMgr::EndRefresh(LONG code, IBaseData* result) {
   if (code == GroupResult::Success) {
     // Only lists downloaded to their last page replace what the stores held.
     for (BYTE identity : {StockQuestionIdentity::kUser, StockQuestionIdentity::kAdmin}) {
-      IIMInfoAspect* target = store(identity);
+      IIMInfoAspect* target = StoreOf(identity);
       if (!m_complete[identity] || !target) continue;
       (void)target->RemoveAll();
       for (const auto& [index, record] : m_pages[identity]) (void)target->SetData(index, record.get());
@@ -466,7 +466,7 @@ void CStockQuestionMgr::EndRefresh(LONG code, IBaseData* result) {
     }
     Log(2, kRoomLogTag, u"UpdateAllStockQuestion_OnRecvReply拉取问股的应答成功"_s);
     for (BYTE identity : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
-      const ComPtr<IBaseArray> records = Records(store(identity));
+      const ComPtr<IBaseArray> records = Records(StoreOf(identity));
       UINT count = 0;
       if (records) (void)records->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
@@ -490,7 +490,7 @@ void CStockQuestionMgr::FetchUnknownUsers() {
   const DWORD self = ContactUtil::GetSelfUin(m_services);
   std::set<DWORD> unknown;
   for (BYTE identity : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
-    const ComPtr<IBaseArray> records = Records(store(identity));
+    const ComPtr<IBaseArray> records = Records(StoreOf(identity));
     UINT count = 0;
     if (records) (void)records->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
@@ -557,13 +557,13 @@ HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* bod
       FAILED(decoder->Decode(body, notice.put(), nullptr)) || !notice)
     return E_FAIL;
   if (command == GroupNotice::kStockQuestionAsked)
-    onNewQuestion(notice.get());
+    OnNewQuestion(notice.get());
   else
     OnQuestionAnswered(notice.get());
   return S_OK;
 }
 
-void CStockQuestionMgr::onNewQuestion(IBaseData* notice) {
+void CStockQuestionMgr::OnNewQuestion(IBaseData* notice) {
   const DWORD index = ReadDword(notice, u"dwQuestIndex");
   if (m_adminStore && SUCCEEDED(m_adminStore->SetData(index, CopyOf(notice).get()))) (void)m_adminStore->SetModified();
   (void)groupnames::ContactName(m_services, ReadDword(notice, u"dwAskerUin"));

@@ -46,8 +46,8 @@ class CStockQuestionMgr final
  private:
   ~CStockQuestionMgr() override;
 
-  IIMInfoAspect* store(BYTE identity) const;
-  bool send(WORD subCommand, IBaseData* request);
+  IIMInfoAspect* StoreOf(BYTE identity) const;
+  bool Send(WORD subCommand, IBaseData* request);
   // Sends `request` (null when it could not be made) and keeps `callback` for its answer.
   HRESULT SendAwaiting(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request, ISinkHelper* callback);
   // As SendAwaiting, or joins `callback` to the request already in flight (S_FALSE).
@@ -59,12 +59,12 @@ class CStockQuestionMgr final
   void OnCountReply(IBaseData* reply);
   void OnPageReply(IBaseData* reply, IBaseData* request);
 
-  bool requestPage(BYTE identity, const QByteArray& cookie);
+  bool RequestPage(BYTE identity, const QByteArray& cookie);
   void EndRefresh(LONG code, IBaseData* result);
   void FetchUnknownUsers();
   void AnnounceCounts();
 
-  void onNewQuestion(IBaseData* notice);
+  void OnNewQuestion(IBaseData* notice);
   void OnQuestionAnswered(IBaseData* notice);
 
   ServiceSource m_services;

@@ -128,14 +128,14 @@ class ZV_TEST_API SinkHelper {
   static constexpr int kTaken = -2;
 
   // Runs lane `lane` on its next steps until one waits or none is left.
-  void advanceLane(int lane);
-  SinkHelperOutcome runStep(int entry, int lane);
+  void AdvanceLane(int lane);
+  SinkHelperOutcome RunStep(int entry, int lane);
   // Observer, handler (phase 0) and the overall result; true when the lane goes on.
-  bool takeAnswer(int entry, LONG code, DWORD key, IBaseData* data);
-  void laneFinished(int lane);
-  void applyOutcome(const SinkHelperOutcome& outcome);
-  void finish();
-  void releaseRun();
+  bool TakeAnswer(int entry, LONG code, DWORD key, IBaseData* data);
+  void LaneFinished(int lane);
+  void ApplyOutcome(const SinkHelperOutcome& outcome);
+  void Finish();
+  void ReleaseRun();
 
   bool m_running = false;
   bool m_starting = false;
@@ -155,7 +155,7 @@ class ZV_TEST_API CSinkHelperImpl final
     : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink, IKeyedCallbackSink2,
                        IKeyedCallbackSink3> {
  public:
-  static ComPtr<CSinkHelperImpl> create(SinkHelper* helper = nullptr, int lane = -1);
+  static ComPtr<CSinkHelperImpl> Create(SinkHelper* helper = nullptr, int lane = -1);
 
   HRESULT OnResult(LONG code, IBaseData* data) override;
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override;

@@ -105,13 +105,13 @@ HRESULT CAccountList::OnStop() {
   return S_OK;
 }
 
-DWORD CAccountList::ownUin() const {
+DWORD CAccountList::OwnUin() const {
   DWORD uin = 0;
   if (const auto center = FindService<IIMCenter>(m_services); !center || FAILED(center->GetUin(&uin))) return 0;
   return uin;
 }
 
-DWORD CAccountList::storedTimeStamp() const {
+DWORD CAccountList::StoredTimeStamp() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> key;
   DWORD stamp = 0;
@@ -123,7 +123,7 @@ DWORD CAccountList::storedTimeStamp() const {
   return stamp;
 }
 
-void CAccountList::storeTimeStamp(DWORD stamp) const {
+void CAccountList::StoreTimeStamp(DWORD stamp) const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> key;
   if (registry &&
@@ -134,7 +134,7 @@ void CAccountList::storeTimeStamp(DWORD stamp) const {
 }
 
 template <typename Sink, typename Call>
-void CAccountList::announce(Call call) const {
+void CAccountList::Announce(Call call) const {
   ComPtr<IIMExtensionPoint> point;
   if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.put()) || !point) return;
   ComPtr<IBaseArray> agents;
@@ -163,25 +163,25 @@ HRESULT CAccountList::UpdateList(ISinkHelper* sink) {
   // it instead of sending a second first page; the caller joins before the send, so that a
   // send failure reaches it too.
   m_buddySinks.Add(sink);
-  if (FAILED(sendBuddyPage({}))) return E_FAIL;
+  if (FAILED(SendBuddyPage({}))) return E_FAIL;
   return S_OK;
 }
 
-HRESULT CAccountList::sendBuddyPage(const QByteArray& cookie) {
+HRESULT CAccountList::SendBuddyPage(const QByteArray& cookie) {
   ComPtr<IBaseData> request;
   HRESULT hr = E_FAIL;
   if (CsCmd::MakeCmdData(kBuddyListCommand, kBuddyListSubCommand, request.put()) && request) {
-    request->SetDword(u"dwLocal_timestamp", storedTimeStamp());
+    request->SetDword(u"dwLocal_timestamp", StoredTimeStamp());
     request->SetWord(u"wNumber", 0);
     CBuffer bytes(cookie.constData(), DWORD(cookie.size()));
     request->SetMem(u"strCookie", bytes.GetBuffer());
     hr = SendData<CBuddyListCodec>(request.get(), this);
   }
-  if (FAILED(hr)) finishBuddies(CallbackResult::Failed, nullptr);
+  if (FAILED(hr)) FinishBuddies(CallbackResult::Failed, nullptr);
   return hr;
 }
 
-HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
+HRESULT CAccountList::OnBuddyPage(IBaseData* reply) {
   const DWORD code = dwordOf(reply, u"dwRet_code", 0xFFFFFFFF);
   if (code != 0) {
     ComPtr<IBaseData> result;
@@ -189,48 +189,48 @@ HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
       result->SetDword(u"@CallbackResult_dwRetCode", code);
       BaseData::CopyValue(reply, result.get(), u"strRet_message", u"@CallbackResult_strFailPrompt");
     }
-    finishBuddies(CallbackResult::ServerError, result.get());
+    FinishBuddies(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   m_serverTimeStamp = dwordOf(reply, u"dwServer_timestamp", 0);
   ComPtr<IBaseArray> buddies;
   if (FAILED(reply->GetArray(u"arrayBuddy", buddies.put())) || !buddies) {
-    finishBuddies(CallbackResult::Success, nullptr);
+    FinishBuddies(CallbackResult::Success, nullptr);
     return S_OK;
   }
   for (const ComPtr<IBaseData>& record : recordsOf(buddies.get())) m_buddyRecords.push_back(record);
   BYTE more = 0;
   if (FAILED(reply->GetByte(u"cGet_flag", &more))) more = 0xFF;
   if (more == 0) {
-    finishBuddies(CallbackResult::Success, nullptr);
+    FinishBuddies(CallbackResult::Success, nullptr);
   } else if (more == 1) {
     if (++m_pageCount >= kMaxPages) {
       TextLog::Write(TextLog::kNormal, u"CAccountList", u"UpdateList的时候server超过了100次都没有返回"_s);
-      finishBuddies(CallbackResult::Failed, nullptr);
+      FinishBuddies(CallbackResult::Failed, nullptr);
       return S_OK;
     }
     CBuffer cookie;
     if (!BaseData::GetMem(reply, u"strCookie", cookie) || cookie.IsEmpty()) {
-      finishBuddies(CallbackResult::Success, nullptr);
+      FinishBuddies(CallbackResult::Success, nullptr);
       return S_OK;
     }
-    (void)sendBuddyPage(cookie.ToByteArray());
+    (void)SendBuddyPage(cookie.ToByteArray());
   } else {
     // A flag the client does not know: nothing says whether more pages follow.
-    finishBuddies(CallbackResult::Failed, nullptr);
+    FinishBuddies(CallbackResult::Failed, nullptr);
   }
   return S_OK;
 }
 
-void CAccountList::finishBuddies(LONG code, IBaseData* data) {
+void CAccountList::FinishBuddies(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success) TextLog::Assert(u"更新列表失败？！"_s);
   m_pageCount = 0;
   std::vector<ComPtr<IBaseData>> records;
   records.swap(m_buddyRecords);
   if (code == CallbackResult::Success) {
     // Every page has arrived: only now the time stamp moves on and the list is announced.
-    storeTimeStamp(m_serverTimeStamp);
-    const DWORD self = ownUin();
+    StoreTimeStamp(m_serverTimeStamp);
+    const DWORD self = OwnUin();
     ComPtr<IBaseArray> list, uins;
     if (BaseData::CreateArray(list.put()) && BaseData::CreateArray(uins.put())) {
       for (const ComPtr<IBaseData>& record : records) {
@@ -243,14 +243,14 @@ void CAccountList::finishBuddies(LONG code, IBaseData* data) {
         element->SetDword(u"dwFolderID", dwordOf(record.get(), u"dwFolderID", 1));
         (void)uins->AddDword(uin);
       }
-      announce<IIMListUpdateSink>(
+      Announce<IIMListUpdateSink>(
           [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kBuddies, list.get()); });
       if (const auto miniBlog = FindService<IMiniBlog2Mgr>(m_services))
         (void)miniBlog->FetchCurrentMB(uins.get(), nullptr);
     }
   }
   m_buddySinks.Complete(code, data);
-  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
+  Announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
   TextLog::Write(TextLog::kNormal, u"帐号列表",
                  u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
 }
@@ -270,7 +270,7 @@ HRESULT CAccountList::UpdateChannelList(ISinkHelper* sink) {
   HRESULT hr = E_FAIL;
   if (CsCmd::MakeCmdData(kRoomCommand, kChannelListSubCommand, request.put()) && request) {
     request->SetByte(u"btChnlType", 0);
-    request->SetDword(u"dwFromUin", ownUin());
+    request->SetDword(u"dwFromUin", OwnUin());
     hr = SendData<CChannelListCodec>(request.get(), this);
   }
   if (FAILED(hr)) {
@@ -282,14 +282,14 @@ HRESULT CAccountList::UpdateChannelList(ISinkHelper* sink) {
   return hr;
 }
 
-void CAccountList::failChannel(LONG code, IBaseData* data) {
+void CAccountList::FailChannel(LONG code, IBaseData* data) {
   std::vector<ComPtr<ISinkHelper>> waiting;
   waiting.swap(m_channelWaiters);
   m_channelBusy = false;
   for (const ComPtr<ISinkHelper>& sink : waiting) (void)sink->OnResult(code, data);
 }
 
-HRESULT CAccountList::onChannelReply(IBaseData* reply) {
+HRESULT CAccountList::OnChannelReply(IBaseData* reply) {
   const DWORD code = dwordOf(reply, u"dwRetCode", 0xFFFFFFFF);
   ComPtr<IBaseArray> channels;
   (void)reply->GetArray(u"wChnlNum", channels.put());
@@ -297,7 +297,7 @@ HRESULT CAccountList::onChannelReply(IBaseData* reply) {
   if (code != 0) {
     DWORD ignored = 0;
     const ComPtr<IBaseData> result = callbackResult(reply, &ignored);
-    failChannel(CallbackResult::ServerError, result.get());
+    FailChannel(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   QString groupBoxUrl;
@@ -309,33 +309,33 @@ HRESULT CAccountList::onChannelReply(IBaseData* reply) {
   m_channelBusy = false;
   const bool joined = m_groupSinks.IsBusy();
   for (const ComPtr<ISinkHelper>& sink : waiting) m_groupSinks.Add(sink.get());
-  if (!joined && FAILED(startGroupFetch())) finishGroups(CallbackResult::Failed, nullptr);
+  if (!joined && FAILED(StartGroupFetch())) FinishGroups(CallbackResult::Failed, nullptr);
   return S_OK;
 }
 
-HRESULT CAccountList::startGroupFetch() {
+HRESULT CAccountList::StartGroupFetch() {
   TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新群列表_DoUpdateGroupList"_s);
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kRoomCommand, kGroupListSubCommand, request.put()) || !request) return E_FAIL;
-  request->SetDword(u"dwFromUin", ownUin());
+  request->SetDword(u"dwFromUin", OwnUin());
   const HRESULT hr = SendData<CGroupListCodec>(request.get(), this);
   if (SUCCEEDED(hr)) m_groupSinks.Add(nullptr);
   return hr;
 }
 
-HRESULT CAccountList::onGroupReply(IBaseData* reply) {
+HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
   DWORD code = 0;
   const ComPtr<IBaseData> result = callbackResult(reply, &code);
   ComPtr<IBaseArray> records;
   (void)reply->GetArray(u"wClassNum", records.put());
   logRecords(u"_LogUpdateGroupList拉取群列表"_s, code, records.get());
   if (code != 0) {
-    finishGroups(CallbackResult::ServerError, result.get());
+    FinishGroups(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   ComPtr<IBaseArray> list, toFetch;
   if (!records || !BaseData::CreateArray(list.put()) || !BaseData::CreateArray(toFetch.put())) {
-    finishGroups(CallbackResult::Failed, result.get());
+    FinishGroups(CallbackResult::Failed, result.get());
     return S_OK;
   }
   // Without the head service the list still counts; only the head checks are left out.
@@ -374,16 +374,16 @@ HRESULT CAccountList::onGroupReply(IBaseData* reply) {
       BaseData::CopyValue(record.get(), channel.get(), u"dwClassPriority", u"dwClassPriority");
     }
   }
-  announce<IIMListUpdateSink>(
+  Announce<IIMListUpdateSink>(
       [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kGroups, list.get()); });
   if (heads && headsToFetch > 0) (void)heads->FetchMany(toFetch.get(), nullptr, nullptr);
-  finishGroups(CallbackResult::Success, result.get());
+  FinishGroups(CallbackResult::Success, result.get());
   return S_OK;
 }
 
-void CAccountList::finishGroups(LONG code, IBaseData* data) {
+void CAccountList::FinishGroups(LONG code, IBaseData* data) {
   m_groupSinks.Complete(code, data);
-  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kGroups); });
+  Announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kGroups); });
   CSReply::LogCallbackResult(code, u"ALLog", u"拉群列表"_s, data);
 }
 
@@ -396,22 +396,22 @@ HRESULT CAccountList::UpdateDicussList(ISinkHelper* sink) {
   }
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kDiscussCommand, kDiscussListSubCommand, request.put()) || !request) return E_FAIL;
-  request->SetDword(u"dwFromUin", ownUin());
+  request->SetDword(u"dwFromUin", OwnUin());
   const HRESULT hr = SendData<CDiscussListCodec>(request.get(), this);
   if (SUCCEEDED(hr)) m_discussSinks.Add(sink);
   return hr;
 }
 
-HRESULT CAccountList::onDiscussReply(IBaseData* reply) {
+HRESULT CAccountList::OnDiscussReply(IBaseData* reply) {
   DWORD code = 0;
   const ComPtr<IBaseData> result = callbackResult(reply, &code);
   if (code != 0) {
-    finishDiscussions(CallbackResult::ServerError, result.get());
+    FinishDiscussions(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   ComPtr<IBaseArray> records, list;
   if (FAILED(reply->GetArray(u"wClassNum", records.put())) || !records || !BaseData::CreateArray(list.put())) {
-    finishDiscussions(CallbackResult::Failed, result.get());
+    FinishDiscussions(CallbackResult::Failed, result.get());
     return S_OK;
   }
   for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
@@ -423,15 +423,15 @@ HRESULT CAccountList::onDiscussReply(IBaseData* reply) {
     BaseData::CopyValue(record.get(), element.get(), u"isOwner", u"cIsOwner");
     BaseData::CopyValue(record.get(), element.get(), u"dwSeq", u"dwGroupInfoSeq");
   }
-  announce<IIMListUpdateSink>(
+  Announce<IIMListUpdateSink>(
       [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kDiscussions, list.get()); });
-  finishDiscussions(CallbackResult::Success, result.get());
+  FinishDiscussions(CallbackResult::Success, result.get());
   return S_OK;
 }
 
-void CAccountList::finishDiscussions(LONG code, IBaseData* data) {
+void CAccountList::FinishDiscussions(LONG code, IBaseData* data) {
   m_discussSinks.Complete(code, data);
-  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kDiscussions); });
+  Announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kDiscussions); });
   CSReply::LogCallbackResult(code, u"ALLog", u"拉讨论组列表"_s, data);
 }
 
@@ -441,10 +441,10 @@ HRESULT CAccountList::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply) return E_INVALIDARG;
   const WORD command = wordOf(request, u"wCsCmdNo:");
   const WORD sub = wordOf(request, u"wSubCmdNo:");
-  if (command == kBuddyListCommand) return onBuddyPage(reply);
-  if (command == kRoomCommand && sub == kChannelListSubCommand) return onChannelReply(reply);
-  if (command == kRoomCommand && sub == kGroupListSubCommand) return onGroupReply(reply);
-  if (command == kDiscussCommand && sub == kDiscussListSubCommand) return onDiscussReply(reply);
+  if (command == kBuddyListCommand) return OnBuddyPage(reply);
+  if (command == kRoomCommand && sub == kChannelListSubCommand) return OnChannelReply(reply);
+  if (command == kRoomCommand && sub == kGroupListSubCommand) return OnGroupReply(reply);
+  if (command == kDiscussCommand && sub == kDiscussListSubCommand) return OnDiscussReply(reply);
   return S_FALSE;
 }
 
@@ -452,16 +452,16 @@ HRESULT CAccountList::OnTimeOut(IBaseData* request) {
   const WORD command = wordOf(request, u"wCsCmdNo:");
   const WORD sub = wordOf(request, u"wSubCmdNo:");
   if (command == kBuddyListCommand) {
-    finishBuddies(CallbackResult::TimeOut, nullptr);
+    FinishBuddies(CallbackResult::TimeOut, nullptr);
   } else if (command == kRoomCommand && sub == kChannelListSubCommand) {
-    failChannel(CallbackResult::TimeOut, nullptr);
+    FailChannel(CallbackResult::TimeOut, nullptr);
   } else if (command == kRoomCommand && sub == kGroupListSubCommand) {
     TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新群超时UpdateGroupList_OnTimeOut"_s);
     request->SetStr(u"@CallbackResult_strFailPrompt", u"CAccountList::UpdateGroupList_OnTimeOut");
-    finishGroups(CallbackResult::TimeOut, request);
+    FinishGroups(CallbackResult::TimeOut, request);
   } else if (command == kDiscussCommand && sub == kDiscussListSubCommand) {
     request->SetStr(u"@CallbackResult_strFailPrompt", u"CAccountList::UpdateDicussList_OnTimeOut");
-    finishDiscussions(CallbackResult::TimeOut, request);
+    FinishDiscussions(CallbackResult::TimeOut, request);
   }
   return S_OK;
 }

@@ -37,24 +37,24 @@ class ZV_TEST_API CAccountList final
  private:
   ~CAccountList() override;
 
-  DWORD ownUin() const;
-  DWORD storedTimeStamp() const;
-  void storeTimeStamp(DWORD stamp) const;
+  DWORD OwnUin() const;
+  DWORD StoredTimeStamp() const;
+  void StoreTimeStamp(DWORD stamp) const;
   template <typename Sink, typename Call>
-  void announce(Call call) const;
+  void Announce(Call call) const;
 
-  HRESULT sendBuddyPage(const QByteArray& cookie);
-  HRESULT onBuddyPage(IBaseData* reply);
-  void finishBuddies(LONG code, IBaseData* data);
+  HRESULT SendBuddyPage(const QByteArray& cookie);
+  HRESULT OnBuddyPage(IBaseData* reply);
+  void FinishBuddies(LONG code, IBaseData* data);
 
-  HRESULT onChannelReply(IBaseData* reply);
-  void failChannel(LONG code, IBaseData* data);
-  HRESULT startGroupFetch();
-  HRESULT onGroupReply(IBaseData* reply);
-  void finishGroups(LONG code, IBaseData* data);
+  HRESULT OnChannelReply(IBaseData* reply);
+  void FailChannel(LONG code, IBaseData* data);
+  HRESULT StartGroupFetch();
+  HRESULT OnGroupReply(IBaseData* reply);
+  void FinishGroups(LONG code, IBaseData* data);
 
-  HRESULT onDiscussReply(IBaseData* reply);
-  void finishDiscussions(LONG code, IBaseData* data);
+  HRESULT OnDiscussReply(IBaseData* reply);
+  void FinishDiscussions(LONG code, IBaseData* data);
 
   std::vector<ComPtr<IBaseData>> m_buddyRecords;  // every page's records of the download
   DWORD m_pageCount = 0;

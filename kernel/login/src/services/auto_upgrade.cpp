@@ -59,10 +59,10 @@ CAutoUpGrade::CAutoUpGrade()
 
 CAutoUpGrade::~CAutoUpGrade() = default;
 
-QString CAutoUpGrade::installFolder() const { return QFileInfo(m_programFolder).path(); }
+QString CAutoUpGrade::InstallFolder() const { return QFileInfo(m_programFolder).path(); }
 
 HRESULT CAutoUpGrade::StartPendingInstall() {
-  (void)upgrade::CleanGarbageList(m_programFolder + u'/' + QString::fromUtf16(kGarbageList), installFolder());
+  (void)upgrade::CleanGarbageList(m_programFolder + u'/' + QString::fromUtf16(kGarbageList), InstallFolder());
   if (!QFileInfo(m_tempFolder + QString::fromUtf16(kPendingMarker)).isFile()) return E_FAIL;
   m_upgradeMode = UpgradeMode::kPendingInstall;
   (void)StartUpgrader(TRUE);
@@ -106,7 +106,7 @@ HRESULT CAutoUpGrade::SetEventWindow(DWORD window) {
 
 HRESULT CAutoUpGrade::WriteInstallPath() {
   (void)upgrade::WriteProfileString(m_tempFolder + QString::fromUtf16(kInstallPathFile), QString::fromUtf16(kSection),
-                                    u"InstallPath"_s, installFolder());
+                                    u"InstallPath"_s, InstallFolder());
   return S_OK;
 }
 

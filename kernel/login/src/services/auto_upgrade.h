@@ -57,7 +57,7 @@ class ZV_TEST_API CAutoUpGrade final
  private:
   ~CAutoUpGrade() override;
 
-  QString installFolder() const;
+  QString InstallFolder() const;
 
   // Held with a reference, so that a late Prompt never reaches a sink that has gone.
   ComPtr<IUpgradePromptSink> m_promptSink;

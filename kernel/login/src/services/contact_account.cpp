@@ -31,7 +31,7 @@ std::vector<ComPtr<IBaseData>> itemsOf(IIMInfoAspect* aspect) {
 
 }  // namespace
 
-ComPtr<IIMInfoAspect> CContactAccountMgr::aspect() const {
+ComPtr<IIMInfoAspect> CContactAccountMgr::Aspect() const {
   ComPtr<IIMInfoAspect> aspect;
   const auto storage = FindService<IIMInfoStorage>(m_services);
   if (!storage || FAILED(storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.put())))
@@ -46,14 +46,14 @@ HRESULT CContactAccountMgr::UpdateSelfUin() {
 }
 
 HRESULT CContactAccountMgr::GetAccountItem(DWORD uin, IBaseData** item) {
-  const auto items = aspect();
+  const auto items = Aspect();
   if (!items) return E_FAIL;
   return items->GetOrCreateData(uin, item);
 }
 
 HRESULT CContactAccountMgr::FindByAccountValue(BSTR value, IBaseData** item) {
   if (!value || !item) return E_FAIL;
-  const auto items = aspect();
+  const auto items = Aspect();
   if (!items) return E_FAIL;
   const QString wanted = toQString(value);
   // GetAllData lists the items by ascending Uin.
@@ -70,7 +70,7 @@ HRESULT CContactAccountMgr::FindByAccountValue(BSTR value, IBaseData** item) {
 
 HRESULT CContactAccountMgr::MergeAccountValues(IBaseArray* entries) {
   if (!entries) return E_FAIL;
-  const auto items = aspect();
+  const auto items = Aspect();
   if (!items) return E_FAIL;
   const auto stored = itemsOf(items.get());
   UINT count = 0;
@@ -90,7 +90,7 @@ HRESULT CContactAccountMgr::MergeAccountValues(IBaseArray* entries) {
 }
 
 HRESULT CContactAccountMgr::SetCrashReportAccount() {
-  for (const ComPtr<IBaseData>& item : itemsOf(aspect().get())) {
+  for (const ComPtr<IBaseData>& item : itemsOf(Aspect().get())) {
     if (uinOf(item.get()) != m_selfUin) continue;
     // The account text names the user in the crash report.
     BStr account;
@@ -102,7 +102,7 @@ HRESULT CContactAccountMgr::SetCrashReportAccount() {
 }
 
 HRESULT CContactAccountMgr::EnumAccountValues() {
-  (void)itemsOf(aspect().get());
+  (void)itemsOf(Aspect().get());
   return S_OK;
 }
 

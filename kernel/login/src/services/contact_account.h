@@ -27,7 +27,7 @@ class ZV_TEST_API CContactAccountMgr final
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  ComPtr<IIMInfoAspect> aspect() const;
+  ComPtr<IIMInfoAspect> Aspect() const;
 
   DWORD m_selfUin = 0;
   ServiceSource m_services = PlatformService;

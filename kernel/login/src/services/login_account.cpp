@@ -80,7 +80,7 @@ HRESULT CLoginAccountMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
   return S_OK;
 }
 
-ComPtr<IIMRegistryKey> CLoginAccountMgr::domain(const char16_t* name) const {
+ComPtr<IIMRegistryKey> CLoginAccountMgr::Domain(const char16_t* name) const {
   ComPtr<IIMRegistryKey> key;
   const auto registry = FindService<IIMRegistry>(m_services);
   // Reload: another process of the machine may have changed the list since.
@@ -90,8 +90,8 @@ ComPtr<IIMRegistryKey> CLoginAccountMgr::domain(const char16_t* name) const {
   return key;
 }
 
-ComPtr<IBaseData> CLoginAccountMgr::options() {
-  const auto key = domain(kConfigDomain);
+ComPtr<IBaseData> CLoginAccountMgr::Options() {
+  const auto key = Domain(kConfigDomain);
   if (!key) return {};
   ComPtr<IBaseData> options;
   if (SUCCEEDED(key->OpenKeyData(BStr(u"FieldCfg").get(), options.put())) && options) return options;
@@ -99,16 +99,16 @@ ComPtr<IBaseData> CLoginAccountMgr::options() {
   options->SetBool(u"boolSaveAccountName", 1);
   options->SetBool(u"boolSaveAccountPassW", 0);
   options->SetBool(u"boolAutoLogin", 0);
-  flush();
+  Flush();
   // Writing forgot the domain: the caller gets the object of the domain as read again.
-  const auto written = domain(kConfigDomain);
+  const auto written = Domain(kConfigDomain);
   ComPtr<IBaseData> reread;
   if (!written || FAILED(written->OpenKeyData(BStr(u"FieldCfg").get(), reread.put()))) return {};
   return reread;
 }
 
-ComPtr<IBaseArray> CLoginAccountMgr::records() const {
-  const auto key = domain(kDataDomain);
+ComPtr<IBaseArray> CLoginAccountMgr::Records() const {
+  const auto key = Domain(kDataDomain);
   if (!key) return {};
   ComPtr<IBaseArray> list;
   if (SUCCEEDED(key->OpenArrayData(BStr(u"FieldDatas").get(), list.put())) && list) return list;
@@ -116,7 +116,7 @@ ComPtr<IBaseArray> CLoginAccountMgr::records() const {
   return list;
 }
 
-void CLoginAccountMgr::flush() const {
+void CLoginAccountMgr::Flush() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   if (!registry) return;
   TextLog::Write(TextLog::kNormal, u"LALog", u"begin flush account info"_s);
@@ -127,10 +127,10 @@ void CLoginAccountMgr::flush() const {
 
 void CLoginAccountMgr::OnLoginSucceeded(LONG successCount) {
   m_loggedIn = true;
-  if (successCount == 1) saveCurrentAccount(255);
+  if (successCount == 1) SaveCurrentAccount(255);
 }
 
-void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
+void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
   const auto center = FindService<IIMCenter>(m_services);
   if (!center) {
     TextLog::Assert(u"IIMCenter FAIL"_s);
@@ -150,7 +150,7 @@ void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
   }
   const QString account = accountText.toQString();
 
-  const auto config = options();
+  const auto config = Options();
   if (!config) return;
   const BOOL saveName = boolOf(config.get(), u"boolSaveAccountName", 1);
   BOOL savePassword = boolOf(config.get(), u"boolSaveAccountPassW", 0);
@@ -163,7 +163,7 @@ void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
     (void)RemoveAccount(accountText.get());
     return;
   }
-  const auto list = records();
+  const auto list = Records();
   if (!list) return;
   UINT count = 0;
   (void)list->GetCount(&count);
@@ -212,11 +212,11 @@ void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
       (void)list->AddData(autoRecord.get());
     }
   }
-  flush();
+  Flush();
 }
 
 HRESULT CLoginAccountMgr::SetConfig(IBaseData* settings) {
-  const auto config = options();
+  const auto config = Options();
   if (!config) return E_FAIL;
   bool any = false;
   for (const LPCWSTR name : {u"boolSaveAccountName", u"boolSaveAccountPassW", u"boolAutoLogin"}) {
@@ -227,18 +227,18 @@ HRESULT CLoginAccountMgr::SetConfig(IBaseData* settings) {
     }
   }
   if (!any) return S_OK;
-  flush();
+  Flush();
   if (m_loggedIn) {
     BYTE status = 255;
     if (FAILED(settings->GetByte(u"cState", &status))) status = 255;
-    saveCurrentAccount(status);
+    SaveCurrentAccount(status);
   }
   return S_OK;
 }
 
 HRESULT CLoginAccountMgr::GetConfig(IBaseData** out) {
   if (!out || *out) return E_FAIL;
-  if (const auto config = options()) *out = ComPtr<IBaseData>(config).detach();
+  if (const auto config = Options()) *out = ComPtr<IBaseData>(config).detach();
   return S_OK;
 }
 
@@ -248,7 +248,7 @@ HRESULT CLoginAccountMgr::SaveConfig() {
   return S_OK;
 }
 
-ComPtr<IBaseData> CLoginAccountMgr::withPassword(IBaseData* stored,
+ComPtr<IBaseData> CLoginAccountMgr::WithPassword(IBaseData* stored,
                                                  const std::map<QString, SavedPassword>& passwords) const {
   ComPtr<IBaseData> copy;
   if (!BaseData::CreateData(copy.put())) return {};
@@ -273,7 +273,7 @@ ComPtr<IBaseData> CLoginAccountMgr::withPassword(IBaseData* stored,
 HRESULT CLoginAccountMgr::GetAccountList(IBaseArray* list) {
   if (!list) return E_INVALIDARG;
   (void)list->Clear();
-  const auto stored = records();
+  const auto stored = Records();
   if (!stored) return S_OK;
   const auto passwords = m_passwords.Load();
   UINT count = 0;
@@ -281,24 +281,24 @@ HRESULT CLoginAccountMgr::GetAccountList(IBaseArray* list) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     if (FAILED(stored->GetData(i, record.put())) || !record) continue;
-    if (const auto copy = withPassword(record.get(), passwords)) (void)list->AddData(copy.get());
+    if (const auto copy = WithPassword(record.get(), passwords)) (void)list->AddData(copy.get());
   }
   return S_OK;
 }
 
 HRESULT CLoginAccountMgr::GetAccount(BSTR account, IBaseData* record) {
-  const auto stored = records();
+  const auto stored = Records();
   const int at = findRecord(stored.get(), toQString(account));
   if (!record || at < 0) return E_FAIL;
   ComPtr<IBaseData> found;
   if (FAILED(stored->GetData(UINT(at), found.put())) || !found) return E_FAIL;
-  if (const auto copy = withPassword(found.get(), m_passwords.Load())) copy->CopyTo(record);
+  if (const auto copy = WithPassword(found.get(), m_passwords.Load())) copy->CopyTo(record);
   return S_OK;
 }
 
 HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
   const QString text = toQString(account);
-  const auto stored = records();
+  const auto stored = Records();
   const int at = findRecord(stored.get(), text);
   if (at < 0) return E_FAIL;
   ComPtr<IBaseData> record;
@@ -308,28 +308,28 @@ HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
     it->second.digest.clear();
     (void)m_passwords.Save(passwords);
   }
-  flush();
+  Flush();
   return S_OK;
 }
 
 HRESULT CLoginAccountMgr::RemoveAccount(BSTR account) {
   const QString text = toQString(account);
-  const auto stored = records();
+  const auto stored = Records();
   if (stored) {
     if (const int at = findRecord(stored.get(), text); at >= 0) (void)stored->RemoveAt(UINT(at));
     auto passwords = m_passwords.Load();
     if (passwords.erase(text) != 0) (void)m_passwords.Save(passwords);
-    flush();
+    Flush();
   }
   TextLog::Write(TextLog::kNormal, u"LALog", u"清降本地账户：%1。~"_s.arg(text));
   return S_OK;
 }
 
 HRESULT CLoginAccountMgr::RemoveAllAccounts() {
-  if (const auto stored = records()) {
+  if (const auto stored = Records()) {
     (void)stored->Clear();
     (void)m_passwords.Save({});
-    flush();
+    Flush();
   }
   TextLog::Write(TextLog::kNormal, u"LALog", u"清降所有本地账户。~"_s);
   return S_OK;

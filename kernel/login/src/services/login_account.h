@@ -45,13 +45,13 @@ class ZV_TEST_API CLoginAccountMgr final
   class LoginSink;
   ~CLoginAccountMgr() override;
 
-  ComPtr<IIMRegistryKey> domain(const char16_t* name) const;
-  ComPtr<IBaseData> options();
-  ComPtr<IBaseArray> records() const;
-  void flush() const;
-  void saveCurrentAccount(BYTE status);
+  ComPtr<IIMRegistryKey> Domain(const char16_t* name) const;
+  ComPtr<IBaseData> Options();
+  ComPtr<IBaseArray> Records() const;
+  void Flush() const;
+  void SaveCurrentAccount(BYTE status);
   // A copy of a stored record with this system user's digest filled in.
-  ComPtr<IBaseData> withPassword(IBaseData* stored, const std::map<QString, SavedPassword>& passwords) const;
+  ComPtr<IBaseData> WithPassword(IBaseData* stored, const std::map<QString, SavedPassword>& passwords) const;
 
   ComPtr<LoginSink> m_loginSink;
   bool m_loggedIn = false;

@@ -92,7 +92,7 @@ HRESULT CMsgChain::AddMsg(IBaseData* message, DWORD* number) {
   }
   m_messages.emplace(assigned, message);
   if (number) *number = assigned;
-  announceAdded(assigned);
+  AnnounceAdded(assigned);
   return S_OK;
 }
 
@@ -110,7 +110,7 @@ HRESULT CMsgChain::AddMsgs(IBaseArray* messages, DWORD* firstNumber, DWORD* last
   }
   if (firstNumber) *firstNumber = first;
   if (lastNumber) *lastNumber = last;
-  announceAdded(last);
+  AnnounceAdded(last);
   return S_OK;
 }
 
@@ -120,12 +120,12 @@ HRESULT CMsgChain::RemoveMsg(DWORD number) {
   const ComPtr<CMsgChain> self(this);  // the owner's reference may be the last one
   m_messages.erase(it);
   if (!m_messages.empty()) {
-    announceRemoved(number, DWORD(m_messages.size()));
+    AnnounceRemoved(number, DWORD(m_messages.size()));
     return S_OK;
   }
   ComPtr<CMsgChain> ownerReference;
-  if (!leaveOwner(ownerReference)) return E_FAIL;
-  announceRemoved(number, 0);
+  if (!LeaveOwner(ownerReference)) return E_FAIL;
+  AnnounceRemoved(number, 0);
   return S_OK;
 }
 
@@ -133,15 +133,15 @@ HRESULT CMsgChain::Close() {
   const ComPtr<CMsgChain> self(this);
   m_messages.clear();
   ComPtr<CMsgChain> ownerReference;
-  if (!leaveOwner(ownerReference)) return E_FAIL;
+  if (!LeaveOwner(ownerReference)) return E_FAIL;
   ownerReference.reset();
-  announceRemoved(0, 0);
+  AnnounceRemoved(0, 0);
   return S_OK;
 }
 
-bool CMsgChain::leaveOwner(ComPtr<CMsgChain>& ownerReference) {
+bool CMsgChain::LeaveOwner(ComPtr<CMsgChain>& ownerReference) {
   if (!m_owner) return false;
-  ownerReference = m_owner->takeChain(m_chainNumber);
+  ownerReference = m_owner->TakeChain(m_chainNumber);
   if (!ownerReference) return false;
   m_owner = nullptr;
   return true;
@@ -169,14 +169,14 @@ HRESULT CMsgChain::GetMsg(DWORD number, IBaseData** message) {
   return S_OK;
 }
 
-bool CMsgChain::matches(const QString& mainType, const QString& subType, const QString& key) const {
+bool CMsgChain::Matches(const QString& mainType, const QString& subType, const QString& key) const {
   // QString treats a null text and an empty one as equal.
   return mainType == m_mainType && subType == m_subType && key == m_key;
 }
 
 HRESULT CMsgChain::Match(BSTR mainType, BSTR subType, BSTR key, BOOL* result) {
   if (!result) return E_POINTER;
-  *result = matches(toQString(mainType), toQString(subType), toQString(key)) ? 1 : 0;
+  *result = Matches(toQString(mainType), toQString(subType), toQString(key)) ? 1 : 0;
   return S_OK;
 }
 
@@ -188,7 +188,7 @@ HRESULT CMsgChain::TakeMsg(DWORD number) {
   const HRESULT removed = RemoveMsg(number);
   ComPtr<IBaseArray> taken;
   if (BaseData::CreateArray(taken.put())) taken->AddData(message.get());
-  announceTaken(taken.get());
+  AnnounceTaken(taken.get());
   return removed;
 }
 
@@ -202,11 +202,11 @@ HRESULT CMsgChain::TakeAll() {
   if (!BaseData::CreateArray(taken.put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_messages) taken->AddData(entry.second.get());
   const HRESULT closed = Close();
-  announceTaken(taken.get());
+  AnnounceTaken(taken.get());
   return closed;
 }
 
-void CMsgChain::announceAdded(DWORD number) {
+void CMsgChain::AnnounceAdded(DWORD number) {
   const DWORD count = DWORD(m_messages.size());
   announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
                             [number, count](IIMMsgChainSink* sink, BSTR main, BSTR sub, BSTR key) {
@@ -214,13 +214,13 @@ void CMsgChain::announceAdded(DWORD number) {
                             });
 }
 
-void CMsgChain::announceRemoved(DWORD number, DWORD count) {
+void CMsgChain::AnnounceRemoved(DWORD number, DWORD count) {
   announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
                             [number, count](IIMMsgChainSink* sink, BSTR main, BSTR sub, BSTR key) {
                               (void)sink->OnMsgRemoved(main, sub, key, number, count);
                             });
 }
 
-void CMsgChain::announceTaken(IBaseArray* messages) { AnnounceTaken(m_mainType, m_subType, m_key, messages); }
+void CMsgChain::AnnounceTaken(IBaseArray* messages) { kernel::AnnounceTaken(m_mainType, m_subType, m_key, messages); }
 
 }  // namespace kernel

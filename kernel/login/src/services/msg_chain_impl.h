@@ -8,6 +8,7 @@
 #include "interfaces/extension.h"
 #include "interfaces/msg_chain.h"
 #include "interfaces/platform_core.h"
+#include "shared/base_data.h"
 
 namespace kernel {
 
@@ -57,17 +58,17 @@ class CMsgChain final : public ComObject<CMsgChain, SingleThreadCount, IMsgChain
   HRESULT TakeLast() override;
   HRESULT TakeAll() override;
 
-  bool matches(const QString& mainType, const QString& subType, const QString& key) const;
-  DWORD chainNumber() const { return m_chainNumber; }
+  bool Matches(const QString& mainType, const QString& subType, const QString& key) const;
+  DWORD ChainNumber() const { return m_chainNumber; }
   // The manager is going away.
-  void forgetOwner() { m_owner = nullptr; }
+  void ForgetOwner() { m_owner = nullptr; }
 
  private:
   // Takes the chain out of its owner; false without an owner or when not held there.
-  bool leaveOwner(ComPtr<CMsgChain>& ownerReference);
-  void announceAdded(DWORD number);
-  void announceRemoved(DWORD number, DWORD count);
-  void announceTaken(IBaseArray* messages);
+  bool LeaveOwner(ComPtr<CMsgChain>& ownerReference);
+  void AnnounceAdded(DWORD number);
+  void AnnounceRemoved(DWORD number, DWORD count);
+  void AnnounceTaken(IBaseArray* messages);
 
   std::map<DWORD, ComPtr<IBaseData>> m_messages;
   QString m_mainType;
@@ -89,7 +90,7 @@ class CIMMsgChainMgr final
   HRESULT OnStop() override { return S_OK; }
 
   // Hands out the manager's reference to the chain; null when not held.
-  ComPtr<CMsgChain> takeChain(DWORD chainNumber);
+  ComPtr<CMsgChain> TakeChain(DWORD chainNumber);
 
  private:
   ~CIMMsgChainMgr() override;

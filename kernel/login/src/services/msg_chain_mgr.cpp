@@ -8,7 +8,7 @@ DWORD g_lastChainNumber = 0;
 }
 
 CIMMsgChainMgr::~CIMMsgChainMgr() {
-  for (auto& entry : m_chains) entry.second->forgetOwner();
+  for (auto& entry : m_chains) entry.second->ForgetOwner();
 }
 
 HRESULT CIMMsgChainMgr::GetChains(IBaseArray** chains) {
@@ -24,7 +24,7 @@ HRESULT CIMMsgChainMgr::FindChain(BSTR mainType, BSTR subType, BSTR key, IMsgCha
   *chain = nullptr;
   const QString main = toQString(mainType), sub = toQString(subType), keyText = toQString(key);
   for (const auto& entry : m_chains) {
-    if (!entry.second->matches(main, sub, keyText)) continue;
+    if (!entry.second->Matches(main, sub, keyText)) continue;
     *chain = ComPtr<IMsgChain>(entry.second.get()).detach();
     return S_OK;
   }
@@ -50,7 +50,7 @@ HRESULT CIMMsgChainMgr::BroadcastMsg(BSTR mainType, BSTR subType, BSTR key, IBas
   return S_OK;
 }
 
-ComPtr<CMsgChain> CIMMsgChainMgr::takeChain(DWORD chainNumber) {
+ComPtr<CMsgChain> CIMMsgChainMgr::TakeChain(DWORD chainNumber) {
   const auto it = m_chains.find(chainNumber);
   if (it == m_chains.end()) return {};
   ComPtr<CMsgChain> chain = std::move(it->second);

@@ -67,7 +67,7 @@ BYTE OwnNetType(const ServiceSource& services) {
 // --- CServerListMgr ---------------------------------------------------------------------
 
 CServerListMgr::CServerListMgr()
-    : m_adapter(CSReplyAdapter<CServerListMgr>::create(this, &CServerListMgr::onReply, &CServerListMgr::onTimeOut)) {}
+    : m_adapter(CSReplyAdapter<CServerListMgr>::create(this, &CServerListMgr::OnReply, &CServerListMgr::OnTimeOut)) {}
 
 CServerListMgr::~CServerListMgr() {
   m_adapter->Detach();
@@ -99,7 +99,7 @@ HRESULT CServerListMgr::RequestServerList(BYTE type, IKeyedCallbackSink* sink) {
   if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetByte(u"ServerType", type);
   request->SetByte(u"ServerNetWorkType", OwnNetType(m_services));
-  const HRESULT hr = sendForType(type, request.get());
+  const HRESULT hr = SendForType(type, request.get());
   if (FAILED(hr)) {
     m_connections.erase(type);
     return hr;
@@ -108,7 +108,7 @@ HRESULT CServerListMgr::RequestServerList(BYTE type, IKeyedCallbackSink* sink) {
   return hr;
 }
 
-HRESULT CServerListMgr::sendForType(BYTE type, IBaseData* request) {
+HRESULT CServerListMgr::SendForType(BYTE type, IBaseData* request) {
   ComPtr<ICSSender>& sender = m_connections[type];
   if (!sender) {
     const auto center = FindService<IIMCenter>(m_services);
@@ -131,7 +131,7 @@ HRESULT CServerListMgr::RemoveSink(IKeyedCallbackSink* sink) {
   return S_OK;
 }
 
-HRESULT CServerListMgr::onReply(IBaseData* reply, IBaseData* request) {
+HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
   if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
   const BYTE type = requestByte(request, u"ServerType", 0);
@@ -141,14 +141,14 @@ HRESULT CServerListMgr::onReply(IBaseData* reply, IBaseData* request) {
   if (BaseData::CreateData(result.put())) result->SetDword(u"@CallbackResult_dwRetCode", retCode);
   if (retCode != 0) {
     if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
-    finish(CallbackResult::ServerError, type, result.get());
+    Finish(CallbackResult::ServerError, type, result.get());
     return S_OK;
   }
   ComPtr<IBaseArray> records;
   ComPtr<IBaseArray> list;
   if (FAILED(reply->GetArray(u"arrResult", records.put())) || !records || !BaseData::CreateArray(list.put())) {
     // An answer without its list keeps the old one; the waiting callers still hear about it.
-    finish(CallbackResult::Failed, type, result.get());
+    Finish(CallbackResult::Failed, type, result.get());
     return E_UNEXPECTED;
   }
   UINT count = 0;
@@ -164,18 +164,18 @@ HRESULT CServerListMgr::onReply(IBaseData* reply, IBaseData* request) {
   }
   // Each answer replaces the list: servers the balance server no longer names are dropped.
   m_lists[type] = list;
-  finish(CallbackResult::Success, type, result.get());
+  Finish(CallbackResult::Success, type, result.get());
   return S_OK;
 }
 
-HRESULT CServerListMgr::onTimeOut(IBaseData* request) {
+HRESULT CServerListMgr::OnTimeOut(IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
   if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
-  finish(CallbackResult::TimeOut, requestByte(request, u"ServerType", 0), nullptr);
+  Finish(CallbackResult::TimeOut, requestByte(request, u"ServerType", 0), nullptr);
   return S_OK;
 }
 
-void CServerListMgr::finish(LONG code, BYTE type, IBaseData* data) {
+void CServerListMgr::Finish(LONG code, BYTE type, IBaseData* data) {
   CSReply::LogCallbackResult(code, u"CCCSNPLog", u"取均衡\t0x%1\t"_s.arg(type, 0, 16), data);
   m_requests.CompleteKey(code, type, nullptr);
   m_connections.erase(type);
@@ -184,7 +184,7 @@ void CServerListMgr::finish(LONG code, BYTE type, IBaseData* data) {
 // --- CMiscSvrListMgr ------------------------------------------------------------------------
 
 CMiscSvrListMgr::CMiscSvrListMgr()
-    : m_adapter(CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::onReply, &CMiscSvrListMgr::onTimeOut)) {
+    : m_adapter(CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::OnReply, &CMiscSvrListMgr::OnTimeOut)) {
 }
 
 CMiscSvrListMgr::~CMiscSvrListMgr() {
@@ -248,13 +248,13 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   return S_OK;
 }
 
-HRESULT CMiscSvrListMgr::onReply(IBaseData* reply, IBaseData* request) {
+HRESULT CMiscSvrListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
     TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
   if (!reply) {
-    finish(CallbackResult::Failed, nullptr, request);
+    Finish(CallbackResult::Failed, nullptr, request);
     return S_OK;
   }
   DWORD retCode = 0;
@@ -263,24 +263,24 @@ HRESULT CMiscSvrListMgr::onReply(IBaseData* reply, IBaseData* request) {
   (void)BaseData::CreateData(result.put());
   if (retCode != 0) {
     if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
-    finish(CallbackResult::ServerError, result.get(), request);
+    Finish(CallbackResult::ServerError, result.get(), request);
     return S_OK;
   }
   if (result) BaseData::CopyValue(reply, result.get(), u"arrServerInfo", u"arrServerInfo");
-  finish(CallbackResult::Success, result.get(), request);
+  Finish(CallbackResult::Success, result.get(), request);
   return S_OK;
 }
 
-HRESULT CMiscSvrListMgr::onTimeOut(IBaseData* request) {
+HRESULT CMiscSvrListMgr::OnTimeOut(IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
     TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
-  finish(CallbackResult::TimeOut, nullptr, request);
+  Finish(CallbackResult::TimeOut, nullptr, request);
   return S_OK;
 }
 
-void CMiscSvrListMgr::finish(LONG code, IBaseData* data, IBaseData* request) {
+void CMiscSvrListMgr::Finish(LONG code, IBaseData* data, IBaseData* request) {
   const BYTE type = requestByte(request, u"cType", 0);
   if (code == CallbackResult::Success)
     logMisc(3, u"Callback_GetMiscSvrList succeed(cType:%1,%2)"_s.arg(type).arg(code));

@@ -38,10 +38,10 @@ class ZV_TEST_API CServerListMgr final
  private:
   ~CServerListMgr() override;
 
-  HRESULT sendForType(BYTE type, IBaseData* request);
-  HRESULT onReply(IBaseData* reply, IBaseData* request);
-  HRESULT onTimeOut(IBaseData* request);
-  void finish(LONG code, BYTE type, IBaseData* data);
+  HRESULT SendForType(BYTE type, IBaseData* request);
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void Finish(LONG code, BYTE type, IBaseData* data);
 
   std::map<BYTE, ComPtr<IBaseArray>> m_lists;
   CKeyedSinkMap m_requests;
@@ -65,9 +65,9 @@ class CMiscSvrListMgr final
  private:
   ~CMiscSvrListMgr() override;
 
-  HRESULT onReply(IBaseData* reply, IBaseData* request);
-  HRESULT onTimeOut(IBaseData* request);
-  void finish(LONG code, IBaseData* data, IBaseData* request);
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void Finish(LONG code, IBaseData* data, IBaseData* request);
 
   CKeyedSinkMap m_requests;
   ComPtr<CSReplyAdapter<CMiscSvrListMgr>> m_adapter;

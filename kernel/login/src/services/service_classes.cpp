@@ -13,7 +13,7 @@
 namespace kernel {
 
 namespace {
-HRESULT createLane(REFIID riid, void** object) { return CSinkHelperImpl::create()->QueryInterface(riid, object); }
+HRESULT createLane(REFIID riid, void** object) { return CSinkHelperImpl::Create()->QueryInterface(riid, object); }
 }  // namespace
 
 std::span<const ServedClass> LoginServiceClasses() {

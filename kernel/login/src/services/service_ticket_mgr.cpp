@@ -60,7 +60,7 @@ class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThr
 
 CServiceTicketMgr::CServiceTicketMgr()
     : m_adapter(
-          CSReplyAdapter<CServiceTicketMgr>::create(this, &CServiceTicketMgr::onReply, &CServiceTicketMgr::onTimeOut)),
+          CSReplyAdapter<CServiceTicketMgr>::create(this, &CServiceTicketMgr::OnReply, &CServiceTicketMgr::OnTimeOut)),
       m_timerSink(TimerSink::create(this)) {}
 
 CServiceTicketMgr::~CServiceTicketMgr() {
@@ -90,7 +90,7 @@ HRESULT CServiceTicketMgr::GetTicket(BYTE type, IBaseData** ticket) {
   return S_OK;
 }
 
-HRESULT CServiceTicketMgr::send(BYTE type, bool refresh) {
+HRESULT CServiceTicketMgr::Send(BYTE type, bool refresh) {
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kTicketCommand, 0, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetBool(u"cookie", refresh ? 1 : 0);
@@ -101,7 +101,7 @@ HRESULT CServiceTicketMgr::send(BYTE type, bool refresh) {
 HRESULT CServiceTicketMgr::UpdateTicket(BYTE type) {
   if (type > kMaxTicketType) return E_INVALIDARG;
   if (m_refreshes.IsPending(type)) return S_FALSE;
-  const HRESULT hr = send(type, true);
+  const HRESULT hr = Send(type, true);
   if (FAILED(hr)) {
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"STLog", u"%s", u"CsUpdateTicket FAIL");
     return hr;
@@ -122,7 +122,7 @@ HRESULT CServiceTicketMgr::RequestTicket(BYTE type, IKeyedCallbackSink* sink) {
   if (type > kMaxTicketType) return E_INVALIDARG;
   // Refused at once: the caller may ask again once the fetch on its way has ended.
   if (m_fetches.IsPending(type)) return S_FALSE;
-  if (FAILED(send(type, false))) return E_FAIL;
+  if (FAILED(Send(type, false))) return E_FAIL;
   m_fetches.AddSink(type, sink);
   return S_OK;
 }
@@ -143,7 +143,7 @@ HRESULT CServiceTicketMgr::SetTicketData(IBuffer* ticket) {
   return S_OK;
 }
 
-HRESULT CServiceTicketMgr::onReply(IBaseData* reply, IBaseData* request) {
+HRESULT CServiceTicketMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_INVALIDARG;
   if (wordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
   if (wordOf(request, u"wSubCmdNo:") != 0) {
@@ -159,20 +159,20 @@ HRESULT CServiceTicketMgr::onReply(IBaseData* reply, IBaseData* request) {
   BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
   BaseData::CopyValue(request, result.get(), u"cTicketType", u"cTicketType");
   if (code != 0) {
-    finish(CallbackResult::ServerError, result.get());
+    Finish(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   BYTE type = 0xFF;
   if (FAILED(request->GetByte(u"cTicketType", &type))) type = 0xFF;
   if (type > kMaxTicketType) {
     result->SetStr(u"strRetMsg", u"send ticket error?!");
-    finish(CallbackResult::ServerError, result.get());
+    Finish(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   CBuffer bytes;
   if (!BaseData::GetMem(reply, u"bufTicket", bytes) || bytes.IsEmpty()) {
     result->SetStr(u"strRetMsg", u"ticket buf is empty");
-    finish(CallbackResult::ServerError, result.get());
+    Finish(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   ComPtr<IBaseData>& held = m_tickets[type];
@@ -180,29 +180,29 @@ HRESULT CServiceTicketMgr::onReply(IBaseData* reply, IBaseData* request) {
     if (!BaseData::CreateData(held.put())) {
       m_tickets.erase(type);
       result->SetStr(u"strRetMsg", u"pTicketData is empty");
-      finish(CallbackResult::ServerError, result.get());
+      Finish(CallbackResult::ServerError, result.get());
       return S_OK;
     }
     held->SetByte(u"cTicketType", type);
   }
   held->SetMem(u"bufTicketData", bytes.GetBuffer());
   BaseData::CopyValue(reply, result.get(), u"dwNextInterval", u"dwNextInterval");
-  finish(CallbackResult::Success, result.get());
+  Finish(CallbackResult::Success, result.get());
   return S_OK;
 }
 
-HRESULT CServiceTicketMgr::onTimeOut(IBaseData* request) {
+HRESULT CServiceTicketMgr::OnTimeOut(IBaseData* request) {
   if (!request || wordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
   if (wordOf(request, u"wSubCmdNo:") != 0) {
     unhandled();
     return E_FAIL;
   }
   request->SetStr(u"@CallbackResult_strFailPrompt", u"CServiceTicketMgr::CsUpdateTicket_OnTimeOut");
-  finish(CallbackResult::TimeOut, request);
+  Finish(CallbackResult::TimeOut, request);
   return S_OK;
 }
 
-void CServiceTicketMgr::finish(LONG code, IBaseData* data) {
+void CServiceTicketMgr::Finish(LONG code, IBaseData* data) {
   BYTE type = 0xFF;
   if (FAILED(data->GetByte(u"cTicketType", &type))) type = 0xFF;
   DWORD interval = 0;
@@ -227,7 +227,7 @@ void CServiceTicketMgr::finish(LONG code, IBaseData* data) {
 void CServiceTicketMgr::OnRefreshTimer(UINT id) {
   if (id == 0 || id - 1 > kMaxTicketType) return;
   const BYTE type = BYTE(id - 1);
-  if (SUCCEEDED(send(type, true))) return;
+  if (SUCCEEDED(Send(type, true))) return;
   (void)Timer::KillTimer(m_timerSink.get(), id);
   (void)Timer::SetTimer(1000 * kMinRefreshSeconds, m_timerSink.get(), id);
 }

@@ -48,10 +48,10 @@ class ZV_TEST_API CServiceTicketMgr final
   class TimerSink;
   ~CServiceTicketMgr() override;
 
-  HRESULT send(BYTE type, bool refresh);
-  HRESULT onReply(IBaseData* reply, IBaseData* request);
-  HRESULT onTimeOut(IBaseData* request);
-  void finish(LONG code, IBaseData* data);
+  HRESULT Send(BYTE type, bool refresh);
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void Finish(LONG code, IBaseData* data);
 
   std::map<BYTE, ComPtr<IBaseData>> m_tickets;
   CKeyedSinkMap m_refreshes;

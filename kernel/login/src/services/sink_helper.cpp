@@ -21,7 +21,7 @@ void SinkHelper::Init(int laneCount) {
   Reset();
   if (laneCount <= 0) return;
   m_lanes.resize(std::size_t(laneCount));
-  for (int i = 0; i < laneCount; ++i) m_lanes[std::size_t(i)].sink = CSinkHelperImpl::create(this, i);
+  for (int i = 0; i < laneCount; ++i) m_lanes[std::size_t(i)].sink = CSinkHelperImpl::Create(this, i);
   m_running = false;
   m_overallCode = CallbackResult::Success;
 }
@@ -48,14 +48,14 @@ bool SinkHelper::Start() {
   m_answered = false;
   m_outstanding = int(m_lanes.size());
   m_starting = true;
-  for (int lane = 0; lane < int(m_lanes.size()) && m_running; ++lane) advanceLane(lane);
+  for (int lane = 0; lane < int(m_lanes.size()) && m_running; ++lane) AdvanceLane(lane);
   m_starting = false;
   if (!m_running) return true;  // a listener ended or restarted the helper from inside a step
   if (m_outstanding != 0) return true;
   // Every lane is done already. When answers came (from inside the steps' starts) the run
   // finished normally; when no step ever waited, nobody is told.
   if (m_answered) {
-    finish();
+    Finish();
     return true;
   }
   m_running = false;
@@ -63,7 +63,7 @@ bool SinkHelper::Start() {
   return false;
 }
 
-void SinkHelper::advanceLane(int lane) {
+void SinkHelper::AdvanceLane(int lane) {
   Lane& state = m_lanes[std::size_t(lane)];
   for (std::size_t i = 0; i < m_steps.size(); ++i) {
     Entry& entry = m_steps[i];
@@ -71,7 +71,7 @@ void SinkHelper::advanceLane(int lane) {
     entry.laneFilter = kTaken;
     state.sink->m_step = int(i);
     state.state = LaneState::Starting;
-    const SinkHelperOutcome outcome = runStep(int(i), lane);
+    const SinkHelperOutcome outcome = RunStep(int(i), lane);
     if (!m_running) return;  // reset from inside the step
     Lane& after = m_lanes[std::size_t(lane)];
     if (!outcome.ok) break;
@@ -84,13 +84,13 @@ void SinkHelper::advanceLane(int lane) {
     // The step answered inside its start: take that answer now.
     const std::unique_ptr<DeferredAnswer> answer = std::move(after.deferred);
     after.state = LaneState::Idle;
-    if (!takeAnswer(int(i), answer->code, answer->key, answer->data.get())) break;
+    if (!TakeAnswer(int(i), answer->code, answer->key, answer->data.get())) break;
     if (!m_running) return;
   }
-  laneFinished(lane);
+  LaneFinished(lane);
 }
 
-SinkHelperOutcome SinkHelper::runStep(int entry, int lane) {
+SinkHelperOutcome SinkHelper::RunStep(int entry, int lane) {
   SinkHelperStartInfo start{this, m_overallCode, m_overallData, S_OK};
   const SinkHelperResultInfo result{this, m_overallCode, m_overallData, CallbackResult::Success, nullptr, 0};
   // Local owners keep the step and its handler alive should the step reset the helper.
@@ -100,11 +100,11 @@ SinkHelperOutcome SinkHelper::runStep(int entry, int lane) {
   SinkHelperOutcome outcome;
   if (!m_running) return outcome;
   handler->Handle(outcome, true, start, result);
-  applyOutcome(outcome);
+  ApplyOutcome(outcome);
   return outcome;
 }
 
-bool SinkHelper::takeAnswer(int entry, LONG code, DWORD key, IBaseData* data) {
+bool SinkHelper::TakeAnswer(int entry, LONG code, DWORD key, IBaseData* data) {
   m_answered = true;
   if (m_observer) m_observer->Notify(code, key, data, this, false);
   const SinkHelperStartInfo start{this, m_overallCode, m_overallData, S_OK};
@@ -112,11 +112,11 @@ bool SinkHelper::takeAnswer(int entry, LONG code, DWORD key, IBaseData* data) {
   const std::shared_ptr<SinkHelperHandler> handler = m_steps[std::size_t(entry)].handler;
   SinkHelperOutcome outcome;
   handler->Handle(outcome, false, start, result);
-  applyOutcome(outcome);
+  ApplyOutcome(outcome);
   return outcome.ok;
 }
 
-void SinkHelper::applyOutcome(const SinkHelperOutcome& outcome) {
+void SinkHelper::ApplyOutcome(const SinkHelperOutcome& outcome) {
   m_overallCode = outcome.code;
   m_overallData = outcome.data;
 }
@@ -132,23 +132,23 @@ void SinkHelper::OnSubResult(int stepIndex, int lane, LONG code, DWORD key, IBas
   // Only the answer the lane waits for counts; a second answer of a step is dropped.
   if (state.state != LaneState::Waiting) return;
   state.state = LaneState::Idle;
-  if (!takeAnswer(stepIndex, code, key, data)) {
-    if (m_running) laneFinished(lane);
+  if (!TakeAnswer(stepIndex, code, key, data)) {
+    if (m_running) LaneFinished(lane);
     return;
   }
-  if (m_running) advanceLane(lane);
+  if (m_running) AdvanceLane(lane);
 }
 
-void SinkHelper::laneFinished(int lane) {
+void SinkHelper::LaneFinished(int lane) {
   Lane& state = m_lanes[std::size_t(lane)];
   state.state = LaneState::Idle;
   state.sink->m_step = -1;
   state.deferred.reset();
   --m_outstanding;
-  if (m_outstanding == 0 && !m_starting) finish();
+  if (m_outstanding == 0 && !m_starting) Finish();
 }
 
-void SinkHelper::finish() {
+void SinkHelper::Finish() {
   if (m_overallData) {
     INT count = 0;
     if (FAILED(m_overallData->GetCount(&count)) || count == 0) m_overallData.reset();
@@ -165,7 +165,7 @@ void SinkHelper::finish() {
   for (const ComPtr<ISinkHelper>& listener : listeners) (void)listener->OnResult(code, data.get());
 }
 
-void SinkHelper::releaseRun() {
+void SinkHelper::ReleaseRun() {
   std::vector<Lane> lanes;
   lanes.swap(m_lanes);
   for (Lane& lane : lanes) {
@@ -185,13 +185,13 @@ void SinkHelper::Reset() {
   m_running = false;
   std::vector<ComPtr<ISinkHelper>> listeners;
   listeners.swap(m_listeners);
-  releaseRun();
+  ReleaseRun();
   // Every caller hears one answer: a run given up before its end reports "cancelled".
   if (abandoned)
     for (const ComPtr<ISinkHelper>& listener : listeners) (void)listener->OnResult(CallbackResult::Cancelled, nullptr);
 }
 
-ComPtr<CSinkHelperImpl> CSinkHelperImpl::create(SinkHelper* helper, int lane) {
+ComPtr<CSinkHelperImpl> CSinkHelperImpl::Create(SinkHelper* helper, int lane) {
   return ComPtr<CSinkHelperImpl>(new CSinkHelperImpl(helper, lane));
 }
 

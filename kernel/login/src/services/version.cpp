@@ -15,18 +15,18 @@ kernel::VersionRecord& record() {
 
 namespace Version {
 
-BOOL LoadVersionFile() { return record().load(kernel::VersionFilePath()) ? 1 : 0; }
+BOOL LoadVersionFile() { return record().Load(kernel::VersionFilePath()) ? 1 : 0; }
 
-DWORD GetBuildNumber() { return record().buildNumber(); }
-BYTE GetMainVersion() { return record().mainVersion(); }
-BYTE GetSubVersion() { return record().subVersion(); }
-WORD GetVersionTag() { return record().versionTag(); }
-WORD GetWord1() { return record().word1(); }
-WORD GetWord2() { return record().word2(); }
-BYTE GetByte6() { return record().byte6(); }
-BYTE GetByte7() { return record().byte7(); }
-DWORD GetDword1() { return record().dword1(); }
-QString GetVersionText() { return record().versionText(); }
+DWORD GetBuildNumber() { return record().BuildNumber(); }
+BYTE GetMainVersion() { return record().MainVersion(); }
+BYTE GetSubVersion() { return record().SubVersion(); }
+WORD GetVersionTag() { return record().VersionTag(); }
+WORD GetWord1() { return record().Word1(); }
+WORD GetWord2() { return record().Word2(); }
+BYTE GetByte6() { return record().Byte6(); }
+BYTE GetByte7() { return record().Byte7(); }
+DWORD GetDword1() { return record().Dword1(); }
+QString GetVersionText() { return record().VersionText(); }
 QString GetProductText() { return u"Zorvik"_s + u"3.1"_s; }
 QString GetProductVersionText() { return GetProductText() + u' ' + GetVersionText(); }
 

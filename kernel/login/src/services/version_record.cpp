@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 kMaxFileSize = 4095;
 }
 
-bool VersionRecord::load(const QString& path) {
+bool VersionRecord::Load(const QString& path) {
   QByteArray bytes;
   QFile file(path);
   if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
@@ -29,14 +29,14 @@ bool VersionRecord::load(const QString& path) {
   const auto* data = reinterpret_cast<const BYTE*>(bytes.constData());
   if (bytes.size() != kSize || data[0] != 0 || data[1] != 1) return false;
   std::copy(data, data + kSize, m_bytes.begin());
-  const QString text = versionText();
+  const QString text = VersionText();
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CCCSNPLog", u"version\t%s",
                    reinterpret_cast<const char16_t*>(text.utf16()));
   return true;
 }
 
-QString VersionRecord::versionText() const {
-  return u"%1.%2.%3.%4"_s.arg(word1()).arg(byte6()).arg(byte7()).arg(static_cast<LONG>(buildNumber()));
+QString VersionRecord::VersionText() const {
+  return u"%1.%2.%3.%4"_s.arg(Word1()).arg(Byte6()).arg(Byte7()).arg(static_cast<LONG>(BuildNumber()));
 }
 
 QString VersionFilePath() {

@@ -52,14 +52,14 @@ void CIMAPI::Connect() {
     QProcess registration;
     registration.start(folder + u"/spanhost"_s, {u"/RegServer"_s});
     if (registration.waitForStarted(5000)) (void)registration.waitForFinished(5000);
-    if (auto marshald = port::Module::load(folder + u"/libMarshald.so"_s)) {
-      if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->symbol("DllRegisterServer")))
+    if (auto marshald = port::Module::Load(folder + u"/libMarshald.so"_s)) {
+      if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->Symbol("DllRegisterServer")))
         (void)registerServer();
     }
     m_host = CreateHost();
   }
   // The launcher's load thread holds its own host reference until this is set.
-  if (auto event = port::NamedEvent::open(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()))) event->set();
+  if (auto event = port::NamedEvent::open(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()))) event->Set();
 }
 
 HRESULT CIMAPI::OnStop() {

@@ -32,7 +32,7 @@ HRESULT CSoundMgr::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-ComPtr<IIMRegistryKey> CSoundMgr::settings() const {
+ComPtr<IIMRegistryKey> CSoundMgr::SoundKey() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> domain;
   if (!registry ||
@@ -52,12 +52,12 @@ ComPtr<IIMRegistryKey> CSoundMgr::settings() const {
 HRESULT CSoundMgr::GetEnableSound(BOOL* enabled) {
   if (!enabled) return E_POINTER;
   BOOL value = 0;
-  if (const auto key = settings(); key && SUCCEEDED(key->GetBool(BStr(kEnableSound).get(), &value))) *enabled = value;
+  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetBool(BStr(kEnableSound).get(), &value))) *enabled = value;
   return S_OK;
 }
 
 HRESULT CSoundMgr::SetEnableSound(BOOL enabled) {
-  if (const auto key = settings()) (void)key->SetBool(BStr(kEnableSound).get(), enabled);
+  if (const auto key = SoundKey()) (void)key->SetBool(BStr(kEnableSound).get(), enabled);
   return S_OK;
 }
 
@@ -65,23 +65,23 @@ HRESULT CSoundMgr::GetSoundFile(BSTR event, BSTR* file) {
   if (!file) return E_POINTER;
   if (!event) return S_OK;
   BStr value;
-  if (const auto key = settings(); key && SUCCEEDED(key->GetString(event, value.put()))) *file = value.detach();
+  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetString(event, value.put()))) *file = value.detach();
   return S_OK;
 }
 
 HRESULT CSoundMgr::SetSoundFile(BSTR event, BSTR file) {
   if (!event) return S_OK;
-  if (const auto key = settings()) (void)key->SetString(event, file);
+  if (const auto key = SoundKey()) (void)key->SetString(event, file);
   return S_OK;
 }
 
-void CSoundMgr::stopAll() {
+void CSoundMgr::StopAll() {
   port::stopSoundFile();
   port::closeMedia(std::exchange(m_mciDevice, 0));
 }
 
 HRESULT CSoundMgr::Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) {
-  stopAll();
+  StopAll();
   if (stop && !useMci) return S_OK;
   BStr file;
   (void)GetSoundFile(event, file.put());

@@ -34,8 +34,8 @@ class ZV_TEST_API CSoundMgr final
   ~CSoundMgr() override;
 
   // The key "Sound", created with its defaults when it is missing; null without a registry.
-  ComPtr<IIMRegistryKey> settings() const;
-  void stopAll();
+  ComPtr<IIMRegistryKey> SoundKey() const;
+  void StopAll();
 
   DWORD m_mciDevice = 0;
   ServiceSource m_services = PlatformService;

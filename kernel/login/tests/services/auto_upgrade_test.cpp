@@ -75,15 +75,15 @@ TEST_F(AutoUpgradeTest, BackgroundOrderWritesSettingsAndStartsWithTheSixArgument
   EXPECT_EQ(args.join(u' '), u"%1 %2 wtpz 1 33059 1"_s.arg(args[0], QString::number(port::GetCurrentProcessId())));
   EXPECT_FALSE(args[0].contains(u'/'));
 
-  const auto ini = port::IniFile::load(m_upgrade->TempFolder() + u"Renewkit.ini"_s);
+  const auto ini = port::IniFile::Load(m_upgrade->TempFolder() + u"Renewkit.ini"_s);
   ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(u"System"_s, u"PatchURL"_s), u"http://up.example/patch/v3.1.zip"_s);
-  EXPECT_EQ(ini->value(u"System"_s, u"PatchVer"_s), u"v3.1.zip"_s);
-  EXPECT_EQ(ini->value(u"System"_s, u"m_nFlag"_s), u"4"_s);
-  EXPECT_EQ(ini->value(u"System"_s, u"DUType"_s), u"1"_s);
-  const auto installPath = port::IniFile::load(m_upgrade->TempFolder() + u"RKInstallPath.dat"_s);
+  EXPECT_EQ(ini->Value(u"System"_s, u"PatchURL"_s), u"http://up.example/patch/v3.1.zip"_s);
+  EXPECT_EQ(ini->Value(u"System"_s, u"PatchVer"_s), u"v3.1.zip"_s);
+  EXPECT_EQ(ini->Value(u"System"_s, u"m_nFlag"_s), u"4"_s);
+  EXPECT_EQ(ini->Value(u"System"_s, u"DUType"_s), u"1"_s);
+  const auto installPath = port::IniFile::Load(m_upgrade->TempFolder() + u"RKInstallPath.dat"_s);
   ASSERT_TRUE(installPath);
-  EXPECT_EQ(installPath->value(u"System"_s, u"InstallPath"_s), m_dir.filePath(u"install"_s));
+  EXPECT_EQ(installPath->Value(u"System"_s, u"InstallPath"_s), m_dir.filePath(u"install"_s));
 
   // A second order rewrites the values in place.
   setOrder(1, u"patch.zip"_s);

@@ -21,23 +21,23 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
 
 TEST(VersionRecord, DefaultsBeforeAnyLoad) {
   const VersionRecord record;
-  EXPECT_EQ(record.buildNumber(), 0xFFFFFFFFu);
-  EXPECT_EQ(record.mainVersion(), 0);
-  EXPECT_EQ(record.versionText(), QStringLiteral("0.0.0.-1"));
+  EXPECT_EQ(record.BuildNumber(), 0xFFFFFFFFu);
+  EXPECT_EQ(record.MainVersion(), 0);
+  EXPECT_EQ(record.VersionText(), QStringLiteral("0.0.0.-1"));
 }
 
 TEST(VersionRecord, LoadsSixteenBytesWithTagOne) {
   QTemporaryDir dir;
   VersionRecord record;
-  ASSERT_TRUE(record.load(writeFile(dir, sampleFile())));
-  EXPECT_EQ(record.mainVersion(), 3);
-  EXPECT_EQ(record.subVersion(), 1);
-  EXPECT_EQ(record.versionTag(), 0x0103);
-  EXPECT_EQ(record.word1(), 2);
-  EXPECT_EQ(record.word2(), 0x0507);
-  EXPECT_EQ(record.dword1(), 0x00020507u);
-  EXPECT_EQ(record.buildNumber(), 1234u);
-  EXPECT_EQ(record.versionText(), QStringLiteral("2.5.7.1234"));
+  ASSERT_TRUE(record.Load(writeFile(dir, sampleFile())));
+  EXPECT_EQ(record.MainVersion(), 3);
+  EXPECT_EQ(record.SubVersion(), 1);
+  EXPECT_EQ(record.VersionTag(), 0x0103);
+  EXPECT_EQ(record.Word1(), 2);
+  EXPECT_EQ(record.Word2(), 0x0507);
+  EXPECT_EQ(record.Dword1(), 0x00020507u);
+  EXPECT_EQ(record.BuildNumber(), 1234u);
+  EXPECT_EQ(record.VersionText(), QStringLiteral("2.5.7.1234"));
 }
 
 TEST(VersionRecord, RefusedFilesKeepTheRecord) {
@@ -61,8 +61,8 @@ TEST(VersionRecord, RefusedFilesKeepTheRecord) {
     QTemporaryDir dir;
     const QString path = c.exists ? writeFile(dir, c.bytes) : dir.filePath(QStringLiteral("version.db"));
     VersionRecord record;
-    EXPECT_FALSE(record.load(path)) << c.name;
-    EXPECT_EQ(record.buildNumber(), 0xFFFFFFFFu) << c.name;
+    EXPECT_FALSE(record.Load(path)) << c.name;
+    EXPECT_EQ(record.BuildNumber(), 0xFFFFFFFFu) << c.name;
   }
 }
 

@@ -85,13 +85,13 @@ QString registeredHostProgram() {
 TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   ASSERT_TRUE(QFile::exists(port::programFolder() + u"/spanhost"_s));
   ASSERT_TRUE(registeredHostProgram().isEmpty());
-  const auto loadThread = port::NamedEvent::create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
+  const auto loadThread = port::NamedEvent::Create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
   loadThread->reset();
 
   auto api = CIMAPI::create();
   IIMAPIHost* host = api.get();
   ASSERT_EQ(static_cast<IIMObject*>(api.get())->OnStart(), S_OK);
-  EXPECT_TRUE(loadThread->wait(0));  // the launcher's load thread may let go
+  EXPECT_TRUE(loadThread->Wait(0));  // the launcher's load thread may let go
   EXPECT_EQ(registeredHostProgram(), port::programFolder() + u"/spanhost"_s);
 
   BOOL exists = 1;

@@ -29,9 +29,9 @@ class SoundMgrTest : public ::testing::Test {
     // The registry finds its database files through the file-system root view.
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-    m_storage = port::Module::load(port::programFolder() + u"/libStorage.so"_s);
+    m_storage = port::Module::Load(port::programFolder() + u"/libStorage.so"_s);
     ASSERT_TRUE(m_storage);
-    ASSERT_EQ(m_storage->createInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.putVoid()), S_OK);
+    ASSERT_EQ(m_storage->CreateInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.putVoid()), S_OK);
     ASSERT_EQ(m_registry->SetAllUserPath(b(m_dir.filePath(u"global.db"_s)).get()), S_OK);
     m_previousDevice = port::setDefaultSoundDevice(m_device);
     m_sounds = makeManager();
@@ -64,7 +64,7 @@ class SoundMgrTest : public ::testing::Test {
   // Waits until the stream with this index was played to its end and closed.
   bool playedToTheEnd(std::size_t index) {
     return testing_support::runUntil([&] {
-      const auto streams = m_device->streams();
+      const auto streams = m_device->Streams();
       return streams.size() > index && streams[index].closed && streams[index].drained;
     });
   }
@@ -134,7 +134,7 @@ TEST_F(SoundMgrTest, EachEventPlaysItsOwnFileOnce) {
     ASSERT_EQ(m_sounds->Play(b(events[i]).get(), 0, 0, 0), S_OK) << events[i].toStdString();
     ASSERT_TRUE(playedToTheEnd(i)) << events[i].toStdString();
     const port::PcmClip clip = clipOf(fileOf(events[i]));
-    const auto stream = m_device->streams()[i];
+    const auto stream = m_device->Streams()[i];
     EXPECT_EQ(stream.format, clip.format);
     EXPECT_EQ(stream.samples, clip.samples);
     EXPECT_EQ(stream.gain, 1.0f);
@@ -145,12 +145,12 @@ TEST_F(SoundMgrTest, LoopingPlaysUntilTheNextPlayAndStopOnlyStops) {
   const std::size_t msgSamples = clipOf(fileOf(u"MsgCome"_s)).samples.size();
   ASSERT_EQ(m_sounds->Play(b(u"MsgCome"_s).get(), 1, 0, 0), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] {
-    const auto streams = m_device->streams();
+    const auto streams = m_device->Streams();
     return !streams.empty() && streams[0].samplesWritten >= 2 * msgSamples;
   }));
   // Stopping answers S_OK also for an event without a file, and plays nothing new.
   EXPECT_EQ(m_sounds->Play(b(u"NoSuchEvent"_s).get(), 0, 1, 0), S_OK);
-  auto streams = m_device->streams();
+  auto streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_TRUE(streams[0].closed);
   EXPECT_FALSE(streams[0].drained);
@@ -161,7 +161,7 @@ TEST_F(SoundMgrTest, LoopingPlaysUntilTheNextPlayAndStopOnlyStops) {
   EXPECT_EQ(m_sounds->Play(nullptr, 0, 0, 0), E_FAIL);
   ASSERT_EQ(m_sounds->SetSoundFile(b(u"Silent"_s).get(), b(QString()).get()), S_OK);
   EXPECT_EQ(m_sounds->Play(b(u"Silent"_s).get(), 0, 0, 0), E_FAIL);
-  streams = m_device->streams();
+  streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_TRUE(streams[1].closed);
 }
@@ -169,12 +169,12 @@ TEST_F(SoundMgrTest, LoopingPlaysUntilTheNextPlayAndStopOnlyStops) {
 TEST_F(SoundMgrTest, MediaPlaybackIgnoresStopAndEndsWithTheNextPlay) {
   ASSERT_EQ(m_sounds->Play(b(u"Online"_s).get(), 1, 1, 1), S_OK);
   ASSERT_TRUE(playedToTheEnd(0));  // once, although loop was set
-  EXPECT_EQ(m_device->streams()[0].samples, clipOf(fileOf(u"Online"_s)).samples);
+  EXPECT_EQ(m_device->Streams()[0].samples, clipOf(fileOf(u"Online"_s)).samples);
 
   ASSERT_EQ(m_sounds->Play(b(u"MsgCome"_s).get(), 0, 0, 1), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_device->StreamCount() == 2; }));
   EXPECT_EQ(m_sounds->Play(b(u"Online"_s).get(), 0, 1, 0), S_OK);  // closes the media device
-  EXPECT_TRUE(m_device->streams()[1].closed);
+  EXPECT_TRUE(m_device->Streams()[1].closed);
 }
 
 TEST_F(SoundMgrTest, FilesThatAreMissingOrNotSoundsPlayNothing) {

@@ -174,10 +174,10 @@ void PeerTasks::Close() {
   m_receiveSink.reset();
   std::vector<std::unique_ptr<Task>> tasks = std::move(m_tasks);
   m_tasks.clear();
-  for (auto& task : tasks) stopTask(*task);
+  for (auto& task : tasks) StopTask(*task);
 }
 
-PeerTasks::Task* PeerTasks::find(DWORD id) {
+PeerTasks::Task* PeerTasks::FindTask(DWORD id) {
   for (auto& task : m_tasks)
     if (task && task->id == id) return task.get();
   return nullptr;
@@ -203,21 +203,21 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   task->entries = std::move(entries);
   task->sink = Forwarder::create();
   const DWORD id = task->id;
-  task->sink->onTimer = [this, id](UINT which) { onTimer(id, which); };
+  task->sink->onTimer = [this, id](UINT which) { OnTimer(id, which); };
   (void)Timer::SetOnceTimer(kDelayMs, task->sink.get(), kDelayTimer);
   (void)Timer::SetOnceTimer(kTimeOutMs, task->sink.get(), kTimeOutTimer);
   m_tasks.push_back(std::move(task));
   DWORD state = 0;
   if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) && state == LongCnnState::kConnected) {
-    fireNext(false);
+    FireNext(false);
     return true;
   }
-  if (!openReceiveConnection()) {
+  if (!OpenReceiveConnection()) {
     log(2, u"建立长连接失败？！"_s);
     // The caller hears the failure now; the task must not report again later.
     const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& t) { return t && t->id == id; });
     if (it != m_tasks.end()) {
-      stopTask(**it);
+      StopTask(**it);
       m_tasks.erase(it);
     }
     return false;
@@ -225,7 +225,7 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   return true;
 }
 
-bool PeerTasks::openReceiveConnection() {
+bool PeerTasks::OpenReceiveConnection() {
   log(3, u"Creating LongConn For Recv"_s);
   DWORD state = 0;
   // A request that failed leaves its connection idle: that one is replaced, not waited for.
@@ -239,9 +239,9 @@ bool PeerTasks::openReceiveConnection() {
   }
   if (!m_receiveSink) {
     m_receiveSink = Forwarder::create();
-    m_receiveSink->onEvent = [this](DWORD event) { onReceiveEvent(event); };
+    m_receiveSink->onEvent = [this](DWORD event) { OnReceiveEvent(event); };
     m_receiveSink->onHandShake = [this](DWORD event) {
-      if (event == LongCnnHandShakeEvent::kRequestSent || event == LongCnnHandShakeEvent::kAccepted) restartTimeOuts();
+      if (event == LongCnnHandShakeEvent::kRequestSent || event == LongCnnHandShakeEvent::kAccepted) RestartTimeOuts();
     };
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(0);
@@ -281,7 +281,7 @@ bool PeerTasks::AcceptConnection(DWORD session) {
   }
   if (!m_sendSink) {
     m_sendSink = Forwarder::create();
-    m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { onSendData(buffer, size); };
+    m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { OnSendData(buffer, size); };
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(session);
   ComPtr<ILongConnectionConfig> config;
@@ -298,14 +298,14 @@ bool PeerTasks::AcceptConnection(DWORD session) {
   return true;
 }
 
-void PeerTasks::onReceiveEvent(DWORD event) {
-  if (event == LongCnnEvent::kConnected || event == LongCnnEvent::kSwitched) restartTimeOuts();
+void PeerTasks::OnReceiveEvent(DWORD event) {
+  if (event == LongCnnEvent::kConnected || event == LongCnnEvent::kSwitched) RestartTimeOuts();
   if (event != LongCnnEvent::kConnected) return;
   log(3, u"接收图片的长连接建立成功。"_s);
-  fireNext(false);
+  FireNext(false);
 }
 
-void PeerTasks::onSendData(const BYTE* buffer, DWORD size) {
+void PeerTasks::OnSendData(const BYTE* buffer, DWORD size) {
   if (!buffer) {
     msglog::Write(2, u"DORASSERT", u"其它业务数据？！"_s);
     return;
@@ -325,12 +325,12 @@ void PeerTasks::onSendData(const BYTE* buffer, DWORD size) {
       return std::find(names.begin(), names.end(), entry.transferName) == names.end();
     });
     task->state = TaskState::kReady;
-    fireNext(true);
+    FireNext(true);
     return;
   }
 }
 
-void PeerTasks::fireNext(bool send) {
+void PeerTasks::FireNext(bool send) {
   for (auto& task : m_tasks)
     if (task && task->send == send && task->state == TaskState::kRunning) {
       log(3, send ? u"还有图片正在发送哦！"_s : u"还有图片正在接收哦！"_s);
@@ -339,18 +339,18 @@ void PeerTasks::fireNext(bool send) {
   const int wanted = send ? TaskState::kReady : TaskState::kNew;
   for (auto& task : m_tasks)
     if (task && task->send == send && task->state == wanted) {
-      start(*task);
+      Start(*task);
       return;
     }
 }
 
-void PeerTasks::start(Task& task) {
+void PeerTasks::Start(Task& task) {
   log(3, u"task Start.id:%1, Is SendFile? %2"_s.arg(task.id).arg(task.send ? 1 : 0));
   if (!task.sink) task.sink = Forwarder::create();
   const DWORD id = task.id;
-  task.sink->onRequest = [this, id](const QString& name) { return onFileRequest(id, name); };
-  task.sink->onEnd = [this, id](bool failed) { onFileEnd(id, failed); };
-  if (!task.send) task.sink->onProgress = [this] { restartTimeOuts(); };
+  task.sink->onRequest = [this, id](const QString& name) { return OnFileRequest(id, name); };
+  task.sink->onEnd = [this, id](bool failed) { OnFileEnd(id, failed); };
+  if (!task.send) task.sink->onProgress = [this] { RestartTimeOuts(); };
   bool bound = false;
   if (task.send) {
     task.sender = m_environment->CreateSender();
@@ -383,10 +383,10 @@ void PeerTasks::start(Task& task) {
   }
 }
 
-HRESULT PeerTasks::onFileRequest(DWORD id, const QString& name) {
-  Task* task = find(id);
+HRESULT PeerTasks::OnFileRequest(DWORD id, const QString& name) {
+  Task* task = FindTask(id);
   if (!task || task->send) return E_FAIL;
-  restartTimeOuts();
+  RestartTimeOuts();
   log(3, u"OnFileRequest, task id:%1, FileName:%2"_s.arg(id).arg(name));
   const auto entry = std::find_if(task->entries.begin(), task->entries.end(),
                                   [&](const PictureEntry& e) { return e.transferName == name; });
@@ -405,8 +405,8 @@ HRESULT PeerTasks::onFileRequest(DWORD id, const QString& name) {
   return S_OK;
 }
 
-void PeerTasks::onFileEnd(DWORD id, bool failed) {
-  Task* task = find(id);
+void PeerTasks::OnFileEnd(DWORD id, bool failed) {
+  Task* task = FindTask(id);
   if (!task || task->entries.empty()) {
     log(2, u"file end without entries, task id:%1"_s.arg(id));
     return;
@@ -422,40 +422,40 @@ void PeerTasks::onFileEnd(DWORD id, bool failed) {
   // Received bytes count only when they match the picture's content name.
   const bool ok = !failed && (task->send || PictureName::VerifyReceivedFile(path, digest));
   log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s, ok ? u"Suc"_s : u"Failed"_s));
-  report(done, ok ? C2CImageStatus::kDone : C2CImageStatus::kFailed);
-  afterReport(id);
+  Report(done, ok ? C2CImageStatus::kDone : C2CImageStatus::kFailed);
+  AfterReport(id);
 }
 
-void PeerTasks::afterReport(DWORD id) {
-  Task* task = find(id);
+void PeerTasks::AfterReport(DWORD id) {
+  Task* task = FindTask(id);
   if (!task) return;
   if (!task->entries.empty()) {
     if (task->send && task->sender) (void)sendFile(*task->sender, task->entries.front().localPath);
     return;
   }
   task->state = TaskState::kEnded;
-  endTask(id);
+  EndTask(id);
 }
 
-void PeerTasks::onTimer(DWORD id, UINT which) {
-  Task* task = find(id);
+void PeerTasks::OnTimer(DWORD id, UINT which) {
+  Task* task = FindTask(id);
   if (!task) return;
   if (which == kDelayTimer) {
     log(3, u"task id:%1, Task Delay."_s.arg(id));
-    report(task->entries, C2CImageStatus::kDelayed);
+    Report(task->entries, C2CImageStatus::kDelayed);
     return;
   }
   const std::vector<PictureEntry> remaining = std::move(task->entries);
   task->entries.clear();
   log(2, u"task id:%1, Task Timeout."_s.arg(id));
-  report(remaining, C2CImageStatus::kFailed);
-  endTask(id);
+  Report(remaining, C2CImageStatus::kFailed);
+  EndTask(id);
 }
 
 // The time-out stands for a transfer that stopped: while the connection is being made or the
 // file arrives, however slowly, each step the peer takes gives the waiting tasks their full time
 // again.
-void PeerTasks::restartTimeOuts() {
+void PeerTasks::RestartTimeOuts() {
   for (auto& task : m_tasks)
     if (task && !task->send && task->sink && task->state != TaskState::kEnded) {
       (void)Timer::KillTimer(task->sink.get(), kTimeOutTimer);
@@ -463,7 +463,7 @@ void PeerTasks::restartTimeOuts() {
     }
 }
 
-void PeerTasks::report(const std::vector<PictureEntry>& entries, BYTE status) {
+void PeerTasks::Report(const std::vector<PictureEntry>& entries, BYTE status) {
   ComPtr<IBaseArray> statuses;
   if (entries.empty() || !BaseData::CreateArray(statuses.put())) return;
   for (const PictureEntry& entry : entries) {
@@ -477,7 +477,7 @@ void PeerTasks::report(const std::vector<PictureEntry>& entries, BYTE status) {
   m_environment->ReportStatus(m_peer, statuses.get());
 }
 
-void PeerTasks::stopTask(Task& task) {
+void PeerTasks::StopTask(Task& task) {
   if (task.sink) {
     task.sink->Detach();
     (void)Timer::KillTimer(task.sink.get(), 0);
@@ -489,7 +489,7 @@ void PeerTasks::stopTask(Task& task) {
   task.entries.clear();
 }
 
-void PeerTasks::endTask(DWORD id) {
+void PeerTasks::EndTask(DWORD id) {
   const auto it =
       std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& task) { return task && task->id == id; });
   if (it == m_tasks.end()) {
@@ -499,10 +499,10 @@ void PeerTasks::endTask(DWORD id) {
   std::unique_ptr<Task> task = std::move(*it);
   m_tasks.erase(it);
   log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
-  stopTask(*task);
+  StopTask(*task);
   // A list the peer sent while this task ran made the next task ready: it goes now.
   log(3, u"try to fire next task"_s);
-  fireNext(task->send);
+  FireNext(task->send);
 }
 
 }  // namespace c2cpic

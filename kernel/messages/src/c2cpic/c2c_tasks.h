@@ -66,20 +66,20 @@ class PeerTasks {
   struct Task;
   class Forwarder;
 
-  void onSendData(const BYTE* buffer, DWORD size);
-  void onReceiveEvent(DWORD event);
-  bool openReceiveConnection();
-  void fireNext(bool send);
-  void start(Task& task);
-  HRESULT onFileRequest(DWORD id, const QString& name);
-  void onFileEnd(DWORD id, bool failed);
-  void onTimer(DWORD id, UINT which);
-  void restartTimeOuts();
-  void report(const std::vector<PictureEntry>& entries, BYTE status);
-  void afterReport(DWORD id);
-  void endTask(DWORD id);
-  Task* find(DWORD id);
-  void stopTask(Task& task);
+  void OnSendData(const BYTE* buffer, DWORD size);
+  void OnReceiveEvent(DWORD event);
+  bool OpenReceiveConnection();
+  void FireNext(bool send);
+  void Start(Task& task);
+  HRESULT OnFileRequest(DWORD id, const QString& name);
+  void OnFileEnd(DWORD id, bool failed);
+  void OnTimer(DWORD id, UINT which);
+  void RestartTimeOuts();
+  void Report(const std::vector<PictureEntry>& entries, BYTE status);
+  void AfterReport(DWORD id);
+  void EndTask(DWORD id);
+  Task* FindTask(DWORD id);
+  void StopTask(Task& task);
 
   DWORD m_peer;
   std::shared_ptr<C2CEnvironment> m_environment;

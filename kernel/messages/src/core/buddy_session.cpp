@@ -72,7 +72,7 @@ HRESULT CBuddySession::OnReply(IBaseData* reply, IBaseData* request) {
 // The reply may have been lost with the connection: the send waits for the next sign-in.
 HRESULT CBuddySession::OnTimeOut(IBaseData*) { return S_OK; }
 
-void CBuddySession::deliver(IIMMsgPack* pack, DWORD time) {
+void CBuddySession::Deliver(IIMMsgPack* pack, DWORD time) {
   for (IBuddyMsgExtension* handler : CVecSink<IBuddyMsgExtension>()) (void)handler->OnBuddyMsg(m_peer, time, pack);
 }
 
@@ -89,7 +89,7 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
   if (arrival == PeerConversation::Arrival::kHidden) return S_OK;
   (void)StoreMessage(m_services, m_peer, pack.get(), false);
   peer_lookups::AddRecent(m_services, m_peer, time);
-  if (arrival == PeerConversation::Arrival::kComplete) deliver(pack.get(), time);
+  if (arrival == PeerConversation::Arrival::kComplete) Deliver(pack.get(), time);
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
   peer_lookups::SetTempOnline(m_services, m_peer);
@@ -100,7 +100,7 @@ HRESULT CBuddySession::OnImageStatus(DWORD peer, IBaseArray* entries) {
   if (peer != m_peer) return E_INVALIDARG;
   const ComPtr<CBuddySession> self(this);  // a handler may drop the last other reference
   return m_conversation.ApplyPictureStatus(entries, [&](const PendingPictures::Entry& done) {
-    deliver(done.pack.get(), DWORD(MsgUtil::GetMsgTime(done.pack.get())));
+    Deliver(done.pack.get(), DWORD(MsgUtil::GetMsgTime(done.pack.get())));
   });
 }
 
@@ -118,7 +118,7 @@ HRESULT CBuddySessionMgr::QueryInterface(REFIID riid, void** object) {
   return ComObject::QueryInterface(riid, object);
 }
 
-ComPtr<CBuddySession> CBuddySessionMgr::sessionOf(DWORD uin) {
+ComPtr<CBuddySession> CBuddySessionMgr::SessionOf(DWORD uin) {
   ComPtr<CBuddySession>& session = m_sessions[uin];
   if (!session) {
     session = CBuddySession::create(m_services);
@@ -129,7 +129,7 @@ ComPtr<CBuddySession> CBuddySessionMgr::sessionOf(DWORD uin) {
 
 HRESULT CBuddySessionMgr::GetSession(DWORD uin, ISession** session) {
   if (!session) return E_INVALIDARG;
-  *session = ComPtr<ISession>(sessionOf(uin)).detach();
+  *session = ComPtr<ISession>(SessionOf(uin)).detach();
   return *session ? S_OK : E_FAIL;
 }
 
@@ -152,7 +152,7 @@ HRESULT CBuddySessionMgr::OnServerPush(DWORD subCommand, IBaseData* header, IBuf
   if (!push) return E_FAIL;
   DWORD from = 0;
   if (FAILED(header->GetDword(u"dwMsgFromUin", &from)) || from == 0) return E_FAIL;
-  return sessionOf(from)->HandlePush(push.get());
+  return SessionOf(from)->HandlePush(push.get());
 }
 
 }  // namespace sessions

@@ -45,7 +45,7 @@ class CBuddySession final
  private:
   ~CBuddySession() override;
 
-  void deliver(IIMMsgPack* pack, DWORD time);
+  void Deliver(IIMMsgPack* pack, DWORD time);
 
   DWORD m_peer = 0;
   ServiceSource m_services;  // where the contacts, the history and the recent contacts are found
@@ -70,7 +70,7 @@ class CBuddySessionMgr final
  private:
   ~CBuddySessionMgr() override;
 
-  ComPtr<CBuddySession> sessionOf(DWORD uin);
+  ComPtr<CBuddySession> SessionOf(DWORD uin);
 
   ServiceSource m_services;  // handed to each session
   std::map<DWORD, ComPtr<CBuddySession>> m_sessions;

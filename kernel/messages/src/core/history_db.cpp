@@ -112,41 +112,41 @@ void HistoryDb::close() {
   m_db->close();
 }
 
-void HistoryDb::flush() {
+void HistoryDb::Flush() {
   if (!m_open) return;
   (void)m_db->CommitTrans();
   (void)m_db->BeginTrans();
 }
 
-CppSQLite3Statement& HistoryDb::compiled(const char* sql) {
+CppSQLite3Statement& HistoryDb::Compiled(const char* sql) {
   std::unique_ptr<CppSQLite3Statement>& statement = m_statements[sql];
   if (!statement) statement = std::make_unique<CppSQLite3Statement>(m_db->compileStatement(sql));
   return *statement;
 }
 
-int HistoryDb::exec(const char* sql, std::initializer_list<Value> values) {
+int HistoryDb::Exec(const char* sql, std::initializer_list<Value> values) {
   if (!m_open) return prepare(*m_db, QByteArray(sql), values).execDML();  // fails as a closed file does
-  CppSQLite3Statement& statement = compiled(sql);
+  CppSQLite3Statement& statement = Compiled(sql);
   bindAll(statement, values);
   return statement.execDML();  // which resets the statement, on failure too
 }
 
-int HistoryDb::exec(const QString& sql, const std::vector<Value>& values) {
+int HistoryDb::Exec(const QString& sql, const std::vector<Value>& values) {
   return prepare(*m_db, sql.toUtf8(), values).execDML();
 }
 
-std::vector<QStringList> HistoryDb::query(const char* sql, std::initializer_list<Value> values) {
+std::vector<QStringList> HistoryDb::Query(const char* sql, std::initializer_list<Value> values) {
   return rows(*m_db, QByteArray(sql), values);
 }
 
-std::vector<QStringList> HistoryDb::query(const QString& sql, const std::vector<Value>& values) {
+std::vector<QStringList> HistoryDb::Query(const QString& sql, const std::vector<Value>& values) {
   return rows(*m_db, sql.toUtf8(), values);
 }
 
-LONG HistoryDb::nextRecordId() {
+LONG HistoryDb::NextRecordId() {
   if (m_nextId >= 0) return m_nextId;
   try {
-    const auto result = query("select max(f_ID) from t_MsgRecord ;");
+    const auto result = Query("select max(f_ID) from t_MsgRecord ;");
     m_nextId = (result.empty() ? 0 : toLong(result.front().value(0))) + 1;
   } catch (const CppSQLite3Exception&) {
     m_nextId = -1;

@@ -40,26 +40,26 @@ class ZV_TEST_API HistoryDb {
   void open(const QString& path, const QString& key);
   // Commits and closes; later statements fail with "Database not open".
   void close();
-  bool isOpen() const { return m_open; }
-  const QString& path() const { return m_path; }
+  bool IsOpen() const { return m_open; }
+  const QString& Path() const { return m_path; }
 
   // Commits the running transaction and begins the next one.
-  void flush();
+  void Flush();
 
   // Runs one statement with its `?` parameters bound in order; the changed-row count.
-  int exec(const char* sql, std::initializer_list<Value> values = {});
-  int exec(const QString& sql, const std::vector<Value>& values);
+  int Exec(const char* sql, std::initializer_list<Value> values = {});
+  int Exec(const QString& sql, const std::vector<Value>& values);
   // The rows of a select, each with the selected columns as texts (NULL gives "").
-  std::vector<QStringList> query(const char* sql, std::initializer_list<Value> values = {});
-  std::vector<QStringList> query(const QString& sql, const std::vector<Value>& values);
+  std::vector<QStringList> Query(const char* sql, std::initializer_list<Value> values = {});
+  std::vector<QStringList> Query(const QString& sql, const std::vector<Value>& values);
 
   // The f_ID of the next record: read from the table when unset. -1 when it cannot be read.
-  LONG nextRecordId();
-  void recordAdded() { ++m_nextId; }
+  LONG NextRecordId();
+  void RecordAdded() { ++m_nextId; }
 
  private:
-  // A statement of exec(const char*) compiled once and reused while the file stays open.
-  CppSQLite3Statement& compiled(const char* sql);
+  // A statement of Exec(const char*) compiled once and reused while the file stays open.
+  CppSQLite3Statement& Compiled(const char* sql);
 
   std::unique_ptr<CppSQLite3DB> m_db;
   std::unordered_map<std::string, std::unique_ptr<CppSQLite3Statement>> m_statements;

@@ -11,11 +11,11 @@ CMsgAspect::CMsgAspect(std::shared_ptr<HistoryDb> db, QString name) : m_db(std::
 
 bool CMsgAspect::Load() {
   try {
-    const auto data = m_db->query("select f_AspectData from t_MsgStorage where f_AspectName = ?; ", {m_name});
+    const auto data = m_db->Query("select f_AspectData from t_MsgStorage where f_AspectName = ?; ", {m_name});
     m_data = dataFromHex(data.empty() ? QString() : data.front().value(0));
     m_lists.clear();
     for (const QStringList& row :
-         m_db->query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
+         m_db->Query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
       m_lists.emplace(DWORD(toLong(row.value(0))), nullptr);
     return true;
   } catch (const CppSQLite3Exception&) {
@@ -28,7 +28,7 @@ CMsgRecordList* CMsgAspect::LoadedList(LONG key) const {
   return it == m_lists.end() ? nullptr : it->second.get();
 }
 
-ComPtr<CMsgRecordList> CMsgAspect::listOf(DWORD key, bool load) {
+ComPtr<CMsgRecordList> CMsgAspect::ListOf(DWORD key, bool load) {
   ComPtr<CMsgRecordList> list = CMsgRecordList::create(m_db, m_name, LONG(key));
   if (load) (void)list->Load();
   return list;
@@ -43,7 +43,7 @@ HRESULT CMsgAspect::GetName(BSTR* name) {
 HRESULT CMsgAspect::SetData(IBaseData* data) {
   m_data = data;
   try {
-    m_db->exec("update t_MsgStorage  set f_AspectData = ? where f_AspectName = ?; ", {dataToHex(data), m_name});
+    m_db->Exec("update t_MsgStorage  set f_AspectData = ? where f_AspectName = ?; ", {dataToHex(data), m_name});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
@@ -61,16 +61,16 @@ HRESULT CMsgAspect::GetOrCreateRecordList(LONG key, IMsgRecordList** list, BOOL*
   if (created) *created = 0;
   const auto it = m_lists.find(DWORD(key));
   if (it != m_lists.end()) {
-    if (!it->second) it->second = listOf(DWORD(key), true);
+    if (!it->second) it->second = ListOf(DWORD(key), true);
     *list = ComPtr<IMsgRecordList>(it->second).detach();
     return S_OK;
   }
-  ComPtr<CMsgRecordList> made = listOf(DWORD(key), false);
+  ComPtr<CMsgRecordList> made = ListOf(DWORD(key), false);
   m_lists[DWORD(key)] = made;
   if (created) *created = 1;
   *list = ComPtr<IMsgRecordList>(made).detach();
   try {
-    m_db->exec(
+    m_db->Exec(
         "insert into t_MsgAspect(f_AspectName,f_RecordListKey,f_RecordListName,f_RecordListData)  values(?,?,?,?);",
         {m_name, key, u""_s, u""_s});
     return S_OK;
@@ -99,13 +99,13 @@ HRESULT CMsgAspect::DeleteRecordList(LONG key, BOOL removeRow) {
   if (!m_lists.erase(DWORD(key))) return 1;
   bool ok = true;
   try {
-    m_db->exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
+    m_db->Exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
   } catch (const CppSQLite3Exception&) {
     ok = false;
   }
   if (removeRow) {
     try {
-      m_db->exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
+      m_db->Exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
     } catch (const CppSQLite3Exception&) {
       ok = false;
     }

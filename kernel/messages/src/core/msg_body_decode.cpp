@@ -72,7 +72,8 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
         if (length != 1) break;
         for (BYTE i = 0; i < value[0]; ++i) {
           PictureFields::Server server;
-          if (!in.take(3) || !in.dword(server.ip) || !in.word(server.port) || !in.byte(server.netType)) return false;
+          if (!in.Take(3) || !in.ReadDword(server.ip) || !in.ReadWord(server.port) || !in.ReadByte(server.netType))
+            return false;
           fields.servers.push_back(server);
         }
         break;
@@ -159,15 +160,15 @@ class BodyDecoder {
   bool decode(const BYTE* body, qsizetype size) {
     if (size < kHeaderSize) return false;
     Reader in(body, size, true);
-    (void)in.take(8);  // "MSG", the format byte and word: the pack keeps its own
+    (void)in.Take(8);  // "MSG", the format byte and word: the pack keeps its own
     DWORD time = 0, random = 0, color = 0;
     BYTE fontBytes[4] = {};
     WORD fontLength = 0;
-    if (!in.dword(time) || !in.dword(random) || !in.dword(color)) return false;
+    if (!in.ReadDword(time) || !in.ReadDword(random) || !in.ReadDword(color)) return false;
     for (BYTE& b : fontBytes)
-      if (!in.byte(b)) return false;
-    if (!in.word(fontLength)) return false;
-    const BYTE* font = in.take(fontLength);
+      if (!in.ReadByte(b)) return false;
+    if (!in.ReadWord(fontLength)) return false;
+    const BYTE* font = in.Take(fontLength);
     if (!font) return false;
     QString fontName;
     if (fontLength == 0) {
@@ -189,7 +190,7 @@ class BodyDecoder {
     (void)m_pack->SetFont(header.get());
 
     WORD reserved = 0;
-    if (!in.word(reserved) || !in.take(reserved)) return false;
+    if (!in.ReadWord(reserved) || !in.Take(reserved)) return false;
     return forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
       if (length == 0) return true;
       switch (type) {

@@ -68,17 +68,17 @@ class BodyEncoder {
     if (size < kHeaderSize) return std::nullopt;
     Reader in(form, size, false);
     QByteArray out(reinterpret_cast<const char*>(form), 4);
-    (void)in.take(4);
+    (void)in.Take(4);
     for (int i = 0; i < 4; ++i) {
       DWORD value = 0;
-      if (!in.dword(value)) return std::nullopt;
+      if (!in.ReadDword(value)) return std::nullopt;
       appendDwordBE(out, value);
     }
-    out.append(reinterpret_cast<const char*>(in.take(4)), 4);
+    out.append(reinterpret_cast<const char*>(in.Take(4)), 4);
 
     WORD fontLength = 0;
-    if (!in.word(fontLength)) return std::nullopt;
-    const BYTE* font = in.take(fontLength);
+    if (!in.ReadWord(fontLength)) return std::nullopt;
+    const BYTE* font = in.Take(fontLength);
     if (!font) return std::nullopt;
     const auto fontName = utf8Value(font, fontLength);
     if (!fontName) return std::nullopt;
@@ -87,7 +87,7 @@ class BodyEncoder {
 
     appendWordBE(out, 0);  // reserved block: none written
     WORD reserved = 0;
-    if (!in.word(reserved) || !in.take(reserved)) return std::nullopt;
+    if (!in.ReadWord(reserved) || !in.Take(reserved)) return std::nullopt;
 
     const bool ok = forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
       if (length == 0) return true;

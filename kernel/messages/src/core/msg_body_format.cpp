@@ -14,22 +14,22 @@ const BYTE kFaceCode[kFaceCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 
                                     63, 64, 65, 33, 34, 35, 36, 37, 66, 39, 67, 68, 69, 70, 42, 45, 46, 47, 71, 95,
                                     15, 16, 17, 18, 19, 21, 26, 28, 30, 32, 40, 41, 43, 44, 48, 49};
 
-bool Reader::byte(BYTE& out) {
-  if (left() < 1) return false;
+bool Reader::ReadByte(BYTE& out) {
+  if (Left() < 1) return false;
   out = m_bytes[m_pos++];
   return true;
 }
 
-bool Reader::word(WORD& out) {
-  if (left() < 2) return false;
+bool Reader::ReadWord(WORD& out) {
+  if (Left() < 2) return false;
   const BYTE a = m_bytes[m_pos], b = m_bytes[m_pos + 1];
   out = m_big ? WORD(a << 8 | b) : WORD(b << 8 | a);
   m_pos += 2;
   return true;
 }
 
-bool Reader::dword(DWORD& out) {
-  if (left() < 4) return false;
+bool Reader::ReadDword(DWORD& out) {
+  if (Left() < 4) return false;
   const BYTE* p = m_bytes + m_pos;
   out = m_big ? DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | p[3]
               : DWORD(p[3]) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
@@ -37,18 +37,18 @@ bool Reader::dword(DWORD& out) {
   return true;
 }
 
-const BYTE* Reader::take(qsizetype length) {
-  if (length < 0 || left() < length) return nullptr;
+const BYTE* Reader::Take(qsizetype length) {
+  if (length < 0 || Left() < length) return nullptr;
   const BYTE* at = m_bytes + m_pos;
   m_pos += length;
   return at;
 }
 
-bool Reader::field(BYTE& tag, const BYTE*& value, qsizetype& length) {
+bool Reader::ReadField(BYTE& tag, const BYTE*& value, qsizetype& length) {
   const qsizetype start = m_pos;
   WORD size = 0;
-  if (byte(tag) && word(size)) {
-    if (const BYTE* at = take(size)) {
+  if (ReadByte(tag) && ReadWord(size)) {
+    if (const BYTE* at = Take(size)) {
       value = at;
       length = size;
       return true;

@@ -35,15 +35,15 @@ extern const BYTE kFaceCode[kFaceCount];
 class Reader {
  public:
   Reader(const BYTE* bytes, qsizetype size, bool bigEndian) : m_bytes(bytes), m_size(size), m_big(bigEndian) {}
-  bool byte(BYTE& out);
-  bool word(WORD& out);
-  bool dword(DWORD& out);
+  bool ReadByte(BYTE& out);
+  bool ReadWord(WORD& out);
+  bool ReadDword(DWORD& out);
   // `length` bytes at the cursor, which moves past them; null when too few remain.
-  const BYTE* take(qsizetype length);
+  const BYTE* Take(qsizetype length);
   // One field: an 8-bit tag (or an element's type), a 16-bit length and the value.
-  bool field(BYTE& tag, const BYTE*& value, qsizetype& length);
-  qsizetype left() const { return m_size - m_pos; }
-  qsizetype position() const { return m_pos; }
+  bool ReadField(BYTE& tag, const BYTE*& value, qsizetype& length);
+  qsizetype Left() const { return m_size - m_pos; }
+  qsizetype Position() const { return m_pos; }
 
  private:
   const BYTE* m_bytes;
@@ -56,11 +56,11 @@ class Reader {
 // or `visit(tag, value, length)` returns false; `visit` may read on from the reader.
 template <typename Visit>
 bool forEachField(Reader& in, Visit visit) {
-  while (in.left() > 0) {
+  while (in.Left() > 0) {
     BYTE tag = 0;
     const BYTE* value = nullptr;
     qsizetype length = 0;
-    if (!in.field(tag, value, length) || !visit(tag, value, length)) return false;
+    if (!in.ReadField(tag, value, length) || !visit(tag, value, length)) return false;
   }
   return true;
 }

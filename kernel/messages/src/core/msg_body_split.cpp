@@ -57,9 +57,9 @@ BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
   if (size <= 26) return 0;
   Reader in(bytes, size, true);
   WORD fontLength = 0, reserved = 0;
-  if (!in.take(24) || !in.word(fontLength) || !in.take(fontLength) || !in.word(reserved) || !in.take(reserved))
+  if (!in.Take(24) || !in.ReadWord(fontLength) || !in.Take(fontLength) || !in.ReadWord(reserved) || !in.Take(reserved))
     return 0;
-  const qsizetype headSize = in.position();
+  const qsizetype headSize = in.Position();
   if (size <= headSize) return 0;
   const QByteArray head(reinterpret_cast<const char*>(bytes), headSize);
 

@@ -86,12 +86,12 @@ class CMsgAspect final : public ComObject<CMsgAspect, SingleThreadCount, IMsgAsp
   bool Load();
   // The loaded list of the key, if any.
   CMsgRecordList* LoadedList(LONG key) const;
-  const QString& name() const { return m_name; }
+  const QString& Name() const { return m_name; }
 
  private:
   ~CMsgAspect() override = default;
 
-  ComPtr<CMsgRecordList> listOf(DWORD key, bool load);
+  ComPtr<CMsgRecordList> ListOf(DWORD key, bool load);
 
   std::shared_ptr<HistoryDb> m_db;
   QString m_name;

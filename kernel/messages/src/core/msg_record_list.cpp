@@ -50,7 +50,7 @@ QString dataToHex(IBaseData* data) {
 
 bool readRecord(HistoryDb& db, LONG id, StoredRecord& record) {
   const auto rows =
-      db.query("select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
+      db.Query("select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
   if (rows.empty()) return false;
   const QStringList& row = rows.front();
   record.aspect = row.value(0);
@@ -62,12 +62,12 @@ bool readRecord(HistoryDb& db, LONG id, StoredRecord& record) {
 
 CMsgRecordList::CMsgRecordList(std::shared_ptr<HistoryDb> db, QString aspect, LONG key)
     : m_db(std::move(db)), m_aspect(std::move(aspect)), m_key(key), m_data(newData()) {
-  (void)m_db->nextRecordId();
+  (void)m_db->NextRecordId();
 }
 
 bool CMsgRecordList::Load() {
   try {
-    const auto rows = m_db->query(
+    const auto rows = m_db->Query(
         "select f_RecordListData,f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey=?; ",
         {m_aspect, m_key});
     m_data = newData();
@@ -77,7 +77,7 @@ bool CMsgRecordList::Load() {
     }
     m_ids.clear();
     for (const QStringList& row :
-         m_db->query("select f_ID from t_MsgRecord where f_AspectName = ? and f_RecordListKey=?; ", {m_aspect, m_key}))
+         m_db->Query("select f_ID from t_MsgRecord where f_AspectName = ? and f_RecordListKey=?; ", {m_aspect, m_key}))
       m_ids.insert(DWORD(toLong(row.value(0))));
     return true;
   } catch (const CppSQLite3Exception&) {
@@ -99,7 +99,7 @@ HRESULT CMsgRecordList::GetKey(LONG* key) {
 HRESULT CMsgRecordList::SetData(IBaseData* data) {
   m_data = data;
   try {
-    m_db->exec("update t_MsgAspect  set f_RecordListData = ? where f_AspectName = ? and f_RecordListKey = ?; ",
+    m_db->Exec("update t_MsgAspect  set f_RecordListData = ? where f_AspectName = ? and f_RecordListKey = ?; ",
                {dataToHex(data), m_aspect, m_key});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
@@ -116,7 +116,7 @@ HRESULT CMsgRecordList::GetData(IBaseData** data) {
 HRESULT CMsgRecordList::SetName(BSTR name) {
   m_name = toQString(name);
   try {
-    m_db->exec("update t_MsgAspect  set f_RecordListName = ? where f_AspectName = ? and f_RecordListKey = ?; ",
+    m_db->Exec("update t_MsgAspect  set f_RecordListName = ? where f_AspectName = ? and f_RecordListKey = ?; ",
                {m_name, m_aspect, m_key});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
@@ -175,10 +175,10 @@ HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG*
   if (FAILED(pack->Encode(form.put()))) return E_FAIL;
   QString text;
   MsgUtil::MsgPackToText(text, pack);
-  const LONG number = m_db->nextRecordId();
+  const LONG number = m_db->NextRecordId();
   if (number < 0) return E_FAIL;  // the next number cannot be read: refuse rather than guess
   try {
-    m_db->exec(
+    m_db->Exec(
         "insert into t_MsgRecord(f_ID,f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo,f_AtTime,f_MsgText,"
         "f_IsSelfMsg,f_SenderUin,f_RecieverUin)  values(?,?,?,?,?,?,?,?,?,?);",
         {number, m_aspect, m_key, toHex(bytesOf(form.get())), dataToHex(attributes), LONG(time), text,
@@ -189,7 +189,7 @@ HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG*
   // The record is read back when asked for: a session that saves many messages keeps none of them.
   m_ids.insert(DWORD(number));
   *id = number;
-  m_db->recordAdded();
+  m_db->RecordAdded();
   return S_OK;
 }
 
@@ -197,7 +197,7 @@ HRESULT CMsgRecordList::DeleteRecord(LONG id) {
   if (!m_ids.erase(DWORD(id))) return 1;
   m_cache.erase(DWORD(id));
   try {
-    m_db->exec("delete from t_MsgRecord where f_ID=?;", {id});
+    m_db->Exec("delete from t_MsgRecord where f_ID=?;", {id});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
@@ -207,12 +207,12 @@ HRESULT CMsgRecordList::DeleteRecord(LONG id) {
 HRESULT CMsgRecordList::Clear() {
   bool ok = true;
   try {
-    m_db->exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
+    m_db->Exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
   } catch (const CppSQLite3Exception&) {
     ok = false;
   }
   try {
-    m_db->exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
+    m_db->Exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
   } catch (const CppSQLite3Exception&) {
     ok = false;
   }

@@ -37,7 +37,7 @@ HRESULT CMsgStorage::OnStop() { return Close(); }
 HRESULT CMsgStorage::Open(BSTR path, BSTR key) {
   const QString file = toQString(path);
   if (file.isEmpty()) return E_FAIL;
-  if (m_db && m_db->isOpen() && m_db->path() == file) return S_OK;
+  if (m_db && m_db->IsOpen() && m_db->Path() == file) return S_OK;
   (void)Close();
   auto db = std::make_shared<HistoryDb>();
   try {
@@ -72,7 +72,7 @@ HRESULT CMsgStorage::Close() {
 bool CMsgStorage::LoadAspectNames() {
   m_aspects.clear();
   try {
-    for (const QStringList& row : m_db->query("select f_AspectName from t_MsgStorage ; "))
+    for (const QStringList& row : m_db->Query("select f_AspectName from t_MsgStorage ; "))
       m_aspects.emplace(row.value(0), nullptr);
     return true;
   } catch (const CppSQLite3Exception&) {
@@ -105,7 +105,7 @@ HRESULT CMsgStorage::CreateAspect(BSTR name, IMsgAspect** aspect) {
   m_aspects[text] = made;
   *aspect = ComPtr<IMsgAspect>(made).detach();
   try {
-    m_db->exec("insert into t_MsgStorage(f_AspectName,f_AspectData)  values(?,?);", {text, u""_s});
+    m_db->Exec("insert into t_MsgStorage(f_AspectName,f_AspectData)  values(?,?);", {text, u""_s});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
@@ -138,7 +138,7 @@ HRESULT CMsgStorage::DeleteAspect(BSTR name, BOOL removeRow) {
   bool ok = true;
   const auto run = [&](const char* sql) {
     try {
-      m_db->exec(sql, {text});
+      m_db->Exec(sql, {text});
     } catch (const CppSQLite3Exception&) {
       ok = false;
     }
@@ -152,7 +152,7 @@ HRESULT CMsgStorage::DeleteAspect(BSTR name, BOOL removeRow) {
 HRESULT CMsgStorage::DeleteAllRecords() {
   if (!m_db) return E_FAIL;
   try {
-    m_db->exec("delete from t_MsgRecord ;");
+    m_db->Exec("delete from t_MsgRecord ;");
     // The cached aspects hold their lists' records: read them anew.
     m_aspects.clear();
     return S_OK;
@@ -164,7 +164,7 @@ HRESULT CMsgStorage::DeleteAllRecords() {
 HRESULT CMsgStorage::Flush() {
   if (m_db) {
     try {
-      m_db->flush();
+      m_db->Flush();
     } catch (const CppSQLite3Exception&) {
     }
   }
@@ -177,7 +177,7 @@ HRESULT CMsgStorage::SetRecordAttributes(LONG id, IBaseData* attributes) {
   StoredRecord record;
   try {
     if (!readRecord(*m_db, id, record)) return E_FAIL;
-    m_db->exec("update t_MsgRecord set f_Extrainfo = ? where f_ID = ?;", {dataToHex(attributes), id});
+    m_db->Exec("update t_MsgRecord set f_Extrainfo = ? where f_ID = ?;", {dataToHex(attributes), id});
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
   }
@@ -288,7 +288,7 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
             condition += u" and f_AtTime>?"_s;
             values.push_back(since);
           }
-          appendIds(m_db->query(u"select f_ID from t_MsgRecord where "_s + condition + u';', values), ids);
+          appendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u';', values), ids);
         });
         continue;
       }
@@ -307,7 +307,7 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
         std::vector<Value> bound = values;
         bound.push_back(QString::fromUtf16(area));
         appendIds(
-            m_db->query(u"select f_ID from t_MsgRecord where "_s + prefix + u"f_SenderUin = ? and f_AspectName=?;"_s,
+            m_db->Query(u"select f_ID from t_MsgRecord where "_s + prefix + u"f_SenderUin = ? and f_AspectName=?;"_s,
                         bound),
             ids);
       }
@@ -353,7 +353,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
           values.push_back(LONG(sender));
         }
         values.push_back(pattern);
-        appendIds(m_db->query(u"select f_ID from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
+        appendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
                               values),
                   ids.get());
       });
@@ -374,7 +374,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
       // name; they come with the match, and other areas need no decoding at all.
       const bool bySender = aspect == QStringView(MsgAspect::kTempSession) || aspect == QStringView(MsgAspect::kBuddy);
       const QString columns = bySender ? u"f_ID,f_Extrainfo"_s : u"f_ID"_s;
-      const auto rows = m_db->query(
+      const auto rows = m_db->Query(
           u"select "_s + columns + u" from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
           values);
       for (const QStringList& row : rows) {
@@ -411,7 +411,7 @@ HRESULT CMsgStorage::GetRecordById(LONG id, BSTR* aspect, LONG* key, BSTR* listN
     if (pack) *pack = ComPtr<IIMMsgPack>(record.pack).detach();
     if (attributes) *attributes = ComPtr<IBaseData>(record.attributes).detach();
     const auto rows =
-        m_db->query("select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
+        m_db->Query("select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
                     {record.aspect, record.key});
     if (listName && !rows.empty()) *listName = toBSTR(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
@@ -426,7 +426,7 @@ HRESULT CMsgStorage::GetLastMsgTime(BSTR aspect, LONG key, LONG* time) {
   if (!m_db) return S_OK;
   try {
     const auto rows =
-        m_db->query("select MAX(f_AtTime) as f_AtTime from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;",
+        m_db->Query("select MAX(f_AtTime) as f_AtTime from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;",
                     {toQString(aspect), key});
     if (!rows.empty()) *time = toLong(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
@@ -509,7 +509,7 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
 void CMsgStorage::ExportRows(IFile* file, const QString& sql, const std::vector<Value>& values) {
   if (!m_db) return;
   try {
-    for (const QStringList& row : m_db->query(sql, values)) writeRecordText(file, row.value(0), row.value(1));
+    for (const QStringList& row : m_db->Query(sql, values)) writeRecordText(file, row.value(0), row.value(1));
   } catch (const CppSQLite3Exception&) {
   }
 }
@@ -551,8 +551,8 @@ HRESULT CMsgStorage::ExportRecordList(BSTR aspect, LONG key, BSTR path) {
   const QString name = toQString(aspect);
   std::vector<QStringList> rows;
   try {
-    rows = key != 0 ? m_db->query(kSelectRecords, {name, key})
-                    : m_db->query("select f_MsgPack,f_Extrainfo from t_MsgRecord where f_AspectName = ?;", {name});
+    rows = key != 0 ? m_db->Query(kSelectRecords, {name, key})
+                    : m_db->Query("select f_MsgPack,f_Extrainfo from t_MsgRecord where f_AspectName = ?;", {name});
   } catch (const CppSQLite3Exception&) {
     return S_OK;
   }

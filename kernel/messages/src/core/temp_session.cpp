@@ -48,11 +48,11 @@ HRESULT CTempSession::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknow
   return m_conversation.GetExtension(pointId, provider);
 }
 
-void CTempSession::store() {
+void CTempSession::Store() {
   if (m_manager) m_manager->StoreInfo(m_info);
 }
 
-void CTempSession::tellChanged() {
+void CTempSession::TellChanged() {
   for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>()) (void)handler->OnSessionChanged(m_info.peer, this);
 }
 
@@ -72,12 +72,12 @@ bool CTempSession::Validate() {
     m_info.type = TempSessionType::kDiscussion;
   } else {
     if (m_manager) m_manager->RemoveInfo(m_info.peer);
-    tellChanged();
+    TellChanged();
     m_info = {};
     return false;
   }
-  store();
-  tellChanged();
+  Store();
+  TellChanged();
   return true;
 }
 
@@ -91,7 +91,7 @@ bool CTempSession::TakeInfo(IBaseData* info) {
     if (SUCCEEDED(info->GetByte(u"cSessionType", &type))) changed |= std::exchange(m_info.type, type) != type;
   }
   const bool valid = Validate();
-  if (valid && changed) store();
+  if (valid && changed) Store();
   return valid;
 }
 
@@ -169,7 +169,7 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   const PeerConversation::Arrival arrival = m_conversation.TakePictures(peer, pack.get(), time, push);
   if (arrival == PeerConversation::Arrival::kFailed) return E_FAIL;
   if (arrival == PeerConversation::Arrival::kHidden) return S_OK;
-  store();
+  Store();
   if (arrival == PeerConversation::Arrival::kAwaitingPictures) return S_OK;
   peer_lookups::SetTempOnline(m_services, peer);
   log(u"OnMsgCome,CallExtension"_s);

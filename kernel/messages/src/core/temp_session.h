@@ -47,7 +47,7 @@ class CTempSession final
   HRESULT RemoveSendSink(ISendResultSink* sink) override;
   HRESULT Reserved6() override { return E_NOTIMPL; }
 
-  const TempSessionInfo& info() const { return m_info; }
+  const TempSessionInfo& Info() const { return m_info; }
   // Takes the keys of the information that it holds with their types and validates;
   // the validity.
   bool TakeInfo(IBaseData* info);
@@ -63,8 +63,8 @@ class CTempSession final
  private:
   ~CTempSession() override;
 
-  void tellChanged();
-  void store();
+  void TellChanged();
+  void Store();
 
   ServiceSource m_services;  // where the contacts, groups, discussions and the history are found
   CTempSessionMgr* m_manager;
@@ -121,7 +121,7 @@ class CTempSessionMgr final
 
   // The session for the information (made when valid), or null.
   ComPtr<CTempSession> SessionFor(IBaseData* info);
-  bool openStore();
+  bool OpenStore();
 
   std::vector<ComPtr<CTempSession>> m_sessions;
   DWORD m_refuse = 0;

@@ -52,13 +52,13 @@ HRESULT CTempSessionMgr::QueryInterface(REFIID riid, void** object) {
   return ComObject::QueryInterface(riid, object);
 }
 
-bool CTempSessionMgr::openStore() {
+bool CTempSessionMgr::OpenStore() {
   m_store = presence::InfoAspect(m_services, kStoreDomain, kStoreAspect);
   return bool(m_store);
 }
 
 HRESULT CTempSessionMgr::OnStart() {
-  if (!openStore()) {
+  if (!OpenStore()) {
     msglog::Assert(QString());
     return E_FAIL;
   }
@@ -99,7 +99,7 @@ ComPtr<CTempSession> CTempSessionMgr::SessionFor(IBaseData* info) {
   DWORD peer = 0;
   if (FAILED(info->GetDword(u"dwToUin", &peer))) peer = 0;
   for (const ComPtr<CTempSession>& session : m_sessions)
-    if (session->info().peer == peer && session->TakeInfo(info)) return session;
+    if (session->Info().peer == peer && session->TakeInfo(info)) return session;
   const ComPtr<CTempSession> made = CTempSession::create(m_services, this);
   if (!made->TakeInfo(info)) {
     made->DetachManager();
@@ -150,7 +150,7 @@ HRESULT CTempSessionMgr::OnServerPush(DWORD, IBaseData* header, IBuffer* body) {
 void CTempSessionMgr::Revalidate(BYTE type, DWORD root) {
   const std::vector<ComPtr<CTempSession>> sessions = m_sessions;
   for (const ComPtr<CTempSession>& session : sessions)
-    if (session->info().type == type && session->info().root == root) (void)session->Validate();
+    if (session->Info().type == type && session->Info().root == root) (void)session->Validate();
 }
 
 ComPtr<IBaseData> CTempSessionMgr::StoredInfo(DWORD peer) {
@@ -161,7 +161,7 @@ ComPtr<IBaseData> CTempSessionMgr::StoredInfo(DWORD peer) {
 
 void CTempSessionMgr::StoreInfo(const TempSessionInfo& info) {
   ComPtr<IBaseData> record;
-  if (!m_store && !openStore()) {
+  if (!m_store && !OpenStore()) {
     msglog::Assert(u"_GetSessionInfo"_s);
     return;
   }
@@ -176,7 +176,7 @@ void CTempSessionMgr::StoreInfo(const TempSessionInfo& info) {
 }
 
 void CTempSessionMgr::RemoveInfo(DWORD peer) {
-  if (!m_store && !openStore()) return;
+  if (!m_store && !OpenStore()) return;
   (void)m_store->RemoveData(peer);
   (void)m_store->SetModified();
 }

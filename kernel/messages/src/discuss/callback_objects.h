@@ -26,7 +26,7 @@ class KeyedCallback final
     return S_OK;
   }
   // The interface the keyed operations take.
-  IKeyedSinkBase* sink() { return static_cast<IKeyedCallbackSink3*>(this); }
+  IKeyedSinkBase* Sink() { return static_cast<IKeyedCallbackSink3*>(this); }
 
  private:
   Function m_function;

@@ -88,10 +88,10 @@ ComPtr<IDiscussMgrEx> ManagerEx(const ServiceSource& services) {
 
 CDiscussMgr::CDiscussMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_commitTimer(TimerCallback::create([this](UINT id) { onCommitTimer(id); })),
+      m_commitTimer(TimerCallback::create([this](UINT id) { OnCommitTimer(id); })),
       m_createAdapter(
           CSReplyAdapter<CDiscussMgr>::create(this, &CDiscussMgr::OnCreateReply, &CDiscussMgr::OnCreateTimeOut)),
-      m_membersStep(KeyedCallback::create([this](LONG, DWORD key, IBaseData*) { onMembersStep(key); })) {}
+      m_membersStep(KeyedCallback::create([this](LONG, DWORD key, IBaseData*) { OnMembersStep(key); })) {}
 
 CDiscussMgr::~CDiscussMgr() {
   m_commitTimer->Detach();
@@ -110,7 +110,7 @@ HRESULT CDiscussMgr::QueryInterface(REFIID riid, void** object) {
 
 // ---- storage ----------------------------------------------------------------------------
 
-void CDiscussMgr::openStore() {
+void CDiscussMgr::OpenStore() {
   if (m_aspect) return;
   const auto storage = FindService<IIMInfoStorage>(m_services);
   if (!storage) return;
@@ -126,14 +126,14 @@ void CDiscussMgr::openStore() {
     DWORD id = 0;
     ComPtr<IBaseData> stored;
     if (FAILED(ids->GetDword(i, &id)) || id == 0 || FAILED(m_aspect->GetData(id, stored.put())) || !stored) continue;
-    (void)getOrMake(id, nullptr)->LoadMembers(stored.get());
+    (void)GetOrMake(id, nullptr)->LoadMembers(stored.get());
   }
 }
 
 HRESULT CDiscussMgr::OnStart() {
   const auto storage = FindService<IIMInfoStorage>(m_services);
   if (!storage) return E_FAIL;
-  openStore();
+  OpenStore();
   return S_OK;
 }
 
@@ -141,26 +141,26 @@ HRESULT CDiscussMgr::GetDiscussAspect(IIMInfoAspect** aspect) {
   if (!aspect) return E_POINTER;
   *aspect = nullptr;
   // The manager may have started before the user's storage was bound at sign-in.
-  openStore();
+  OpenStore();
   if (!m_aspect) return E_POINTER;
-  restartCommit(1000);
+  RestartCommit(1000);
   *aspect = ComPtr<IIMInfoAspect>(m_aspect).detach();
   return S_OK;
 }
 
-void CDiscussMgr::restartCommit(UINT delayMs) {
+void CDiscussMgr::RestartCommit(UINT delayMs) {
   (void)Timer::KillTimer(m_commitTimer.get(), kCommitTimer);
   (void)Timer::SetOnceTimer(delayMs, m_commitTimer.get(), kCommitTimer);
 }
 
-void CDiscussMgr::onCommitTimer(UINT id) {
+void CDiscussMgr::OnCommitTimer(UINT id) {
   if (id != kCommitTimer || !m_aspect) return;
   msglog::Write(2, u"DiscussLog", u"Commit Discuss List: %1"_s.arg(g_commitCount));
   (void)m_aspect->Commit();
   ++g_commitCount;
 }
 
-void CDiscussMgr::prune() {
+void CDiscussMgr::Prune() {
   if (!m_aspect) return;
   ComPtr<IBaseArray> ids;
   if (FAILED(m_aspect->GetIdList(ids.put()))) return;
@@ -169,12 +169,12 @@ void CDiscussMgr::prune() {
     if (SUCCEEDED(ids->GetDword(i, &id)) && !m_discussions.count(id)) (void)m_aspect->RemoveData(id);
   }
   (void)m_aspect->SetModified();
-  restartCommit(0);
+  RestartCommit(0);
 }
 
 // ---- discussions ------------------------------------------------------------------------
 
-ComPtr<CDiscuss> CDiscussMgr::getOrMake(DWORD id, bool* made) {
+ComPtr<CDiscuss> CDiscussMgr::GetOrMake(DWORD id, bool* made) {
   ComPtr<CDiscuss>& discussion = m_discussions[id];
   if (made) *made = !discussion;
   if (!discussion) {
@@ -184,7 +184,7 @@ ComPtr<CDiscuss> CDiscussMgr::getOrMake(DWORD id, bool* made) {
   return discussion;
 }
 
-void CDiscussMgr::raise(LONG event, DWORD id) {
+void CDiscussMgr::Raise(LONG event, DWORD id) {
   const ComPtr<CDiscussMgr> self(this);
   for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussEvent(event, id, nullptr);
 }
@@ -219,7 +219,7 @@ HRESULT CDiscussMgr::GetDiscussList(IBaseArray** ids) {
 HRESULT CDiscussMgr::AddDiscuss(DWORD id, BOOL* created, BOOL noRefresh) {
   if (id == 0) return E_INVALIDARG;
   bool made = false;
-  const ComPtr<CDiscuss> discussion = getOrMake(id, &made);
+  const ComPtr<CDiscuss> discussion = GetOrMake(id, &made);
   if (created) *created = made ? 1 : 0;
   if (!noRefresh) (void)discussion->Refresh(nullptr);
   return S_OK;
@@ -229,7 +229,7 @@ HRESULT CDiscussMgr::RemoveDiscuss(DWORD id) {
   const auto it = m_discussions.find(id);
   if (it == m_discussions.end()) return E_FAIL;
   const ComPtr<CDiscussMgr> self(this);
-  raise(DiscussEvent::kRemoved, id);
+  Raise(DiscussEvent::kRemoved, id);
   const auto again = m_discussions.find(id);  // a sink may have removed it already
   if (again == m_discussions.end()) return S_OK;
   const ComPtr<CDiscuss> discussion = again->second;
@@ -262,7 +262,7 @@ HRESULT CDiscussMgr::FindDiscussByMembers(IBaseArray* members, IDiscuss** discus
 
 HRESULT CDiscussMgr::OnStop() {
   m_createPending = false;
-  finishCreate(CallbackResult::Cancelled, nullptr);
+  FinishCreate(CallbackResult::Cancelled, nullptr);
   m_batch.Reset();
   FinishBatch(CallbackResult::Cancelled);
   std::map<DWORD, ComPtr<CDiscuss>> discussions = std::move(m_discussions);
@@ -286,16 +286,16 @@ HRESULT CDiscussMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   if (!list) return E_INVALIDARG;
   if (kind != kDiscussionList) return S_FALSE;
   const ComPtr<CDiscussMgr> self(this);
-  openStore();
+  OpenStore();
   std::set<DWORD> listed;
   for (UINT i = 0; i < CountOf(list); ++i)
     if (const DWORD id = ReadDword(ArrayItem(list, i).get(), u"dwGroupUin")) listed.insert(id);
   std::vector<DWORD> gone;
   for (const auto& [id, discussion] : m_discussions)
     if (!listed.count(id)) gone.push_back(id);
-  for (DWORD id : listed) (void)getOrMake(id, nullptr);
+  for (DWORD id : listed) (void)GetOrMake(id, nullptr);
   for (DWORD id : gone) (void)RemoveDiscuss(id);
-  prune();
+  Prune();
   for (UINT i = 0; i < CountOf(list); ++i) {
     const ComPtr<IBaseData> entry = ArrayItem(list, i);
     const DWORD id = ReadDword(entry.get(), u"dwGroupUin");
@@ -360,7 +360,7 @@ void CDiscussMgr::FinishBatch(LONG code) {
   if (!m_batchRunning) return;
   m_batchRunning = false;
   const ComPtr<CDiscussMgr> self(this);
-  if (code != CallbackResult::Cancelled) prune();
+  if (code != CallbackResult::Cancelled) Prune();
   std::vector<ComPtr<ISinkHelper>> waiters = std::move(m_batchWaiters);
   m_batchWaiters.clear();
   for (const ComPtr<ISinkHelper>& waiter : waiters) (void)waiter->OnResult(code, nullptr);
@@ -411,7 +411,7 @@ HRESULT CDiscussMgr::OnCreateReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = NewData();
   if (!result) {
     m_createPending = false;
-    onCreateResult(CallbackResult::Failed, nullptr);
+    OnCreateResult(CallbackResult::Failed, nullptr);
     return S_OK;
   }
   (void)result->SetDword(u"@CallbackResult_dwRetCode", code);
@@ -427,7 +427,7 @@ HRESULT CDiscussMgr::OnCreateReply(IBaseData* reply, IBaseData* request) {
     outcome = CallbackResult::Success;
   }
   m_createPending = false;
-  onCreateResult(outcome, result.get());
+  OnCreateResult(outcome, result.get());
   return S_OK;
 }
 
@@ -440,40 +440,40 @@ HRESULT CDiscussMgr::OnCreateTimeOut(IBaseData* request) {
   }
   const ComPtr<CDiscussMgr> self(this);
   m_createPending = false;
-  onCreateResult(CallbackResult::TimeOut, request);
+  OnCreateResult(CallbackResult::TimeOut, request);
   return S_OK;
 }
 
-void CDiscussMgr::finishCreate(LONG code, IBaseData* data) {
+void CDiscussMgr::FinishCreate(LONG code, IBaseData* data) {
   m_outerStatus = 0;
   const ComPtr<ISinkHelper> callback = std::move(m_outerCallback);
   m_outerCallback.reset();
   if (callback) (void)callback->OnResult(code, data);
 }
 
-void CDiscussMgr::onCreateResult(LONG code, IBaseData* data) {
+void CDiscussMgr::OnCreateResult(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success) {
-    finishCreate(code, data);
+    FinishCreate(code, data);
     return;
   }
   const DWORD id = ReadDword(data, u"dwDisUin");
   const auto it = m_discussions.find(id);
   if (it == m_discussions.end()) {
     // Reported as a failure, so that the next create is not refused for ever.
-    finishCreate(CallbackResult::Failed, data);
+    FinishCreate(CallbackResult::Failed, data);
     return;
   }
   const ComPtr<CDiscuss> discussion = it->second;
   const ComPtr<IBaseArray> members = ReadArray(data, u"arCreateDiscMemList");
   m_outerStatus = 2;
-  if (!members || FAILED(discussion->ModifyMembers(members.get(), 1, m_membersStep->sink())))
-    finishCreate(CallbackResult::Success, numberResult(id).get());
-  raise(DiscussEvent::kAdded, id);
+  if (!members || FAILED(discussion->ModifyMembers(members.get(), 1, m_membersStep->Sink())))
+    FinishCreate(CallbackResult::Success, numberResult(id).get());
+  Raise(DiscussEvent::kAdded, id);
 }
 
-void CDiscussMgr::onMembersStep(DWORD id) {
+void CDiscussMgr::OnMembersStep(DWORD id) {
   if (m_outerStatus != 2) msglog::Assert(u"m_bOuterCreateDis_Status==2"_s);
-  finishCreate(CallbackResult::Success, numberResult(id).get());
+  FinishCreate(CallbackResult::Success, numberResult(id).get());
 }
 
 }  // namespace discuss

@@ -55,16 +55,16 @@ class CDiscussMgr final
   ~CDiscussMgr() override;
 
   // Opens the aspect and loads the stored discussions, once the user's storage is there.
-  void openStore();
-  ComPtr<CDiscuss> getOrMake(DWORD id, bool* made);
-  void prune();
-  void restartCommit(UINT delayMs);
-  void onCommitTimer(UINT id);
-  void raise(LONG event, DWORD id);
-  void onCreateResult(LONG code, IBaseData* data);
-  void onMembersStep(DWORD id);
+  void OpenStore();
+  ComPtr<CDiscuss> GetOrMake(DWORD id, bool* made);
+  void Prune();
+  void RestartCommit(UINT delayMs);
+  void OnCommitTimer(UINT id);
+  void Raise(LONG event, DWORD id);
+  void OnCreateResult(LONG code, IBaseData* data);
+  void OnMembersStep(DWORD id);
   // Ends the outer create: the caller hears (code, data) once.
-  void finishCreate(LONG code, IBaseData* data);
+  void FinishCreate(LONG code, IBaseData* data);
   void FinishBatch(LONG code);
 
   ServiceSource m_services;  // where the storages are found; the discussions find theirs through it too

@@ -57,8 +57,8 @@ CDiscuss::CDiscuss(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
       m_statusReply(
-          KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { onStatusReply(code, key, data); })),
-      m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { onNamesFetched(code); })),
+          KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { OnStatusReply(code, key, data); })),
+      m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { OnNamesFetched(code); })),
       m_refreshTimer(TimerCallback::create([this](UINT) {
         if (m_watching) (void)WatchMemberStatus();
       })),
@@ -111,7 +111,7 @@ void CDiscuss::CancelWaiters() {
 
 // ---- record -----------------------------------------------------------------------------
 
-ComPtr<IIMInfoAspect> CDiscuss::aspect() const {
+ComPtr<IIMInfoAspect> CDiscuss::Aspect() const {
   const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services);
   ComPtr<IIMInfoAspect> result;
   if (!manager || FAILED(manager->GetDiscussAspect(result.put())) || !result) {
@@ -121,25 +121,25 @@ ComPtr<IIMInfoAspect> CDiscuss::aspect() const {
   return result;
 }
 
-ComPtr<IBaseData> CDiscuss::record() {
-  const ComPtr<IIMInfoAspect> store = aspect();
+ComPtr<IBaseData> CDiscuss::Record() {
+  const ComPtr<IIMInfoAspect> store = Aspect();
   ComPtr<IBaseData> data;
   if (!store || m_id == 0 || FAILED(store->GetOrCreateData(m_id, data.put())) || !data) return {};
   if (!HasDword(data.get(), u"dwDisUin")) (void)data->SetDword(u"dwDisUin", m_id);
   return data;
 }
 
-void CDiscuss::markChanged() {
-  if (const ComPtr<IIMInfoAspect> store = aspect()) (void)store->SetModified();
+void CDiscuss::MarkChanged() {
+  if (const ComPtr<IIMInfoAspect> store = Aspect()) (void)store->SetModified();
 }
 
-void CDiscuss::raise(LONG event) {
+void CDiscuss::Raise(LONG event) {
   const ComPtr<CDiscuss> self(this);  // a sink may drop the manager's reference
   for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussEvent(event, m_id, nullptr);
 }
 
-void CDiscuss::saveMembers() {
-  const ComPtr<IBaseData> data = record();
+void CDiscuss::SaveMembers() {
+  const ComPtr<IBaseData> data = Record();
   if (!data) return;
   ComPtr<IBaseArray> list = ReadArray(data.get(), u"arMemsUin");
   if (!list && FAILED(data->CreateArray(u"arMemsUin", list.put()))) return;
@@ -148,19 +148,19 @@ void CDiscuss::saveMembers() {
   for (const auto& [uin, member] : m_members) (void)list->AddData(member.get());
 }
 
-void CDiscuss::removeFromManager() {
+void CDiscuss::RemoveFromManager() {
   if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
 }
 
 ComPtr<IBaseData> CDiscuss::NewRequest() {
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return {};
   ComPtr<IBaseData> request = NewData();
   if (request) (void)request->SetDword(u"dwGroupId", ReadDword(data.get(), u"dwDisUin", m_id));
   return request;
 }
 
-HRESULT CDiscuss::sendRequest(WORD subCommand, IBaseData* request) {
+HRESULT CDiscuss::SendRequest(WORD subCommand, IBaseData* request) {
   return DiscussionRequest::Send(m_services, subCommand, request, m_adapter.get()) ? S_OK : E_FAIL;
 }
 
@@ -173,7 +173,7 @@ HRESULT CDiscuss::SetId(DWORD id) {
 
 HRESULT CDiscuss::GetData(IBaseData** data) {
   if (!data) return E_POINTER;
-  *data = record().detach();
+  *data = Record().detach();
   return *data ? S_OK : E_FAIL;
 }
 
@@ -198,7 +198,7 @@ HRESULT CDiscuss::GetMemberList(IBaseArray** members) {
 HRESULT CDiscuss::GetCreator(DWORD* creator) {
   if (!creator) return E_INVALIDARG;
   *creator = 0;
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   *creator = ReadDword(data.get(), u"dwDiscCreator");
   return S_OK;
@@ -206,7 +206,7 @@ HRESULT CDiscuss::GetCreator(DWORD* creator) {
 
 HRESULT CDiscuss::GetName(BSTR* name) {
   if (!name) return E_INVALIDARG;
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   *name = SysAllocString(BaseData::Wide(ReadStr(data.get(), u"strDiscussName")));
   return S_OK;
@@ -214,18 +214,18 @@ HRESULT CDiscuss::GetName(BSTR* name) {
 
 HRESULT CDiscuss::SetMsgRecvType(DWORD type) {
   if (type > 3) return E_FAIL;
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   (void)data->SetDword(u"dwDiscMsgRevType", type);
-  raise(DiscussEvent::kInfoChanged);
-  markChanged();
+  Raise(DiscussEvent::kInfoChanged);
+  MarkChanged();
   return S_OK;
 }
 
 HRESULT CDiscuss::GetMsgRecvType(DWORD* type) {
   if (!type) return E_INVALIDARG;
   *type = 0;
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   *type = ReadDword(data.get(), u"dwDiscMsgRevType");
   return S_OK;
@@ -294,32 +294,32 @@ HRESULT CDiscuss::UpdateMember(BOOL add, DWORD uin, BOOL* changed) {
 }
 
 HRESULT CDiscuss::SetName(BSTR name) {
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   const QString text = toQString(name, true);
   const QString old = ReadStr(data.get(), u"strDiscussName");
   (void)data->SetStr(u"strDiscussName", BaseData::Wide(text));
   if (text != old) {
-    raise(DiscussEvent::kInfoChanged);
-    markChanged();
+    Raise(DiscussEvent::kInfoChanged);
+    MarkChanged();
   }
   return S_OK;
 }
 
 HRESULT CDiscuss::SetBasicInfo(IBaseData* info) {
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   if (info) {
     (void)BaseData::CopyValue(info, data.get(), u"strDiscussName", u"strDiscussName");
     (void)BaseData::CopyValue(info, data.get(), u"@dwDisSeq", u"@dwDisSeq");
   }
-  markChanged();
+  MarkChanged();
   return S_OK;
 }
 
 HRESULT CDiscuss::NeedsInfo(BOOL* needs) {
   if (!needs) return E_FAIL;
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
   const DWORD held = ReadDword(data.get(), u"dwDisSeq", 0);
   const DWORD announced = ReadDword(data.get(), u"@dwDisSeq", 1);
@@ -330,7 +330,7 @@ HRESULT CDiscuss::NeedsInfo(BOOL* needs) {
 // ---- requests ---------------------------------------------------------------------------
 
 HRESULT CDiscuss::Rename(BSTR name, IKeyedSinkBase* callback) {
-  const ComPtr<IBaseData> data = record();
+  const ComPtr<IBaseData> data = Record();
   if (data && ReadStr(data.get(), u"strDiscussName") == toQString(name, true)) {
     if (callback) (void)callback->OnResult(CallbackResult::Success, m_id, nullptr);
     return S_OK;
@@ -348,7 +348,7 @@ HRESULT CDiscuss::RequestRename(BSTR name, IKeyedSinkBase* callback) {
   (void)request->SetDword(u"dwDiscussFlag", 0);
   (void)request->SetDword(u"dwDiscussFlagMask", 0);
   (void)request->SetStr(u"strDiscussName", BaseData::Wide(text));
-  if (FAILED(sendRequest(DiscussSub::kRename, request.get()))) return E_FAIL;
+  if (FAILED(SendRequest(DiscussSub::kRename, request.get()))) return E_FAIL;
   m_renamePending = true;
   m_renameCallback = ComPtr<IKeyedSinkBase>(callback);
   return S_OK;
@@ -360,7 +360,7 @@ HRESULT CDiscuss::RequestInfo(IKeyedSinkBase* callback) {
     return S_OK;
   }
   const ComPtr<IBaseData> request = NewRequest();
-  if (!request || FAILED(sendRequest(DiscussSub::kInfo, request.get()))) return E_FAIL;
+  if (!request || FAILED(SendRequest(DiscussSub::kInfo, request.get()))) return E_FAIL;
   m_infoWaiters.Add(callback);
   return S_OK;
 }
@@ -368,7 +368,7 @@ HRESULT CDiscuss::RequestInfo(IKeyedSinkBase* callback) {
 HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKeyedSinkBase* callback) {
   if (m_membersPending) return E_PENDING;
   if (!members || !ArrayItem(members, 0)) return E_INVALIDARG;
-  if (!record()) return E_FAIL;
+  if (!Record()) return E_FAIL;
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_OUTOFMEMORY;
   std::set<DWORD> taken;
@@ -393,7 +393,7 @@ HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKey
   if (!request) return E_FAIL;
   (void)request->SetArray(u"arrayGroupMemIDList", list.get());
   (void)request->SetByte(u"cGroupMemOpTyp", operation == 1 ? 1 : 2);
-  if (FAILED(sendRequest(DiscussSub::kMembers, request.get()))) return E_FAIL;
+  if (FAILED(SendRequest(DiscussSub::kMembers, request.get()))) return E_FAIL;
   m_membersPending = true;
   m_membersCallback = ComPtr<IKeyedSinkBase>(callback);
   return S_OK;
@@ -410,7 +410,7 @@ HRESULT CDiscuss::RequestQuit(IKeyedSinkBase* callback) {
     return S_OK;
   }
   const ComPtr<IBaseData> request = NewRequest();
-  if (!request || FAILED(sendRequest(DiscussSub::kQuit, request.get()))) return E_FAIL;
+  if (!request || FAILED(SendRequest(DiscussSub::kQuit, request.get()))) return E_FAIL;
   m_quitWaiters.Add(callback);
   return S_OK;
 }
@@ -424,16 +424,16 @@ HRESULT CDiscuss::OnReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<CDiscuss> self(this);  // a call-back may drop the manager's reference
   switch (sub) {
     case DiscussSub::kMembers:
-      onMembersReply(reply);
+      OnMembersReply(reply);
       break;
     case DiscussSub::kInfo:
-      onInfoReply(reply, request);
+      OnInfoReply(reply, request);
       break;
     case DiscussSub::kRename:
-      onRenameReply(reply);
+      OnRenameReply(reply);
       break;
     case DiscussSub::kQuit:
-      onQuitReply(reply);
+      OnQuitReply(reply);
       break;
     default:
       break;
@@ -472,7 +472,7 @@ HRESULT CDiscuss::OnTimeOut(IBaseData* request) {
   return S_OK;
 }
 
-void CDiscuss::onRenameReply(IBaseData* reply) {
+void CDiscuss::OnRenameReply(IBaseData* reply) {
   const auto [code, data] = replyResult(reply);
   const ComPtr<IKeyedSinkBase> callback = std::move(m_renameCallback);
   m_renameCallback.reset();
@@ -481,7 +481,7 @@ void CDiscuss::onRenameReply(IBaseData* reply) {
   if (callback) (void)callback->OnResult(code, m_id, data.get());
 }
 
-void CDiscuss::onMembersReply(IBaseData* reply) {
+void CDiscuss::OnMembersReply(IBaseData* reply) {
   const auto [code, data] = replyResult(reply);
   const ComPtr<IKeyedSinkBase> callback = std::move(m_membersCallback);
   m_membersCallback.reset();
@@ -490,17 +490,17 @@ void CDiscuss::onMembersReply(IBaseData* reply) {
   if (code == CallbackResult::Success)
     (void)Refresh(nullptr);
   else if (ReadDword(reply, u"dwRetCode") == kDiscussGone)
-    removeFromManager();
+    RemoveFromManager();
 }
 
-void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
+void CDiscuss::OnInfoReply(IBaseData* reply, IBaseData* request) {
   const auto [code, data] = replyResult(reply);
   if (code != CallbackResult::Success) {
     m_infoWaiters.Fire(code, m_id, data.get());
-    if (ReadDword(reply, u"dwRetCode") == kDiscussGone) removeFromManager();
+    if (ReadDword(reply, u"dwRetCode") == kDiscussGone) RemoveFromManager();
     return;
   }
-  const ComPtr<IBaseData> stored = record();
+  const ComPtr<IBaseData> stored = Record();
   if (stored) {
     (void)stored->SetDword(u"dwDisUin", ReadDword(request, u"dwGroupId", m_id));
     (void)stored->SetStr(u"strDiscussName", BaseData::Wide(ReadStr(reply, u"strDiscussName")));
@@ -521,20 +521,20 @@ void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
   std::erase_if(m_members, [&](const auto& member) { return !listed.count(member.first); });
   // The record is current before anyone hears of it.
   if (stored) (void)BaseData::CopyValue(stored.get(), stored.get(), u"@dwDisSeq", u"dwDisSeq");
-  saveMembers();
-  markChanged();
+  SaveMembers();
+  MarkChanged();
   m_infoWaiters.Fire(CallbackResult::Success, m_id, data.get());
-  raise(DiscussEvent::kInfoChanged);
-  raise(DiscussEvent::kMembersChanged);
+  Raise(DiscussEvent::kInfoChanged);
+  Raise(DiscussEvent::kMembersChanged);
 }
 
-void CDiscuss::onQuitReply(IBaseData* reply) {
+void CDiscuss::OnQuitReply(IBaseData* reply) {
   const auto [code, data] = replyResult(reply);
   const DWORD retCode = ReadDword(reply, u"dwRetCode");
   const bool gone = retCode == 0 || retCode == kDiscussGone;
   if (gone) m_adapter->Detach();
   m_quitWaiters.Fire(code, m_id, data.get());
-  if (gone) removeFromManager();
+  if (gone) RemoveFromManager();
 }
 
 // ---- member names and statuses ----------------------------------------------------------
@@ -561,7 +561,7 @@ HRESULT CDiscuss::LoadMemberNames(IKeyedSinkBase* callback) {
   if (!uins) return E_OUTOFMEMORY;
   for (DWORD uin : wanted) (void)uins->AddDword(uin);  // the map is ascending already
   DWORD cookie = 0;
-  const HRESULT hr = info->RequestBasicInfo(uins.get(), m_namesSink->sink(), &cookie);
+  const HRESULT hr = info->RequestBasicInfo(uins.get(), m_namesSink->Sink(), &cookie);
   if (hr == E_INVALIDARG) return answerNow();  // nobody in the list needs fetching
   if (FAILED(hr)) {
     msglog::Assert(u"?!"_s);
@@ -571,7 +571,7 @@ HRESULT CDiscuss::LoadMemberNames(IKeyedSinkBase* callback) {
   return S_OK;
 }
 
-void CDiscuss::onNamesFetched(LONG code) { m_nameWaiters.Fire(code, m_id, nullptr); }
+void CDiscuss::OnNamesFetched(LONG code) { m_nameWaiters.Fire(code, m_id, nullptr); }
 
 HRESULT CDiscuss::WatchMemberStatus() {
   if (m_members.empty()) return E_FAIL;
@@ -579,7 +579,7 @@ HRESULT CDiscuss::WatchMemberStatus() {
   const auto statuses = FindService<IContactStatusMgr>(m_services);
   if (!uins || !statuses) return E_FAIL;
   for (const auto& [uin, member] : m_members) (void)uins->AddDword(uin);
-  if (FAILED(statuses->UpdateGroupMembersStatus(m_id, uins.get(), m_statusReply->sink()))) return E_FAIL;
+  if (FAILED(statuses->UpdateGroupMembersStatus(m_id, uins.get(), m_statusReply->Sink()))) return E_FAIL;
   m_watching = true;
   return S_OK;
 }
@@ -589,7 +589,7 @@ HRESULT CDiscuss::StopWatchMemberStatus() {
   return S_OK;
 }
 
-void CDiscuss::onStatusReply(LONG code, DWORD key, IBaseData* data) {
+void CDiscuss::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
   if (key != m_id) return;
   UINT interval = kStatusIntervalMs;
   WORD seconds = 0;

@@ -62,22 +62,22 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
   ~CDiscuss() override;
 
   // The record in the manager's aspect (made when missing); null without the aspect.
-  ComPtr<IBaseData> record();
-  ComPtr<IIMInfoAspect> aspect() const;
-  void markChanged();
-  void raise(LONG event);
-  void saveMembers();
-  void removeFromManager();
-  HRESULT sendRequest(WORD subCommand, IBaseData* request);
+  ComPtr<IBaseData> Record();
+  ComPtr<IIMInfoAspect> Aspect() const;
+  void MarkChanged();
+  void Raise(LONG event);
+  void SaveMembers();
+  void RemoveFromManager();
+  HRESULT SendRequest(WORD subCommand, IBaseData* request);
   // The request data object of this discussion: "dwGroupId" from the record's "dwDisUin".
   ComPtr<IBaseData> NewRequest();
 
-  void onRenameReply(IBaseData* reply);
-  void onInfoReply(IBaseData* reply, IBaseData* request);
-  void onMembersReply(IBaseData* reply);
-  void onQuitReply(IBaseData* reply);
-  void onStatusReply(LONG code, DWORD key, IBaseData* data);
-  void onNamesFetched(LONG code);
+  void OnRenameReply(IBaseData* reply);
+  void OnInfoReply(IBaseData* reply, IBaseData* request);
+  void OnMembersReply(IBaseData* reply);
+  void OnQuitReply(IBaseData* reply);
+  void OnStatusReply(LONG code, DWORD key, IBaseData* data);
+  void OnNamesFetched(LONG code);
   void CancelWaiters();
 
   DWORD m_id = 0;

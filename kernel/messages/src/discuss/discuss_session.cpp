@@ -90,18 +90,18 @@ HRESULT CDiscussSession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
   if (const HRESULT hr = groupsession::MakeSendRecord(pack, sink, record, descriptors); FAILED(hr)) return hr;
   if (groupsession::OfferToQueue(m_sendQueue.get(), record.get(), descriptors.get())) return S_OK;
   if (!groupsession::EncodeBody(record.get(), descriptors.get())) return E_INVALIDARG;
-  return sendPrepared(record.get());
+  return SendRecord(record.get());
 }
 
 HRESULT CDiscussSession::SendPrepared(IBaseData* record) {
-  const HRESULT hr = sendPrepared(record);
+  const HRESULT hr = SendRecord(record);
   groupsession::PreparedRecord parts;
   if (FAILED(hr) && groupsession::ReadRecord(record, parts) && parts.sink)
     (void)parts.sink->OnSendResult(CallbackResult::Failed, parts.pack.get(), nullptr);
   return hr;
 }
 
-HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
+HRESULT CDiscussSession::SendRecord(IBaseData* record) {
   groupsession::PreparedRecord parts;
   if (!groupsession::ReadRecord(record, parts)) return E_INVALIDARG;
   QByteArray piece = groupsession::PieceHeader(parts.picturesUploaded);
@@ -134,14 +134,14 @@ HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
   const DWORD sequence = ReadDword(request, u"dwInternalSeq");
   WORD sub = 0;
   if (!reply || !request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) {
-    finish(sequence, CallbackResult::Failed, nullptr);
+    Finish(sequence, CallbackResult::Failed, nullptr);
     return E_UNEXPECTED;
   }
   const auto [result, data] = groupsession::SendReplyResult(reply, true);
   const bool gone = ReadDword(reply, u"dwRetCode") == kDiscussGone;
   if (gone && data) (void)data->SetBool(u"bRaiseMessageBox", TRUE);
   const ComPtr<CDiscussSession> self(this);  // removing the discussion drops this session
-  finish(sequence, result, data.get());
+  Finish(sequence, result, data.get());
   if (gone)
     if (const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services)) (void)manager->RemoveDiscuss(m_id);
   return S_OK;
@@ -150,11 +150,11 @@ HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
 HRESULT CDiscussSession::OnTimeOut(IBaseData* request) {
   WORD sub = 0;
   if (!request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_UNEXPECTED;
-  finish(ReadDword(request, u"dwInternalSeq"), CallbackResult::TimeOut, nullptr);
+  Finish(ReadDword(request, u"dwInternalSeq"), CallbackResult::TimeOut, nullptr);
   return S_OK;
 }
 
-void CDiscussSession::finish(DWORD sequence, LONG result, IBaseData* data) {
+void CDiscussSession::Finish(DWORD sequence, LONG result, IBaseData* data) {
   const auto it = m_pending.find(sequence);
   if (it == m_pending.end()) return;
   const Pending send = it->second;
@@ -189,7 +189,7 @@ HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
     m_waiting[message.get()] = {message, pack};
     return S_OK;
   }
-  storeAndDeliver(message.get(), pack.get());
+  StoreAndDeliver(message.get(), pack.get());
   return S_OK;
 }
 
@@ -199,11 +199,11 @@ HRESULT CDiscussSession::OnPicturesReady(IBaseData* message) {
   if (it == m_waiting.end()) return S_OK;
   const auto [data, pack] = it->second;
   m_waiting.erase(it);
-  storeAndDeliver(data.get(), pack.get());
+  StoreAndDeliver(data.get(), pack.get());
   return S_OK;
 }
 
-void CDiscussSession::storeAndDeliver(IBaseData* message, IIMMsgPack* pack) {
+void CDiscussSession::StoreAndDeliver(IBaseData* message, IIMMsgPack* pack) {
   const DWORD sender = ReadDword(message, u"dwSendUin");
   (void)groupsession::StoreReceived(m_services, aspectName(), m_id, pack, sender, memberName(m_services, m_id, sender));
   const ComPtr<IBaseArray> messages = NewArray();

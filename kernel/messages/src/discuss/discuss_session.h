@@ -44,9 +44,9 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
  private:
   ~CDiscussSession() override;
 
-  HRESULT sendPrepared(IBaseData* record);
-  void finish(DWORD sequence, LONG result, IBaseData* data);
-  void storeAndDeliver(IBaseData* message, IIMMsgPack* pack);
+  HRESULT SendRecord(IBaseData* record);
+  void Finish(DWORD sequence, LONG result, IBaseData* data);
+  void StoreAndDeliver(IBaseData* message, IIMMsgPack* pack);
 
   struct Pending {
     ComPtr<IIMMsgPack> pack;

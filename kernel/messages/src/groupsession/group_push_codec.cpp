@@ -19,32 +19,32 @@ bool IsGroupPush(WORD subCommand) {
   return false;
 }
 
-void GroupPushCodec::optionalText(LPCWSTR name) {
+void GroupPushCodec::OptionalText(LPCWSTR name) {
   if (DecodeRemaining() > 0) DecodeStrZ(name, 0);
 }
 
-void GroupPushCodec::room() {
+void GroupPushCodec::Room() {
   DecodeField(u"dwRoomId", BVT_DWORD);
   DecodeStrZ(u"strRoomName", 0);
 }
 
-void GroupPushCodec::operatorRoom() {
+void GroupPushCodec::OperatorRoom() {
   DecodeField(u"dwOperatorId", BVT_DWORD);
-  room();
+  Room();
 }
 
-void GroupPushCodec::previousRoom() {
+void GroupPushCodec::PreviousRoom() {
   DecodeField(u"dwPreviousRoomId", BVT_DWORD);
   DecodeStrZ(u"strPreviousRoomName", 0);
 }
 
-void GroupPushCodec::micOrder() {
+void GroupPushCodec::MicOrder() {
   DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
   DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
   DecodeEndArray();
 }
 
-void GroupPushCodec::videoWindow() {
+void GroupPushCodec::VideoWindow() {
   DecodeField(u"btVideoWindowType", BVT_BYTE);
   DecodeField(u"wWindowWidth", BVT_WORD);
   DecodeField(u"wWindowHeight", BVT_WORD);
@@ -68,7 +68,7 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       DecodeField(u"cOpType", BVT_BYTE);
       DecodeField(u"dwAdminUin", BVT_DWORD);
       if (m_subCommand == GroupNotice::kMemberLeft) DecodeStrZ(u"strExtMsg", 0);
-      optionalText(u"strGroupNameEx");
+      OptionalText(u"strGroupNameEx");
       break;
     case GroupNotice::kJoinRequest:
       DecodeField(u"cGroupType", BVT_BYTE);
@@ -80,7 +80,7 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       DecodeField(u"dwAdminUin", BVT_DWORD);
       DecodeField(u"cOpType", BVT_BYTE);
       DecodeStrZ(u"strSysMsg", 0);
-      optionalText(u"strGroupNameEx");
+      OptionalText(u"strGroupNameEx");
       break;
     case GroupNotice::kAdminOrCreatorChanged:
       DecodeField(u"cGroupType", BVT_BYTE);
@@ -96,7 +96,7 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       else if (operation == 2 || operation == 3)
         DecodeField(u"dwJoinMemUin", BVT_DWORD);
       DecodeStrZ(u"strExtMsg", 0);
-      optionalText(u"strGroupNameEx");
+      OptionalText(u"strGroupNameEx");
       break;
     }
     case GroupNotice::kInfoChanged:
@@ -105,69 +105,69 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       break;
     case GroupNotice::kGroupCreated:
       DecodeField(u"cGroupType", BVT_BYTE);
-      optionalText(u"strGroupNameEx");
+      OptionalText(u"strGroupNameEx");
       break;
     case GroupNotice::kLessonStarted:
-      room();
+      Room();
       DecodeField(u"dwTeacherUin", BVT_DWORD);
       DecodeStrZ(u"strRoomBoard", 0);
       break;
     case GroupNotice::kMemberJoinedLesson:
     case GroupNotice::kMemberQuitLesson:
-      room();
+      Room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
     case GroupNotice::kQuestionAsked:
-      room();
+      Room();
       DecodeField(u"btQuestionType", BVT_BYTE);
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       DecodeStrZ(u"strQuestion", 0);
       break;
     case GroupNotice::kMicGrabbedOrLeft:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"btUpdownMicType", BVT_BYTE);
-      micOrder();
+      MicOrder();
       break;
     case GroupNotice::kMemberEnteredRoom:
-      room();
-      previousRoom();
+      Room();
+      PreviousRoom();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
     case GroupNotice::kMicControlled:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"btCtlMicOperType", BVT_BYTE);
       DecodeField(u"wCurrentUserSpeakerTime", BVT_WORD);
       break;
     case GroupNotice::kMicTurnPassed:
-      room();
+      Room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
-      micOrder();
+      MicOrder();
       break;
     case GroupNotice::kLessonEnded:
-      operatorRoom();
+      OperatorRoom();
       DecodeStrZ(u"strRoomBoard", 0);
       break;
     case GroupNotice::kRoomDeleted:
-      operatorRoom();
+      OperatorRoom();
       break;
     case GroupNotice::kQuestionAllowed:
     case GroupNotice::kQuestionEnded:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
     case GroupNotice::kMicModeSet:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"btMicMode", BVT_BYTE);
       break;
     case GroupNotice::kMemberAllocated:
       DecodeField(u"dwOperatorId", BVT_DWORD);
-      previousRoom();
-      room();
+      PreviousRoom();
+      Room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
     case GroupNotice::kRoomAdded:
     case GroupNotice::kRoomModified:
-      operatorRoom();
+      OperatorRoom();
       DecodeStrZ(u"strRoomBoard", 0);
       DecodeStrZ(u"strPassWord", 0);
       DecodeField(u"btMicMode", BVT_BYTE);
@@ -176,16 +176,16 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       DecodeField(u"wChatInterval", BVT_WORD);
       break;
     case GroupNotice::kVideoSwitched:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"btOnOffFlag", BVT_BYTE);
-      videoWindow();
+      VideoWindow();
       break;
     case GroupNotice::kVideoResized:
-      operatorRoom();
-      videoWindow();
+      OperatorRoom();
+      VideoWindow();
       break;
     case GroupNotice::kTeacherChanged:
-      operatorRoom();
+      OperatorRoom();
       DecodeField(u"dwTeacherUin", BVT_DWORD);
       DecodeField(u"dwToTeacherUin", BVT_DWORD);
       break;

@@ -18,12 +18,12 @@ class ZV_TEST_API GroupPushCodec final : public CPacketFieldCoder {
   void DescribeReply(IBaseData* context) override;
 
  private:
-  void optionalText(LPCWSTR name);
-  void room();
-  void operatorRoom();
-  void previousRoom();
-  void micOrder();
-  void videoWindow();
+  void OptionalText(LPCWSTR name);
+  void Room();
+  void OperatorRoom();
+  void PreviousRoom();
+  void MicOrder();
+  void VideoWindow();
 
   WORD m_subCommand;
 };

@@ -44,7 +44,7 @@ CGroupSession::CGroupSession(std::shared_ptr<GroupDirectory> groups, ServiceSour
       m_services(std::move(services)),
       m_messageId(WORD(MiscUtil::MakeUniqueId())),
       m_adapter(CSReplyAdapter<CGroupSession>::create(this, &CGroupSession::OnReply, &CGroupSession::OnTimeOut)),
-      m_groupReady(GroupReadyCallback::create([this] { flush(); })) {}
+      m_groupReady(GroupReadyCallback::create([this] { Flush(); })) {}
 
 CGroupSession::~CGroupSession() {
   Stop();
@@ -90,19 +90,19 @@ HRESULT CGroupSession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
   if (const HRESULT hr = MakeSendRecord(pack, sink, record, descriptors); FAILED(hr)) return hr;
   if (OfferToQueue(m_sendQueue.get(), record.get(), descriptors.get())) return S_OK;
   if (!EncodeBody(record.get(), descriptors.get())) return E_INVALIDARG;
-  return sendPrepared(record.get());
+  return SendRecord(record.get());
 }
 
 HRESULT CGroupSession::SendPrepared(IBaseData* record) {
   const ComPtr<CGroupSession> self(this);
-  const HRESULT hr = sendPrepared(record);
+  const HRESULT hr = SendRecord(record);
   PreparedRecord parts;
   if (FAILED(hr) && ReadRecord(record, parts) && parts.sink)
     (void)parts.sink->OnSendResult(CallbackResult::Failed, parts.pack.get(), nullptr);
   return hr;
 }
 
-HRESULT CGroupSession::sendPrepared(IBaseData* record) {
+HRESULT CGroupSession::SendRecord(IBaseData* record) {
   PreparedRecord parts;
   if (!ReadRecord(record, parts)) return E_INVALIDARG;
   std::vector<CBuffer> bodies;
@@ -124,7 +124,7 @@ HRESULT CGroupSession::sendPrepared(IBaseData* record) {
   send.messageId = send.pieces.size() > 1 ? ++m_messageId : 0;
   send.sequence = ++m_sequence;
   AddRecent(m_services, m_id, kRecentGroup);
-  if (!sendPiece(send)) return E_FAIL;
+  if (!SendPiece(send)) return E_FAIL;
   // Stored as "sending"; the outcome updates the row.
   send.stored = StoreSent(m_services, aspectName(), m_id, send.pack.get(),
                           m_groups->MemberName(m_id, peer_lookups::SelfUin(m_services)));
@@ -132,7 +132,7 @@ HRESULT CGroupSession::sendPrepared(IBaseData* record) {
   return S_OK;
 }
 
-bool CGroupSession::sendPiece(Pending& send) {
+bool CGroupSession::SendPiece(Pending& send) {
   if (send.index < 0 || std::size_t(send.index) >= send.pieces.size()) return false;
   QByteArray& piece = send.pieces[std::size_t(send.index)];
   piece[2] = char(send.pieces.size());
@@ -161,7 +161,7 @@ HRESULT CGroupSession::OnReply(IBaseData* reply, IBaseData* request) {
   const DWORD sequence = ReadDword(request, u"dwInternalSeq");
   WORD sub = 0;
   if (!reply || !request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) {
-    finish(sequence, CallbackResult::Failed, nullptr);
+    Finish(sequence, CallbackResult::Failed, nullptr);
     return E_UNEXPECTED;
   }
   const DWORD group = ReadDword(request, u"dwBaseGroupId");
@@ -169,15 +169,15 @@ HRESULT CGroupSession::OnReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<CGroupSession> self(this);  // removing the group drops this session
   if (code != 0) {
     const auto [result, data] = SendReplyResult(reply, false);
-    finish(sequence, result, data.get());
+    Finish(sequence, result, data.get());
   } else {
     const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                  [sequence](const Pending& send) { return send.sequence == sequence; });
     if (it != m_pending.end() && std::size_t(++it->index) < it->pieces.size()) {
-      if (sendPiece(*it)) return S_OK;
-      finish(sequence, CallbackResult::Failed, nullptr);
+      if (SendPiece(*it)) return S_OK;
+      Finish(sequence, CallbackResult::Failed, nullptr);
     } else {
-      finish(sequence, CallbackResult::Success, nullptr);
+      Finish(sequence, CallbackResult::Success, nullptr);
     }
   }
   if (sub == GroupCmd::kSendGroupMessage && std::ranges::find(kGroupGoneCodes, code) != std::end(kGroupGoneCodes))
@@ -188,11 +188,11 @@ HRESULT CGroupSession::OnReply(IBaseData* reply, IBaseData* request) {
 HRESULT CGroupSession::OnTimeOut(IBaseData* request) {
   WORD sub = 0;
   if (!request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_UNEXPECTED;
-  finish(ReadDword(request, u"dwInternalSeq"), CallbackResult::TimeOut, nullptr);
+  Finish(ReadDword(request, u"dwInternalSeq"), CallbackResult::TimeOut, nullptr);
   return S_OK;
 }
 
-void CGroupSession::finish(DWORD sequence, LONG result, IBaseData* data) {
+void CGroupSession::Finish(DWORD sequence, LONG result, IBaseData* data) {
   const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                [sequence](const Pending& send) { return send.sequence == sequence; });
   if (it == m_pending.end()) return;
@@ -228,7 +228,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
       m_ready.push_back(std::move(entry));
     }
   }
-  flush();
+  Flush();
   return S_OK;
 }
 
@@ -239,11 +239,11 @@ HRESULT CGroupSession::OnPicturesReady(IBaseData* message) {
   if (it == m_ready.end()) return E_FAIL;
   it->ready = true;
   const ComPtr<CGroupSession> self(this);
-  flush();
+  Flush();
   return S_OK;
 }
 
-void CGroupSession::flush() {
+void CGroupSession::Flush() {
   if (m_groups->Prepare(m_id, m_groupReady.get()) != GroupFetchStatus::kInList) return;
   const DWORD now = GetTickCount();
   const ComPtr<IBaseArray> messages = NewArray();
@@ -257,10 +257,10 @@ void CGroupSession::flush() {
     (void)messages->AddData(front.message.get());
     m_ready.pop_front();
   }
-  if (BaseData::CountOf(messages.get()) > 0) deliver(messages.get());
+  if (BaseData::CountOf(messages.get()) > 0) Deliver(messages.get());
 }
 
-void CGroupSession::deliver(IBaseArray* messages) {
+void CGroupSession::Deliver(IBaseArray* messages) {
   const ReceiveSetting setting = m_groups->Setting(m_id);
   if (!setting.known) return;
   if (setting.UpdatesRecent()) AddRecent(m_services, m_id, kRecentGroup);

@@ -94,11 +94,11 @@ class CGroupSession final : public ComObject<CGroupSession, SingleThreadCount, I
     bool ready = true;
   };
 
-  HRESULT sendPrepared(IBaseData* record);
-  bool sendPiece(Pending& send);
-  void finish(DWORD sequence, LONG result, IBaseData* data);
-  void flush();
-  void deliver(IBaseArray* messages);
+  HRESULT SendRecord(IBaseData* record);
+  bool SendPiece(Pending& send);
+  void Finish(DWORD sequence, LONG result, IBaseData* data);
+  void Flush();
+  void Deliver(IBaseArray* messages);
 
   std::shared_ptr<GroupDirectory> m_groups;
   ServiceSource m_services;  // where the history, the recent contacts and the own Uin are found

@@ -139,12 +139,12 @@ HRESULT CMiniBlogMgr::GetMBItem(INT64 id, IBaseData** item) { return m_store ? m
 
 // ---- paged lists
 
-HRESULT CMiniBlogMgr::updateList(ListUpdate& update, ISinkHelper* cb) {
+HRESULT CMiniBlogMgr::UpdateList(ListUpdate& update, ISinkHelper* cb) {
   if (update.waits.IsBusy()) {
     update.waits.Add(cb);
     return 1;
   }
-  const HRESULT sent = requestPage(update, 1);
+  const HRESULT sent = RequestPage(update, 1);
   if (sent >= 0) {
     update.count = 0;
     update.waits.Add(cb);
@@ -152,7 +152,7 @@ HRESULT CMiniBlogMgr::updateList(ListUpdate& update, ISinkHelper* cb) {
   return sent;
 }
 
-HRESULT CMiniBlogMgr::requestPage(const ListUpdate& update, DWORD page) {
+HRESULT CMiniBlogMgr::RequestPage(const ListUpdate& update, DWORD page) {
   if (page > kLastPage) return E_UNEXPECTED;
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(update.command, 0, request.put()) || !request) return E_OUTOFMEMORY;
@@ -162,10 +162,10 @@ HRESULT CMiniBlogMgr::requestPage(const ListUpdate& update, DWORD page) {
   return Send(request.get(), m_adapter.get());
 }
 
-void CMiniBlogMgr::onPage(ListUpdate& update, IBaseData* reply, IBaseData* request) {
+void CMiniBlogMgr::OnPage(ListUpdate& update, IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   if (const LONG code = ResultOf(reply, result, kSuccess); code != kSuccess) {
-    endUpdate(update, code, result.get());
+    EndUpdate(update, code, result.get());
     return;
   }
   const bool own = &update == &m_own;
@@ -188,12 +188,12 @@ void CMiniBlogMgr::onPage(ListUpdate& update, IBaseData* reply, IBaseData* reque
     ++update.count;
   });
   const DWORD total = contacts::ReadDword(reply, u"TotalNum", 0);
-  if (update.count < total && count > 0 && requestPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
+  if (update.count < total && count > 0 && RequestPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
     return;
-  endUpdate(update, kSuccess, nullptr);
+  EndUpdate(update, kSuccess, nullptr);
 }
 
-void CMiniBlogMgr::endUpdate(ListUpdate& update, LONG code, IBaseData* result) {
+void CMiniBlogMgr::EndUpdate(ListUpdate& update, LONG code, IBaseData* result) {
   if (code == kSuccess)
     ToSinks(
         [&](IMiniBlogEvt* sink) { (void)(&update == &m_own ? sink->OnMyMBListEvt(0) : sink->OnFellowMBListEvt(0)); });
@@ -204,14 +204,14 @@ void CMiniBlogMgr::endUpdate(ListUpdate& update, LONG code, IBaseData* result) {
 // ---- posts, forwards and deletes
 
 HRESULT CMiniBlogMgr::PostMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
-  return sendItem(kPostCommand, argument, requestId, cb);
+  return SendItem(kPostCommand, argument, requestId, cb);
 }
 
 HRESULT CMiniBlogMgr::TransmitMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
-  return sendItem(kForwardCommand, argument, requestId, cb);
+  return SendItem(kForwardCommand, argument, requestId, cb);
 }
 
-HRESULT CMiniBlogMgr::sendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
+HRESULT CMiniBlogMgr::SendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
   if (!argument) return E_INVALIDARG;
   if (!m_store) return E_FAIL;
   const INT64 id = m_store->MakeReqId(argument);
@@ -251,19 +251,19 @@ HRESULT CMiniBlogMgr::DeleteMB(IBaseData* argument, void*, IMiniBlogItemSink* cb
   return sent;
 }
 
-void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
+void CMiniBlogMgr::OnItemReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result, kSuccess);
   const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
   if (code != kSuccess || command == kDeleteCommand) {
-    finishItem(request, code, result.get());
+    FinishItem(request, code, result.get());
     return;
   }
   const bool forward = command == kForwardCommand;
   INT64 id = 0;
   ComPtr<IBaseData> item = contacts::NewData();
   if (FAILED(reply->GetInt64(u"MBId", &id)) || High(id) == 0 || !item) {
-    finishItem(request, kUnusable, result.get());
+    FinishItem(request, kUnusable, result.get());
     return;
   }
   item->SetInt64(u"MBId", id);
@@ -271,7 +271,7 @@ void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
                       BaseData::CopyValue(request, item.get(), u"MBType", u"MBType") &&
                       (!forward || BaseData::CopyValue(request, item.get(), u"MBParentId", u"MBParentId"));
   if (!copied) {
-    finishItem(request, kUnusable, result.get());
+    FinishItem(request, kUnusable, result.get());
     return;
   }
   item->SetDword(u"FellowUin", ContactUtil::GetSelfUin(m_services));
@@ -282,10 +282,10 @@ void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
   (void)m_store->Add(id, CMiniBlogStore::kOwn, item.get());
   (void)m_store->Add(id, CMiniBlogStore::kTimeline, item.get());
   ToSinks([&](IMiniBlogEvt* sink) { (void)sink->OnMBItemEvt(forward ? 2 : 1, Low(id), High(id), 0); });
-  finishItem(request, kSuccess, result.get());
+  FinishItem(request, kSuccess, result.get());
 }
 
-void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) {
+void CMiniBlogMgr::FinishItem(IBaseData* request, LONG code, IBaseData* result) {
   INT64 id = 0;
   if (FAILED(request->GetInt64(u"MBId", &id))) return;
   // Taken out first: a call-back that asks again starts a new request.
@@ -302,12 +302,12 @@ void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) 
 HRESULT CMiniBlogMgr::SetLastItemInfo(INT64 id, DWORD postValue, DWORD, ISinkHelper* cb) {
   m_lastId = id;
   m_lastPostValue = postValue;
-  if (!m_timerStarted) startTimer();
+  if (!m_timerStarted) StartTimer();
   m_tickWaits.Add(cb);
   return S_OK;
 }
 
-void CMiniBlogMgr::startTimer() {
+void CMiniBlogMgr::StartTimer() {
   (void)Timer::SetOnceTimer(m_period * 1000, m_timerSink.get(), kReportTimer);
   m_timerStarted = true;
 }
@@ -315,26 +315,26 @@ void CMiniBlogMgr::startTimer() {
 HRESULT CMiniBlogMgr::OnTimer(UINT id) {
   if (id != kReportTimer) return 1;
   if (!m_store) {
-    endTick(kUnusable, nullptr);
+    EndTick(kUnusable, nullptr);
     return S_OK;
   }
   if (m_lastPostValue == 0 && m_lastId <= 0) {
-    endTick(kSuccess, nullptr);
+    EndTick(kSuccess, nullptr);
     return S_OK;
   }
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kReportCommand, kLastItemSubCommand, request.put()) || !request) {
-    endTick(kUnusable, nullptr);
+    EndTick(kUnusable, nullptr);
     return S_OK;
   }
   request->SetInt64(u"MBId", m_lastId);
   // The body's second field carries the value given to SetLastItemInfo.
   request->SetDword(u"MBPostTime", m_lastPostValue);
-  if (Send(request.get(), m_adapter.get()) < 0) endTick(kUnusable, nullptr);
+  if (Send(request.get(), m_adapter.get()) < 0) EndTick(kUnusable, nullptr);
   return S_OK;
 }
 
-void CMiniBlogMgr::endTick(LONG code, IBaseData* result) { m_tickWaits.Complete(code, result); }
+void CMiniBlogMgr::EndTick(LONG code, IBaseData* result) { m_tickWaits.Complete(code, result); }
 
 HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
   if (m_intervalWaits.IsBusy()) {
@@ -348,7 +348,7 @@ HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
   return sent;
 }
 
-void CMiniBlogMgr::onInterval(IBaseData* reply) {
+void CMiniBlogMgr::OnInterval(IBaseData* reply) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result, kSuccess);
   if (code == kSuccess) {
@@ -358,7 +358,7 @@ void CMiniBlogMgr::onInterval(IBaseData* reply) {
       (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
       m_timerStarted = false;
     }
-    startTimer();
+    StartTimer();
   }
   m_intervalWaits.Complete(code, result.get());
   CSReply::LogCallbackResult(code, kMiniBlogLogTag, u"up last item info"_s, result.get());
@@ -383,36 +383,36 @@ HRESULT CMiniBlogMgr::Route(IBaseData* commandSource, IBaseData* reply, IBaseDat
     case kPostCommand:
     case kForwardCommand:
     case kDeleteCommand:
-      onItemReply(reply, request);
+      OnItemReply(reply, request);
       return S_OK;
     case kMyMBPageCommand:
-      onPage(m_own, reply, request);
+      OnPage(m_own, reply, request);
       return S_OK;
     case kFellowMBPageCommand:
-      onPage(m_timeline, reply, request);
+      OnPage(m_timeline, reply, request);
       return S_OK;
     case kMyFollowPageCommand:
-      onFellowPage(m_myFollow, reply, request);
+      OnFellowPage(m_myFollow, reply, request);
       return S_OK;
     case kFollowMePageCommand:
-      onFellowPage(m_followMe, reply, request);
+      OnFellowPage(m_followMe, reply, request);
       return S_OK;
     case kFollowCommand:
     case kUnfollowCommand:
-      onFollowReply(reply, request);
+      OnFollowReply(reply, request);
       return S_OK;
     case kFellowUpdateCommand:
-      onFellowReply(reply, request);
+      OnFellowReply(reply, request);
       return S_OK;
     case kReportCommand:
       if (subCommand == kLastItemSubCommand) {
         ComPtr<IBaseData> result;
         const LONG code = ResultOf(reply, result, kSuccess);
-        endTick(code, result.get());
+        EndTick(code, result.get());
         return S_OK;
       }
       if (subCommand == kIntervalSubCommand) {
-        onInterval(reply);
+        OnInterval(reply);
         return S_OK;
       }
       break;
@@ -471,7 +471,7 @@ DWORD FirstArgument(IBaseData* request) {
 
 }  // namespace
 
-HRESULT CMiniBlogMgr::getFellows(const FellowUpdate& update, IBaseArray** list) {
+HRESULT CMiniBlogMgr::GetFellows(const FellowUpdate& update, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
   const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
@@ -499,13 +499,13 @@ HRESULT CMiniBlogMgr::GetFellowInfo(DWORD uin, IBaseData** record) {
 
 // ---- paged follow lists
 
-HRESULT CMiniBlogMgr::updateFellows(FellowUpdate& update, ISinkHelper* cb) {
+HRESULT CMiniBlogMgr::UpdateFellows(FellowUpdate& update, ISinkHelper* cb) {
   if (update.waits.IsBusy()) {
     update.waits.Add(cb);
     return 1;
   }
   update.entries.clear();
-  const HRESULT sent = requestFellowPage(update, 1);
+  const HRESULT sent = RequestFellowPage(update, 1);
   if (sent < 0)
     Log(QString::fromUtf16(update.logName));
   else
@@ -513,7 +513,7 @@ HRESULT CMiniBlogMgr::updateFellows(FellowUpdate& update, ISinkHelper* cb) {
   return sent;
 }
 
-HRESULT CMiniBlogMgr::requestFellowPage(const FellowUpdate& update, DWORD page) {
+HRESULT CMiniBlogMgr::RequestFellowPage(const FellowUpdate& update, DWORD page) {
   if (page > kLastFellowPage) {
     Log(QString::fromUtf16(update.logName) + u" too many pages"_s);
     return E_FAIL;
@@ -526,10 +526,10 @@ HRESULT CMiniBlogMgr::requestFellowPage(const FellowUpdate& update, DWORD page) 
   return Send(request.get(), m_adapter.get());
 }
 
-void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request) {
+void CMiniBlogMgr::OnFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   if (const LONG code = ResultOf(reply, result); code != kSuccess) {
-    endFellows(update, code, result.get());
+    EndFellows(update, code, result.get());
     return;
   }
   const UINT count = ForEachFellow(reply, [&update](const ComPtr<IBaseData>& entry) {
@@ -537,15 +537,15 @@ void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseDat
   });
   const DWORD total = contacts::ReadDword(reply, u"TotalNum", 0);
   if (update.entries.size() < total && count > 0 &&
-      requestFellowPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
+      RequestFellowPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
     return;
   if (m_store)
     if (const ComPtr<IIMInfoAspect> aspect = fellows::OpenAspect(m_services))
       fellows::SaveFellowList(aspect.get(), update.name, update.entries);
-  endFellows(update, kSuccess, result.get());
+  EndFellows(update, kSuccess, result.get());
 }
 
-void CMiniBlogMgr::endFellows(FellowUpdate& update, LONG code, IBaseData* result) {
+void CMiniBlogMgr::EndFellows(FellowUpdate& update, LONG code, IBaseData* result) {
   update.entries.clear();
   update.waits.Complete(code, result);
   if (code == kTimedOut)
@@ -571,7 +571,7 @@ HRESULT CMiniBlogMgr::UpdateFellow(DWORD uin, IKeyedSinkBase* cb) {
   return sent;
 }
 
-void CMiniBlogMgr::onFellowReply(IBaseData* reply, IBaseData* request) {
+void CMiniBlogMgr::OnFellowReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result);
   if (code == kSuccess) {
@@ -582,12 +582,12 @@ void CMiniBlogMgr::onFellowReply(IBaseData* reply, IBaseData* request) {
       FellowEvent(0, uin);
     });
   }
-  finishKeyed(m_fellowWaits, request, code, result.get(), u"update one fellow"_s);
+  FinishKeyed(m_fellowWaits, request, code, result.get(), u"update one fellow"_s);
 }
 
 // ---- follow and unfollow
 
-HRESULT CMiniBlogMgr::changeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb) {
+HRESULT CMiniBlogMgr::ChangeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb) {
   if (m_followWaits.IsPending(uin)) return E_PENDING;
   const ComPtr<IBaseData> request = UinRequest(command, uin);
   if (!request) return E_OUTOFMEMORY;
@@ -599,7 +599,7 @@ HRESULT CMiniBlogMgr::changeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb) 
   return sent;
 }
 
-void CMiniBlogMgr::onFollowReply(IBaseData* reply, IBaseData* request) {
+void CMiniBlogMgr::OnFollowReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   LONG code = ResultOf(reply, result);
   if (contacts::ReadWord(request, u"wCsCmdNo:", 0) == kUnfollowCommand && code == kSuccess) {
@@ -612,10 +612,10 @@ void CMiniBlogMgr::onFollowReply(IBaseData* reply, IBaseData* request) {
       code = kRefused;
     }
   }
-  finishKeyed(m_followWaits, request, code, result.get(), u"加关注"_s);
+  FinishKeyed(m_followWaits, request, code, result.get(), u"加关注"_s);
 }
 
-void CMiniBlogMgr::finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result,
+void CMiniBlogMgr::FinishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result,
                                const QString& label) {
   const DWORD uin = FirstArgument(request);
   waits.CompleteKey(code, uin, result);

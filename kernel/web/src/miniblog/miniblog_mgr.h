@@ -31,22 +31,22 @@ class ZV_TEST_API CMiniBlogMgr final
   explicit CMiniBlogMgr(ServiceSource services = kernel::PlatformService);
 
   // IMiniBlogMgr
-  HRESULT UpdateMyMB(ISinkHelper* cb) override { return updateList(m_own, cb); }
+  HRESULT UpdateMyMB(ISinkHelper* cb) override { return UpdateList(m_own, cb); }
   HRESULT GetMyMBList(IBaseArray** list) override;
-  HRESULT UpdateFellowMB(ISinkHelper* cb) override { return updateList(m_timeline, cb); }
+  HRESULT UpdateFellowMB(ISinkHelper* cb) override { return UpdateList(m_timeline, cb); }
   HRESULT GetFellowMBList(IBaseArray** list) override;
   HRESULT PostMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) override;
   HRESULT TransmitMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) override;
   HRESULT DeleteMB(IBaseData* argument, void* reserved, IMiniBlogItemSink* cb) override;
   HRESULT GetMBItem(INT64 id, IBaseData** item) override;
-  HRESULT UpdateFollowMe(ISinkHelper* cb) override { return updateFellows(m_followMe, cb); }
-  HRESULT GetFollowMeList(IBaseArray** list) override { return getFellows(m_followMe, list); }
-  HRESULT UpdateMyFollow(ISinkHelper* cb) override { return updateFellows(m_myFollow, cb); }
-  HRESULT GetMyFollowList(IBaseArray** list) override { return getFellows(m_myFollow, list); }
+  HRESULT UpdateFollowMe(ISinkHelper* cb) override { return UpdateFellows(m_followMe, cb); }
+  HRESULT GetFollowMeList(IBaseArray** list) override { return GetFellows(m_followMe, list); }
+  HRESULT UpdateMyFollow(ISinkHelper* cb) override { return UpdateFellows(m_myFollow, cb); }
+  HRESULT GetMyFollowList(IBaseArray** list) override { return GetFellows(m_myFollow, list); }
   HRESULT GetFellowInfo(DWORD uin, IBaseData** record) override;
   HRESULT UpdateFellow(DWORD uin, IKeyedSinkBase* cb) override;
-  HRESULT AddFollow(DWORD uin, IKeyedSinkBase* cb) override { return changeFollow(kFollowCommand, uin, cb); }
-  HRESULT DelFollow(DWORD uin, IKeyedSinkBase* cb) override { return changeFollow(kUnfollowCommand, uin, cb); }
+  HRESULT AddFollow(DWORD uin, IKeyedSinkBase* cb) override { return ChangeFollow(kFollowCommand, uin, cb); }
+  HRESULT DelFollow(DWORD uin, IKeyedSinkBase* cb) override { return ChangeFollow(kUnfollowCommand, uin, cb); }
   HRESULT UpLastItemInfo(ISinkHelper* cb) override;
   HRESULT Reserved24(void*, void*, void*, void*) override { return E_NOTIMPL; }
   HRESULT SetLastItemInfo(INT64 id, DWORD postValue, DWORD reserved, ISinkHelper* cb) override;
@@ -93,28 +93,28 @@ class ZV_TEST_API CMiniBlogMgr final
     fellows::Collection entries;
   };
 
-  HRESULT updateFellows(FellowUpdate& update, ISinkHelper* cb);
-  HRESULT getFellows(const FellowUpdate& update, IBaseArray** list);
-  HRESULT requestFellowPage(const FellowUpdate& update, DWORD page);
-  void onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request);
-  void endFellows(FellowUpdate& update, LONG code, IBaseData* result);
-  HRESULT changeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb);
+  HRESULT UpdateFellows(FellowUpdate& update, ISinkHelper* cb);
+  HRESULT GetFellows(const FellowUpdate& update, IBaseArray** list);
+  HRESULT RequestFellowPage(const FellowUpdate& update, DWORD page);
+  void OnFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request);
+  void EndFellows(FellowUpdate& update, LONG code, IBaseData* result);
+  HRESULT ChangeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb);
   // Hands a reply, or a time-out when `reply` is null, to the handler of the command that
   // `commandSource` names.
   HRESULT Route(IBaseData* commandSource, IBaseData* reply, IBaseData* request);
-  void onFollowReply(IBaseData* reply, IBaseData* request);
-  void onFellowReply(IBaseData* reply, IBaseData* request);
-  void finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result, const QString& label);
-  HRESULT updateList(ListUpdate& update, ISinkHelper* cb);
-  HRESULT requestPage(const ListUpdate& update, DWORD page);
-  void onPage(ListUpdate& update, IBaseData* reply, IBaseData* request);
-  void endUpdate(ListUpdate& update, LONG code, IBaseData* result);
-  HRESULT sendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb);
-  void onItemReply(IBaseData* reply, IBaseData* request);
-  void finishItem(IBaseData* request, LONG code, IBaseData* result);
-  void endTick(LONG code, IBaseData* result);
-  void onInterval(IBaseData* reply);
-  void startTimer();
+  void OnFollowReply(IBaseData* reply, IBaseData* request);
+  void OnFellowReply(IBaseData* reply, IBaseData* request);
+  void FinishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result, const QString& label);
+  HRESULT UpdateList(ListUpdate& update, ISinkHelper* cb);
+  HRESULT RequestPage(const ListUpdate& update, DWORD page);
+  void OnPage(ListUpdate& update, IBaseData* reply, IBaseData* request);
+  void EndUpdate(ListUpdate& update, LONG code, IBaseData* result);
+  HRESULT SendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb);
+  void OnItemReply(IBaseData* reply, IBaseData* request);
+  void FinishItem(IBaseData* request, LONG code, IBaseData* result);
+  void EndTick(LONG code, IBaseData* result);
+  void OnInterval(IBaseData* reply);
+  void StartTimer();
 
   class TimerSink;
 

@@ -41,10 +41,10 @@ TEST(PlaySoundFile, PlaysAWaveFileStopsOnEmptyPathAndRefusesGarbage) {
 
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(good, 0x0001), TRUE);
   EXPECT_TRUE(testing_support::runUntil([&] {
-    const auto streams = device->streams();
+    const auto streams = device->Streams();
     return !streams.empty() && streams.front().samplesWritten >= 400;
   }));
-  EXPECT_EQ(device->streams().front().samples.front(), 1000);
+  EXPECT_EQ(device->Streams().front().samples.front(), 1000);
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(QString(), 0), TRUE);
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(bad, 0), FALSE);
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(dir.filePath(u"missing.wav"_s), 0), FALSE);

@@ -68,8 +68,8 @@ struct tagListFolder {
   int hasHeader = 1;
 
   // The first hosted window in slot order 1, 2, 3; null when none.
-  CWnd* firstWindow() const { return window1 ? window1 : window2 ? window2 : window3; }
-  bool hostsWindow() const { return firstWindow() != nullptr; }
+  CWnd* FirstWindow() const { return window1 ? window1 : window2 ? window2 : window3; }
+  bool HostsWindow() const { return FirstWindow() != nullptr; }
 };
 
 class ZV_TEST_API CContactListCtrl : public CWnd {
@@ -100,7 +100,7 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
 
   // Over the platform core's services.
   CContactListCtrl();
-  // The list's helpers find their services through `services`.
+  // The list's helpers find their services through `GetServices`.
   explicit CContactListCtrl(ServiceSource services);
   ~CContactListCtrl() override;
 
@@ -200,28 +200,28 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   bool m_hoverWasOnItem = false;
   bool m_hoverIsOnItem = false;
 
-  CFont* font() const { return m_font.get(); }
-  CToolTipCtrl* toolTip() const { return m_toolTip.get(); }
-  QScrollBar* scrollBar() const;
+  CFont* ListFont() const { return m_font.get(); }
+  CToolTipCtrl* GetToolTip() const { return m_toolTip.get(); }
+  QScrollBar* GetScrollBar() const;
   // Client size without the scroll bar.
-  int clientWidth() const;
-  int clientHeight() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   // Where the list and its subclasses find their services.
-  const ServiceSource& services() const { return m_services; }
+  const ServiceSource& GetServices() const { return m_services; }
   // Whether content rows from top to bottom meet the part of the list shown.
-  bool bandMeets(int top, int bottom) const;
+  bool BandMeets(int top, int bottom) const;
   // An item of (id, kind) already listed (only in the folder of `folderId` when given) takes
   // the new sort key, the head when it is not -1 and the text unless the text is just the
   // number over a stored name; its folder is re-sorted. False when none is listed.
-  bool refreshListedItem(const tagListItem& item, std::optional<int> folderId = std::nullopt);
+  bool RefreshListedItem(const tagListItem& item, std::optional<int> folderId = std::nullopt);
   // Adds the item to the folder of `folderId`, sorted: the index it was appended at before
   // sorting, or -1 without that folder.
-  int appendItem(int folderId, tagListItem item);
+  int AppendItem(int folderId, tagListItem item);
 
  public:
   // While a batch lasts, rows are not sorted after each addition; each row touched is sorted
@@ -229,7 +229,7 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
   class ItemBatch {
    public:
     explicit ItemBatch(CContactListCtrl& list) : m_list(list) { ++m_list.m_itemBatches; }
-    ~ItemBatch() { m_list.endItemBatch(); }
+    ~ItemBatch() { m_list.EndItemBatch(); }
     ItemBatch(const ItemBatch&) = delete;
     ItemBatch& operator=(const ItemBatch&) = delete;
 
@@ -240,24 +240,24 @@ class ZV_TEST_API CContactListCtrl : public CWnd {
  protected:
   // Draws again, on the self-paint surface, the flashing items of open folders and the
   // flash-marked headers of collapsed folders that are in view.
-  void redrawFlashing();
+  void RedrawFlashing();
 
  private:
-  // The list's input scrolls through setScrollPosition.
+  // The list's input scrolls through SetScrollPosition.
   friend class homedeck::list::ContactListInput;
 
-  int onCreate();
-  void onPaint(CDC* dc);
-  void onTimer(UINT_PTR id);
-  void setScrollPosition(int position);
-  void onBarAction(int action);
-  void drawItemTexts(tagListItem& item, CDC* dc);
-  void endItemBatch();
-  DWORD sortSelfUin() const;
+  int OnCreate();
+  void OnPaint(CDC* dc);
+  void OnTimer(UINT_PTR id);
+  void SetScrollPosition(int position);
+  void OnBarAction(int action);
+  void DrawItemTexts(tagListItem& item, CDC* dc);
+  void EndItemBatch();
+  DWORD SortSelfUin() const;
   // Rows changed without sorting: the next addition to one sorts the whole row.
-  void markUnordered(int folderId);
-  bool isUnordered(int folderId) const;
-  static quint64 listedKey(DWORD id, int kind) { return (quint64(id) << 32) | quint32(kind); }
+  void MarkUnordered(int folderId);
+  bool IsUnordered(int folderId) const;
+  static quint64 ListedKey(DWORD id, int kind) { return (quint64(id) << 32) | quint32(kind); }
 
   int m_itemBatches = 0;
   std::vector<int> m_batchFolderIds;      // rows a batch left to sort

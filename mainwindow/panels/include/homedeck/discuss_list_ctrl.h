@@ -55,8 +55,8 @@ class ZV_TEST_API CDiscussListCtrl : public CContactListCtrl {
   CGroupPanel* m_owner = nullptr;
 
  private:
-  void showCreateMenu(int x, int y);
-  void showDiscussMenu(int x, int y, DWORD discussion);
+  void ShowCreateMenu(int x, int y);
+  void ShowDiscussMenu(int x, int y, DWORD discussion);
 
   homedeck::DiscussActions* m_actions;
 };

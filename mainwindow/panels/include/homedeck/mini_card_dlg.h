@@ -46,7 +46,7 @@ class ZV_API CMiniCardDlg {
   // The pointer rests on the card.
   bool IsHovered() const;
 
-  homedeck::cards::ContactCard& card() { return *m_card; }
+  homedeck::cards::ContactCard& GetCard() { return *m_card; }
 
  private:
   std::unique_ptr<homedeck::cards::ContactCard> m_card;

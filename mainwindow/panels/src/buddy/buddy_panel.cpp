@@ -41,7 +41,7 @@ CBuddyPanel::~CBuddyPanel() {
   if (m_hWnd) DestroyWindow();
 }
 
-bool CBuddyPanel::ownOffline() const { return m_services->ContactStatus(m_services->SelfUin()) == 0; }
+bool CBuddyPanel::OwnOffline() const { return m_services->ContactStatus(m_services->SelfUin()) == 0; }
 
 // --- Filling ------------------------------------------------------------------------------
 
@@ -192,7 +192,7 @@ void CBuddyPanel::OnItemClick(int x, int y, int folder, int item) {
   if (!IsValidItem(folder, item)) return;
   const tagListItem& entry = m_folders[folder].items[item];
   if (!entry.miniBlogIconRect.PtInRect(CPoint(x, y + m_scrollOffset))) return;
-  if (toolTip()) toolTip()->Activate(FALSE);
+  if (GetToolTip()) GetToolTip()->Activate(FALSE);
   if (const auto unread = m_services->UnreadMiniBlog(entry.id)) {
     m_services->MarkMiniBlogRead(*unread);
     m_services->GotoMiniBlog(entry.id);
@@ -232,7 +232,7 @@ void CBuddyPanel::SetHeadMode(int mode) {
 
 // --- Hover card and tool tips -----------------------------------------------------------------
 
-bool CBuddyPanel::ensureCard() {
+bool CBuddyPanel::EnsureCard() {
   if (!m_card && m_cardFactory) m_card = m_cardFactory(CardKind::Person);
   return m_card != nullptr;
 }
@@ -262,7 +262,7 @@ void CBuddyPanel::OnItemHover(int folder, int item, int x, int y) {
   const CPoint point(x, y + m_scrollOffset);
   if (head.PtInRect(point)) {
     if (item == m_hoveredItem && entry.id == m_hoveredUin) return;
-    if (!ensureCard()) return;
+    if (!EnsureCard()) return;
     const bool visible = m_card->Visible();
     if (visible && m_card->Id() == entry.id) return;
     if (!visible && entry.id == m_hoveredUin) return;
@@ -295,7 +295,7 @@ void CBuddyPanel::OnItemLeave(int folder, int item, int, int) {
   if (IsValidItem(folder, item)) m_folders[folder].items[item].miniBlogHover = 0;
 }
 
-void CBuddyPanel::showCard() {
+void CBuddyPanel::ShowCard() {
   if (!m_card) return;
   int folder = -1, item = -1;
   if (!FindItem(m_card->Id(), folder, item)) return;
@@ -307,7 +307,7 @@ void CBuddyPanel::showCard() {
 
 // --- Timers and messages ----------------------------------------------------------------------
 
-void CBuddyPanel::repaintFlashes() {
+void CBuddyPanel::RepaintFlashes() {
   CPoint cursor;
   GetCursorPos(&cursor);
   ScreenToClient(&cursor);
@@ -317,7 +317,7 @@ void CBuddyPanel::repaintFlashes() {
   CDC* dc = SelfPaintDC();
   if (!dc) return;
   DrawFlashingItems(*this, dc);
-  const int bottom = m_scrollOffset + clientHeight();
+  const int bottom = m_scrollOffset + ClientHeight();
   for (int r = 0; r < int(m_folders.size()); ++r) {
     tagListFolder& row = m_folders[r];
     if (row.flashMark && row.collapsed == 1 && !row.window2 && row.headerRect.top < bottom &&
@@ -327,7 +327,7 @@ void CBuddyPanel::repaintFlashes() {
   if (widget()) widget()->update();
 }
 
-void CBuddyPanel::onPanelTimer(UINT_PTR id) {
+void CBuddyPanel::OnPanelTimer(UINT_PTR id) {
   switch (id) {
     case kEnterTimer: {
       CPoint cursor;
@@ -339,10 +339,10 @@ void CBuddyPanel::onPanelTimer(UINT_PTR id) {
       break;
     }
     case kFlashTimer:
-      repaintFlashes();
+      RepaintFlashes();
       break;
     case kShowCardTimer:
-      showCard();
+      ShowCard();
       break;
     case kHideCardTimer:
       KillTimer(kHideCardTimer);
@@ -353,7 +353,7 @@ void CBuddyPanel::onPanelTimer(UINT_PTR id) {
   }
 }
 
-int CBuddyPanel::onCreate(WPARAM wParam, LPARAM lParam) {
+int CBuddyPanel::OnCreate(WPARAM wParam, LPARAM lParam) {
   if (CContactListCtrl::WindowProc(WM_CREATE, wParam, lParam) == -1) return -1;
   m_headMode = int(m_services->HeadMode().value_or(2));
   const bool big = m_headMode == 2;
@@ -362,7 +362,7 @@ int CBuddyPanel::onCreate(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CBuddyPanel::placeLink() {
+void CBuddyPanel::PlaceLink() {
   const auto buddies = m_services->Buddies();
   const bool offer = buddies && buddies->empty() && m_folders.size() == 2 && m_folders[1].collapsed == 1;
   if (!offer) {
@@ -379,7 +379,7 @@ void CBuddyPanel::placeLink() {
   m_linkWindow.ShowWindow(SW_SHOW);
 }
 
-void CBuddyPanel::endFolderEdit(const QString* text, DWORD folder) {
+void CBuddyPanel::EndFolderEdit(const QString* text, DWORD folder) {
   if (text && m_page) (void)m_page->RenameFolder(folder, *text);
   if (m_folderEdit) {
     // The editor is inside its own handler now: hide it here, free it once that returns.
@@ -392,10 +392,10 @@ void CBuddyPanel::endFolderEdit(const QString* text, DWORD folder) {
 LRESULT CBuddyPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return onCreate(wParam, lParam);
+      return OnCreate(wParam, lParam);
     case WM_TIMER:
       if (wParam >= kEnterTimer && wParam <= kHideCardTimer) {
-        onPanelTimer(UINT_PTR(wParam));
+        OnPanelTimer(UINT_PTR(wParam));
         return 0;
       }
       break;
@@ -412,7 +412,7 @@ LRESULT CBuddyPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_PAINT: {
-      placeLink();
+      PlaceLink();
       return port::ui::AfterBase(CContactListCtrl::WindowProc(message, wParam, lParam), [&] {
         if (m_linkWindow.widget() && !m_linkWindow.widget()->isHidden() && m_folders.size() == 2) {
           const CRect& header = m_folders[1].headerRect;
@@ -428,11 +428,11 @@ LRESULT CBuddyPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_services->ShowFindDlg(1);
       return 0;
     case kEditCommitted:
-      endFolderEdit(reinterpret_cast<const QString*>(wParam), DWORD(lParam));
+      EndFolderEdit(reinterpret_cast<const QString*>(wParam), DWORD(lParam));
       return 0;
     case kEditNewText:
     case kEditUnchanged:
-      endFolderEdit(nullptr, 0);
+      EndFolderEdit(nullptr, 0);
       return 0;
     default:
       break;
@@ -469,15 +469,15 @@ std::unique_ptr<PanelMenu> HeadModeMenu(PanelServices& services, int headMode) {
 void CBuddyPanel::OnBlankRClick(int x, int y) {
   HideCardLater(false);
   KillTimer(kShowCardTimer);
-  PanelMenu menu(services());
-  menu.Add(kAddFolder, u"ContactFolderAdd"_s, ownOffline());
-  menu.AddPopup(HeadModeMenu(services(), m_headMode), kHeadMode, u"ContactHeadMode"_s);
+  PanelMenu menu(GetServices());
+  menu.Add(kAddFolder, u"ContactFolderAdd"_s, OwnOffline());
+  menu.AddPopup(HeadModeMenu(GetServices(), m_headMode), kHeadMode, u"ContactHeadMode"_s);
   CPoint screen(x, y);
   ClientToScreen(&screen);
-  (void)runBlankCommand(menu.Run(this, screen));
+  (void)RunBlankCommand(menu.Run(this, screen));
 }
 
-bool CBuddyPanel::runBlankCommand(UINT id) {
+bool CBuddyPanel::RunBlankCommand(UINT id) {
   switch (id) {
     case kAddFolder:
       AddFolderByDialog();
@@ -496,19 +496,19 @@ bool CBuddyPanel::runBlankCommand(UINT id) {
 void CBuddyPanel::ShowContactMenu(DWORD uin, CWnd* owner, int x, int y) {
   int row = -1, index = -1;
   if (!FindItem(uin, row, index)) return;
-  PanelMenu menu(services());
-  if (uin == services().SelfUin()) {
+  PanelMenu menu(GetServices());
+  if (uin == GetServices().SelfUin()) {
     menu.Add(kOwnInfo, u"ContactViewOwnerInfo"_s);
     menu.Add(kOwnZone, u"ContactGotoZone"_s);
   } else {
-    const bool offline = ownOffline();
-    auto moveTo = std::make_unique<PanelMenu>(services());
+    const bool offline = OwnOffline();
+    auto moveTo = std::make_unique<PanelMenu>(GetServices());
     for (int r = 0; r < int(m_folders.size()); ++r) {
       const tagListFolder& folder = m_folders[r];
       if (r == row || folder.window1 || folder.window2 || folder.name == u"最近联系人"_s) continue;
       moveTo->AddTextItem(kContactMoveBase + UINT(r), folder.name);
     }
-    AddBuddyEntries(menu, services(), uin, offline, std::move(moveTo));
+    AddBuddyEntries(menu, GetServices(), uin, offline, std::move(moveTo));
     AddRecordEntries(menu);
   }
   // The move-to commands name rows; the menu runs its own loop, where folders may come or go,
@@ -525,10 +525,10 @@ void CBuddyPanel::ShowContactMenu(DWORD uin, CWnd* owner, int x, int y) {
 }
 
 void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
-  if (RunBuddyPageCommand(services(), id, uin)) return;
+  if (RunBuddyPageCommand(GetServices(), id, uin)) return;
   switch (id) {
     case kContactSendMessage:
-      if (uin != services().SelfUin()) OpenChat(uin);
+      if (uin != GetServices().SelfUin()) OpenChat(uin);
       break;
     case kContactDelete:
       ConfirmDeleteFriend(uin);
@@ -537,18 +537,18 @@ void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
       CDlgReMark dialog;
       dialog.m_dwUin = uin;
       dialog.m_nModal = 1;
-      (void)services().RunModal(dialog);
+      (void)GetServices().RunModal(dialog);
       break;
     }
     case kContactPutOut:
-      homedeck::panels::TogglePutOut(services(), uin);
+      homedeck::panels::TogglePutOut(GetServices(), uin);
       if (widget()) Invalidate();
       break;
     case kOwnInfo:
-      services().ShowSelfInfo();
+      GetServices().ShowSelfInfo();
       break;
     case kOwnZone:
-      services().GotoSelfPage();
+      GetServices().GotoSelfPage();
       break;
     default:
       if (id >= kContactMoveBase && IsValidFolder(int(id - kContactMoveBase)) && m_page)
@@ -558,15 +558,15 @@ void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
 }
 
 void CBuddyPanel::ConfirmDeleteFriend(DWORD uin) {
-  if (homedeck::panels::ConfirmDeleteFriend(services(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
+  if (homedeck::panels::ConfirmDeleteFriend(GetServices(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
 }
 
 void CBuddyPanel::ShowFolderMenu(int folder, int x, int y) {
   if (!IsValidFolder(folder)) return;
   const int id = m_folders[folder].folderId;
-  const bool offline = ownOffline();
-  PanelMenu menu(services());
-  menu.AddPopup(HeadModeMenu(services(), m_headMode), kHeadMode, u"ContactHeadMode"_s);
+  const bool offline = OwnOffline();
+  PanelMenu menu(GetServices());
+  menu.AddPopup(HeadModeMenu(GetServices(), m_headMode), kHeadMode, u"ContactHeadMode"_s);
   menu.Add(kFolderDiscuss, u"ContactFolderDiscuss"_s, offline);
   menu.Add(kAddFolder, u"ContactFolderAdd"_s, offline);
   menu.Add(kDeleteFolder, u"ContactFolderDel"_s, offline || id == 1 || id == kRecentFolderId);
@@ -578,7 +578,7 @@ void CBuddyPanel::ShowFolderMenu(int folder, int x, int y) {
 }
 
 void CBuddyPanel::RunFolderCommand(UINT id, int folder) {
-  if (!IsValidFolder(folder) || runBlankCommand(id)) return;
+  if (!IsValidFolder(folder) || RunBlankCommand(id)) return;
   switch (id) {
     case kDeleteFolder:
       if (m_page) (void)m_page->DeleteFolder(DWORD(m_folders[folder].folderId));
@@ -587,7 +587,7 @@ void CBuddyPanel::RunFolderCommand(UINT id, int folder) {
       BeginRenameFolder(folder);
       break;
     case kFindContact:
-      services().ShowFindDlg(1);
+      GetServices().ShowFindDlg(1);
       break;
     case kFolderDiscuss:
       DiscussFromFolder(folder);
@@ -600,9 +600,9 @@ void CBuddyPanel::RunFolderCommand(UINT id, int folder) {
 void CBuddyPanel::DiscussFromFolder(int folder) {
   const auto& items = m_folders[folder].items;
   const int count = int(items.size());
-  if (count == 0 || (count == 1 && items.front().id == services().SelfUin())) return;
+  if (count == 0 || (count == 1 && items.front().id == GetServices().SelfUin())) return;
   if (count > kDiscussLimit) {
-    (void)services().MessageBox(u"提示"_s, u"选择的人数超过100人上限!"_s, homedeck::dialogs::kKindOk);
+    (void)GetServices().MessageBox(u"提示"_s, u"选择的人数超过100人上限!"_s, homedeck::dialogs::kKindOk);
     return;
   }
   ComPtr<IBaseData> request;
@@ -618,13 +618,13 @@ void CBuddyPanel::DiscussFromFolder(int folder) {
     (void)member->SetByte(u"@cRelation", 0);
     (void)member->SetDword(u"dwGroupId", 0);
   }
-  services().CreateDiscuss(request.get());
+  GetServices().CreateDiscuss(request.get());
 }
 
 void CBuddyPanel::AddFolderByDialog() {
   SetFocus();
   CDlgGroupName dialog(u"添加分组"_s, u"请输入分组名"_s, this);
-  if (services().RunModal(dialog) == IDOK && m_page) (void)m_page->AddFolder(dialog.GetGroupName());
+  if (GetServices().RunModal(dialog) == IDOK && m_page) (void)m_page->AddFolder(dialog.GetGroupName());
 }
 
 void CBuddyPanel::BeginRenameFolder(int folder) {
@@ -634,7 +634,7 @@ void CBuddyPanel::BeginRenameFolder(int folder) {
   place.left += 13;
   place.top += 1 - m_scrollOffset;
   place.bottom -= m_scrollOffset + 5;
-  m_folderEdit = std::make_unique<CGroupEdit>(services());
+  m_folderEdit = std::make_unique<CGroupEdit>(GetServices());
   if (!m_folderEdit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, place, this, CGroupEdit::kControlId)) {
     m_folderEdit.reset();
     return;

@@ -94,30 +94,30 @@ class ZV_TEST_API CBuddyPanel : public CContactListCtrl {
   void DiscussFromFolder(int folder);
 
   // State for the page and tests.
-  const std::vector<FlashEntry>& flashes() const { return m_flashes; }
-  homedeck::panels::HoverCard* card() const { return m_card.get(); }
-  DWORD hoveredUin() const { return m_hoveredUin; }
-  int hoveredItem() const { return m_hoveredItem; }
-  CWnd* linkWindow() { return m_linkWindow.GetSafeHwnd() ? &m_linkWindow : nullptr; }
-  homedeck::panels::CGroupEdit* folderEdit() const { return m_folderEdit.get(); }
+  const std::vector<FlashEntry>& Flashes() const { return m_flashes; }
+  homedeck::panels::HoverCard* GetCard() const { return m_card.get(); }
+  DWORD HoveredUin() const { return m_hoveredUin; }
+  int HoveredItem() const { return m_hoveredItem; }
+  CWnd* LinkWindow() { return m_linkWindow.GetSafeHwnd() ? &m_linkWindow : nullptr; }
+  homedeck::panels::CGroupEdit* FolderEdit() const { return m_folderEdit.get(); }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  homedeck::panels::PanelServices& services() const { return *m_services; }
-  bool ownOffline() const;
+  homedeck::panels::PanelServices& GetServices() const { return *m_services; }
+  bool OwnOffline() const;
   homedeck::panels::ContactRequests* m_page = nullptr;
 
  private:
-  int onCreate(WPARAM wParam, LPARAM lParam);
-  void onPanelTimer(UINT_PTR id);
+  int OnCreate(WPARAM wParam, LPARAM lParam);
+  void OnPanelTimer(UINT_PTR id);
   // The commands of the blank area's menu, which the folder menu offers as well; false for others.
-  bool runBlankCommand(UINT id);
-  void repaintFlashes();
-  void showCard();
-  void placeLink();
-  void endFolderEdit(const QString* text, DWORD folder);
-  bool ensureCard();
+  bool RunBlankCommand(UINT id);
+  void RepaintFlashes();
+  void ShowCard();
+  void PlaceLink();
+  void EndFolderEdit(const QString* text, DWORD folder);
+  bool EnsureCard();
 
   std::shared_ptr<homedeck::panels::PanelServices> m_services;
   homedeck::panels::CardFactory m_cardFactory;

@@ -17,40 +17,40 @@ void BuddyPanes::CreateBuddyPanel(CWnd* parent) { (void)m_page->Create(parent); 
 bool BuddyPanes::BuddyPanelExists() const { return m_page->GetSafeHwnd() != nullptr; }
 
 void BuddyPanes::LoadBuddyList() {
-  if (m_page->GetSafeHwnd()) (void)m_page->LoadFolders(&m_page->recent());
+  if (m_page->GetSafeHwnd()) (void)m_page->LoadFolders(&m_page->GetRecent());
 }
 
 void BuddyPanes::ReloadRecentList() { m_page->ReloadRecentList(); }
 
 void BuddyPanes::Layout(const CRect& area) {
   (void)m_page->Layout(area.left, area.top, area.right, area.bottom);
-  rest().Layout(area);
+  Rest().Layout(area);
 }
 
 void BuddyPanes::Show(Pane pane, bool visible) {
-  if (CWnd* window = mine(pane))
+  if (CWnd* window = Mine(pane))
     window->ShowWindow(visible ? SW_SHOW : SW_HIDE);
-  else if (!isMine(pane))
-    rest().Show(pane, visible);
+  else if (!IsMine(pane))
+    Rest().Show(pane, visible);
 }
 
 void BuddyPanes::Focus(Pane pane) {
-  if (CWnd* window = mine(pane))
+  if (CWnd* window = Mine(pane))
     window->SetFocus();
-  else if (!isMine(pane))
-    rest().Focus(pane);
+  else if (!IsMine(pane))
+    Rest().Focus(pane);
 }
 
 void BuddyPanes::HideAll() {
   for (Pane pane : {BuddyList, RecentList}) Show(pane, false);
-  rest().HideAll();
+  Rest().HideAll();
 }
 
 void BuddyPanes::SelectRow(Pane pane, DWORD key) {
   if (pane == BuddyList)
     m_page->SelectContact(key);
-  else if (!isMine(pane))
-    rest().SelectRow(pane, key);
+  else if (!IsMine(pane))
+    Rest().SelectRow(pane, key);
 }
 
 void BuddyPanes::ExpandDefaultFolders() {
@@ -62,9 +62,9 @@ void BuddyPanes::RepaintContactList() {
   if (m_page->GetSafeHwnd()) m_page->Invalidate();
 }
 
-CWnd* BuddyPanes::mine(Pane pane) const {
+CWnd* BuddyPanes::Mine(Pane pane) const {
   CWnd* window = pane == BuddyList    ? static_cast<CWnd*>(m_page.get())
-                 : pane == RecentList ? static_cast<CWnd*>(&m_page->recent())
+                 : pane == RecentList ? static_cast<CWnd*>(&m_page->GetRecent())
                                       : nullptr;
   return window && window->GetSafeHwnd() ? window : nullptr;
 }

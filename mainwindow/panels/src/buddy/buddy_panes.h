@@ -42,8 +42,8 @@ class ZV_TEST_API BuddyPanes final : public ForwardingPanels {
 
  private:
   // The window of a pane of this panel while it exists.
-  CWnd* mine(Pane pane) const;
-  static bool isMine(Pane pane) { return pane == BuddyList || pane == RecentList; }
+  CWnd* Mine(Pane pane) const;
+  static bool IsMine(Pane pane) { return pane == BuddyList || pane == RecentList; }
 
   std::unique_ptr<CContactPage> m_page;
 };

@@ -50,13 +50,13 @@ CContactPage::CContactPage(std::shared_ptr<PanelServices> services, CardFactory 
   m_tempSessionSink = ev::CreateMemberSink<ev::CTempSessionSink<Page>>(this);
   m_miniBlogSink = ev::CreateMemberSink<ev::CMiniBlogSink<Page>>(this);
 
-  for (const auto& [point, sink] : registrations()) (void)services->RegisterExtension(point, nullptr, sink);
+  for (const auto& [point, sink] : Registrations()) (void)services->RegisterExtension(point, nullptr, sink);
 }
 
 CContactPage::~CContactPage() {
-  for (const auto& [point, sink] : registrations()) (void)services().UnregisterExtension(point, sink);
+  for (const auto& [point, sink] : Registrations()) (void)GetServices().UnregisterExtension(point, sink);
   if (m_created)
-    for (const auto& [point, sink] : lateRegistrations()) (void)services().UnregisterExtension(point, sink);
+    for (const auto& [point, sink] : LateRegistrations()) (void)GetServices().UnregisterExtension(point, sink);
   ev::ReleaseCallbackSink(m_groupSink);
   ev::ReleaseCallbackSink(m_discussSink);
   ev::ReleaseCallbackSink(m_takeSink);
@@ -78,7 +78,7 @@ CContactPage::~CContactPage() {
   if (m_hWnd) DestroyWindow();
 }
 
-std::vector<std::pair<IID, IUnknown*>> CContactPage::registrations() const {
+std::vector<std::pair<IID, IUnknown*>> CContactPage::Registrations() const {
   return {Point<IIMContactPresentationEvent>(m_presentationSink),
           Point<IIMContactFolderEvent>(m_folderSink),
           Point<IIMListUpdateSink>(m_listSink),
@@ -91,11 +91,11 @@ std::vector<std::pair<IID, IUnknown*>> CContactPage::registrations() const {
           Point<IMiniBlog2Evt>(m_miniBlogSink)};
 }
 
-std::vector<std::pair<IID, IUnknown*>> CContactPage::lateRegistrations() const {
+std::vector<std::pair<IID, IUnknown*>> CContactPage::LateRegistrations() const {
   return {Point<IDiscussEventSink>(m_discussSink), Point<IGroupEventSink>(m_groupSink)};
 }
 
-void CContactPage::bindCallbacks() {
+void CContactPage::BindCallbacks() {
   m_takeSink->m_callback1 = &Page::OnMsgTaken;
   m_infoSink->m_callback1 = &Page::OnInfoEvt;
   m_queueSink->m_callback1 = &Page::OnMsgQueued;
@@ -128,8 +128,8 @@ bool CContactPage::Create(CWnd* mainWindow) {
   if (m_recent.CreateEx(0, u"RecentList"_s, {}, WS_CHILD | WS_VISIBLE, area, this, CRecentPanel::kControlId))
     m_recent.SetWindowPos(static_cast<const CWnd*>(nullptr), kHiddenPlace.left, kHiddenPlace.top, kHiddenPlace.Width(),
                           kHiddenPlace.Height(), SWP_HIDEWINDOW);
-  bindCallbacks();
-  for (const auto& [point, sink] : lateRegistrations()) (void)services().RegisterExtension(point, nullptr, sink);
+  BindCallbacks();
+  for (const auto& [point, sink] : LateRegistrations()) (void)GetServices().RegisterExtension(point, nullptr, sink);
   m_created = true;
   return true;
 }
@@ -146,18 +146,18 @@ void CContactPage::ShowBuddyList() {
   SetFocus();
 }
 
-QString CContactPage::nameOf(DWORD uin) {
+QString CContactPage::NameOf(DWORD uin) {
   ContactRecord record;
-  if (SUCCEEDED(services().ContactInfo(uin, record)) && !record.name.isEmpty()) return record.name;
+  if (SUCCEEDED(GetServices().ContactInfo(uin, record)) && !record.name.isEmpty()) return record.name;
   return QString::number(uin);
 }
 
-void CContactPage::removeFolderRow(int folderId) {
+void CContactPage::RemoveFolderRow(int folderId) {
   const int row = FindFolder(folderId);
   if (row >= 0) RemoveAt(row, -1);
 }
 
-void CContactPage::arrange() {
+void CContactPage::Arrange() {
   SortFolders();
   for (int r = 0; r < int(m_folders.size()); ++r) SortFolder(r);
   if (widget()) Invalidate();
@@ -167,14 +167,14 @@ void CContactPage::ReloadRecentList() {
   if (!m_recent.GetSafeHwnd()) return;
   m_recent.ClearEntries();
   int rows = 0;
-  for (DWORD uin : services().RecentKeys(kRecentPerson)) {
-    m_recent.AddEntry(CContactListCtrl::kPersonItem, uin, nameOf(uin), services().RecentTime(uin, kRecentPerson));
+  for (DWORD uin : GetServices().RecentKeys(kRecentPerson)) {
+    m_recent.AddEntry(CContactListCtrl::kPersonItem, uin, NameOf(uin), GetServices().RecentTime(uin, kRecentPerson));
     ++rows;
   }
-  for (DWORD discussion : services().RecentKeys(kRecentDiscuss)) {
-    if (!services().HasDiscuss(discussion)) continue;
-    m_recent.AddEntry(CContactListCtrl::kDiscussItem, discussion, services().DiscussName(discussion),
-                      services().RecentTime(discussion, kRecentDiscuss));
+  for (DWORD discussion : GetServices().RecentKeys(kRecentDiscuss)) {
+    if (!GetServices().HasDiscuss(discussion)) continue;
+    m_recent.AddEntry(CContactListCtrl::kDiscussItem, discussion, GetServices().DiscussName(discussion),
+                      GetServices().RecentTime(discussion, kRecentDiscuss));
     ++rows;
   }
   CRect client;
@@ -188,46 +188,46 @@ void CContactPage::ReloadRecentList() {
 
 // --- Requests ---------------------------------------------------------------------------------------
 
-HRESULT CContactPage::DeleteBuddy(DWORD uin) { return services().DeleteBuddy(uin, m_deleteContactSink.get()); }
+HRESULT CContactPage::DeleteBuddy(DWORD uin) { return GetServices().DeleteBuddy(uin, m_deleteContactSink.get()); }
 
 HRESULT CContactPage::AddFolder(const QString& name) {
-  const HRESULT result = services().AddFolder(name, m_addFolderSink.get());
+  const HRESULT result = GetServices().AddFolder(name, m_addFolderSink.get());
   if (result == kFolderLimitReached) {
     CMessageDlg box(this);
     box.SetContent(u"提示"_s, u"分组已满！"_s, homedeck::dialogs::kKindOk, 0);
-    (void)services().RunModal(box);
+    (void)GetServices().RunModal(box);
   } else if (FAILED(result)) {
-    removeFolderRow(-1);
+    RemoveFolderRow(-1);
   }
   return S_OK;
 }
 
 HRESULT CContactPage::RenameFolder(DWORD folder, const QString& name) {
-  return services().RenameFolder(folder, name, m_renameFolderSink.get());
+  return GetServices().RenameFolder(folder, name, m_renameFolderSink.get());
 }
 
 HRESULT CContactPage::DeleteFolder(DWORD folder) {
   if (folder < 10) return E_FAIL;
-  const auto members = services().FolderContacts(folder);
+  const auto members = GetServices().FolderContacts(folder);
   if (!members) return E_FAIL;
   if (!members->empty()) {
     // The resource text names the default folder where the members go; only its first "%s"
     // is filled, so the text can never ask for arguments that are not there.
-    QString text = services().Text(u"DelFolder"_s);
+    QString text = GetServices().Text(u"DelFolder"_s);
     const qsizetype at = text.indexOf(u"%s"_s);
-    if (at >= 0) text.replace(at, 2, services().FolderName(1).value_or(QString()));
+    if (at >= 0) text.replace(at, 2, GetServices().FolderName(1).value_or(QString()));
     CMessageDlg box(this);
     box.SetContent(u"删除分组"_s, text, homedeck::dialogs::kKindOkCancel, 0);
-    if (services().RunModal(box) != IDOK) return S_OK;
+    if (GetServices().RunModal(box) != IDOK) return S_OK;
   }
-  if (!services().HasFolderService()) return E_FAIL;
-  (void)services().DeleteFolder(folder, m_deleteFolderSink.get());
+  if (!GetServices().HasFolderService()) return E_FAIL;
+  (void)GetServices().DeleteFolder(folder, m_deleteFolderSink.get());
   return S_OK;
 }
 
 HRESULT CContactPage::MoveContact(DWORD uin, DWORD folder) {
   if (uin == 0) return E_NOTIMPL;
-  (void)services().MoveContact(uin, folder, m_moveSink.get());
+  (void)GetServices().MoveContact(uin, folder, m_moveSink.get());
   return S_OK;
 }
 
@@ -237,20 +237,20 @@ HRESULT CContactPage::OnStatusEvt(LONG event, DWORD uin, IBaseData* data) {
   if (event != 1 || !data) return S_OK;
   WORD status = 0;
   (void)data->GetWord(u"@wStatus", &status);
-  if (uin == services().SelfUin()) {
+  if (uin == GetServices().SelfUin()) {
     if (status != 0)
       SetItemStatus(uin, status);
     else if (m_hWnd)
       ResetAllStatus();
-    services().RefreshOwnInfo();
+    GetServices().RefreshOwnInfo();
     return S_OK;
   }
   WORD shown = 0;
   GetItemStatus(uin, shown);
   if (shown == 0 && status != 0) {
     // The buddy came online: the log-in sound, unless sounds are off or this one is.
-    const auto sounds = services().Sounds();
-    if (sounds && !sounds->closeAll && sounds->buddyLogin) services().PlaySound(sounds->buddyLoginFile);
+    const auto sounds = GetServices().Sounds();
+    if (sounds && !sounds->closeAll && sounds->buddyLogin) GetServices().PlaySound(sounds->buddyLoginFile);
   }
   SetItemStatus(uin, status);
   m_recent.SetPersonStatus(uin, status);
@@ -258,18 +258,18 @@ HRESULT CContactPage::OnStatusEvt(LONG event, DWORD uin, IBaseData* data) {
 }
 
 HRESULT CContactPage::OnInfoEvt(LONG event, DWORD uin) {
-  const bool own = uin == services().SelfUin();
+  const bool own = uin == GetServices().SelfUin();
   switch (event) {
     case 1: {
       ContactRecord record;
-      const HRESULT found = services().ContactInfo(uin, record);
+      const HRESULT found = GetServices().ContactInfo(uin, record);
       if (found == E_FAIL) return E_FAIL;
-      if (own) services().RefreshOwnInfo();
+      if (own) GetServices().RefreshOwnInfo();
       if (FAILED(found)) return S_OK;
       DWORD folder = 1;
       if (!own) {
         HRESULT placed = S_OK;
-        const auto where = services().ContactFolder(uin, 1, &placed);
+        const auto where = GetServices().ContactFolder(uin, 1, &placed);
         if (FAILED(placed)) return E_FAIL;
         if (!where) return S_OK;
         folder = *where;
@@ -283,9 +283,9 @@ HRESULT CContactPage::OnInfoEvt(LONG event, DWORD uin) {
       if (widget()) Invalidate();
       return S_OK;
     case 4:
-      (void)services().LongNickname(uin);
+      (void)GetServices().LongNickname(uin);
       if (own) {
-        services().RefreshOwnInfo();
+        GetServices().RefreshOwnInfo();
         if (widget()) Invalidate();
       }
       return S_OK;
@@ -306,7 +306,7 @@ HRESULT CContactPage::OnListUpdate(LONG event, IBaseArray* items) {
     (void)element->GetDword(u"dwFolderID", &folder);
     (void)element->GetDword(u"dwUin", &uin);
     ContactRecord record;
-    const HRESULT found = services().ContactInfo(uin, record);
+    const HRESULT found = GetServices().ContactInfo(uin, record);
     if (found == E_FAIL) return E_FAIL;
     AddItem(int(folder), record.name.isEmpty() ? QString::number(uin) : record.name, 2, uin, kPersonItem, 0, 0, 0);
   }
@@ -315,19 +315,19 @@ HRESULT CContactPage::OnListUpdate(LONG event, IBaseArray* items) {
 
 HRESULT CContactPage::OnListArranged(LONG event) {
   if (event != 1) return 1;
-  arrange();
+  Arrange();
   return S_OK;
 }
 
 HRESULT CContactPage::OnPresentationEvt(DWORD uin) {
   HRESULT placed = S_OK;
-  const auto folder = services().ContactFolder(uin, 1, &placed);
+  const auto folder = GetServices().ContactFolder(uin, 1, &placed);
   if (FAILED(placed)) return E_FAIL;
   if (folder) {
     RemoveFromOtherFolder(int(*folder), uin);
-    AddItem(int(*folder), nameOf(uin), 2, uin, kPersonItem, 0, 0, 0);
+    AddItem(int(*folder), NameOf(uin), 2, uin, kPersonItem, 0, 0, 0);
     RestoreFlash(uin);
-    SetItemStatus(uin, services().ContactStatus(uin));
+    SetItemStatus(uin, GetServices().ContactStatus(uin));
     return S_OK;
   }
   // No longer a buddy.
@@ -339,13 +339,13 @@ HRESULT CContactPage::OnPresentationEvt(DWORD uin) {
   StopFlash(uin);
   m_recent.RemoveBuddy(uin);
   m_recent.StopFlash(CContactListCtrl::kPersonItem, uin, true);
-  services().CloseSession(uin, kChatSessionBuddy);
+  GetServices().CloseSession(uin, kChatSessionBuddy);
   return S_OK;
 }
 
 HRESULT CContactPage::OnFolderEvt(DWORD folder) {
-  const auto name = services().FolderName(folder);
-  if (!name && folder != 1) removeFolderRow(int(folder));
+  const auto name = GetServices().FolderName(folder);
+  if (!name && folder != 1) RemoveFolderRow(int(folder));
   if (!m_hWnd || !name) return S_OK;
   if (HasFolder(int(folder)))
     UpdateFolder(int(folder), *name, 1, TRUE);
@@ -356,7 +356,7 @@ HRESULT CContactPage::OnFolderEvt(DWORD folder) {
 }
 
 HRESULT CContactPage::OnFolderAdded(LONG, IBaseData*) {
-  removeFolderRow(-1);
+  RemoveFolderRow(-1);
   return S_OK;
 }
 
@@ -392,7 +392,7 @@ HRESULT CContactPage::OnMsgUnqueued(BSTR mainType, BSTR, BSTR key, DWORD, DWORD)
 }
 
 HRESULT CContactPage::OnMsgTaken(BSTR mainType, BSTR subType, BSTR, IBaseArray* items) {
-  return services().ShowContactNotices(mainType, subType, items);
+  return GetServices().ShowContactNotices(mainType, subType, items);
 }
 
 HRESULT CContactPage::OnRecentChanged(DWORD, BYTE) {
@@ -419,8 +419,8 @@ HRESULT CContactPage::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
 }
 
 HRESULT CContactPage::OnTempSessionRemoved(DWORD uin, ITempSession*) {
-  if (!services().HasRecentService()) return E_FAIL;
-  (void)services().DeleteRecent(uin, kRecentPerson);
+  if (!GetServices().HasRecentService()) return E_FAIL;
+  (void)GetServices().DeleteRecent(uin, kRecentPerson);
   ReloadRecentList();
   return S_OK;
 }

@@ -30,7 +30,7 @@ class ZV_TEST_API CContactPage final : public CBuddyPanel, public homedeck::pane
   int Layout(int left, int top, int right, int bottom);
   void ShowBuddyList();
   void ReloadRecentList();
-  CRecentPanel& recent() { return m_recent; }
+  CRecentPanel& GetRecent() { return m_recent; }
 
   // --- Requests of the menus ------------------------------------------------------------------
   HRESULT DeleteBuddy(DWORD uin) override;
@@ -63,12 +63,12 @@ class ZV_TEST_API CContactPage final : public CBuddyPanel, public homedeck::pane
   using Page = CContactPage;
 
   // The event points of the sinks registered from construction, and of those Create adds.
-  std::vector<std::pair<IID, IUnknown*>> registrations() const;
-  std::vector<std::pair<IID, IUnknown*>> lateRegistrations() const;
-  void bindCallbacks();
-  void removeFolderRow(int folderId);
-  void arrange();
-  QString nameOf(DWORD uin);
+  std::vector<std::pair<IID, IUnknown*>> Registrations() const;
+  std::vector<std::pair<IID, IUnknown*>> LateRegistrations() const;
+  void BindCallbacks();
+  void RemoveFolderRow(int folderId);
+  void Arrange();
+  QString NameOf(DWORD uin);
 
   CRecentPanel m_recent;
   bool m_created = false;

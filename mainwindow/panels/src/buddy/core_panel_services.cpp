@@ -334,7 +334,7 @@ class CorePanelServices final : public PanelServices {
   void GotoGroupDisband(DWORD group) override { (void)Util::Web::GotoEntry104002(m_services, group); }
 
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
-  INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->runModal(dialog); }
+  INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->RunModal(dialog); }
 
  private:
   ComPtr<IGroup> groupObject(DWORD group) {

@@ -28,7 +28,7 @@ void CGroupEdit::SetInitialText(const QString& text) {
   SetSel(0, -1);
 }
 
-void CGroupEdit::finish(const QString& text) {
+void CGroupEdit::Finish(const QString& text) {
   if (m_finished) return;
   m_finished = true;
   CWnd* parent = GetParent();
@@ -46,7 +46,7 @@ void CGroupEdit::finish(const QString& text) {
 
 BOOL CGroupEdit::PreTranslateMessage(MSG* msg) {
   if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-    finish(GetWindowText());
+    Finish(GetWindowText());
     return TRUE;
   }
   return CEdit::PreTranslateMessage(msg);
@@ -54,7 +54,7 @@ BOOL CGroupEdit::PreTranslateMessage(MSG* msg) {
 
 LRESULT CGroupEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-    finish(GetWindowText());
+    Finish(GetWindowText());
     return 0;
   }
   if (message == WM_KILLFOCUS && !m_finished) {
@@ -66,7 +66,7 @@ LRESULT CGroupEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         (void)m_services.RunModal(box);
         text = m_initial;
       }
-      finish(text);
+      Finish(text);
     });
   }
   return CEdit::WindowProc(message, wParam, lParam);

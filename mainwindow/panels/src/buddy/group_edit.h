@@ -33,7 +33,7 @@ class ZV_TEST_API CGroupEdit : public CEdit {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
-  void finish(const QString& text);
+  void Finish(const QString& text);
 
   PanelServices& m_services;
   QString m_initial;

@@ -18,7 +18,7 @@ constexpr int kTipTextLimit = 52;
 }  // namespace
 
 void ShowListTip(CContactListCtrl& list, const CRect& area, const QString& text, int width) {
-  CToolTipCtrl* tip = list.toolTip();
+  CToolTipCtrl* tip = list.GetToolTip();
   if (!tip || !tip->GetSafeHwnd()) return;
   CRect place = area;
   place.OffsetRect(0, -list.m_scrollOffset);
@@ -54,7 +54,7 @@ bool ConfirmDeleteFriend(PanelServices& services, CWnd* parent, DWORD uin) {
 
 void DrawFlashingItems(CContactListCtrl& list, CDC* dc) {
   const int top = list.m_scrollOffset;
-  const int bottom = top + list.clientHeight();
+  const int bottom = top + list.ClientHeight();
   for (tagListFolder& row : list.m_folders) {
     if (row.collapsed) continue;
     for (tagListItem& entry : row.items)

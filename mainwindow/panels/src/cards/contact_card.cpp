@@ -106,15 +106,15 @@ BOOL ContactCard::CreateCard() {
   return Create(m_kind.templateId, nullptr);
 }
 
-bool ContactCard::isSelf() const { return m_uin == m_services->SelfUin(); }
+bool ContactCard::IsSelf() const { return m_uin == m_services->SelfUin(); }
 
-bool ContactCard::pointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
+bool ContactCard::PointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
 
-bool ContactCard::onName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
+bool ContactCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
 
-bool ContactCard::onHead(POINT screen) const { return m_head.GetSafeHwnd() && screenRect(m_head).PtInRect(screen); }
+bool ContactCard::OnHead(POINT screen) const { return m_head.GetSafeHwnd() && screenRect(m_head).PtInRect(screen); }
 
-void ContactCard::createControls() {
+void ContactCard::CreateControls() {
   (void)m_head.Create(CRect(7, 8, 7 + kHeadSize, 8 + kHeadSize), this, m_kind.head);
   const UINT line = DT_SINGLELINE | DT_LEFT | DT_VCENTER;
   (void)m_name.Create(CRect(kLabelLeft, 8, kLabelLeft + kNameLimit, 22), this, m_kind.name, kNameColour, line);
@@ -140,7 +140,7 @@ BOOL ContactCard::OnInitDialog() {
                                       static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
   (void)m_services->RegisterExtension(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   m_sinksRegistered = true;
-  createControls();
+  CreateControls();
 
   // No task-bar button, and showing never takes the focus.
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
@@ -169,16 +169,16 @@ BOOL ContactCard::OnInitDialog() {
   return TRUE;
 }
 
-void ContactCard::fitName(const QString& text) {
+void ContactCard::FitName(const QString& text) {
   m_name.SetWindowText(text);
-  const int limit = !m_kind.chat && isSelf() ? kOwnNameLimit : kNameLimit;
-  const int measured = QFontMetrics(m_bold.font()).horizontalAdvance(text);
+  const int limit = !m_kind.chat && IsSelf() ? kOwnNameLimit : kNameLimit;
+  const int measured = QFontMetrics(m_bold.GetQFont()).horizontalAdvance(text);
   CRect rect = screenRect(m_name);
   ScreenToClient(&rect);
   m_name.MoveWindow(rect.left, rect.top, std::min(measured, limit), rect.Height());
 }
 
-void ContactCard::setLink(CHyperLink& link, CWnd& control, const QString& text, UINT message) {
+void ContactCard::SetLink(CHyperLink& link, CWnd& control, const QString& text, UINT message) {
   link.SetCorlor(kLinkColour, kLinkColour, kLinkBackground);
   if (!link.GetHwnd()) (void)link.Attach(control.GetSafeHwnd(), -1);
   (void)link.SetLink(text, QString(), 1);
@@ -189,7 +189,7 @@ void ContactCard::Refresh(BOOL requestFromServer) {
   if (!m_hWnd || !m_services->HasContactInfo()) return;
   if (const std::optional<CardContact> contact = m_services->ContactInfo(m_uin)) {
     const QString name = ContactNameText(contact->name, m_uin, m_services->Remark(m_uin));
-    fitName(name);
+    FitName(name);
     const QString residence = u"居住地："_s + m_services->AreaFullName(contact->city);
     m_residence.SetWindowText(residence);
 
@@ -197,12 +197,12 @@ void ContactCard::Refresh(BOOL requestFromServer) {
     m_head.UpdateHead(m_services->HeadFile(m_uin, contact->headIndex));
 
     const TextOfKey text = [this](const QString& key) { return m_services->Text(key); };
-    const auto [community, miniBlog] = LinkTexts(isSelf(), contact->gender, text);
+    const auto [community, miniBlog] = LinkTexts(IsSelf(), contact->gender, text);
     m_communityControl.ShowWindow(SW_HIDE);
     m_communityControl.ShowWindow(SW_SHOW);
-    setLink(m_community, m_communityControl, community, kCommunityClicked);
+    SetLink(m_community, m_communityControl, community, kCommunityClicked);
     m_miniBlogControl.ShowWindow(SW_SHOW);
-    setLink(m_miniBlog, m_miniBlogControl, miniBlog, kMiniBlogClicked);
+    SetLink(m_miniBlog, m_miniBlogControl, miniBlog, kMiniBlogClicked);
 
     m_stockAge.SetWindowText(
         StockAgeText(contact->stockYears, [this](int year) { return m_services->YearsSince(year); }));
@@ -215,7 +215,7 @@ void ContactCard::Refresh(BOOL requestFromServer) {
     m_tips.DelTool(&m_residence);
     (void)m_tips.AddTool(&m_residence, residence);
   }
-  if (requestFromServer && !isSelf()) m_services->RequestContactInfo(m_uin);
+  if (requestFromServer && !IsSelf()) m_services->RequestContactInfo(m_uin);
 }
 
 void ContactCard::ShowBeside(int top, const RECT& anchor) {
@@ -246,45 +246,45 @@ void ContactCard::OnInfoEvent(LONG event, DWORD uin) {
   if (uin == m_uin && m_hWnd && IsWindowVisible() && event != ContactIMInfoEvent::Info) Refresh(FALSE);
 }
 
-void ContactCard::nameActions(LONG showRemark) {
-  if (isSelf())
+void ContactCard::NameActions(LONG showRemark) {
+  if (IsSelf())
     m_services->ShowSelfInfo();
   else
     m_services->ShowContactInfo(m_uin, showRemark);
 }
 
-void ContactCard::headAction() {
+void ContactCard::HeadAction() {
   HideCard();
-  if (!m_kind.chat && isSelf())
+  if (!m_kind.chat && IsSelf())
     m_services->GotoSelfPage();
   else
     m_services->GotoUserPage(m_uin);
 }
 
-void ContactCard::onTimer(UINT_PTR id) {
+void ContactCard::OnTimer(UINT_PTR id) {
   // A card the pointer left forgets its contact, unless it is the own card.
-  if (RunCardHideTimer(*this, m_keepOpen, id, pointerInside(), !m_pending && !m_compact) && !isSelf()) m_uin = 0;
+  if (RunCardHideTimer(*this, m_keepOpen, id, PointerInside(), !m_pending && !m_compact) && !IsSelf()) m_uin = 0;
 }
 
-void ContactCard::onPointerMove() {
+void ContactCard::OnPointerMove() {
   if (m_kind.chat) ShowWindow(SW_SHOWNA);
   TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, m_hWnd, kHoverMs};
   m_hovered = TrackMouseEvent(&request) != FALSE;
 }
 
 // A press in the caption band: TRUE when the card handled it (no default handling follows).
-bool ContactCard::onNcClick(POINT screen) {
-  if (onName(screen)) {
+bool ContactCard::OnNcClick(POINT screen) {
+  if (OnName(screen)) {
     if (m_kind.chat) {
-      nameActions(0);
+      NameActions(0);
     } else {
       HideCard();
-      nameActions(1);
+      NameActions(1);
     }
     return true;
   }
-  if (m_kind.chat && onHead(screen)) {
-    headAction();
+  if (m_kind.chat && OnHead(screen)) {
+    HeadAction();
     return true;
   }
   return false;
@@ -293,15 +293,15 @@ bool ContactCard::onNcClick(POINT screen) {
 LRESULT ContactCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_MOUSEMOVE:
-      onPointerMove();
+      OnPointerMove();
       return 0;
     case WM_SETCURSOR: {
       POINT point{};
       point = m_services->PointerPos();
-      if (onName(point)) {
+      if (OnName(point)) {
         SetCursor(LoadCursor(nullptr, IDC_HAND));
         return TRUE;
       }
@@ -312,29 +312,29 @@ LRESULT ContactCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN: {
       const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (onNcClick(screen)) return 0;
+      if (OnNcClick(screen)) return 0;
       if (m_kind.chat && LRESULT(wParam) == HTCAPTION) return 0;
       break;
     }
     case WM_LBUTTONDOWN: {
       CPoint screen(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       ClientToScreen(&screen);
-      if (!onName(screen)) break;
+      if (!OnName(screen)) break;
       if (!m_kind.chat) {
-        nameActions(1);
+        NameActions(1);
         return 0;
       }
-      nameActions(0);
+      NameActions(0);
       break;
     }
     case WM_COMMAND:
       if (LOWORD(DWORD(wParam)) == m_kind.head) {
-        headAction();
+        HeadAction();
         return 0;
       }
       break;
     case kCommunityClicked:
-      if (isSelf())
+      if (IsSelf())
         m_services->GotoSelfPage();
       else
         m_services->GotoUserPage(m_uin);

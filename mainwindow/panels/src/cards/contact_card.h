@@ -70,9 +70,9 @@ class ZV_TEST_API ContactCard : public CMyBaseDlg {
   void ShowBeside(int top, const RECT& anchor);
   void HideCard();
 
-  const ContactCardKind& kind() const { return m_kind; }
-  const CToolTipCtrl& toolTips() const { return m_tips; }
-  const CHeaderStatic& head() const { return m_head; }
+  const ContactCardKind& GetKind() const { return m_kind; }
+  const CToolTipCtrl& GetToolTips() const { return m_tips; }
+  const CHeaderStatic& GetHead() const { return m_head; }
 
   // Written by the host: the contact (0 none), compact mode (before creation), pending.
   DWORD m_uin = 0;
@@ -91,18 +91,18 @@ class ZV_TEST_API ContactCard : public CMyBaseDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  bool isSelf() const;
-  bool pointerInside();
-  bool onName(POINT screen) const;
-  bool onHead(POINT screen) const;
-  void createControls();
-  void fitName(const QString& text);
-  void setLink(CHyperLink& link, CWnd& control, const QString& text, UINT message);
-  void nameActions(LONG showRemark);
-  void headAction();
-  void onTimer(UINT_PTR id);
-  void onPointerMove();
-  bool onNcClick(POINT screen);
+  bool IsSelf() const;
+  bool PointerInside();
+  bool OnName(POINT screen) const;
+  bool OnHead(POINT screen) const;
+  void CreateControls();
+  void FitName(const QString& text);
+  void SetLink(CHyperLink& link, CWnd& control, const QString& text, UINT message);
+  void NameActions(LONG showRemark);
+  void HeadAction();
+  void OnTimer(UINT_PTR id);
+  void OnPointerMove();
+  bool OnNcClick(POINT screen);
 
   const ContactCardKind m_kind;
   std::shared_ptr<CardServices> m_services;

@@ -71,7 +71,7 @@ void CGroupMiniCard::Refresh() {
   if (const std::optional<homedeck::cards::CardGroup> group = m_services->Group(m_group)) {
     const QString name = homedeck::cards::GroupNameText(group->name, m_group);
     m_name.SetWindowText(name);
-    const int measured = QFontMetrics(m_bold.font()).horizontalAdvance(name);
+    const int measured = QFontMetrics(m_bold.GetQFont()).horizontalAdvance(name);
     CRect rect = screenRect(m_name);
     ScreenToClient(&rect);
     m_name.MoveWindow(rect.left, rect.top, std::min(measured, kNameLimit), rect.Height());
@@ -94,18 +94,18 @@ void CGroupMiniCard::HideCard() {
   if (m_hWnd) ShowWindow(SW_HIDE);
 }
 
-bool CGroupMiniCard::pointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
+bool CGroupMiniCard::PointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
 
-bool CGroupMiniCard::onName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
+bool CGroupMiniCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
 
-void CGroupMiniCard::onTimer(UINT_PTR id) {
-  (void)homedeck::cards::RunCardHideTimer(*this, m_keepOpen, id, pointerInside(), !m_pending);
+void CGroupMiniCard::OnTimer(UINT_PTR id) {
+  (void)homedeck::cards::RunCardHideTimer(*this, m_keepOpen, id, PointerInside(), !m_pending);
 }
 
 LRESULT CGroupMiniCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_MOUSEMOVE: {
       ShowWindow(SW_SHOWNA);
@@ -114,7 +114,7 @@ LRESULT CGroupMiniCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETCURSOR:
-      if (onName(m_services->PointerPos())) {
+      if (OnName(m_services->PointerPos())) {
         SetCursor(LoadCursor(nullptr, IDC_HAND));
         return TRUE;
       }
@@ -123,7 +123,7 @@ LRESULT CGroupMiniCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTimer(kLeaveTimer, kLeaveMs);
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (onName(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+      if (OnName(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
         m_services->ShowGroupOption(0, m_group);
         return 0;
       }

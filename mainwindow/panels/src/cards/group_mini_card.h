@@ -52,7 +52,7 @@ class ZV_TEST_API CGroupMiniCard : public CMyBaseDlg {
   void ShowBeside(int top, const RECT& anchor);
   void HideCard();
 
-  const CHeaderStatic& head() const { return m_head; }
+  const CHeaderStatic& GetHead() const { return m_head; }
 
   // Written by the host.
   DWORD m_group = 0;
@@ -65,9 +65,9 @@ class ZV_TEST_API CGroupMiniCard : public CMyBaseDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  bool pointerInside();
-  bool onName(POINT screen) const;
-  void onTimer(UINT_PTR id);
+  bool PointerInside();
+  bool OnName(POINT screen) const;
+  void OnTimer(UINT_PTR id);
 
   std::shared_ptr<homedeck::cards::CardServices> m_services;
   CFont m_bold;

@@ -107,16 +107,16 @@ int CGroupPanel::AddItem(int folderId, const QString& text, int headIndex, DWORD
   }
 
   port::AssertMainThread();
-  if (isRemembered(folderId) && refreshListedItem(entry, folderId)) return -1;
-  return appendItem(folderId, std::move(entry));
+  if (IsRemembered(folderId) && RefreshListedItem(entry, folderId)) return -1;
+  return AppendItem(folderId, std::move(entry));
 }
 
 // --- Finding and changing items -------------------------------------------------------------
 
-bool CGroupPanel::find(DWORD group, bool channelsOnly, Place& first, Place& second) const {
+bool CGroupPanel::Find(DWORD group, bool channelsOnly, Place& first, Place& second) const {
   first = second = Place{};
   for (int r = 0; r < int(m_folders.size()); ++r) {
-    if (channelsOnly && !isRemembered(m_folders[r].folderId)) continue;
+    if (channelsOnly && !IsRemembered(m_folders[r].folderId)) continue;
     const auto& items = m_folders[r].items;
     const auto found =
         std::find_if(items.begin(), items.end(), [group](const tagListItem& i) { return i.id == group; });
@@ -129,11 +129,11 @@ bool CGroupPanel::find(DWORD group, bool channelsOnly, Place& first, Place& seco
 }
 
 bool CGroupPanel::FindInChannels(DWORD group, Place& first, Place& second) const {
-  return find(group, true, first, second);
+  return Find(group, true, first, second);
 }
 
 bool CGroupPanel::FindGroup(DWORD group, Place& first, Place& second) const {
-  return find(group, false, first, second);
+  return Find(group, false, first, second);
 }
 
 void CGroupPanel::RemoveGroup(DWORD group, DWORD memberUin) {
@@ -142,7 +142,7 @@ void CGroupPanel::RemoveGroup(DWORD group, DWORD memberUin) {
   if (memberUin == m_core->SelfUin()) ClearMemberFlag(group);
 }
 
-void CGroupPanel::setMemberFlag(DWORD group, BYTE flag) {
+void CGroupPanel::WriteMemberFlag(DWORD group, BYTE flag) {
   for (tagListFolder& row : m_folders) {
     const auto found =
         std::find_if(row.items.begin(), row.items.end(), [group](const tagListItem& i) { return i.id == group; });
@@ -170,7 +170,7 @@ LRESULT CGroupPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam >= kPointerTimer && wParam <= kCardHideTimer) {
-        onTimer(wParam);
+        OnTimer(wParam);
         return 0;
       }
       break;
@@ -186,22 +186,22 @@ LRESULT CGroupPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CContactListCtrl::WindowProc(message, wParam, lParam);
 }
 
-void CGroupPanel::onTimer(UINT_PTR id) {
+void CGroupPanel::OnTimer(UINT_PTR id) {
   switch (id) {
     case kPointerTimer: {
       CRect window;
       GetWindowRect(&window);
       POINT cursor{};
       GetCursorPos(&cursor);
-      if (!window.PtInRect(cursor)) armCardHide();
+      if (!window.PtInRect(cursor)) ArmCardHide();
       KillTimer(kPointerTimer);
       break;
     }
     case kFlashTimer:
-      redrawFlashing();
+      RedrawFlashing();
       break;
     case kCardShowTimer:
-      showCardBesideTarget();
+      ShowCardBesideTarget();
       KillTimer(kCardShowTimer);
       break;
     case kCardHideTimer:
@@ -215,9 +215,9 @@ void CGroupPanel::onTimer(UINT_PTR id) {
 
 // --- Hover card -------------------------------------------------------------------------------
 
-void CGroupPanel::armCardHide() {
+void CGroupPanel::ArmCardHide() {
   if (m_card->IsVisible()) {
-    setCardPending(false);
+    SetCardPending(false);
     SetTimer(kCardHideTimer, kPanelTimerPeriod);
   }
   m_hoveredItem = -1;
@@ -226,12 +226,12 @@ void CGroupPanel::armCardHide() {
   m_hoverFlag = false;
 }
 
-void CGroupPanel::setCardPending(bool pending) {
+void CGroupPanel::SetCardPending(bool pending) {
   m_cardPending = pending;
   m_card->SetPending(pending);
 }
 
-void CGroupPanel::showCardBesideTarget() {
+void CGroupPanel::ShowCardBesideTarget() {
   if (!IsValidItem(m_cardTarget.folder, m_cardTarget.item)) return;
   // The item's rectangle as it shows in the view, in screen coordinates; the card goes to
   // its top.
@@ -246,7 +246,7 @@ void CGroupPanel::OnItemHover(int folder, int item, int x, int y) {
   if (!IsValidItem(folder, item)) return;
   const tagListItem& entry = m_folders[folder].items[item];
   if (!entry.rowRect.PtInRect(CPoint(x, y + m_scrollOffset))) {
-    armCardHide();
+    ArmCardHide();
     return;
   }
   const DWORD group = entry.id;
@@ -262,7 +262,7 @@ void CGroupPanel::OnItemHover(int folder, int item, int x, int y) {
   m_card->Refresh(group);
   KillTimer(kPointerTimer);
   SetTimer(kCardShowTimer, kPanelTimerPeriod);
-  setCardPending(true);
+  SetCardPending(true);
   m_hoverFlag = true;
   m_hoveredGroup = group;
   m_hoveredItem = item;
@@ -274,7 +274,7 @@ void CGroupPanel::OnItemLeave(int, int, int x, int y) {
   HitTest(POINT{x, y}, folder, item, onHead);
   // Only the item index is compared, as the card follows the pointer row by row.
   if (item == m_hoveredItem && item != -1) return;
-  armCardHide();
+  ArmCardHide();
 }
 
 void CGroupPanel::OnPointerEnter() {
@@ -282,7 +282,7 @@ void CGroupPanel::OnPointerEnter() {
   SetTimer(kPointerTimer, kPanelTimerPeriod);
 }
 
-void CGroupPanel::dropHover(bool forgetItem) {
+void CGroupPanel::DropHover(bool forgetItem) {
   if (m_card->IsVisible()) m_card->Hide();
   if (forgetItem) {
     m_hoveredItem = -1;
@@ -296,21 +296,21 @@ void CGroupPanel::dropHover(bool forgetItem) {
 
 void CGroupPanel::OnItemDblClick(int folder, int item) {
   OpenOrJoin(item, folder);
-  dropHover(false);
+  DropHover(false);
 }
 
-void CGroupPanel::OnItemClick(int, int, int, int) { dropHover(false); }
+void CGroupPanel::OnItemClick(int, int, int, int) { DropHover(false); }
 
 void CGroupPanel::OnItemRClick(int x, int y, int folder, int item) {
-  dropHover(true);
+  DropHover(true);
   if (IsValidItem(folder, item)) ShowGroupMenu(m_folders[folder].items[item].id, folder, item, x, y);
 }
 
 void CGroupPanel::OnFolderRClick(int x, int y, int, int) { OnBlankRClick(x, y); }
 
 void CGroupPanel::OnBlankRClick(int x, int y) {
-  dropHover(true);
-  showBlankMenu(x, y);
+  DropHover(true);
+  ShowBlankMenu(x, y);
 }
 
 // The group panel's menus and its opening and joining of groups.
@@ -325,7 +325,7 @@ struct Role {
 
 }  // namespace
 
-UINT CGroupPanel::track(CMenu& menu, int x, int y) {
+UINT CGroupPanel::Track(CMenu& menu, int x, int y) {
   POINT screen{x, y};
   ClientToScreen(&screen);
   return *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
@@ -371,7 +371,7 @@ void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y)
       menu.AppendODMenu(MF_ENABLED, entry(kCmdAdd, u"Group_Menu_Add"_s));
   }
 
-  const UINT command = track(menu, x, y);
+  const UINT command = Track(menu, x, y);
   // The menu ran its own loop, where the list may have been filled again: the row is found
   // again by its group.
   if (!FindItem(group, folder, item)) folder = item = -1;
@@ -380,7 +380,7 @@ void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y)
     return;
   }
   if (command == kCmdAdd) {
-    if (IsValidItem(folder, item)) join(m_folders[folder].items[item], true);
+    if (IsValidItem(folder, item)) Join(m_folders[folder].items[item], true);
     return;
   }
   if (command == kCmdExit) {
@@ -415,7 +415,7 @@ void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y)
   }
 }
 
-void CGroupPanel::showBlankMenu(int x, int y) {
+void CGroupPanel::ShowBlankMenu(int x, int y) {
   const BYTE common = m_core->CommonPriorRecvMsgType();
   const auto entry = [this](UINT command, const QString& key) { return new CMenuXPText(command, m_core->Text(key)); };
   const auto mark = [common](BYTE value) { return common == value ? MF_CHECKED : MF_UNCHECKED; };
@@ -433,7 +433,7 @@ void CGroupPanel::showBlankMenu(int x, int y) {
   menu.AppendODMenu(MF_ENABLED, entry(kCmdCreate, u"Group_Menu_Create"_s));
   menu.AppendODPopup(MF_ENABLED, settings, entry(kCmdAllMsgSetting, u"Group_Menu_AllMsgSetting"_s));
 
-  const UINT command = track(menu, x, y);
+  const UINT command = Track(menu, x, y);
   if (command == kCmdCreate) {
     m_core->GotoCreateGroup();
     return;
@@ -467,10 +467,10 @@ void CGroupPanel::OpenOrJoin(int item, int folder) {
     if (m_actions) (void)m_actions->OpenGroupChat(entry.id);
     return;
   }
-  join(entry, false);
+  Join(entry, false);
 }
 
-void CGroupPanel::join(const tagListItem& item, bool byMenu) {
+void CGroupPanel::Join(const tagListItem& item, bool byMenu) {
   switch (item.permission) {
     case 0:
       // The menu entry leaves groups that admit without asking to the double-click.

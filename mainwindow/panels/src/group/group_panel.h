@@ -83,8 +83,8 @@ class ZV_TEST_API CGroupPanel : public CContactListCtrl {
   // As FindInChannels over every row.
   bool FindGroup(DWORD group, Place& first, Place& second) const;
   void RemoveGroup(DWORD group, DWORD memberUin);
-  void SetMemberFlag(DWORD group) { setMemberFlag(group, 1); }
-  void ClearMemberFlag(DWORD group) { setMemberFlag(group, 0); }
+  void SetMemberFlag(DWORD group) { WriteMemberFlag(group, 1); }
+  void ClearMemberFlag(DWORD group) { WriteMemberFlag(group, 0); }
   void StopFlash(DWORD group);
   void SelectGroup(DWORD group);
   // Opens or joins the first item of the service group, in folder and item order.
@@ -128,27 +128,27 @@ class ZV_TEST_API CGroupPanel : public CContactListCtrl {
   bool m_cardPending = false;
 
  protected:
-  homedeck::group::GroupCore& core() const { return *m_core; }
-  homedeck::group::GroupActions* actions() const { return m_actions; }
-  homedeck::group::GroupCard& card() const { return *m_card; }
+  homedeck::group::GroupCore& GetCore() const { return *m_core; }
+  homedeck::group::GroupActions* GetActions() const { return m_actions; }
+  homedeck::group::GroupCard& GetCard() const { return *m_card; }
 
  private:
-  bool isRemembered(int folderId) const {
+  bool IsRemembered(int folderId) const {
     return DWORD(folderId) == m_firstChannel || DWORD(folderId) == m_secondChannel;
   }
-  bool find(DWORD group, bool channelsOnly, Place& first, Place& second) const;
-  void setMemberFlag(DWORD group, BYTE flag);
-  void onTimer(UINT_PTR id);
-  void showCardBesideTarget();
-  void armCardHide();
+  bool Find(DWORD group, bool channelsOnly, Place& first, Place& second) const;
+  void WriteMemberFlag(DWORD group, BYTE flag);
+  void OnTimer(UINT_PTR id);
+  void ShowCardBesideTarget();
+  void ArmCardHide();
   // The panel's pending flag, told to the card too: the card's own timers hide it once cleared.
-  void setCardPending(bool pending);
+  void SetCardPending(bool pending);
   // Hides a visible card and forgets the hovered item (the right-click hooks).
-  void dropHover(bool forgetItem);
-  void showBlankMenu(int x, int y);
+  void DropHover(bool forgetItem);
+  void ShowBlankMenu(int x, int y);
   // Joining by the item's admission rule; `byMenu` is the menu's stricter rule.
-  void join(const tagListItem& item, bool byMenu);
-  UINT track(CMenu& menu, int x, int y);
+  void Join(const tagListItem& item, bool byMenu);
+  UINT Track(CMenu& menu, int x, int y);
 
   std::shared_ptr<homedeck::group::GroupCore> m_core;
   std::unique_ptr<homedeck::group::GroupCard> m_card;

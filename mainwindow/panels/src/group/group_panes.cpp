@@ -16,7 +16,7 @@ void GroupPanes::CreateGroupPanel(CWnd* parent) {
 
 void GroupPanes::Layout(const CRect& area) { m_panel->Layout(area); }
 
-CWnd* GroupPanes::window(MainPanels::Pane pane) {
+CWnd* GroupPanes::GetWindow(MainPanels::Pane pane) {
   CWnd* list = pane == MainPanels::GroupList        ? static_cast<CWnd*>(m_panel.get())
                : pane == MainPanels::DiscussionList ? static_cast<CWnd*>(&m_panel->DiscussList())
                                                     : nullptr;
@@ -24,11 +24,11 @@ CWnd* GroupPanes::window(MainPanels::Pane pane) {
 }
 
 void GroupPanes::Show(MainPanels::Pane pane, bool visible) {
-  if (CWnd* list = window(pane)) list->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+  if (CWnd* list = GetWindow(pane)) list->ShowWindow(visible ? SW_SHOW : SW_HIDE);
 }
 
 void GroupPanes::Focus(MainPanels::Pane pane) {
-  if (CWnd* list = window(pane)) list->SetFocus();
+  if (CWnd* list = GetWindow(pane)) list->SetFocus();
 }
 
 void GroupPanes::HideAll() {

@@ -34,10 +34,10 @@ class ZV_TEST_API GroupPanes {
   // The main window's hall message: opens or joins the service group.
   void JoinHallGroup();
 
-  CMainGroupPanel& panel() { return *m_panel; }
+  CMainGroupPanel& GetPanel() { return *m_panel; }
 
  private:
-  CWnd* window(MainPanels::Pane pane);
+  CWnd* GetWindow(MainPanels::Pane pane);
   std::unique_ptr<CMainGroupPanel> m_panel;
 };
 

@@ -75,7 +75,7 @@ CMainGroupPanel::CMainGroupPanel(std::shared_ptr<GroupCore> platform, std::uniqu
   m_quitDiscussCallback->m_callback1 = &CMainGroupPanel::OnQuitDiscussResult;
   m_roomSink->m_callback1 = &CMainGroupPanel::OnRoomEvent;
 
-  GroupCore& registry = core();
+  GroupCore& registry = GetCore();
   (void)registry.RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_roomSink.get());
   (void)registry.RegisterExtension(uuidof<IIMMsgChainSink>(), nullptr, m_queueSink.get());
   (void)registry.RegisterExtension(uuidof<IGroupEventSink>(), nullptr, m_groupSink.get());
@@ -86,7 +86,7 @@ CMainGroupPanel::CMainGroupPanel(std::shared_ptr<GroupCore> platform, std::uniqu
 
 CMainGroupPanel::~CMainGroupPanel() {
   SetActions(nullptr);
-  GroupCore& platform = core();
+  GroupCore& platform = GetCore();
   (void)platform.UnregisterExtension(uuidof<IGroupRoomEventSink>(), m_roomSink.get());
   (void)platform.UnregisterExtension(uuidof<IIMMsgChainSink>(), m_queueSink.get());
   (void)platform.UnregisterExtension(uuidof<IGroupEventSink>(), m_groupSink.get());
@@ -134,12 +134,12 @@ void CMainGroupPanel::Layout(const CRect& area) {
 // --- Commands ---------------------------------------------------------------------------------
 
 HRESULT CMainGroupPanel::ShowGroupRecords(DWORD group) {
-  const auto manager = core().Service<IHomedeckMgr>();
+  const auto manager = GetCore().Service<IHomedeckMgr>();
   return manager ? manager->ShowMessageManager(u"群列表"_s, LONG(group)) : E_FAIL;
 }
 
 HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) {
-  const auto sessions = core().Service<IChatSessionMgr>();
+  const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   if (!sessions || FAILED(sessions->OpenSession(group, kGroupSession, nullptr, session.put())) || !session)
     return E_INVALIDARG;
@@ -147,7 +147,7 @@ HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) {
 }
 
 HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) {
-  const auto sessions = core().Service<IChatSessionMgr>();
+  const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   if (!sessions || FAILED(sessions->OpenSession(discussion, kDiscussSession, nullptr, session.put())) || !session)
     return E_INVALIDARG;
@@ -155,37 +155,37 @@ HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) {
 }
 
 HRESULT CMainGroupPanel::QuitGroup(DWORD group) {
-  const auto groups = core().Service<IGroupMgr>();
+  const auto groups = GetCore().Service<IGroupMgr>();
   ComPtr<IGroup> object;
   if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return E_FAIL;
   return object->QuitGroup(m_quitGroupCallback.get());
 }
 
 HRESULT CMainGroupPanel::QuitDiscuss(DWORD discussion) {
-  if (const ComPtr<IDiscuss> object = discussObject(core(), discussion))
+  if (const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion))
     return object->Quit(m_quitDiscussCallback.get());
-  if (const auto manager = core().Service<IHomedeckMgr>())
+  if (const auto manager = GetCore().Service<IHomedeckMgr>())
     (void)manager->ShowMessageBox(u"提示"_s, u"讨论组不存在！"_s, homedeck::kBoxOk, nullptr);
   return S_OK;
 }
 
 HRESULT CMainGroupPanel::ShowGroupInfo(DWORD group) {
-  const auto manager = core().Service<IHomedeckMgr>();
+  const auto manager = GetCore().Service<IHomedeckMgr>();
   return manager ? manager->ShowGroupOption(0, group, 0, {}, {}, 0) : E_FAIL;
 }
 
 HRESULT CMainGroupPanel::ShowGroupMembers(DWORD group) {
-  const auto manager = core().Service<IHomedeckMgr>();
+  const auto manager = GetCore().Service<IHomedeckMgr>();
   return manager ? manager->ShowGroupOption(1, group, 0, {}, {}, 0) : E_FAIL;
 }
 
 HRESULT CMainGroupPanel::FindGroup() {
-  const auto finder = core().Service<IContactFingerFrameMgr>();
+  const auto finder = GetCore().Service<IContactFingerFrameMgr>();
   return finder ? finder->ShowFindDlg(1) : E_FAIL;
 }
 
 HRESULT CMainGroupPanel::SetAllGroupsRecvMsgType(BYTE value, CGroupPanel*) {
-  const auto groups = core().Service<IGroupMgr>();
+  const auto groups = GetCore().Service<IGroupMgr>();
   if (!groups) return E_FAIL;
   const HRESULT stored = groups->SetPriorRecvMsgTypeForAll(BYTE(value + 5));
   if (GetSafeHwnd()) RefreshAllItems([this](DWORD group) { (void)RefreshGroupRow(group); });
@@ -193,7 +193,7 @@ HRESULT CMainGroupPanel::SetAllGroupsRecvMsgType(BYTE value, CGroupPanel*) {
 }
 
 HRESULT CMainGroupPanel::SetGroupRecvMsgType(DWORD group, CGroupPanel*, BYTE value) {
-  const auto groups = core().Service<IGroupMgr>();
+  const auto groups = GetCore().Service<IGroupMgr>();
   ComPtr<IGroup> object;
   if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return E_FAIL;
   const HRESULT stored = object->SetRecvMsgType(value);
@@ -202,7 +202,7 @@ HRESULT CMainGroupPanel::SetGroupRecvMsgType(DWORD group, CGroupPanel*, BYTE val
 }
 
 HRESULT CMainGroupPanel::SetDiscussRecvMsgType(DWORD discussion, DWORD value) {
-  const ComPtr<IDiscuss> object = discussObject(core(), discussion);
+  const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
   if (!object) return E_FAIL;
   const HRESULT stored = object->SetMsgRecvType(value);
   (void)RefreshDiscussRow(discussion);
@@ -210,12 +210,12 @@ HRESULT CMainGroupPanel::SetDiscussRecvMsgType(DWORD discussion, DWORD value) {
 }
 
 HRESULT CMainGroupPanel::CreateDiscuss() {
-  const auto manager = core().Service<IHomedeckMgr>();
+  const auto manager = GetCore().Service<IHomedeckMgr>();
   ComPtr<IBaseArray> preset;
   ComPtr<IBaseData> self;
   if (!manager) return E_FAIL;
   if (FAILED(BaseData::CreateArray(preset.put())) || FAILED(BaseData::CreateData(self.put()))) return E_OUTOFMEMORY;
-  (void)self->SetDword(u"dwUin", core().SelfUin());
+  (void)self->SetDword(u"dwUin", GetCore().SelfUin());
   (void)self->SetDword(u"dwGroupID", 0);
   (void)preset->AddData(self.get());
   return manager->PickForDiscussion(preset.get(), 0, nullptr);
@@ -223,18 +223,18 @@ HRESULT CMainGroupPanel::CreateDiscuss() {
 
 // --- Rows -------------------------------------------------------------------------------------
 
-DWORD CMainGroupPanel::waiting(const QString& mainType, DWORD key) {
-  return homedeck::list::WaitingMessages(core().Service<IIMMsgChainMgr>().get(), mainType, key);
+DWORD CMainGroupPanel::Waiting(const QString& mainType, DWORD key) {
+  return homedeck::list::WaitingMessages(GetCore().Service<IIMMsgChainMgr>().get(), mainType, key);
 }
 
-bool CMainGroupPanel::chatOpen(DWORD key, LONG type) {
-  const auto sessions = core().Service<IChatSessionMgr>();
+bool CMainGroupPanel::ChatOpen(DWORD key, LONG type) {
+  const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   return sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session;
 }
 
-void CMainGroupPanel::closeChat(DWORD key, LONG type) {
-  const auto sessions = core().Service<IChatSessionMgr>();
+void CMainGroupPanel::CloseChat(DWORD key, LONG type) {
+  const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session)
     (void)sessions->RemoveSession(key, type);
@@ -242,7 +242,7 @@ void CMainGroupPanel::closeChat(DWORD key, LONG type) {
 
 // Every item of the id shows the name (with the count when asked) and starts or stops
 // blinking; a group listed in two channels looks the same in both.
-void CMainGroupPanel::applyLook(CContactListCtrl& list, DWORD id, const QString& name, DWORD count,
+void CMainGroupPanel::ApplyLook(CContactListCtrl& list, DWORD id, const QString& name, DWORD count,
                                 const RowLook& rowLook) {
   const QString shown = rowLook.showCount ? u"%1(%2)"_s.arg(name, QString::number(count)) : name;
   for (int r = 0; r < int(list.m_folders.size()); ++r) {
@@ -259,34 +259,34 @@ void CMainGroupPanel::applyLook(CContactListCtrl& list, DWORD id, const QString&
 HRESULT CMainGroupPanel::RefreshGroupRow(DWORD group) {
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
-  if (!groupInfo(core(), group, object, info)) return E_FAIL;
+  if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
   const QString name = ReadStr(info.get(), u"strGroupName");
   BYTE own = 0;
   (void)info->GetByte(u"cReceiveMsgType", &own);
-  const DWORD count = waiting(u"group"_s, group);
+  const DWORD count = Waiting(u"group"_s, group);
   const RowLook look =
-      homedeck::group::GroupRowLook(core().CommonPriorRecvMsgType(), own, count, chatOpen(group, kGroupSession));
-  applyLook(*this, group, name, count, look);
+      homedeck::group::GroupRowLook(GetCore().CommonPriorRecvMsgType(), own, count, ChatOpen(group, kGroupSession));
+  ApplyLook(*this, group, name, count, look);
   return S_OK;
 }
 
 HRESULT CMainGroupPanel::RefreshDiscussRow(DWORD discussion) {
-  const QString name = core().DiscussName(discussion);
-  const DWORD count = waiting(u"discuss"_s, discussion);
-  const RowLook look = homedeck::group::DiscussRowLook(core().DiscussRecvMsgType(discussion), count,
-                                                       chatOpen(discussion, kDiscussSession));
-  applyLook(m_discussList, discussion, name, count, look);
+  const QString name = GetCore().DiscussName(discussion);
+  const DWORD count = Waiting(u"discuss"_s, discussion);
+  const RowLook look = homedeck::group::DiscussRowLook(GetCore().DiscussRecvMsgType(discussion), count,
+                                                       ChatOpen(discussion, kDiscussSession));
+  ApplyLook(m_discussList, discussion, name, count, look);
   return S_OK;
 }
 
-void CMainGroupPanel::addGroupRow(DWORD group, IBaseData* info) {
+void CMainGroupPanel::AddGroupRow(DWORD group, IBaseData* info) {
   // The group is the user's now: its items elsewhere carry the member flag.
   SetMemberFlag(group);
   BOOL admin = FALSE, owner = FALSE;
-  if (const auto groups = core().Service<IGroupMgr>()) {
+  if (const auto groups = GetCore().Service<IGroupMgr>()) {
     ComPtr<IGroup> object;
     if (SUCCEEDED(groups->GetGroup(group, object.put())) && object)
-      (void)object->GetMemberRole(core().SelfUin(), &admin, &owner);
+      (void)object->GetMemberRole(GetCore().SelfUin(), &admin, &owner);
   }
   BYTE member = 0;
   DWORD permission = 0;
@@ -303,21 +303,21 @@ HRESULT CMainGroupPanel::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
     case 1: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(core(), group, object, info)) return E_FAIL;
-      addGroupRow(group, info.get());
+      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
+      AddGroupRow(group, info.get());
       return S_OK;
     }
     case 2:
     case 13:
       if (GetSafeHwnd()) {
         RemoveGroup(group, 0);
-        closeChat(group, kGroupSession);
+        CloseChat(group, kGroupSession);
       }
       return S_OK;
     case 3: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(core(), group, object, info)) return E_FAIL;
+      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
       if (!GetSafeHwnd()) return S_OK;
       const QString name = ReadStr(info.get(), u"strGroupName");
       bool listed = false;
@@ -328,7 +328,7 @@ HRESULT CMainGroupPanel::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
           listed = true;
         }
       }
-      if (!listed) addGroupRow(group, info.get());
+      if (!listed) AddGroupRow(group, info.get());
       return S_OK;
     }
     case 23:
@@ -348,7 +348,7 @@ HRESULT CMainGroupPanel::OnGroupListEvent(LONG event, DWORD group, IBaseData* da
   switch (event) {
     case 2:
       if (GetSafeHwnd() && group != 0) RemoveGroup(group, 0);
-      closeChat(group, kGroupSession);
+      CloseChat(group, kGroupSession);
       return S_OK;
     case 13:
       if (GetSafeHwnd()) {
@@ -360,9 +360,9 @@ HRESULT CMainGroupPanel::OnGroupListEvent(LONG event, DWORD group, IBaseData* da
     case 12: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(core(), group, object, info)) return E_FAIL;
+      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
       Place first, second;
-      if (!CGroupPanel::FindGroup(group, first, second)) addGroupRow(group, info.get());
+      if (!CGroupPanel::FindGroup(group, first, second)) AddGroupRow(group, info.get());
       return S_OK;
     }
     default:
@@ -373,15 +373,15 @@ HRESULT CMainGroupPanel::OnGroupListEvent(LONG event, DWORD group, IBaseData* da
 HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
   switch (event) {
     case DiscussEvent::kAdded: {
-      const ComPtr<IDiscuss> object = discussObject(core(), discussion);
+      const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
       if (!object || FAILED(object->GetData(data.put())) || !data) return E_FAIL;
-      m_discussList.AddItem(kDiscussFolder, core().DiscussName(discussion), 0, discussion,
+      m_discussList.AddItem(kDiscussFolder, GetCore().DiscussName(discussion), 0, discussion,
                             CContactListCtrl::kDiscussItem, 0, 0, 0);
       return S_OK;
     }
     case DiscussEvent::kInfoChanged: {
-      const ComPtr<IDiscuss> object = discussObject(core(), discussion);
+      const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
       if (!object || FAILED(object->GetData(data.put())) || !data) return E_FAIL;
       const QString name = ReadStr(data.get(), u"strDiscussName");
@@ -399,7 +399,7 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
         int folder = -1, item = -1;
         if (m_discussList.FindItem(discussion, folder, item)) m_discussList.RemoveAt(folder, item);
       }
-      closeChat(discussion, kDiscussSession);
+      CloseChat(discussion, kDiscussSession);
       return S_OK;
     default:
       return S_OK;
@@ -417,24 +417,24 @@ HRESULT CMainGroupPanel::OnMsgQueueChanged(BSTR mainType, BSTR, BSTR key, DWORD,
 }
 
 HRESULT CMainGroupPanel::OnMsgTaken(BSTR mainType, BSTR subType, BSTR, IBaseArray* items) {
-  homedeck::events::EventCore* notices = core().Notices();
+  homedeck::events::EventCore* notices = GetCore().Notices();
   return notices ? homedeck::events::ShowGroupNotices(*notices, mainType, subType, items) : S_OK;
 }
 
 HRESULT CMainGroupPanel::OnRoomEvent(DWORD event, DWORD, IBaseData* data) {
-  homedeck::events::EventCore* notices = core().Notices();
+  homedeck::events::EventCore* notices = GetCore().Notices();
   return notices ? homedeck::events::OnLessonEvent(*notices, event, data) : S_OK;
 }
 
 HRESULT CMainGroupPanel::OnQuitDiscussResult(LONG code, DWORD discussion, IBaseData*) {
-  const auto manager = core().Service<IHomedeckMgr>();
+  const auto manager = GetCore().Service<IHomedeckMgr>();
   if (!manager) return S_OK;
   if (code != -2) {
     (void)manager->ShowMessageBox(u"提示"_s, u"退出讨论组失败"_s, homedeck::kBoxOk, nullptr);
     return S_OK;
   }
   QString name;
-  if (const ComPtr<IDiscuss> object = discussObject(core(), discussion)) {
+  if (const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion)) {
     BStr stored;
     if (SUCCEEDED(object->GetName(stored.put()))) name = stored.toQString();
   }

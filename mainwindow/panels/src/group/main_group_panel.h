@@ -76,11 +76,11 @@ class ZV_TEST_API CMainGroupPanel final : public CGroupPanel, public homedeck::g
     CMainGroupPanel& m_panel;
   };
 
-  void addGroupRow(DWORD group, IBaseData* info);
-  void closeChat(DWORD key, LONG type);
-  bool chatOpen(DWORD key, LONG type);
-  DWORD waiting(const QString& mainType, DWORD key);
-  void applyLook(CContactListCtrl& list, DWORD id, const QString& name, DWORD waiting,
+  void AddGroupRow(DWORD group, IBaseData* info);
+  void CloseChat(DWORD key, LONG type);
+  bool ChatOpen(DWORD key, LONG type);
+  DWORD Waiting(const QString& mainType, DWORD key);
+  void ApplyLook(CContactListCtrl& list, DWORD id, const QString& name, DWORD waiting,
                  const homedeck::group::RowLook& look);
 
   DiscussBridge m_discussBridge{*this};

@@ -52,11 +52,11 @@ BOOL CDlgGroupInfo::OnInitDialog() {
   }
   m_number.SetReadOnly(TRUE);
   m_owner.SetReadOnly(TRUE);
-  setEditable(false);
+  SetEditable(false);
   return TRUE;
 }
 
-void CDlgGroupInfo::setEditable(bool editable) {
+void CDlgGroupInfo::SetEditable(bool editable) {
   for (CFlatEdit* edit : {&m_name, &m_notice, &m_introduction}) edit->SetReadOnly(editable ? FALSE : TRUE);
 }
 
@@ -80,7 +80,7 @@ void CDlgGroupInfo::Load(IGroup* group, DWORD groupNumber) {
   m_notice.SetWindowText(m_loadedNotice);
   m_introduction.SetWindowText(m_loadedIntroduction);
   m_loading = false;
-  setEditable(MayManage(RoleOf(group, m_services->SelfUin())));
+  SetEditable(MayManage(RoleOf(group, m_services->SelfUin())));
 }
 
 void CDlgGroupInfo::ShowRecord(const GroupRecord& record) {
@@ -90,7 +90,7 @@ void CDlgGroupInfo::ShowRecord(const GroupRecord& record) {
   m_name.SetWindowText(record.name);
   m_introduction.SetWindowText(record.introduction);
   m_loading = false;
-  setEditable(false);
+  SetEditable(false);
 }
 
 bool CDlgGroupInfo::Collect(IBaseData* data) {
@@ -106,7 +106,7 @@ bool CDlgGroupInfo::Collect(IBaseData* data) {
   return true;
 }
 
-void CDlgGroupInfo::onTextChanged(int id) {
+void CDlgGroupInfo::OnTextChanged(int id) {
   if (m_loading) return;
   const QString* loaded = id == kIdName ? &m_loadedName : id == kIdNotice ? &m_loadedNotice : &m_loadedIntroduction;
   const CFlatEdit& edit = id == kIdName ? m_name : id == kIdNotice ? m_notice : m_introduction;
@@ -116,7 +116,7 @@ void CDlgGroupInfo::onTextChanged(int id) {
 BOOL CDlgGroupInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) == EN_CHANGE && (id == kIdName || id == kIdNotice || id == kIdIntroduction)) {
-    onTextChanged(id);
+    OnTextChanged(id);
     return TRUE;
   }
   return CSAPrefsSubDlg::OnCommand(wParam, lParam);

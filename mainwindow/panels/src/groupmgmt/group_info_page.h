@@ -36,8 +36,8 @@ class CDlgGroupInfo : public CSAPrefsSubDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void setEditable(bool editable);
-  void onTextChanged(int id);
+  void SetEditable(bool editable);
+  void OnTextChanged(int id);
 
   std::shared_ptr<homedeck::groupmgmt::GroupMgmtServices> m_services;
   CFlatEdit m_name;

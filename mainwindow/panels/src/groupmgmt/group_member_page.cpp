@@ -61,8 +61,8 @@ void SetLook(CButtonEx& button, GroupMgmtServices& services, const ButtonLook& l
 CDlgGroupMember::CDlgGroupMember(std::shared_ptr<GroupMgmtServices> services)
     : CSAPrefsSubDlg(kTemplateGroupMember, nullptr),
       m_services(std::move(services)),
-      m_adminSink(Sink::create(this, &CDlgGroupMember::onAdminReply)),
-      m_lastLoginSink(Sink::create(this, &CDlgGroupMember::onLastLoginReply)),
+      m_adminSink(Sink::create(this, &CDlgGroupMember::OnAdminReply)),
+      m_lastLoginSink(Sink::create(this, &CDlgGroupMember::OnLastLoginReply)),
       m_events(MemberPageEvents::create(this)) {
   m_templateSize = {402, 364};
 }
@@ -116,23 +116,23 @@ BOOL CDlgGroupMember::OnInitDialog() {
   return TRUE;
 }
 
-int CDlgGroupMember::ownRole() { return RoleOf(m_services->Group(m_group).get(), m_services->SelfUin()); }
+int CDlgGroupMember::OwnRole() { return RoleOf(m_services->Group(m_group).get(), m_services->SelfUin()); }
 
-void CDlgGroupMember::onFirstShow() {
+void CDlgGroupMember::OnFirstShow() {
   if (!m_firstShow) return;
-  if (MayManage(ownRole())) (void)m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_INFOTIP);
+  if (MayManage(OwnRole())) (void)m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_INFOTIP);
   m_firstShow = false;
   SetTimer(kLoadTimer, kLoadDelayMs);
 }
 
-void CDlgGroupMember::onLoadTimer() {
+void CDlgGroupMember::OnLoadTimer() {
   KillTimer(kLoadTimer);
   const ComPtr<IGroup> group = m_services->Group(m_group);
   LoadMembers(m_group, group.get());
-  if (group) (void)group->FetchLastLoginTimes(m_lastLoginSink->group());
+  if (group) (void)group->FetchLastLoginTimes(m_lastLoginSink->Group());
 }
 
-int CDlgGroupMember::headImage(DWORD uin) {
+int CDlgGroupMember::HeadImage(DWORD uin) {
   if (!m_services->HasContactInfo()) return -1;
   WORD headIndex = 0;
   if (const ComPtr<IBaseData> info = m_services->ContactInfo(uin, 1)) (void)info->GetWord(u"wHeadIndex", &headIndex);
@@ -171,7 +171,7 @@ void CDlgGroupMember::LoadMembers(DWORD group, IGroup* object) {
     (void)member->GetByte(u"cGender", &gender);
     MemberRecord record;
     record.role = RoleOf(object, uin);
-    record.headImage = headImage(uin);
+    record.headImage = HeadImage(uin);
     record.name = MemberName(name, uin);
     record.genderText = GenderText(gender);
     record.uin = uin;
@@ -210,28 +210,28 @@ void CDlgGroupMember::Render() {
   }
 }
 
-std::vector<int> CDlgGroupMember::selectedRows() {
+std::vector<int> CDlgGroupMember::SelectedRows() {
   std::vector<int> rows;
   for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, LVNI_SELECTED))
     rows.push_back(row);
   return rows;
 }
 
-DWORD CDlgGroupMember::rowUin(int row) { return DWORD(m_list.GetItemData(row)); }
+DWORD CDlgGroupMember::RowUin(int row) { return DWORD(m_list.GetItemData(row)); }
 
-void CDlgGroupMember::setAdminLook(bool removing) {
+void CDlgGroupMember::SetAdminLook(bool removing) {
   SetLook(m_setAdmin, *m_services, removing ? kRemoveAdminLook : kSetAdminLook);
 }
 
 void CDlgGroupMember::UpdateButtons() {
-  const std::vector<int> rows = selectedRows();
+  const std::vector<int> rows = SelectedRows();
   if (rows.empty()) {
-    setAdminLook(false);
+    SetAdminLook(false);
     m_setAdmin.EnableWindow(FALSE);
     m_delete.EnableWindow(FALSE);
     return;
   }
-  const DWORD uin = rowUin(rows.front());
+  const DWORD uin = RowUin(rows.front());
   const ComPtr<IGroup> group = m_services->Group(m_group);
   const int role = RoleOf(group.get(), uin);
   const int own = RoleOf(group.get(), m_services->SelfUin());
@@ -246,31 +246,31 @@ void CDlgGroupMember::UpdateButtons() {
   m_add.EnableWindow(TRUE);
   if (role == kRoleAdmin) {
     m_delete.EnableWindow(own == kRoleOwner);
-    setAdminLook(true);
+    SetAdminLook(true);
   } else {
-    setAdminLook(false);
+    SetAdminLook(false);
     m_delete.EnableWindow(TRUE);
   }
 }
 
 void CDlgGroupMember::OnSetAdmin() {
-  const std::vector<int> rows = selectedRows();
+  const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  m_pendingUin = rowUin(rows.front());
+  m_pendingUin = RowUin(rows.front());
   const ComPtr<IGroup> group = m_services->Group(m_group);
   const bool admin = RoleOf(group.get(), m_pendingUin) == kRoleAdmin;
-  if (group) (void)group->SetGroupAdmin(m_pendingUin, admin ? 0 : 1, m_adminSink->group());
+  if (group) (void)group->SetGroupAdmin(m_pendingUin, admin ? 0 : 1, m_adminSink->Group());
   m_delete.EnableWindow(FALSE);
   m_setAdmin.EnableWindow(FALSE);
 }
 
-void CDlgGroupMember::onAdminReply(LONG code, IBaseData* data) {
+void CDlgGroupMember::OnAdminReply(LONG code, IBaseData* data) {
   if (code == GroupResult::Success) return;  // the role arrives as group event 11
   const QString text = ReplyRetCode(data) == kAdminLimitCode ? u"管理员人数已经达到上限!"_s : u"设置管理员失败!"_s;
   (void)m_services->MessageBox(text, homedeck::kBoxOk, this);
 }
 
-void CDlgGroupMember::onAdminChanged() {
+void CDlgGroupMember::OnAdminChanged() {
   const ComPtr<IGroup> group = m_services->Group(m_group);
   ComPtr<IBaseArray> members;
   if (group) (void)group->GetMemberList(members.put());
@@ -289,16 +289,16 @@ void CDlgGroupMember::onAdminChanged() {
   Render();
 }
 
-void CDlgGroupMember::notifyChanged() {
+void CDlgGroupMember::NotifyChanged() {
   if (GetParent()) GetParent()->SendMessage(UM_GROUP_PAGE_CHANGED);
 }
 
 void CDlgGroupMember::OnDeleteMembers() {
-  for (const int row : selectedRows()) {
-    const DWORD uin = rowUin(row);
+  for (const int row : SelectedRows()) {
+    const DWORD uin = RowUin(row);
     std::erase_if(m_records, [&](const MemberRecord& record) { return record.uin == uin; });
     m_edits.Remove(uin);
-    notifyChanged();
+    NotifyChanged();
   }
   Render();
   m_delete.EnableWindow(FALSE);
@@ -320,19 +320,19 @@ HRESULT CDlgGroupMember::OnMembersChosen(const std::vector<DWORD>& uins) {
     BYTE gender = 0;
     (void)info->GetByte(u"cGender", &gender);
     MemberRecord record;
-    record.headImage = headImage(uin);
+    record.headImage = HeadImage(uin);
     record.name = name;
     record.genderText = GenderText(gender);
     record.uin = uin;
     m_records.push_back(record);
     m_edits.Add(uin);
   }
-  if (!uins.empty()) notifyChanged();
+  if (!uins.empty()) NotifyChanged();
   Render();
   return S_OK;
 }
 
-void CDlgGroupMember::onLastLoginReply(LONG code, IBaseData* data) {
+void CDlgGroupMember::OnLastLoginReply(LONG code, IBaseData* data) {
   if (code != GroupResult::Success) {
     (void)m_services->MessageBox(u"拉取成员最近登录时间失败!"_s, homedeck::kBoxOk, this);
     return;
@@ -366,7 +366,7 @@ HRESULT CDlgGroupMember::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
       }
       return S_OK;
     case GroupEvent::kAdminChanged:
-      if (group == m_group) onAdminChanged();
+      if (group == m_group) OnAdminChanged();
       return S_OK;
     case 9:
       return S_OK;
@@ -376,9 +376,9 @@ HRESULT CDlgGroupMember::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
 }
 
 void CDlgGroupMember::OnMemberDblClick() {
-  const std::vector<int> rows = selectedRows();
+  const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  const DWORD uin = rowUin(rows.front());
+  const DWORD uin = RowUin(rows.front());
   const std::optional<DWORD> relation = m_services->RelationType(uin);
   const DWORD type = relation.value_or(0);
   if (type == 1) {
@@ -463,11 +463,11 @@ BOOL CDlgGroupMember::OnEraseBkgnd(CDC* dc) {
 LRESULT CDlgGroupMember::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SHOWWINDOW:
-      if (wParam) onFirstShow();
+      if (wParam) OnFirstShow();
       break;
     case WM_TIMER:
       if (wParam == kLoadTimer) {
-        onLoadTimer();
+        OnLoadTimer();
         return 0;
       }
       break;

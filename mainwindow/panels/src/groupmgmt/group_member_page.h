@@ -75,17 +75,17 @@ class ZV_TEST_API CDlgGroupMember : public CSAPrefsSubDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onAdminReply(LONG code, IBaseData* data);
-  void onLastLoginReply(LONG code, IBaseData* data);
-  void onAdminChanged();
-  void onLoadTimer();
-  void onFirstShow();
-  int headImage(DWORD uin);
-  int ownRole();
-  void setAdminLook(bool removing);
-  std::vector<int> selectedRows();
-  DWORD rowUin(int row);
-  void notifyChanged();
+  void OnAdminReply(LONG code, IBaseData* data);
+  void OnLastLoginReply(LONG code, IBaseData* data);
+  void OnAdminChanged();
+  void OnLoadTimer();
+  void OnFirstShow();
+  int HeadImage(DWORD uin);
+  int OwnRole();
+  void SetAdminLook(bool removing);
+  std::vector<int> SelectedRows();
+  DWORD RowUin(int row);
+  void NotifyChanged();
 
   using Sink = homedeck::groupmgmt::ReplySink<CDlgGroupMember>;
   std::shared_ptr<homedeck::groupmgmt::GroupMgmtServices> m_services;

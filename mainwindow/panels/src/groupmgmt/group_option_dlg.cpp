@@ -33,10 +33,10 @@ CDlgGroupOption::CDlgGroupOption(std::shared_ptr<GroupMgmtServices> services)
       m_info(m_services),
       m_member(m_services),
       m_setting(m_services),
-      m_infoSink(Sink::create(this, &CDlgGroupOption::onInfoReply)),
-      m_deleteSink(Sink::create(this, &CDlgGroupOption::onDeleteReply)),
-      m_addSink(Sink::create(this, &CDlgGroupOption::onAddReply)),
-      m_recordSink(Sink::create(this, &CDlgGroupOption::onRecordReply)),
+      m_infoSink(Sink::create(this, &CDlgGroupOption::OnInfoReply)),
+      m_deleteSink(Sink::create(this, &CDlgGroupOption::OnDeleteReply)),
+      m_addSink(Sink::create(this, &CDlgGroupOption::OnAddReply)),
+      m_recordSink(Sink::create(this, &CDlgGroupOption::OnRecordReply)),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kDialogSize;
 }
@@ -84,7 +84,7 @@ BOOL CDlgGroupOption::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgGroupOption::buildPageList(bool withMembers) {
+void CDlgGroupOption::BuildPageList(bool withMembers) {
   m_pageList.ClearAll();
   m_pages.clear();
   const int folder = m_pageList.AddFolder(QString(), 0);
@@ -116,7 +116,7 @@ void CDlgGroupOption::SelectPage(LONG page) {
   ShowPage(int(page));
 }
 
-void CDlgGroupOption::setGroupCaption(const QString& name) {
+void CDlgGroupOption::SetGroupCaption(const QString& name) {
   const QString caption = u"群组管理-"_s + name;
   SetWindowText(caption);
   SetCaption(caption, TRUE);
@@ -125,8 +125,8 @@ void CDlgGroupOption::setGroupCaption(const QString& name) {
 void CDlgGroupOption::ShowForGroup(DWORD group, LONG page) {
   const ComPtr<IGroup> object = m_services->Group(group);
   if (!MayManage(RoleOf(object.get(), m_services->SelfUin()))) m_linkWindow.ShowWindow(SW_HIDE);
-  setGroupCaption(m_services->GroupName(group));
-  buildPageList(true);
+  SetGroupCaption(m_services->GroupName(group));
+  BuildPageList(true);
   m_group = group;
   ComPtr<IBaseData> info;
   if (object) (void)object->GetInfo(info.put());
@@ -142,11 +142,11 @@ void CDlgGroupOption::ShowForGroup(DWORD group, LONG page) {
 void CDlgGroupOption::ShowFromRecord(const GroupRecord& record) {
   m_group = record.group;
   if (record.mode == kRecordModeRequest) {
-    (void)m_services->RequestGroupRecord(record.group, m_recordSink->plain());
+    (void)m_services->RequestGroupRecord(record.group, m_recordSink->Plain());
     return;
   }
-  setGroupCaption(record.name);
-  buildPageList(false);
+  SetGroupCaption(record.name);
+  BuildPageList(false);
   m_info.ShowRecord(record);
   m_setting.ShowRecord(record);
   const ComPtr<IGroup> object = m_services->Group(record.group);
@@ -159,7 +159,7 @@ void CDlgGroupOption::ShowFromRecord(const GroupRecord& record) {
   SelectPage(0);
 }
 
-void CDlgGroupOption::onRecordReply(LONG code, IBaseData* data) {
+void CDlgGroupOption::OnRecordReply(LONG code, IBaseData* data) {
   if (code != GroupResult::Success || !data) return;
   GroupRecord record;
   record.mode = 1;
@@ -178,7 +178,7 @@ void CDlgGroupOption::InitFromRequest(LONG page, DWORD group, DWORD owner, const
   ShowFromRecord({page, group, owner, name, introduction, option});
 }
 
-void CDlgGroupOption::onPageChanged() {
+void CDlgGroupOption::OnPageChanged() {
   m_apply.EnableWindow(TRUE);
   m_modified = true;
 }
@@ -221,25 +221,25 @@ void CDlgGroupOption::Save() {
   m_sentAdded = edits.Added();
   if (!m_sentDeleted.empty()) {
     const ComPtr<IBaseArray> uins = DwordArray(m_sentDeleted);
-    if (uins && SUCCEEDED(group->DeleteGroupMembers(uins.get(), m_deleteSink->group())))
+    if (uins && SUCCEEDED(group->DeleteGroupMembers(uins.get(), m_deleteSink->Group())))
       ++m_membersOutstanding;
     else
-      onMemberReply(false, u"删除成员失败!"_s);
+      OnMemberReply(false, u"删除成员失败!"_s);
   }
   if (!m_sentAdded.empty()) {
     const ComPtr<IBaseArray> uins = DwordArray(m_sentAdded);
-    if (uins && SUCCEEDED(group->AddGroupMembers(uins.get(), m_addSink->group())))
+    if (uins && SUCCEEDED(group->AddGroupMembers(uins.get(), m_addSink->Group())))
       ++m_membersOutstanding;
     else
-      onMemberReply(false, u"添加成员失败!"_s);
+      OnMemberReply(false, u"添加成员失败!"_s);
   }
 
   m_infoSaved = false;
-  if (FAILED(group->ModifyGroupInfo(data.get(), m_infoSink->group())))
+  if (FAILED(group->ModifyGroupInfo(data.get(), m_infoSink->Group())))
     (void)m_services->MessageBox(u"网络连接超时，请重试！\n(错误码:0x00000002)"_s, homedeck::kBoxOk, this);
 }
 
-void CDlgGroupOption::onInfoReply(LONG code, IBaseData* data) {
+void CDlgGroupOption::OnInfoReply(LONG code, IBaseData* data) {
   if (code != GroupResult::Success) {
     const QString text =
         ReplyRetCode(data) == kInvalidInfoCode ? m_services->Text(u"InvalidGroupInfo"_s) : u"群资料更新失败!"_s;
@@ -248,18 +248,18 @@ void CDlgGroupOption::onInfoReply(LONG code, IBaseData* data) {
   }
   if (m_applying) {
     m_applying = false;
-    setGroupCaption(m_services->GroupName(m_group));
+    SetGroupCaption(m_services->GroupName(m_group));
     (void)RedrawWindow();
   }
   // Member changes that failed are still pending, so the dialog stays modified for them.
   m_modified = m_membersFailed;
   m_infoSaved = true;
-  closeWhenDone();
+  CloseWhenDone();
 }
 
-void CDlgGroupOption::onMemberReply(bool succeeded, const QString& failure) {
+void CDlgGroupOption::OnMemberReply(bool succeeded, const QString& failure) {
   if (succeeded) {
-    closeWhenDone();
+    CloseWhenDone();
     return;
   }
   // The edits stay pending on the member page for the next save; the user closes again.
@@ -270,30 +270,30 @@ void CDlgGroupOption::onMemberReply(bool succeeded, const QString& failure) {
   (void)m_services->MessageBox(failure, homedeck::kBoxOk, this);
 }
 
-void CDlgGroupOption::onDeleteReply(LONG code, IBaseData*) {
+void CDlgGroupOption::OnDeleteReply(LONG code, IBaseData*) {
   if (m_membersOutstanding > 0) --m_membersOutstanding;
   if (code == GroupResult::Success) m_member.ConfirmDeleted(m_sentDeleted);
-  onMemberReply(code == GroupResult::Success, u"删除成员失败!"_s);
+  OnMemberReply(code == GroupResult::Success, u"删除成员失败!"_s);
 }
 
-void CDlgGroupOption::onAddReply(LONG code, IBaseData*) {
+void CDlgGroupOption::OnAddReply(LONG code, IBaseData*) {
   if (m_membersOutstanding > 0) --m_membersOutstanding;
   if (code == GroupResult::Success) m_member.ConfirmAdded(m_sentAdded);
-  onMemberReply(code == GroupResult::Success, u"添加成员失败!"_s);
+  OnMemberReply(code == GroupResult::Success, u"添加成员失败!"_s);
 }
 
-void CDlgGroupOption::closeWhenDone() {
+void CDlgGroupOption::CloseWhenDone() {
   if (m_closing && m_infoSaved && MembersDone()) SetTimer(kCloseTimer, kCloseDelayMs);
 }
 
-void CDlgGroupOption::onCloseTimer() {
+void CDlgGroupOption::OnCloseTimer() {
   KillTimer(kCloseTimer);
   if (!m_infoSaved || !MembersDone()) return;
   m_modified = false;
   close();
 }
 
-void CDlgGroupOption::onApply() {
+void CDlgGroupOption::OnApply() {
   m_applying = true;
   m_apply.EnableWindow(FALSE);
   Save();
@@ -334,7 +334,7 @@ void CDlgGroupOption::close() {
   port::PostToMain(m_guard.get(), [this](QObject&) { port::ui::DeleteLater(this); });
 }
 
-void CDlgGroupOption::paintHead(CDC* dc) {
+void CDlgGroupOption::PaintHead(CDC* dc) {
   if (!dc) return;
   dc->FillSolidRect(CRect(2, 35, 120, 380), kBandColour);
   DrawZoomPicture(m_services->SkinFile(u"Main\\HeadFrame.png"_s), dc, 22, 50, 72, 72);
@@ -355,7 +355,7 @@ BOOL CDlgGroupOption::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (LOWORD(wParam)) {
       case kIdApply:
-        onApply();
+        OnApply();
         return TRUE;
       case kIdPageList: {
         const int item = m_pageList.GetCurSel();
@@ -372,14 +372,14 @@ BOOL CDlgGroupOption::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CDlgGroupOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case UM_GROUP_PAGE_CHANGED:
-      onPageChanged();
+      OnPageChanged();
       return 0;
     case UM_GROUP_HEAD_LINK:
       m_services->GotoGroupHeadEdit(m_group);
       return 0;
     case WM_TIMER:
       if (wParam == kCloseTimer) {
-        onCloseTimer();
+        OnCloseTimer();
         return 0;
       }
       break;
@@ -388,7 +388,7 @@ LRESULT CDlgGroupOption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_ERASEBKGND:
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
-                                 [&] { paintHead(reinterpret_cast<CDC*>(wParam)); });
+                                 [&] { PaintHead(reinterpret_cast<CDC*>(wParam)); });
     default:
       break;
   }

@@ -65,7 +65,7 @@ class ZV_TEST_API CDlgGroupOption : public CCommonDlg, public homedeck::GroupOpt
   CFolderList& PageList() { return m_pageList; }
   int PageCount() const { return int(m_pages.size()); }
   // Gone when the dialog has been deleted.
-  QObject* lifeGuard() const { return m_guard.get(); }
+  QObject* LifeGuard() const { return m_guard.get(); }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -82,18 +82,18 @@ class ZV_TEST_API CDlgGroupOption : public CCommonDlg, public homedeck::GroupOpt
     UINT templateId;
   };
 
-  void buildPageList(bool withMembers);
-  void onApply();
-  void onPageChanged();
-  void onInfoReply(LONG code, IBaseData* data);
-  void onDeleteReply(LONG code, IBaseData* data);
-  void onAddReply(LONG code, IBaseData* data);
-  void onRecordReply(LONG code, IBaseData* data);
-  void onMemberReply(bool succeeded, const QString& failure);
-  void closeWhenDone();
-  void onCloseTimer();
-  void setGroupCaption(const QString& name);
-  void paintHead(CDC* dc);
+  void BuildPageList(bool withMembers);
+  void OnApply();
+  void OnPageChanged();
+  void OnInfoReply(LONG code, IBaseData* data);
+  void OnDeleteReply(LONG code, IBaseData* data);
+  void OnAddReply(LONG code, IBaseData* data);
+  void OnRecordReply(LONG code, IBaseData* data);
+  void OnMemberReply(bool succeeded, const QString& failure);
+  void CloseWhenDone();
+  void OnCloseTimer();
+  void SetGroupCaption(const QString& name);
+  void PaintHead(CDC* dc);
   void close();
 
   using Sink = homedeck::groupmgmt::ReplySink<CDlgGroupOption>;

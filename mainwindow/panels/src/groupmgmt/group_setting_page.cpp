@@ -45,21 +45,21 @@ BOOL CDlgGroupSetting::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgGroupSetting::checkReceive(int index) {
+void CDlgGroupSetting::CheckReceive(int index) {
   for (int i = 0; i < 3; ++i) m_receive[i].SetCheck(i == index ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CDlgGroupSetting::checkJoin(DWORD option) {
+void CDlgGroupSetting::CheckJoin(DWORD option) {
   for (int i = 0; i < 3; ++i) m_join[i].SetCheck(DWORD(i + 1) == option ? BST_CHECKED : BST_UNCHECKED);
 }
 
-int CDlgGroupSetting::checkedReceive() {
+int CDlgGroupSetting::CheckedReceive() {
   for (int i = 0; i < 3; ++i)
     if (m_receive[i].GetCheck() == BST_CHECKED) return i;
   return -1;
 }
 
-DWORD CDlgGroupSetting::checkedJoin() {
+DWORD CDlgGroupSetting::CheckedJoin() {
   for (int i = 0; i < 3; ++i)
     if (m_join[i].GetCheck() == BST_CHECKED) return DWORD(i + 1);
   return 0;
@@ -74,13 +74,13 @@ void CDlgGroupSetting::Load(DWORD groupNumber, IGroup* group) {
     if (SUCCEEDED(info->GetByte(u"cReceiveMsgType", &type))) {
       for (int i = 0; i < 3; ++i)
         if (kReceiveTypes[i] == type) {
-          checkReceive(i);
+          CheckReceive(i);
           m_receiveIndex = i;
         }
     }
     DWORD option = 0;
     if (SUCCEEDED(info->GetDword(u"dwGroupOption", &option)) && option >= 1 && option <= 3) {
-      checkJoin(option);
+      CheckJoin(option);
       m_joinOption = option;
     }
   }
@@ -90,7 +90,7 @@ void CDlgGroupSetting::Load(DWORD groupNumber, IGroup* group) {
 
 void CDlgGroupSetting::ShowRecord(const GroupRecord& record) {
   if (record.option >= 1 && record.option <= 3) {
-    checkJoin(record.option);
+    CheckJoin(record.option);
     m_joinOption = record.option;
   }
   for (CButton& button : m_receive) button.ShowWindow(SW_HIDE);
@@ -99,14 +99,14 @@ void CDlgGroupSetting::ShowRecord(const GroupRecord& record) {
 }
 
 bool CDlgGroupSetting::Collect(IBaseData* data, bool withJoinOption) {
-  const int receive = checkedReceive();
+  const int receive = CheckedReceive();
   if (receive >= 0) {
     if (data) (void)data->SetByte(u"cReceiveMsgType", kReceiveTypes[receive]);
     m_receiveIndex = receive;
     if (const ComPtr<IGroup> group = m_services->Group(m_group)) (void)group->SetRecvMsgType(kReceiveTypes[receive]);
   }
   if (withJoinOption) {
-    const DWORD option = checkedJoin();
+    const DWORD option = CheckedJoin();
     if (option != 0) {
       if (data) (void)data->SetDword(u"dwGroupOption", option);
       m_joinOption = option;
@@ -120,12 +120,12 @@ BOOL CDlgGroupSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   for (int i = 0; i < 3; ++i) {
     if (id == kReceiveIds[i]) {
-      checkReceive(i);
+      CheckReceive(i);
       if (m_receiveIndex != i && GetParent()) GetParent()->SendMessage(UM_GROUP_PAGE_CHANGED);
       return TRUE;
     }
     if (id == kJoinIds[i]) {
-      checkJoin(DWORD(i + 1));
+      CheckJoin(DWORD(i + 1));
       if (m_joinOption != DWORD(i + 1) && GetParent()) GetParent()->SendMessage(UM_GROUP_PAGE_CHANGED);
       return TRUE;
     }

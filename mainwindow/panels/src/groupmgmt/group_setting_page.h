@@ -38,10 +38,10 @@ class ZV_TEST_API CDlgGroupSetting : public CSAPrefsSubDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void checkReceive(int index);
-  void checkJoin(DWORD option);
-  int checkedReceive();
-  DWORD checkedJoin();
+  void CheckReceive(int index);
+  void CheckJoin(DWORD option);
+  int CheckedReceive();
+  DWORD CheckedJoin();
 
   std::shared_ptr<homedeck::groupmgmt::GroupMgmtServices> m_services;
   std::array<CButton, 3> m_receive;

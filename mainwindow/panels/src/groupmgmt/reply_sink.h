@@ -16,14 +16,14 @@ class ReplySink final : public ComObject<ReplySink<Owner>, SingleThreadCount, IG
   ReplySink(Owner* owner, Routine routine) : m_owner(owner), m_routine(routine) {}
 
   void Detach() { m_owner = nullptr; }
-  IGroupRequestCallback* group() { return this; }
-  ISinkHelper* plain() { return this; }
+  IGroupRequestCallback* Group() { return this; }
+  ISinkHelper* Plain() { return this; }
 
-  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override { return deliver(code, data); }
-  HRESULT OnResult(LONG code, IBaseData* data) override { return deliver(code, data); }
+  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override { return Deliver(code, data); }
+  HRESULT OnResult(LONG code, IBaseData* data) override { return Deliver(code, data); }
 
  private:
-  HRESULT deliver(LONG code, IBaseData* data) {
+  HRESULT Deliver(LONG code, IBaseData* data) {
     if (m_owner) (m_owner->*m_routine)(code, data);
     return S_OK;
   }

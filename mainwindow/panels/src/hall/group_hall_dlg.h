@@ -23,8 +23,8 @@ class ZV_TEST_API CDlgGroupHall : public CCommonDlg {
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  CHallList& view() { return m_view; }
-  const QString& address() const { return m_address; }
+  CHallList& GetView() { return m_view; }
+  const QString& Address() const { return m_address; }
 
  private:
   std::unique_ptr<homedeck::hall::HallServices> m_services;

@@ -15,7 +15,7 @@ const char16_t* utf16(const QString& text) { return reinterpret_cast<const char1
 
 BOOL CHallList::CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!Create(style, rect, parent, id)) return FALSE;
-  if (lookkit::WebPage* view = page()) {
+  if (lookkit::WebPage* view = Page()) {
     view->beforeNavigate = [this](const QUrl& url) {
       BOOL cancel = FALSE;
       OnBeforeNavigate2(url.toString(), 0, {}, {}, {}, &cancel);

@@ -44,7 +44,7 @@ CBasicInfoDlg::~CBasicInfoDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CComboBox& CBasicInfoDlg::list(int id) {
+CComboBox& CBasicInfoDlg::GetList(int id) {
   switch (id) {
     case info::kIdGender:
       return m_gender;
@@ -67,7 +67,7 @@ CComboBox& CBasicInfoDlg::list(int id) {
   }
 }
 
-void CBasicInfoDlg::createControls() {
+void CBasicInfoDlg::CreateControls() {
   const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   const struct {
     const char16_t* text;
@@ -99,13 +99,13 @@ void CBasicInfoDlg::createControls() {
 
 BOOL CBasicInfoDlg::OnInitDialog() {
   CSelfInfoPage::OnInitDialog();
-  createControls();
+  CreateControls();
 
   m_name.SetLimitText(16);
   m_longNick.SetLimitText(50);
-  for (int year = info::kFirstBirthYear; year <= currentYear(); ++year) (void)m_year.AddString(QString::number(year));
+  for (int year = info::kFirstBirthYear; year <= CurrentYear(); ++year) (void)m_year.AddString(QString::number(year));
   for (int month = 1; month <= 12; ++month) (void)m_month.AddString(TwoDigits(month));
-  rebuildDays();
+  RebuildDays();
   for (int i = 0; i < kCareerCount; ++i)
     (void)m_career.AddString(m_services->Text(info::NumberedKey(u"CONTACT_Career_"_s, i)));
   (void)m_gender.AddString(u"男"_s);
@@ -114,10 +114,10 @@ BOOL CBasicInfoDlg::OnInitDialog() {
   for (CComboBox* filled : {&m_year, &m_month, &m_career, &m_gender}) (void)filled->SetCurSel(CB_ERR);
 
   if (m_services->SubAreas(0))
-    fillAreas(m_province, 0, false);
+    FillAreas(m_province, 0, false);
   else
     homedeck::WriteModuleLog(u"DORASSERT", 0, u"" __FILE__, __LINE__, u"OnInitDialog", u"show area error");
-  fillAreas(m_secondProvince, 0, true);
+  FillAreas(m_secondProvince, 0, true);
 
   (void)LoadInfo();
 
@@ -129,7 +129,7 @@ BOOL CBasicInfoDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CBasicInfoDlg::fillAreas(CComboBox& list, DWORD parent, bool blankFirst) {
+void CBasicInfoDlg::FillAreas(CComboBox& list, DWORD parent, bool blankFirst) {
   list.ResetContent();
   if (blankFirst) (void)list.SetItemData(list.AddString(u"   "_s), kNoArea);
   for (const DWORD code : m_services->SubAreas(parent).value_or(std::vector<DWORD>{}))
@@ -137,13 +137,13 @@ void CBasicInfoDlg::fillAreas(CComboBox& list, DWORD parent, bool blankFirst) {
   (void)list.SetCurSel(CB_ERR);
 }
 
-void CBasicInfoDlg::selectArea(CComboBox& list, DWORD code) { info::SelectItem(list, m_services->AreaName(code)); }
+void CBasicInfoDlg::SelectArea(CComboBox& list, DWORD code) { info::SelectItem(list, m_services->AreaName(code)); }
 
 HRESULT CBasicInfoDlg::LoadInfo() {
   if (!m_hWnd) return S_OK;
   if (!m_services->HasContactInfoCore()) return E_FAIL;
   m_loading = true;
-  if (const ComPtr<IBaseData> record = ownRecord()) {
+  if (const ComPtr<IBaseData> record = OwnRecord()) {
     IBaseData* data = record.get();
     QString name;
     (void)BaseData::GetStr(data, u"strName", name);
@@ -160,17 +160,17 @@ HRESULT CBasicInfoDlg::LoadInfo() {
     (void)data->GetByte(u"cBirthDay", &day);
     info::SelectItem(m_year, QString::number(year));
     info::SelectItem(m_month, TwoDigits(month));
-    rebuildDays();
+    RebuildDays();
     info::SelectItem(m_day, TwoDigits(day));
-    showZodiac();
-    showStarSign();
+    ShowZodiac();
+    ShowStarSign();
     DWORD city = 0;
     (void)data->GetDword(u"dwCity", &city);
     const DWORD provinceCode = city / 10000 * 10000;
     const DWORD cityCode = city / 100 * 100;
-    if (provinceCode != 0) fillAreas(m_city, provinceCode, false);
-    selectArea(m_province, provinceCode);
-    selectArea(m_city, cityCode);
+    if (provinceCode != 0) FillAreas(m_city, provinceCode, false);
+    SelectArea(m_province, provinceCode);
+    SelectArea(m_city, cityCode);
     DWORD career = 0;
     (void)data->GetDword(u"dwCareer", &career);
     if (career < DWORD(m_career.GetCount())) (void)m_career.SetCurSel(int(career));
@@ -180,7 +180,7 @@ HRESULT CBasicInfoDlg::LoadInfo() {
   m_account.SetWindowText(m_services->Account());
   for (const int id : {info::kIdYear, info::kIdMonth, info::kIdDay, info::kIdProvince, info::kIdCity, info::kIdGender,
                        info::kIdCareer})
-    m_loaded[id] = list(id).GetCurSel();
+    m_loaded[id] = GetList(id).GetCurSel();
   m_loading = false;
   return S_OK;
 }
@@ -197,7 +197,7 @@ QString CBasicInfoDlg::LongNickText() const {
   return m_longNick.GetSafeHwnd() ? m_longNick.GetWindowText() : QString();
 }
 
-void CBasicInfoDlg::rebuildDays() {
+void CBasicInfoDlg::RebuildDays() {
   const QString shown = m_day.GetCurSel() == CB_ERR ? QString() : m_day.GetLBText(m_day.GetCurSel());
   const int month = info::SelectedNumber(m_month);
   const int days = month ? homedeck::DaysInMonth(month, info::SelectedNumber(m_year)) : 31;
@@ -207,35 +207,35 @@ void CBasicInfoDlg::rebuildDays() {
   if (!shown.isEmpty()) info::SelectItem(m_day, shown);
 }
 
-void CBasicInfoDlg::showZodiac() { m_zodiac.SetWindowText(homedeck::ZodiacAnimalName(info::SelectedNumber(m_year))); }
+void CBasicInfoDlg::ShowZodiac() { m_zodiac.SetWindowText(homedeck::ZodiacAnimalName(info::SelectedNumber(m_year))); }
 
-void CBasicInfoDlg::showStarSign() {
+void CBasicInfoDlg::ShowStarSign() {
   m_starSign.SetWindowText(homedeck::StarSignName(info::SelectedNumber(m_month), info::SelectedNumber(m_day)));
 }
 
-void CBasicInfoDlg::listChanged(int id) {
+void CBasicInfoDlg::ListChanged(int id) {
   switch (id) {
     case info::kIdYear:
-      showZodiac();
-      rebuildDays();
+      ShowZodiac();
+      RebuildDays();
       break;
     case info::kIdMonth:
-      rebuildDays();
-      showStarSign();
+      RebuildDays();
+      ShowStarSign();
       break;
     case info::kIdDay:
-      showStarSign();
+      ShowStarSign();
       break;
     case info::kIdProvince: {
       const int index = m_province.GetCurSel();
-      if (index != CB_ERR) fillAreas(m_city, DWORD(m_province.GetItemData(index)), false);
+      if (index != CB_ERR) FillAreas(m_city, DWORD(m_province.GetItemData(index)), false);
       break;
     }
     case info::kIdSecondProvince: {
       const int index = m_secondProvince.GetCurSel();
       const DWORD_PTR code = index == CB_ERR ? kNoArea : m_secondProvince.GetItemData(index);
       m_secondCity.ResetContent();
-      if (code != kNoArea) fillAreas(m_secondCity, DWORD(code), false);
+      if (code != kNoArea) FillAreas(m_secondCity, DWORD(code), false);
       const auto loaded = m_loaded.find(id);
       if (index != (loaded == m_loaded.end() ? CB_ERR : loaded->second)) (void)m_secondCity.SetCurSel(0);
       break;
@@ -244,7 +244,7 @@ void CBasicInfoDlg::listChanged(int id) {
       break;
   }
   const auto loaded = m_loaded.find(id);
-  if (list(id).GetCurSel() != (loaded == m_loaded.end() ? CB_ERR : loaded->second)) notifyInfoChanged();
+  if (GetList(id).GetCurSel() != (loaded == m_loaded.end() ? CB_ERR : loaded->second)) NotifyInfoChanged();
 }
 
 BOOL CBasicInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -261,7 +261,7 @@ BOOL CBasicInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       case info::kIdSecondCity:
       case info::kIdGender:
       case info::kIdCareer:
-        listChanged(id);
+        ListChanged(id);
         return TRUE;
       default:
         break;
@@ -270,11 +270,11 @@ BOOL CBasicInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code == EN_CHANGE && !m_loading) {
     if (id == info::kIdNameEdit) {
       const QString text = m_name.GetWindowText();
-      if (text.isEmpty() || text != m_loadedName) notifyInfoChanged();
+      if (text.isEmpty() || text != m_loadedName) NotifyInfoChanged();
       return TRUE;
     }
     if (id == info::kIdLongNickEdit) {
-      if (m_longNick.GetWindowText() != m_loadedLongNick) notifyLongNickChanged();
+      if (m_longNick.GetWindowText() != m_loadedLongNick) NotifyLongNickChanged();
       return TRUE;
     }
   }
@@ -296,10 +296,10 @@ bool CBasicInfoDlg::CollectInfo(IBaseData* data) {
   (void)data->SetStr(u"strName", BaseData::Wide(name));
   switch (info::CheckName(name)) {
     case info::NameCheck::TooShort:
-      showMessage(u"名字不能少于2个字符!"_s);
+      ShowMessage(u"名字不能少于2个字符!"_s);
       return false;
     case info::NameCheck::BadCharacters:
-      showMessage(u"名字只能是2~16个字母或汉字，请重新输入!"_s);
+      ShowMessage(u"名字只能是2~16个字母或汉字，请重新输入!"_s);
       return false;
     case info::NameCheck::Ok:
       break;
@@ -311,13 +311,13 @@ bool CBasicInfoDlg::CollectInfo(IBaseData* data) {
   (void)data->SetByte(u"cBirthMonth", BYTE(month));
   (void)data->SetByte(u"cBirthDay", BYTE(day));
   if (year < 1 || month < 1 || day < 1) {
-    showMessage(u"生日不能为空!"_s);
+    ShowMessage(u"生日不能为空!"_s);
     return false;
   }
   (void)data->SetByte(u"cGender", m_gender.GetCurSel() == 0 ? 1 : 2);
   const int city = m_city.GetCurSel();
   if (city == CB_ERR || m_city.GetItemData(city) == 0) {
-    showMessage(u"居住地不能为空!"_s);
+    ShowMessage(u"居住地不能为空!"_s);
     return false;
   }
   (void)data->SetDword(u"dwCity", DWORD(m_city.GetItemData(city)));

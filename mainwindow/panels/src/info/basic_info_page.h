@@ -42,22 +42,22 @@ class ZV_TEST_API CBasicInfoDlg : public CSelfInfoPage {
   // The long nickname as typed, saved by the dialog.
   QString LongNickText() const;
 
-  CComboBox& list(int id);
-  CEdit& nameEdit() { return m_name; }
-  CEdit& longNickEdit() { return m_longNick; }
+  CComboBox& GetList(int id);
+  CEdit& NameEdit() { return m_name; }
+  CEdit& LongNickEdit() { return m_longNick; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void createControls();
-  void fillAreas(CComboBox& list, DWORD parent, bool blankFirst);
-  void rebuildDays();
-  void showZodiac();
-  void showStarSign();
-  void listChanged(int id);
-  void selectArea(CComboBox& list, DWORD code);
+  void CreateControls();
+  void FillAreas(CComboBox& list, DWORD parent, bool blankFirst);
+  void RebuildDays();
+  void ShowZodiac();
+  void ShowStarSign();
+  void ListChanged(int id);
+  void SelectArea(CComboBox& list, DWORD code);
 
   CEdit m_name;
   CEdit m_longNick;

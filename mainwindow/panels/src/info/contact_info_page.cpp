@@ -11,7 +11,7 @@ CContactInfoDlg::~CContactInfoDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CEdit* CContactInfoDlg::edit(int id) {
+CEdit* CContactInfoDlg::GetEdit(int id) {
   for (std::size_t i = 0; i < kFields.size(); ++i)
     if (kFields[i].id == id) return &m_edits[i];
   return nullptr;
@@ -39,7 +39,7 @@ BOOL CContactInfoDlg::OnInitDialog() {
 HRESULT CContactInfoDlg::LoadInfo() {
   if (!m_hWnd) return S_OK;
   if (!m_services->HasContactInfoCore()) return E_FAIL;
-  const ComPtr<IBaseData> record = ownRecord();
+  const ComPtr<IBaseData> record = OwnRecord();
   if (!record) return S_OK;
   m_loading = true;
   for (std::size_t i = 0; i < kFields.size(); ++i) {
@@ -57,7 +57,7 @@ BOOL CContactInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(DWORD(wParam)) == EN_CHANGE && !m_loading) {
     for (std::size_t i = 0; i < kFields.size(); ++i) {
       if (kFields[i].id != id) continue;
-      if (m_edits[i].GetWindowText() != m_loaded[i]) notifyInfoChanged();
+      if (m_edits[i].GetWindowText() != m_loaded[i]) NotifyInfoChanged();
       return TRUE;
     }
   }

@@ -32,7 +32,7 @@ class ZV_TEST_API CContactInfoDlg : public CSelfInfoPage {
   HRESULT LoadInfo() override;
 
   // The edit of the control id; null for another id.
-  CEdit* edit(int id);
+  CEdit* GetEdit(int id);
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -89,8 +89,8 @@ HRESULT CFriendInfoDlg::Refill() {
 }
 
 void CFriendInfoDlg::Refresh() {
-  (void)m_services->FetchLongNick(m_dwUin, m_nickReply->keyed());
-  (void)m_services->RequestContactInfo(m_dwUin, m_infoReply->keyed());
+  (void)m_services->FetchLongNick(m_dwUin, m_nickReply->Keyed());
+  (void)m_services->RequestContactInfo(m_dwUin, m_infoReply->Keyed());
 }
 
 void CFriendInfoDlg::close() {
@@ -98,7 +98,7 @@ void CFriendInfoDlg::close() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CFriendInfoDlg::paintBand(CDC* dc) {
+void CFriendInfoDlg::PaintBand(CDC* dc) {
   if (!dc) return;
   dc->FillSolidRect(CRect(2, 35, 147, 441), kBandColour);
   DrawZoomPicture(PathUtil::GetSkinDir() + u"Main/HeadFrame.png"_s, dc, 42, 42, 72, 72);
@@ -111,7 +111,7 @@ LRESULT CFriendInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
-                                 [&] { paintBand(reinterpret_cast<CDC*>(wParam)); });
+                                 [&] { PaintBand(reinterpret_cast<CDC*>(wParam)); });
     case WM_DESTROY:
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
         m_services->ForgetContactInfo(m_dwUin);

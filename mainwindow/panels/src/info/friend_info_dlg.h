@@ -35,10 +35,10 @@ class ZV_TEST_API CFriendInfoDlg : public CCommonDlg {
   // Asks the server for the long nickname and the information again.
   void Refresh();
 
-  CFriendInfoView& view() { return m_view; }
-  CHeaderStatic& head() { return m_head; }
+  CFriendInfoView& GetView() { return m_view; }
+  CHeaderStatic& GetHead() { return m_head; }
   // Lives as long as the dialog object (tests watch it to see the object go).
-  QObject* lifeGuard() const { return m_guard.get(); }
+  QObject* LifeGuard() const { return m_guard.get(); }
 
   BOOL OnInitDialog() override;
   void OnOK() override { Refresh(); }
@@ -50,7 +50,7 @@ class ZV_TEST_API CFriendInfoDlg : public CCommonDlg {
 
  private:
   void close();
-  void paintBand(CDC* dc);
+  void PaintBand(CDC* dc);
 
   std::shared_ptr<homedeck::info::InfoServices> m_services;
   ComPtr<homedeck::info::InfoReply> m_infoReply;

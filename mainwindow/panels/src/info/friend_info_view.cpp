@@ -97,7 +97,7 @@ BOOL CFriendInfoView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
 
 BOOL CFriendInfoView::OnInitDialog() {
   CDialog::OnInitDialog();
-  createLabels();
+  CreateLabels();
   if (m_tip.Create(this)) {
     m_tip.Activate(TRUE);
     const CRect empty;
@@ -106,7 +106,7 @@ BOOL CFriendInfoView::OnInitDialog() {
   return TRUE;
 }
 
-void CFriendInfoView::createLabels() {
+void CFriendInfoView::CreateLabels() {
   constexpr int kFormWidth = 370;
   for (const Field& field : kFields) {
     const int valueLeft = field.x + (field.caption ? kCaptionWidth : 0);
@@ -128,16 +128,16 @@ void CFriendInfoView::createLabels() {
                               UINT(info::kIdRemarkButton));
 }
 
-QString CFriendInfoView::labelText(int id) const {
+QString CFriendInfoView::LabelText(int id) const {
   const auto found = m_labels.find(id);
   return found == m_labels.end() ? QString() : found->second->GetWindowText();
 }
 
-void CFriendInfoView::setText(int id, const QString& text) {
+void CFriendInfoView::SetText(int id, const QString& text) {
   if (const auto found = m_labels.find(id); found != m_labels.end()) found->second->SetWindowText(text);
 }
 
-void CFriendInfoView::setName(const QString& name) {
+void CFriendInfoView::SetName(const QString& name) {
   const auto found = m_labels.find(info::kIdName);
   if (found == m_labels.end()) return;
   CStaticText& label = *found->second;
@@ -165,83 +165,83 @@ void CFriendInfoView::Fill(DWORD uin, int showRemark) {
     m_remarkButton.SetInSideDefaultBitmaps();
     m_remarkButtonSkinned = true;
   }
-  if (!m_showRemark) hideRemarkControls();
+  if (!m_showRemark) HideRemarkControls();
   if (m_services->IsBuddy(uin))
-    fillFromCache();
+    FillFromCache();
   else
-    search();
+    Search();
 }
 
-void CFriendInfoView::hideRemarkControls() {
+void CFriendInfoView::HideRemarkControls() {
   for (const int id : {info::kIdRemarkCaption, info::kIdRemark, info::kIdRemarkButton})
     if (CWnd* control = GetDlgItem(id)) (void)control->ShowWindow(SW_HIDE);
 }
 
-void CFriendInfoView::showBirthday(int year, int month, int day) {
-  setText(info::kIdAge, QString::number(homedeck::AgeFromBirthYear(year)));
-  setText(info::kIdZodiacAnimal, homedeck::ZodiacAnimalName(year));
-  setText(info::kIdStarSign, homedeck::StarSignName(month, day));
+void CFriendInfoView::ShowBirthday(int year, int month, int day) {
+  SetText(info::kIdAge, QString::number(homedeck::AgeFromBirthYear(year)));
+  SetText(info::kIdZodiacAnimal, homedeck::ZodiacAnimalName(year));
+  SetText(info::kIdStarSign, homedeck::StarSignName(month, day));
 }
 
-void CFriendInfoView::fillFromCache() {
+void CFriendInfoView::FillFromCache() {
   ComPtr<IBaseData> record;
   if (SUCCEEDED(m_services->ContactInfo(m_uin, 3, record.put())) && record) {
     IBaseData* data = record.get();
     const auto text = [this](const QString& key) { return m_services->Text(key); };
-    setText(info::kIdUin, QString::number(m_uin) + u" (通过输入查询ID进行搜索)"_s);
-    setName(ReadStr(data, u"strName"));
-    setText(info::kIdGenderLabel, info::GenderText(ReadByte(data, u"cGender")));
-    showBirthday(ReadWord(data, u"wBirthYear"), ReadByte(data, u"cBirthMonth"), ReadByte(data, u"cBirthDay"));
-    setText(info::kIdBlood, info::BloodText(ReadDword(data, u"dwBlood")));
-    setText(info::kIdInvestLevelLabel,
+    SetText(info::kIdUin, QString::number(m_uin) + u" (通过输入查询ID进行搜索)"_s);
+    SetName(ReadStr(data, u"strName"));
+    SetText(info::kIdGenderLabel, info::GenderText(ReadByte(data, u"cGender")));
+    ShowBirthday(ReadWord(data, u"wBirthYear"), ReadByte(data, u"cBirthMonth"), ReadByte(data, u"cBirthDay"));
+    SetText(info::kIdBlood, info::BloodText(ReadDword(data, u"dwBlood")));
+    SetText(info::kIdInvestLevelLabel,
             text(info::NumberedKey(u"CONTACT_InvestLevel_"_s, int(ReadDword(data, u"dwInvestLevel")) - 1)));
-    setText(info::kIdInvestExperience,
+    SetText(info::kIdInvestExperience,
             info::BitTexts(ReadDword(data, u"dwInvestExperience"), 11, u"CONTACT_InvestExperience_"_s, text));
-    setText(info::kIdSelStkMode, info::BitTexts(ReadDword(data, u"dwSelStkMode"), 8, u"CONTACT_SelStkMode_"_s, text));
-    setText(info::kIdOperateStyle,
+    SetText(info::kIdSelStkMode, info::BitTexts(ReadDword(data, u"dwSelStkMode"), 8, u"CONTACT_SelStkMode_"_s, text));
+    SetText(info::kIdOperateStyle,
             info::BitTexts(ReadDword(data, u"dwOperateStyle"), 4, u"CONTACT_OperateStyle_"_s, text));
-    setText(info::kIdStockYears, info::StockYearsText(ReadDword(data, u"dwStockYears")));
+    SetText(info::kIdStockYears, info::StockYearsText(ReadDword(data, u"dwStockYears")));
     const char16_t* contactKeys[] = {u"strEmail", u"strMobile", u"strPhone", u"strFax", u"strAddress"};
-    for (int i = 0; i < 5; ++i) setText(info::kIdEmail + i, ReadStr(data, contactKeys[i]));
-    setText(info::kIdCareerLabel, text(u"CONTACT_Career_"_s + QString::number(ReadDword(data, u"dwCareer"))));
-    setText(info::kIdHometown, m_services->AreaFullName(ReadDword(data, u"dwHometwon")));
-    setText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(data, u"dwCity")));
+    for (int i = 0; i < 5; ++i) SetText(info::kIdEmail + i, ReadStr(data, contactKeys[i]));
+    SetText(info::kIdCareerLabel, text(u"CONTACT_Career_"_s + QString::number(ReadDword(data, u"dwCareer"))));
+    SetText(info::kIdHometown, m_services->AreaFullName(ReadDword(data, u"dwHometwon")));
+    SetText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(data, u"dwCity")));
   }
-  setText(info::kIdLongNick, m_services->LongNick(m_uin));
+  SetText(info::kIdLongNick, m_services->LongNick(m_uin));
   RefreshRemark();
   if (const auto relation = m_services->RelationType(m_uin); relation && (*relation == 0 || *relation == 2))
-    hideRemarkControls();
+    HideRemarkControls();
 }
 
 void CFriendInfoView::RefreshRemark() {
   const auto remark = m_services->Remark(m_uin);
   if (!remark) return;
-  setText(info::kIdRemark, *remark);
+  SetText(info::kIdRemark, *remark);
   if (m_remarkButton.GetSafeHwnd()) m_remarkButton.SetWindowText(remark->isEmpty() ? u"添加"_s : u"修改"_s);
 }
 
-void CFriendInfoView::search() {
+void CFriendInfoView::Search() {
   m_searching = true;
-  m_searchReply->SetRoutine([this](LONG code, IBaseData* result) { onSearchResult(code, result); });
-  (void)m_services->FindContact(QString::number(m_uin), m_searchReply->keyed());
+  m_searchReply->SetRoutine([this](LONG code, IBaseData* result) { OnSearchResult(code, result); });
+  (void)m_services->FindContact(QString::number(m_uin), m_searchReply->Keyed());
 }
 
-void CFriendInfoView::onSearchResult(LONG code, IBaseData* result) {
+void CFriendInfoView::OnSearchResult(LONG code, IBaseData* result) {
   if (code != CallbackResult::Success || !result || !m_hWnd) return;
   const DWORD found = ReadDword(result, u"dwUin");
   BOOL cfa = FALSE;
   (void)result->GetBool(u"bIsCFA", &cfa);
   m_cfa = cfa != FALSE;
-  setText(info::kIdUin, QString::number(found) + u" (通过输入查询ID进行搜索)"_s);
-  setName(ReadStr(result, u"strUserName"));
-  setText(info::kIdGenderLabel, info::GenderText(ReadByte(result, u"cSex")));
+  SetText(info::kIdUin, QString::number(found) + u" (通过输入查询ID进行搜索)"_s);
+  SetName(ReadStr(result, u"strUserName"));
+  SetText(info::kIdGenderLabel, info::GenderText(ReadByte(result, u"cSex")));
   INT64 birth = 0;
   if (SUCCEEDED(result->GetInt64(u"qwBirth", &birth))) {
     const QDate date = info::DateFromSeconds(birth);
-    showBirthday(date.year(), date.month(), date.day());
+    ShowBirthday(date.year(), date.month(), date.day());
   }
-  setText(info::kIdStockYears, info::StockYearsText(ReadDword(result, u"dwStockYear")));
-  setText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(result, u"dwAreaCode")));
+  SetText(info::kIdStockYears, info::StockYearsText(ReadDword(result, u"dwStockYear")));
+  SetText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(result, u"dwAreaCode")));
 }
 
 LRESULT CFriendInfoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

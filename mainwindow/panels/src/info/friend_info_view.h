@@ -63,25 +63,25 @@ class ZV_TEST_API CFriendInfoView : public CDialog {
   // The remark and the remark button's caption (nothing without the remark service).
   void RefreshRemark();
 
-  DWORD uin() const { return m_uin; }
-  bool isCfa() const { return m_cfa; }
-  CPoint cfaMark() const { return m_cfaMark; }
+  DWORD Uin() const { return m_uin; }
+  bool IsCfa() const { return m_cfa; }
+  CPoint CfaMark() const { return m_cfaMark; }
   // The label's text; empty for an unknown id.
-  QString labelText(int id) const;
-  CToolTipCtrl& toolTip() { return m_tip; }
+  QString LabelText(int id) const;
+  CToolTipCtrl& GetToolTip() { return m_tip; }
 
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void createLabels();
-  void setText(int id, const QString& text);
-  void setName(const QString& name);
-  void fillFromCache();
-  void search();
-  void onSearchResult(LONG code, IBaseData* result);
-  void showBirthday(int year, int month, int day);
-  void hideRemarkControls();
+  void CreateLabels();
+  void SetText(int id, const QString& text);
+  void SetName(const QString& name);
+  void FillFromCache();
+  void Search();
+  void OnSearchResult(LONG code, IBaseData* result);
+  void ShowBirthday(int year, int month, int day);
+  void HideRemarkControls();
 
   std::shared_ptr<homedeck::info::InfoServices> m_services;
   DWORD m_uin = 0;

@@ -20,8 +20,8 @@ class InfoReply final : public ComObject<InfoReply, SingleThreadCount, ISinkHelp
   void SetRoutine(Routine routine) { m_routine = std::move(routine); }
   void Detach() { m_routine = nullptr; }
 
-  ISinkHelper* helper() { return this; }
-  IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink*>(this); }
+  ISinkHelper* Helper() { return this; }
+  IKeyedSinkBase* Keyed() { return static_cast<IKeyedCallbackSink*>(this); }
 
   HRESULT OnResult(LONG code, IBaseData* data) override {
     // A copy: the routine may detach this object while it runs.

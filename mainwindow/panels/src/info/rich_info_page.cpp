@@ -24,13 +24,13 @@ CRichInfoDlg::~CRichInfoDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CButton* CRichInfoDlg::box(int id) {
+CButton* CRichInfoDlg::GetBox(int id) {
   for (Box& entry : m_boxes)
     if (entry.id == id) return entry.button.get();
   return nullptr;
 }
 
-void CRichInfoDlg::addBoxes(std::span<const int> ids, const QString& keyPrefix, int x, int y) {
+void CRichInfoDlg::AddBoxes(std::span<const int> ids, const QString& keyPrefix, int x, int y) {
   for (int bit = 0; bit < int(ids.size()); ++bit) {
     auto button = std::make_unique<CButton>();
     const int left = x + (bit % kPerRow) * kBoxWidth;
@@ -64,13 +64,13 @@ BOOL CRichInfoDlg::OnInitDialog() {
   (void)m_level.AddString(u"请选择"_s);
   for (int i = 0; i < kLevels; ++i)
     (void)m_level.AddString(m_services->Text(info::NumberedKey(u"CONTACT_InvestLevel_"_s, i)));
-  for (int year = info::kFirstTradeYear; year <= currentYear(); ++year) (void)m_year.AddString(QString::number(year));
+  for (int year = info::kFirstTradeYear; year <= CurrentYear(); ++year) (void)m_year.AddString(QString::number(year));
   // Filled lists start without a selection; the record selects.
   (void)m_level.SetCurSel(CB_ERR);
   (void)m_year.SetCurSel(CB_ERR);
-  addBoxes(info::kExperienceBoxes, u"CONTACT_InvestExperience_"_s, 20, 94);
-  addBoxes(info::kSelStkModeBoxes, u"CONTACT_SelStkMode_"_s, 20, 194);
-  addBoxes(info::kOperateStyleBoxes, u"CONTACT_OperateStyle_"_s, 20, 264);
+  AddBoxes(info::kExperienceBoxes, u"CONTACT_InvestExperience_"_s, 20, 94);
+  AddBoxes(info::kSelStkModeBoxes, u"CONTACT_SelStkMode_"_s, 20, 194);
+  AddBoxes(info::kOperateStyleBoxes, u"CONTACT_OperateStyle_"_s, 20, 264);
 
   (void)LoadInfo();
   m_loadedLevel = m_level.GetCurSel();
@@ -81,7 +81,7 @@ BOOL CRichInfoDlg::OnInitDialog() {
 HRESULT CRichInfoDlg::LoadInfo() {
   if (!m_hWnd) return S_OK;
   if (!m_services->HasContactInfoCore()) return E_FAIL;
-  const ComPtr<IBaseData> record = ownRecord();
+  const ComPtr<IBaseData> record = OwnRecord();
   if (!record) return S_OK;
   const auto read = [&record](const char16_t* key) {
     DWORD value = 0;
@@ -91,23 +91,23 @@ HRESULT CRichInfoDlg::LoadInfo() {
   // The level's list index is its value; anything out of range selects "请选择".
   const DWORD level = read(u"dwInvestLevel");
   (void)m_level.SetCurSel(level <= DWORD(kLevels) ? int(level) : 0);
-  setBits(info::kExperienceBoxes, read(u"dwInvestExperience"));
-  setBits(info::kSelStkModeBoxes, read(u"dwSelStkMode"));
-  setBits(info::kOperateStyleBoxes, read(u"dwOperateStyle"));
+  SetBits(info::kExperienceBoxes, read(u"dwInvestExperience"));
+  SetBits(info::kSelStkModeBoxes, read(u"dwSelStkMode"));
+  SetBits(info::kOperateStyleBoxes, read(u"dwOperateStyle"));
   info::SelectItem(m_year, QString::number(read(u"dwStockYears")));
   return S_OK;
 }
 
-DWORD CRichInfoDlg::bits(std::span<const int> ids) {
+DWORD CRichInfoDlg::Bits(std::span<const int> ids) {
   DWORD value = 0;
   for (int bit = 0; bit < int(ids.size()); ++bit)
-    if (CButton* button = box(ids[bit]); button && button->GetCheck() == BST_CHECKED) value |= DWORD(1) << bit;
+    if (CButton* button = GetBox(ids[bit]); button && button->GetCheck() == BST_CHECKED) value |= DWORD(1) << bit;
   return value;
 }
 
-void CRichInfoDlg::setBits(std::span<const int> ids, DWORD value) {
+void CRichInfoDlg::SetBits(std::span<const int> ids, DWORD value) {
   for (int bit = 0; bit < int(ids.size()); ++bit)
-    if (CButton* button = box(ids[bit])) button->SetCheck((value >> bit) & 1 ? BST_CHECKED : BST_UNCHECKED);
+    if (CButton* button = GetBox(ids[bit])) button->SetCheck((value >> bit) & 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 BOOL CRichInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -116,11 +116,11 @@ BOOL CRichInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code == CBN_SELCHANGE && (id == info::kIdInvestLevel || id == info::kIdStockYear)) {
     const int loaded = id == info::kIdInvestLevel ? m_loadedLevel : m_loadedYear;
     const int current = id == info::kIdInvestLevel ? m_level.GetCurSel() : m_year.GetCurSel();
-    if (current != loaded) notifyInfoChanged();
+    if (current != loaded) NotifyInfoChanged();
     return TRUE;
   }
-  if (code == BN_CLICKED && box(id)) {
-    notifyInfoChanged();
+  if (code == BN_CLICKED && GetBox(id)) {
+    NotifyInfoChanged();
     return TRUE;
   }
   return CSelfInfoPage::OnCommand(wParam, lParam);
@@ -130,13 +130,13 @@ bool CRichInfoDlg::CollectInfo(IBaseData* data) {
   if (!m_hWnd) return true;
   (void)data->SetDword(u"dwStockYears", DWORD(info::SelectedNumber(m_year)));
   (void)data->SetDword(u"dwInvestLevel", DWORD(std::max(m_level.GetCurSel(), 0)));
-  const DWORD experience = bits(info::kExperienceBoxes);
+  const DWORD experience = Bits(info::kExperienceBoxes);
   (void)data->SetDword(u"dwInvestExperience", experience);
   if (experience == 0) {
-    showMessage(u"投资经历不能为空!"_s);
+    ShowMessage(u"投资经历不能为空!"_s);
     return false;
   }
-  (void)data->SetDword(u"dwSelStkMode", bits(info::kSelStkModeBoxes));
-  (void)data->SetDword(u"dwOperateStyle", bits(info::kOperateStyleBoxes));
+  (void)data->SetDword(u"dwSelStkMode", Bits(info::kSelStkModeBoxes));
+  (void)data->SetDword(u"dwOperateStyle", Bits(info::kOperateStyleBoxes));
   return true;
 }

@@ -31,10 +31,10 @@ class ZV_TEST_API CRichInfoDlg : public CSelfInfoPage {
   bool CollectInfo(IBaseData* data) override;
   HRESULT LoadInfo() override;
 
-  CComboBox& levelList() { return m_level; }
-  CComboBox& yearList() { return m_year; }
+  CComboBox& LevelList() { return m_level; }
+  CComboBox& YearList() { return m_year; }
   // The check box of the control id; null for another id.
-  CButton* box(int id);
+  CButton* GetBox(int id);
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -44,9 +44,9 @@ class ZV_TEST_API CRichInfoDlg : public CSelfInfoPage {
     int id;
     std::unique_ptr<CButton> button;
   };
-  void addBoxes(std::span<const int> ids, const QString& keyPrefix, int x, int y);
-  DWORD bits(std::span<const int> ids);
-  void setBits(std::span<const int> ids, DWORD value);
+  void AddBoxes(std::span<const int> ids, const QString& keyPrefix, int x, int y);
+  DWORD Bits(std::span<const int> ids);
+  void SetBits(std::span<const int> ids, DWORD value);
 
   CComboBox m_level;
   CComboBox m_year;

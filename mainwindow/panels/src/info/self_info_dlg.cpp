@@ -44,8 +44,8 @@ CSelfInfoDlg::CSelfInfoDlg(std::shared_ptr<info::InfoServices> services)
   m_templateSize = kSize;
   m_font.CreateFont(9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, homedeck::fonts::kOutDevicePrecis, 0,
                     homedeck::fonts::kDraftQuality, homedeck::fonts::kModernFamily, u"宋体"_s);
-  m_infoUpload->SetRoutine([this](LONG code, IBaseData* reply) { onInfoUploaded(code, reply); });
-  m_longNickUpload->SetRoutine([this](LONG code, IBaseData* reply) { onLongNickUploaded(code, reply); });
+  m_infoUpload->SetRoutine([this](LONG code, IBaseData* reply) { OnInfoUploaded(code, reply); });
+  m_longNickUpload->SetRoutine([this](LONG code, IBaseData* reply) { OnLongNickUploaded(code, reply); });
   m_infoRequest->SetRoutine([this](LONG code, IBaseData*) {
     if (code != CallbackResult::Success) return;
     for (CSelfInfoPage* page : m_pageOrder) (void)page->LoadInfo();
@@ -62,11 +62,11 @@ CSelfInfoDlg::~CSelfInfoDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-CSelfInfoPage* CSelfInfoDlg::page(int n) const {
+CSelfInfoPage* CSelfInfoDlg::GetPage(int n) const {
   return n >= 0 && n < int(m_pageTable.size()) ? m_pageTable[std::size_t(n)].page : nullptr;
 }
 
-void CSelfInfoDlg::createControls() {
+void CSelfInfoDlg::CreateControls() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   (void)m_pageList.Create({}, child | BS_OWNERDRAW, CRect(2, 165, 144, 385), this, UINT(info::kIdPageList));
   (void)m_head.Create(CRect(41, 45, 108, 112), this, UINT(info::kIdOwnHead));
@@ -77,7 +77,7 @@ void CSelfInfoDlg::createControls() {
   (void)m_apply.Create(u"应用"_s, child | WS_TABSTOP, CRect(0, 0, 70, 24), this, UINT(info::kIdApply));
 }
 
-void CSelfInfoDlg::buildPageList() {
+void CSelfInfoDlg::BuildPageList() {
   const int folder = m_pageList.AddFolder(u"个人设置"_s, 0);
   const QString picture = PathUtil::GetSkinDir() + u"Config/setting_title.bmp"_s;
   const std::pair<CSelfInfoPage*, QString> pages[] = {
@@ -91,9 +91,9 @@ void CSelfInfoDlg::buildPageList() {
 }
 
 bool CSelfInfoDlg::ShowPage(int n) {
-  if (CSelfInfoPage* shown = page(m_current); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+  if (CSelfInfoPage* shown = GetPage(m_current); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
     (void)shown->ShowWindow(SW_HIDE);
-  CSelfInfoPage* target = page(n);
+  CSelfInfoPage* target = GetPage(n);
   if (!target) return false;
   if (!target->GetSafeHwnd()) {
     if (!target->Create(target->GetID(), this)) return false;
@@ -108,8 +108,8 @@ bool CSelfInfoDlg::ShowPage(int n) {
 BOOL CSelfInfoDlg::OnInitDialog() {
   CCommonDlg::OnInitDialog();
   SetFont(&m_font, TRUE);
-  createControls();
-  buildPageList();
+  CreateControls();
+  BuildPageList();
 
   (void)ShowPage(0);
   SetWindowText(u"我的资料"_s);
@@ -146,8 +146,8 @@ BOOL CSelfInfoDlg::OnInitDialog() {
   m_infoChanged = false;
   m_longNickChanged = false;
   (void)m_apply.EnableWindow(FALSE);
-  (void)m_services->FetchLongNick(self, m_longNickFetch->keyed());
-  (void)m_services->RequestContactInfo(self, m_infoRequest->keyed());
+  (void)m_services->FetchLongNick(self, m_longNickFetch->Keyed());
+  (void)m_services->RequestContactInfo(self, m_infoRequest->Keyed());
 
   for (CButtonEx* button : {&m_ok, &m_cancel, &m_apply}) button->SetDefaultBitmaps();
   CRect window;
@@ -193,7 +193,7 @@ void CSelfInfoDlg::Save() {
   if (m_longNickChanged) {
     const QString typed = m_basic.LongNickText();
     if (typed != m_services->LongNick(m_services->SelfUin())) {
-      if (FAILED(m_services->UploadLongNick(typed, m_longNickUpload->helper()))) {
+      if (FAILED(m_services->UploadLongNick(typed, m_longNickUpload->Helper()))) {
         (void)m_services->MessageBox(u"网络连接超时，请重试!\n(错误码:0x00000001)"_s, 1, this);
         return;
       }
@@ -204,7 +204,7 @@ void CSelfInfoDlg::Save() {
   }
 
   if (m_infoChanged) {
-    const HRESULT sent = m_services->UploadSelfInfo(data.get(), m_infoUpload->helper());
+    const HRESULT sent = m_services->UploadSelfInfo(data.get(), m_infoUpload->Helper());
     if (sent == S_FALSE) {
       m_infoChanged = false;
     } else if (FAILED(sent)) {
@@ -212,10 +212,10 @@ void CSelfInfoDlg::Save() {
       return;
     }
   }
-  finishIfDone();
+  FinishIfDone();
 }
 
-void CSelfInfoDlg::finishIfDone() {
+void CSelfInfoDlg::FinishIfDone() {
   if (m_infoChanged || m_longNickChanged) return;
   if (m_applyMode)
     (void)m_apply.EnableWindow(FALSE);
@@ -223,10 +223,10 @@ void CSelfInfoDlg::finishIfDone() {
     Close();
 }
 
-void CSelfInfoDlg::onInfoUploaded(LONG code, IBaseData* reply) {
+void CSelfInfoDlg::OnInfoUploaded(LONG code, IBaseData* reply) {
   if (code == CallbackResult::Success) {
     m_infoChanged = false;
-    finishIfDone();
+    FinishIfDone();
     return;
   }
   const QString text = RetCode(reply) == kSensitiveName ? u"您输入的姓名中，含有敏感字符，请更换其他姓名。"_s
@@ -235,10 +235,10 @@ void CSelfInfoDlg::onInfoUploaded(LONG code, IBaseData* reply) {
   (void)m_apply.EnableWindow(TRUE);
 }
 
-void CSelfInfoDlg::onLongNickUploaded(LONG code, IBaseData*) {
+void CSelfInfoDlg::OnLongNickUploaded(LONG code, IBaseData*) {
   if (code == CallbackResult::Success) {
     m_longNickChanged = false;
-    finishIfDone();
+    FinishIfDone();
     return;
   }
   (void)m_services->MessageBox(u"资料修改失败!"_s, 1, this);
@@ -280,7 +280,7 @@ BOOL CSelfInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CSelfInfoDlg::paintHeadBand(CDC* dc) {
+void CSelfInfoDlg::PaintHeadBand(CDC* dc) {
   if (!dc || !m_head.GetSafeHwnd()) return;
   dc->FillSolidRect(CRect(2, 35, 148, 350), kBand);
   DrawZoomPicture(PathUtil::GetSkinDir() + u"Main/HeadFrame.png"_s, dc, 38, 42, 72, 72);
@@ -293,7 +293,7 @@ LRESULT CSelfInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (n != m_current) {
         m_pageList.SetCurSel(n);
         (void)ShowPage(n);
-        if (n == 0) (void)m_basic.nameEdit().SetFocus();
+        if (n == 0) (void)m_basic.NameEdit().SetFocus();
       }
       return 0;
     }
@@ -323,7 +323,7 @@ LRESULT CSelfInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam),
-                                 [&] { paintHeadBand(reinterpret_cast<CDC*>(wParam)); });
+                                 [&] { PaintHeadBand(reinterpret_cast<CDC*>(wParam)); });
     default:
       break;
   }
@@ -355,7 +355,7 @@ void OwnProfileWindow::Forget() {
   CSelfInfoDlg* dialog = m_dialog.release();
   if (!dialog) return;
   if (dialog->GetSafeHwnd()) (void)dialog->DestroyWindow();
-  port::PostToMain(dialog->lifeGuard(), [dialog](QObject&) { delete dialog; });
+  port::PostToMain(dialog->LifeGuard(), [dialog](QObject&) { delete dialog; });
 }
 
 }  // namespace homedeck::info

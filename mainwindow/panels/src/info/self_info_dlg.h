@@ -50,16 +50,16 @@ class ZV_TEST_API CSelfInfoDlg : public CCommonDlg {
   void Close();
 
   bool InfoChanged() const { return m_infoChanged; }
-  bool longNickChanged() const { return m_longNickChanged; }
-  int currentPage() const { return m_current; }
-  CSelfInfoPage* page(int n) const;
-  CBasicInfoDlg& basicPage() { return m_basic; }
-  CRichInfoDlg& richPage() { return m_rich; }
-  CContactInfoDlg& contactPage() { return m_contact; }
-  CFolderList& pageList() { return m_pageList; }
-  CButtonEx& applyButton() { return m_apply; }
-  CHeaderStatic& head() { return m_head; }
-  QObject* lifeGuard() const { return m_guard.get(); }
+  bool LongNickChanged() const { return m_longNickChanged; }
+  int CurrentPage() const { return m_current; }
+  CSelfInfoPage* GetPage(int n) const;
+  CBasicInfoDlg& BasicPage() { return m_basic; }
+  CRichInfoDlg& RichPage() { return m_rich; }
+  CContactInfoDlg& ContactPage() { return m_contact; }
+  CFolderList& PageList() { return m_pageList; }
+  CButtonEx& ApplyButton() { return m_apply; }
+  CHeaderStatic& GetHead() { return m_head; }
+  QObject* LifeGuard() const { return m_guard.get(); }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -76,13 +76,13 @@ class ZV_TEST_API CSelfInfoDlg : public CCommonDlg {
     QString title;
     QString picture;
   };
-  void buildPageList();
-  void createControls();
-  void onInfoUploaded(LONG code, IBaseData* reply);
-  void onLongNickUploaded(LONG code, IBaseData* reply);
+  void BuildPageList();
+  void CreateControls();
+  void OnInfoUploaded(LONG code, IBaseData* reply);
+  void OnLongNickUploaded(LONG code, IBaseData* reply);
   // Ends a save whose uploads have all succeeded: Apply greyed in apply mode, else closed.
-  void finishIfDone();
-  void paintHeadBand(CDC* dc);
+  void FinishIfDone();
+  void PaintHeadBand(CDC* dc);
 
   std::shared_ptr<homedeck::info::InfoServices> m_services;
   CBasicInfoDlg m_basic;
@@ -125,7 +125,7 @@ class ZV_TEST_API OwnProfileWindow {
 
   void Show();
   void Forget();
-  CSelfInfoDlg* dialog() const { return m_dialog.get(); }
+  CSelfInfoDlg* GetDialog() const { return m_dialog.get(); }
 
  private:
   std::shared_ptr<InfoServices> m_services;

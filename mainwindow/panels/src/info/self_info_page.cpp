@@ -30,20 +30,20 @@ CSelfInfoPage::CSelfInfoPage(UINT templateId, std::shared_ptr<homedeck::info::In
 
 CSelfInfoPage::~CSelfInfoPage() = default;
 
-ComPtr<IBaseData> CSelfInfoPage::ownRecord() {
+ComPtr<IBaseData> CSelfInfoPage::OwnRecord() {
   ComPtr<IBaseData> record;
   if (FAILED(m_services->ContactInfo(m_services->SelfUin(), 3, record.put()))) return {};
   return record;
 }
 
-void CSelfInfoPage::notifyInfoChanged() {
+void CSelfInfoPage::NotifyInfoChanged() {
   if (CWnd* parent = GetParent()) (void)parent->SendMessage(homedeck::info::UM_INFO_CHANGED);
 }
 
-void CSelfInfoPage::notifyLongNickChanged() {
+void CSelfInfoPage::NotifyLongNickChanged() {
   if (CWnd* parent = GetParent()) (void)parent->SendMessage(homedeck::info::UM_LONGNICK_CHANGED);
 }
 
-void CSelfInfoPage::showMessage(const QString& text) { (void)m_services->MessageBox(text, 1, GetParent()); }
+void CSelfInfoPage::ShowMessage(const QString& text) { (void)m_services->MessageBox(text, 1, GetParent()); }
 
-int CSelfInfoPage::currentYear() { return QDateTime::fromSecsSinceEpoch(m_services->ServerTime()).date().year(); }
+int CSelfInfoPage::CurrentYear() { return QDateTime::fromSecsSinceEpoch(m_services->ServerTime()).date().year(); }

@@ -43,13 +43,13 @@ class CSelfInfoPage : public CSAPrefsSubDlg {
 
  protected:
   // The cached own record; null when there is none.
-  ComPtr<IBaseData> ownRecord();
-  void notifyInfoChanged();
-  void notifyLongNickChanged();
+  ComPtr<IBaseData> OwnRecord();
+  void NotifyInfoChanged();
+  void NotifyLongNickChanged();
   // The notice box (kind 1) with the parent dialog as its owner.
-  void showMessage(const QString& text);
+  void ShowMessage(const QString& text);
   // The year of the server-adjusted clock, local time.
-  int currentYear();
+  int CurrentYear();
 
   std::shared_ptr<homedeck::info::InfoServices> m_services;
 };

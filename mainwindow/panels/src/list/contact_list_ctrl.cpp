@@ -146,12 +146,12 @@ int CContactListCtrl::AddItem(int folderId, const QString& text, int headIndex, 
   item.status = 255;
   if (const auto status = homedeck::list::ContactStatus(m_services, id)) item.status = *status;
 
-  if (m_listMode != kGroupMode && refreshListedItem(item)) return -1;
-  return appendItem(folderId, std::move(item));
+  if (m_listMode != kGroupMode && RefreshListedItem(item)) return -1;
+  return AppendItem(folderId, std::move(item));
 }
 
-bool CContactListCtrl::refreshListedItem(const tagListItem& item, std::optional<int> folderId) {
-  if (!m_addedKeys.count(listedKey(item.id, item.kind))) return false;
+bool CContactListCtrl::RefreshListedItem(const tagListItem& item, std::optional<int> folderId) {
+  if (!m_addedKeys.count(ListedKey(item.id, item.kind))) return false;
   for (int r = 0; r < int(m_folders.size()); ++r) {
     if (folderId && DWORD(m_folders[r].folderId) != DWORD(*folderId)) continue;
     for (tagListItem& stored : m_folders[r].items) {
@@ -169,19 +169,19 @@ bool CContactListCtrl::refreshListedItem(const tagListItem& item, std::optional<
   return false;
 }
 
-int CContactListCtrl::appendItem(int folderId, tagListItem item) {
+int CContactListCtrl::AppendItem(int folderId, tagListItem item) {
   const int folder = FindFolder(folderId);
   if (folder < 0) return -1;
   auto& items = m_folders[folder].items;
   const int index = int(items.size());
-  m_addedKeys.insert(listedKey(item.id, item.kind));
-  const DWORD self = sortSelfUin();
+  m_addedKeys.insert(ListedKey(item.id, item.kind));
+  const DWORD self = SortSelfUin();
   if (self != m_orderedSelf) {
     // The own entry sorts first: rows ordered for another own number may be out of order.
-    for (const tagListFolder& row : m_folders) markUnordered(row.folderId);
+    for (const tagListFolder& row : m_folders) MarkUnordered(row.folderId);
     m_orderedSelf = self;
   }
-  if (m_itemBatches > 0 || m_listMode == kDiscussMode || isUnordered(folderId)) {
+  if (m_itemBatches > 0 || m_listMode == kDiscussMode || IsUnordered(folderId)) {
     items.push_back(std::move(item));
     SortFolder(folder);
   } else {
@@ -192,20 +192,20 @@ int CContactListCtrl::appendItem(int folderId, tagListItem item) {
   return index;
 }
 
-void CContactListCtrl::endItemBatch() {
+void CContactListCtrl::EndItemBatch() {
   if (--m_itemBatches > 0) return;
   for (const int folderId : std::exchange(m_batchFolderIds, {})) SortFolder(FindFolder(folderId));
 }
 
-void CContactListCtrl::markUnordered(int folderId) {
-  if (!isUnordered(folderId)) m_unorderedFolderIds.push_back(folderId);
+void CContactListCtrl::MarkUnordered(int folderId) {
+  if (!IsUnordered(folderId)) m_unorderedFolderIds.push_back(folderId);
 }
 
-bool CContactListCtrl::isUnordered(int folderId) const {
+bool CContactListCtrl::IsUnordered(int folderId) const {
   return std::find(m_unorderedFolderIds.begin(), m_unorderedFolderIds.end(), folderId) != m_unorderedFolderIds.end();
 }
 
-DWORD CContactListCtrl::sortSelfUin() const {
+DWORD CContactListCtrl::SortSelfUin() const {
   return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin(m_services);
 }
 
@@ -260,7 +260,7 @@ void CContactListCtrl::SetItemText(int folder, int item, const QString& text) {
   if (!IsValidItem(folder, item)) return;
   port::AssertMainThread();
   m_folders[folder].items[item].text = text;
-  markUnordered(m_folders[folder].folderId);  // sorted again at the next addition to the row
+  MarkUnordered(m_folders[folder].folderId);  // sorted again at the next addition to the row
   InvalidateItem(item, folder, FALSE);
 }
 
@@ -326,7 +326,7 @@ void CContactListCtrl::SortFolder(int folder) {
       m_batchFolderIds.push_back(id);
     return;
   }
-  homedeck::list::SortItems(m_folders[folder].items, m_listMode, sortSelfUin());
+  homedeck::list::SortItems(m_folders[folder].items, m_listMode, SortSelfUin());
   std::erase(m_unorderedFolderIds, id);
 }
 
@@ -369,17 +369,17 @@ void CContactListCtrl::CollapseAll() {
 
 // --- Window -----------------------------------------------------------------------------
 
-int CContactListCtrl::clientWidth() const {
+int CContactListCtrl::ClientWidth() const {
   if (!widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
   return std::max(0, widget()->width() - bar);
 }
 
-QScrollBar* CContactListCtrl::scrollBar() const { return m_bar; }
+QScrollBar* CContactListCtrl::GetScrollBar() const { return m_bar; }
 
-int CContactListCtrl::clientHeight() const { return widget() ? widget()->height() : 0; }
+int CContactListCtrl::ClientHeight() const { return widget() ? widget()->height() : 0; }
 
-int CContactListCtrl::onCreate() {
+int CContactListCtrl::OnCreate() {
   m_arrows->Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 1);
   CBitmap arrows;
   if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt))
@@ -394,13 +394,13 @@ int CContactListCtrl::onCreate() {
   SetTimer(kBlinkTimer, kBlinkPeriod);
 
   m_bar = widgetry::CreateSkinBar(widget());
-  QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) { onBarAction(action); });
+  QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) { OnBarAction(action); });
   return 0;
 }
 
 // The bar moves by messages, as any scroll bar of the window would; afterwards it shows where
 // the content really is.
-void CContactListCtrl::onBarAction(int action) {
+void CContactListCtrl::OnBarAction(int action) {
   if (port::ui::SendScrollAction(*this, *m_bar, action) && m_bar) m_bar->setSliderPosition(m_scrollOffset);
 }
 
@@ -408,12 +408,12 @@ void CContactListCtrl::UpdateScrollRange() {
   int total = m_showHeaders ? int(m_folders.size()) * kHeaderHeight : 0;
   for (const tagListFolder& row : m_folders) {
     if (row.collapsed) continue;
-    if (CWnd* window = row.firstWindow())
+    if (CWnd* window = row.FirstWindow())
       total += windowClientHeight(window);
     else
       total += int(row.items.size()) * m_rowHeight;
   }
-  const int client = clientHeight();
+  const int client = ClientHeight();
   m_contentHeight = std::max(total, client);
   if (m_listMode == kRecentMode) {
     m_contentHeight = client;
@@ -429,18 +429,18 @@ void CContactListCtrl::UpdateScrollRange() {
 }
 
 void CContactListCtrl::LayoutRows() {
-  const int right = clientWidth();
+  const int right = ClientWidth();
   int y = kFirstRowTop;
   for (tagListFolder& row : m_folders) {
     if (m_showHeaders && row.hasHeader) {
-      const int height = row.hostsWindow() ? kWindowHeaderHeight : kHeaderHeight;
+      const int height = row.HostsWindow() ? kWindowHeaderHeight : kHeaderHeight;
       row.headerRect = CRect(m_leftMargin, y, right, y + height);
       y += height;
     } else {
       row.headerRect = CRect();
     }
     if (row.collapsed) continue;
-    if (CWnd* window = row.firstWindow()) {
+    if (CWnd* window = row.FirstWindow()) {
       const int height = windowClientHeight(window);
       slotRect(row, window) = CRect(0, y, right, y + height);
       y += height;
@@ -455,10 +455,10 @@ void CContactListCtrl::LayoutRows() {
   const auto [folder, item] = m_scrollIntoView;
   if (!IsValidItem(folder, item)) return;
   m_scrollIntoView = {-1, -1};
-  setScrollPosition(std::min<int>(m_folders[folder].items[item].rowRect.top, m_contentHeight - clientHeight()));
+  SetScrollPosition(std::min<int>(m_folders[folder].items[item].rowRect.top, m_contentHeight - ClientHeight()));
 }
 
-void CContactListCtrl::setScrollPosition(int position) {
+void CContactListCtrl::SetScrollPosition(int position) {
   m_scrollOffset = std::max(0, position);
   if (m_bar) {
     const QSignalBlocker block(m_bar);
@@ -466,12 +466,12 @@ void CContactListCtrl::setScrollPosition(int position) {
   }
 }
 
-void CContactListCtrl::onPaint(CDC* dc) {
+void CContactListCtrl::OnPaint(CDC* dc) {
   if (!dc) return;
   UpdateScrollRange();
   LayoutRows();
-  const int width = std::max(1, clientWidth());
-  const int height = std::max(1, clientHeight());
+  const int width = std::max(1, ClientWidth());
+  const int height = std::max(1, ClientHeight());
   // Only the shown band of the content is drawn, in content coordinates shifted by the scroll.
   auto frame = std::make_unique<CBitmap>();
   frame->CreateCompatibleBitmap(dc, width, height, m_bkColour);
@@ -503,12 +503,12 @@ CDC* CContactListCtrl::SelfPaintDC() {
   return m_selfPaintDC.get();
 }
 
-bool CContactListCtrl::bandMeets(int top, int bottom) const {
-  return top < m_scrollOffset + clientHeight() && bottom > m_scrollOffset;
+bool CContactListCtrl::BandMeets(int top, int bottom) const {
+  return top < m_scrollOffset + ClientHeight() && bottom > m_scrollOffset;
 }
 
 void CContactListCtrl::DrawFolder(tagListFolder& row, CDC* dc, BOOL, int folder) {
-  if (m_showHeaders && row.hasHeader && bandMeets(row.headerRect.top, row.headerRect.bottom))
+  if (m_showHeaders && row.hasHeader && BandMeets(row.headerRect.top, row.headerRect.bottom))
     DrawFolderHeader(row, dc, folder, FALSE);
   CWnd* const slots[] = {row.window1, row.window2, row.window3};
   if (row.collapsed) {
@@ -516,7 +516,7 @@ void CContactListCtrl::DrawFolder(tagListFolder& row, CDC* dc, BOOL, int folder)
       if (window && window->GetSafeHwnd()) window->ShowWindow(SW_HIDE);
     return;
   }
-  if (CWnd* window = row.firstWindow()) {
+  if (CWnd* window = row.FirstWindow()) {
     if (!window->GetSafeHwnd()) return;
     CRect target = slotRect(row, window);
     target.OffsetRect(0, -m_scrollOffset);
@@ -545,7 +545,7 @@ void CContactListCtrl::DrawFolder(tagListFolder& row, CDC* dc, BOOL, int folder)
       dc->FillGradient(highlight, kSelectedFrom, kSelectedTo, true);
       dc->FrameRect(highlight, &white);
     }
-    bool visible = bandMeets(r.top, r.bottom);
+    bool visible = BandMeets(r.top, r.bottom);
     if (m_listMode == kRecentMode && GetParent()) {
       CRect inParent = r;
       ClientToScreen(&inParent);
@@ -580,7 +580,7 @@ void CContactListCtrl::DrawFolderHeader(tagListFolder& row, CDC* dc, int folder,
   textRect.top += 3;
   const bool hovered = folder == m_hoverFolder && m_hoverItem == -1;
   if (hovered || blinking)
-    dc->FillSolidRect(CRect(1, row.headerRect.top, clientWidth() - 2, row.headerRect.bottom - 6), kHeaderHighlight);
+    dc->FillSolidRect(CRect(1, row.headerRect.top, ClientWidth() - 2, row.headerRect.bottom - 6), kHeaderHighlight);
   m_arrows->Draw(dc, row.collapsed ? 1 : 0,
                  POINT{m_leftMargin + row.headerRect.left, row.headerRect.top + 2 + (16 - arrow.cy) / 2});
   // A blinking header shows what its last blink step showed.
@@ -618,7 +618,7 @@ void CContactListCtrl::HitTest(POINT point, int& folder, int& item, bool& onHead
         return;
       }
     }
-    if (row.collapsed || row.hostsWindow()) continue;
+    if (row.collapsed || row.HostsWindow()) continue;
     for (int i = 0; i < int(row.items.size()); ++i) {
       const CRect& rect = row.items[i].rowRect;
       if (!rect.PtInRect(p)) continue;
@@ -630,15 +630,15 @@ void CContactListCtrl::HitTest(POINT point, int& folder, int& item, bool& onHead
   }
 }
 
-void CContactListCtrl::redrawFlashing() {
+void CContactListCtrl::RedrawFlashing() {
   CDC* dc = SelfPaintDC();
   if (!dc) return;
   for (int r = 0; r < int(m_folders.size()); ++r) {
     tagListFolder& row = m_folders[r];
     for (tagListItem& item : row.items)
-      if (item.flashFlag && !row.collapsed && bandMeets(item.rowRect.top, item.rowRect.bottom))
+      if (item.flashFlag && !row.collapsed && BandMeets(item.rowRect.top, item.rowRect.bottom))
         DrawItem(item, dc, TRUE);
-    if (row.flashMark && row.collapsed && bandMeets(row.headerRect.top, row.headerRect.bottom))
+    if (row.flashMark && row.collapsed && BandMeets(row.headerRect.top, row.headerRect.bottom))
       DrawFolderHeader(row, dc, r, TRUE);
   }
 }
@@ -663,10 +663,10 @@ QString CContactListCtrl::GetStatusIcon(int status) {
 void CContactListCtrl::DrawItem(tagListItem& item, CDC* dc, BOOL selfPaint) {
   if (!dc) return;
   DrawHead(item, dc, selfPaint);
-  if (!selfPaint) drawItemTexts(item, dc);
+  if (!selfPaint) DrawItemTexts(item, dc);
 }
 
-void CContactListCtrl::drawItemTexts(tagListItem& item, CDC* dc) {
+void CContactListCtrl::DrawItemTexts(tagListItem& item, CDC* dc) {
   const CRect& row = item.rowRect;
   const CRect textRect(row.left + m_headSize + 14, row.top + 4, row.right, row.bottom);
   const QString name = item.text.isEmpty() && item.kind == kDiscussItem ? u"普通讨论组"_s : item.text;
@@ -789,9 +789,9 @@ void CContactListCtrl::StartMiniBlogTimer() {
 LRESULT CContactListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return onCreate();
+      return OnCreate();
     case WM_PAINT:
-      onPaint(reinterpret_cast<CDC*>(wParam));
+      OnPaint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
@@ -805,7 +805,7 @@ LRESULT CContactListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     }
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_LBUTTONDOWN:
       m_input->OnLButtonDown(pointOf(lParam));
@@ -840,7 +840,7 @@ LRESULT CContactListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CContactListCtrl::onTimer(UINT_PTR id) {
+void CContactListCtrl::OnTimer(UINT_PTR id) {
   if (id == kDragTimer) {
     KillTimer(kDragTimer);
     m_dragging = true;

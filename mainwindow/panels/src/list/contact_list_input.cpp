@@ -87,7 +87,7 @@ void ContactListInput::OnLButtonUp(POINT point) {
       m_list.OnFolderToggled(folder);
     }
     if (m_list.IsValidFolder(folder) && m_list.m_folders[folder].collapsed)
-      m_list.setScrollPosition(m_list.m_scrollOffset);
+      m_list.SetScrollPosition(m_list.m_scrollOffset);
     if (m_list.m_hWnd) m_list.Invalidate();
   }
   m_list.KillTimer(CContactListCtrl::kDragTimer);
@@ -103,7 +103,7 @@ void ContactListInput::OnRButtonUp(POINT point) {
   if (m_list.IsValidFolder(folder) && item == -1) {
     m_list.m_selectedHeader = folder;
     m_list.Invalidate();
-    if (!m_list.m_folders[folder].hostsWindow()) m_list.OnFolderRClick(point.x, point.y, folder, -1);
+    if (!m_list.m_folders[folder].HostsWindow()) m_list.OnFolderRClick(point.x, point.y, folder, -1);
     m_list.m_selection = {{folder, -1}};
   } else if (m_list.IsValidItem(folder, item)) {
     m_list.m_selection = {{folder, item}};
@@ -169,13 +169,13 @@ void ContactListInput::DragMove(POINT point) {
     if (!m_list.IsValidFolder(folder))
       m_list.widget()->setCursor(Qt::PointingHandCursor);
     else
-      m_list.widget()->setCursor(m_list.m_folders[folder].hostsWindow() ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
+      m_list.widget()->setCursor(m_list.m_folders[folder].HostsWindow() ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
   }
   if (point.y < kDragEdge) {
     m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(SB_LINEUP), 0), 0);
-  } else if (point.y > m_list.clientHeight() - kDragEdge) {
+  } else if (point.y > m_list.ClientHeight() - kDragEdge) {
     if (CWnd* parent = m_list.GetParent()) parent->SetFocus();
-    if (m_list.m_scrollOffset + m_list.clientHeight() < m_list.m_contentHeight)
+    if (m_list.m_scrollOffset + m_list.ClientHeight() < m_list.m_contentHeight)
       m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(SB_LINEDOWN), 0), 0);
   }
 }
@@ -256,16 +256,16 @@ bool ContactListInput::OnKey(UINT key) {
   m_list.m_selectedHeader = next.second == -1 ? next.first : -1;
   const tagListFolder& row = m_list.m_folders[next.first];
   const CRect& rect = next.second == -1 ? row.headerRect : row.items[next.second].rowRect;
-  if (key == VK_UP && rect.top < m_list.m_scrollOffset) m_list.setScrollPosition(rect.top);
-  if (key == VK_DOWN && rect.bottom > m_list.m_scrollOffset + m_list.clientHeight())
-    m_list.setScrollPosition(rect.bottom - m_list.clientHeight());
+  if (key == VK_UP && rect.top < m_list.m_scrollOffset) m_list.SetScrollPosition(rect.top);
+  if (key == VK_DOWN && rect.bottom > m_list.m_scrollOffset + m_list.ClientHeight())
+    m_list.SetScrollPosition(rect.bottom - m_list.ClientHeight());
   if (m_list.m_hWnd) m_list.Invalidate();
   return true;
 }
 
 void ContactListInput::ScrollBy(int delta) {
-  const int limit = std::max(0, m_list.m_contentHeight - m_list.clientHeight());
-  m_list.setScrollPosition(std::clamp(m_list.m_scrollOffset + delta, 0, limit));
+  const int limit = std::max(0, m_list.m_contentHeight - m_list.ClientHeight());
+  m_list.SetScrollPosition(std::clamp(m_list.m_scrollOffset + delta, 0, limit));
 }
 
 void ContactListInput::OnVScroll(UINT code, int position) {
@@ -279,7 +279,7 @@ void ContactListInput::OnVScroll(UINT code, int position) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
     case SB_BOTTOM:
-      if (m_list.m_scrollOffset + m_list.clientHeight() < m_list.m_contentHeight) ScrollBy(m_list.m_rowHeight);
+      if (m_list.m_scrollOffset + m_list.ClientHeight() < m_list.m_contentHeight) ScrollBy(m_list.m_rowHeight);
       break;
     case SB_THUMBTRACK:
       if (position < m_list.m_contentHeight) {
@@ -287,7 +287,7 @@ void ContactListInput::OnVScroll(UINT code, int position) {
         if (m_list.m_inPlaceEditor && m_list.m_inPlaceEditor->GetSafeHwnd())
           m_list.m_inPlaceEditor->SendMessage(WM_KILLFOCUS, 0, 0);
       }
-      m_list.setScrollPosition(m_list.m_scrollOffset);
+      m_list.SetScrollPosition(m_list.m_scrollOffset);
       break;
     default:
       return;

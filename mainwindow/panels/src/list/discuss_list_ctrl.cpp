@@ -54,14 +54,14 @@ CDiscussListCtrl::~CDiscussListCtrl() = default;
 
 int CDiscussListCtrl::LoadDiscussions() {
   AddFolder(u"讨论组"_s, kFolderId, 1, 1);
-  const auto discussions = FindService<IDiscussMgr>(services());
+  const auto discussions = FindService<IDiscussMgr>(GetServices());
   ComPtr<IBaseArray> ids;
   UINT count = 0;
   if (discussions && SUCCEEDED(discussions->GetDiscussList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       if (FAILED(ids->GetDword(i, &id))) continue;
-      AddItem(kFolderId, ContactUtil::GetDiscussName(services(), id), 0, id, kDiscussItem, 0, 0, 0);
+      AddItem(kFolderId, ContactUtil::GetDiscussName(GetServices(), id), 0, id, kDiscussItem, 0, 0, 0);
     }
   }
   SetTimer(kDiscussBlinkTimer, kDiscussBlinkPeriod);
@@ -82,26 +82,26 @@ void CDiscussListCtrl::OnItemDblClick(int folder, int item) {
 }
 
 void CDiscussListCtrl::OnItemRClick(int x, int y, int folder, int item) {
-  if (IsValidItem(folder, item)) showDiscussMenu(x, y, m_folders[folder].items[item].id);
+  if (IsValidItem(folder, item)) ShowDiscussMenu(x, y, m_folders[folder].items[item].id);
 }
 
-void CDiscussListCtrl::OnFolderRClick(int x, int y, int, int) { showCreateMenu(x, y); }
+void CDiscussListCtrl::OnFolderRClick(int x, int y, int, int) { ShowCreateMenu(x, y); }
 
-void CDiscussListCtrl::OnBlankRClick(int x, int y) { showCreateMenu(x, y); }
+void CDiscussListCtrl::OnBlankRClick(int x, int y) { ShowCreateMenu(x, y); }
 
-void CDiscussListCtrl::showCreateMenu(int x, int y) {
+void CDiscussListCtrl::ShowCreateMenu(int x, int y) {
   CMenuXP menu;
   menu.CreatePopupMenu();
-  menu.AppendODMenu(selfOffline(services()) ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
+  menu.AppendODMenu(selfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
   POINT screen{x, y};
   ClientToScreen(&screen);
   const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
   if (command == kCmdCreate && m_actions) m_actions->StartCreateDiscuss();
 }
 
-void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
-  const UINT online = selfOffline(services()) ? MF_GRAYED : MF_ENABLED;
-  const auto receive = receiveSetting(services(), discussion);
+void CDiscussListCtrl::ShowDiscussMenu(int x, int y, DWORD discussion) {
+  const UINT online = selfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED;
+  const auto receive = receiveSetting(GetServices(), discussion);
   CMenuXP menu;
   menu.CreatePopupMenu();
   menu.AppendODMenu(online, entry(kCmdSendMessage, u"Discuss_Menu_SendMessage"));
@@ -129,7 +129,7 @@ void CDiscussListCtrl::showDiscussMenu(int x, int y, DWORD discussion) {
       m_actions->RefreshDiscussItem(m_owner, discussion);
       break;
     case kCmdExit: {
-      const auto manager = FindService<IHomedeckMgr>(services());
+      const auto manager = FindService<IHomedeckMgr>(GetServices());
       if (!manager) break;
       if (manager->ShowMessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, 2, nullptr) == S_OK)
         m_actions->QuitDiscuss(m_owner, discussion);
@@ -145,7 +145,7 @@ LRESULT CDiscussListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   // the miniblog marks do not run in this list.
   if (message == WM_TIMER) {
     if (wParam == kDiscussBlinkTimer)
-      redrawFlashing();
+      RedrawFlashing();
     else if (wParam == m_clickTimer)
       KillTimer(wParam);  // a head click waits for nothing here: no timer left running
     return 0;

@@ -18,36 +18,36 @@ MainPanelSet::~MainPanelSet() = default;
 void MainPanelSet::CreateGroupPanel(CWnd* parent) { m_group->CreateGroupPanel(parent); }
 
 void MainPanelSet::Layout(const CRect& area) {
-  rest().Layout(area);
+  Rest().Layout(area);
   m_group->Layout(area);
 }
 
 void MainPanelSet::Show(Pane pane, bool visible) {
-  if (isGroupPane(pane))
+  if (IsGroupPane(pane))
     m_group->Show(pane, visible);
   else
-    rest().Show(pane, visible);
+    Rest().Show(pane, visible);
 }
 
 void MainPanelSet::Focus(Pane pane) {
-  if (isGroupPane(pane))
+  if (IsGroupPane(pane))
     m_group->Focus(pane);
   else
-    rest().Focus(pane);
+    Rest().Focus(pane);
 }
 
 void MainPanelSet::HideAll() {
-  rest().HideAll();
+  Rest().HideAll();
   m_group->HideAll();
 }
 
 void MainPanelSet::JoinHallGroup() { m_group->JoinHallGroup(); }
 
 void MainPanelSet::SelectRow(Pane pane, DWORD key) {
-  if (isGroupPane(pane))
+  if (IsGroupPane(pane))
     m_group->SelectRow(pane, key);
   else
-    rest().SelectRow(pane, key);
+    Rest().SelectRow(pane, key);
 }
 
 // The group page seeds the picker with the signed-in user's Uin, which is `self`.

@@ -43,7 +43,7 @@ class ZV_TEST_API MainPanelSet final : public ForwardingPanels {
   void SelectContact(DWORD uin) { SelectRow(BuddyList, uin); }
 
  private:
-  static bool isGroupPane(Pane pane) { return pane == GroupList || pane == DiscussionList; }
+  static bool IsGroupPane(Pane pane) { return pane == GroupList || pane == DiscussionList; }
 
   std::unique_ptr<GroupPanes> m_group;
   std::unique_ptr<CMiniCard> m_ownCard;

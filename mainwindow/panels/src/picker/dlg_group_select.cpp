@@ -55,11 +55,11 @@ CDlgGroupSelect::~CDlgGroupSelect() {
   if (m_hWnd) DestroyWindow();
 }
 
-bool CDlgGroupSelect::isInitial(DWORD uin) const {
+bool CDlgGroupSelect::IsInitial(DWORD uin) const {
   return std::find(m_initial.begin(), m_initial.end(), uin) != m_initial.end();
 }
 
-bool CDlgGroupSelect::isChosen(DWORD uin) const {
+bool CDlgGroupSelect::IsChosen(DWORD uin) const {
   return std::any_of(m_chosen.begin(), m_chosen.end(), [uin](const auto& pair) { return pair.first == uin; });
 }
 
@@ -95,8 +95,8 @@ BOOL CDlgGroupSelect::OnInitDialog() {
   m_right.SetInitialUins(m_initial);
   m_right.Invalidate();
 
-  fillBuddies();
-  if (m_mode != homedeck::picker::kSelectForGroup) fillGroups();
+  FillBuddies();
+  if (m_mode != homedeck::picker::kSelectForGroup) FillGroups();
   m_left.Invalidate();
 
   m_ok.SetDefaultBitmaps();
@@ -110,7 +110,7 @@ BOOL CDlgGroupSelect::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgGroupSelect::fillBuddies() {
+void CDlgGroupSelect::FillBuddies() {
   for (DWORD folder : m_services->FolderIds()) {
     if (folder == kHiddenFolder) continue;
     (void)m_left.AddFolder(m_services->FolderName(folder), int(folder), 1, 1, 1);
@@ -123,7 +123,7 @@ void CDlgGroupSelect::fillBuddies() {
   }
 }
 
-void CDlgGroupSelect::fillGroups() {
+void CDlgGroupSelect::FillGroups() {
   const DWORD self = m_services->SelfUin();
   for (DWORD number : m_services->GroupNumbers()) {
     const auto group = m_services->Group(number);
@@ -137,16 +137,16 @@ void CDlgGroupSelect::fillGroups() {
   }
 }
 
-std::vector<DWORD> CDlgGroupSelect::targetGroupMembers() {
+std::vector<DWORD> CDlgGroupSelect::TargetGroupMembers() {
   const auto group = m_services->Group(m_target);
   return group ? group->members : std::vector<DWORD>{};
 }
 
-void CDlgGroupSelect::onLeftSelection(const std::vector<DWORD>& uins) {
+void CDlgGroupSelect::OnLeftSelection(const std::vector<DWORD>& uins) {
   const std::vector<DWORD> members =
-      m_mode == homedeck::picker::kSelectForGroup ? targetGroupMembers() : std::vector<DWORD>{};
+      m_mode == homedeck::picker::kSelectForGroup ? TargetGroupMembers() : std::vector<DWORD>{};
   const bool addable = std::any_of(uins.begin(), uins.end(), [&](DWORD uin) {
-    return !isChosen(uin) && std::find(members.begin(), members.end(), uin) == members.end();
+    return !IsChosen(uin) && std::find(members.begin(), members.end(), uin) == members.end();
   });
   m_add.EnableWindow(addable);
 }
@@ -155,40 +155,40 @@ void CDlgGroupSelect::OnAdd() {
   std::vector<tagSelectItem> picked;
   m_left.GetSelectedItems(picked);
   const std::vector<DWORD> members =
-      m_mode == homedeck::picker::kSelectForGroup ? targetGroupMembers() : std::vector<DWORD>{};
+      m_mode == homedeck::picker::kSelectForGroup ? TargetGroupMembers() : std::vector<DWORD>{};
   std::vector<tagSelectItem> added;
   for (const tagSelectItem& item : picked) {
-    if (std::find(members.begin(), members.end(), item.uin) != members.end() || isChosen(item.uin)) continue;
+    if (std::find(members.begin(), members.end(), item.uin) != members.end() || IsChosen(item.uin)) continue;
     m_chosen.emplace_back(item.uin, DWORD(item.sourceId));
     added.push_back(item);
   }
   m_right.AddItemsToFirstFolder(added);
   m_add.EnableWindow(FALSE);
-  updateOk();
+  UpdateOk();
 }
 
 void CDlgGroupSelect::OnRemove() {
   std::vector<tagSelectItem> selected;
   m_right.GetSelectedItems(selected);
   for (const tagSelectItem& item : selected) {
-    if (isInitial(item.uin)) continue;
+    if (IsInitial(item.uin)) continue;
     m_chosen.erase(
         std::remove_if(m_chosen.begin(), m_chosen.end(), [&](const auto& pair) { return pair.first == item.uin; }),
         m_chosen.end());
   }
   m_right.RemoveSelected();
   m_remove.EnableWindow(FALSE);
-  updateOk();
+  UpdateOk();
 }
 
-void CDlgGroupSelect::updateOk() {
-  m_okState = std::any_of(m_chosen.begin(), m_chosen.end(), [this](const auto& pair) { return !isInitial(pair.first); })
+void CDlgGroupSelect::UpdateOk() {
+  m_okState = std::any_of(m_chosen.begin(), m_chosen.end(), [this](const auto& pair) { return !IsInitial(pair.first); })
                   ? 1
                   : 0;
   m_ok.EnableWindow(m_okState != 0);
 }
 
-ComPtr<IBaseData> CDlgGroupSelect::memberRecord(DWORD uin, DWORD source) {
+ComPtr<IBaseData> CDlgGroupSelect::MemberRecord(DWORD uin, DWORD source) {
   ComPtr<IBaseData> record;
   if (!BaseData::CreateData(record.put())) return {};
   (void)record->SetDword(u"dwMemUin", uin);
@@ -199,7 +199,7 @@ ComPtr<IBaseData> CDlgGroupSelect::memberRecord(DWORD uin, DWORD source) {
   return record;
 }
 
-void CDlgGroupSelect::sendToDiscussion() {
+void CDlgGroupSelect::SendToDiscussion() {
   std::vector<DWORD> present;
   const HRESULT found = m_services->DiscussMembers(m_target, present);
   if (FAILED(found)) return;
@@ -208,13 +208,13 @@ void CDlgGroupSelect::sendToDiscussion() {
   if (found == S_OK) {
     for (const auto& [uin, source] : m_chosen) {
       if (std::find(present.begin(), present.end(), uin) != present.end()) continue;
-      if (const auto record = memberRecord(uin, source)) (void)members->AddData(record.get());
+      if (const auto record = MemberRecord(uin, source)) (void)members->AddData(record.get());
     }
     m_services->AddDiscussMembers(m_target, members.get());
     return;
   }
   for (const auto& [uin, source] : m_chosen)
-    if (const auto record = memberRecord(uin, source)) (void)members->AddData(record.get());
+    if (const auto record = MemberRecord(uin, source)) (void)members->AddData(record.get());
   m_request.reset();
   if (!BaseData::CreateData(m_request.put())) return;
   (void)m_request->SetStr(u"strDiscussName", u"");
@@ -238,9 +238,9 @@ void CDlgGroupSelect::OnOK() {
     if (!uins.empty() && m_opener && m_opener->GetSafeHwnd())
       (void)::SendMessage(m_opener->GetSafeHwnd(), UM_PICKED_CONTACTS, reinterpret_cast<WPARAM>(&uins), 0);
   } else {
-    sendToDiscussion();
+    SendToDiscussion();
   }
-  finish(IDOK);
+  Finish(IDOK);
 }
 
 void CDlgGroupSelect::OnCancel() {
@@ -250,10 +250,10 @@ void CDlgGroupSelect::OnCancel() {
       return;
     }
   }
-  finish(IDCANCEL);
+  Finish(IDCANCEL);
 }
 
-void CDlgGroupSelect::finish(int result) {
+void CDlgGroupSelect::Finish(int result) {
   m_result = result;
   EndDialog(result);
 }
@@ -290,7 +290,7 @@ LRESULT CDlgGroupSelect::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       OnAdd();
       return 0;
     case CGroupSelectList::kSourceSelected:
-      if (const auto* uins = reinterpret_cast<const std::vector<DWORD>*>(wParam)) onLeftSelection(*uins);
+      if (const auto* uins = reinterpret_cast<const std::vector<DWORD>*>(wParam)) OnLeftSelection(*uins);
       return 0;
     case CGroupSelectList::kChosenActivated:
       OnRemove();

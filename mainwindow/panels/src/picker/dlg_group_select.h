@@ -63,25 +63,25 @@ class ZV_TEST_API CDlgGroupSelect : public CBaseDlg {
   void OnRemove();
 
   // (Uin, source id) in the right list's order.
-  const std::vector<std::pair<DWORD, DWORD>>& chosen() const { return m_chosen; }
-  bool okEnabled() const { return m_okState != 0; }
+  const std::vector<std::pair<DWORD, DWORD>>& Chosen() const { return m_chosen; }
+  bool OkEnabled() const { return m_okState != 0; }
   // The result the dialog ended with; 0 while it runs.
-  int result() const { return m_result; }
-  IBaseData* request() const { return m_request.get(); }
-  CGroupSelectList& leftList() { return m_left; }
-  CGroupSelectList& rightList() { return m_right; }
+  int Result() const { return m_result; }
+  IBaseData* Request() const { return m_request.get(); }
+  CGroupSelectList& LeftList() { return m_left; }
+  CGroupSelectList& RightList() { return m_right; }
 
  private:
-  bool isInitial(DWORD uin) const;
-  bool isChosen(DWORD uin) const;
-  std::vector<DWORD> targetGroupMembers();
-  void fillBuddies();
-  void fillGroups();
-  void updateOk();
-  void onLeftSelection(const std::vector<DWORD>& uins);
-  ComPtr<IBaseData> memberRecord(DWORD uin, DWORD source);
-  void sendToDiscussion();
-  void finish(int result);
+  bool IsInitial(DWORD uin) const;
+  bool IsChosen(DWORD uin) const;
+  std::vector<DWORD> TargetGroupMembers();
+  void FillBuddies();
+  void FillGroups();
+  void UpdateOk();
+  void OnLeftSelection(const std::vector<DWORD>& uins);
+  ComPtr<IBaseData> MemberRecord(DWORD uin, DWORD source);
+  void SendToDiscussion();
+  void Finish(int result);
 
   const LONG m_mode;
   const DWORD m_target;

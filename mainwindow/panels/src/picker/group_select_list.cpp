@@ -46,7 +46,7 @@ BOOL CGroupSelectList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT 
   return CreateEx(0, u"CGroupSelectList"_s, {}, style, rect, parent, id);
 }
 
-void CGroupSelectList::onCreate() {
+void CGroupSelectList::OnCreate() {
   (void)m_arrows.Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 1);
   CBitmap arrows;
   if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt))
@@ -57,13 +57,13 @@ void CGroupSelectList::onCreate() {
   });
 }
 
-int CGroupSelectList::clientWidth() const {
+int CGroupSelectList::ClientWidth() const {
   if (!widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
   return std::max(0, widget()->width() - bar);
 }
 
-int CGroupSelectList::clientHeight() const { return widget() ? widget()->height() : 0; }
+int CGroupSelectList::ClientHeight() const { return widget() ? widget()->height() : 0; }
 
 // --- Folders and items --------------------------------------------------------------------
 
@@ -94,11 +94,11 @@ int CGroupSelectList::AddItem(int folderId, const QString& text, int ownerValue1
   item.ownerValue2 = ownerValue2;
   folder->items.push_back(std::move(item));
   const int index = int(folder->items.size()) - 1;
-  if (sort) sortFolder(*folder);
+  if (sort) SortFolder(*folder);
   return index;
 }
 
-void CGroupSelectList::sortFolder(tagSelectFolder& folder) {
+void CGroupSelectList::SortFolder(tagSelectFolder& folder) {
   const DWORD self = m_services->SelfUin();
   std::stable_sort(folder.items.begin(), folder.items.end(), [self](const tagSelectItem& a, const tagSelectItem& b) {
     if ((a.uin == self) != (b.uin == self)) return a.uin == self;
@@ -164,11 +164,11 @@ void CGroupSelectList::RemoveSelected() {
 
 // --- Geometry -----------------------------------------------------------------------------
 
-void CGroupSelectList::updateScrollRange() {
+void CGroupSelectList::UpdateScrollRange() {
   int total = m_showHeaders ? int(m_folders.size()) * kHeaderHeight : 0;
   for (const tagSelectFolder& folder : m_folders)
     if (!folder.collapsed) total += int(folder.items.size()) * m_rowHeight;
-  const int client = clientHeight();
+  const int client = ClientHeight();
   m_contentHeight = std::max(total, client);
   if (!m_bar) return;
   const QSignalBlocker block(m_bar);
@@ -178,8 +178,8 @@ void CGroupSelectList::updateScrollRange() {
 }
 
 void CGroupSelectList::Layout() {
-  updateScrollRange();
-  const int right = clientWidth();
+  UpdateScrollRange();
+  const int right = ClientWidth();
   int y = kFirstRowTop;
   for (tagSelectFolder& folder : m_folders) {
     if (m_showHeaders && folder.hasHeader) {
@@ -208,63 +208,63 @@ std::pair<int, int> CGroupSelectList::HitTest(POINT point) const {
   return {-1, -1};
 }
 
-bool CGroupSelectList::bandMeets(const CRect& rect) const {
-  return rect.top < m_scrollOffset + clientHeight() && rect.bottom > m_scrollOffset;
+bool CGroupSelectList::BandMeets(const CRect& rect) const {
+  return rect.top < m_scrollOffset + ClientHeight() && rect.bottom > m_scrollOffset;
 }
 
 // --- Selection ----------------------------------------------------------------------------
 
-bool CGroupSelectList::isSelected(int folder, int item) const {
+bool CGroupSelectList::IsSelected(int folder, int item) const {
   return std::find(m_selection.begin(), m_selection.end(), std::pair{folder, item}) != m_selection.end();
 }
 
-void CGroupSelectList::select(int folder, int item) {
-  if (!isSelected(folder, item)) m_selection.emplace_back(folder, item);
+void CGroupSelectList::Select(int folder, int item) {
+  if (!IsSelected(folder, item)) m_selection.emplace_back(folder, item);
 }
 
-LRESULT CGroupSelectList::sendParent(UINT message, WPARAM wParam) {
+LRESULT CGroupSelectList::SendParent(UINT message, WPARAM wParam) {
   CWnd* parent = GetParent();
   return parent ? parent->SendMessage(message, wParam, 0) : 0;
 }
 
-void CGroupSelectList::notifySelection() {
+void CGroupSelectList::NotifySelection() {
   if (m_sourceList) {
     std::vector<tagSelectItem> items;
     GetSelectedItems(items);
     std::vector<DWORD> uins;
     uins.reserve(items.size());
     for (const tagSelectItem& item : items) uins.push_back(item.uin);
-    (void)sendParent(kSourceSelected, reinterpret_cast<WPARAM>(&uins));
+    (void)SendParent(kSourceSelected, reinterpret_cast<WPARAM>(&uins));
     return;
   }
   if (m_selection.empty()) {
-    (void)sendParent(kChosenSelected, 0);
+    (void)SendParent(kChosenSelected, 0);
     return;
   }
   const bool newcomer = std::any_of(m_selection.begin(), m_selection.end(), [this](const std::pair<int, int>& pair) {
     const auto [folder, item] = pair;
     return item >= 0 && !IsInitialUin(m_folders[folder].items[item].uin);
   });
-  if (newcomer) (void)sendParent(kChosenSelected, m_selection.size());
+  if (newcomer) (void)SendParent(kChosenSelected, m_selection.size());
 }
 
-void CGroupSelectList::onLButtonDown(WPARAM keys, POINT point) {
+void CGroupSelectList::OnLButtonDown(WPARAM keys, POINT point) {
   SetFocus();
   Layout();
   const auto [folder, item] = HitTest(point);
   const bool hit = folder >= 0;
   if (keys & MK_CONTROL) {
     if (hit && item == -1 && folder != m_anchorFolder && m_anchorItem != -1) m_selection.clear();
-    if (hit) select(folder, item);
+    if (hit) Select(folder, item);
   } else if (keys & MK_SHIFT) {
     const bool items = hit && folder == m_anchorFolder && item != -1 && m_anchorItem != -1;
     const bool headers = hit && item == -1 && m_anchorFolder >= 0 && m_anchorItem == -1;
     if (items) {
       const int step = item > m_anchorItem ? 1 : -1;
-      for (int i = m_anchorItem + step; i != item + step; i += step) select(folder, i);
+      for (int i = m_anchorItem + step; i != item + step; i += step) Select(folder, i);
     } else if (headers) {
       const int step = folder > m_anchorFolder ? 1 : -1;
-      for (int f = m_anchorFolder + step; f != folder + step; f += step) select(f, -1);
+      for (int f = m_anchorFolder + step; f != folder + step; f += step) Select(f, -1);
     } else {
       m_selection.clear();
       if (hit) m_selection.emplace_back(folder, item);
@@ -275,21 +275,21 @@ void CGroupSelectList::onLButtonDown(WPARAM keys, POINT point) {
   }
   m_anchorFolder = folder;
   m_anchorItem = item;
-  notifySelection();
+  NotifySelection();
   Invalidate();
 }
 
-void CGroupSelectList::onLButtonUp(POINT point) {
+void CGroupSelectList::OnLButtonUp(POINT point) {
   Layout();
   const auto [folder, item] = HitTest(point);
   if (folder < 0 || item != -1) return;
   tagSelectFolder& row = m_folders[folder];
   row.collapsed = row.collapsed ? 0 : 1;
-  if (row.collapsed) scrollBy(-int(row.items.size()) * m_rowHeight);
+  if (row.collapsed) ScrollBy(-int(row.items.size()) * m_rowHeight);
   Invalidate();
 }
 
-void CGroupSelectList::onRButtonUp(POINT point) {
+void CGroupSelectList::OnRButtonUp(POINT point) {
   Layout();
   m_selection.clear();
   const auto [folder, item] = HitTest(point);
@@ -297,22 +297,22 @@ void CGroupSelectList::onRButtonUp(POINT point) {
   Invalidate();
 }
 
-void CGroupSelectList::onDoubleClick(POINT point) {
+void CGroupSelectList::OnDoubleClick(POINT point) {
   Layout();
   const auto [folder, item] = HitTest(point);
   if (folder < 0 || item < 0) return;
   m_activated = 1;
   m_selection.assign(1, {folder, item});
-  (void)sendParent(m_sourceList ? kSourceActivated : kChosenActivated, 0);
+  (void)SendParent(m_sourceList ? kSourceActivated : kChosenActivated, 0);
   Invalidate();
 }
 
 // --- Keys and scrolling -------------------------------------------------------------------
 
-void CGroupSelectList::onKey(UINT key) {
+void CGroupSelectList::OnKey(UINT key) {
   if (m_selection.empty()) return;
   if (key == VK_UP || key == VK_DOWN) {
-    moveSelection(key == VK_DOWN);
+    MoveSelection(key == VK_DOWN);
     return;
   }
   if (key != VK_RETURN && key != VK_LEFT && key != VK_RIGHT) return;
@@ -325,7 +325,7 @@ void CGroupSelectList::onKey(UINT key) {
   Invalidate();
 }
 
-void CGroupSelectList::moveSelection(bool down) {
+void CGroupSelectList::MoveSelection(bool down) {
   auto [folder, item] = m_selection.front();
   if (folder < 0 || folder >= int(m_folders.size())) return;
   const auto expandedItems = [this](int f) { return m_folders[f].collapsed ? 0 : int(m_folders[f].items.size()); };
@@ -357,24 +357,24 @@ void CGroupSelectList::moveSelection(bool down) {
   m_anchorFolder = folder;
   m_anchorItem = item;
   Layout();
-  scrollIntoView(item == -1 ? m_folders[folder].headerRect : m_folders[folder].items[item].rowRect);
+  ScrollIntoView(item == -1 ? m_folders[folder].headerRect : m_folders[folder].items[item].rowRect);
   Invalidate();
 }
 
-void CGroupSelectList::scrollIntoView(const CRect& rect) {
+void CGroupSelectList::ScrollIntoView(const CRect& rect) {
   if (rect.top < m_scrollOffset)
     m_scrollOffset = rect.top;
-  else if (rect.bottom > m_scrollOffset + clientHeight())
-    m_scrollOffset = rect.bottom - clientHeight();
+  else if (rect.bottom > m_scrollOffset + ClientHeight())
+    m_scrollOffset = rect.bottom - ClientHeight();
   if (m_bar) {
     const QSignalBlocker block(m_bar);
     m_bar->setValue(m_scrollOffset);
   }
 }
 
-void CGroupSelectList::scrollBy(int delta) {
-  updateScrollRange();
-  const int limit = std::max(0, m_contentHeight - clientHeight());
+void CGroupSelectList::ScrollBy(int delta) {
+  UpdateScrollRange();
+  const int limit = std::max(0, m_contentHeight - ClientHeight());
   m_scrollOffset = std::clamp(m_scrollOffset + delta, 0, limit);
   if (m_bar) {
     const QSignalBlocker block(m_bar);
@@ -383,20 +383,20 @@ void CGroupSelectList::scrollBy(int delta) {
   Invalidate();
 }
 
-void CGroupSelectList::onVScroll(UINT code, int position) {
+void CGroupSelectList::OnVScroll(UINT code, int position) {
   switch (code) {
     case SB_LINEUP:
     case SB_PAGEUP:
     case SB_TOP:
-      scrollBy(-m_rowHeight);
+      ScrollBy(-m_rowHeight);
       break;
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
     case SB_BOTTOM:
-      scrollBy(m_rowHeight);
+      ScrollBy(m_rowHeight);
       break;
     case SB_THUMBTRACK:
-      scrollBy(position - m_scrollOffset);
+      ScrollBy(position - m_scrollOffset);
       break;
     default:
       break;
@@ -405,9 +405,9 @@ void CGroupSelectList::onVScroll(UINT code, int position) {
 
 // --- Drawing ------------------------------------------------------------------------------
 
-void CGroupSelectList::onPaint(CDC* dc) {
+void CGroupSelectList::OnPaint(CDC* dc) {
   Layout();
-  const CRect client(0, 0, clientWidth(), clientHeight());
+  const CRect client(0, 0, ClientWidth(), ClientHeight());
   dc->FillSolidRect(client, kWhite);
   dc->SaveDC();
   dc->IntersectClipRect(client);
@@ -416,25 +416,25 @@ void CGroupSelectList::onPaint(CDC* dc) {
   for (int f = 0; f < int(m_folders.size()); ++f) DrawFolder(m_folders[f], dc, f);
   if (previous) dc->SelectObject(previous);
   dc->RestoreDC(-1);
-  dc->Draw3dRect(CRect(0, 0, clientWidth(), clientHeight()), kFrameColour, kFrameColour);
+  dc->Draw3dRect(CRect(0, 0, ClientWidth(), ClientHeight()), kFrameColour, kFrameColour);
 }
 
 void CGroupSelectList::DrawFolder(tagSelectFolder& folder, CDC* dc, int index) {
   if (!folder.collapsed) {
     for (int i = 0; i < int(folder.items.size()); ++i) {
       tagSelectItem& item = folder.items[i];
-      if (isSelected(index, i))
+      if (IsSelected(index, i))
         dc->FillGradient(CRect(1, item.rowRect.top + 1, item.rowRect.right - 2, item.rowRect.bottom - 1),
                          kItemSelectedFrom, kItemSelectedTo, true);
-      if (bandMeets(item.rowRect)) drawItem(item, dc);
+      if (BandMeets(item.rowRect)) DrawItem(item, dc);
     }
   }
-  if (m_showHeaders && folder.hasHeader && bandMeets(folder.headerRect)) drawHeader(folder, dc, index);
+  if (m_showHeaders && folder.hasHeader && BandMeets(folder.headerRect)) DrawHeader(folder, dc, index);
 }
 
-void CGroupSelectList::drawHeader(tagSelectFolder& folder, CDC* dc, int index) {
+void CGroupSelectList::DrawHeader(tagSelectFolder& folder, CDC* dc, int index) {
   const CRect& header = folder.headerRect;
-  if (isSelected(index, -1))
+  if (IsSelected(index, -1))
     dc->FillGradient(header, kHeaderSelectedFrom, kHeaderSelectedTo, true);
   else if (folder.collapsed)
     dc->FillSolidRect(header, kWhite);
@@ -457,7 +457,7 @@ void CGroupSelectList::drawHeader(tagSelectFolder& folder, CDC* dc, int index) {
                DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
-void CGroupSelectList::drawItem(tagSelectItem& item, CDC* dc) {
+void CGroupSelectList::DrawItem(tagSelectItem& item, CDC* dc) {
   const CRect& row = item.rowRect;
   const int headX = row.left;
   const int headY = row.top + 2;
@@ -491,33 +491,33 @@ LRESULT CGroupSelectList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
-      onCreate();
+      OnCreate();
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) onPaint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) OnPaint(dc);
       return 0;
     case WM_LBUTTONDOWN:
-      onLButtonDown(wParam, point);
+      OnLButtonDown(wParam, point);
       return 0;
     case WM_LBUTTONUP:
-      onLButtonUp(point);
+      OnLButtonUp(point);
       return 0;
     case WM_RBUTTONUP:
-      onRButtonUp(point);
+      OnRButtonUp(point);
       return 0;
     case WM_LBUTTONDBLCLK:
-      onDoubleClick(point);
+      OnDoubleClick(point);
       return 0;
     case WM_MOUSEWHEEL:
-      scrollBy(SHORT(HIWORD(DWORD(wParam))) > 0 ? -m_rowHeight : m_rowHeight);
+      ScrollBy(SHORT(HIWORD(DWORD(wParam))) > 0 ? -m_rowHeight : m_rowHeight);
       return 0;
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
       return 0;
     case kForwardedKey:
-      onKey(UINT(wParam));
+      OnKey(UINT(wParam));
       return 0;
     default:
       return CWnd::WindowProc(message, wParam, lParam);

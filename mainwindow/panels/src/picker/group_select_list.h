@@ -97,32 +97,32 @@ class ZV_TEST_API CGroupSelectList : public CWnd {
   std::vector<std::pair<int, int>> m_selection;
   std::vector<DWORD> m_initialUins;
 
-  int clientWidth() const;
-  int clientHeight() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onCreate();
-  void onPaint(CDC* dc);
-  void drawHeader(tagSelectFolder& folder, CDC* dc, int index);
-  void drawItem(tagSelectItem& item, CDC* dc);
-  void onLButtonDown(WPARAM keys, POINT point);
-  void onLButtonUp(POINT point);
-  void onRButtonUp(POINT point);
-  void onDoubleClick(POINT point);
-  void onKey(UINT key);
-  void moveSelection(bool down);
-  void scrollIntoView(const CRect& rect);
-  void scrollBy(int delta);
-  void onVScroll(UINT code, int position);
-  void updateScrollRange();
-  void sortFolder(tagSelectFolder& folder);
-  void notifySelection();
-  bool isSelected(int folder, int item) const;
-  void select(int folder, int item);
-  bool bandMeets(const CRect& rect) const;
-  LRESULT sendParent(UINT message, WPARAM wParam);
+  void OnCreate();
+  void OnPaint(CDC* dc);
+  void DrawHeader(tagSelectFolder& folder, CDC* dc, int index);
+  void DrawItem(tagSelectItem& item, CDC* dc);
+  void OnLButtonDown(WPARAM keys, POINT point);
+  void OnLButtonUp(POINT point);
+  void OnRButtonUp(POINT point);
+  void OnDoubleClick(POINT point);
+  void OnKey(UINT key);
+  void MoveSelection(bool down);
+  void ScrollIntoView(const CRect& rect);
+  void ScrollBy(int delta);
+  void OnVScroll(UINT code, int position);
+  void UpdateScrollRange();
+  void SortFolder(tagSelectFolder& folder);
+  void NotifySelection();
+  bool IsSelected(int folder, int item) const;
+  void Select(int folder, int item);
+  bool BandMeets(const CRect& rect) const;
+  LRESULT SendParent(UINT message, WPARAM wParam);
 
   std::shared_ptr<homedeck::picker::PickerServices> m_services;
   CFont m_font;

@@ -42,9 +42,9 @@ CRecentPanel::~CRecentPanel() {
   if (m_hWnd) DestroyWindow();
 }
 
-bool CRecentPanel::ownOffline() const { return m_services->ContactStatus(m_services->SelfUin()) == 0; }
+bool CRecentPanel::OwnOffline() const { return m_services->ContactStatus(m_services->SelfUin()) == 0; }
 
-tagListItem* CRecentPanel::entryAt(int folder, int item) {
+tagListItem* CRecentPanel::EntryAt(int folder, int item) {
   return IsValidItem(folder, item) ? &m_folders[folder].items[item] : nullptr;
 }
 
@@ -68,7 +68,7 @@ int CRecentPanel::FindEntry(int kind, DWORD id) const {
   return -1;
 }
 
-void CRecentPanel::setEntryText(int kind, DWORD id, const QString& text) {
+void CRecentPanel::SetEntryText(int kind, DWORD id, const QString& text) {
   const int index = FindEntry(kind, id);
   if (index >= 0) SetItemText(0, index, text);
 }
@@ -109,18 +109,18 @@ void CRecentPanel::RestoreFlashes() {
 }
 
 void CRecentPanel::RefreshGroup(DWORD group) {
-  const auto facts = services().Group(group);
+  const auto facts = GetServices().Group(group);
   if (!facts) return;
-  setEntryText(kGroupItem, group, facts->name);
-  const DWORD unread = services().UnreadCount(u"group"_s, group);
-  const BYTE common = services().CommonPriorRecvMsgType();
+  SetEntryText(kGroupItem, group, facts->name);
+  const DWORD unread = GetServices().UnreadCount(u"group"_s, group);
+  const BYTE common = GetServices().CommonPriorRecvMsgType();
   const BYTE own = facts->receiveType;
   const auto showCount = [&] {
-    if (unread > 0) setEntryText(kGroupItem, group, withCount(facts->name, unread));
+    if (unread > 0) SetEntryText(kGroupItem, group, withCount(facts->name, unread));
     StopFlash(kGroupItem, group, false);
   };
   const auto flashUnlessOpen = [&] {
-    if (unread > 0 && !services().HasSession(group, kChatSessionGroup)) StartFlash(kGroupItem, group);
+    if (unread > 0 && !GetServices().HasSession(group, kChatSessionGroup)) StartFlash(kGroupItem, group);
   };
   if (common == kAllNoPrompt || (common == kEachGroupOwn && own == kGroupOwnNoPrompt))
     showCount();
@@ -132,14 +132,14 @@ void CRecentPanel::RefreshGroup(DWORD group) {
 }
 
 void CRecentPanel::RefreshDiscuss(DWORD discussion) {
-  const DWORD type = services().DiscussRecvMsgType(discussion);
-  const QString name = services().DiscussName(discussion);
-  setEntryText(kDiscussItem, discussion, name);
-  const DWORD unread = services().UnreadCount(u"discuss"_s, discussion);
+  const DWORD type = GetServices().DiscussRecvMsgType(discussion);
+  const QString name = GetServices().DiscussName(discussion);
+  SetEntryText(kDiscussItem, discussion, name);
+  const DWORD unread = GetServices().UnreadCount(u"discuss"_s, discussion);
   if (type == 2 || type == 3) {
-    if (unread > 0) setEntryText(kDiscussItem, discussion, withCount(name, unread));
+    if (unread > 0) SetEntryText(kDiscussItem, discussion, withCount(name, unread));
     StopFlash(kDiscussItem, discussion, false);
-  } else if (type == 0 && unread > 0 && !services().HasSession(discussion, kChatSessionDiscussion)) {
+  } else if (type == 0 && unread > 0 && !GetServices().HasSession(discussion, kChatSessionDiscussion)) {
     StartFlash(kDiscussItem, discussion);
   }
   if (widget()) Invalidate();
@@ -161,7 +161,7 @@ void CRecentPanel::RemoveBuddy(DWORD uin) {
     auto& items = m_folders[r].items;
     for (int i = int(items.size()) - 1; i >= 0; --i) {
       if (items[i].kind != kPersonItem || items[i].id != uin) continue;
-      (void)services().DeleteRecent(uin, kRecentPerson);
+      (void)GetServices().DeleteRecent(uin, kRecentPerson);
       RemoveAt(r, i);
     }
   }
@@ -170,12 +170,12 @@ void CRecentPanel::RemoveBuddy(DWORD uin) {
 void CRecentPanel::ClearAll() {
   // The entries go only when the recent list really was emptied; otherwise they would come
   // back at the next reload and the user would think them deleted.
-  if (SUCCEEDED(services().ClearRecent())) RemoveAll(FALSE);
+  if (SUCCEEDED(GetServices().ClearRecent())) RemoveAll(FALSE);
 }
 
 // --- Cards and tool tips ------------------------------------------------------------------------
 
-HoverCard* CRecentPanel::cardFor(int kind) {
+HoverCard* CRecentPanel::CardFor(int kind) {
   auto& card = kind == kGroupItem ? m_groupCard : m_personCard;
   if (!card && m_cardFactory) card = m_cardFactory(kind == kGroupItem ? CardKind::Group : CardKind::Person);
   return card.get();
@@ -196,7 +196,7 @@ void CRecentPanel::HideCards(bool keepHover) {
 }
 
 void CRecentPanel::OnItemHover(int folder, int item, int x, int y) {
-  tagListItem* entry = entryAt(folder, item);
+  tagListItem* entry = EntryAt(folder, item);
   if (!entry || entry->kind == kDiscussItem) return;
   entry->miniBlogHover = 0;
   CRect icon = entry->miniBlogIconRect;
@@ -208,7 +208,7 @@ void CRecentPanel::OnItemHover(int folder, int item, int x, int y) {
   const CPoint point(x, y + m_scrollOffset);
   if (head.PtInRect(point)) {
     if (item == m_hoveredItem && entry->id == m_hoveredId) return;
-    HoverCard* card = cardFor(entry->kind);
+    HoverCard* card = CardFor(entry->kind);
     if (!card) return;
     const bool visible = card->Visible();
     if (visible && card->Id() == entry->id) return;
@@ -228,20 +228,20 @@ void CRecentPanel::OnItemHover(int folder, int item, int x, int y) {
   HideCards(false);
   if (entry->kind != kPersonItem && entry->kind != kStrangerItem) return;
   if (entry->longNickRect.PtInRect(point)) {
-    const QString nick = services().LongNickname(entry->id);
+    const QString nick = GetServices().LongNickname(entry->id);
     if (!nick.isEmpty()) ShowListTip(*this, entry->longNickRect, nick, 150);
   } else if (entry->miniBlogIconRect.PtInRect(point)) {
-    ShowListTip(*this, entry->miniBlogIconRect, services().Text(u"Tip_NewBlog"_s), 80);
+    ShowListTip(*this, entry->miniBlogIconRect, GetServices().Text(u"Tip_NewBlog"_s), 80);
     entry->miniBlogHover = 1;
     InvalidateItem(item, folder, FALSE);
   } else if (entry->miniBlogTextRect.PtInRect(point)) {
-    ShowListTip(*this, entry->miniBlogTextRect, MiniBlogTip(services(), entry->id), 150);
+    ShowListTip(*this, entry->miniBlogTextRect, MiniBlogTip(GetServices(), entry->id), 150);
   }
 }
 
 void CRecentPanel::OnItemLeave(int folder, int item, int, int) {
   if (item == -1 || item != m_hoveredItem) HideCards(false);
-  if (tagListItem* entry = entryAt(folder, item)) entry->miniBlogHover = 0;
+  if (tagListItem* entry = EntryAt(folder, item)) entry->miniBlogHover = 0;
 }
 
 void CRecentPanel::OnPointerEnter() {
@@ -249,7 +249,7 @@ void CRecentPanel::OnPointerEnter() {
   SetTimer(kEnterTimer, kPanelTimerPeriod);
 }
 
-void CRecentPanel::showCard() {
+void CRecentPanel::ShowCard() {
   KillTimer(kShowCardTimer);
   const int index = FindEntry(m_hoveredKind, m_hoveredId);
   if (index < 0) return;
@@ -265,26 +265,26 @@ void CRecentPanel::showCard() {
 // --- Clicks ----------------------------------------------------------------------------------------
 
 void CRecentPanel::OnItemDblClick(int folder, int item) {
-  const tagListItem* entry = entryAt(folder, item);
+  const tagListItem* entry = EntryAt(folder, item);
   if (!entry) return;
   const DWORD id = entry->id;
   switch (entry->kind) {
     case kPersonItem:
-      if (services().IsBuddy(id)) {
-        (void)services().OpenSession(id, kChatSessionBuddy, nullptr);
+      if (GetServices().IsBuddy(id)) {
+        (void)GetServices().OpenSession(id, kChatSessionBuddy, nullptr);
       } else {
         ComPtr<IBaseData> context;
         if (BaseData::CreateData(context.put())) {
           (void)context->SetDword(u"dwToUin", id);
-          (void)services().OpenSession(id, kChatSessionTemp, context.get());
+          (void)GetServices().OpenSession(id, kChatSessionTemp, context.get());
         }
       }
       break;
     case kGroupItem:
-      (void)services().OpenSession(id, kChatSessionGroup, nullptr);
+      (void)GetServices().OpenSession(id, kChatSessionGroup, nullptr);
       break;
     case kDiscussItem:
-      (void)services().OpenSession(id, kChatSessionDiscussion, nullptr);
+      (void)GetServices().OpenSession(id, kChatSessionDiscussion, nullptr);
       break;
     default:
       break;
@@ -294,18 +294,18 @@ void CRecentPanel::OnItemDblClick(int folder, int item) {
 
 void CRecentPanel::OnItemClick(int x, int y, int folder, int item) {
   HideCards(true);
-  const tagListItem* entry = entryAt(folder, item);
+  const tagListItem* entry = EntryAt(folder, item);
   if (!entry || !entry->miniBlogIconRect.PtInRect(CPoint(x, y + m_scrollOffset))) return;
-  if (toolTip()) toolTip()->Activate(FALSE);
-  if (const auto unread = services().UnreadMiniBlog(entry->id)) {
-    services().MarkMiniBlogRead(*unread);
-    services().GotoMiniBlog(entry->id);
+  if (GetToolTip()) GetToolTip()->Activate(FALSE);
+  if (const auto unread = GetServices().UnreadMiniBlog(entry->id)) {
+    GetServices().MarkMiniBlogRead(*unread);
+    GetServices().GotoMiniBlog(entry->id);
   }
 }
 
 // --- Timers and messages --------------------------------------------------------------------------
 
-void CRecentPanel::onPanelTimer(UINT_PTR id) {
+void CRecentPanel::OnPanelTimer(UINT_PTR id) {
   if (id == kEnterTimer) {
     CPoint cursor;
     GetCursorPos(&cursor);
@@ -314,7 +314,7 @@ void CRecentPanel::onPanelTimer(UINT_PTR id) {
     if (!window.PtInRect(cursor)) HideCards(false);
     KillTimer(kEnterTimer);
   } else if (id == kShowCardTimer) {
-    showCard();
+    ShowCard();
   } else if (id == kFlashTimer) {
     CPoint cursor;
     GetCursorPos(&cursor);
@@ -338,7 +338,7 @@ LRESULT CRecentPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam >= kEnterTimer && wParam <= kShowCardTimer) {
-        onPanelTimer(UINT_PTR(wParam));
+        OnPanelTimer(UINT_PTR(wParam));
         return 0;
       }
       break;
@@ -378,14 +378,14 @@ enum : UINT {
 
 void CRecentPanel::OnItemRClick(int x, int y, int folder, int item) {
   HideCards(false);
-  const tagListItem* entry = entryAt(folder, item);
+  const tagListItem* entry = EntryAt(folder, item);
   if (!entry) return;
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const DWORD id = entry->id;
   switch (entry->kind) {
     case kPersonItem:
-      if (services().IsBuddy(id))
+      if (GetServices().IsBuddy(id))
         ShowBuddyMenu(id, screen);
       else
         ShowStrangerMenu(id, screen);
@@ -406,7 +406,7 @@ void CRecentPanel::OnItemRClick(int x, int y, int folder, int item) {
 
 void CRecentPanel::OnBlankRClick(int x, int y) {
   HideCards(false);
-  PanelMenu menu(services());
+  PanelMenu menu(GetServices());
   menu.Add(kClearRecent, u"ContactDelAllRecent"_s);
   CPoint screen(x, y);
   ClientToScreen(&screen);
@@ -414,20 +414,20 @@ void CRecentPanel::OnBlankRClick(int x, int y) {
 }
 
 void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
-  const bool offline = ownOffline();
+  const bool offline = OwnOffline();
   // The move-to entries come from Kernel's folders, not from the buddy panel's rows.
-  const DWORD current = services().ContactFolder(uin, 0).value_or(0);
+  const DWORD current = GetServices().ContactFolder(uin, 0).value_or(0);
   std::vector<DWORD> targets;
-  auto moveTo = std::make_unique<PanelMenu>(services());
-  for (DWORD folder : services().FolderIds().value_or(std::vector<DWORD>{})) {
+  auto moveTo = std::make_unique<PanelMenu>(GetServices());
+  for (DWORD folder : GetServices().FolderIds().value_or(std::vector<DWORD>{})) {
     if (folder == current) continue;
-    const auto name = services().FolderName(folder);
+    const auto name = GetServices().FolderName(folder);
     if (!name) continue;
     moveTo->AddTextItem(kContactMoveBase + UINT(targets.size()), *name);
     targets.push_back(folder);
   }
-  PanelMenu menu(services());
-  AddBuddyEntries(menu, services(), uin, offline, std::move(moveTo));
+  PanelMenu menu(GetServices());
+  AddBuddyEntries(menu, GetServices(), uin, offline, std::move(moveTo));
   menu.Add(kDeleteRecent, u"ContactDelRecent"_s, offline);
   menu.Add(kClearRecent, u"ContactDelAllRecent"_s, offline);
   AddRecordEntries(menu);
@@ -436,27 +436,27 @@ void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
     if (m_page) (void)m_page->MoveContact(uin, targets[command - kContactMoveBase]);
     return;
   }
-  runBuddyCommand(command, uin);
+  RunBuddyCommand(command, uin);
 }
 
-void CRecentPanel::runBuddyCommand(UINT id, DWORD uin) {
-  if (RunBuddyPageCommand(services(), id, uin)) return;
+void CRecentPanel::RunBuddyCommand(UINT id, DWORD uin) {
+  if (RunBuddyPageCommand(GetServices(), id, uin)) return;
   switch (id) {
     case kContactSendMessage:
-      (void)services().OpenSession(uin, kChatSessionBuddy, nullptr);
+      (void)GetServices().OpenSession(uin, kChatSessionBuddy, nullptr);
       break;
     case kContactDelete:
-      if (ConfirmDeleteFriend(services(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
+      if (ConfirmDeleteFriend(GetServices(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
       break;
     case kContactRemark:
-      services().ShowRemark(uin);
+      GetServices().ShowRemark(uin);
       break;
     case kContactPutOut:
-      TogglePutOut(services(), uin);
+      TogglePutOut(GetServices(), uin);
       if (widget()) Invalidate();
       break;
     case kDeleteRecent:
-      (void)services().DeleteRecent(uin, kRecentPerson);
+      (void)GetServices().DeleteRecent(uin, kRecentPerson);
       break;
     case kClearRecent:
       ClearAll();
@@ -467,59 +467,59 @@ void CRecentPanel::runBuddyCommand(UINT id, DWORD uin) {
 }
 
 void CRecentPanel::ShowStrangerMenu(DWORD uin, POINT screen) {
-  const bool offline = ownOffline();
-  PanelMenu menu(services());
+  const bool offline = OwnOffline();
+  PanelMenu menu(GetServices());
   menu.Add(kContactSendMessage, u"ContactSendMessage"_s, offline);
   menu.Add(kAddPerson, u"Member_Menu_Add"_s, offline);
   menu.Add(kContactUserPage, u"ContactGotoFriendWeb"_s);
-  menu.Add(kContactPutOut, u"ContactPutOut"_s, offline, services().FindInTempBlackList(uin).has_value());
+  menu.Add(kContactPutOut, u"ContactPutOut"_s, offline, GetServices().FindInTempBlackList(uin).has_value());
   AddRecordEntries(menu);
-  runStrangerCommand(menu.Run(this, screen), uin);
+  RunStrangerCommand(menu.Run(this, screen), uin);
 }
 
-void CRecentPanel::runStrangerCommand(UINT id, DWORD uin) {
+void CRecentPanel::RunStrangerCommand(UINT id, DWORD uin) {
   switch (id) {
     case kAddPerson:
-      findAndAdd(uin);
+      FindAndAdd(uin);
       break;
     case kContactSendMessage: {
       ComPtr<IBaseData> context;
       if (!BaseData::CreateData(context.put())) break;
       (void)context->SetDword(u"dwToUin", uin);
-      (void)services().OpenSession(uin, kChatSessionTemp, context.get());
+      (void)GetServices().OpenSession(uin, kChatSessionTemp, context.get());
       break;
     }
     case kContactPutOut:
-      toggleTempBlackList(uin);
+      ToggleTempBlackList(uin);
       if (widget()) Invalidate();
       break;
     case kContactMsgRecord:
-      services().ShowMsgRecord(u"临时会话"_s, uin);
+      GetServices().ShowMsgRecord(u"临时会话"_s, uin);
       break;
     case kContactViewInfo:
-      services().ShowContactInfo(uin, 0);
+      GetServices().ShowContactInfo(uin, 0);
       break;
     case kContactUserPage:
-      services().GotoUserPage(uin);
+      GetServices().GotoUserPage(uin);
       break;
     default:
       break;
   }
 }
 
-void CRecentPanel::toggleTempBlackList(DWORD uin) {
-  if (!services().HasChatSettings()) return;
-  const std::optional<LONG> found = services().FindInTempBlackList(uin);
-  std::vector<DWORD> list = services().TempBlackList();
+void CRecentPanel::ToggleTempBlackList(DWORD uin) {
+  if (!GetServices().HasChatSettings()) return;
+  const std::optional<LONG> found = GetServices().FindInTempBlackList(uin);
+  std::vector<DWORD> list = GetServices().TempBlackList();
   if (found) {
     if (*found >= 0 && *found < LONG(list.size())) list.erase(list.begin() + *found);
   } else {
     list.push_back(uin);
   }
-  services().SetTempBlackList(list);
+  GetServices().SetTempBlackList(list);
 }
 
-void CRecentPanel::findAndAdd(DWORD uin) { (void)services().FindContact(QString::number(uin), m_findSink.get()); }
+void CRecentPanel::FindAndAdd(DWORD uin) { (void)GetServices().FindContact(QString::number(uin), m_findSink.get()); }
 
 HRESULT CRecentPanel::OnFindReply(LONG code, DWORD, IBaseData* reply) {
   if (code != -2 || !reply) return 0;
@@ -544,19 +544,19 @@ HRESULT CRecentPanel::OnFindReply(LONG code, DWORD, IBaseData* reply) {
   (void)person->SetDword(u"dwAreaCode", area);
   (void)person->SetDword(u"dwHeadIndex", head);
   (void)person->SetInt64(u"qwBirth", birth);
-  services().AddContact(person.get());
+  GetServices().AddContact(person.get());
   return 0;
 }
 
 void CRecentPanel::ShowGroupMenu(DWORD group, POINT screen) {
-  const auto facts = services().Group(group);
+  const auto facts = GetServices().Group(group);
   if (!facts) return;
-  const bool offline = ownOffline();
-  PanelMenu menu(services());
+  const bool offline = OwnOffline();
+  PanelMenu menu(GetServices());
   menu.Add(kGroupChat, u"Group_Menu_SendMessage"_s, offline);
   menu.Add(kGroupInfo, u"Group_Menu_VIEWINFO"_s);
   if (facts->admin || facts->owner) menu.Add(kGroupMembers, u"Group_Menu_ManageMember"_s);
-  auto setting = std::make_unique<PanelMenu>(services());
+  auto setting = std::make_unique<PanelMenu>(GetServices());
   setting->Add(kGroupAccept, u"Group_Menu_MsgAccept"_s, false, facts->receiveType == 0);
   setting->Add(kGroupNoTip, u"Group_Menu_MsgNotTip"_s, false, facts->receiveType == 4);
   setting->Add(kGroupRefuse, u"Group_Menu_MsgNot"_s, false, facts->receiveType == 3);
@@ -568,43 +568,43 @@ void CRecentPanel::ShowGroupMenu(DWORD group, POINT screen) {
     menu.Add(kGroupDisband, u"Group_Menu_DisBand"_s, offline);
   else
     menu.Add(kGroupQuit, u"Group_Menu_Exit"_s, offline);
-  runGroupCommand(menu.Run(this, screen), group);
+  RunGroupCommand(menu.Run(this, screen), group);
 }
 
-void CRecentPanel::runGroupCommand(UINT id, DWORD group) {
+void CRecentPanel::RunGroupCommand(UINT id, DWORD group) {
   switch (id) {
     case kDeleteRecent:
-      (void)services().DeleteRecent(group, kRecentGroup);
+      (void)GetServices().DeleteRecent(group, kRecentGroup);
       break;
     case kClearRecent:
       ClearAll();
       break;
     case kGroupChat:
-      (void)services().OpenSession(group, kChatSessionGroup, nullptr);
+      (void)GetServices().OpenSession(group, kChatSessionGroup, nullptr);
       break;
     case kGroupInfo:
-      services().ShowGroupOption(0, group);
+      GetServices().ShowGroupOption(0, group);
       break;
     case kGroupMembers:
-      services().ShowGroupOption(1, group);
+      GetServices().ShowGroupOption(1, group);
       break;
     case kGroupRecord:
-      services().ShowMsgRecord(u"群列表"_s, group);
+      GetServices().ShowMsgRecord(u"群列表"_s, group);
       break;
     case kGroupQuit:
-      if (SUCCEEDED(services().MessageBox(u"提示"_s, u"您真的要退出该群吗?"_s, homedeck::dialogs::kKindYesNo)))
-        (void)services().QuitGroup(group);
+      if (SUCCEEDED(GetServices().MessageBox(u"提示"_s, u"您真的要退出该群吗?"_s, homedeck::dialogs::kKindYesNo)))
+        (void)GetServices().QuitGroup(group);
       break;
     case kGroupAccept:
     case kGroupNoTip:
     case kGroupRefuse: {
       const BYTE type = id == kGroupAccept ? 0 : id == kGroupNoTip ? 4 : 3;
-      (void)services().SetGroupRecvMode(group, type);
+      (void)GetServices().SetGroupRecvMode(group, type);
       RefreshGroup(group);
       break;
     }
     case kGroupDisband:
-      services().GotoGroupDisband(group);
+      GetServices().GotoGroupDisband(group);
       break;
     default:
       break;
@@ -612,39 +612,39 @@ void CRecentPanel::runGroupCommand(UINT id, DWORD group) {
 }
 
 void CRecentPanel::ShowDiscussMenu(DWORD discussion, POINT screen) {
-  const bool offline = ownOffline();
-  const DWORD type = services().DiscussRecvMsgType(discussion);
-  PanelMenu menu(services());
+  const bool offline = OwnOffline();
+  const DWORD type = GetServices().DiscussRecvMsgType(discussion);
+  PanelMenu menu(GetServices());
   menu.Add(kContactSendMessage, u"Discuss_Menu_SendMessage"_s, offline);
-  auto setting = std::make_unique<PanelMenu>(services());
+  auto setting = std::make_unique<PanelMenu>(GetServices());
   setting->Add(kDiscussAccept, u"Group_Menu_MsgAccept"_s, false, type == 0);
   setting->Add(kDiscussNoTip, u"Group_Menu_MsgNotTip"_s, false, type == 3);
   menu.AddPopup(std::move(setting), kDiscussSetting, u"Discuss_Menu_MessageSetting"_s);
   menu.Add(kDeleteRecent, u"ContactDelRecent"_s);
   menu.Add(kClearRecent, u"ContactDelAllRecent"_s);
   menu.Add(kDiscussQuit, u"Discuss_Menu_Exit"_s, offline);
-  runDiscussCommand(menu.Run(this, screen), discussion);
+  RunDiscussCommand(menu.Run(this, screen), discussion);
 }
 
-void CRecentPanel::runDiscussCommand(UINT id, DWORD discussion) {
+void CRecentPanel::RunDiscussCommand(UINT id, DWORD discussion) {
   switch (id) {
     case kContactSendMessage:
-      (void)services().OpenSession(discussion, kChatSessionDiscussion, nullptr);
+      (void)GetServices().OpenSession(discussion, kChatSessionDiscussion, nullptr);
       break;
     case kDeleteRecent:
-      (void)services().DeleteRecent(discussion, kRecentDiscuss);
+      (void)GetServices().DeleteRecent(discussion, kRecentDiscuss);
       break;
     case kClearRecent:
       ClearAll();
       break;
     case kDiscussAccept:
     case kDiscussNoTip:
-      (void)services().SetDiscussRecvMode(discussion, id == kDiscussAccept ? 0 : 3);
+      (void)GetServices().SetDiscussRecvMode(discussion, id == kDiscussAccept ? 0 : 3);
       RefreshDiscuss(discussion);
       break;
     case kDiscussQuit:
-      if (SUCCEEDED(services().MessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, homedeck::dialogs::kKindYesNo)))
-        (void)services().QuitDiscuss(discussion);
+      if (SUCCEEDED(GetServices().MessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, homedeck::dialogs::kKindYesNo)))
+        (void)GetServices().QuitDiscuss(discussion);
       break;
     default:
       break;

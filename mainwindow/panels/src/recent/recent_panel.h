@@ -67,25 +67,25 @@ class ZV_TEST_API CRecentPanel : public CContactListCtrl {
   void ClearAll();
   HRESULT OnFindReply(LONG code, DWORD key, IBaseData* reply);
 
-  const std::vector<std::pair<int, DWORD>>& flashList() const { return m_flashes; }
-  DWORD hoveredId() const { return m_hoveredId; }
+  const std::vector<std::pair<int, DWORD>>& FlashList() const { return m_flashes; }
+  DWORD HoveredId() const { return m_hoveredId; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  homedeck::panels::PanelServices& services() const { return *m_services; }
-  bool ownOffline() const;
-  void onPanelTimer(UINT_PTR id);
-  void showCard();
-  homedeck::panels::HoverCard* cardFor(int kind);
-  tagListItem* entryAt(int folder, int item);
-  void setEntryText(int kind, DWORD id, const QString& text);
-  void runBuddyCommand(UINT id, DWORD uin);
-  void runStrangerCommand(UINT id, DWORD uin);
-  void runGroupCommand(UINT id, DWORD group);
-  void runDiscussCommand(UINT id, DWORD discussion);
-  void toggleTempBlackList(DWORD uin);
-  void findAndAdd(DWORD uin);
+  homedeck::panels::PanelServices& GetServices() const { return *m_services; }
+  bool OwnOffline() const;
+  void OnPanelTimer(UINT_PTR id);
+  void ShowCard();
+  homedeck::panels::HoverCard* CardFor(int kind);
+  tagListItem* EntryAt(int folder, int item);
+  void SetEntryText(int kind, DWORD id, const QString& text);
+  void RunBuddyCommand(UINT id, DWORD uin);
+  void RunStrangerCommand(UINT id, DWORD uin);
+  void RunGroupCommand(UINT id, DWORD group);
+  void RunDiscussCommand(UINT id, DWORD discussion);
+  void ToggleTempBlackList(DWORD uin);
+  void FindAndAdd(DWORD uin);
 
   using FindSink = homedeck::events::CKeyedRequestSink<CRecentPanel, IKeyedCallbackSink>;
 

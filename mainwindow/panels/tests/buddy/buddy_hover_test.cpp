@@ -32,7 +32,7 @@ class BuddyHover : public ::testing::Test, protected PageFixture {
     const CRect& row = p.m_folders[folder].items[item].rowRect;
     p.OnItemHover(folder, item, row.left + dx, row.top + dy - p.m_scrollOffset);
   }
-  auto* card(CContactPage& p) { return static_cast<FakeCard*>(p.card()); }
+  auto* card(CContactPage& p) { return static_cast<FakeCard*>(p.GetCard()); }
 };
 
 TEST_F(BuddyHover, CardShowsHalfASecondAfterAHeadIsHoveredAndSwapsToAnotherHead) {
@@ -58,7 +58,7 @@ TEST_F(BuddyHover, CardShowsHalfASecondAfterAHeadIsHoveredAndSwapsToAnotherHead)
   EXPECT_EQ(cards->calls, (std::vector<std::string>{"person hide 20001", "person refresh 20002"}));
   timers->advance(500);
   EXPECT_EQ(cards->calls.back(), "person show 20002");
-  EXPECT_EQ(p.hoveredUin(), 20002u);
+  EXPECT_EQ(p.HoveredUin(), 20002u);
 }
 
 TEST_F(BuddyHover, LeavingTheHeadForTheTextHidesTheCardAfterHalfASecondUnlessItIsHovered) {
@@ -69,7 +69,7 @@ TEST_F(BuddyHover, LeavingTheHeadForTheTextHidesTheCardAfterHalfASecondUnlessItI
     ASSERT_TRUE(card(p)->Visible());
     cards->hovered = cardHovered;
     hover(p, 20001, 60, 5);  // beside the head
-    EXPECT_EQ(p.hoveredUin(), homedeck::panels::kNoId);
+    EXPECT_EQ(p.HoveredUin(), homedeck::panels::kNoId);
     EXPECT_TRUE(timerRuns(CBuddyPanel::kHideCardTimer));
     timers->advance(500);
     EXPECT_EQ(card(p)->Visible(), cardHovered);
@@ -96,7 +96,7 @@ TEST_F(BuddyHover, MiniBlogTipIsCutAfterFiftyTwoCharacters) {
   for (const Case& c : cases) {
     state->miniBlogs[20001] = QString(c.contentLength, u'x');
     hover(p, 20001, 70, 25);
-    EXPECT_EQ(p.toolTip()->GetToolText(&p, CContactListCtrl::kToolId), c.shown) << c.contentLength;
+    EXPECT_EQ(p.GetToolTip()->GetToolText(&p, CContactListCtrl::kToolId), c.shown) << c.contentLength;
   }
 }
 

@@ -72,7 +72,7 @@ TEST_F(BuddyLoad, WithoutFolderServiceLoadingFailsButStartsTheFlashTimer) {
   state->folderService = false;
   CContactPage& p = page();
   ASSERT_TRUE(p.Create(&main));
-  EXPECT_EQ(p.LoadFolders(&p.recent()), E_FAIL);
+  EXPECT_EQ(p.LoadFolders(&p.GetRecent()), E_FAIL);
   EXPECT_TRUE(p.m_folders.empty());
   EXPECT_TRUE(timerRuns(CBuddyPanel::kFlashTimer));
 }
@@ -92,7 +92,7 @@ TEST_F(BuddyLoad, AddContactsLinkShowsBelowTheRecentHeaderOnlyWithoutBuddies) {
   main.ShowWindow(SW_SHOW);
   CContactPage& p = loaded();
   (void)p.widget()->grab();
-  CWnd* link = p.linkWindow();
+  CWnd* link = p.LinkWindow();
   ASSERT_NE(link, nullptr);
   EXPECT_TRUE(link->IsWindowVisible());
   EXPECT_EQ(link->GetDlgCtrlID(), int(CBuddyPanel::kLinkId));
@@ -121,14 +121,14 @@ TEST_F(BuddyLoad, StoppingOneFlashKeepsTheRowBlinkingWhileAnotherItemFlashes) {
   p.StartFlash(20001);
   p.StartFlash(20002);
   p.StartFlash(29999);  // no item: not recorded
-  ASSERT_EQ(p.flashes().size(), 2u);
+  ASSERT_EQ(p.Flashes().size(), 2u);
   p.StopFlash(20001);
   EXPECT_EQ(p.m_folders[r].flashMark, 1);
-  ASSERT_EQ(p.flashes().size(), 1u);
-  EXPECT_EQ(p.flashes()[0].uin, 20002u);
+  ASSERT_EQ(p.Flashes().size(), 1u);
+  EXPECT_EQ(p.Flashes()[0].uin, 20002u);
   p.StopFlash(20002);
   EXPECT_EQ(p.m_folders[r].flashMark, 0);
-  EXPECT_TRUE(p.flashes().empty());
+  EXPECT_TRUE(p.Flashes().empty());
 }
 
 TEST_F(BuddyLoad, MovedContactFlashesAgainInItsNewRow) {

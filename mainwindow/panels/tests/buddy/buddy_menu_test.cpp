@@ -174,13 +174,13 @@ TEST_F(BuddyMenus, RenamingInPlaceSendsOnlyAChangedNonEmptyName) {
   CContactPage& p = standard();
   const auto edit = [&](const QString& text, UINT key) {
     p.BeginRenameFolder(row(12));
-    homedeck::panels::CGroupEdit* editor = p.folderEdit();
+    homedeck::panels::CGroupEdit* editor = p.FolderEdit();
     EXPECT_NE(editor, nullptr);
     if (!editor) return;
     EXPECT_EQ(editor->InitialText(), u"同事"_s);
     editor->SetWindowText(text);
     editor->SendMessage(key, key == WM_KEYDOWN ? VK_RETURN : 0, 0);
-    EXPECT_EQ(p.folderEdit(), nullptr);
+    EXPECT_EQ(p.FolderEdit(), nullptr);
   };
   edit(u"同事"_s, WM_KEYDOWN);  // unchanged
   EXPECT_TRUE(state->renamedFolders.empty());

@@ -58,8 +58,8 @@ TEST_F(BuddyPanes, ContactNoLongerABuddyLeavesBothListsAndItsChat) {
   EXPECT_EQ(p.OnPresentationEvt(20001), S_OK);
   int folder = -1, item = -1;
   EXPECT_FALSE(p.FindItem(20001, folder, item));
-  EXPECT_TRUE(p.flashes().empty());
-  EXPECT_EQ(p.recent().GetItemCount(0), 0);
+  EXPECT_TRUE(p.Flashes().empty());
+  EXPECT_EQ(p.GetRecent().GetItemCount(0), 0);
   EXPECT_EQ(state->recentDeleted, (std::vector<std::pair<DWORD, BYTE>>{{20001, kRecentPerson}}));
   EXPECT_EQ(state->closed, (std::vector<std::pair<DWORD, LONG>>{{20001, kChatSessionBuddy}}));
 

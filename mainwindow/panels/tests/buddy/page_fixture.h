@@ -34,11 +34,11 @@ class PageFixture {
     CContactPage& p = page();
     (void)p.Create(&main);
     p.SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 200, 300, SWP_SHOWWINDOW);
-    (void)p.LoadFolders(&p.recent());
+    (void)p.LoadFolders(&p.GetRecent());
     return p;
   }
   void destroyPage() { m_page.reset(); }
-  bool timerRuns(UINT_PTR id) { return timers->isRunning(static_cast<const CWnd*>(m_page.get()), id); }
+  bool timerRuns(UINT_PTR id) { return timers->IsRunning(static_cast<const CWnd*>(m_page.get()), id); }
   // The row index of a folder id, -1 when none.
   int row(int folderId) { return page().FindFolder(folderId); }
   void addContact(DWORD folder, DWORD uin, const QString& name) {

@@ -387,7 +387,7 @@ class MenuRecorder final : public port::ui::PopupMenuRunner {
   std::vector<std::vector<MenuEntry>> shown;
   std::function<void()> whileOpen;  // runs while each menu is open, inside its own loop, before it answers
 
-  UINT run(CMenu& menu, POINT, CWnd*) override {
+  UINT Run(CMenu& menu, POINT, CWnd*) override {
     std::vector<MenuEntry> entries;
     collect(menu, 0, entries);
     shown.push_back(entries);

@@ -72,9 +72,9 @@ TEST(ContactCardTest, RefreshFillsEveryLineAndAsksTheServerForOthersOnly) {
   EXPECT_EQ(f.text(6038), u"股龄：10年"_s);
   EXPECT_EQ(f.text(6039), u"投资经历：股票 基金 "_s);
   EXPECT_EQ(f.text(6076), QString());
-  EXPECT_EQ(f.card.toolTips().GetToolText(f.control(6041)), u"张三(老张)"_s);
-  EXPECT_EQ(f.card.toolTips().GetToolText(f.control(6040)), u"居住地：城市110"_s);
-  EXPECT_EQ(f.card.head().headPath(), u"/heads/20001-7.png"_s);
+  EXPECT_EQ(f.card.GetToolTips().GetToolText(f.control(6041)), u"张三(老张)"_s);
+  EXPECT_EQ(f.card.GetToolTips().GetToolText(f.control(6040)), u"居住地：城市110"_s);
+  EXPECT_EQ(f.card.GetHead().HeadPath(), u"/heads/20001-7.png"_s);
   EXPECT_FALSE(f.control(6282)->widget()->isHidden());  // hidden until the first refresh
   EXPECT_EQ(f.state->requested, std::vector<DWORD>{kFriend});
 
@@ -112,7 +112,7 @@ TEST(ContactCardTest, LongNamesAreCutTo140PixelsAndTheOwnMainWindowCardTo70) {
     f.card.m_uin = kFriend;
     f.card.Refresh(FALSE);
     EXPECT_EQ(f.screenRect(kind->name).Width(), 140);
-    EXPECT_EQ(f.card.toolTips().GetToolText(f.control(kind->name)), longName);
+    EXPECT_EQ(f.card.GetToolTips().GetToolText(f.control(kind->name)), longName);
 
     f.card.m_uin = kSelf;
     f.card.Refresh(FALSE);
@@ -230,7 +230,7 @@ TEST(ContactCardTest, LeavingTheCardHidesItAfter500MsAndForgetsOthersButNotTheOw
     f.timers->advance(1);
     EXPECT_FALSE(f.card.IsWindowVisible());
     EXPECT_EQ(f.card.m_uin, uin == kSelf ? kSelf : 0u);
-    EXPECT_FALSE(f.timers->isRunning(&f.card, ContactCard::kLeaveTimer));
+    EXPECT_FALSE(f.timers->IsRunning(&f.card, ContactCard::kLeaveTimer));
   }
 }
 
@@ -347,7 +347,7 @@ TEST(MiniCardDlgTest, ExportedCardIsTheTopMostChatCard) {
   card.ShowBeside(100, CRect(100, 100, 140, 140));
   EXPECT_TRUE(card.IsVisible());
   EXPECT_TRUE(card.Window()->GetExStyle() & WS_EX_TOPMOST);
-  EXPECT_EQ(card.card().kind().templateId, 644u);
+  EXPECT_EQ(card.GetCard().GetKind().templateId, 644u);
 }
 
 }  // namespace

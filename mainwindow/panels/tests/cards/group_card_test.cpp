@@ -46,13 +46,13 @@ TEST(GroupCardTest, RefreshShowsNameNumberAndNoticeAndAlwaysTheHead) {
   EXPECT_EQ(f.text(CGroupMiniCard::kNoticeId), u"<b>今晚八点</b> 开会"_s);  // shown as typed
   EXPECT_FALSE(f.card.GetDlgItem(CGroupMiniCard::kNoticeId)->IsWindowEnabled());
   EXPECT_LE(f.rect(CGroupMiniCard::kNameId).Width(), CGroupMiniCard::kNameLimit);
-  EXPECT_EQ(f.card.head().headPath(), u"/groups/3000000001.png"_s);
+  EXPECT_EQ(f.card.GetHead().HeadPath(), u"/groups/3000000001.png"_s);
 
   // An unknown group keeps the texts but still gets its head picture.
   f.card.m_group = 42;
   f.card.Refresh();
   EXPECT_EQ(f.text(CGroupMiniCard::kNameId), u"股友会(3000000001)"_s);
-  EXPECT_EQ(f.card.head().headPath(), u"/groups/42.png"_s);
+  EXPECT_EQ(f.card.GetHead().HeadPath(), u"/groups/42.png"_s);
 
   f.state->groups[kGroup].name = QString(60, u'长');
   f.card.m_group = kGroup;
@@ -71,7 +71,7 @@ TEST(GroupCardTest, NameAndNoticeAreReadable) {
   f.card.Refresh();
   CFont bold;  // the name's font
   (void)bold.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20, u"宋体"_s);
-  const int needed = QFontMetrics(bold.font()).horizontalAdvance(f.text(CGroupMiniCard::kNameId));
+  const int needed = QFontMetrics(bold.GetQFont()).horizontalAdvance(f.text(CGroupMiniCard::kNameId));
   ASSERT_LE(needed, CGroupMiniCard::kNameLimit);
   EXPECT_GT(needed, 140) << "a name that 140 pixels cut";
   EXPECT_EQ(f.rect(CGroupMiniCard::kNameId).Width(), needed);
@@ -127,7 +127,7 @@ TEST(GroupCardTest, HidesItselfWhenIdleAndMayPassTheScreenBottom) {
   f.card.SendMessage(WM_MOUSELEAVE);
   f.timers->advance(CGroupMiniCard::kLeaveMs);
   EXPECT_FALSE(f.card.IsWindowVisible());
-  EXPECT_FALSE(f.timers->isRunning(&f.card, CGroupMiniCard::kLeaveTimer));
+  EXPECT_FALSE(f.timers->IsRunning(&f.card, CGroupMiniCard::kLeaveTimer));
 }
 
 TEST(PanelCardsTest, PanelsDriveBothCardsThroughTheirHoverCardInterface) {

@@ -41,7 +41,7 @@ TEST(GroupPanelLoading, ChannelsBecomeRowsByPriorityAndGroupsJoinEachOfTheirChan
   // Without a status the item keeps 255.
   EXPECT_EQ(panel.m_folders[0].items[0].status, 255);
   EXPECT_EQ(panel.m_folders[0].items[0].permission, 3);
-  EXPECT_TRUE(f.timers->isRunning(&panel, CGroupPanel::kFlashTimer));
+  EXPECT_TRUE(f.timers->IsRunning(&panel, CGroupPanel::kFlashTimer));
 }
 
 TEST(GroupPanelLoading, LaterChannelOfATypeIsRemembered) {
@@ -58,7 +58,7 @@ TEST(GroupPanelLoading, WithoutGroupServiceTheListStaysEmptyButFlashTimerRuns) {
   f.state->groupService = false;
   CMainGroupPanel& panel = f.open();
   EXPECT_TRUE(panel.m_folders.empty());
-  EXPECT_TRUE(f.timers->isRunning(&panel, CGroupPanel::kFlashTimer));
+  EXPECT_TRUE(f.timers->IsRunning(&panel, CGroupPanel::kFlashTimer));
 }
 
 TEST(GroupPanelItems, AddGroupItemMergesOnlyInRememberedChannels) {
@@ -181,7 +181,7 @@ TEST_F(GroupCardTest, HoverShowsTheCardBesideTheItemAfterTheDelay) {
   panel.ClientToScreen(&expected);
   EXPECT_EQ(f.card->shownBeside[0], expected);
   EXPECT_EQ(f.card->shownTops[0], expected.top);
-  EXPECT_FALSE(f.timers->isRunning(&panel, CGroupPanel::kCardShowTimer));
+  EXPECT_FALSE(f.timers->IsRunning(&panel, CGroupPanel::kCardShowTimer));
 
   // A second hover on the same item changes nothing.
   panel.OnItemHover(row, 0, at.x, at.y);
@@ -210,7 +210,7 @@ TEST(GroupCardScrolled, TheCardGoesWhereTheScrolledItemShows) {
   // A point that lies outside the item once scrolling is counted arms the hide instead.
   panel.OnItemHover(row, 6, item.left + 5, item.top + 40 - 200);
   EXPECT_EQ(panel.m_hoveredItem, -1);
-  EXPECT_TRUE(f.timers->isRunning(&panel, CGroupPanel::kCardHideTimer));
+  EXPECT_TRUE(f.timers->IsRunning(&panel, CGroupPanel::kCardHideTimer));
 }
 
 TEST_F(GroupCardTest, LeavingHidesTheCardUnlessThePointerRestsOnIt) {
@@ -290,7 +290,7 @@ TEST_F(GroupCardTest, PointerEnteringChecksAfterTheDelayWhetherTheCursorLeftTheP
     panel.OnPointerEnter();
     EXPECT_EQ(panel.m_hoveredGroup, CGroupPanel::kNoGroup);
     f.timers->advance(500);
-    EXPECT_FALSE(f.timers->isRunning(&panel, CGroupPanel::kPointerTimer));
+    EXPECT_FALSE(f.timers->IsRunning(&panel, CGroupPanel::kPointerTimer));
     f.timers->advance(500);
     EXPECT_EQ(f.card->visible, inside);
     f.card->visible = false;

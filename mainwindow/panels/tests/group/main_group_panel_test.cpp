@@ -302,16 +302,16 @@ TEST(GroupPanes, TheWindowDrivesBothListsThroughThePanes) {
   panes.HideAll();
   panes.CreateGroupPanel(&f.parent);
   panes.CreateGroupPanel(&f.parent);
-  EXPECT_EQ(panes.panel().GetItemCount(panes.panel().FindFolder(1)), 1);
+  EXPECT_EQ(panes.GetPanel().GetItemCount(panes.GetPanel().FindFolder(1)), 1);
   f.parent.ShowWindow(SW_SHOW);
   panes.Show(homedeck::MainPanels::GroupList, true);
   panes.Show(homedeck::MainPanels::BuddyList, true);
-  EXPECT_TRUE(panes.panel().IsWindowVisible());
-  EXPECT_FALSE(panes.panel().DiscussList().IsWindowVisible());
+  EXPECT_TRUE(panes.GetPanel().IsWindowVisible());
+  EXPECT_FALSE(panes.GetPanel().DiscussList().IsWindowVisible());
   panes.Show(homedeck::MainPanels::DiscussionList, true);
   panes.HideAll();
-  EXPECT_FALSE(panes.panel().IsWindowVisible());
-  EXPECT_FALSE(panes.panel().DiscussList().IsWindowVisible());
+  EXPECT_FALSE(panes.GetPanel().IsWindowVisible());
+  EXPECT_FALSE(panes.GetPanel().DiscussList().IsWindowVisible());
 
   panes.JoinHallGroup();
   EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{CGroupPanel::kServiceGroup, 1}}));

@@ -31,7 +31,7 @@ class GroupOptionTest : public ::testing::Test {
     ASSERT_TRUE(made);
     dialog = dynamic_cast<CDlgGroupOption*>(made);
     ASSERT_TRUE(dialog);
-    guard = dialog->lifeGuard();
+    guard = dialog->LifeGuard();
   }
   void TearDown() override {
     // A closed dialog deletes itself from the event loop; one still open is deleted here.
@@ -58,7 +58,7 @@ class GroupOptionTest : public ::testing::Test {
   void typeInto(int id, const QString& text) {
     auto* edit = static_cast<CEdit*>(dialog->InfoPage().GetDlgItem(id));
     ASSERT_TRUE(edit);
-    edit->lineEdit()->setText(text);
+    edit->GetLineEdit()->setText(text);
   }
   void click(CWnd& page, int id) { (void)page.GetDlgItem(id)->SendMessage(BM_CLICK); }
   bool closed() const { return !services->forgotten.empty(); }

@@ -169,7 +169,7 @@ TEST_F(GroupSaveEndToEndTest, AdministratorRefusedMembersChangedInformationRefus
   testing_support::ScopedManualClock timers;
   auto* dialog = dynamic_cast<CDlgGroupOption*>(NewGroupOptionDialog(kRealGroup, m_services));
   ASSERT_TRUE(dialog);
-  const OpenDialog open{dialog, dialog->lifeGuard()};
+  const OpenDialog open{dialog, dialog->LifeGuard()};
   const QPointer<QObject>& guard = open.guard;
   dialog->OpenOnPage(1);
   dialog->ShowWindow(SW_SHOW);
@@ -194,7 +194,7 @@ TEST_F(GroupSaveEndToEndTest, AdministratorRefusedMembersChangedInformationRefus
   page.OnDeleteMembers();
   m_services->contacts[10006] = {u"picked"_s, 1};
   ASSERT_EQ(page.OnMembersChosen({10006}), S_OK);
-  static_cast<CEdit*>(dialog->InfoPage().GetDlgItem(kIdNotice))->lineEdit()->setText(u"<script>x</script>"_s);
+  static_cast<CEdit*>(dialog->InfoPage().GetDlgItem(kIdNotice))->GetLineEdit()->setText(u"<script>x</script>"_s);
 
   m_groups.queue(GroupCmd::kModifyGroupInfo, FakeGroupService::Result(0x10025));
   dialog->OnOK();

@@ -122,7 +122,7 @@ TEST_F(HallWindowTest, LoadsTheHallPageCentredOnTheScreen) {
   EXPECT_EQ(window.top, area.top() + (area.height() - 549) / 2);
   EXPECT_EQ(hall->GetWindowText(), u"群分类列表"_s);
   CWnd* view = hall->GetDlgItem(CDlgGroupHall::kViewId);
-  ASSERT_EQ(view, &hall->view());
+  ASSERT_EQ(view, &hall->GetView());
   // The manager shows the hall; the view then shows with it.
   hall->ShowWindow(SW_SHOW);
   EXPECT_TRUE(view->IsWindowVisible());

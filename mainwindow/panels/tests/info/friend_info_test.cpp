@@ -45,7 +45,7 @@ class FriendInfoTest : public ::testing::Test {
 
   CFriendInfoDlg* open(DWORD uin, LONG showRemark = 1) {
     m_dialog = dynamic_cast<CFriendInfoDlg*>(info::NewContactInfo(uin, showRemark, m_services));
-    if (m_dialog) m_guard = m_dialog->lifeGuard();
+    if (m_dialog) m_guard = m_dialog->LifeGuard();
     return m_dialog;
   }
   void reopen(DWORD uin, LONG showRemark) {
@@ -53,9 +53,9 @@ class FriendInfoTest : public ::testing::Test {
     ASSERT_TRUE(testing_support::runUntil([&] { return m_guard.isNull(); }));
     ASSERT_NE(open(uin, showRemark), nullptr);
   }
-  QString label(int id) { return m_dialog->view().labelText(id); }
+  QString label(int id) { return m_dialog->GetView().LabelText(id); }
   bool shown(int id) {
-    CWnd* control = m_dialog->view().GetDlgItem(id);
+    CWnd* control = m_dialog->GetView().GetDlgItem(id);
     return control && (control->GetStyle() & WS_VISIBLE);
   }
 
@@ -67,7 +67,7 @@ class FriendInfoTest : public ::testing::Test {
 TEST_F(FriendInfoTest, BuddyIsShownFromTheCacheAndFetchedAgain) {
   ASSERT_NE(open(kBuddy), nullptr);
   EXPECT_EQ(m_dialog->GetWindowText(), u"王小明同学们的资料"_s);
-  EXPECT_EQ(m_dialog->head().headPath(), u"/heads/20002_7.png"_s);
+  EXPECT_EQ(m_dialog->GetHead().HeadPath(), u"/heads/20002_7.png"_s);
   EXPECT_EQ(label(info::kIdUin), u"20002 (通过输入查询ID进行搜索)"_s);
   EXPECT_EQ(label(info::kIdName), u"王小明同学们"_s);
   EXPECT_EQ(label(info::kIdLongNick), u"签名"_s);
@@ -81,16 +81,16 @@ TEST_F(FriendInfoTest, BuddyIsShownFromTheCacheAndFetchedAgain) {
   EXPECT_EQ(label(info::kIdEmail), u"<b>a@b</b>"_s);  // names and details stay plain text
   EXPECT_EQ(label(info::kIdEmail + 4), u"一号路"_s);
   EXPECT_EQ(label(info::kIdRemark), u"老王"_s);
-  EXPECT_EQ(m_dialog->view().GetDlgItem(info::kIdRemarkButton)->GetWindowText(), u"修改"_s);
+  EXPECT_EQ(m_dialog->GetView().GetDlgItem(info::kIdRemarkButton)->GetWindowText(), u"修改"_s);
   EXPECT_TRUE(m_services->searches.empty());
 
   // Six characters make the name label 78 pixels wide; the CFA mark sits right after it.
-  CWnd* name = m_dialog->view().GetDlgItem(info::kIdName);
+  CWnd* name = m_dialog->GetView().GetDlgItem(info::kIdName);
   CRect rect;
   name->GetWindowRect(&rect);
-  m_dialog->view().ScreenToClient(&rect);
+  m_dialog->GetView().ScreenToClient(&rect);
   EXPECT_EQ(rect.Width(), 78);
-  EXPECT_EQ(m_dialog->view().cfaMark(), CPoint(rect.right + 1, rect.top));
+  EXPECT_EQ(m_dialog->GetView().CfaMark(), CPoint(rect.right + 1, rect.top));
 
   // Opening asked for both once; OK asks again.
   EXPECT_EQ(m_services->infoRequests, std::vector<DWORD>{kBuddy});
@@ -114,7 +114,7 @@ TEST_F(FriendInfoTest, BuddyIsShownFromTheCacheAndFetchedAgain) {
 TEST_F(FriendInfoTest, RemarkControlsFollowTheFlagTheRelationAndTheRemarkEvent) {
   ASSERT_NE(open(kBuddy), nullptr);
   EXPECT_TRUE(shown(info::kIdRemarkButton));
-  m_dialog->view().GetDlgItem(info::kIdRemarkButton)->SendMessage(BM_CLICK);
+  m_dialog->GetView().GetDlgItem(info::kIdRemarkButton)->SendMessage(BM_CLICK);
   EXPECT_EQ(m_services->remarkEdits, std::vector<DWORD>{kBuddy});
 
   // Event 5 for this contact reloads the remark; for another contact or event it does not.
@@ -124,7 +124,7 @@ TEST_F(FriendInfoTest, RemarkControlsFollowTheFlagTheRelationAndTheRemarkEvent) 
   EXPECT_EQ(label(info::kIdRemark), u"老王"_s);
   m_services->fireInfoEvent(5, kBuddy);
   EXPECT_EQ(label(info::kIdRemark), QString());
-  EXPECT_EQ(m_dialog->view().GetDlgItem(info::kIdRemarkButton)->GetWindowText(), u"添加"_s);
+  EXPECT_EQ(m_dialog->GetView().GetDlgItem(info::kIdRemarkButton)->GetWindowText(), u"添加"_s);
   reopen(kBuddy, 0);
   // Every sink of the first window left with it; the new window registered its own.
   EXPECT_EQ(m_services->infoSinks.size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(FriendInfoTest, RemarkControlsFollowTheFlagTheRelationAndTheRemarkEvent) 
 
   // The own Uin never opens the remark editor.
   reopen(kSelf, 1);
-  m_dialog->view().GetDlgItem(info::kIdRemarkButton)->SendMessage(BM_CLICK);
+  m_dialog->GetView().GetDlgItem(info::kIdRemarkButton)->SendMessage(BM_CLICK);
   EXPECT_EQ(m_services->remarkEdits, std::vector<DWORD>{kBuddy});
 }
 
@@ -150,7 +150,7 @@ TEST_F(FriendInfoTest, StrangerIsSearchedOnTheServer) {
   ASSERT_EQ(m_services->searches, std::vector<QString>{u"30003"_s});
   // Until the answer only the static texts show.
   EXPECT_EQ(label(info::kIdName), QString());
-  EXPECT_FALSE(m_dialog->view().isCfa());
+  EXPECT_FALSE(m_dialog->GetView().IsCfa());
 
   ComPtr<IBaseData> found;
   ASSERT_TRUE(BaseData::CreateData(found.put()));
@@ -170,7 +170,7 @@ TEST_F(FriendInfoTest, StrangerIsSearchedOnTheServer) {
   EXPECT_EQ(label(info::kIdStarSign), u"狮子座"_s);  // the 21st starts the second sign of July
   EXPECT_EQ(label(info::kIdAge), QString::number(QDate::currentDate().year() - 1965));
   EXPECT_EQ(label(info::kIdCityLabel), u"full:北京"_s);
-  EXPECT_TRUE(m_dialog->view().isCfa());
+  EXPECT_TRUE(m_dialog->GetView().IsCfa());
 }
 
 TEST_F(FriendInfoTest, ClosingForgetsTheWindowAndLateRepliesReachNobody) {
@@ -200,7 +200,7 @@ TEST_F(FriendInfoTest, WithoutTheInformationServiceNothingIsFilled) {
   ASSERT_NE(open(kBuddy), nullptr);
   EXPECT_EQ(m_dialog->Refill(), E_FAIL);
   EXPECT_EQ(label(info::kIdName), QString());
-  EXPECT_EQ(m_dialog->head().headPath(), QString());
+  EXPECT_EQ(m_dialog->GetHead().HeadPath(), QString());
 }
 
 }  // namespace

@@ -186,8 +186,8 @@ class ProfileEndToEndTest : public ::testing::Test {
 
   CSelfInfoDlg& show() {
     m_window->Show();
-    m_guard = m_window->dialog()->lifeGuard();
-    return *m_window->dialog();
+    m_guard = m_window->GetDialog()->LifeGuard();
+    return *m_window->GetDialog();
   }
   QString cachedName() {
     ComPtr<IBaseData> record;
@@ -208,12 +208,12 @@ class ProfileEndToEndTest : public ::testing::Test {
 
 TEST_F(ProfileEndToEndTest, ANewNameTravelsToTheServerAndItsAnswerEndsTheSave) {
   CSelfInfoDlg& dialog = show();
-  CBasicInfoDlg& basic = dialog.basicPage();
-  EXPECT_EQ(basic.nameEdit().GetWindowText(), u"张三"_s);
-  ASSERT_EQ(basic.list(info::kIdCity).GetCurSel(), 0);
+  CBasicInfoDlg& basic = dialog.BasicPage();
+  EXPECT_EQ(basic.NameEdit().GetWindowText(), u"张三"_s);
+  ASSERT_EQ(basic.GetList(info::kIdCity).GetCurSel(), 0);
 
   // A name the server refuses as sensitive.
-  basic.nameEdit().lineEdit()->setText(u"李四"_s);
+  basic.NameEdit().GetLineEdit()->setText(u"李四"_s);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const testing_net::CsRequest* refused = m_service.next(17, 9);
   ASSERT_NE(refused, nullptr);
@@ -224,7 +224,7 @@ TEST_F(ProfileEndToEndTest, ANewNameTravelsToTheServerAndItsAnswerEndsTheSave) {
   EXPECT_EQ(m_services->forgotten, 0);
 
   // Another name goes through; the answer stores it and closes the dialog.
-  basic.nameEdit().lineEdit()->setText(u"李小四"_s);
+  basic.NameEdit().GetLineEdit()->setText(u"李小四"_s);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const testing_net::CsRequest* accepted = m_service.next(17, 9);
   ASSERT_NE(accepted, nullptr);
@@ -237,7 +237,7 @@ TEST_F(ProfileEndToEndTest, ANewNameTravelsToTheServerAndItsAnswerEndsTheSave) {
 
 TEST_F(ProfileEndToEndTest, ALongNicknameAloneIsUploadedOnItsOwn) {
   CSelfInfoDlg& dialog = show();
-  dialog.basicPage().longNickEdit().lineEdit()->setText(u"价值投资"_s);
+  dialog.BasicPage().LongNickEdit().GetLineEdit()->setText(u"价值投资"_s);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const testing_net::CsRequest* request = m_service.next(16, 0);
   ASSERT_NE(request, nullptr);

@@ -59,8 +59,8 @@ class ProfileTest : public ::testing::Test {
 
   CSelfInfoDlg& show() {
     m_window.Show();
-    m_dialog = m_window.dialog();
-    m_guard = m_dialog->lifeGuard();
+    m_dialog = m_window.GetDialog();
+    m_guard = m_dialog->LifeGuard();
     return *m_dialog;
   }
   // The dialog asked to be deleted, and went.
@@ -73,9 +73,9 @@ class ProfileTest : public ::testing::Test {
     (void)list.SetCurSel(index);
     (void)list.NotifyParent(CBN_SELCHANGE);
   }
-  static void type(CEdit& edit, const QString& text) { edit.lineEdit()->setText(text); }
+  static void type(CEdit& edit, const QString& text) { edit.GetLineEdit()->setText(text); }
   void command(int id) { m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  CBasicInfoDlg& basic() { return m_dialog->basicPage(); }
+  CBasicInfoDlg& basic() { return m_dialog->BasicPage(); }
   std::vector<QString> boxTexts() const {
     std::vector<QString> texts;
     for (const Box& box : m_services->boxes) texts.push_back(box.text);

@@ -11,35 +11,35 @@ QString SelectedText(CComboBox& list) {
 
 TEST_F(ProfileTest, BasicPageLoadsTheOwnRecord) {
   show();
-  EXPECT_EQ(basic().nameEdit().GetWindowText(), u"张三"_s);
-  EXPECT_EQ(basic().longNickEdit().GetWindowText(), u"旧签名"_s);
+  EXPECT_EQ(basic().NameEdit().GetWindowText(), u"张三"_s);
+  EXPECT_EQ(basic().LongNickEdit().GetWindowText(), u"旧签名"_s);
   EXPECT_EQ(basic().GetDlgItem(info::kIdOwnUin)->GetWindowText(), u"10001"_s);
   EXPECT_EQ(basic().GetDlgItem(info::kIdAccount)->GetWindowText(), u"me@zv"_s);
-  EXPECT_EQ(SelectedText(basic().list(info::kIdGender)), u"男"_s);
-  EXPECT_EQ(SelectedText(basic().list(info::kIdYear)), u"1980"_s);
-  EXPECT_EQ(SelectedText(basic().list(info::kIdMonth)), u"01"_s);
-  EXPECT_EQ(SelectedText(basic().list(info::kIdDay)), u"31"_s);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdGender)), u"男"_s);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdYear)), u"1980"_s);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdMonth)), u"01"_s);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdDay)), u"31"_s);
   EXPECT_EQ(basic().GetDlgItem(info::kIdZodiacText)->GetWindowText(), u"猴"_s);
   EXPECT_EQ(basic().GetDlgItem(info::kIdStarSignText)->GetWindowText(), u"水瓶座"_s);
-  EXPECT_EQ(basic().list(info::kIdCareer).GetCurSel(), 2);
+  EXPECT_EQ(basic().GetList(info::kIdCareer).GetCurSel(), 2);
   // Residence 110105: the province with the last four digits cleared, the city with two.
-  EXPECT_EQ(SelectedText(basic().list(info::kIdProvince)), u"北京市"_s);
-  EXPECT_EQ(SelectedText(basic().list(info::kIdCity)), u"北京城区"_s);
-  EXPECT_EQ(basic().list(info::kIdCity).GetCount(), 2);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdProvince)), u"北京市"_s);
+  EXPECT_EQ(SelectedText(basic().GetList(info::kIdCity)), u"北京城区"_s);
+  EXPECT_EQ(basic().GetList(info::kIdCity).GetCount(), 2);
   // The year list runs from 1909 to this year; the second area list starts with a blank.
-  CComboBox& years = basic().list(info::kIdYear);
+  CComboBox& years = basic().GetList(info::kIdYear);
   EXPECT_EQ(years.GetLBText(0), u"1909"_s);
   EXPECT_EQ(years.GetLBText(years.GetCount() - 1), QString::number(QDate::currentDate().year()));
-  EXPECT_EQ(basic().list(info::kIdSecondProvince).GetLBText(0), u"   "_s);
-  EXPECT_EQ(basic().list(info::kIdSecondProvince).GetCount(), 3);
+  EXPECT_EQ(basic().GetList(info::kIdSecondProvince).GetLBText(0), u"   "_s);
+  EXPECT_EQ(basic().GetList(info::kIdSecondProvince).GetCount(), 3);
 }
 
 TEST_F(ProfileTest, BirthdayListsFollowTheCalendar) {
   show();
-  CComboBox& year = basic().list(info::kIdYear);
-  CComboBox& day = basic().list(info::kIdDay);
+  CComboBox& year = basic().GetList(info::kIdYear);
+  CComboBox& day = basic().GetList(info::kIdDay);
   const std::pair<int, int> februaries[] = {{2000, 29}, {2004, 29}, {2001, 28}, {1909, 28}};
-  pick(basic().list(info::kIdMonth), 1);
+  pick(basic().GetList(info::kIdMonth), 1);
   for (const auto& [y, days] : februaries) {
     pick(year, info::FindItem(year, QString::number(y)));
     EXPECT_EQ(day.GetCount(), days) << y;
@@ -48,7 +48,7 @@ TEST_F(ProfileTest, BirthdayListsFollowTheCalendar) {
   // A day that still exists stays selected when the month changes.
   pick(year, info::FindItem(year, u"2000"_s));
   pick(day, 28);  // the 29th
-  pick(basic().list(info::kIdMonth), 3);
+  pick(basic().GetList(info::kIdMonth), 3);
   EXPECT_EQ(day.GetCount(), 30);
   EXPECT_EQ(SelectedText(day), u"29"_s);
   EXPECT_EQ(basic().GetDlgItem(info::kIdStarSignText)->GetWindowText(), u"金牛座"_s);
@@ -58,7 +58,7 @@ TEST_F(ProfileTest, BirthdayListsFollowTheCalendar) {
 
 TEST_F(ProfileTest, ListsMarkTheDialogOnlyWhenTheyLeaveTheLoadedEntry) {
   show();
-  CComboBox& career = basic().list(info::kIdCareer);
+  CComboBox& career = basic().GetList(info::kIdCareer);
   pick(career, 2);
   EXPECT_FALSE(m_dialog->InfoChanged());
   pick(career, 3);
@@ -67,8 +67,8 @@ TEST_F(ProfileTest, ListsMarkTheDialogOnlyWhenTheyLeaveTheLoadedEntry) {
 
 TEST_F(ProfileTest, ProvincesRefillTheirCities) {
   show();
-  pick(basic().list(info::kIdProvince), 1);
-  CComboBox& city = basic().list(info::kIdCity);
+  pick(basic().GetList(info::kIdProvince), 1);
+  CComboBox& city = basic().GetList(info::kIdCity);
   ASSERT_EQ(city.GetCount(), 1);
   EXPECT_EQ(city.GetLBText(0), u"上海城区"_s);
   EXPECT_EQ(city.GetCurSel(), CB_ERR);
@@ -77,11 +77,11 @@ TEST_F(ProfileTest, ProvincesRefillTheirCities) {
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"居住地不能为空!"_s});
 
   // The second pair: a province fills its cities and selects the first.
-  CComboBox& second = basic().list(info::kIdSecondCity);
-  pick(basic().list(info::kIdSecondProvince), 1);
+  CComboBox& second = basic().GetList(info::kIdSecondCity);
+  pick(basic().GetList(info::kIdSecondProvince), 1);
   ASSERT_EQ(second.GetCount(), 2);
   EXPECT_EQ(second.GetCurSel(), 0);
-  pick(basic().list(info::kIdSecondProvince), 0);
+  pick(basic().GetList(info::kIdSecondProvince), 0);
   EXPECT_EQ(second.GetCount(), 0);
 }
 
@@ -95,23 +95,23 @@ TEST_F(ProfileTest, NamesAreCheckedBeforeAnythingIsSent) {
   };
   for (const auto& [name, text] : refused) {
     m_services->boxes.clear();
-    type(basic().nameEdit(), name);
+    type(basic().NameEdit(), name);
     command(IDOK);
     EXPECT_EQ(boxTexts(), std::vector<QString>{text}) << name.toStdString();
   }
   EXPECT_TRUE(m_services->infoUploads.empty());
   // The name edit takes 16 characters at most.
-  EXPECT_EQ(basic().nameEdit().GetLimitText(), 16u);
-  EXPECT_EQ(basic().longNickEdit().GetLimitText(), 50u);
-  type(basic().nameEdit(), u"李Ming"_s);
+  EXPECT_EQ(basic().NameEdit().GetLimitText(), 16u);
+  EXPECT_EQ(basic().LongNickEdit().GetLimitText(), 50u);
+  type(basic().NameEdit(), u"李Ming"_s);
   command(IDOK);
   EXPECT_EQ(m_services->infoUploads.size(), 1u);
 }
 
 TEST_F(ProfileTest, ANameTypedAndRestoredStaysMarked) {
   show();
-  type(basic().nameEdit(), u"李四"_s);
-  type(basic().nameEdit(), u"张三"_s);
+  type(basic().NameEdit(), u"李四"_s);
+  type(basic().NameEdit(), u"张三"_s);
   EXPECT_TRUE(m_dialog->InfoChanged());
 }
 
@@ -125,18 +125,18 @@ TEST_F(ProfileTest, TheSnsLinkOpensTheOwnPageWithoutMarkingAChange) {
 TEST_F(ProfileTest, InvestmentPageReadsAndWritesItsBitSets) {
   show();
   m_dialog->SendMessage(info::UM_SHOW_PAGE, 1);
-  CRichInfoDlg& rich = m_dialog->richPage();
-  EXPECT_EQ(rich.levelList().GetCurSel(), 2);
-  EXPECT_EQ(SelectedText(rich.yearList()), u"2001"_s);
-  EXPECT_EQ(rich.yearList().GetLBText(0), u"1991"_s);
-  EXPECT_EQ(rich.box(6062)->GetCheck(), BST_CHECKED);  // experience bit 0
-  EXPECT_EQ(rich.box(6007)->GetCheck(), BST_CHECKED);  // bit 1
-  EXPECT_EQ(rich.box(6008)->GetCheck(), BST_UNCHECKED);
-  EXPECT_EQ(rich.box(7306)->GetCheck(), BST_CHECKED);  // selection mode bit 7
-  EXPECT_EQ(rich.box(7307)->GetCheck(), BST_CHECKED);  // operating style bit 3
+  CRichInfoDlg& rich = m_dialog->RichPage();
+  EXPECT_EQ(rich.LevelList().GetCurSel(), 2);
+  EXPECT_EQ(SelectedText(rich.YearList()), u"2001"_s);
+  EXPECT_EQ(rich.YearList().GetLBText(0), u"1991"_s);
+  EXPECT_EQ(rich.GetBox(6062)->GetCheck(), BST_CHECKED);  // experience bit 0
+  EXPECT_EQ(rich.GetBox(6007)->GetCheck(), BST_CHECKED);  // bit 1
+  EXPECT_EQ(rich.GetBox(6008)->GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(rich.GetBox(7306)->GetCheck(), BST_CHECKED);  // selection mode bit 7
+  EXPECT_EQ(rich.GetBox(7307)->GetCheck(), BST_CHECKED);  // operating style bit 3
   EXPECT_FALSE(m_dialog->InfoChanged());
 
-  rich.box(6070)->SendMessage(BM_CLICK);  // experience bit 10
+  rich.GetBox(6070)->SendMessage(BM_CLICK);  // experience bit 10
   EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
   ASSERT_TRUE(BaseData::CreateData(data.put()));
@@ -157,13 +157,13 @@ TEST_F(ProfileTest, InvestmentPageReadsAndWritesItsBitSets) {
 TEST_F(ProfileTest, ContactPageMarksEditedFieldsAndWritesAllFive) {
   show();
   m_dialog->SendMessage(info::UM_SHOW_PAGE, 2);
-  CContactInfoDlg& page = m_dialog->contactPage();
-  EXPECT_EQ(page.edit(6022)->GetWindowText(), u"z@zv"_s);
-  EXPECT_EQ(page.edit(6025)->GetWindowText(), u"139"_s);
-  EXPECT_EQ(page.edit(6026)->GetLimitText(), 40u);
-  type(*page.edit(6022), u"z@zv"_s);
+  CContactInfoDlg& page = m_dialog->ContactPage();
+  EXPECT_EQ(page.GetEdit(6022)->GetWindowText(), u"z@zv"_s);
+  EXPECT_EQ(page.GetEdit(6025)->GetWindowText(), u"139"_s);
+  EXPECT_EQ(page.GetEdit(6026)->GetLimitText(), 40u);
+  type(*page.GetEdit(6022), u"z@zv"_s);
   EXPECT_FALSE(m_dialog->InfoChanged());
-  type(*page.edit(6024), u"010"_s);
+  type(*page.GetEdit(6024), u"010"_s);
   EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
   ASSERT_TRUE(BaseData::CreateData(data.put()));

@@ -9,19 +9,19 @@ constexpr int kApply = info::kIdApply;
 TEST_F(ProfileTest, OpeningShowsTheFirstPageAndAsksForFreshData) {
   CSelfInfoDlg& dialog = show();
   EXPECT_EQ(dialog.GetWindowText(), u"我的资料"_s);
-  EXPECT_EQ(dialog.currentPage(), 0);
-  EXPECT_EQ(dialog.pageList().GetItemCount(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(dialog.pageList().GetItemData(i), DWORD(i));
-  EXPECT_EQ(dialog.head().headPath(), u"/heads/10001_3.png"_s);
-  EXPECT_FALSE(dialog.applyButton().IsWindowEnabled());
+  EXPECT_EQ(dialog.CurrentPage(), 0);
+  EXPECT_EQ(dialog.PageList().GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dialog.PageList().GetItemData(i), DWORD(i));
+  EXPECT_EQ(dialog.GetHead().HeadPath(), u"/heads/10001_3.png"_s);
+  EXPECT_FALSE(dialog.ApplyButton().IsWindowEnabled());
   EXPECT_EQ(m_services->infoRequests, std::vector<DWORD>{kSelf});
   EXPECT_EQ(m_services->nickFetches, std::vector<DWORD>{kSelf});
   // Pages get their windows when first shown.
-  EXPECT_EQ(dialog.richPage().GetSafeHwnd(), nullptr);
-  dialog.pageList().SetCurSel(2);
-  (void)dialog.pageList().NotifyParent(BN_CLICKED);
-  EXPECT_EQ(dialog.currentPage(), 2);
-  EXPECT_TRUE(dialog.contactPage().IsWindowVisible());
+  EXPECT_EQ(dialog.RichPage().GetSafeHwnd(), nullptr);
+  dialog.PageList().SetCurSel(2);
+  (void)dialog.PageList().NotifyParent(BN_CLICKED);
+  EXPECT_EQ(dialog.CurrentPage(), 2);
+  EXPECT_TRUE(dialog.ContactPage().IsWindowVisible());
   EXPECT_FALSE(basic().IsWindowVisible());
   dialog.SendMessage(info::UM_HEAD_LINK_CLICKED);
   EXPECT_EQ(m_services->headPageVisits, 1);
@@ -32,21 +32,21 @@ TEST_F(ProfileTest, OpeningShowsTheFirstPageAndAsksForFreshData) {
   (void)m_services->record(kSelf)->SetStr(u"strEmail", u"new@zv");
   m_services->longNicks[kSelf] = u"新签名"_s;
   Answer(m_services->infoRequestSinks[0], CallbackResult::TimeOut);
-  EXPECT_EQ(basic().nameEdit().GetWindowText(), u"张三"_s);
+  EXPECT_EQ(basic().NameEdit().GetWindowText(), u"张三"_s);
   Answer(m_services->infoRequestSinks[0], CallbackResult::Success);
-  EXPECT_EQ(basic().nameEdit().GetWindowText(), u"张三丰"_s);
-  EXPECT_EQ(dialog.contactPage().edit(6022)->GetWindowText(), u"new@zv"_s);
+  EXPECT_EQ(basic().NameEdit().GetWindowText(), u"张三丰"_s);
+  EXPECT_EQ(dialog.ContactPage().GetEdit(6022)->GetWindowText(), u"new@zv"_s);
   Answer(m_services->nickFetchSinks[0], CallbackResult::Success);
-  EXPECT_EQ(basic().longNickEdit().GetWindowText(), u"新签名"_s);
+  EXPECT_EQ(basic().LongNickEdit().GetWindowText(), u"新签名"_s);
   // Loading is not a change.
-  EXPECT_FALSE(dialog.InfoChanged() || dialog.longNickChanged());
+  EXPECT_FALSE(dialog.InfoChanged() || dialog.LongNickChanged());
 }
 
 TEST_F(ProfileTest, EachChangeSendsOnlyItsOwnUpload) {
   show();
-  type(basic().longNickEdit(), u"新签名"_s);
-  EXPECT_TRUE(m_dialog->longNickChanged());
-  EXPECT_TRUE(m_dialog->applyButton().IsWindowEnabled());
+  type(basic().LongNickEdit(), u"新签名"_s);
+  EXPECT_TRUE(m_dialog->LongNickChanged());
+  EXPECT_TRUE(m_dialog->ApplyButton().IsWindowEnabled());
   command(IDOK);
   EXPECT_EQ(m_services->nickUploads, std::vector<QString>{u"新签名"_s});
   EXPECT_TRUE(m_services->infoUploads.empty());
@@ -56,7 +56,7 @@ TEST_F(ProfileTest, EachChangeSendsOnlyItsOwnUpload) {
 
   m_services->forgottenOwnProfile = 0;
   show();
-  type(basic().nameEdit(), u"李四"_s);
+  type(basic().NameEdit(), u"李四"_s);
   EXPECT_TRUE(m_dialog->InfoChanged());
   command(IDOK);
   EXPECT_TRUE(m_services->nickUploads.size() == 1);
@@ -87,21 +87,21 @@ TEST_F(ProfileTest, BothUploadsEndTheSaveOnlyAfterTheSecondReply) {
     m_services->infoUploadSinks.clear();
     m_services->nickUploadSinks.clear();
     show();
-    type(basic().nameEdit(), u"李四"_s);
-    type(basic().longNickEdit(), u"新签名"_s);
+    type(basic().NameEdit(), u"李四"_s);
+    type(basic().LongNickEdit(), u"新签名"_s);
     command(apply ? kApply : IDOK);
     ASSERT_EQ(m_services->infoUploadSinks.size(), 1u);
     ASSERT_EQ(m_services->nickUploadSinks.size(), 1u);
-    EXPECT_EQ(m_dialog->applyButton().IsWindowEnabled(), !apply);
+    EXPECT_EQ(m_dialog->ApplyButton().IsWindowEnabled(), !apply);
     Answer(m_services->infoUploadSinks[0], CallbackResult::Success);
     EXPECT_EQ(m_services->forgottenOwnProfile, 0);
     EXPECT_FALSE(m_dialog->InfoChanged());
-    EXPECT_TRUE(m_dialog->longNickChanged());
+    EXPECT_TRUE(m_dialog->LongNickChanged());
     Answer(m_services->nickUploadSinks[0], CallbackResult::Success);
     if (apply) {
       EXPECT_EQ(m_services->forgottenOwnProfile, 0);
-      EXPECT_FALSE(m_dialog->applyButton().IsWindowEnabled());
-      EXPECT_FALSE(m_dialog->InfoChanged() || m_dialog->longNickChanged());
+      EXPECT_FALSE(m_dialog->ApplyButton().IsWindowEnabled());
+      EXPECT_FALSE(m_dialog->InfoChanged() || m_dialog->LongNickChanged());
       // Nothing left unsaved: closing asks nothing.
       command(IDCANCEL);
       EXPECT_TRUE(m_services->boxes.empty());
@@ -126,17 +126,17 @@ TEST_F(ProfileTest, FailedRepliesTellWhyAndKeepTheChangeForARetry) {
     SCOPED_TRACE(c.text.toStdString());
     m_services->boxes.clear();
     if (c.longNick)
-      type(basic().longNickEdit(), u"签名"_s + QString::number(c.retCode));
+      type(basic().LongNickEdit(), u"签名"_s + QString::number(c.retCode));
     else
-      type(basic().nameEdit(), u"名字"_s);
+      type(basic().NameEdit(), u"名字"_s);
     command(kApply);
     const auto& sinks = c.longNick ? m_services->nickUploadSinks : m_services->infoUploadSinks;
     Answer(sinks.back(), CallbackResult::ServerError, FailureReply(c.retCode).get());
     ASSERT_EQ(m_services->boxes.size(), 1u);
     EXPECT_EQ(m_services->boxes[0].text, c.text);
     EXPECT_EQ(m_services->boxes[0].kind, 1u);
-    EXPECT_TRUE(m_dialog->applyButton().IsWindowEnabled());
-    EXPECT_TRUE(c.longNick ? m_dialog->longNickChanged() : m_dialog->InfoChanged());
+    EXPECT_TRUE(m_dialog->ApplyButton().IsWindowEnabled());
+    EXPECT_TRUE(c.longNick ? m_dialog->LongNickChanged() : m_dialog->InfoChanged());
   }
   EXPECT_EQ(m_services->forgottenOwnProfile, 0);
 }
@@ -144,8 +144,8 @@ TEST_F(ProfileTest, FailedRepliesTellWhyAndKeepTheChangeForARetry) {
 TEST_F(ProfileTest, SendingFailuresStopTheSave) {
   m_services->uploadNickResult = E_FAIL;
   show();
-  type(basic().nameEdit(), u"李四"_s);
-  type(basic().longNickEdit(), u"新签名"_s);
+  type(basic().NameEdit(), u"李四"_s);
+  type(basic().LongNickEdit(), u"新签名"_s);
   command(IDOK);
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"网络连接超时，请重试!\n(错误码:0x00000001)"_s});
   EXPECT_TRUE(m_services->infoUploads.empty());  // the information is not sent either
@@ -162,7 +162,7 @@ TEST_F(ProfileTest, SendingFailuresStopTheSave) {
 TEST_F(ProfileTest, NothingToSendOrAJoinedUploadCountsAsSaved) {
   m_services->uploadInfoResult = S_FALSE;
   show();
-  type(basic().nameEdit(), u"张三"_s + u"丰"_s);
+  type(basic().NameEdit(), u"张三"_s + u"丰"_s);
   command(IDOK);
   EXPECT_EQ(m_services->infoUploads.size(), 1u);
   EXPECT_TRUE(closed());
@@ -170,10 +170,10 @@ TEST_F(ProfileTest, NothingToSendOrAJoinedUploadCountsAsSaved) {
 
 TEST_F(ProfileTest, ALongNicknameTypedAndRestoredDoesNotHoldTheDialogOpen) {
   show();
-  type(basic().longNickEdit(), u"临时"_s);
-  type(basic().longNickEdit(), u"旧签名"_s);
-  EXPECT_TRUE(m_dialog->longNickChanged());
-  type(basic().nameEdit(), u"李四"_s);
+  type(basic().LongNickEdit(), u"临时"_s);
+  type(basic().LongNickEdit(), u"旧签名"_s);
+  EXPECT_TRUE(m_dialog->LongNickChanged());
+  type(basic().NameEdit(), u"李四"_s);
   command(IDOK);
   EXPECT_TRUE(m_services->nickUploads.empty());
   ASSERT_EQ(m_services->infoUploadSinks.size(), 1u);
@@ -183,8 +183,8 @@ TEST_F(ProfileTest, ALongNicknameTypedAndRestoredDoesNotHoldTheDialogOpen) {
   // Alone, the restored text closes the dialog at once.
   m_services->forgottenOwnProfile = 0;
   show();
-  type(basic().longNickEdit(), u"临时"_s);
-  type(basic().longNickEdit(), u"旧签名"_s);
+  type(basic().LongNickEdit(), u"临时"_s);
+  type(basic().LongNickEdit(), u"旧签名"_s);
   command(IDOK);
   EXPECT_TRUE(m_services->nickUploads.empty());
   EXPECT_TRUE(closed());
@@ -192,7 +192,7 @@ TEST_F(ProfileTest, ALongNicknameTypedAndRestoredDoesNotHoldTheDialogOpen) {
 
 TEST_F(ProfileTest, ClosingWithUnsavedChangesAsksOnce) {
   show();
-  type(basic().nameEdit(), u"李四"_s);
+  type(basic().NameEdit(), u"李四"_s);
   m_services->boxAnswer = E_FAIL;
   command(IDCANCEL);
   ASSERT_EQ(m_services->boxes.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(ProfileTest, ClosingWithUnsavedChangesAsksOnce) {
   m_services->boxes.clear();
   m_services->boxAnswer = S_OK;
   show();
-  type(basic().nameEdit(), u"李四"_s);
+  type(basic().NameEdit(), u"李四"_s);
   m_dialog->SendMessage(WM_CLOSE);
   EXPECT_EQ(m_services->boxes.size(), 1u);
   ASSERT_EQ(m_services->infoUploadSinks.size(), 1u);
@@ -219,16 +219,16 @@ TEST_F(ProfileTest, ClosingWithUnsavedChangesAsksOnce) {
 TEST_F(ProfileTest, AnInvalidBirthdayStopsTheSaveOnTheBasicPage) {
   show();
   // 31 January becomes February: the day is gone.
-  pick(basic().list(info::kIdMonth), 1);
-  EXPECT_EQ(basic().list(info::kIdDay).GetCurSel(), CB_ERR);
+  pick(basic().GetList(info::kIdMonth), 1);
+  EXPECT_EQ(basic().GetList(info::kIdDay).GetCurSel(), CB_ERR);
   m_dialog->SendMessage(info::UM_SELECT_PAGE, 1);
-  EXPECT_EQ(m_dialog->currentPage(), 1);
-  EXPECT_EQ(m_dialog->pageList().GetCurSel(), 1);
+  EXPECT_EQ(m_dialog->CurrentPage(), 1);
+  EXPECT_EQ(m_dialog->PageList().GetCurSel(), 1);
   command(IDOK);
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"生日不能为空!"_s});
-  EXPECT_EQ(m_dialog->currentPage(), 0);
+  EXPECT_EQ(m_dialog->CurrentPage(), 0);
   EXPECT_TRUE(basic().IsWindowVisible());
-  EXPECT_TRUE(m_dialog->applyButton().IsWindowEnabled());
+  EXPECT_TRUE(m_dialog->ApplyButton().IsWindowEnabled());
   EXPECT_TRUE(m_services->infoUploads.empty());
   EXPECT_EQ(m_services->forgottenOwnProfile, 0);
 }
@@ -238,10 +238,10 @@ TEST_F(ProfileTest, NoInvestmentExperienceRefusesTheSaveOnItsPage) {
   show();
   m_dialog->SendMessage(info::UM_SHOW_PAGE, 1);
   m_dialog->SendMessage(info::UM_SHOW_PAGE, 0);
-  type(basic().nameEdit(), u"李四"_s);
+  type(basic().NameEdit(), u"李四"_s);
   command(IDOK);
   EXPECT_EQ(boxTexts(), std::vector<QString>{u"投资经历不能为空!"_s});
-  EXPECT_EQ(m_dialog->currentPage(), 1);
+  EXPECT_EQ(m_dialog->CurrentPage(), 1);
   EXPECT_TRUE(m_services->infoUploads.empty());
 }
 
@@ -249,8 +249,8 @@ TEST_F(ProfileTest, WithoutTheInformationServiceTheDialogStaysEmpty) {
   m_services->hasCore = false;
   show();
   EXPECT_TRUE(m_services->infoRequests.empty());
-  EXPECT_EQ(m_dialog->head().headPath(), QString());
-  EXPECT_EQ(basic().nameEdit().GetWindowText(), QString());
+  EXPECT_EQ(m_dialog->GetHead().HeadPath(), QString());
+  EXPECT_EQ(basic().NameEdit().GetWindowText(), QString());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class MenuRunner : public port::ui::PopupMenuRunner {
   std::vector<Entry> entries;  // sub-menu entries follow their parent's
   POINT at{};
 
-  UINT run(CMenu& menu, POINT screen, CWnd*) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd*) override {
     entries.clear();
     at = screen;
     collect(menu);
@@ -95,7 +95,7 @@ TEST_F(DiscussFixture, LoadsDiscussionsInServiceOrderUnderACollapsedRow) {
   EXPECT_EQ(row.items[1].id, 30u);
   EXPECT_EQ(row.items[1].text, u"Traders"_s);
   EXPECT_EQ(row.items[1].kind, CContactListCtrl::kDiscussItem);
-  EXPECT_TRUE(timers->isRunning(static_cast<CWnd*>(&list), CDiscussListCtrl::kDiscussBlinkTimer));
+  EXPECT_TRUE(timers->IsRunning(static_cast<CWnd*>(&list), CDiscussListCtrl::kDiscussBlinkTimer));
 
   // A later add of a listed discussion only updates it.
   EXPECT_EQ(list.AddItem(0, u"Renamed"_s, 0, 7, 3, 0, 0, 0), -1);

@@ -189,7 +189,7 @@ TEST_F(InputFixture, WheelAndKeysScrollByRowsWithinTheContent) {
   EXPECT_EQ(list.m_scrollOffset, 0);
   wheel(-120);
   EXPECT_EQ(list.m_scrollOffset, 48);
-  EXPECT_EQ(list.scrollBar()->value(), 48);
+  EXPECT_EQ(list.GetScrollBar()->value(), 48);
   wheel(120);
   EXPECT_EQ(list.m_scrollOffset, 0);
   for (int i = 0; i < 20; ++i) wheel(-120);
@@ -242,12 +242,12 @@ TEST_F(InputFixture, MiniBlogMarksAnimateForTwentyTicksThenTheTimerStops) {
   timers->advance(20 * CContactListCtrl::kMiniBlogPeriod);
   EXPECT_EQ(list.m_folders[0].items[0].miniBlogTicks, 20);
   EXPECT_EQ(list.m_folders[0].items[0].miniBlogMark, 1);
-  EXPECT_TRUE(timers->isRunning(owner, CContactListCtrl::kMiniBlogTimer));
+  EXPECT_TRUE(timers->IsRunning(owner, CContactListCtrl::kMiniBlogTimer));
   timers->advance(CContactListCtrl::kMiniBlogPeriod);
   EXPECT_EQ(list.m_folders[0].items[0].miniBlogMark, 2);
   EXPECT_EQ(list.m_folders[0].items[1].miniBlogMark, 2);
   EXPECT_EQ(list.m_miniBlogMarks, 0);
-  EXPECT_FALSE(timers->isRunning(owner, CContactListCtrl::kMiniBlogTimer));
+  EXPECT_FALSE(timers->IsRunning(owner, CContactListCtrl::kMiniBlogTimer));
   EXPECT_EQ(list.m_folders[1].items[0].miniBlogTicks, 0);  // items without a mark count nothing
 }
 

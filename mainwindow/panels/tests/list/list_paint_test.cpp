@@ -69,7 +69,7 @@ TEST_F(PaintFixture, FlashingHeadMovesThroughItsOffsetsOnBlinkSteps) {
     ASSERT_NE(dc, nullptr);
     list.DrawItem(item, dc, TRUE);
     // The blink step draws over the shown picture, and a later paint shows the same.
-    const QImage stepped = list.SelfPaintDC()->GetCurrentBitmap()->image();
+    const QImage stepped = list.SelfPaintDC()->GetCurrentBitmap()->GetImage();
     EXPECT_EQ(firstRedInRow(stepped, kItemTop + 20), kItemLeft + xs[step]);
     image = picture();
     EXPECT_EQ(firstRedInRow(image, kItemTop + 20), kItemLeft + xs[step]);
@@ -190,12 +190,12 @@ TEST_F(PaintFixture, LongContentShowsTheBarAndScrollsIntoView) {
   for (DWORD id = 1; id <= 10; ++id) list.AddItem(10, QString::number(id), -1, id, 1, 0, 0, 0);
   (void)picture();
   EXPECT_EQ(list.m_contentHeight, 27 + 10 * 48);
-  EXPECT_FALSE(list.scrollBar()->isHidden());
-  EXPECT_EQ(list.clientWidth(), kWidth - CContactListCtrl::kScrollBarWidth);
+  EXPECT_FALSE(list.GetScrollBar()->isHidden());
+  EXPECT_EQ(list.ClientWidth(), kWidth - CContactListCtrl::kScrollBarWidth);
   list.m_scrollIntoView = {0, 9};
   (void)picture();
   EXPECT_EQ(list.m_scrollOffset, list.m_contentHeight - kHeight);  // limited to the last page
-  EXPECT_EQ(list.scrollBar()->value(), list.m_scrollOffset);
+  EXPECT_EQ(list.GetScrollBar()->value(), list.m_scrollOffset);
   EXPECT_EQ(list.m_scrollIntoView, std::pair(-1, -1));
 }
 
@@ -212,14 +212,14 @@ TEST_F(PaintFixture, BarShowsOnlyWhenContentExceedsThePageByMoreThanOnePixel) {
     hosted.MoveWindow(0, 0, 50, c.windowHeight);
     (void)picture();
     EXPECT_EQ(list.m_contentHeight, std::max(kHeight, 27 + c.windowHeight));
-    EXPECT_EQ(!list.scrollBar()->isHidden(), c.shown);
+    EXPECT_EQ(!list.GetScrollBar()->isHidden(), c.shown);
     if (c.shown) {
-      EXPECT_EQ(list.scrollBar()->maximum(), list.m_contentHeight - kHeight);
+      EXPECT_EQ(list.GetScrollBar()->maximum(), list.m_contentHeight - kHeight);
     }
   }
   list.m_listMode = CContactListCtrl::kRecentMode;  // the parent scrolls a recent list
   (void)picture();
-  EXPECT_TRUE(list.scrollBar()->isHidden());
+  EXPECT_TRUE(list.GetScrollBar()->isHidden());
   EXPECT_EQ(list.m_contentHeight, kHeight);
   hosted.DestroyWindow();
 }

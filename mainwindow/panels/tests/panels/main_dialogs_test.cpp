@@ -17,7 +17,7 @@ namespace {
 
 std::vector<CSelfInfoDlg*> OpenProfiles() {
   std::vector<CSelfInfoDlg*> found;
-  for (CBaseDlg* dialog : CBaseDlg::dialogs())
+  for (CBaseDlg* dialog : CBaseDlg::Dialogs())
     if (auto* profile = dynamic_cast<CSelfInfoDlg*>(dialog); profile && profile->GetSafeHwnd())
       found.push_back(profile);
   return found;
@@ -36,7 +36,7 @@ TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_TRUE(open[0]->IsWindowVisible());
 
-  QPointer<QObject> guard = open[0]->lifeGuard();
+  QPointer<QObject> guard = open[0]->LifeGuard();
   open[0]->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_EQ(services->forgottenOwnProfile, 1);
   ASSERT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
@@ -46,7 +46,7 @@ TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
   open = OpenProfiles();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_TRUE(open[0]->IsWindowVisible());
-  guard = open[0]->lifeGuard();
+  guard = open[0]->LifeGuard();
   dialogs->ForgetOwnProfile();
   EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
 

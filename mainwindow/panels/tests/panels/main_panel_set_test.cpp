@@ -47,7 +47,7 @@ class MainPanelSetTest : public ::testing::Test {
 
     auto groupPanes = std::make_unique<homedeck::GroupPanes>(std::make_unique<CMainGroupPanel>(
         std::make_shared<group_test::FakeGroupCore>(group), std::make_unique<group_test::RecordingCard>(groupCard)));
-    groupPage = &groupPanes->panel();
+    groupPage = &groupPanes->GetPanel();
     auto ownCard = std::make_unique<CMiniCard>(std::make_shared<cards_test::FakeCardServices>(card));
     miniCard = ownCard.get();
     panes = std::make_unique<homedeck::MainPanelSet>(
@@ -73,7 +73,7 @@ class MainPanelSetTest : public ::testing::Test {
       case MainPanels::BuddyList:
         return buddyPage;
       case MainPanels::RecentList:
-        return &buddyPage->recent();
+        return &buddyPage->GetRecent();
       case MainPanels::GroupList:
         return groupPage;
       case MainPanels::DiscussionList:
@@ -126,7 +126,7 @@ TEST_F(MainPanelSetTest, CreatesTheRealListsOnlyAndLaysThemOut) {
   // no stand-in list was made beside them.
   EXPECT_EQ(buddyPage->GetParent(), &main);
   EXPECT_GE(buddyPage->FindFolder(1), 0);
-  EXPECT_EQ(buddyPage->recent().GetItemCount(0), 1);
+  EXPECT_EQ(buddyPage->GetRecent().GetItemCount(0), 1);
   EXPECT_EQ(groupPage->GetParent(), &main);
   EXPECT_EQ(groupPage->DiscussList().GetParent(), &main);
   EXPECT_EQ(groupPage->GetItemCount(groupPage->FindFolder(1)), 1);
@@ -174,7 +174,7 @@ TEST_F(MainPanelSetTest, SelectsTheRowOfThePanesList) {
   EXPECT_EQ(selectedKey(*buddyPage), kFriend);
   EXPECT_EQ(selectedKey(*groupPage), kHallGroup);
   EXPECT_EQ(selectedKey(groupPage->DiscussList()), kDiscussion);
-  EXPECT_TRUE(buddyPage->recent().m_selection.empty());
+  EXPECT_TRUE(buddyPage->GetRecent().m_selection.empty());
 }
 
 TEST_F(MainPanelSetTest, HandsGroupCommandsToTheGroupPageAndTheStockPanelToItsStandIn) {

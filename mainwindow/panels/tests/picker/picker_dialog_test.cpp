@@ -52,7 +52,7 @@ struct PickerFixture {
   }
   // Selects the people in the left list and presses Add.
   void add(CDlgGroupSelect& dialog, std::initializer_list<std::pair<int, int>> picks) {
-    dialog.leftList().m_selection = picks;
+    dialog.LeftList().m_selection = picks;
     dialog.OnAdd();
   }
   bool enabled(CDlgGroupSelect& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
@@ -65,16 +65,16 @@ TEST(PickerDialogTest, CreationStartsWithTheUserAloneAndOffersBuddiesAndGroups) 
   PickerFixture f;
   auto dialog = f.open(kCreateDiscuss, 0);
   EXPECT_EQ(dialog->GetWindowText(), u"选择联系人"_s);
-  ASSERT_EQ(dialog->rightList().m_folders.size(), 1u);
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), std::vector<DWORD>{kSelf});
-  EXPECT_FALSE(dialog->okEnabled());
+  ASSERT_EQ(dialog->RightList().m_folders.size(), 1u);
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), std::vector<DWORD>{kSelf});
+  EXPECT_FALSE(dialog->OkEnabled());
   EXPECT_FALSE(f.enabled(*dialog, IDOK));
   EXPECT_FALSE(f.enabled(*dialog, CDlgGroupSelect::kAddId));
   EXPECT_FALSE(f.enabled(*dialog, CDlgGroupSelect::kRemoveId));
 
   // Buddy folders without the hidden one and without people lacking a record; groups where
   // the user is a member, without the user, named with the Uin.
-  const auto& left = dialog->leftList().m_folders;
+  const auto& left = dialog->LeftList().m_folders;
   ASSERT_EQ(left.size(), 3u);
   EXPECT_EQ(left[0].name, u"我的好友"_s);
   EXPECT_EQ(f.uins(left[0]), (std::vector<DWORD>{20001, 20002}));
@@ -88,9 +88,9 @@ TEST(PickerDialogTest, CreationStartsWithTheUserAloneAndOffersBuddiesAndGroups) 
 
   // Adding somebody enables OK; the people already chosen are not added twice.
   f.add(*dialog, {{0, 0}, {2, -1}});
-  EXPECT_EQ(dialog->chosen(), (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}, {20001, 1}, {40001, kGroup}}));
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), (std::vector<DWORD>{kSelf, 20001, 40001}));
-  EXPECT_TRUE(dialog->okEnabled());
+  EXPECT_EQ(dialog->Chosen(), (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}, {20001, 1}, {40001, kGroup}}));
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), (std::vector<DWORD>{kSelf, 20001, 40001}));
+  EXPECT_TRUE(dialog->OkEnabled());
   EXPECT_FALSE(f.enabled(*dialog, CDlgGroupSelect::kAddId));
 }
 
@@ -112,33 +112,33 @@ TEST(PickerDialogTest, AddIsEnabledOnlyForPeopleNotChosenYet) {
 TEST(PickerDialogTest, InitialMembersStayAndRemovingEveryNewcomerDisablesOk) {
   PickerFixture f;
   auto dialog = f.open(kAddToDiscuss, kDiscussion, f.preset({{20001, 0}, {40001, kGroup}}).get());
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), (std::vector<DWORD>{20001, 40001}));
-  EXPECT_FALSE(dialog->okEnabled());
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), (std::vector<DWORD>{20001, 40001}));
+  EXPECT_FALSE(dialog->OkEnabled());
 
   f.add(*dialog, {{0, 1}});
-  ASSERT_TRUE(dialog->okEnabled());
-  dialog->rightList().m_selection = {{0, 0}, {0, 1}, {0, 2}};
+  ASSERT_TRUE(dialog->OkEnabled());
+  dialog->RightList().m_selection = {{0, 0}, {0, 1}, {0, 2}};
   dialog->OnRemove();
-  EXPECT_EQ(dialog->chosen(), (std::vector<std::pair<DWORD, DWORD>>{{20001, 0}, {40001, kGroup}}));
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), (std::vector<DWORD>{20001, 40001}));
-  EXPECT_FALSE(dialog->okEnabled());
+  EXPECT_EQ(dialog->Chosen(), (std::vector<std::pair<DWORD, DWORD>>{{20001, 0}, {40001, kGroup}}));
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), (std::vector<DWORD>{20001, 40001}));
+  EXPECT_FALSE(dialog->OkEnabled());
   EXPECT_FALSE(f.enabled(*dialog, IDOK));
 }
 
 TEST(PickerDialogTest, GroupSelectionHidesGroupsRefusesMembersAndSendsTheChosenUins) {
   PickerFixture f;
   auto dialog = f.open(kSelectForGroup, kGroup);
-  EXPECT_TRUE(dialog->rightList().m_folders[0].items.empty());
-  ASSERT_EQ(dialog->leftList().m_folders.size(), 2u);  // buddy folders only
+  EXPECT_TRUE(dialog->RightList().m_folders[0].items.empty());
+  ASSERT_EQ(dialog->LeftList().m_folders.size(), 2u);  // buddy folders only
 
   std::vector<DWORD> members{20001};
   dialog->SendMessage(CGroupSelectList::kSourceSelected, reinterpret_cast<WPARAM>(&members));
   EXPECT_FALSE(f.enabled(*dialog, CDlgGroupSelect::kAddId));
 
   f.add(*dialog, {{0, -1}, {1, 0}});  // 20001 is already in the group
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), (std::vector<DWORD>{20002, 20003}));
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), (std::vector<DWORD>{20002, 20003}));
   dialog->OnOK();
-  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(dialog->Result(), IDOK);
   ASSERT_EQ(f.opener.messages.size(), 1u);
   EXPECT_EQ(f.opener.messages[0].id, UM_PICKED_CONTACTS);
   EXPECT_EQ(f.opener.messages[0].uins, (std::vector<DWORD>{20002, 20003}));
@@ -148,7 +148,7 @@ TEST(PickerDialogTest, GroupSelectionHidesGroupsRefusesMembersAndSendsTheChosenU
   // Nothing chosen: nothing is sent.
   auto empty = f.open(kSelectForGroup, kGroup);
   empty->OnOK();
-  EXPECT_EQ(empty->result(), IDOK);
+  EXPECT_EQ(empty->Result(), IDOK);
   EXPECT_EQ(f.opener.messages.size(), 1u);
 }
 
@@ -175,19 +175,19 @@ TEST(PickerDialogTest, AddingToADiscussionKeepsToTheMemberLimit) {
       (void)initial->AddData(record.get());
     }
     auto dialog = f.open(kAddToDiscuss, kDiscussion, initial.get());
-    ASSERT_EQ(dialog->chosen().size(), std::size_t(c.people));
+    ASSERT_EQ(dialog->Chosen().size(), std::size_t(c.people));
     dialog->OnOK();
     if (c.refused) {
       ASSERT_EQ(f.state->boxes.size(), 1u);
       EXPECT_EQ(f.state->boxes[0].text, c.text);
       EXPECT_EQ(f.state->boxes[0].caption, u"提示"_s);
       EXPECT_EQ(f.state->boxes[0].kind, 1u);
-      EXPECT_EQ(dialog->result(), 0);
-      EXPECT_EQ(dialog->chosen().size(), std::size_t(c.people));
+      EXPECT_EQ(dialog->Result(), 0);
+      EXPECT_EQ(dialog->Chosen().size(), std::size_t(c.people));
       EXPECT_TRUE(f.state->added.empty());
     } else {
       EXPECT_TRUE(f.state->boxes.empty());
-      EXPECT_EQ(dialog->result(), IDOK);
+      EXPECT_EQ(dialog->Result(), IDOK);
       ASSERT_EQ(f.state->added.size(), 1u);
       EXPECT_EQ(Members(f.state->added[0].second.get()).size(), std::size_t(c.people - 1));  // the user is in already
     }
@@ -199,10 +199,10 @@ TEST(PickerDialogTest, MemberRecordsCarryTheGroupOnlyForPeopleWhoAreNotBuddies) 
   auto dialog = f.open(kCreateDiscuss, 0);
   f.add(*dialog, {{2, -1}, {1, 0}});  // 20001 (buddy) and 40001 from the group, 20003 from a folder
   dialog->OnOK();
-  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(dialog->Result(), IDOK);
   ASSERT_EQ(f.state->created.size(), 1u);
   IBaseData* request = f.state->created[0].get();
-  EXPECT_EQ(request, dialog->request());
+  EXPECT_EQ(request, dialog->Request());
   QString name = u"x"_s;
   EXPECT_TRUE(BaseData::GetStr(request, u"strDiscussName", name));
   EXPECT_EQ(name, QString());
@@ -231,7 +231,7 @@ TEST(PickerDialogTest, MissingDiscussionServicesCloseWithoutSending) {
     auto dialog = f.open(kCreateDiscuss, 0);
     f.add(*dialog, {{0, 0}});
     dialog->OnOK();
-    EXPECT_EQ(dialog->result(), IDOK);
+    EXPECT_EQ(dialog->Result(), IDOK);
     EXPECT_TRUE(f.state->created.empty());
     EXPECT_TRUE(f.state->added.empty());
   }
@@ -260,7 +260,7 @@ TEST(PickerDialogTest, CancelAsksToSaveOnlyWhenSomebodyWasAdded) {
       EXPECT_EQ(f.state->boxes[0].text, u"资料内容有修改，是否保存?"_s);
       EXPECT_EQ(f.state->boxes[0].kind, 2u);
     }
-    EXPECT_EQ(dialog->result(), c.result);
+    EXPECT_EQ(dialog->Result(), c.result);
     EXPECT_EQ(f.state->created.size(), c.created);
   }
 }
@@ -269,40 +269,40 @@ TEST(PickerDialogTest, ReturnUpAndDownGoToTheFocusedListAndNeverPressOk) {
   PickerFixture f;
   auto dialog = f.open(kCreateDiscuss, 0);
   f.add(*dialog, {{0, 0}});
-  ASSERT_TRUE(dialog->okEnabled());
+  ASSERT_TRUE(dialog->OkEnabled());
   dialog->ShowWindow(SW_SHOW);
   dialog->widget()->activateWindow();
   ASSERT_TRUE(testing_support::runUntil([&] { return dialog->widget()->isActiveWindow(); }));
-  dialog->leftList().SetFocus();
-  ASSERT_TRUE(testing_support::runUntil([&] { return CWnd::GetFocus() == &dialog->leftList(); }));
-  dialog->leftList().m_selection = {{0, -1}};
-  dialog->leftList().m_folders[0].collapsed = 1;
+  dialog->LeftList().SetFocus();
+  ASSERT_TRUE(testing_support::runUntil([&] { return CWnd::GetFocus() == &dialog->LeftList(); }));
+  dialog->LeftList().m_selection = {{0, -1}};
+  dialog->LeftList().m_folders[0].collapsed = 1;
 
-  MSG key{dialog->leftList().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  MSG key{dialog->LeftList().GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   EXPECT_TRUE(dialog->PreTranslateMessage(&key));
-  EXPECT_EQ(dialog->result(), 0);
-  EXPECT_EQ(dialog->leftList().m_folders[0].collapsed, 0);  // the list took the key
+  EXPECT_EQ(dialog->Result(), 0);
+  EXPECT_EQ(dialog->LeftList().m_folders[0].collapsed, 0);  // the list took the key
   key.wParam = VK_DOWN;
   EXPECT_TRUE(dialog->PreTranslateMessage(&key));
-  EXPECT_EQ(dialog->leftList().m_selection, (std::vector<std::pair<int, int>>{{0, 0}}));
-  EXPECT_EQ(dialog->result(), 0);
+  EXPECT_EQ(dialog->LeftList().m_selection, (std::vector<std::pair<int, int>>{{0, 0}}));
+  EXPECT_EQ(dialog->Result(), 0);
 }
 
 TEST(PickerDialogTest, ListNotificationsDriveAddAndRemove) {
   PickerFixture f;
   auto dialog = f.open(kCreateDiscuss, 0);
-  dialog->leftList().m_selection = {{1, 0}};
+  dialog->LeftList().m_selection = {{1, 0}};
   dialog->SendMessage(CGroupSelectList::kSourceActivated);
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), (std::vector<DWORD>{kSelf, 20003}));
-  dialog->rightList().m_selection = {{0, 1}};
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), (std::vector<DWORD>{kSelf, 20003}));
+  dialog->RightList().m_selection = {{0, 1}};
   dialog->SendMessage(CGroupSelectList::kChosenActivated);
-  EXPECT_EQ(f.uins(dialog->rightList().m_folders[0]), std::vector<DWORD>{kSelf});
-  dialog->leftList().m_selection = {{1, 0}};
+  EXPECT_EQ(f.uins(dialog->RightList().m_folders[0]), std::vector<DWORD>{kSelf});
+  dialog->LeftList().m_selection = {{1, 0}};
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgGroupSelect::kAddId, BN_CLICKED), 0);
-  EXPECT_EQ(dialog->chosen().size(), 2u);
-  dialog->rightList().m_selection = {{0, 1}};
+  EXPECT_EQ(dialog->Chosen().size(), 2u);
+  dialog->RightList().m_selection = {{0, 1}};
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgGroupSelect::kRemoveId, BN_CLICKED), 0);
-  EXPECT_EQ(dialog->chosen().size(), 1u);
+  EXPECT_EQ(dialog->Chosen().size(), 1u);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(SelectListTest, ScrollsByRowsWithinTheContent) {
   f.list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
   EXPECT_EQ(f.list.m_scrollOffset, 0);
   f.list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5000), 0);
-  EXPECT_EQ(f.list.m_scrollOffset, f.list.m_contentHeight - f.list.clientHeight());
+  EXPECT_EQ(f.list.m_scrollOffset, f.list.m_contentHeight - f.list.ClientHeight());
 
   // A hit lands on the row under the point at that offset, and Down keeps the row in view.
   f.click(0, 29);
@@ -241,7 +241,7 @@ TEST(SelectListTest, ScrollsByRowsWithinTheContent) {
   f.key(VK_UP);
   EXPECT_EQ(f.list.m_selection, f.pairs({{0, 28}}));
   EXPECT_LE(f.list.m_scrollOffset, f.list.m_folders[0].items[28].rowRect.top);
-  EXPECT_GE(f.list.m_scrollOffset + f.list.clientHeight(), f.list.m_folders[0].items[28].rowRect.bottom);
+  EXPECT_GE(f.list.m_scrollOffset + f.list.ClientHeight(), f.list.m_folders[0].items[28].rowRect.bottom);
 }
 
 TEST(SelectListTest, PaintsTheFrameAndTheSelectedRow) {

@@ -19,7 +19,7 @@ class RecentPanel : public ::testing::Test, protected PageFixture {
   // A loaded page whose recent panel holds a buddy, a stranger, a group and a discussion.
   CRecentPanel& recent() {
     CContactPage& p = loaded();
-    CRecentPanel& r = p.recent();
+    CRecentPanel& r = p.GetRecent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kPersonItem, kBuddy, u"张三"_s, 4);
     r.AddEntry(CContactListCtrl::kPersonItem, kStranger, u"路人"_s, 3);
@@ -69,7 +69,7 @@ TEST_F(RecentPanel, GroupEntryFollowsTheCommonAndOwnReceiveSettings) {
     f.state->commonPrior = c.common;
     f.state->unread[{u"group"_s, kGroup}] = c.unread;
     if (c.chatOpen) f.state->openSessions.insert({kGroup, kChatSessionGroup});
-    CRecentPanel& r = f.loaded().recent();
+    CRecentPanel& r = f.loaded().GetRecent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kGroupItem, kGroup, u"旧名"_s, 1);
     if (c.flashingBefore) r.StartFlash(CContactListCtrl::kGroupItem, kGroup);
@@ -88,7 +88,7 @@ TEST_F(RecentPanel, StoppingAGroupFlashOnRefreshKeepsItForTheNextRebuild) {
   r.StartFlash(CContactListCtrl::kGroupItem, kGroup);
   r.RefreshGroup(kGroup);
   EXPECT_EQ(entry(r, CContactListCtrl::kGroupItem, kGroup).flashFlag, 0);
-  EXPECT_EQ(r.flashList().size(), 1u);
+  EXPECT_EQ(r.FlashList().size(), 1u);
 }
 
 TEST_F(RecentPanel, UnknownGroupKeepsItsEntry) {
@@ -119,7 +119,7 @@ TEST_F(RecentPanel, DiscussionEntryFollowsItsReceiveSetting) {
     f.state->discussTypes[kDiscussion] = c.type;
     f.state->unread[{u"discuss"_s, kDiscussion}] = 2;
     if (c.chatOpen) f.state->openSessions.insert({kDiscussion, kChatSessionDiscussion});
-    CRecentPanel& r = f.loaded().recent();
+    CRecentPanel& r = f.loaded().GetRecent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kDiscussItem, kDiscussion, u"D"_s, 1);
     r.RefreshDiscuss(kDiscussion);
@@ -278,7 +278,7 @@ TEST_F(RecentPanel, ClearingEmptiesThePanelOnlyWhenTheRecentListWasCleared) {
     f.state->folders = {{1, u"我的好友"_s}};
     f.state->recentService = c.service;
     f.state->clearResult = c.result;
-    CRecentPanel& r = f.loaded().recent();
+    CRecentPanel& r = f.loaded().GetRecent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kGroupItem, kGroup, u"G"_s, 1);
     f.menus.answers = {121};
@@ -295,7 +295,7 @@ TEST_F(RecentPanel, ReloadListsPeopleAndDiscussionsAndRestoresFlashes) {
   state->discussNames[kDiscussion] = u"讨论"_s;
   CContactPage& p = loaded();
   p.ReloadRecentList();
-  CRecentPanel& r = p.recent();
+  CRecentPanel& r = p.GetRecent();
   ASSERT_EQ(r.GetItemCount(0), 3);
   EXPECT_EQ(entry(r, CContactListCtrl::kPersonItem, kStranger).text, u"20009"_s);
   CRect place;
@@ -309,7 +309,7 @@ TEST_F(RecentPanel, ReloadListsPeopleAndDiscussionsAndRestoresFlashes) {
   p.ReloadRecentList();
   EXPECT_EQ(entry(r, CContactListCtrl::kPersonItem, kBuddy).flashFlag, 1);
   EXPECT_EQ(p.OnMsgUnqueued(BStr(u"buddy"_s).get(), nullptr, BStr(u"20001"_s).get(), 0, 0), S_OK);
-  EXPECT_TRUE(r.flashList().empty());
+  EXPECT_TRUE(r.FlashList().empty());
   EXPECT_EQ(entry(r, CContactListCtrl::kPersonItem, kBuddy).flashFlag, 0);
 }
 
@@ -326,7 +326,7 @@ TEST_F(RecentPanel, HoverShowsTheGroupOrPersonCardAndNothingForDiscussions) {
   };
   hoverHead(CContactListCtrl::kDiscussItem, kDiscussion);
   EXPECT_TRUE(cards->calls.empty());
-  EXPECT_FALSE(timers->isRunning(static_cast<const CWnd*>(&r), CRecentPanel::kShowCardTimer));
+  EXPECT_FALSE(timers->IsRunning(static_cast<const CWnd*>(&r), CRecentPanel::kShowCardTimer));
 
   hoverHead(CContactListCtrl::kGroupItem, kGroup);
   timers->advance(500);
@@ -359,9 +359,9 @@ TEST_F(RecentPanel, KernelEventsThatChangeTheRecentListReloadIt) {
   DWORD next = 30000;
   for (const Case& c : cases) {
     state->recentKeys[kRecentPerson].push_back(next);
-    const int before = p.recent().GetItemCount(0);
+    const int before = p.GetRecent().GetItemCount(0);
     EXPECT_EQ(c.fire(), S_OK) << c.what;
-    EXPECT_EQ(p.recent().GetItemCount(0) > before, c.reloads) << c.what;
+    EXPECT_EQ(p.GetRecent().GetItemCount(0) > before, c.reloads) << c.what;
     if (!c.reloads) state->recentKeys[kRecentPerson].pop_back();
     ++next;
   }

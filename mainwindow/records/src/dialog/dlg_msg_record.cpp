@@ -86,7 +86,7 @@ BOOL CDlgMsgRecord::OnInitDialog() {
     (void)m_linkWindow.ShowWindow(SW_SHOW);
   }
   m_pageBox.SetMargins(2, 0);
-  layout();
+  Layout();
   UpdatePage();
   return TRUE;
 }
@@ -123,44 +123,44 @@ void CDlgMsgRecord::UpdatePage() {
   }
 }
 
-void CDlgMsgRecord::showPage(int page) {
+void CDlgMsgRecord::ShowPage(int page) {
   m_page = page;
   m_view.ShowPage(page);
   UpdatePage();
 }
 
-void CDlgMsgRecord::SetCurPage(int page) { showPage(page); }
+void CDlgMsgRecord::SetCurPage(int page) { ShowPage(page); }
 
 void CDlgMsgRecord::ShowSearchResult(const std::vector<DWORD>* ids, const QString& keyword) {
   m_view.SetSearchResult(keyword, ids);
-  showPage(m_view.GetPageCount());
+  ShowPage(m_view.GetPageCount());
 }
 
 void CDlgMsgRecord::LoadEmptyHtml() {
-  if (m_view.page()) m_view.page()->navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
+  if (m_view.Page()) m_view.Page()->Navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
 }
 
 void CDlgMsgRecord::DeleteSelectRecord() { m_view.DeleteSelectedRecord(); }
 
-void CDlgMsgRecord::OnBnClickedButtonStartpage() { showPage(1); }
+void CDlgMsgRecord::OnBnClickedButtonStartpage() { ShowPage(1); }
 
 void CDlgMsgRecord::OnBnClickedButtonPrepage() {
-  showPage(m_page - 1);
+  ShowPage(m_page - 1);
   (void)m_view.SetFocus();
 }
 
 void CDlgMsgRecord::OnBnClickedButtonNextpage() {
-  showPage(m_page + 1);
+  ShowPage(m_page + 1);
   (void)m_view.SetFocus();
 }
 
-void CDlgMsgRecord::OnBnClickedButtonLastpage() { showPage(m_view.GetPageCount()); }
+void CDlgMsgRecord::OnBnClickedButtonLastpage() { ShowPage(m_view.GetPageCount()); }
 
 void CDlgMsgRecord::GoToTypedPage() {
   int page = LeadingNumber(m_pageBox.GetWindowText());
   if (page == 0 || page == -1) page = 1;
   page = std::min(page, m_view.GetPageCount());
-  showPage(page);
+  ShowPage(page);
 }
 
 void CDlgMsgRecord::OnDateChanged(const QDate& day) {
@@ -217,7 +217,7 @@ LRESULT CDlgMsgRecord::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RECORD_CALENDAR:
       return 0;
     case WM_SIZE:
-      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { layout(); });
+      return port::ui::AfterBase(CDialog::WindowProc(message, wParam, lParam), [&] { Layout(); });
     case WM_ERASEBKGND:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
         CRect client;
@@ -237,7 +237,7 @@ LRESULT CDlgMsgRecord::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The bottom bar: date picker and link on the left, page controls on the right; the view
 // fills the rest.
-void CDlgMsgRecord::layout() {
+void CDlgMsgRecord::Layout() {
   if (!m_date || !m_last.GetSafeHwnd()) return;
   CRect c;
   GetClientRect(&c);

@@ -72,8 +72,8 @@ class ZV_TEST_API CDlgMsgRecord : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void layout();
-  void showPage(int page);
+  void Layout();
+  void ShowPage(int page);
 
   int m_page = 0;
   DWORD m_peer = 0;

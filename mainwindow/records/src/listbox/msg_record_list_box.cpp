@@ -154,11 +154,11 @@ void CMsgRecordListBox::ShowPage(int selection, int page) {
   const PageRange range = PageRangeOf(total, page, kListRecordsPerPage);
   m_page = std::min(page, GetPageCount());
   if (m_searchMode) {
-    buildSearch(range.start, range.count);
+    BuildSearch(range.start, range.count);
     return;
   }
   if (!m_source) return;
-  buildPage(range.start, range.count);
+  BuildPage(range.start, range.count);
   (void)SetCurSel(selection < 0 || selection >= GetCount() ? GetCount() - 1 : selection);
 }
 
@@ -175,12 +175,12 @@ int CMsgRecordListBox::ShowPageOfIndex(int count, int index, DWORD id) {
   return page;
 }
 
-void CMsgRecordListBox::appendHeading(const QString& text) {
+void CMsgRecordListBox::AppendHeading(const QString& text) {
   m_measuring = 0;
   (void)SetItemData(AddString(text), kHeadingItem);
 }
 
-void CMsgRecordListBox::buildPage(int start, int count) {
+void CMsgRecordListBox::BuildPage(int start, int count) {
   ResetContent();
   ComPtr<IBaseArray> array;
   (void)m_source->GetRecordIds(array.put());
@@ -192,7 +192,7 @@ void CMsgRecordListBox::buildPage(int start, int count) {
     const QString day = DayText(QDateTime::fromSecsSinceEpoch(qint64(ReadDword(r.header.get(), u"dwTime"))));
     if (std::find(days.begin(), days.end(), day) == days.end()) {
       days.push_back(day);
-      appendHeading(day);
+      AppendHeading(day);
     }
     m_measuring = ids[std::size_t(i)];
     (void)SetItemData(AddString({}), ids[std::size_t(i)]);
@@ -200,7 +200,7 @@ void CMsgRecordListBox::buildPage(int start, int count) {
   m_measuring = 0;
 }
 
-void CMsgRecordListBox::buildSearch(int start, int count) {
+void CMsgRecordListBox::BuildSearch(int start, int count) {
   ResetContent();
   const auto storage = FindService<IMsgStorage>(m_services);
   std::vector<LONG> keys;
@@ -212,15 +212,15 @@ void CMsgRecordListBox::buildSearch(int start, int count) {
       continue;
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       keys.push_back(key);
-      appendHeading(aspect.toQString() + u"-"_s + ConversationTitle(m_services, aspect.toQString(), key));
+      AppendHeading(aspect.toQString() + u"-"_s + ConversationTitle(m_services, aspect.toQString(), key));
     }
     const int item = AddString({});
     (void)SetItemData(item, m_searchIds[std::size_t(i)]);
-    (void)SetItemHeight(item, UINT(recordHeight(m_searchIds[std::size_t(i)])));
+    (void)SetItemHeight(item, UINT(RecordHeight(m_searchIds[std::size_t(i)])));
   }
 }
 
-int CMsgRecordListBox::recordHeight(DWORD id) const {
+int CMsgRecordListBox::RecordHeight(DWORD id) const {
   const Record r = ReadRecord(m_services, id, m_source.get(), m_searchMode);
   if (!r.read) return 0;
   const int size = ReadByte(r.header.get(), u"cSize") * 20 / 15 + 5;
@@ -239,7 +239,7 @@ int CMsgRecordListBox::recordHeight(DWORD id) const {
 
 void CMsgRecordListBox::MeasureItem(MEASUREITEMSTRUCT* item) {
   if (!m_searchMode && m_measuring) {
-    item->itemHeight = UINT(recordHeight(m_measuring));
+    item->itemHeight = UINT(RecordHeight(m_measuring));
     return;
   }
   const QFontMetrics metrics(GetFont() ? QFont() : QFont());
@@ -284,7 +284,7 @@ void CMsgRecordListBox::DrawItem(DRAWITEMSTRUCT* item) {
   }
 }
 
-void CMsgRecordListBox::popupMenu(POINT client) {
+void CMsgRecordListBox::PopupMenu(POINT client) {
   if (GetCount() == 0) return;
   BOOL outside = TRUE;
   const UINT index = ItemFromPoint(client, outside);
@@ -332,7 +332,7 @@ void CMsgRecordListBox::CopySelected() {
 LRESULT CMsgRecordListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_RBUTTONDOWN:
-      popupMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      PopupMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_COMMAND:
       switch (LOWORD(DWORD(wParam))) {

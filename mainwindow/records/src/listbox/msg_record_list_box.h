@@ -48,11 +48,11 @@ class ZV_TEST_API CMsgRecordListBox : public CListBox {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void buildPage(int start, int count);
-  void buildSearch(int start, int count);
-  void appendHeading(const QString& text);
-  int recordHeight(DWORD id) const;
-  void popupMenu(POINT client);
+  void BuildPage(int start, int count);
+  void BuildSearch(int start, int count);
+  void AppendHeading(const QString& text);
+  int RecordHeight(DWORD id) const;
+  void PopupMenu(POINT client);
 
   bool m_searchMode = false;
   ServiceSource m_services;

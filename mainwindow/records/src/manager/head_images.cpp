@@ -29,7 +29,7 @@ HeadImages::HeadImages(ServiceSource services)
     : m_services(std::move(services)), m_list(std::make_unique<CImageList>()) {}
 HeadImages::~HeadImages() = default;
 
-void HeadImages::add(const QString& file, DWORD key) {
+void HeadImages::Add(const QString& file, DWORD key) {
   const std::unique_ptr<CBitmap> picture(loadPicture(StorageBase::File::ConvertToPureFile(file)));
   const int index = m_list->Add(picture.get(), kTransparentMask);
   if (index < 0) return;
@@ -37,7 +37,7 @@ void HeadImages::add(const QString& file, DWORD key) {
   if (key > kDiscussionKey) m_heads.emplace(key, index);
 }
 
-int HeadImages::indexOfKey(DWORD key) const {
+int HeadImages::IndexOfKey(DWORD key) const {
   const auto it = m_byKey.find(key);
   return it == m_byKey.end() ? -1 : it->second;
 }
@@ -49,15 +49,15 @@ void HeadImages::Build() {
   m_heads.clear();
   m_system = -1;
 
-  add(MiscUtilKernel::GetGenderHeadFile2(0), kMaleKey);
-  add(MiscUtilKernel::GetGenderHeadFile2(6), kFemaleKey);
-  add(lookkit::SkinPath(u"Main\\grouptip.bmp"_s), kGroupTipKey);
-  add(lookkit::SkinPath(u"Main\\discuss.bmp"_s), kDiscussionKey);
+  Add(MiscUtilKernel::GetGenderHeadFile2(0), kMaleKey);
+  Add(MiscUtilKernel::GetGenderHeadFile2(6), kFemaleKey);
+  Add(lookkit::SkinPath(u"Main\\grouptip.bmp"_s), kGroupTipKey);
+  Add(lookkit::SkinPath(u"Main\\discuss.bmp"_s), kDiscussionKey);
 
   ComPtr<IBaseArray> groups;
   if (const auto manager = FindService<IGroupMgr>(m_services)) (void)manager->GetGroupList(groups.put());
   for (const DWORD number : BaseData::DwordsOf(groups.get()))
-    add(ContactUtil::GetGroupHeadFile(m_services, number), number);
+    Add(ContactUtil::GetGroupHeadFile(m_services, number), number);
 
   if (HICON icon = LoadIconFromFile(lookkit::ResourcePath(kSystemIcon, u"ico"_s), kSize, kSize)) {
     m_system = m_list->Add(icon);
@@ -73,13 +73,13 @@ void HeadImages::Build() {
     (void)contacts->GetContactInfo(uin, 1, info.put());
     WORD head = 0;
     if (info) (void)info->GetWord(u"wHeadIndex", &head);
-    add(ContactUtil::GetHeadFile2(m_services, uin, head), uin);
+    Add(ContactUtil::GetHeadFile2(m_services, uin, head), uin);
   }
 }
 
 int HeadImages::ContactImage(DWORD uin, BYTE gender) const {
   if (const auto it = m_heads.find(uin); it != m_heads.end()) return it->second;
-  return indexOfKey(gender == 1 ? kMaleKey : kFemaleKey);
+  return IndexOfKey(gender == 1 ? kMaleKey : kFemaleKey);
 }
 
 int HeadImages::GroupImage(DWORD number) const {

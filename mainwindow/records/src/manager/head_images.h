@@ -29,7 +29,7 @@ class ZV_TEST_API HeadImages {
   int ContactImage(DWORD uin, BYTE gender) const;
   // The group's head; index 0 when the group has none.
   int GroupImage(DWORD number) const;
-  int DiscussionImage() const { return indexOfKey(kDiscussionKey); }
+  int DiscussionImage() const { return IndexOfKey(kDiscussionKey); }
   int SystemImage() const { return m_system; }
 
   static constexpr DWORD kMaleKey = 1;
@@ -38,8 +38,8 @@ class ZV_TEST_API HeadImages {
   static constexpr DWORD kDiscussionKey = 4;
 
  private:
-  void add(const QString& file, DWORD key);
-  int indexOfKey(DWORD key) const;
+  void Add(const QString& file, DWORD key);
+  int IndexOfKey(DWORD key) const;
 
   ServiceSource m_services;
   std::unique_ptr<CImageList> m_list;

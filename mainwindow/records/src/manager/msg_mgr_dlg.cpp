@@ -199,7 +199,7 @@ BOOL CMsgMgrDlg::OnInitDialog() {
   (void)m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   m_list.LoadColumnInfo();
   (void)m_caption.Create({}, WS_CHILD, CRect(245, kTreeTop + 4, 700, kTreeTop + 18), this, kIdPaneCaption);
-  createSearch();
+  CreateSearch();
   for (CDlgMsgRecord* dialog : {&m_conversation, &m_searchResults}) {
     (void)dialog->Create(kMsgRecordTemplate, this);
     (void)dialog->ShowWindow(SW_HIDE);
@@ -209,23 +209,23 @@ BOOL CMsgMgrDlg::OnInitDialog() {
   (void)m_splitter.Create(child, CRect(m_treeRight, kTreeTop, m_treeRight + kSplitterWidth, 510), this, kIdSplitter, 0);
   m_splitter.SetSplitterColor(kSplitterColour);
   if (m_toolbar.Init(this)) m_toolbar.MoveWindow(kToolbarPlace);
-  buildTree();
+  BuildTree();
   SetBitMapPath(PathUtil::GetSkinDir() + u"msgmgr/"_s);
-  layout();
+  Layout();
   return TRUE;
 }
 
 // --- Navigation ---------------------------------------------------------------------------
 
-void CMsgMgrDlg::showList(bool list) {
+void CMsgMgrDlg::ShowList(bool list) {
   (void)m_list.ShowWindow(list ? SW_SHOW : SW_HIDE);
   (void)m_conversation.ShowWindow(list ? SW_HIDE : SW_SHOW);
   (void)m_searchResults.ShowWindow(SW_HIDE);
   m_splitter.SetPanes(m_tree.GetSafeHwnd(), list ? m_list.GetSafeHwnd() : m_conversation.GetSafeHwnd());
 }
 
-void CMsgMgrDlg::showConversation(const QString& aspect, DWORD key, bool withCaption) {
-  showList(false);
+void CMsgMgrDlg::ShowConversation(const QString& aspect, DWORD key, bool withCaption) {
+  ShowList(false);
   m_conversation.InitData(aspect, key, 0);
   if (!withCaption) return;
   QString caption;
@@ -248,7 +248,7 @@ void CMsgMgrDlg::showConversation(const QString& aspect, DWORD key, bool withCap
 
 void CMsgMgrDlg::SelectNode(HTREEITEM node) {
   if (!node) return;
-  showList(true);
+  ShowList(true);
   m_current = node;
   (void)m_tree.SelectItem(node);
   if (!m_programmatic) {
@@ -300,19 +300,19 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
     case kKindSystemCategory:
     case kKindTemporaryContact:
     case kKindContact:
-      showConversation(AspectOfKind(kind), key, kind != kKindSystemCategory);
+      ShowConversation(AspectOfKind(kind), key, kind != kKindSystemCategory);
       break;
     default:
       return;
   }
-  updateScope(kind, node);
+  UpdateScope(kind, node);
   // A temporary contact's conversation is searched as a contact's.
   m_kind = kind == kKindTemporaryContact ? kKindContact : kind;
 }
 
-bool CMsgMgrDlg::findChildById(HTREEITEM parent, DWORD number) {
+bool CMsgMgrDlg::SelectChildByNumber(HTREEITEM parent, DWORD number) {
   for (HTREEITEM child = m_tree.GetChildItem(parent); child; child = m_tree.GetNextSiblingItem(child)) {
-    if (m_tree.ItemHasChildren(child) && findChildById(child, number)) return true;
+    if (m_tree.ItemHasChildren(child) && SelectChildByNumber(child, number)) return true;
     if (DWORD(m_tree.GetItemData(child)) != number) continue;
     m_programmatic = true;
     (void)m_tree.Expand(parent, TVE_EXPAND);
@@ -333,9 +333,10 @@ void CMsgMgrDlg::LocateConversation(const QString& category, DWORD number) {
                     {u"系统消息", m_nodes.system}};
   bool found = false;
   for (const auto& c : categories)
-    if (!found && category == QString::fromUtf16(c.name)) found = findChildById(c.node, number);
+    if (!found && category == QString::fromUtf16(c.name)) found = SelectChildByNumber(c.node, number);
   // A contact who is no friend is stored as one too, and listed among the temporary contacts.
-  if (!found && category == QString::fromUtf16(MsgAspect::kBuddy)) found = findChildById(m_nodes.temporary, number);
+  if (!found && category == QString::fromUtf16(MsgAspect::kBuddy))
+    found = SelectChildByNumber(m_nodes.temporary, number);
   if (!found) return;
   (void)m_searchResults.ShowWindow(SW_HIDE);
   (void)m_backLinkWindow.EnableWindow(TRUE);
@@ -344,12 +345,12 @@ void CMsgMgrDlg::LocateConversation(const QString& category, DWORD number) {
 void CMsgMgrDlg::OpenListRow() {
   const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0 || !m_current) return;
-  (void)findChildById(m_current, DWORD(m_list.GetItemData(row)));
+  (void)SelectChildByNumber(m_current, DWORD(m_list.GetItemData(row)));
 }
 
 // --- Layout -------------------------------------------------------------------------------
 
-void CMsgMgrDlg::layout() {
+void CMsgMgrDlg::Layout() {
   if (!m_tree.GetSafeHwnd() || !m_list.GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -376,7 +377,7 @@ void CMsgMgrDlg::OnSplitterDropped(int x) {
   pane->GetWindowRect(&paneRect);
   ScreenToClient(&paneRect);
   m_treeRight = std::max(kMinTreeRight, std::min(x, int(paneRect.right) - kMinPaneWidth));
-  layout();
+  Layout();
 }
 
 // --- Messages -----------------------------------------------------------------------------
@@ -395,7 +396,7 @@ BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       const HTREEITEM item = m_tree.HitTest(at);
       if (!item) return TRUE;
       (void)m_tree.SelectItem(item);
-      onTreeRightClick(item);
+      OnTreeRightClick(item);
       return TRUE;
     }
   }
@@ -461,7 +462,7 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE:
-      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { layout(); });
+      return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { Layout(); });
     case WM_ERASEBKGND:
       return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] {
         if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && m_tree.GetSafeHwnd()) {
@@ -492,7 +493,7 @@ void CMsgMgrDlg::OnBnClickedButtonClose() {
 
 // --- Tree ---------------------------------------------------------------------------------
 
-void CMsgMgrDlg::buildTree() {
+void CMsgMgrDlg::BuildTree() {
   m_nodes = m_fills.FillTree();
   SelectNode(m_nodes.root);
 }
@@ -504,7 +505,7 @@ void CMsgMgrDlg::OnRefresh() {
   const DWORD number = DWORD(m_tree.GetItemData(selected));
   const bool quitNode = selected == m_nodes.quitGroups || selected == m_nodes.quitDiscussions;
   const bool quitGroups = selected == m_nodes.quitGroups;
-  buildTree();
+  BuildTree();
   // A category node is only selected again: its list is not refilled.
   if (kind >= kKindRoot && kind <= kKindSystem) {
     const HTREEITEM categories[] = {m_nodes.root,        m_nodes.friends,   m_nodes.groups,
@@ -522,19 +523,19 @@ void CMsgMgrDlg::OnRefresh() {
         }
       return;
     case kKindGroup:
-      (void)findChildById(m_nodes.groups, number);
+      (void)SelectChildByNumber(m_nodes.groups, number);
       return;
     case kKindDiscussion:
-      (void)findChildById(m_nodes.discussions, number);
+      (void)SelectChildByNumber(m_nodes.discussions, number);
       return;
     case kKindTemporaryContact:
-      (void)findChildById(m_nodes.temporary, number);
+      (void)SelectChildByNumber(m_nodes.temporary, number);
       return;
     case kKindSystemCategory:
-      (void)findChildById(m_nodes.system, number);
+      (void)SelectChildByNumber(m_nodes.system, number);
       return;
     case kKindContact:
-      (void)findChildById(m_nodes.friends, number);
+      (void)SelectChildByNumber(m_nodes.friends, number);
       return;
     default:
       return;
@@ -543,7 +544,7 @@ void CMsgMgrDlg::OnRefresh() {
 
 // --- Search -------------------------------------------------------------------------------
 
-void CMsgMgrDlg::createSearch() {
+void CMsgMgrDlg::CreateSearch() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   (void)m_scope.Create(child | CBS_DROPDOWNLIST, CRect(8, 66, 108, 220), this, kIdSearchScope);
   (void)m_range.Create(child | CBS_DROPDOWNLIST, CRect(114, 66, 214, 220), this, kIdSearchRange);
@@ -558,10 +559,10 @@ void CMsgMgrDlg::createSearch() {
   m_backLink.SetNotify(1, WM_BACK_TO_RESULTS, 0);
   (void)m_backLinkWindow.EnableWindow(FALSE);
   (void)m_tip.Create(this);
-  resetScope(0);
+  ResetScope(0);
 }
 
-void CMsgMgrDlg::resetScope(int selected) {
+void CMsgMgrDlg::ResetScope(int selected) {
   m_scope.ResetContent();
   for (const char16_t* category : kScopeCategories) (void)m_scope.AddString(QString::fromUtf16(category));
   (void)m_scope.SetCurSel(selected);
@@ -570,7 +571,7 @@ void CMsgMgrDlg::resetScope(int selected) {
   (void)m_range.SetCurSel(0);
 }
 
-void CMsgMgrDlg::replaceScopeEntry(const QString& text, DWORD data) {
+void CMsgMgrDlg::ReplaceScopeEntry(const QString& text, DWORD data) {
   for (int i = m_scope.GetCount() - 1; i >= 0; --i)
     if (m_scope.GetLBText(i) == text) (void)m_scope.DeleteString(UINT(i));
   const int at = m_scope.AddString(text);
@@ -578,15 +579,15 @@ void CMsgMgrDlg::replaceScopeEntry(const QString& text, DWORD data) {
   (void)m_scope.SetCurSel(at);
 }
 
-void CMsgMgrDlg::updateScope(int kind, HTREEITEM node) {
+void CMsgMgrDlg::UpdateScope(int kind, HTREEITEM node) {
   const DWORD key = DWORD(m_tree.GetItemData(node));
   switch (kind) {
     case kKindFolder:
-      replaceScopeEntry(u"当前分组"_s, key);
+      ReplaceScopeEntry(u"当前分组"_s, key);
       return;
     case kKindContact:
     case kKindTemporaryContact:
-      replaceScopeEntry(u"当前联系人"_s, key);
+      ReplaceScopeEntry(u"当前联系人"_s, key);
       return;
     case kKindGroup:
     case kKindDiscussion: {
@@ -598,10 +599,10 @@ void CMsgMgrDlg::updateScope(int kind, HTREEITEM node) {
       return;
     }
     case kKindSystemCategory:
-      resetScope(kKindSystem);
+      ResetScope(kKindSystem);
       return;
     default:
-      if (kind >= kKindRoot && kind <= kKindSystem) resetScope(kind);
+      if (kind >= kKindRoot && kind <= kKindSystem) ResetScope(kind);
   }
 }
 
@@ -635,7 +636,7 @@ void CMsgMgrDlg::OnSearch() {
   const LONG since = SearchStart(QDateTime::currentDateTime(), m_range.GetCurrentText());
   const ComPtr<IBaseArray> keys = scope.keys.empty() ? ComPtr<IBaseArray>() : BaseData::DwordArray(scope.keys);
   (void)storage->Search(BStr(text).get(), scope.aspect.isEmpty() ? nullptr : BStr(scope.aspect).get(), keys.get(),
-                        scope.sender, 0, m_searchSink->plain(), since);
+                        scope.sender, 0, m_searchSink->Plain(), since);
   (void)m_backLinkWindow.EnableWindow(FALSE);
 }
 
@@ -702,7 +703,7 @@ HRESULT CMsgMgrDlg::OnOpenResult(DWORD id) {
 
 // The conversations a category of contacts spans, all under "我的好友"; nothing when the
 // folder's contacts cannot be read.
-std::optional<std::vector<DWORD>> CMsgMgrDlg::keysOfKind(int kind, HTREEITEM node) const {
+std::optional<std::vector<DWORD>> CMsgMgrDlg::KeysOfKind(int kind, HTREEITEM node) const {
   if (kind == kKindFriends) {
     std::set<DWORD> friends;
     (void)ContactUtil::GetBuddyList(m_services, friends);
@@ -733,7 +734,7 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
   bool written = false;
   const QString aspect = AspectOfKind(kind);
   if (kind == kKindFriends || kind == kKindTemporary || kind == kKindFolder) {
-    const auto keys = keysOfKind(kind, node);
+    const auto keys = KeysOfKind(kind, node);
     const ComPtr<IFile> file = keys ? NewExportFile(path) : ComPtr<IFile>();
     written = file && SUCCEEDED(storage->ExportRecordLists(BStr(aspect).get(), BaseData::DwordArray(*keys).get(),
                                                            file.get(), 0));
@@ -769,14 +770,14 @@ void CMsgMgrDlg::DeleteRecord(int kind, HTREEITEM node) {
       return;
     case kKindTemporary:
     case kKindFolder:
-      if (const auto keys = keysOfKind(kind, node)) DeleteConversations(storage.get(), AspectOfKind(kind), *keys);
+      if (const auto keys = KeysOfKind(kind, node)) DeleteConversations(storage.get(), AspectOfKind(kind), *keys);
       return;
     default:
-      deleteConversation(AspectOfKind(kind), node);
+      DeleteConversation(AspectOfKind(kind), node);
   }
 }
 
-void CMsgMgrDlg::deleteConversation(const QString& aspect, HTREEITEM node) {
+void CMsgMgrDlg::DeleteConversation(const QString& aspect, HTREEITEM node) {
   const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage || !node) return;
   const DWORD key = DWORD(m_tree.GetItemData(node));
@@ -854,7 +855,7 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
   }
 }
 
-void CMsgMgrDlg::onTreeRightClick(HTREEITEM node) {
+void CMsgMgrDlg::OnTreeRightClick(HTREEITEM node) {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   for (const UINT command : MenuCommands(node))

@@ -118,24 +118,24 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void OnBnClickedButtonClose() override;
 
  private:
-  void buildTree();
+  void BuildTree();
 
   // Navigation.
-  void showConversation(const QString& aspect, DWORD key, bool withCaption);
-  void showList(bool list);
-  bool findChildById(HTREEITEM parent, DWORD number);
-  void layout();
-  void onTreeRightClick(HTREEITEM node);
+  void ShowConversation(const QString& aspect, DWORD key, bool withCaption);
+  void ShowList(bool list);
+  bool SelectChildByNumber(HTREEITEM parent, DWORD number);
+  void Layout();
+  void OnTreeRightClick(HTREEITEM node);
 
   // Search.
-  void createSearch();
-  void resetScope(int selected);
-  void replaceScopeEntry(const QString& text, DWORD data);
-  void updateScope(int kind, HTREEITEM node);
+  void CreateSearch();
+  void ResetScope(int selected);
+  void ReplaceScopeEntry(const QString& text, DWORD data);
+  void UpdateScope(int kind, HTREEITEM node);
 
   // Export and deletion.
-  std::optional<std::vector<DWORD>> keysOfKind(int kind, HTREEITEM node) const;
-  void deleteConversation(const QString& aspect, HTREEITEM node);
+  std::optional<std::vector<DWORD>> KeysOfKind(int kind, HTREEITEM node) const;
+  void DeleteConversation(const QString& aspect, HTREEITEM node);
 
   bool m_deleteWhenDestroyed = false;
   ServiceSource m_services;

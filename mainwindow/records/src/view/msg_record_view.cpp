@@ -53,8 +53,8 @@ CMsgRecordView::~CMsgRecordView() = default;
 
 BOOL CMsgRecordView::Create(CWnd* parent) {
   if (!CWYWebView::Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, kRecordViewId)) return FALSE;
-  page()->anchorDoubleClicked = [this](const QUrl& anchor) { reportAnchor(u"dclick"_s, anchor); };
-  page()->anchorContextMenu = [this](const QUrl& anchor) { reportAnchor(u"rclick"_s, anchor); };
+  Page()->anchorDoubleClicked = [this](const QUrl& anchor) { ReportAnchor(u"dclick"_s, anchor); };
+  Page()->anchorContextMenu = [this](const QUrl& anchor) { ReportAnchor(u"rclick"_s, anchor); };
   return TRUE;
 }
 
@@ -67,7 +67,7 @@ HRESULT CMsgRecordView::SetRecordList(const QString& aspect, DWORD peer) {
   if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK && found)
     (void)found->OpenRecordList(LONG(peer), m_list.put());
   if (!m_list) {
-    showEmpty();
+    ShowEmpty();
     return E_FAIL;
   }
   m_peer = peer;
@@ -81,10 +81,10 @@ void CMsgRecordView::SetSearchResult(const QString& keyword, const std::vector<D
   if (!ids) return;
   m_keyword = keyword;
   m_searchIds = *ids;
-  if (m_searchIds.empty()) showEmpty();
+  if (m_searchIds.empty()) ShowEmpty();
 }
 
-std::vector<DWORD> CMsgRecordView::listIds() const {
+std::vector<DWORD> CMsgRecordView::ListIds() const {
   std::vector<DWORD> ids;
   ComPtr<IBaseArray> array;
   UINT count = 0;
@@ -96,7 +96,7 @@ std::vector<DWORD> CMsgRecordView::listIds() const {
 
 int CMsgRecordView::GetRecordCount() const {
   if (m_searchMode) return int(m_searchIds.size());
-  return m_list ? int(listIds().size()) : 0;
+  return m_list ? int(ListIds().size()) : 0;
 }
 
 int CMsgRecordView::GetPageCount() const { return PageCount(GetRecordCount(), kRecordsPerPage); }
@@ -105,12 +105,12 @@ void CMsgRecordView::ShowPage(int requested) {
   const PageRange range = PageRangeOf(GetRecordCount(), requested, kRecordsPerPage);
   m_page = range.page;
   if (m_searchMode)
-    load(searchBody(range.start, range.count));
+    Load(SearchBody(range.start, range.count));
   else if (m_list)
-    load(normalBody(range.start, range.count));
+    Load(NormalBody(range.start, range.count));
 }
 
-QString CMsgRecordView::recordMarkup(DWORD id) const {
+QString CMsgRecordView::RecordMarkup(DWORD id) const {
   const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return {};
   BStr aspect, listName;
@@ -138,8 +138,8 @@ QString CMsgRecordView::recordMarkup(DWORD id) const {
   return RecordFragment(line);
 }
 
-QString CMsgRecordView::normalBody(int start, int count) const {
-  const std::vector<DWORD> ids = listIds();
+QString CMsgRecordView::NormalBody(int start, int count) const {
+  const std::vector<DWORD> ids = ListIds();
   QString body, section;
   std::vector<QString> days;
   for (int index = std::max(start, 0); index < start + count && index < int(ids.size()); ++index) {
@@ -153,13 +153,13 @@ QString CMsgRecordView::normalBody(int start, int count) const {
       if (!section.isEmpty()) body += std::exchange(section, {}) + u"</ul>"_s;
       section = SectionStart(day);
     }
-    section += recordMarkup(ids[index]);
+    section += RecordMarkup(ids[index]);
   }
   if (!section.isEmpty()) body += section + u"</ul>"_s;
   return body;
 }
 
-QString CMsgRecordView::searchBody(int start, int count) const {
+QString CMsgRecordView::SearchBody(int start, int count) const {
   const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return {};
   // Conversations by key as an unsigned number, then by aspect name; ids in the order met.
@@ -175,28 +175,28 @@ QString CMsgRecordView::searchBody(int start, int count) const {
   for (const auto& [conversation, ids] : groups) {
     QString section = SectionStart(conversation.second + u"-"_s +
                                    ConversationTitle(m_services, conversation.second, LONG(conversation.first)));
-    for (const DWORD id : ids) section += recordMarkup(id);
+    for (const DWORD id : ids) section += RecordMarkup(id);
     body += section + u"</ul>"_s;
   }
   return body;
 }
 
-void CMsgRecordView::load(const QString& body) {
-  if (!page()) return;
+void CMsgRecordView::Load(const QString& body) {
+  if (!Page()) return;
   const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
-  page()->setHtml(RecordTemplate().replace(u"aaaa"_s, body), QUrl::fromLocalFile(skin));
+  Page()->SetHtml(RecordTemplate().replace(u"aaaa"_s, body), QUrl::fromLocalFile(skin));
 }
 
-void CMsgRecordView::showEmpty() {
-  if (page()) page()->navigate(QUrl::fromLocalFile(EmptyRecordPage()));
+void CMsgRecordView::ShowEmpty() {
+  if (Page()) Page()->Navigate(QUrl::fromLocalFile(EmptyRecordPage()));
 }
 
-void CMsgRecordView::reportAnchor(const QString& optype, const QUrl& anchor) {
+void CMsgRecordView::ReportAnchor(const QString& optype, const QUrl& anchor) {
   const QString id = QUrlQuery(anchor).queryItemValue(u"recordid"_s);
   const bool record = anchor.toString().startsWith(QString::fromUtf16(kClickPrefix)) && !id.isEmpty();
   // Off the records a right-click offers the copy menu.
   if (!record && optype != u"rclick"_s) return;
-  handleClick(QString::fromUtf16(kClickPrefix) + (record ? optype : u"srclick"_s) + QString::fromUtf16(kRecordIdKey) +
+  HandleClick(QString::fromUtf16(kClickPrefix) + (record ? optype : u"srclick"_s) + QString::fromUtf16(kRecordIdKey) +
               (record ? id : u"0"_s));
 }
 
@@ -206,17 +206,17 @@ void CMsgRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QString&
   // they are http or https.
   *cancel = TRUE;
   if (url.contains(QString::fromUtf16(kClickPrefix)))
-    handleClick(url);
+    HandleClick(url);
   else
     (void)lookkit::OpenUrl(url);
 }
 
-void CMsgRecordView::handleClick(const QString& url) {
+void CMsgRecordView::HandleClick(const QString& url) {
   const qsizetype at = url.indexOf(QString::fromUtf16(kRecordIdKey));
   if (at < 0) return;
   const DWORD id = url.mid(at + qsizetype(std::char_traits<char16_t>::length(kRecordIdKey))).toUInt();
   if (url.contains(u"optype=rclick"_s)) {
-    popup(kCommandDeleteRecord, u"删除这条记录"_s);
+    Popup(kCommandDeleteRecord, u"删除这条记录"_s);
   } else if (url.contains(u"optype=dclick"_s)) {
     m_selected = id;
     if (m_searchMode) {
@@ -233,11 +233,11 @@ void CMsgRecordView::handleClick(const QString& url) {
     m_selected = id;
     if (GetParent() && GetParent()->GetParent()) GetParent()->GetParent()->SendMessage(WM_RECORD_CLICKED, 0, 0);
   } else {
-    popup(kCommandCopy, u"复制"_s);
+    Popup(kCommandCopy, u"复制"_s);
   }
 }
 
-void CMsgRecordView::popup(UINT command, const QString& text) {
+void CMsgRecordView::Popup(UINT command, const QString& text) {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   menu.AppendODMenu(MF_STRING, new CMenuXPText(command, text));
@@ -259,7 +259,7 @@ void CMsgRecordView::DeleteSelectedRecord() {
   if (!AskUser(m_services, u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
   if (m_selected == record) m_selected = 0;
   if (fromSearch) {
-    if (!deleteFromItsList(record)) return;
+    if (!DeleteFromItsList(record)) return;
     const auto at = std::find(m_searchIds.begin(), m_searchIds.end(), record);
     if (at != m_searchIds.end()) m_searchIds.erase(at);
     if (m_searchMode) ShowPage(m_page);
@@ -269,7 +269,7 @@ void CMsgRecordView::DeleteSelectedRecord() {
   if (GetParent()) GetParent()->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(m_page), 0);
 }
 
-bool CMsgRecordView::deleteFromItsList(DWORD record) const {
+bool CMsgRecordView::DeleteFromItsList(DWORD record) const {
   const auto storage = FindService<IMsgStorage>(m_services);
   BStr aspect, listName;
   LONG key = 0;
@@ -283,7 +283,7 @@ bool CMsgRecordView::deleteFromItsList(DWORD record) const {
 
 void CMsgRecordView::GoToDate(const QString& dayText) {
   if (!m_list) return;
-  const std::vector<DWORD> ids = listIds();
+  const std::vector<DWORD> ids = ListIds();
   const int total = int(ids.size());
   for (int i = 0; i < total; ++i) {
     ComPtr<IIMMsgPack> pack;

@@ -52,17 +52,17 @@ class ZV_TEST_API CMsgRecordView : public CWYWebView {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void handleClick(const QString& url);
-  void reportAnchor(const QString& optype, const QUrl& anchor);
-  std::vector<DWORD> listIds() const;
-  QString recordMarkup(DWORD id) const;
-  QString normalBody(int start, int count) const;
-  QString searchBody(int start, int count) const;
-  void load(const QString& body);
-  void showEmpty();
-  void popup(UINT command, const QString& text);
+  void HandleClick(const QString& url);
+  void ReportAnchor(const QString& optype, const QUrl& anchor);
+  std::vector<DWORD> ListIds() const;
+  QString RecordMarkup(DWORD id) const;
+  QString NormalBody(int start, int count) const;
+  QString SearchBody(int start, int count) const;
+  void Load(const QString& body);
+  void ShowEmpty();
+  void Popup(UINT command, const QString& text);
   // Deletes the record from the conversation's list it belongs to; true when it went.
-  bool deleteFromItsList(DWORD record) const;
+  bool DeleteFromItsList(DWORD record) const;
 
   bool m_searchMode = false;
   DWORD m_peer = 0;

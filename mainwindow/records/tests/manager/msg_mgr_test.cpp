@@ -120,7 +120,7 @@ QImage ListImage(const QString& file) {
     const std::unique_ptr<CBitmap> picture(loadPicture(file));
     (void)list.Add(picture.get(), RGB(255, 0, 255));
   }
-  return list.image(0);
+  return list.GetImage(0);
 }
 
 // Tree and list show one image list: a friend's own head, the gender heads for contacts
@@ -158,7 +158,7 @@ TEST_F(MessageManagerTest, NodesAndRowsShowTheirHeadPictures) {
     int selected = -1;
     EXPECT_TRUE(tree().GetItemImage(node, image, selected));
     EXPECT_EQ(image, selected);
-    return list->image(image);
+    return list->GetImage(image);
   };
   const CategoryNodes& n = manager.Nodes();
   const std::tuple<HTREEITEM, const char*, QImage> cases[] = {
@@ -178,7 +178,7 @@ TEST_F(MessageManagerTest, NodesAndRowsShowTheirHeadPictures) {
     item.mask = LVIF_IMAGE;
     item.iItem = row;
     EXPECT_TRUE(manager.List().GetItem(&item));
-    return list->image(item.iImage);
+    return list->GetImage(item.iImage);
   };
   manager.SelectNode(n.friends);
   ASSERT_EQ(manager.List().GetItemCount(), 1);

@@ -32,7 +32,7 @@ class RecordViewTest : public ::testing::Test, protected HistoryFixture {
   void SetUp() override { openHistory(); }
   static QUrl anchorOf(LONG id) { return QUrl(QString::fromUtf16(kClickPrefix) + u"click&recordid=%1"_s.arg(id)); }
   testing_ui::FakeWebPage& page() { return *pages.lastPage(); }
-  QString html() { return page().toHtml(); }
+  QString html() { return page().ToHtml(); }
 
   testing_ui::FakeWebPages pages;
   RecordingWindow host{{WM_RECORD_CLICKED}};
@@ -80,7 +80,7 @@ TEST_F(RecordViewTest, EachDayGetsItsSectionAndGroupSendersTheirNumber) {
 TEST_F(RecordViewTest, UnknownConversationsShowTheEmptyPage) {
   ASSERT_TRUE(view.Create(&dialog));
   EXPECT_EQ(view.SetRecordList(kBuddyAspect, 424242), E_FAIL);
-  EXPECT_TRUE(page().url().toLocalFile().endsWith(u"msgmgr/empty.html"_s));
+  EXPECT_TRUE(page().Url().toLocalFile().endsWith(u"msgmgr/empty.html"_s));
   EXPECT_EQ(view.GetRecordCount(), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(RecordViewTest, StoredMarkupIsShownAsTextAndLinksKeepToTheWeb) {
   ASSERT_TRUE(view.Create(&dialog));
   ASSERT_EQ(view.SetRecordList(kBuddyAspect, kBuddy), S_OK);
   view.ShowPage(1);
-  auto* browser = qobject_cast<QTextBrowser*>(view.page()->widget());
+  auto* browser = qobject_cast<QTextBrowser*>(view.Page()->Widget());
   ASSERT_TRUE(browser);
   const QString plain = browser->toPlainText();
   for (const QString& text : texts) EXPECT_TRUE(plain.contains(text)) << text.toStdString();

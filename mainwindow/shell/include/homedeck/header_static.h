@@ -41,15 +41,15 @@ class ZV_API CHeaderStatic : public CWnd {
   ZV_LOCAL HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record);
   ZV_LOCAL HRESULT OnContactIMInfoEvt(LONG event, DWORD uin);
 
-  const QString& headPath() const { return m_head; }
-  WORD status() const { return m_status; }
+  const QString& HeadPath() const { return m_head; }
+  WORD Status() const { return m_status; }
 
   ZV_LOCAL LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  ZV_LOCAL void redrawNow();
-  ZV_LOCAL void paint(CDC* dc);
-  ZV_LOCAL void hoverOwnCard(LONG entering, LONG hideNow);
+  ZV_LOCAL void RedrawNow();
+  ZV_LOCAL void Paint(CDC* dc);
+  ZV_LOCAL void HoverOwnCard(LONG entering, LONG hideNow);
 
   ServiceSource m_services;
   QString m_head;

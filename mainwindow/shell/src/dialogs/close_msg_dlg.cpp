@@ -49,11 +49,11 @@ BOOL CCloseMsgDlg::OnInitDialog() {
   m_cancel.SetDefaultBitmaps();
   (void)m_picture.SetBitmaps(lookkit::SkinPath(u"Main\\exit.bmp"_s));
   m_hide.SetCheck(BST_CHECKED);
-  layout();
+  Layout();
   return TRUE;
 }
 
-void CCloseMsgDlg::layout() {
+void CCloseMsgDlg::Layout() {
   CRect client;
   GetClientRect(&client);
   const int width = client.Width();
@@ -108,6 +108,6 @@ BOOL CCloseMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CCloseMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
-    if (message == WM_SIZE && m_hWnd) layout();
+    if (message == WM_SIZE && m_hWnd) Layout();
   });
 }

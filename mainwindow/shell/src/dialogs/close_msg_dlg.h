@@ -39,7 +39,7 @@ class ZV_TEST_API CCloseMsgDlg : public CCommonDlg {
   void CloseDialog() override { OnCancel(); }
 
  private:
-  void layout();
+  void Layout();
 
   CButtonEx m_ok;
   CButtonEx m_cancel;

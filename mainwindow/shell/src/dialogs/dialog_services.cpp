@@ -17,15 +17,15 @@ class CoreServices final : public DialogServices {
  public:
   explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
 
-  ComPtr<IContactRemarkMgr> remarks() override { return FindService<IContactRemarkMgr>(m_services); }
-  void markQuestionsRead() override {
+  ComPtr<IContactRemarkMgr> Remarks() override { return FindService<IContactRemarkMgr>(m_services); }
+  void MarkQuestionsRead() override {
     if (const auto questions = FindService<IStockQuestionMgr>(m_services))
       (void)questions->UserMarkQuestionReadFlag(nullptr);
   }
-  void showQuestionCentre(BYTE answered) override {
+  void ShowQuestionCentre(BYTE answered) override {
     if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->ShowQuestionDialog(1, answered, 0);
   }
-  INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
+  INT_PTR RunModal(CDialog& dialog) override { return *dialog.DoModal(); }
 
  private:
   ServiceSource m_services;

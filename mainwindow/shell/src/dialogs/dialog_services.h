@@ -19,14 +19,14 @@ class ZV_TEST_API DialogServices {
   virtual ~DialogServices();
 
   // The contact-remark service, looked up now; null when missing.
-  virtual ComPtr<IContactRemarkMgr> remarks() = 0;
+  virtual ComPtr<IContactRemarkMgr> Remarks() = 0;
   // Marks the question notices read; nothing without the question service.
-  virtual void markQuestionsRead() = 0;
+  virtual void MarkQuestionsRead() = 0;
   // Opens the question centre on the answered (1) or asked (0) questions; nothing without
   // the manager.
-  virtual void showQuestionCentre(BYTE answered) = 0;
+  virtual void ShowQuestionCentre(BYTE answered) = 0;
   // Runs a dialog modally and answers how it ended.
-  virtual INT_PTR runModal(CDialog& dialog) = 0;
+  virtual INT_PTR RunModal(CDialog& dialog) = 0;
 };
 
 // The program's services, through `services` (the platform core's when none is given).

@@ -45,7 +45,7 @@ void CDlgGroupName::OnOK() {
   if (m_strName.isEmpty()) {
     CMessageDlg box(this, m_services);
     box.SetContent(u"提示"_s, u"分组名称不能为空!"_s, dlg::kKindOk, 0);
-    (void)m_services->runModal(box);
+    (void)m_services->RunModal(box);
     return;
   }
   CDialog::OnOK();

@@ -103,13 +103,13 @@ BOOL CMessageDlg::OnInitDialog() {
   } else {
     m_input.ShowWindow(SW_HIDE);
   }
-  placeButtons();
-  if (m_popup) placePopup();
+  PlaceButtons();
+  if (m_popup) PlacePopup();
   if (m_inputMode) (void)m_input.SetFocus();
   return TRUE;
 }
 
-void CMessageDlg::placeButtons() {
+void CMessageDlg::PlaceButtons() {
   m_ok.SetDefaultBitmaps();
   m_cancel.SetDefaultBitmaps();
   switch (m_kind) {
@@ -127,7 +127,7 @@ void CMessageDlg::placeButtons() {
   }
 }
 
-void CMessageDlg::placePopup() {
+void CMessageDlg::PlacePopup() {
   ModifyStyleEx(DWORD(-1), dlg::kExStaticEdge | WS_EX_TOOLWINDOW);
   m_cancel.ShowWindow(SW_HIDE);
   m_ok.SetWindowText(u"查看"_s);
@@ -149,8 +149,8 @@ void CMessageDlg::placePopup() {
 
 void CMessageDlg::OnOK() {
   if (m_popup && (m_popupKind == 1 || m_popupKind == 2)) {
-    m_services->markQuestionsRead();
-    m_services->showQuestionCentre(m_popupKind == 1 ? 1 : 0);
+    m_services->MarkQuestionsRead();
+    m_services->ShowQuestionCentre(m_popupKind == 1 ? 1 : 0);
   }
   m_result = m_input.GetWindowText();
   CDialog::OnOK();
@@ -172,7 +172,7 @@ BOOL CMessageDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CMessageDlg::closePopup() {
+void CMessageDlg::ClosePopup() {
   if (m_popup) OnCancel();
   KillTimer(dlg::kPopupTimer);
   if (!m_deleteOnClose) return;
@@ -185,7 +185,7 @@ LRESULT CMessageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam == dlg::kPopupTimer) {
-        closePopup();
+        ClosePopup();
         return 0;
       }
       break;

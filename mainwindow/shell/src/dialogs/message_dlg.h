@@ -72,9 +72,9 @@ class ZV_TEST_API CMessageDlg : public CCommonDlg {
   void CloseDialog() override { OnCancel(); }
 
  private:
-  void placeButtons();
-  void placePopup();
-  void closePopup();
+  void PlaceButtons();
+  void PlacePopup();
+  void ClosePopup();
 
   std::shared_ptr<homedeck::dialogs::DialogServices> m_services;
   QString m_caption;

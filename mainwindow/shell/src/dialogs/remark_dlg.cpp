@@ -77,7 +77,7 @@ BOOL CDlgReMark::OnInitDialog() {
 
 void CDlgReMark::LoadRemark() {
   m_strRemark.clear();
-  if (const ComPtr<IContactRemarkMgr> remarks = m_services->remarks()) {
+  if (const ComPtr<IContactRemarkMgr> remarks = m_services->Remarks()) {
     ComPtr<IBaseData> record;
     if (SUCCEEDED(remarks->GetRemarkInfo(m_dwUin, record.put())) && record)
       (void)BaseData::GetStr(record.get(), u"strRemark", m_strRemark);
@@ -86,7 +86,7 @@ void CDlgReMark::LoadRemark() {
 }
 
 void CDlgReMark::OnOK() {
-  const ComPtr<IContactRemarkMgr> remarks = m_services->remarks();
+  const ComPtr<IContactRemarkMgr> remarks = m_services->Remarks();
   if (!remarks) return;
   ComPtr<IBaseData> info;
   if (!BaseData::CreateData(info.put()) || !info) return;
@@ -103,7 +103,7 @@ LRESULT CDlgReMark::OnUploadRemarkResult(LONG code, DWORD, IBaseData*) {
   }
   CMessageDlg box(this, m_services);
   box.SetContent(u"提示"_s, u"修改备注姓名失败!"_s, dlg::kKindOk, 0);
-  (void)m_services->runModal(box);
+  (void)m_services->RunModal(box);
   return 0;
 }
 

@@ -9,14 +9,14 @@ INT_PTR RunMessageBox(const std::shared_ptr<DialogServices>& services, const QSt
                       UINT kind, CWnd* parent) {
   CMessageDlg box(parent, services);
   box.SetContent(caption, text, BYTE(kind), 0);
-  return services->runModal(box);
+  return services->RunModal(box);
 }
 
 INT_PTR RunInputBox(const std::shared_ptr<DialogServices>& services, const QString& caption, const QString& text,
                     LONG kind, QString* typed) {
   CMessageDlg box(nullptr, services);
   box.SetContent(caption, text, BYTE(kind), 1);
-  const INT_PTR result = services->runModal(box);
+  const INT_PTR result = services->RunModal(box);
   if (typed && result == IDOK) *typed = box.GetInputText();
   return result;
 }

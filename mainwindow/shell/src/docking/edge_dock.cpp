@@ -44,7 +44,7 @@ void EdgeDock::OnDockTick() {
   const CPoint cursor = m_window.CursorPos();
   switch (m_state) {
     case Normal:
-      tickNormal(window, workArea, cursor);
+      TickNormal(window, workArea, cursor);
       break;
     case HiddenTop:
     case HiddenLeft:
@@ -55,44 +55,44 @@ void EdgeDock::OnDockTick() {
       if (window.bottom <= kStrip)
         SetDockState(HiddenTop);
       else
-        moveBy(window, 0, -std::min(kSlideStep, window.bottom - kStrip));
+        MoveBy(window, 0, -std::min(kSlideStep, window.bottom - kStrip));
       break;
     case SlidingLeftOut:
       if (window.right <= kStrip)
         SetDockState(HiddenLeft);
       else
-        moveBy(window, -std::min(kSlideStep, window.right - kStrip), 0);
+        MoveBy(window, -std::min(kSlideStep, window.right - kStrip), 0);
       break;
     case SlidingRightOut:
       if (workArea.right - window.left <= kStrip)
         SetDockState(HiddenRight);
       else
-        moveBy(window, std::min(kSlideStep, workArea.right - window.left - kStrip), 0);
+        MoveBy(window, std::min(kSlideStep, workArea.right - window.left - kStrip), 0);
       break;
     case SlidingDownIn:
       if (window.top >= 0)
         SetDockState(Normal);
       else
-        moveBy(window, 0, std::min(kSlideStep, -window.top));
+        MoveBy(window, 0, std::min(kSlideStep, -window.top));
       break;
     case SlidingRightIn:
       if (window.left >= 0)
         SetDockState(Normal);
       else
-        moveBy(window, std::min(kSlideStep, -window.left), 0);
+        MoveBy(window, std::min(kSlideStep, -window.left), 0);
       break;
     case SlidingLeftIn:
       if (window.right <= workArea.right)
         SetDockState(Normal);
       else
-        moveBy(window, -std::min(kSlideStep, window.right - workArea.right), 0);
+        MoveBy(window, -std::min(kSlideStep, window.right - workArea.right), 0);
       break;
     default:
       break;
   }
 }
 
-void EdgeDock::tickNormal(const CRect& window, const CRect& workArea, CPoint cursor) {
+void EdgeDock::TickNormal(const CRect& window, const CRect& workArea, CPoint cursor) {
   const bool inside = window.PtInRect(cursor);
   if (m_hold) {
     // Held after start-up until the mouse visits the window or the focus leaves it.
@@ -122,7 +122,7 @@ void EdgeDock::RestoreFromEdge() {
   if (m_state > HiddenRight) SetDockState(Normal);
 }
 
-void EdgeDock::moveBy(const CRect& window, LONG dx, LONG dy) {
+void EdgeDock::MoveBy(const CRect& window, LONG dx, LONG dy) {
   CRect moved = window;
   moved.OffsetRect(dx, dy);
   m_window.MoveTo(moved);

@@ -55,10 +55,10 @@ class ZV_TEST_API EdgeDock {
 
   explicit EdgeDock(DockWindow& window) : m_window(window) {}
 
-  int state() const { return m_state; }
-  bool hold() const { return m_hold; }
-  BOOL topMost() const { return m_topMost; }
-  const CRect& dockedRect() const { return m_docked; }
+  int GetState() const { return m_state; }
+  bool Hold() const { return m_hold; }
+  BOOL TopMost() const { return m_topMost; }
+  const CRect& DockedRect() const { return m_docked; }
 
   // Stores the flag, applies it and moves the window to `rect`.
   void ApplyTopMost(BOOL flag, const CRect& rect);
@@ -72,8 +72,8 @@ class ZV_TEST_API EdgeDock {
   void RestoreFromEdge();
 
  private:
-  void tickNormal(const CRect& window, const CRect& workArea, CPoint cursor);
-  void moveBy(const CRect& window, LONG dx, LONG dy);
+  void TickNormal(const CRect& window, const CRect& workArea, CPoint cursor);
+  void MoveBy(const CRect& window, LONG dx, LONG dy);
 
   DockWindow& m_window;
   int m_state = Normal;

@@ -64,7 +64,7 @@ BOOL CMainCommands::OnCommand(UINT id) {
     case kCmdBusy:
     case kCmdInvisible:
     case kCmdOffline:
-      setStatus(id);
+      SetStatus(id);
       return TRUE;
     case kCmdSettings:
     case kCmdSettingsMenu:
@@ -81,7 +81,7 @@ BOOL CMainCommands::OnCommand(UINT id) {
       if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowGroupHall();
       return TRUE;
     case kCmdQuestionBox:
-      onQuestionBox();
+      OnQuestionBox();
       return TRUE;
     case kCmdQuestionCentre:
       if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowQuestionDialog(1, 1, 0);
@@ -106,7 +106,7 @@ BOOL CMainCommands::OnCommand(UINT id) {
   }
 }
 
-void CMainCommands::setStatus(UINT command) {
+void CMainCommands::SetStatus(UINT command) {
   const ComPtr<IIMCenter> center = m_core->Service<IIMCenter>();
   if (!center) return;
   WORD status = 1;
@@ -149,7 +149,7 @@ HRESULT CMainCommands::OnReloginResult(LONG code, IBaseData* result) {
   }
   // A refusal the table does not know still tells the user that signing in failed.
   if (text.isEmpty()) text = m_core->Text(u"LoginFailed"_s);
-  showBox(text);
+  ShowBox(text);
   return S_OK;
 }
 
@@ -162,7 +162,7 @@ LRESULT CMainCommands::OnAddToGroup(WPARAM wParam, LPARAM lParam) {
   if (wParam != 1) return 0;
   const DWORD group = DWORD(lParam);
   if (m_core->IsGroupMember(group)) {
-    showBox(u"你已经是群成员了，无需添加!"_s);
+    ShowBox(u"你已经是群成员了，无需添加!"_s);
     return 0;
   }
   if (const ComPtr<IMiscApp> misc = m_core->Service<IMiscApp>()) (void)misc->ShowAddGroupDlg(group, BStr(u"").get());
@@ -175,7 +175,7 @@ void CMainCommands::OnRestore() {
 }
 
 HRESULT CMainCommands::OnKickedOff(BSTR) {
-  showBox(u"您的帐号已经从别处登录！"_s);
+  ShowBox(u"您的帐号已经从别处登录！"_s);
   return S_OK;
 }
 
@@ -206,7 +206,7 @@ HRESULT CMainCommands::OnQuestionCounts(DWORD answers, IBaseArray*, DWORD questi
   return S_OK;
 }
 
-void CMainCommands::onQuestionBox() {
+void CMainCommands::OnQuestionBox() {
   m_window.SetQuestionBox(false, {}, u"问题盒子"_s);
   if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowQuestionDialog(1, 1, 0);
   if (const auto questions = m_core->Service<IStockQuestionMgr>())
@@ -214,11 +214,11 @@ void CMainCommands::onQuestionBox() {
 }
 
 HRESULT CMainCommands::OnMarkReadResult(LONG code, IBaseData*) {
-  if (code != kResultSuccess) showBox(u"成员发送已读标志失败!"_s);
+  if (code != kResultSuccess) ShowBox(u"成员发送已读标志失败!"_s);
   return S_OK;
 }
 
-void CMainCommands::showBox(const QString& text, CWnd* parent) {
+void CMainCommands::ShowBox(const QString& text, CWnd* parent) {
   if (const auto manager = m_core->Service<IHomedeckMgr>())
     (void)manager->ShowMessageBox(u"提示"_s, text, kBoxOk, parent);
 }
@@ -229,7 +229,7 @@ void CMainCommands::OnBnClickedButtonClose() {
   if (settings && SUCCEEDED(settings->GetNoExit(&noExit))) {
     if (noExit)
       m_window.Hide();
-    else if (confirmExit())
+    else if (ConfirmExit())
       OnExitDlg();
     return;
   }
@@ -242,14 +242,14 @@ void CMainCommands::OnBnClickedButtonClose() {
     noExit = TRUE;
   } else if (choice == 2) {
     // A quit taken back at the chat-window question is not remembered either.
-    if (!confirmExit()) return;
+    if (!ConfirmExit()) return;
     noExit = FALSE;
   }
   if (remember && settings) (void)settings->SetNoExit(noExit);
   if (choice == 2) OnExitDlg();
 }
 
-bool CMainCommands::confirmExit() {
+bool CMainCommands::ConfirmExit() {
   const ComPtr<IChatSessionMgr> sessions = m_core->Service<IChatSessionMgr>();
   int open = 0;
   if (!sessions || FAILED(sessions->GetSessionCount(&open)) || open == 0) return true;

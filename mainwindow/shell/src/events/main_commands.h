@@ -130,11 +130,11 @@ class ZV_TEST_API CMainCommands {
   HRESULT OnMarkReadResult(LONG code, IBaseData* result);
 
  private:
-  void setStatus(UINT command);
+  void SetStatus(UINT command);
   // Asks first while chat windows are open; true when the exit may go on.
-  bool confirmExit();
-  void showBox(const QString& text, CWnd* parent = nullptr);
-  void onQuestionBox();
+  bool ConfirmExit();
+  void ShowBox(const QString& text, CWnd* parent = nullptr);
+  void OnQuestionBox();
 
   std::unique_ptr<EventCore> m_core;
   MainWindowOps& m_window;

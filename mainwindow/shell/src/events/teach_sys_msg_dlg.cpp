@@ -32,10 +32,10 @@ void CDlgTeachSysMsg::SetNotice(IBaseData* notice, BOOL update) {
   const QString teacher = m_core->ContactName(m_dwTeacher);
   m_strTitle = u"群("_s + group + u")的 "_s + teacher + u" 发起讲课"_s;
   m_strTopic = u"课堂主题: "_s + board;
-  if (update) showLines();
+  if (update) ShowLines();
 }
 
-void CDlgTeachSysMsg::showLines() {
+void CDlgTeachSysMsg::ShowLines() {
   if (CWnd* title = GetDlgItem(homedeck::events::kIdTeachTitle)) title->SetWindowText(m_strTitle);
   if (CWnd* topic = GetDlgItem(homedeck::events::kIdTeachTopic)) topic->SetWindowText(m_strTopic);
 }
@@ -60,7 +60,7 @@ BOOL CDlgTeachSysMsg::OnInitDialog() {
   const int top = client.bottom - 29;
   m_btnCancel.MoveWindow(cancelLeft, top, 70, 24);
   m_btnOk.MoveWindow(cancelLeft - 74, top, 70, 24);
-  showLines();
+  ShowLines();
   return TRUE;
 }
 

@@ -46,7 +46,7 @@ class ZV_TEST_API CDlgTeachSysMsg : public CCommonDlg {
   void CloseDialog() override { EndDialog(IDCANCEL); }
 
  private:
-  void showLines();
+  void ShowLines();
 
   std::unique_ptr<homedeck::events::EventCore> m_core;
   DWORD m_dwGroupId = 0;

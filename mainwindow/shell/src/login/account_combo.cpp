@@ -73,7 +73,7 @@ CXComboBox::~CXComboBox() = default;
 
 BOOL CXComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CGraphComboBox::Create(style, rect, parent, id)) return FALSE;
-  QComboBox* box = comboBox();
+  QComboBox* box = GetComboBox();
   box->setItemDelegate(new Delegate(this, box));
   if (QLineEdit* line = box->lineEdit()) {
     // Completion is the dialog's own.
@@ -103,12 +103,12 @@ void CXComboBox::DrawItem(DRAWITEMSTRUCT* item) {
 }
 
 QString CXComboBox::GetEditText() const {
-  QComboBox* box = comboBox();
+  QComboBox* box = GetComboBox();
   return box ? box->currentText() : QString();
 }
 
 void CXComboBox::SetLimitText(int limit) {
-  QComboBox* box = comboBox();
+  QComboBox* box = GetComboBox();
   if (QLineEdit* line = box ? box->lineEdit() : nullptr) line->setMaxLength(limit);
 }
 

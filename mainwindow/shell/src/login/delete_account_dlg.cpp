@@ -29,7 +29,7 @@ BOOL CDleAccountDlg::OnInitDialog() {
 }
 
 void CDleAccountDlg::OnOK() {
-  const ComPtr<ILoginAccountMgr> accounts = m_services->accountMgr();
+  const ComPtr<ILoginAccountMgr> accounts = m_services->AccountMgr();
   if (!accounts) return;
   BStr account(m_account);
   if (FAILED(accounts->RemoveAccount(account.get()))) return;

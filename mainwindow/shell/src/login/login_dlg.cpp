@@ -73,7 +73,7 @@ BOOL CLoginDlg::Create(CWnd* parent) {
   return CDialog::Create(kLoginTemplate, parent);
 }
 
-void CLoginDlg::createControls() {
+void CLoginDlg::CreateControls() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   m_accountLabel.Create(u"帐号："_s, child, CRect(30, 190, 110, 205), this, kIdAccountLabel);
   m_accountBox.Create(child | CBS_DROPDOWN | WS_TABSTOP, CRect(30, 205, 250, 225), this, kIdAccountBox);
@@ -114,10 +114,10 @@ void CLoginDlg::createControls() {
 BOOL CLoginDlg::OnInitDialog() {
   CMyBaseDlg::OnInitDialog();
   SetWindowSize(lookkit::SkinPath(u"login\\login_bk.bmp"_s), TRUE);
-  createControls();
+  CreateControls();
   m_ready = TRUE;
 
-  (void)loadAccounts();
+  (void)LoadAccounts();
   m_loginFont.CreateFont(12, 0, 0, 0, 800, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
   m_loginButton.SetFont(&m_loginFont);
   m_loginButton.SetWindowText(QString());
@@ -128,26 +128,26 @@ BOOL CLoginDlg::OnInitDialog() {
   m_statusButton.SetBitmaps(lookkit::SkinPath(u"Login\\status_drop_n.bmp"_s),
                             lookkit::SkinPath(u"Login\\status_drop_n.bmp"_s),
                             lookkit::SkinPath(u"Login\\status_drop_d.bmp"_s));
-  setCheck(kIdAutoLogin, FALSE);
+  SetCheck(kIdAutoLogin, FALSE);
   m_hiddenButton.ShowWindow(SW_HIDE);
   SetWindowText(u"登录Tessan"_s);
   // Enter presses the login button, never the dialog's OK (which would end the dialog).
   SetDefID(kIdLoginButton);
 
-  if (!startSignIn()) fillAccountBox();
+  if (!StartSignIn()) FillAccountBox();
 
-  if (accountCount() > 0) {
+  if (AccountCount() > 0) {
     BOOL remembered = FALSE;
-    if (const auto newest = record(accountCount() - 1)) (void)newest->GetBool(u"boolSaveAccountPassW", &remembered);
+    if (const auto newest = Record(AccountCount() - 1)) (void)newest->GetBool(u"boolSaveAccountPassW", &remembered);
     if (!remembered) {
-      setPasswordText(QString());
+      SetPasswordText(QString());
       m_passwordBox.SetFocus();
     }
   }
   ModifyStyle(WS_THICKFRAME, 0);
   CenterWindow();
   // Typing goes to the account box, or to the password once an account is filled in.
-  if (accountCount() == 0 || m_accountBox.GetCurrentText().isEmpty())
+  if (AccountCount() == 0 || m_accountBox.GetCurrentText().isEmpty())
     m_accountBox.SetFocus();
   else
     m_passwordBox.SetFocus();
@@ -165,10 +165,10 @@ void CLoginDlg::DrawButton() {
                       lookkit::SkinPath(u"Login\\LoginMiniHover.bmp"_s),
                       lookkit::SkinPath(u"Login\\LoginMiniDown.bmp"_s));
   m_btnMin.SetToolTip(u"最小化"_s);
-  placeTitleButtons();
+  PlaceTitleButtons();
 }
 
-void CLoginDlg::placeTitleButtons() {
+void CLoginDlg::PlaceTitleButtons() {
   if (!m_btnClose.m_hWnd || !m_btnMin.m_hWnd) return;
   CRect client;
   GetClientRect(&client);
@@ -179,9 +179,9 @@ void CLoginDlg::placeTitleButtons() {
 
 void CLoginDlg::OnBnClickedButtonClose() { SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-void CLoginDlg::closeProgram(int code) {
+void CLoginDlg::CloseProgram(int code) {
   ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", u"exit form CLoginDlg\t%ld", LONG(GetTickCount()));
-  m_services->quitProgram(code);
+  m_services->QuitProgram(code);
   EndDialog(IDCANCEL);
 }
 
@@ -193,7 +193,7 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* msg) {
                       msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && msg->wParam != VK_MENU;
   if ((msg->message == WM_LBUTTONDOWN || typing) && m_accountCount == 0 && m_placeholderShown && m_accountBox.m_hWnd) {
     CWnd* target = CWnd::FromHandle(msg->hwnd);
-    if (target && (target == &m_accountBox || m_accountBox.IsChild(target))) showAccountPrompt(FALSE);
+    if (target && (target == &m_accountBox || m_accountBox.IsChild(target))) ShowAccountPrompt(FALSE);
   }
   return CMyBaseDlg::PreTranslateMessage(msg);
 }
@@ -204,17 +204,17 @@ BOOL CLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kIdLoginButton:
       KillTimer(kFocusTimer);
-      loginRoutine();
+      LoginRoutine();
       return TRUE;
     case kIdStatusButton:
-      showStatusMenu();
+      ShowStatusMenu();
       return TRUE;
     case kIdAccountBox:
-      if (code == CBN_SELCHANGE) onAccountSelected();
-      if (code == CBN_EDITCHANGE) onAccountTyped();
+      if (code == CBN_SELCHANGE) OnAccountSelected();
+      if (code == CBN_EDITCHANGE) OnAccountTyped();
       return TRUE;
     case kIdPasswordBox:
-      if (code == EN_CHANGE) onPasswordChanged();
+      if (code == EN_CHANGE) OnPasswordChanged();
       return TRUE;
     case kIdRememberPassword:
     case kIdAutoLogin:
@@ -225,7 +225,7 @@ BOOL CLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kCmdAway:
     case kCmdInvisible:
     case kCmdOffline:
-      setStatus(id == kCmdOnline ? 1 : id == kCmdBusy ? 2 : id == kCmdAway ? 3 : id == kCmdInvisible ? 5 : 0);
+      SetStatus(id == kCmdOnline ? 1 : id == kCmdBusy ? 2 : id == kCmdAway ? 3 : id == kCmdInvisible ? 5 : 0);
       return TRUE;
     case 25:
       SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -242,7 +242,7 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
-        closeProgram(0);
+        CloseProgram(0);
         return 0;
       }
       break;
@@ -268,23 +268,23 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
               QRect(client.Width() - 1, client.Height() - 2, 1, 2)})
           rounded -= QRegion(corner);
         SetWindowRgn(rounded, TRUE);
-        placeTitleButtons();
+        PlaceTitleButtons();
       });
     case WM_LOGIN_UPDATEDATA:
       if (wParam)
-        exchangeFromControls();
+        ExchangeFromControls();
       else
-        exchangeToControls();
+        ExchangeToControls();
       return 0;
     case WM_LOGIN_DELETEACCOUNT:
-      onDeleteRequest();
+      OnDeleteRequest();
       return 0;
     case WM_LOGIN_LINKCLICKED:
-      onLinkClicked(int(wParam), lParam);
+      OnLinkClicked(int(wParam), lParam);
       return 0;
     case WM_TIMER:
       if (wParam == kFocusTimer) {
-        onTimer(wParam);
+        OnTimer(wParam);
         return 0;
       }
       break;
@@ -345,28 +345,28 @@ CBrush* CLoginDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
   }
 }
 
-void CLoginDlg::showAccountPrompt(BOOL shown) {
+void CLoginDlg::ShowAccountPrompt(BOOL shown) {
   m_placeholderShown = shown;
-  m_accountBox.SetEditText(shown ? m_services->text(u"Input_Account_Promote"_s) : QString());
+  m_accountBox.SetEditText(shown ? m_services->Text(u"Input_Account_Promote"_s) : QString());
   // The prompt is the box's text, greyed so that it does not pass for a typed account.
-  if (QLineEdit* line = m_accountBox.comboBox() ? m_accountBox.comboBox()->lineEdit() : nullptr) {
+  if (QLineEdit* line = m_accountBox.GetComboBox() ? m_accountBox.GetComboBox()->lineEdit() : nullptr) {
     QPalette palette = line->palette();
     palette.setColor(QPalette::Text, shown ? QColor(150, 150, 150) : QGuiApplication::palette().color(QPalette::Text));
     line->setPalette(palette);
   }
 }
 
-void CLoginDlg::setStatus(BYTE status) {
+void CLoginDlg::SetStatus(BYTE status) {
   m_status = status;
   if (m_hWnd) InvalidateRect(&kStatusIconRect);
 }
 
-void CLoginDlg::showStatusMenu() {
+void CLoginDlg::ShowStatusMenu() {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   const std::pair<UINT, const char16_t*> items[] = {{kCmdOnline, u"OnLine"}, {kCmdBusy, u"Busy"}, {kCmdAway, u"Away"}};
   for (const auto& [command, key] : items)
-    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, m_services->text(QString::fromUtf16(key))));
+    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, m_services->Text(QString::fromUtf16(key))));
   const UINT current = m_status == 2 ? kCmdBusy : m_status == 3 ? kCmdAway : m_status == 5 ? kCmdInvisible : kCmdOnline;
   menu.CheckMenuItem(current, MF_BYCOMMAND | MF_CHECKED);
   CRect button;
@@ -375,13 +375,13 @@ void CLoginDlg::showStatusMenu() {
   (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
 }
 
-void CLoginDlg::onLinkClicked(int id, LPARAM lParam) {
+void CLoginDlg::OnLinkClicked(int id, LPARAM lParam) {
   if (lParam) Invalidate();
-  if (id == kIdRegisterLink) m_services->openAddress(m_services->text(u"WebRegister"_s));
-  if (id == kIdPasswordLink) m_services->openAddress(m_services->text(u"WebModifyPsw"_s));
+  if (id == kIdRegisterLink) m_services->OpenAddress(m_services->Text(u"WebRegister"_s));
+  if (id == kIdPasswordLink) m_services->OpenAddress(m_services->Text(u"WebModifyPsw"_s));
 }
 
-void CLoginDlg::onTimer(UINT_PTR) {
+void CLoginDlg::OnTimer(UINT_PTR) {
   if (m_focusCountdown == 6) m_accountBox.SetFocus();
   Invalidate();
   --m_focusCountdown;
@@ -407,7 +407,7 @@ void CLoginDlg::SelectLoginAccount(LPCWSTR account) {
     if (m_accountBox.SelectString(text) == CB_ERR) {
       m_accountBox.SetEditText(text);
     } else {
-      onAccountSelected();
+      OnAccountSelected();
     }
   }
   m_focusCountdown = 6;
@@ -442,8 +442,8 @@ SavedAccount readRecord(IBaseData* record) {
 
 }  // namespace
 
-int CLoginDlg::loadAccounts() {
-  const ComPtr<ILoginAccountMgr> accounts = m_services->accountMgr();
+int CLoginDlg::LoadAccounts() {
+  const ComPtr<ILoginAccountMgr> accounts = m_services->AccountMgr();
   if (!accounts) return -1;
   ComPtr<IBaseData> options;
   if (FAILED(accounts->GetConfig(options.put())) || !options) return -2;
@@ -464,67 +464,67 @@ int CLoginDlg::loadAccounts() {
   return 0;
 }
 
-int CLoginDlg::accountCount() const { return m_accounts ? m_accountCount : 0; }
+int CLoginDlg::AccountCount() const { return m_accounts ? m_accountCount : 0; }
 
-ComPtr<IBaseData> CLoginDlg::record(int index) const {
+ComPtr<IBaseData> CLoginDlg::Record(int index) const {
   ComPtr<IBaseData> result;
   if (!m_accounts || index < 0 || index >= m_accountCount) return result;
   if (FAILED(m_accounts->GetData(UINT(index), result.put()))) result.reset();
   return result;
 }
 
-void CLoginDlg::setCheck(int id, BOOL on) {
+void CLoginDlg::SetCheck(int id, BOOL on) {
   if (auto* box = dynamic_cast<CButton*>(GetDlgItem(id))) box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-BOOL CLoginDlg::isChecked(int id) {
+BOOL CLoginDlg::IsChecked(int id) {
   auto* box = dynamic_cast<CButton*>(GetDlgItem(id));
   return box && box->GetCheck() == BST_CHECKED;
 }
 
 // Setting the text tells the change handler, as the system's edit does.
-void CLoginDlg::setPasswordText(const QString& text) {
+void CLoginDlg::SetPasswordText(const QString& text) {
   if (m_passwordBox.m_hWnd) m_passwordBox.SetWindowText(text);
-  onPasswordChanged();
+  OnPasswordChanged();
 }
 
-void CLoginDlg::exchangeFromControls() {
+void CLoginDlg::ExchangeFromControls() {
   m_account = m_accountBox.GetEditText();
   // The prompt an empty box shows is no account.
-  if (m_accountCount == 0 && m_placeholderShown && m_account == m_services->text(u"Input_Account_Promote"_s))
+  if (m_accountCount == 0 && m_placeholderShown && m_account == m_services->Text(u"Input_Account_Promote"_s))
     m_account.clear();
   m_password = m_passwordBox.GetWindowText();
 }
 
-void CLoginDlg::exchangeToControls() {
+void CLoginDlg::ExchangeToControls() {
   m_accountBox.SetEditText(m_account);
-  setPasswordText(m_password);
+  SetPasswordText(m_password);
 }
 
-void CLoginDlg::fillAccountBox() {
-  setCheck(kIdRememberPassword, FALSE);
-  setCheck(kIdAutoLogin, FALSE);
+void CLoginDlg::FillAccountBox() {
+  SetCheck(kIdRememberPassword, FALSE);
+  SetCheck(kIdAutoLogin, FALSE);
   m_accountBox.ResetContent();
   m_accountList.clear();
-  setPasswordText(QString());
-  const int count = accountCount();
+  SetPasswordText(QString());
+  const int count = AccountCount();
   for (int i = count - 1; i >= 0; --i) {
-    const SavedAccount saved = readRecord(record(i).get());
+    const SavedAccount saved = readRecord(Record(i).get());
     if (i == count - 1) {
       m_accountBox.InsertString(0, saved.account);
       m_accountBox.SetCurSel(0);
       m_account = saved.account;
-      setStatus(saved.state);
+      SetStatus(saved.state);
       m_accountLength = int(saved.account.size());
       if (saved.savePassword) {
-        setCheck(kIdRememberPassword, TRUE);
+        SetCheck(kIdRememberPassword, TRUE);
         m_storedDigest = saved.digest;
-        setPasswordText(m_services->text(u"MemberPsw"_s));
+        SetPasswordText(m_services->Text(u"MemberPsw"_s));
         m_rememberedInUse = TRUE;
       } else {
         m_rememberedInUse = FALSE;
       }
-      if (saved.autoLogin) setCheck(kIdAutoLogin, TRUE);
+      if (saved.autoLogin) SetCheck(kIdAutoLogin, TRUE);
     } else {
       m_accountBox.AddString(saved.account);
     }
@@ -532,7 +532,7 @@ void CLoginDlg::fillAccountBox() {
     m_passwordBox.SetFocus();
     m_passwordBox.SetSel(int(m_passwordBox.GetWindowText().size()), -1);
   }
-  if (count == 0) showAccountPrompt(TRUE);
+  if (count == 0) ShowAccountPrompt(TRUE);
 }
 
 CPoint CLoginDlg::CursorPosition() const {
@@ -540,26 +540,26 @@ CPoint CLoginDlg::CursorPosition() const {
   return {position.x(), position.y()};
 }
 
-void CLoginDlg::onAccountSelected() {
+void CLoginDlg::OnAccountSelected() {
   const int index = m_accountBox.GetCurSel();
-  const int count = accountCount();
+  const int count = AccountCount();
   m_password.clear();
-  ComPtr<IBaseData> chosen = record(count - 1 - index);
-  if (!chosen && count > 0) chosen = record(0);
+  ComPtr<IBaseData> chosen = Record(count - 1 - index);
+  if (!chosen && count > 0) chosen = Record(0);
   const SavedAccount saved = readRecord(chosen.get());
-  setStatus(saved.state);
+  SetStatus(saved.state);
   const bool remembered = saved.savePassword && !saved.digest.isEmpty();
   if (remembered) {
-    setCheck(kIdRememberPassword, TRUE);
+    SetCheck(kIdRememberPassword, TRUE);
     m_storedDigest = saved.digest;
-    setPasswordText(m_services->text(u"MemberPsw"_s));
+    SetPasswordText(m_services->Text(u"MemberPsw"_s));
     m_rememberedInUse = TRUE;
   }
-  setCheck(kIdAutoLogin, saved.autoLogin);
+  SetCheck(kIdAutoLogin, saved.autoLogin);
   if (!remembered) {
     // Without a digest of its own the account must not sign in with the previous one's.
-    setPasswordText(QString());
-    setCheck(kIdRememberPassword, saved.savePassword);
+    SetPasswordText(QString());
+    SetCheck(kIdRememberPassword, saved.savePassword);
     Wipe(m_storedDigest);
     m_rememberedInUse = FALSE;
   }
@@ -578,54 +578,54 @@ void CLoginDlg::onAccountSelected() {
   }
 }
 
-void CLoginDlg::onAccountTyped() {
-  exchangeFromControls();
+void CLoginDlg::OnAccountTyped() {
+  ExchangeFromControls();
   if (m_accountBox.IsErasingKeyDown()) {
-    setPasswordText(QString());
-    setCheck(kIdRememberPassword, FALSE);
-    setCheck(kIdAutoLogin, FALSE);
+    SetPasswordText(QString());
+    SetCheck(kIdRememberPassword, FALSE);
+    SetCheck(kIdAutoLogin, FALSE);
     m_accountBox.Invalidate();
     return;
   }
   const QString typed = m_account;
-  for (int i = accountCount() - 1; i >= 0 && !typed.isEmpty(); --i) {
-    const SavedAccount saved = readRecord(record(i).get());
+  for (int i = AccountCount() - 1; i >= 0 && !typed.isEmpty(); --i) {
+    const SavedAccount saved = readRecord(Record(i).get());
     if (!saved.account.startsWith(typed, Qt::CaseSensitive)) continue;
     m_account = saved.account;
-    setStatus(saved.state);
+    SetStatus(saved.state);
     const bool remembered = saved.savePassword && !saved.digest.isEmpty();
     if (remembered) {
-      setCheck(kIdRememberPassword, TRUE);
-      m_password = m_services->text(u"MemberPsw"_s);
+      SetCheck(kIdRememberPassword, TRUE);
+      m_password = m_services->Text(u"MemberPsw"_s);
     }
-    exchangeToControls();
+    ExchangeToControls();
     if (remembered) m_rememberedInUse = TRUE;
     m_accountBox.SetEditSel(int(typed.size()), -1);
     m_storedDigest = saved.digest;
     return;
   }
-  setPasswordText(QString());
-  setCheck(kIdRememberPassword, FALSE);
-  setCheck(kIdAutoLogin, FALSE);
+  SetPasswordText(QString());
+  SetCheck(kIdRememberPassword, FALSE);
+  SetCheck(kIdAutoLogin, FALSE);
   Invalidate();
 }
 
-void CLoginDlg::onPasswordChanged() {
+void CLoginDlg::OnPasswordChanged() {
   if (m_rememberedInUse && m_ready) m_rememberedInUse = FALSE;
   m_automatic = FALSE;
   if (m_hWnd) Invalidate();
 }
 
-void CLoginDlg::onDeleteRequest() {
+void CLoginDlg::OnDeleteRequest() {
   bool found = false;
-  for (int i = accountCount() - 1; i >= 0 && !found; --i)
-    found = readRecord(record(i).get()).account == m_accountToDelete;
+  for (int i = AccountCount() - 1; i >= 0 && !found; --i)
+    found = readRecord(Record(i).get()).account == m_accountToDelete;
   if (!found) return;
   CDleAccountDlg question(m_services);
   question.SetAccount(m_accountToDelete);
-  if (m_services->runModal(question) != IDOK) return;
-  (void)loadAccounts();
-  fillAccountBox();
+  if (m_services->RunModal(question) != IDOK) return;
+  (void)LoadAccounts();
+  FillAccountBox();
 }
 
 // The login dialog's sign-in: the command-line and automatic sign-in, the login button's
@@ -646,42 +646,42 @@ const char16_t* serverCodeKey(DWORD code) {
 
 // A command-line or automatic sign-in that could not be started: the dialog shows itself
 // with the account box filled and says so.
-void CLoginDlg::failedToStart() {
+void CLoginDlg::FailedToStart() {
   m_startedAutomatically = FALSE;
-  fillAccountBox();
+  FillAccountBox();
   ShowWindow(SW_SHOW);
 }
 
-BOOL CLoginDlg::startSignIn() {
-  const QStringList arguments = m_services->arguments();
+BOOL CLoginDlg::StartSignIn() {
+  const QStringList arguments = m_services->Arguments();
   const std::optional<QString> account = ArgumentValue(arguments, u"/account"_s);
   if (account && HasArgument(arguments, u"/sig"_s)) {
-    setCheck(kIdRememberPassword, TRUE);
-    setCheck(kIdAutoLogin, TRUE);
-    setPasswordText(m_services->text(u"MemberPsw"_s));
+    SetCheck(kIdRememberPassword, TRUE);
+    SetCheck(kIdAutoLogin, TRUE);
+    SetPasswordText(m_services->Text(u"MemberPsw"_s));
     // The digest comes over standard input: on the command line every user could read it.
-    QByteArray line = m_services->readSignatureLine();
+    QByteArray line = m_services->ReadSignatureLine();
     QString digits = QString::fromLatin1(line).toLower();
     std::optional<QByteArray> digest = DecodeSignature(digits);
     Wipe(line);
     Wipe(digits);
     m_account = *account;
     m_startedAutomatically = TRUE;
-    const HRESULT result = callLogin(*account, digest ? &*digest : nullptr);
+    const HRESULT result = CallLogin(*account, digest ? &*digest : nullptr);
     if (digest) Wipe(*digest);
     if (FAILED(result)) {
-      failedToStart();
-      reportCallResult(result);
+      FailedToStart();
+      ReportCallResult(result);
     } else {
-      m_services->setStatusLine(*account);
+      m_services->SetStatusLine(*account);
     }
     return TRUE;
   }
   if (!m_automatic) return FALSE;
 
   bool found = false;
-  for (int i = accountCount() - 1; i >= 0 && !found; --i) {
-    const ComPtr<IBaseData> saved = record(i);
+  for (int i = AccountCount() - 1; i >= 0 && !found; --i) {
+    const ComPtr<IBaseData> saved = Record(i);
     BOOL autoLogin = FALSE;
     if (!saved || FAILED(saved->GetBool(u"boolAutoLogin", &autoLogin)) || !autoLogin) continue;
     found = true;
@@ -694,60 +694,60 @@ BOOL CLoginDlg::startSignIn() {
   // Without an account marked for it there is nothing to sign in with: the user chooses.
   if (!found) return FALSE;
   m_accountBox.SetEditText(m_account);
-  setCheck(kIdRememberPassword, TRUE);
-  setCheck(kIdAutoLogin, TRUE);
-  setPasswordText(m_services->text(u"MemberPsw"_s));
+  SetCheck(kIdRememberPassword, TRUE);
+  SetCheck(kIdAutoLogin, TRUE);
+  SetPasswordText(m_services->Text(u"MemberPsw"_s));
   QByteArray digest = m_storedDigest;
   m_startedAutomatically = TRUE;
-  const HRESULT result = callLogin(m_account, digest.isEmpty() ? nullptr : &digest);
+  const HRESULT result = CallLogin(m_account, digest.isEmpty() ? nullptr : &digest);
   Wipe(digest);
   if (FAILED(result)) {
-    failedToStart();
-    reportCallResult(result);
+    FailedToStart();
+    ReportCallResult(result);
   } else {
-    m_services->setStatusLine(m_account);
+    m_services->SetStatusLine(m_account);
   }
   return TRUE;
 }
 
-std::optional<QString> CLoginDlg::checkInput() const {
-  if (m_account.isEmpty()) return m_services->text(u"UinIsNull"_s);
-  if (m_password.isEmpty()) return m_services->text(u"PswInvalid"_s);
-  if (m_password.size() < 6) return m_services->text(u"PswLack"_s);
+std::optional<QString> CLoginDlg::CheckInput() const {
+  if (m_account.isEmpty()) return m_services->Text(u"UinIsNull"_s);
+  if (m_password.isEmpty()) return m_services->Text(u"PswInvalid"_s);
+  if (m_password.size() < 6) return m_services->Text(u"PswLack"_s);
   return std::nullopt;
 }
 
-void CLoginDlg::showPrompt(const QString& text) {
+void CLoginDlg::ShowPrompt(const QString& text) {
   m_promptLine.SetWindowText(text);
   m_promptLine.ShowWindow(SW_SHOW);
   m_promptLine.Invalidate();
 }
 
-void CLoginDlg::loginRoutine() {
-  if (!m_automatic) exchangeFromControls();
+void CLoginDlg::LoginRoutine() {
+  if (!m_automatic) ExchangeFromControls();
   m_account = m_account.trimmed().toLower();
   if (!m_automatic) {
-    if (const std::optional<QString> problem = checkInput()) {
-      showPrompt(*problem);
+    if (const std::optional<QString> problem = CheckInput()) {
+      ShowPrompt(*problem);
       return;
     }
   }
   QByteArray digest = m_rememberedInUse ? m_storedDigest : PasswordDigest(m_password);
-  const HRESULT result = callLogin(m_account, digest.isEmpty() ? nullptr : &digest);
+  const HRESULT result = CallLogin(m_account, digest.isEmpty() ? nullptr : &digest);
   Wipe(digest);
-  reportCallResult(result);
+  ReportCallResult(result);
   if (SUCCEEDED(result)) {
     SetSigningIn(TRUE);
-    m_services->setStatusLine(m_account);
+    m_services->SetStatusLine(m_account);
   }
 }
 
-HRESULT CLoginDlg::callLogin(const QString& account, const QByteArray* digest) {
+HRESULT CLoginDlg::CallLogin(const QString& account, const QByteArray* digest) {
   m_promptLine.ShowWindow(SW_HIDE);
-  m_rememberAtLogin = isChecked(kIdRememberPassword);
-  m_autoAtLogin = isChecked(kIdAutoLogin);
+  m_rememberAtLogin = IsChecked(kIdRememberPassword);
+  m_autoAtLogin = IsChecked(kIdAutoLogin);
   m_automatic = m_autoAtLogin;
-  const ComPtr<IIMCenter> center = m_services->imCenter();
+  const ComPtr<IIMCenter> center = m_services->ImCenter();
   if (!center) return E_FAIL;
   // The centre reads 16 bytes: a digest of another size is no digest.
   const BYTE* bytes =
@@ -756,26 +756,26 @@ HRESULT CLoginDlg::callLogin(const QString& account, const QByteArray* digest) {
   return center->Login(text.get(), bytes, m_status, m_subStatus, FALSE, m_callback.get());
 }
 
-void CLoginDlg::showAlreadySignedIn() {
+void CLoginDlg::ShowAlreadySignedIn() {
   CTextTemplate text;
   text.values[u"ACCOUNT"_s] = m_account;
-  m_services->notice(this, text.Expand(m_services->text(u"LoginFailed_AlreadyLogin"_s)));
+  m_services->Notice(this, text.Expand(m_services->Text(u"LoginFailed_AlreadyLogin"_s)));
 }
 
-void CLoginDlg::reportCallResult(HRESULT result) {
+void CLoginDlg::ReportCallResult(HRESULT result) {
   if (result == kAccountRunning)
-    showAlreadySignedIn();
+    ShowAlreadySignedIn();
   else if (FAILED(result))
-    m_services->notice(this, m_services->text(u"LoginFailed"_s));
+    m_services->Notice(this, m_services->Text(u"LoginFailed"_s));
 }
 
 void CLoginDlg::SetSigningIn(BOOL signingIn) {
   m_signingIn = signingIn;
-  setSigningInControls(signingIn);
+  SetSigningInControls(signingIn);
   if (m_hWnd) Invalidate();
 }
 
-void CLoginDlg::setSigningInControls(BOOL signingIn) {
+void CLoginDlg::SetSigningInControls(BOOL signingIn) {
   if (!m_hWnd) return;
   const int show = signingIn ? SW_HIDE : SW_SHOW;
   for (CWnd* control : std::initializer_list<CWnd*>{&m_accountBox, &m_passwordBox, &m_statusButton, &m_registerLinkWnd,
@@ -794,90 +794,90 @@ void CLoginDlg::setSigningInControls(BOOL signingIn) {
   }
 }
 
-HRESULT CLoginDlg::storeOptions(BOOL savePassword, BOOL autoLogin) {
-  const ComPtr<ILoginAccountMgr> accounts = m_services->accountMgr();
+HRESULT CLoginDlg::StoreOptions(BOOL savePassword, BOOL autoLogin) {
+  const ComPtr<ILoginAccountMgr> accounts = m_services->AccountMgr();
   if (!accounts) return E_FAIL;
   ComPtr<IBaseData> options;
   if (!BaseData::CreateData(options.put())) return E_OUTOFMEMORY;
   options->SetBool(u"boolSaveAccountPassW", savePassword);
   options->SetBool(u"boolAutoLogin", autoLogin);
-  if (FAILED(accounts->SetConfig(options.get()))) m_services->notice(this, u"设置失败！"_s);
+  if (FAILED(accounts->SetConfig(options.get()))) m_services->Notice(this, u"设置失败！"_s);
   return S_OK;
 }
 
 HRESULT CLoginDlg::OnLoginResult(LONG code, IBaseData* result) {
   if (code != CallbackResult::Success) {
     const QString account = m_account;
-    (void)loadAccounts();
-    fillAccountBox();
+    (void)LoadAccounts();
+    FillAccountBox();
     m_account = account;
     m_accountBox.SetEditText(m_account);
-    setPasswordText(QString());
+    SetPasswordText(QString());
     m_passwordBox.SetFocus();
     SetSigningIn(FALSE);
   }
   switch (code) {
     case CallbackResult::Success:
-      return storeOptions(isChecked(kIdRememberPassword), m_autoAtLogin);
+      return StoreOptions(IsChecked(kIdRememberPassword), m_autoAtLogin);
     case CallbackResult::Failed:
-      m_services->hideProgressPanel();
+      m_services->HideProgressPanel();
       ShowWindow(SW_SHOW);
       return S_OK;
     case CallbackResult::ServerError: {
-      m_services->hideProgressPanel();
+      m_services->HideProgressPanel();
       DWORD retCode = 0;
       const bool known = result && SUCCEEDED(result->GetDword(u"@CallbackResult_dwRetCode", &retCode));
       if (known && retCode == kRetCodeUpgradeQuit) return S_OK;
       ShowWindow(SW_SHOW);
-      if (known && retCode == kRetCodeRefused) return onServerRefusal(result);
+      if (known && retCode == kRetCodeRefused) return OnServerRefusal(result);
       QString prompt;
       if (result) (void)BaseData::GetStr(result, u"@CallbackResult_strFailPrompt", prompt);
-      m_services->notice(this, prompt.isEmpty() ? m_services->text(u"LoginFailed"_s) : prompt);
+      m_services->Notice(this, prompt.isEmpty() ? m_services->Text(u"LoginFailed"_s) : prompt);
       return S_OK;
     }
     case CallbackResult::TimeOut:
       ShowWindow(SW_SHOW);
-      m_services->hideProgressPanel();
+      m_services->HideProgressPanel();
       return S_OK;
     case CallbackResult::Cancelled:
       ShowWindow(SW_SHOW);
       return S_OK;
     case -7:
-      showAlreadySignedIn();
+      ShowAlreadySignedIn();
       return S_OK;
     default:
       // An outcome without its own handling still tells the user the sign-in failed.
       ShowWindow(SW_SHOW);
-      m_services->notice(this, m_services->text(u"LoginFailed"_s));
+      m_services->Notice(this, m_services->Text(u"LoginFailed"_s));
       return E_FAIL;
   }
 }
 
-HRESULT CLoginDlg::onServerRefusal(IBaseData* result) {
+HRESULT CLoginDlg::OnServerRefusal(IBaseData* result) {
   DWORD serverCode = 0;
   const char16_t* key = nullptr;
   if (SUCCEEDED(result->GetDword(u"ServerRetCode", &serverCode))) key = serverCodeKey(serverCode);
   // The server's own words stand in for a refusal without a text of ours.
   QString serverText;
   (void)BaseData::GetStr(result, u"@CallbackResult_strFailPrompt", serverText);
-  QString text = key ? m_services->text(QString::fromUtf16(key)) : QString();
-  if (text.isEmpty()) text = serverText.isEmpty() ? m_services->text(u"LoginFailed"_s) : serverText;
+  QString text = key ? m_services->Text(QString::fromUtf16(key)) : QString();
+  if (text.isEmpty()) text = serverText.isEmpty() ? m_services->Text(u"LoginFailed"_s) : serverText;
   if (!key) {
-    showPrompt(text);
+    ShowPrompt(text);
     return E_FAIL;
   }
   if (serverCode == kServerPasswordExpired) {
-    showPrompt(QString());
-    m_services->notice(this, text);
-    m_services->openPasswordChange(m_account);
+    ShowPrompt(QString());
+    m_services->Notice(this, text);
+    m_services->OpenPasswordChange(m_account);
     return S_OK;
   }
-  if (serverCode == kServerPasswordError && isChecked(kIdAutoLogin)) {
-    if (!m_services->accountMgr()) return E_FAIL;
-    (void)storeOptions(FALSE, FALSE);
-    setCheck(kIdAutoLogin, FALSE);
-    setCheck(kIdRememberPassword, FALSE);
+  if (serverCode == kServerPasswordError && IsChecked(kIdAutoLogin)) {
+    if (!m_services->AccountMgr()) return E_FAIL;
+    (void)StoreOptions(FALSE, FALSE);
+    SetCheck(kIdAutoLogin, FALSE);
+    SetCheck(kIdRememberPassword, FALSE);
   }
-  showPrompt(text);
+  ShowPrompt(text);
   return S_OK;
 }

@@ -112,49 +112,49 @@ class ZV_TEST_API CLoginDlg : public CMyBaseDlg {
   friend class homedeck::login::LoginCallback;
 
   // Set-up.
-  void createControls();
+  void CreateControls();
   // Loads the saved accounts and the options; -1 without the service, -2 without options.
-  int loadAccounts();
+  int LoadAccounts();
   // Command-line and automatic sign-in; TRUE when one of them ran.
-  BOOL startSignIn();
+  BOOL StartSignIn();
 
   // Account box.
-  void fillAccountBox();
-  void onAccountSelected();
-  void onAccountTyped();
-  void onPasswordChanged();
-  void onDeleteRequest();
-  void setPasswordText(const QString& text);
-  void setCheck(int id, BOOL on);
-  BOOL isChecked(int id);
-  ComPtr<IBaseData> record(int index) const;
-  int accountCount() const;
-  void setStatus(BYTE status);
+  void FillAccountBox();
+  void OnAccountSelected();
+  void OnAccountTyped();
+  void OnPasswordChanged();
+  void OnDeleteRequest();
+  void SetPasswordText(const QString& text);
+  void SetCheck(int id, BOOL on);
+  BOOL IsChecked(int id);
+  ComPtr<IBaseData> Record(int index) const;
+  int AccountCount() const;
+  void SetStatus(BYTE status);
   // Shows (greyed) or removes the prompt text of the account box.
-  void showAccountPrompt(BOOL shown);
+  void ShowAccountPrompt(BOOL shown);
 
   // Sign-in.
-  void loginRoutine();
+  void LoginRoutine();
   // The prompt for the first problem of the typed account and password, which refuses the
   // sign-in even when its text is missing; nothing when both may be sent.
-  std::optional<QString> checkInput() const;
-  HRESULT callLogin(const QString& account, const QByteArray* digest);
-  void reportCallResult(HRESULT result);
-  void showAlreadySignedIn();
-  void showPrompt(const QString& text);
-  HRESULT storeOptions(BOOL savePassword, BOOL autoLogin);
-  HRESULT onServerRefusal(IBaseData* result);
-  void exchangeFromControls();
-  void exchangeToControls();
-  void setSigningInControls(BOOL signingIn);
-  void failedToStart();
+  std::optional<QString> CheckInput() const;
+  HRESULT CallLogin(const QString& account, const QByteArray* digest);
+  void ReportCallResult(HRESULT result);
+  void ShowAlreadySignedIn();
+  void ShowPrompt(const QString& text);
+  HRESULT StoreOptions(BOOL savePassword, BOOL autoLogin);
+  HRESULT OnServerRefusal(IBaseData* result);
+  void ExchangeFromControls();
+  void ExchangeToControls();
+  void SetSigningInControls(BOOL signingIn);
+  void FailedToStart();
 
   // Window parts.
-  void showStatusMenu();
-  void onLinkClicked(int id, LPARAM lParam);
-  void onTimer(UINT_PTR id);
-  void placeTitleButtons();
-  void closeProgram(int code);
+  void ShowStatusMenu();
+  void OnLinkClicked(int id, LPARAM lParam);
+  void OnTimer(UINT_PTR id);
+  void PlaceTitleButtons();
+  void CloseProgram(int code);
 
   std::shared_ptr<homedeck::login::LoginServices> m_services;
 

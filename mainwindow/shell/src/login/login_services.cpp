@@ -28,23 +28,23 @@ class CoreServices final : public LoginServices {
  public:
   explicit CoreServices(ServiceSource services) : m_services(std::move(services)) {}
 
-  ComPtr<IIMCenter> imCenter() override { return FindService<IIMCenter>(m_services); }
-  ComPtr<ILoginAccountMgr> accountMgr() override { return FindService<ILoginAccountMgr>(m_services); }
+  ComPtr<IIMCenter> ImCenter() override { return FindService<IIMCenter>(m_services); }
+  ComPtr<ILoginAccountMgr> AccountMgr() override { return FindService<ILoginAccountMgr>(m_services); }
 
-  void setStatusLine(const QString& text) override {
+  void SetStatusLine(const QString& text) override {
     if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->SetStatusLine(text);
   }
-  void hideProgressPanel() override {
+  void HideProgressPanel() override {
     if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->HideProgressPanel();
   }
-  void selectLoginAccount(const QString& account) override {
+  void SelectLoginAccount(const QString& account) override {
     if (const auto manager = FindService<IHomedeckMgr>(m_services))
       (void)manager->SelectLoginAccount(account.isEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(account.utf16()));
   }
 
-  QString text(const QString& key) override { return DOR::LoadStringW(key); }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 
-  void notice(CWnd* owner, const QString& text) override {
+  void Notice(CWnd* owner, const QString& text) override {
     if (const auto mgr = FindService<IHomedeckMgr>(m_services)) {
       (void)mgr->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, owner);
       return;
@@ -52,16 +52,16 @@ class CoreServices final : public LoginServices {
     (void)::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, u"提示"_s, MB_OK);
   }
 
-  void openAddress(const QString& address) override { (void)Util::Web::GotoUrl(address); }
-  void openPasswordChange(const QString& account) override {
+  void OpenAddress(const QString& address) override { (void)Util::Web::GotoUrl(address); }
+  void OpenPasswordChange(const QString& account) override {
     (void)Util::Web::GotoModifyPassword_HG(m_services, account);
   }
 
-  INT_PTR runModal(CDialog& dialog) override { return *dialog.DoModal(); }
+  INT_PTR RunModal(CDialog& dialog) override { return *dialog.DoModal(); }
 
-  QStringList arguments() override { return QCoreApplication::arguments(); }
+  QStringList Arguments() override { return QCoreApplication::arguments(); }
 
-  QByteArray readSignatureLine() override {
+  QByteArray ReadSignatureLine() override {
     char line[66] = {};
     QByteArray result;
     if (std::fgets(line, sizeof line, stdin)) {
@@ -71,7 +71,7 @@ class CoreServices final : public LoginServices {
     return result;
   }
 
-  void quitProgram(int code) override {
+  void QuitProgram(int code) override {
     // Queued, so the caller finishes its own work first.
     port::PostToMain(QCoreApplication::instance(), [code](QCoreApplication&) { QCoreApplication::exit(code); });
   }

@@ -26,35 +26,35 @@ class ZV_TEST_API LoginServices {
   virtual ~LoginServices();
 
   // Kernel's services, looked up at each use; null when missing.
-  virtual ComPtr<IIMCenter> imCenter() = 0;
-  virtual ComPtr<ILoginAccountMgr> accountMgr() = 0;
+  virtual ComPtr<IIMCenter> ImCenter() = 0;
+  virtual ComPtr<ILoginAccountMgr> AccountMgr() = 0;
 
   // The manager's operations for the login windows; nothing happens without the manager.
-  virtual void setStatusLine(const QString& text) = 0;
-  virtual void hideProgressPanel() = 0;
+  virtual void SetStatusLine(const QString& text) = 0;
+  virtual void HideProgressPanel() = 0;
   // Hands a newly registered account (null: none) to the login dialog.
-  virtual void selectLoginAccount(const QString& account) = 0;
+  virtual void SelectLoginAccount(const QString& account) = 0;
 
   // The display text under a key.
-  virtual QString text(const QString& key) = 0;
+  virtual QString Text(const QString& key) = 0;
   // A modal box with the caption "提示" and an OK button.
-  virtual void notice(CWnd* owner, const QString& text) = 0;
+  virtual void Notice(CWnd* owner, const QString& text) = 0;
   // Opens an http or https address in the browser; anything else is refused.
-  virtual void openAddress(const QString& address) = 0;
+  virtual void OpenAddress(const QString& address) = 0;
   // The password-change page of the account.
-  virtual void openPasswordChange(const QString& account) = 0;
+  virtual void OpenPasswordChange(const QString& account) = 0;
 
   // Runs a dialog modally and answers how it ended.
-  virtual INT_PTR runModal(CDialog& dialog) = 0;
+  virtual INT_PTR RunModal(CDialog& dialog) = 0;
 
   // The process's arguments, the program first.
-  virtual QStringList arguments() = 0;
+  virtual QStringList Arguments() = 0;
   // One line of standard input (the digits of a command-line sign-in), at most 64 bytes;
   // empty when there is none.
-  virtual QByteArray readSignatureLine() = 0;
+  virtual QByteArray ReadSignatureLine() = 0;
 
   // Ends the program's event loop with `code`.
-  virtual void quitProgram(int code) = 0;
+  virtual void QuitProgram(int code) = 0;
 };
 
 // The program's services, through the platform core.

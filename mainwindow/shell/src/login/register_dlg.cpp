@@ -31,14 +31,14 @@ CRegHtmlCtrl::CRegHtmlCtrl(CRegisterDlg* owner, std::shared_ptr<homedeck::login:
 void CRegHtmlCtrl::OnBeforeNavigate2(const QString& address, BOOL* cancel) {
   const CUtilUrlPaser parser(address);
   if (!parser.IsJump() || parser.GetJumpType() != u"3"_s ||
-      !fromRegisterHost(address, m_services->text(u"WebRegister"_s))) {
+      !fromRegisterHost(address, m_services->Text(u"WebRegister"_s))) {
     CDORHtmlCtrlEx::OnBeforeNavigate2(address, cancel);
     return;
   }
   *cancel = TRUE;
   m_owner->ShowWindow(SW_HIDE);
   if (parser.GetValue(u"promptlogin"_s) == u"1"_s) {
-    m_services->selectLoginAccount(parser.GetValue(u"account"_s));
+    m_services->SelectLoginAccount(parser.GetValue(u"account"_s));
   }
   m_owner->PostMessage(WM_REGISTER_CLOSE);
 }
@@ -62,7 +62,7 @@ BOOL CRegisterDlg::OnInitDialog() {
   SetBitMapPath(lookkit::SkinPath(u"msgmgr\\"_s));
   m_page.Create(WS_CHILD | WS_VISIBLE, CRect(4, 33, 594, 416), this, kIdRegisterPage);
   m_page.SetMsgWnd(this);
-  m_page.Navigate2(m_services->text(u"WebRegister"_s));
+  m_page.Navigate2(m_services->Text(u"WebRegister"_s));
   SetCaption(u"注册Zorvik"_s, FALSE);
   CRect window;
   GetWindowRect(&window);

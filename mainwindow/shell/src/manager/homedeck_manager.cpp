@@ -46,10 +46,10 @@ CHomedeckMgr::~CHomedeckMgr() {
   // The main window's destruction runs the exit flow (sign-out, settings saved, quit); a
   // session that ended before the main window was ever needed runs it here instead.
   if (m_started && !m_mainWindowMade)
-    if (const auto exit = service<IExitFlow>()) (void)exit->Exit();
+    if (const auto exit = Service<IExitFlow>()) (void)exit->Exit();
   // An embedded main window leaves the native parent before that parent's stand-in goes.
   if (m_nativeParent)
-    if (CWnd* window = mainWindow(); window && window->widget() && window->widget()->windowHandle())
+    if (CWnd* window = MainWindow(); window && window->widget() && window->widget()->windowHandle())
       window->widget()->windowHandle()->setParent(nullptr);
   m_mainWindow.reset();
   m_nativeParent.reset();
@@ -66,7 +66,7 @@ HRESULT CHomedeckMgr::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-CWnd* CHomedeckMgr::ownerWindow() {
+CWnd* CHomedeckMgr::OwnerWindow() {
   if (m_owner && m_owner->GetSafeHwnd()) return m_owner.get();
   m_owner = std::make_unique<CDialog>();
   if (!m_owner->Create(templates::kOwner, nullptr)) return nullptr;
@@ -78,8 +78,8 @@ CWnd* CHomedeckMgr::ownerWindow() {
   return m_owner.get();
 }
 
-void CHomedeckMgr::embedMainWindow(quintptr nativeParent) {
-  CWnd* window = mainWindow();
+void CHomedeckMgr::EmbedMainWindow(quintptr nativeParent) {
+  CWnd* window = MainWindow();
   if (!window || !window->widget()) return;
   m_nativeParent.reset(QWindow::fromWinId(WId(nativeParent)));
   if (!m_nativeParent) return;
@@ -88,8 +88,8 @@ void CHomedeckMgr::embedMainWindow(quintptr nativeParent) {
   (void)window->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-HRESULT CHomedeckMgr::readAutoLogin(bool* autoLogin) {
-  const auto accounts = service<ILoginAccountMgr>();
+HRESULT CHomedeckMgr::ReadAutoLogin(bool* autoLogin) {
+  const auto accounts = Service<ILoginAccountMgr>();
   if (!accounts) return kStartupNoAccountService;
   ComPtr<IBaseData> options;
   if (FAILED(accounts->GetConfig(options.put())) || !options) return kStartupNoOptions;
@@ -99,36 +99,36 @@ HRESULT CHomedeckMgr::readAutoLogin(bool* autoLogin) {
   return S_OK;
 }
 
-CWnd* CHomedeckMgr::ensureMainWindow() {
-  if (m_mainWindowMade || !m_started) return mainWindow();
+CWnd* CHomedeckMgr::EnsureMainWindow() {
+  if (m_mainWindowMade || !m_started) return MainWindow();
   m_mainWindowMade = true;
   const quintptr nativeParent = HandleArgument(m_arguments);
-  if (!m_mainWindow->Create(nativeParent ? nullptr : ownerWindow()) || !mainWindow()) return nullptr;
-  if (nativeParent) embedMainWindow(nativeParent);
-  (void)mainWindow()->ShowWindow(SW_HIDE);
-  return mainWindow();
+  if (!m_mainWindow->Create(nativeParent ? nullptr : OwnerWindow()) || !MainWindow()) return nullptr;
+  if (nativeParent) EmbedMainWindow(nativeParent);
+  (void)MainWindow()->ShowWindow(SW_HIDE);
+  return MainWindow();
 }
 
 // The main window is made when first needed (the sign-in, or a caller asking for it), so the
 // login dialog shows without waiting for it.
 HRESULT CHomedeckMgr::Startup(HWND* login, LONG) {
   m_started = true;
-  const bool loginMade = m_login->Create(HandleArgument(m_arguments) ? nullptr : ownerWindow());
-  if (login) *login = loginMade && loginWindow() ? loginWindow()->GetSafeHwnd() : nullptr;
+  const bool loginMade = m_login->Create(HandleArgument(m_arguments) ? nullptr : OwnerWindow());
+  if (login) *login = loginMade && LoginWindow() ? LoginWindow()->GetSafeHwnd() : nullptr;
 
   bool autoLogin = false;
-  if (const HRESULT hr = readAutoLogin(&autoLogin); hr != S_OK) return hr;
-  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
+  if (const HRESULT hr = ReadAutoLogin(&autoLogin); hr != S_OK) return hr;
+  if (CWnd* window = LoginWindow()) (void)window->ShowWindow(SW_SHOW);
   // An account that signs in by itself starts from a hidden login dialog.
-  if (CWnd* window = loginWindow(); window && autoLogin) (void)window->ShowWindow(SW_HIDE);
+  if (CWnd* window = LoginWindow(); window && autoLogin) (void)window->ShowWindow(SW_HIDE);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::EnterMainWindow() {
-  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_HIDE);
+  if (CWnd* window = LoginWindow()) (void)window->ShowWindow(SW_HIDE);
   m_login->LeaveSigningIn();
   m_mainWindowShown = true;
-  CWnd* window = ensureMainWindow();
+  CWnd* window = EnsureMainWindow();
   m_mainWindow->EnterSignedInLayout();
   if (window) {
     (void)window->ShowWindow(SW_SHOW);
@@ -138,10 +138,10 @@ HRESULT CHomedeckMgr::EnterMainWindow() {
 }
 
 HRESULT CHomedeckMgr::LogoutToLogin() {
-  const auto center = service<IIMCenter>();
+  const auto center = Service<IIMCenter>();
   if (!center || FAILED(center->Logout(ImLogoutReason::kProgramQuit))) return E_FAIL;
-  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
-  if (mainWindow()) m_mainWindow->ReturnToSignedOutLayout();
+  if (CWnd* window = LoginWindow()) (void)window->ShowWindow(SW_SHOW);
+  if (MainWindow()) m_mainWindow->ReturnToSignedOutLayout();
   // Until the next sign-in, "open" in the tray shows the login dialog again.
   m_mainWindowShown = false;
   return S_OK;
@@ -150,14 +150,14 @@ HRESULT CHomedeckMgr::LogoutToLogin() {
 HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
   if (action == kWindowActionShow) {
     if (uin == 0) {
-      if (!loginWindow()) return S_OK;
-      CWnd* shown = m_mainWindowShown ? mainWindow() : loginWindow();
+      if (!LoginWindow()) return S_OK;
+      CWnd* shown = m_mainWindowShown ? MainWindow() : LoginWindow();
       if (shown) {
         // A window minimised for want of a tray comes back as it was.
         (void)shown->ShowWindow(shown->IsIconic() ? SW_RESTORE : SW_SHOW);
         BringToForeground(shown);
       }
-    } else if (CWnd* window = ensureMainWindow()) {
+    } else if (CWnd* window = EnsureMainWindow()) {
       (void)window->ShowWindow(SW_SHOW);
       BringToForeground(window);
       (void)window->SetFocus();
@@ -165,8 +165,8 @@ HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
     }
   } else if (action == kWindowActionClose) {
     if (uin == 0) {
-      if (CWnd* window = loginWindow()) (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (CWnd* window = ensureMainWindow()) {
+      if (CWnd* window = LoginWindow()) (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (CWnd* window = EnsureMainWindow()) {
       // Closing the main window runs the exit flow, made for that if it is not there yet.
       (void)window->ShowWindow(SW_HIDE);
       (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -186,12 +186,12 @@ HRESULT CHomedeckMgr::HideAllWindows() {
 }
 
 HRESULT CHomedeckMgr::MaximizeMainWindow() {
-  if (CWnd* window = ensureMainWindow()) (void)window->ShowWindow(SW_SHOWMAXIMIZED);
+  if (CWnd* window = EnsureMainWindow()) (void)window->ShowWindow(SW_SHOWMAXIMIZED);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::WidenMainWindow(LONG pixels) {
-  CWnd* window = mainWindow();
+  CWnd* window = MainWindow();
   if (!window) return S_OK;
   RECT rect{};
   window->GetWindowRect(&rect);
@@ -201,22 +201,22 @@ HRESULT CHomedeckMgr::WidenMainWindow(LONG pixels) {
 }
 
 HRESULT CHomedeckMgr::SetStatusLine(const QString& text) {
-  if (mainWindow()) m_mainWindow->SetStatusLine(text);
+  if (MainWindow()) m_mainWindow->SetStatusLine(text);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::HideProgressPanel() {
-  if (mainWindow()) m_mainWindow->HideProgressPanel();
+  if (MainWindow()) m_mainWindow->HideProgressPanel();
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::ApplyTopMost(LONG flag) {
-  if (mainWindow()) m_mainWindow->SetTopMost(flag != 0);
+  if (MainWindow()) m_mainWindow->SetTopMost(flag != 0);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::ApplyAutoHide(LONG flag) {
-  CWnd* window = mainWindow();
+  CWnd* window = MainWindow();
   if (!window) return S_OK;
   if (flag != 0) {
     (void)window->SetTimer(kDockTimer, kDockPeriodMs);
@@ -228,12 +228,12 @@ HRESULT CHomedeckMgr::ApplyAutoHide(LONG flag) {
 }
 
 HRESULT CHomedeckMgr::HideLoginWindow() {
-  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_HIDE);
+  if (CWnd* window = LoginWindow()) (void)window->ShowWindow(SW_HIDE);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::ShowOwnProfile() {
-  if (mainWindow()) m_mainWindow->ShowOwnProfile();
+  if (MainWindow()) m_mainWindow->ShowOwnProfile();
   return S_OK;
 }
 
@@ -253,32 +253,32 @@ HRESULT CHomedeckMgr::ForgetMessageManager() {
 }
 
 HRESULT CHomedeckMgr::FocusStockSearch() {
-  if (mainWindow()) m_mainWindow->FocusStockSearch();
+  if (MainWindow()) m_mainWindow->FocusStockSearch();
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::RepaintContactList(LONG code) {
-  if (code == 3 && mainWindow()) m_mainWindow->RepaintContactList();
+  if (code == 3 && MainWindow()) m_mainWindow->RepaintContactList();
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::ShowOwnStockDialog(LONG mode) {
-  if (mainWindow()) m_mainWindow->ShowOwnStockDialog(mode);
+  if (MainWindow()) m_mainWindow->ShowOwnStockDialog(mode);
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::ExpandDefaultFolders() {
-  if (mainWindow()) m_mainWindow->ExpandDefaultFolders();
+  if (MainWindow()) m_mainWindow->ExpandDefaultFolders();
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::RefreshOwnInfo() {
-  if (mainWindow()) m_mainWindow->RefreshOwnInfo();
+  if (MainWindow()) m_mainWindow->RefreshOwnInfo();
   return S_OK;
 }
 
 HRESULT CHomedeckMgr::HoverOwnCard(LONG entering, LONG hideNow) {
-  CWnd* window = mainWindow();
+  CWnd* window = MainWindow();
   if (!window) return S_OK;
   if (entering != 0) {
     (void)window->SetTimer(kShowCardTimer, kCardDelayMs);
@@ -319,8 +319,8 @@ void ShowInFront(CWnd* window) {
 
 }  // namespace
 
-BYTE CHomedeckMgr::groupMemberFlag(DWORD group) const {
-  const auto groups = service<IGroupMgr>();
+BYTE CHomedeckMgr::GroupMemberFlag(DWORD group) const {
+  const auto groups = Service<IGroupMgr>();
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   BYTE flag = 0;
@@ -358,7 +358,7 @@ HRESULT CHomedeckMgr::ShowGroupOption(LONG page, DWORD group, DWORD owner, const
   }
   GroupOptionDialog* dialog = m_dialogs->NewGroupOption(group);
   if (!dialog) return S_OK;
-  const BYTE memberFlag = groupMemberFlag(group);
+  const BYTE memberFlag = GroupMemberFlag(group);
   m_groupOptions[group] = dialog;
   if (memberFlag == 1)
     dialog->OpenOnPage(page);
@@ -503,7 +503,7 @@ HRESULT CHomedeckMgr::CloseLectureNotice(DWORD key) {
 
 HRESULT CHomedeckMgr::ShowGroupHall() {
   m_groupHall.reset();
-  CWnd* main = mainWindow();
+  CWnd* main = MainWindow();
   m_groupHall = m_dialogs->NewGroupHall(main ? main->GetSafeHwnd() : nullptr);
   if (!m_groupHall)
     return ShowMessageBox(QStringLiteral("提示"), QStringLiteral("群分类页面暂时无法打开"), kBoxOk, main);

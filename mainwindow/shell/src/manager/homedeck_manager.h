@@ -98,21 +98,21 @@ class ZV_TEST_API CHomedeckMgr
   ~CHomedeckMgr() override;
 
  private:
-  CWnd* mainWindow() const { return m_mainWindow->Window(); }
-  CWnd* loginWindow() const { return m_login->Window(); }
+  CWnd* MainWindow() const { return m_mainWindow->Window(); }
+  CWnd* LoginWindow() const { return m_login->Window(); }
   // The main window, made hidden at the first call after Startup (once: a window closed at
   // exit stays closed); null when it cannot be made or is gone.
-  CWnd* ensureMainWindow();
+  CWnd* EnsureMainWindow();
   // Makes the hidden owner window of the login dialog and the main window once.
-  CWnd* ownerWindow();
+  CWnd* OwnerWindow();
   // Puts the main window into the native window of "/handle" at (0, 0).
-  void embedMainWindow(quintptr nativeParent);
-  [[nodiscard]] HRESULT readAutoLogin(bool* autoLogin);
+  void EmbedMainWindow(quintptr nativeParent);
+  [[nodiscard]] HRESULT ReadAutoLogin(bool* autoLogin);
   // "btGroupMemberFlg" of the group's record; 0 when it cannot be read.
-  BYTE groupMemberFlag(DWORD group) const;
+  BYTE GroupMemberFlag(DWORD group) const;
   // The service looked up now, or null.
   template <typename I>
-  ComPtr<I> service() const {
+  ComPtr<I> Service() const {
     ComPtr<I> result;
     if (!m_services || FAILED(m_services->Get(uuidof<I>(), result.putVoid()))) return {};
     return result;

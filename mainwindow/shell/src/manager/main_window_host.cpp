@@ -31,8 +31,8 @@ class MainWindow final : public MainWindowHost {
   void ForgetMessageManager() override { m_window->ForgetMessageManager(); }
   void ShowOwnStockDialog(LONG mode) override { m_window->OpenStockPrecaution(mode); }
 
-  void RepaintContactList() override { m_window->panels().RepaintContactList(); }
-  void ExpandDefaultFolders() override { m_window->panels().ExpandDefaultFolders(); }
+  void RepaintContactList() override { m_window->Panels().RepaintContactList(); }
+  void ExpandDefaultFolders() override { m_window->Panels().ExpandDefaultFolders(); }
   void FocusStockSearch() override { m_window->FocusStockSearch(); }
 
  private:

@@ -45,7 +45,7 @@ HRESULT CHomedeckSetting::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-ComPtr<IIMRegistryKey> CHomedeckSetting::key() {
+ComPtr<IIMRegistryKey> CHomedeckSetting::Key() {
   const auto registry = FindService<IIMRegistry>(m_env.services);
   auto opened = settings_store::OpenKey(registry.get());
   // The key holds the proxy password and the users' records: once it has been reached, the
@@ -57,9 +57,9 @@ ComPtr<IIMRegistryKey> CHomedeckSetting::key() {
   return opened;
 }
 
-DWORD CHomedeckSetting::selfUin() const { return m_env.selfUin ? m_env.selfUin() : 0; }
+DWORD CHomedeckSetting::SelfUin() const { return m_env.selfUin ? m_env.selfUin() : 0; }
 
-ComPtr<IBaseData> CHomedeckSetting::userRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
+ComPtr<IBaseData> CHomedeckSetting::UserRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
                                                void (*defaults)(IBaseData*)) {
   const auto records = SettingRecords::OpenArray(key, name);
   if (!records) return {};
@@ -73,31 +73,31 @@ ComPtr<IBaseData> CHomedeckSetting::userRecord(IIMRegistryKey* key, const char16
 
 // Plain values: the output gets the default first, then the stored value when there is one.
 
-HRESULT CHomedeckSetting::getBool(const char16_t* field, BOOL fallback, BOOL* value) {
+HRESULT CHomedeckSetting::GetBool(const char16_t* field, BOOL fallback, BOOL* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = key()) (void)k->GetBool(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetBool(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::getByte(const char16_t* field, BYTE fallback, BYTE* value) {
+HRESULT CHomedeckSetting::GetByte(const char16_t* field, BYTE fallback, BYTE* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = key()) (void)k->GetByte(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetByte(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::getDword(const char16_t* field, DWORD fallback, DWORD* value) {
+HRESULT CHomedeckSetting::GetDword(const char16_t* field, DWORD fallback, DWORD* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = key()) (void)k->GetDWord(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetDWord(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::getVolume(const char16_t* field, DWORD fallback, DWORD* value) {
+HRESULT CHomedeckSetting::GetVolume(const char16_t* field, DWORD fallback, DWORD* value) {
   if (!value) return E_POINTER;
   *value = 0;
-  const auto k = key();
+  const auto k = Key();
   if (!k) return S_OK;
   if (k->GetDWord(name(field).get(), value) == E_BD_NOTFOUND) {
     *value = fallback;
@@ -106,33 +106,33 @@ HRESULT CHomedeckSetting::getVolume(const char16_t* field, DWORD fallback, DWORD
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::getString(const char16_t* field, BSTR* value) {
+HRESULT CHomedeckSetting::GetString(const char16_t* field, BSTR* value) {
   if (!value) return E_POINTER;
   BStr stored;
-  if (const auto k = key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.put()))) {
+  if (const auto k = Key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.put()))) {
     SysFreeString(*value);
     *value = stored.detach();
   }
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::setBool(const char16_t* field, BOOL value) {
-  if (const auto k = key()) (void)k->SetBool(name(field).get(), value);
+HRESULT CHomedeckSetting::SetBool(const char16_t* field, BOOL value) {
+  if (const auto k = Key()) (void)k->SetBool(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::setByte(const char16_t* field, BYTE value) {
-  if (const auto k = key()) (void)k->SetByte(name(field).get(), value);
+HRESULT CHomedeckSetting::SetByte(const char16_t* field, BYTE value) {
+  if (const auto k = Key()) (void)k->SetByte(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::setDword(const char16_t* field, DWORD value) {
-  if (const auto k = key()) (void)k->SetDWord(name(field).get(), value);
+HRESULT CHomedeckSetting::SetDword(const char16_t* field, DWORD value) {
+  if (const auto k = Key()) (void)k->SetDWord(name(field).get(), value);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::setString(const char16_t* field, BSTR value) {
-  if (const auto k = key()) (void)k->SetString(name(field).get(), value);
+HRESULT CHomedeckSetting::SetString(const char16_t* field, BSTR value) {
+  if (const auto k = Key()) (void)k->SetString(name(field).get(), value);
   return S_OK;
 }
 
@@ -143,7 +143,7 @@ HRESULT CHomedeckSetting::GetAutoStart(BOOL* on) {
 }
 
 HRESULT CHomedeckSetting::SetAutoStart(BOOL on) {
-  (void)setBool(u"bAutoStart", on);
+  (void)SetBool(u"bAutoStart", on);
   if (!on) {
     (void)autostart::RemoveEntry(m_env.autostartEntry);
     return S_OK;
@@ -159,18 +159,18 @@ HRESULT CHomedeckSetting::SetAutoStart(BOOL on) {
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::GetTopMost(BOOL* on) { return getBool(u"bIsTopMost", FALSE, on); }
+HRESULT CHomedeckSetting::GetTopMost(BOOL* on) { return GetBool(u"bIsTopMost", FALSE, on); }
 
 HRESULT CHomedeckSetting::SetTopMost(BOOL on) {
-  (void)setBool(u"bIsTopMost", on);
+  (void)SetBool(u"bIsTopMost", on);
   if (const auto manager = FindService<IHomedeckMgr>(m_env.services)) (void)manager->ApplyTopMost(on);
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::GetAutoHide(BOOL* on) { return getBool(u"bAutoHide", TRUE, on); }
+HRESULT CHomedeckSetting::GetAutoHide(BOOL* on) { return GetBool(u"bAutoHide", TRUE, on); }
 
 HRESULT CHomedeckSetting::SetAutoHide(BOOL on) {
-  (void)setBool(u"bAutoHide", on);
+  (void)SetBool(u"bAutoHide", on);
   if (const auto manager = FindService<IHomedeckMgr>(m_env.services)) (void)manager->ApplyAutoHide(on);
   return S_OK;
 }
@@ -178,18 +178,18 @@ HRESULT CHomedeckSetting::SetAutoHide(BOOL on) {
 HRESULT CHomedeckSetting::GetNoExit(BOOL* on) {
   if (!on) return E_POINTER;
   *on = TRUE;
-  const auto k = key();
+  const auto k = Key();
   if (!k) return S_OK;
   return k->GetBool(name(u"bNoExit").get(), on);
 }
 
-HRESULT CHomedeckSetting::SetNoExit(BOOL on) { return setBool(u"bNoExit", on); }
+HRESULT CHomedeckSetting::SetNoExit(BOOL on) { return SetBool(u"bNoExit", on); }
 
 HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
   if (!rect) return E_POINTER;
   *rect = defaultWindowRect(m_env.screenWidth ? m_env.screenWidth() : 0);
   const QString owner = toQString(account);
-  const auto records = SettingRecords::OpenArray(key().get(), u"arHomedeckPosition");
+  const auto records = SettingRecords::OpenArray(Key().get(), u"arHomedeckPosition");
   if (!records) return E_FAIL;
   if (const auto record = settings_store::FindByAccount(records.get(), owner)) {
     (void)record->GetInt(u"nLeft", &rect->left);
@@ -203,7 +203,7 @@ HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
 
 HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int right, int bottom) {
   const QString owner = toQString(account);
-  const auto records = SettingRecords::OpenArray(key().get(), u"arHomedeckPosition");
+  const auto records = SettingRecords::OpenArray(Key().get(), u"arHomedeckPosition");
   if (!records) return S_OK;
   auto record = settings_store::FindByAccount(records.get(), owner);
   const bool isNew = !record;
@@ -217,7 +217,7 @@ HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int righ
   return S_OK;
 }
 
-void CHomedeckSetting::stopSounds() {
+void CHomedeckSetting::StopSounds() {
   port::stopSoundFile();
   port::closeMedia(std::exchange(m_mediaDevice, 0));
 }
@@ -225,7 +225,7 @@ void CHomedeckSetting::stopSounds() {
 HRESULT CHomedeckSetting::PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) {
   QString path = toQString(file);
   const bool useMedia = isMp3(path) || media;
-  stopSounds();
+  StopSounds();
   if (stop && !useMedia) return S_OK;
   if (path.isEmpty()) return E_FAIL;
   // Stored paths may carry the separators they were written with.
@@ -240,22 +240,22 @@ HRESULT CHomedeckSetting::PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL me
   return S_OK;
 }
 
-HRESULT CHomedeckSetting::GetContactHeadMode(DWORD* mode) { return getDword(u"dwContactHeadMode", 2, mode); }
-HRESULT CHomedeckSetting::SetContactHeadMode(DWORD mode) { return setDword(u"dwContactHeadMode", mode); }
-HRESULT CHomedeckSetting::GetVideoWindowSize(DWORD* size) { return getDword(u"FauxcamSize", 0, size); }
-HRESULT CHomedeckSetting::SetVideoWindowSize(DWORD size) { return setDword(u"FauxcamSize", size); }
-HRESULT CHomedeckSetting::GetMicrophoneSize(DWORD* size) { return getVolume(u"MicrophoneSize", 30, size); }
-HRESULT CHomedeckSetting::SetMicrophoneSize(DWORD size) { return setDword(u"MicrophoneSize", size); }
-HRESULT CHomedeckSetting::GetSpeakerSize(DWORD* size) { return getVolume(u"SpeakerSize", 100, size); }
-HRESULT CHomedeckSetting::SetSpeakerSize(DWORD size) { return setDword(u"SpeakerSize", size); }
-HRESULT CHomedeckSetting::GetNetOperatorsType(BYTE* type) { return getByte(u"NetOperatorsType", 0, type); }
-HRESULT CHomedeckSetting::SetNetOperatorsType(BYTE type) { return setByte(u"NetOperatorsType", type); }
-HRESULT CHomedeckSetting::GetGiftXmlFileVersion(DWORD* version) { return getDword(u"GiftXmlFileVersion", 0, version); }
-HRESULT CHomedeckSetting::SetGiftXmlFileVersion(DWORD version) { return setDword(u"GiftXmlFileVersion", version); }
-HRESULT CHomedeckSetting::GetPresentGiftUrl(BSTR* url) { return getString(u"PresentGiftUrl", url); }
-HRESULT CHomedeckSetting::SetPresentGiftUrl(BSTR url) { return setString(u"PresentGiftUrl", url); }
-HRESULT CHomedeckSetting::GetGroupBoxUrl(BSTR* url) { return getString(u"GroupBoxUrl", url); }
-HRESULT CHomedeckSetting::SetGroupBoxUrl(BSTR url) { return setString(u"GroupBoxUrl", url); }
+HRESULT CHomedeckSetting::GetContactHeadMode(DWORD* mode) { return GetDword(u"dwContactHeadMode", 2, mode); }
+HRESULT CHomedeckSetting::SetContactHeadMode(DWORD mode) { return SetDword(u"dwContactHeadMode", mode); }
+HRESULT CHomedeckSetting::GetVideoWindowSize(DWORD* size) { return GetDword(u"FauxcamSize", 0, size); }
+HRESULT CHomedeckSetting::SetVideoWindowSize(DWORD size) { return SetDword(u"FauxcamSize", size); }
+HRESULT CHomedeckSetting::GetMicrophoneSize(DWORD* size) { return GetVolume(u"MicrophoneSize", 30, size); }
+HRESULT CHomedeckSetting::SetMicrophoneSize(DWORD size) { return SetDword(u"MicrophoneSize", size); }
+HRESULT CHomedeckSetting::GetSpeakerSize(DWORD* size) { return GetVolume(u"SpeakerSize", 100, size); }
+HRESULT CHomedeckSetting::SetSpeakerSize(DWORD size) { return SetDword(u"SpeakerSize", size); }
+HRESULT CHomedeckSetting::GetNetOperatorsType(BYTE* type) { return GetByte(u"NetOperatorsType", 0, type); }
+HRESULT CHomedeckSetting::SetNetOperatorsType(BYTE type) { return SetByte(u"NetOperatorsType", type); }
+HRESULT CHomedeckSetting::GetGiftXmlFileVersion(DWORD* version) { return GetDword(u"GiftXmlFileVersion", 0, version); }
+HRESULT CHomedeckSetting::SetGiftXmlFileVersion(DWORD version) { return SetDword(u"GiftXmlFileVersion", version); }
+HRESULT CHomedeckSetting::GetPresentGiftUrl(BSTR* url) { return GetString(u"PresentGiftUrl", url); }
+HRESULT CHomedeckSetting::SetPresentGiftUrl(BSTR url) { return SetString(u"PresentGiftUrl", url); }
+HRESULT CHomedeckSetting::GetGroupBoxUrl(BSTR* url) { return GetString(u"GroupBoxUrl", url); }
+HRESULT CHomedeckSetting::SetGroupBoxUrl(BSTR url) { return SetString(u"GroupBoxUrl", url); }
 
 // The records of the settings key: per-user sound, status, update, contact, video, block and
 // shield settings, and the machine's proxy settings.
@@ -312,24 +312,24 @@ ComPtr<IBaseArray> newArray() {
 
 HRESULT CHomedeckSetting::GetSoundConfig(DWORD, IBaseData* config) {
   if (!config) return E_POINTER;
-  const auto k = key();
+  const auto k = Key();
   if (!k) return E_FAIL;
   // A new record is stored on its own, so the caller's object never becomes the settings.
-  const auto record = userRecord(k.get(), u"SoundCfg", selfUin(), soundDefaults);
+  const auto record = UserRecord(k.get(), u"SoundCfg", SelfUin(), soundDefaults);
   if (!record) return E_FAIL;
   return record->CopyTo(config);
 }
 
 HRESULT CHomedeckSetting::SetSoundConfig(DWORD, IBaseData* config) {
   if (!config) return E_POINTER;
-  const auto record = userRecord(key().get(), u"SoundCfg", selfUin());
+  const auto record = UserRecord(Key().get(), u"SoundCfg", SelfUin());
   if (!record) return E_FAIL;
   return config->CopyTo(record.get());
 }
 
 HRESULT CHomedeckSetting::GetStatusConfig(DWORD uin, BOOL* on, DWORD* minutes, BYTE* status, BOOL* switchBack) {
   if (!on || !minutes || !status || !switchBack) return E_POINTER;
-  const auto k = key();
+  const auto k = Key();
   const auto records = SettingRecords::OpenArray(k.get(), u"StatusCfg");
   if (!records) return E_FAIL;
   *on = TRUE;
@@ -353,7 +353,7 @@ HRESULT CHomedeckSetting::GetStatusConfig(DWORD uin, BOOL* on, DWORD* minutes, B
 }
 
 HRESULT CHomedeckSetting::SetStatusConfig(DWORD uin, BOOL on, DWORD minutes, BYTE status, BOOL switchBack) {
-  const auto record = userRecord(key().get(), u"StatusCfg", uin);
+  const auto record = UserRecord(Key().get(), u"StatusCfg", uin);
   if (!record) return E_FAIL;
   (void)record->SetDword(u"dwUin", uin);
   (void)record->SetBool(u"bStatusOn", on);
@@ -365,8 +365,8 @@ HRESULT CHomedeckSetting::SetStatusConfig(DWORD uin, BOOL on, DWORD minutes, BYT
 
 HRESULT CHomedeckSetting::GetUpdateMode(DWORD uin, BYTE* mode) {
   if (!mode) return E_POINTER;
-  const auto k = key();
-  const auto record = userRecord(k.get(), u"AutoUpdateSettings", uin, updateDefaults);
+  const auto k = Key();
+  const auto record = UserRecord(k.get(), u"AutoUpdateSettings", uin, updateDefaults);
   if (!record) return E_FAIL;
   *mode = kDefaultUpdateMode;
   (void)record->GetByte(u"cUpdateMode", mode);
@@ -374,7 +374,7 @@ HRESULT CHomedeckSetting::GetUpdateMode(DWORD uin, BYTE* mode) {
 }
 
 HRESULT CHomedeckSetting::SetUpdateMode(DWORD uin, BYTE mode) {
-  const auto record = userRecord(key().get(), u"AutoUpdateSettings", uin);
+  const auto record = UserRecord(Key().get(), u"AutoUpdateSettings", uin);
   if (!record) return E_FAIL;
   (void)record->SetDword(u"dwUin", uin);
   (void)record->SetByte(u"cUpdateMode", mode);
@@ -384,7 +384,7 @@ HRESULT CHomedeckSetting::SetUpdateMode(DWORD uin, BYTE mode) {
 HRESULT CHomedeckSetting::GetAgentConfig(IBaseData** config) {
   if (!config) return E_POINTER;
   *config = nullptr;
-  const auto k = key();
+  const auto k = Key();
   if (!k) return E_FAIL;
   ComPtr<IBaseData> agent;
   if (SUCCEEDED(k->OpenKeyData(BStr(u"AgentCfg").get(), agent.put())) && agent) return handOut(agent, config);
@@ -395,7 +395,7 @@ HRESULT CHomedeckSetting::GetAgentConfig(IBaseData** config) {
 
 HRESULT CHomedeckSetting::SetAgentConfig(IBaseData* config) {
   if (!config) return E_POINTER;
-  const auto k = key();
+  const auto k = Key();
   ComPtr<IBaseData> agent;
   if (!k || FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.put())) || !agent) return E_FAIL;
   return config->CopyTo(agent.get());
@@ -404,15 +404,15 @@ HRESULT CHomedeckSetting::SetAgentConfig(IBaseData* config) {
 HRESULT CHomedeckSetting::GetBuddyConfig(DWORD uin, IBaseData** config) {
   if (!config) return E_POINTER;
   *config = nullptr;
-  const auto k = key();
-  auto record = userRecord(k.get(), u"bBuddyConfig", uin, buddyDefaults);
+  const auto k = Key();
+  auto record = UserRecord(k.get(), u"bBuddyConfig", uin, buddyDefaults);
   if (!record) return E_FAIL;
   return handOut(record, config);
 }
 
 HRESULT CHomedeckSetting::SetBuddyConfig(DWORD uin, IBaseData* config) {
   if (!config) return E_POINTER;
-  const auto record = userRecord(key().get(), u"bBuddyConfig", uin);
+  const auto record = UserRecord(Key().get(), u"bBuddyConfig", uin);
   if (!record) return E_FAIL;
   DWORD type = 0;
   if (SUCCEEDED(config->GetDword(u"dwType", &type))) (void)record->SetDword(u"dwType", type);
@@ -422,15 +422,15 @@ HRESULT CHomedeckSetting::SetBuddyConfig(DWORD uin, IBaseData* config) {
 HRESULT CHomedeckSetting::GetVideoConfig(IBaseData** config) {
   if (!config) return E_POINTER;
   *config = nullptr;
-  const auto k = key();
-  auto record = userRecord(k.get(), u"VideoCfg", selfUin(), videoDefaults);
+  const auto k = Key();
+  auto record = UserRecord(k.get(), u"VideoCfg", SelfUin(), videoDefaults);
   if (!record) return E_FAIL;
   return handOut(record, config);
 }
 
 HRESULT CHomedeckSetting::SetVideoConfig(IBaseData* config) {
   if (!config) return E_POINTER;
-  if (const auto record = userRecord(key().get(), u"VideoCfg", selfUin())) (void)config->CopyTo(record.get());
+  if (const auto record = UserRecord(Key().get(), u"VideoCfg", SelfUin())) (void)config->CopyTo(record.get());
   return S_OK;
 }
 
@@ -439,7 +439,7 @@ HRESULT CHomedeckSetting::SetVideoConfig(IBaseData* config) {
 HRESULT CHomedeckSetting::IsPutOut(DWORD uin, BOOL* out) {
   if (!out) return E_POINTER;
   *out = FALSE;
-  const auto record = userRecord(key().get(), u"PutoutCfg", selfUin());
+  const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin());
   if (!record) return S_OK;
   ComPtr<IBaseArray> list;
   if (FAILED(record->GetArray(u"arOneList", list.put())) || !list) return E_FAIL;
@@ -450,14 +450,14 @@ HRESULT CHomedeckSetting::IsPutOut(DWORD uin, BOOL* out) {
 HRESULT CHomedeckSetting::GetPutOutList(IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored;
-  if (const auto record = userRecord(key().get(), u"PutoutCfg", selfUin()))
+  if (const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin()))
     (void)record->GetArray(u"arOneList", stored.put());
   return handOut(stored ? stored : newArray(), list);
 }
 
 HRESULT CHomedeckSetting::SetPutOutList(IBaseArray* list) {
   if (!list) return E_POINTER;
-  const auto record = userRecord(key().get(), u"PutoutCfg", selfUin(), [](IBaseData*) {});
+  const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin(), [](IBaseData*) {});
   if (record) (void)record->SetArray(u"arOneList", list);
   return S_OK;
 }
@@ -465,8 +465,8 @@ HRESULT CHomedeckSetting::SetPutOutList(IBaseArray* list) {
 // Members of groups and discussions whose messages the signed-in user does not want. The
 // lists passed in are stored themselves.
 
-ComPtr<IBaseData> CHomedeckSetting::shieldGroup(DWORD group) {
-  const auto record = userRecord(key().get(), u"GroupSheild", selfUin());
+ComPtr<IBaseData> CHomedeckSetting::ShieldGroup(DWORD group) {
+  const auto record = UserRecord(Key().get(), u"GroupSheild", SelfUin());
   ComPtr<IBaseArray> groups;
   if (!record || FAILED(record->GetArray(u"arSheildGroups", groups.put()))) return {};
   return settings_store::FindByGroup(groups.get(), group);
@@ -474,7 +474,7 @@ ComPtr<IBaseData> CHomedeckSetting::shieldGroup(DWORD group) {
 
 HRESULT CHomedeckSetting::SetShieldList(DWORD group, IBaseArray* list) {
   if (!list) return E_POINTER;
-  const auto record = userRecord(key().get(), u"GroupSheild", selfUin(), [](IBaseData*) {});
+  const auto record = UserRecord(Key().get(), u"GroupSheild", SelfUin(), [](IBaseData*) {});
   if (!record) return S_OK;
   ComPtr<IBaseArray> groups;
   if (FAILED(record->GetArray(u"arSheildGroups", groups.put())) &&
@@ -495,7 +495,7 @@ HRESULT CHomedeckSetting::SetShieldList(DWORD group, IBaseArray* list) {
 HRESULT CHomedeckSetting::GetShieldList(DWORD group, IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored;
-  if (const auto entry = shieldGroup(group)) (void)entry->GetArray(u"arSheildUins", stored.put());
+  if (const auto entry = ShieldGroup(group)) (void)entry->GetArray(u"arSheildUins", stored.put());
   return handOut(stored ? stored : newArray(), list);
 }
 
@@ -504,7 +504,7 @@ HRESULT CHomedeckSetting::GetShieldCount(DWORD group, int* count) {
   *count = 0;
   ComPtr<IBaseArray> stored;
   UINT n = 0;
-  if (const auto entry = shieldGroup(group);
+  if (const auto entry = ShieldGroup(group);
       entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.put())) && SUCCEEDED(stored->GetCount(&n)))
     *count = int(n);
   return S_OK;
@@ -514,7 +514,7 @@ HRESULT CHomedeckSetting::IsShielded(DWORD uin, DWORD group, BOOL* shielded) {
   if (!shielded) return E_POINTER;
   *shielded = FALSE;
   ComPtr<IBaseArray> stored;
-  if (const auto entry = shieldGroup(group); entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.put())))
+  if (const auto entry = ShieldGroup(group); entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.put())))
     *shielded = settings_store::ContainsDword(stored.get(), uin) ? TRUE : FALSE;
   return S_OK;
 }

@@ -84,27 +84,27 @@ class ZV_TEST_API CHomedeckSetting final
   ~CHomedeckSetting() override;
 
   // The key "Homedeck"; null when the registry or the key cannot be had.
-  ComPtr<IIMRegistryKey> key();
-  DWORD selfUin() const;
+  ComPtr<IIMRegistryKey> Key();
+  DWORD SelfUin() const;
   // The record of `uin` in the key's record array `name`. With `defaults`, a missing record is
   // made ("dwUin" first, then what `defaults` writes) and appended; without, null.
-  ComPtr<IBaseData> userRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
+  ComPtr<IBaseData> UserRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
                                void (*defaults)(IBaseData*) = nullptr);
   // The group's entry in the signed-in user's shield lists, or null.
-  ComPtr<IBaseData> shieldGroup(DWORD group);
+  ComPtr<IBaseData> ShieldGroup(DWORD group);
 
-  HRESULT getBool(const char16_t* name, BOOL fallback, BOOL* value);
-  HRESULT getByte(const char16_t* name, BYTE fallback, BYTE* value);
-  HRESULT getDword(const char16_t* name, DWORD fallback, DWORD* value);
-  HRESULT getString(const char16_t* name, BSTR* value);
+  HRESULT GetBool(const char16_t* name, BOOL fallback, BOOL* value);
+  HRESULT GetByte(const char16_t* name, BYTE fallback, BYTE* value);
+  HRESULT GetDword(const char16_t* name, DWORD fallback, DWORD* value);
+  HRESULT GetString(const char16_t* name, BSTR* value);
   // The volume getters: the default is stored when the value is missing.
-  HRESULT getVolume(const char16_t* name, DWORD fallback, DWORD* value);
-  HRESULT setBool(const char16_t* name, BOOL value);
-  HRESULT setByte(const char16_t* name, BYTE value);
-  HRESULT setDword(const char16_t* name, DWORD value);
-  HRESULT setString(const char16_t* name, BSTR value);
+  HRESULT GetVolume(const char16_t* name, DWORD fallback, DWORD* value);
+  HRESULT SetBool(const char16_t* name, BOOL value);
+  HRESULT SetByte(const char16_t* name, BYTE value);
+  HRESULT SetDword(const char16_t* name, DWORD value);
+  HRESULT SetString(const char16_t* name, BSTR value);
 
-  void stopSounds();
+  void StopSounds();
 
   SettingEnvironment m_env;
   DWORD m_mediaDevice = 0;

@@ -43,7 +43,7 @@ BOOL CAnimGifCtrl::OpenFile(const QString& path) {
 BOOL CAnimGifCtrl::OpenMemory(const QByteArray& data) {
   Close();
   if (homedeck::gif::IsGif(data)) {
-    if (!openGif(data)) return FALSE;
+    if (!OpenGif(data)) return FALSE;
   } else {
     m_picture = Decode(data);
     if (m_picture.isNull()) return FALSE;
@@ -52,13 +52,13 @@ BOOL CAnimGifCtrl::OpenMemory(const QByteArray& data) {
     m_width = m_picture.width();
     m_height = m_picture.height();
   }
-  return prepare();
+  return Prepare();
 }
 
-BOOL CAnimGifCtrl::openGif(const QByteArray& data) {
+BOOL CAnimGifCtrl::OpenGif(const QByteArray& data) {
   m_isGif = TRUE;
   const std::optional<homedeck::gif::Layout> layout = homedeck::gif::Walk(data);
-  if (!layout || layout->frames.empty() || !withinBounds(*layout)) return FALSE;
+  if (!layout || layout->frames.empty() || !WithinBounds(*layout)) return FALSE;
   m_width = layout->width;
   m_height = layout->height;
   if (layout->frames.size() == 1) {
@@ -84,14 +84,14 @@ BOOL CAnimGifCtrl::openGif(const QByteArray& data) {
   return m_frames.empty() ? FALSE : TRUE;
 }
 
-bool CAnimGifCtrl::withinBounds(const homedeck::gif::Layout& layout) {
+bool CAnimGifCtrl::WithinBounds(const homedeck::gif::Layout& layout) {
   if (layout.width > kMaxScreenSide || layout.height > kMaxScreenSide || layout.frames.size() > kMaxFrames)
     return false;
   const qint64 screenBytes = qint64(layout.width) * layout.height * 4;
   return screenBytes * qint64(layout.frames.size()) <= kMaxDecodedBytes;
 }
 
-BOOL CAnimGifCtrl::prepare() {
+BOOL CAnimGifCtrl::Prepare() {
   if (!m_hWnd || m_width <= 0 || m_height <= 0) return FALSE;
   (void)SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_width, m_height, SWP_NOMOVE | SWP_NOZORDER);
   m_canvas = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
@@ -109,8 +109,8 @@ BOOL CAnimGifCtrl::Play() {
     m_playing = TRUE;
     // A restarted animation continues with the frame it stopped at.
     const Frame& current = m_frames[m_currentFrame];
-    undoFrame(current);
-    showFrame(current);
+    UndoFrame(current);
+    ShowFrame(current);
     SetTimer(kFrameTimer, current.delayMs);
     return FALSE;
   }
@@ -139,7 +139,7 @@ void CAnimGifCtrl::Close() {
   m_currentFrame = 0;
 }
 
-void CAnimGifCtrl::showFrame(const Frame& frame) {
+void CAnimGifCtrl::ShowFrame(const Frame& frame) {
   if (frame.picture.isNull()) return;
   const QRect area(frame.left, frame.top, frame.width, frame.height);
   if (frame.disposal == 3) m_savedBackground = m_canvas.copy(area);
@@ -149,10 +149,10 @@ void CAnimGifCtrl::showFrame(const Frame& frame) {
   Invalidate(FALSE);
 }
 
-void CAnimGifCtrl::undoFrame(const Frame& frame) {
+void CAnimGifCtrl::UndoFrame(const Frame& frame) {
   const QRect area(frame.left, frame.top, frame.width, frame.height);
   if (frame.disposal == 2) {
-    fillBackground(area);
+    FillBackground(area);
   } else if (frame.disposal == 3 && !m_savedBackground.isNull()) {
     QPainter painter(&m_canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -162,18 +162,18 @@ void CAnimGifCtrl::undoFrame(const Frame& frame) {
   }
 }
 
-void CAnimGifCtrl::nextFrame() {
-  undoFrame(m_frames[m_currentFrame]);
+void CAnimGifCtrl::NextFrame() {
+  UndoFrame(m_frames[m_currentFrame]);
   if (++m_currentFrame >= m_frames.size()) {
     m_currentFrame = 0;
-    fillBackground(m_canvas.rect());
+    FillBackground(m_canvas.rect());
   }
   const Frame& frame = m_frames[m_currentFrame];
-  showFrame(frame);
+  ShowFrame(frame);
   SetTimer(kFrameTimer, frame.delayMs);
 }
 
-void CAnimGifCtrl::fillBackground(const QRect& area) {
+void CAnimGifCtrl::FillBackground(const QRect& area) {
   QPainter painter(&m_canvas);
   painter.fillRect(area, toQColor(m_background));
 }
@@ -181,7 +181,7 @@ void CAnimGifCtrl::fillBackground(const QRect& area) {
 LRESULT CAnimGifCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kFrameTimer && m_playing) nextFrame();
+      if (wParam == kFrameTimer && m_playing) NextFrame();
       return 0;
     case WM_DESTROY:
       StopPlay();

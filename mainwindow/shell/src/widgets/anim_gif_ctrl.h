@@ -69,13 +69,13 @@ class ZV_TEST_API CAnimGifCtrl : public CWnd {
     BYTE disposal = 0;
   };
 
-  BOOL openGif(const QByteArray& data);
-  static bool withinBounds(const homedeck::gif::Layout& layout);
-  BOOL prepare();
-  void showFrame(const Frame& frame);
-  void undoFrame(const Frame& frame);
-  void nextFrame();
-  void fillBackground(const QRect& area);
+  BOOL OpenGif(const QByteArray& data);
+  static bool WithinBounds(const homedeck::gif::Layout& layout);
+  BOOL Prepare();
+  void ShowFrame(const Frame& frame);
+  void UndoFrame(const Frame& frame);
+  void NextFrame();
+  void FillBackground(const QRect& area);
 
   int m_width = 0;
   int m_height = 0;

@@ -12,7 +12,7 @@ LRESULT CNickNameEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CRect client;
   GetClientRect(&client);
   const CRect frame = FrameRect(client);
-  if (QPainter* painter = dc->painter()) {
+  if (QPainter* painter = dc->GetPainter()) {
     // A rounded rectangle with a 1-pixel corner and a 1-pixel pen, right and bottom edges
     // exclusive.
     painter->save();

@@ -1,4 +1,4 @@
-// Main-window panes that hand every call on to the panes after them (`rest`): the base of
+// Main-window panes that hand every call on to the panes after them (`Rest`): the base of
 // the panes in a chain that serve a few of the calls themselves and override only those.
 #pragma once
 
@@ -46,7 +46,7 @@ class ForwardingPanels : public MainPanels {
   void RepaintContactList() override { m_rest->RepaintContactList(); }
 
  protected:
-  MainPanels& rest() const { return *m_rest; }
+  MainPanels& Rest() const { return *m_rest; }
 
  private:
   std::unique_ptr<MainPanels> m_rest;

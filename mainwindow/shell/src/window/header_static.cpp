@@ -86,7 +86,7 @@ BOOL CHeaderStatic::Create(const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, u"Static"_s, {}, WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
-void CHeaderStatic::redrawNow() {
+void CHeaderStatic::RedrawNow() {
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
@@ -95,12 +95,12 @@ void CHeaderStatic::UpdateHead(const QString& path) {
   ContactUtil::GetContactStatus(m_services, m_uin, status);
   m_status = status;
   m_head = path;
-  redrawNow();
+  RedrawNow();
 }
 
 void CHeaderStatic::UpdateStatus(WORD status) {
   m_status = status;
-  redrawNow();
+  RedrawNow();
 }
 
 void CHeaderStatic::SetheadFrame(const QString& normal, const QString& hover, const QString& pressed) {
@@ -114,7 +114,7 @@ HRESULT CHeaderStatic::OnContactIMStatusEvt(LONG, DWORD uin, IBaseData* record) 
   WORD status = 0;
   if (SUCCEEDED(record->GetWord(u"@wStatus", &status))) {
     m_status = status;
-    redrawNow();
+    RedrawNow();
   }
   return 0;
 }
@@ -129,7 +129,7 @@ HRESULT CHeaderStatic::OnContactIMInfoEvt(LONG event, DWORD uin) {
   return 0;
 }
 
-void CHeaderStatic::paint(CDC* target) {
+void CHeaderStatic::Paint(CDC* target) {
   if (!IsWindowVisible()) return;
   CRect client;
   GetClientRect(&client);
@@ -175,14 +175,14 @@ void CHeaderStatic::paint(CDC* target) {
   target->DrawImage(CRect(0, 0, buffer.width(), buffer.height()), buffer);
 }
 
-void CHeaderStatic::hoverOwnCard(LONG entering, LONG hideNow) {
+void CHeaderStatic::HoverOwnCard(LONG entering, LONG hideNow) {
   if (const auto manager = FindService<IHomedeckMgr>(m_services)) (void)manager->HoverOwnCard(entering, hideNow);
 }
 
 LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
@@ -195,19 +195,19 @@ LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) && !m_hovered) {
           m_hovered = 1;
           Invalidate();
-          hoverOwnCard(1, 0);
+          HoverOwnCard(1, 0);
         }
       }
       if (m_needHand) SetCursor(LoadCursor(nullptr, IDC_HAND));
       break;
     }
     case WM_MOUSELEAVE:
-      hoverOwnCard(0, 0);
+      HoverOwnCard(0, 0);
       m_hovered = 0;
       Invalidate();
       return 0;
     case WM_LBUTTONDOWN: {
-      if (m_ownerMode) hoverOwnCard(0, 1);
+      if (m_ownerMode) HoverOwnCard(0, 1);
       m_pressed = 1;
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
     }

@@ -97,7 +97,7 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
             R - recorded(kRight).cx - recorded(kLeft).cx - L, B - recorded(kBottom).cy - recorded(kTop).cy - T);
   }
 
-  const CBitmap& splitter = piece(kSplitter);
+  const CBitmap& splitter = GetPiece(kSplitter);
   if (m_nCollapsed == 0)
     stretch(pDC, splitter, kColumnRight, T + 104, 7, B - T - 144);
   else
@@ -116,8 +116,9 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
   if (m_nCollapsed == 0) {
     const CSize boxLeft = m_pieceSizes[kBoxLeft];
     const CSize boxRight = m_pieceSizes[kBoxRight];
-    stretch(pDC, piece(kBoxLeft), kBoxRowLeft, T + 148, boxLeft.cx, 61);
-    stretch(pDC, piece(kBoxMiddle), kBoxRowLeft + boxLeft.cx, T + 148, R - boxRight.cx - boxLeft.cx - kBoxRowLeft, 61);
-    stretch(pDC, piece(kBoxRight), R - boxRight.cx, T + 148, boxRight.cx - 1, 61);
+    stretch(pDC, GetPiece(kBoxLeft), kBoxRowLeft, T + 148, boxLeft.cx, 61);
+    stretch(pDC, GetPiece(kBoxMiddle), kBoxRowLeft + boxLeft.cx, T + 148, R - boxRight.cx - boxLeft.cx - kBoxRowLeft,
+            61);
+    stretch(pDC, GetPiece(kBoxRight), R - boxRight.cx, T + 148, boxRight.cx - 1, 61);
   }
 }

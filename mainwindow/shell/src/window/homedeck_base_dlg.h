@@ -37,7 +37,7 @@ class ZV_TEST_API CHomedeckBaseDlg : public CBaseDlg {
   void SetBitMapPath(QString strPath) override;
 
   // The piece's picture: null until the first paint read it.
-  const CBitmap& piece(Piece which) const { return m_pieces[std::size_t(which)]; }
+  const CBitmap& GetPiece(Piece which) const { return m_pieces[std::size_t(which)]; }
 
   // Kept by the main window: non-zero while the right-hand column is collapsed.
   int m_nCollapsed = 0;

@@ -109,7 +109,7 @@ CHomedeckDlg::CHomedeckDlg(std::unique_ptr<MainServices> services, std::unique_p
 
 CHomedeckDlg::~CHomedeckDlg() {
   *m_alive = false;
-  m_services->cancelUploads();
+  m_services->CancelUploads();
   // The result window is a pop-up owned by the search box: it goes first.
   m_searchResults.reset();
   m_search.reset();
@@ -118,11 +118,11 @@ CHomedeckDlg::~CHomedeckDlg() {
 
 BOOL CHomedeckDlg::Create(CWnd* parent) { return CDialog::Create(templates::kMainWindow, parent); }
 
-bool CHomedeckDlg::autoHideTimerStarted() const { return port::timerScheduler().isRunning(this, kDockTimerId); }
+bool CHomedeckDlg::AutoHideTimerStarted() const { return port::timerScheduler().IsRunning(this, kDockTimerId); }
 
 // --- Initialisation ------------------------------------------------------------------------
 
-void CHomedeckDlg::createControls() {
+void CHomedeckDlg::CreateControls() {
   const DWORD hidden = WS_CHILD;
   const DWORD shown = WS_CHILD | WS_VISIBLE;
   if (m_progress.Create(shown, CRect(286, 300, 386, 320), this, kIdProgress) &&
@@ -153,11 +153,11 @@ void CHomedeckDlg::createControls() {
 }
 
 BOOL CHomedeckDlg::OnInitDialog() {
-  m_services->registerMainWindow(m_hWnd);
+  m_services->RegisterMainWindow(m_hWnd);
   // A second launcher finds the window through the instance socket to hand a URL on to it.
   port::PublishTopLevelWindow(m_hWnd);
   CBaseDlg::OnInitDialog();
-  if (ComPtr<IHomedeckSetting> settings = m_services->settings()) {
+  if (ComPtr<IHomedeckSetting> settings = m_services->Settings()) {
     BOOL topMost = FALSE;
     if (SUCCEEDED(settings->GetTopMost(&topMost))) m_dock.StoreTopMost(topMost);
   }
@@ -169,14 +169,14 @@ BOOL CHomedeckDlg::OnInitDialog() {
   SetBitMapPath(lookkit::SkinPath(u"main\\"_s));
   if (QWidget* w = widget()) w->setMinimumSize(lay::MinimumTrackSize(false).cx, lay::MinimumTrackSize(false).cy);
 
-  createControls();
+  CreateControls();
   m_longNickEdit.Create(WS_CHILD | 0x280, lay::kLongNickRect, this, kIdLongNickEdit);
   m_longNickEdit.SetFont(&m_fontNormal);
   ShowSignedOutView();
   m_longNickEdit.MoveWindow(lay::kLongNickRect);
 
   GetWindowRect(&m_rcInitial);
-  if (ComPtr<IHomedeckSetting> settings = m_services->settings()) {
+  if (ComPtr<IHomedeckSetting> settings = m_services->Settings()) {
     BOOL autoHide = FALSE;
     if (SUCCEEDED(settings->GetAutoHide(&autoHide)) && autoHide) SetTimer(kDockTimerId, EdgeDock::kRestingTickMs);
   }
@@ -219,7 +219,7 @@ BOOL CHomedeckDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   for (CWnd* text : {static_cast<CWnd*>(&m_welcomeText), static_cast<CWnd*>(&m_statusLine)}) {
-    const CRect place = childRect(text->GetDlgCtrlID());
+    const CRect place = ChildRect(text->GetDlgCtrlID());
     const LONG left = (client.Width() - place.Width()) / 2;
     text->MoveWindow(left, place.top, place.Width(), place.Height());
   }
@@ -280,15 +280,15 @@ void CHomedeckDlg::OnLoginSucceeded() {
   m_search->SetWindowTextW(u"搜索已添加的群"_s);
 
   m_panels->EnsureStockPanel(this);
-  buildTabs();
-  m_services->defaultSendByEnter();
+  BuildTabs();
+  m_services->DefaultOwnSendByEnter();
   m_panels->LoadBuddyList();
   m_panels->ReloadRecentList();
   m_panels->CreateGroupPanel(this);
 
   RelayoutControls();
   m_bStockSearch = !m_bStockSearch;
-  relayoutStockPanel();
+  RelayoutStockPanel();
 
   m_panels->Show(MainPanels::RecentList, false);
   for (MainPanels::Pane pane : {MainPanels::BuddyList, MainPanels::GroupList}) {
@@ -309,7 +309,7 @@ void CHomedeckDlg::OnLoginSucceeded() {
   SetTimer(kMemoryTimer, kMemoryPeriodMs);
 }
 
-void CHomedeckDlg::buildTabs() {
+void CHomedeckDlg::BuildTabs() {
   if (!m_mainTabs.GetSafeHwnd()) {
     m_mainTabs.SetLockLength(0);
     m_mainTabs.SetBitmap(SkinFile(u"Main\\tab-n.bmp"), SkinFile(u"Main\\tab-h.bmp"), SkinFile(u"Main\\tab-d.bmp"),
@@ -345,7 +345,7 @@ void CHomedeckDlg::buildTabs() {
 
 // --- Layout --------------------------------------------------------------------------------
 
-CRect CHomedeckDlg::childRect(int id) const {
+CRect CHomedeckDlg::ChildRect(int id) const {
   CWnd* child = GetDlgItem(id);
   if (!child) return {};
   CRect rect;
@@ -359,7 +359,7 @@ void CHomedeckDlg::RelayoutControls() {
   CRect client;
   GetClientRect(&client);
   const bool collapsed = m_nCollapsed != 0;
-  const lay::MainLayout places = lay::ComputeLayout(client, collapsed, m_nContactTab == 1, childRect(kIdMainTabs),
+  const lay::MainLayout places = lay::ComputeLayout(client, collapsed, m_nContactTab == 1, ChildRect(kIdMainTabs),
                                                     !m_btnQuestion.GetWindowText().isEmpty());
   if (m_btnMessageManager.GetSafeHwnd()) {
     m_btnMenu.MoveWindow(places.menu);
@@ -391,7 +391,7 @@ void CHomedeckDlg::RelayoutControls() {
     m_panels->ShowStockPanel(false);
 }
 
-void CHomedeckDlg::relayoutStockPanel() {
+void CHomedeckDlg::RelayoutStockPanel() {
   CRect client;
   GetClientRect(&client);
   m_panels->EnsureStockPanel(this);
@@ -401,15 +401,15 @@ void CHomedeckDlg::relayoutStockPanel() {
 }
 
 void CHomedeckDlg::FocusStockSearch() {
-  if (m_nCollapsed) toggleRightColumn();
+  if (m_nCollapsed) ToggleRightColumn();
   if (!m_bStockSearch) {
     m_bStockSearch = TRUE;
-    relayoutStockPanel();
+    RelayoutStockPanel();
   }
   m_panels->FocusStockSearch();
 }
 
-void CHomedeckDlg::toggleRightColumn() {
+void CHomedeckDlg::ToggleRightColumn() {
   m_nCollapsed = m_nCollapsed ? 0 : 1;
   const bool collapsed = m_nCollapsed != 0;
   if (collapsed)
@@ -431,7 +431,7 @@ void CHomedeckDlg::toggleRightColumn() {
 
 // --- Tabs ----------------------------------------------------------------------------------
 
-void CHomedeckDlg::placeSearch(const CRect& place, const QString& text) {
+void CHomedeckDlg::PlaceSearch(const CRect& place, const QString& text) {
   if (!m_search) return;
   m_search->MoveWindow(place);
   m_search->RedrawWindow();
@@ -439,7 +439,7 @@ void CHomedeckDlg::placeSearch(const CRect& place, const QString& text) {
   m_search->SetWindowTextW(text);
 }
 
-void CHomedeckDlg::onMainTab(int id) {
+void CHomedeckDlg::OnMainTab(int id) {
   CRect client;
   GetClientRect(&client);
   const bool collapsed = m_nCollapsed != 0;
@@ -453,7 +453,7 @@ void CHomedeckDlg::onMainTab(int id) {
     m_panels->Layout(places.panelArea);
     m_panels->Show(MainPanels::GroupList, true);
     m_panels->Focus(MainPanels::GroupList);
-    placeSearch(places.searchBox, u"搜索已添加的群"_s);
+    PlaceSearch(places.searchBox, u"搜索已添加的群"_s);
   } else if (id == kTabContacts) {
     if (m_search) m_search->ShowWindow(SW_HIDE);
     m_btnCreateDiscussion.ShowWindow(SW_SHOW);
@@ -467,13 +467,13 @@ void CHomedeckDlg::onMainTab(int id) {
     m_panels->Show(pane, true);
     m_panels->Focus(pane);
     const QString prompt =
-        m_services->text(pane == MainPanels::DiscussionList ? u"MainSearchDiscussInfo"_s : u"MainSearchInfo"_s);
-    placeSearch(places.searchBox, prompt);
+        m_services->Text(pane == MainPanels::DiscussionList ? u"MainSearchDiscussInfo"_s : u"MainSearchInfo"_s);
+    PlaceSearch(places.searchBox, prompt);
   }
   Invalidate();
 }
 
-void CHomedeckDlg::onSubTab(int id) {
+void CHomedeckDlg::OnSubTab(int id) {
   if (id == kSubTabContacts) {
     m_panels->Show(MainPanels::BuddyList, true);
     m_panels->Focus(MainPanels::BuddyList);
@@ -485,7 +485,7 @@ void CHomedeckDlg::onSubTab(int id) {
     m_panels->Focus(MainPanels::DiscussionList);
     CRect place = lay::kSearchRect;
     place.OffsetRect(0, 26);
-    placeSearch(place, u"搜索已添加的讨论组"_s);
+    PlaceSearch(place, u"搜索已添加的讨论组"_s);
   }
 }
 
@@ -494,9 +494,9 @@ BOOL CHomedeckDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (header && header->code == TCX_SELCHANGED) {
     const auto* change = reinterpret_cast<const NM_TAB_X*>(lParam);
     if (header->idFrom == kIdMainTabs)
-      onMainTab(change->nID);
+      OnMainTab(change->nID);
     else if (header->idFrom == kIdSubTabs)
-      onSubTab(change->nID);
+      OnSubTab(change->nID);
   }
   return CBaseDlg::OnNotify(wParam, lParam, result);
 }
@@ -504,12 +504,12 @@ BOOL CHomedeckDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 // --- Own profile and long nickname --------------------------------------------------------
 
 void CHomedeckDlg::LoadOwnProfileView() {
-  if (signedOut()) return;
-  const DWORD self = m_services->selfUin();
+  if (SignedOut()) return;
+  const DWORD self = m_services->SelfUin();
   m_nameText.ShowWindow(SW_HIDE);
-  m_nameText.SetWindowText(m_services->contactName(self));
+  m_nameText.SetWindowText(m_services->ContactName(self));
   UpdateLongNickName();
-  const std::optional<QString> head = m_services->headFile(self);
+  const std::optional<QString> head = m_services->HeadFile(self);
   if (!head) return;
   m_head.SetUin(self);
   m_head.UpdateHead(*head);
@@ -518,13 +518,13 @@ void CHomedeckDlg::LoadOwnProfileView() {
 }
 
 void CHomedeckDlg::UpdateLongNickName() {
-  const std::optional<QString> stored = m_services->longNickName(m_services->selfUin());
+  const std::optional<QString> stored = m_services->LongNickName(m_services->SelfUin());
   if (!stored) return;
-  m_strLongNick = stored->isEmpty() ? m_services->text(u"InitLongNickName"_s) : *stored;
+  m_strLongNick = stored->isEmpty() ? m_services->Text(u"InitLongNickName"_s) : *stored;
   Invalidate();
 }
 
-void CHomedeckDlg::openLongNickEdit(const QString& text) {
+void CHomedeckDlg::OpenLongNickEdit(const QString& text) {
   m_longNickEdit.SetWindowText({});
   m_longNickEdit.SetWindowText(text);
   m_longNickEdit.SetSel(0, -1);
@@ -533,12 +533,12 @@ void CHomedeckDlg::openLongNickEdit(const QString& text) {
   m_bEditingLongNick = TRUE;
 }
 
-void CHomedeckDlg::commitLongNickName() {
+void CHomedeckDlg::CommitLongNickName() {
   // Cleared first: hiding the edit takes its focus, which would commit a second time.
   m_bEditingLongNick = FALSE;
   const QString text = m_longNickEdit.GetWindowText();
   m_longNickEdit.ShowWindow(SW_HIDE);
-  m_services->uploadLongNickName(text, [this, alive = std::weak_ptr<bool>(m_alive)](LONG code) {
+  m_services->UploadLongNickName(text, [this, alive = std::weak_ptr<bool>(m_alive)](LONG code) {
     if (alive.lock() && code == -2) UpdateLongNickName();
   });
   LoadOwnProfileView();
@@ -546,39 +546,39 @@ void CHomedeckDlg::commitLongNickName() {
 
 // --- Input ---------------------------------------------------------------------------------
 
-void CHomedeckDlg::onLButtonDown(CPoint point) {
+void CHomedeckDlg::OnLButtonDown(CPoint point) {
   SetFocus();
   if (!m_bSignedIn) return;
   if (m_searchResults) m_searchResults->ShowWindow(SW_HIDE);
   if (!m_bEditingLongNick) {
     if (CRect(lay::kLongNickRect).PtInRect(point)) {
-      const std::optional<QString> stored = m_services->longNickName(m_services->selfUin());
-      openLongNickEdit(stored.value_or(QString()));
+      const std::optional<QString> stored = m_services->LongNickName(m_services->SelfUin());
+      OpenLongNickEdit(stored.value_or(QString()));
     }
-  } else if (!childRect(kIdLongNickEdit).PtInRect(point)) {
-    commitLongNickName();
+  } else if (!ChildRect(kIdLongNickEdit).PtInRect(point)) {
+    CommitLongNickName();
   }
 }
 
-void CHomedeckDlg::onNcLButtonDown() {
+void CHomedeckDlg::OnNcLButtonDown() {
   if (m_bEditingLongNick) {
     CPoint cursor;
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
-    if (!childRect(kIdLongNickEdit).PtInRect(cursor)) commitLongNickName();
+    if (!ChildRect(kIdLongNickEdit).PtInRect(cursor)) CommitLongNickName();
   }
   if (m_searchResults) m_searchResults->ShowWindow(SW_HIDE);
   m_panels->HideStockDropDown();
 }
 
-void CHomedeckDlg::onMouseMove(CPoint point) {
-  if (!m_bSignedIn || signedOut() || m_bEditingLongNick || !CRect(lay::kLongNickRect).PtInRect(point)) return;
+void CHomedeckDlg::OnMouseMove(CPoint point) {
+  if (!m_bSignedIn || SignedOut() || m_bEditingLongNick || !CRect(lay::kLongNickRect).PtInRect(point)) return;
   const CRect rect = lay::kLongNickRect;
-  m_nickTip.AddTool(this, m_services->longNickName(m_services->selfUin()).value_or(QString()), &rect);
+  m_nickTip.AddTool(this, m_services->LongNickName(m_services->SelfUin()).value_or(QString()), &rect);
   SetCursor(LoadCursor(nullptr, IDC_HAND));
 }
 
-void CHomedeckDlg::onNcMouseMove(CPoint screen) {
+void CHomedeckDlg::OnNcMouseMove(CPoint screen) {
   CPoint point = screen;
   ScreenToClient(&point);
   m_btnToggle.ShowWindow(m_rcToggleHot.PtInRect(point) ? SW_SHOW : SW_HIDE);
@@ -586,7 +586,7 @@ void CHomedeckDlg::onNcMouseMove(CPoint screen) {
     m_nickTip.DelTool(this);
 }
 
-bool CHomedeckDlg::cursorOver(const CRect& screenRect) const {
+bool CHomedeckDlg::CursorOver(const CRect& screenRect) const {
   CPoint cursor;
   GetCursorPos(&cursor);
   return screenRect.PtInRect(cursor);
@@ -605,40 +605,40 @@ void CHomedeckDlg::SetMiniCardTimers(BOOL show, BOOL hideNow) {
     m_panels->HideOwnCard();
 }
 
-void CHomedeckDlg::showOwnCard() {
+void CHomedeckDlg::ShowOwnCard() {
   CRect head;
   m_head.GetWindowRect(&head);
-  if (!m_panels->OwnCardExists()) m_panels->CreateOwnCard(m_services->selfUin());
+  if (!m_panels->OwnCardExists()) m_panels->CreateOwnCard(m_services->SelfUin());
   if (m_panels->OwnCardVisible()) return;
   CRect window;
   GetWindowRect(&window);
   m_panels->ShowOwnCard(lay::OwnCardPlace(window, m_panels->OwnCardRect().Size(), head.top));
 }
 
-void CHomedeckDlg::onTimer(UINT_PTR id) {
+void CHomedeckDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case kDockTimerId:
       if (!IsZoomed()) m_dock.OnDockTick();  // a maximised window never docks
       return;
     case kCardHideTimer:
-      if (m_panels->OwnCardExists() && !m_panels->OwnCardHeld() && !cursorOver(m_panels->OwnCardRect()))
+      if (m_panels->OwnCardExists() && !m_panels->OwnCardHeld() && !CursorOver(m_panels->OwnCardRect()))
         m_panels->HideOwnCard();
       KillTimer(kCardHideTimer);
       return;
     case kCardShowTimer:
-      showOwnCard();
+      ShowOwnCard();
       KillTimer(kCardShowTimer);
       return;
     case kCardWatchTimer: {
       CRect head;
       m_head.GetWindowRect(&head);
-      if (m_panels->OwnCardExists() && !cursorOver(head) && !cursorOver(m_panels->OwnCardRect()))
+      if (m_panels->OwnCardExists() && !CursorOver(head) && !CursorOver(m_panels->OwnCardRect()))
         m_panels->HideOwnCard();
       return;
     }
     case kMemoryTimer: {
-      const std::optional<quint64> used = m_services->workingSetBytes();
-      if (used && *used > kWorkingSetLimit) m_services->trimWorkingSet();
+      const std::optional<quint64> used = m_services->WorkingSetBytes();
+      if (used && *used > kWorkingSetLimit) m_services->TrimWorkingSet();
       return;
     }
     default:
@@ -655,13 +655,13 @@ BOOL CHomedeckDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(DWORD(wParam)) == BN_CLICKED) {
     switch (id) {
       case kIdStatusButton:
-        showStatusMenu();
+        ShowStatusMenu();
         return TRUE;
       case kIdMenu:
-        showMainMenu();
+        ShowMainMenu();
         return TRUE;
       case kIdCreateDiscussion:
-        showCreateDiscussionMenu();
+        ShowCreateDiscussionMenu();
         return TRUE;
       default:
         if (m_commands->OnCommand(id)) return TRUE;
@@ -680,7 +680,7 @@ BOOL CHomedeckDlg::PreTranslateMessage(MSG* pMsg) {
 
 // --- Painting ------------------------------------------------------------------------------
 
-void CHomedeckDlg::paint(CDC* dc) {
+void CHomedeckDlg::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   CBitmap buffer;
@@ -696,25 +696,25 @@ void CHomedeckDlg::paint(CDC* dc) {
       memory.SelectObject(&m_fontCaption);
       memory.DrawText(m_strCaption, lay::kCaptionRect, 0);
     }
-    const DWORD self = m_services->selfUin();
+    const DWORD self = m_services->SelfUin();
     bool profileKnown = true;
     if (m_panels->BuddyPanelExists()) {
-      const std::optional<QString> head = m_services->headFile(self);
+      const std::optional<QString> head = m_services->HeadFile(self);
       profileKnown = head.has_value();
       // Given again only when it changed, so painting never repaints the head in a loop.
-      if (head && *head != m_head.headPath()) m_head.UpdateHead(*head);
+      if (head && *head != m_head.HeadPath()) m_head.UpdateHead(*head);
     }
     if (profileKnown && m_bSignedIn) {
       memory.SelectObject(&m_fontBold);
-      memory.DrawText(m_services->contactName(self), childRect(kIdNameText), DT_SINGLELINE | DT_END_ELLIPSIS);
+      memory.DrawText(m_services->ContactName(self), ChildRect(kIdNameText), DT_SINGLELINE | DT_END_ELLIPSIS);
       memory.SelectObject(&m_fontNormal);
       memory.DrawText(m_strLongNick, lay::kLongNickRect, DT_SINGLELINE | DT_END_ELLIPSIS);
-      m_wShownStatus = m_services->contactStatus(self);
+      m_wShownStatus = m_services->ContactStatus(self);
       const QString key = lay::StatusTextKey(m_wShownStatus);
-      const QString name = key.isEmpty() ? QString() : m_services->text(key);
-      memory.DrawText(u"["_s + name + u"]"_s, childRect(kIdStatusText), DT_SINGLELINE);
+      const QString name = key.isEmpty() ? QString() : m_services->Text(key);
+      memory.DrawText(u"["_s + name + u"]"_s, ChildRect(kIdStatusText), DT_SINGLELINE);
       if (m_longNickEdit.IsWindowVisible()) {
-        CRect frame = childRect(kIdLongNickEdit);
+        CRect frame = ChildRect(kIdLongNickEdit);
         frame.InflateRect(1, 1);
         CBrush brush(kEditFrameColour);
         memory.FrameRect(frame, &brush);
@@ -746,51 +746,51 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] { m_commands->OnNcDestroy(); });
     }
     case kMsgTopEdgeStrip:
-      return onTopEdgeStrip();
+      return OnTopEdgeStrip();
     case widgetry::kMsgSelectSearch:
-      return onSearchText(TextArgument(wParam), lParam);
+      return OnSearchText(TextArgument(wParam), lParam);
     case widgetry::kMsgPickBuddy:
-      onPickContact(TextArgument(wParam), DWORD(lParam));
+      OnPickContact(TextArgument(wParam), DWORD(lParam));
       return 0;
     case widgetry::kMsgPickGroup:
-      onPickGroup(TextArgument(wParam), DWORD(lParam));
+      OnPickGroup(TextArgument(wParam), DWORD(lParam));
       return 0;
     case widgetry::kMsgPickStock:
       m_mainTabs.SelectItemByIndex(0);
       return 0;
     case kMsgTabTip:
-      onTabTip(TextArgument(wParam));
+      OnTabTip(TextArgument(wParam));
       return 0;
     case events::kMsgMobileSecurity:
       return m_commands->OnMobileSecurity();
     case widgetry::kMsgPickDiscussion:
-      onPickDiscussion(TextArgument(wParam), DWORD(lParam));
+      OnPickDiscussion(TextArgument(wParam), DWORD(lParam));
       return 0;
     case events::UM_ADD_TO_GROUP:
       return m_commands->OnAddToGroup(wParam, lParam);
     case WM_SIZE:
       return port::ui::AfterBase(CBaseDlg::WindowProc(message, wParam, lParam), [&] {
-        if (!signedOut()) RelayoutControls();
+        if (!SignedOut()) RelayoutControls();
       });
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_LBUTTONDOWN:
-      onLButtonDown(point);
+      OnLButtonDown(point);
       break;
     case WM_NCLBUTTONDOWN:
-      onNcLButtonDown();
+      OnNcLButtonDown();
       break;
     case WM_MOUSEMOVE:
-      onMouseMove(point);
+      OnMouseMove(point);
       break;
     case WM_NCMOUSEMOVE:
-      onNcMouseMove(point);
+      OnNcMouseMove(point);
       break;
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       break;
     case kJoinHallGroup:
       m_panels->JoinHallGroup();
@@ -802,21 +802,21 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT id = LOWORD(DWORD(wParam));
       const WORD code = HIWORD(DWORD(wParam));
       if (id == kIdLongNickEdit) {
-        if (code == EN_KILLFOCUS && m_bEditingLongNick) commitLongNickName();
+        if (code == EN_KILLFOCUS && m_bEditingLongNick) CommitLongNickName();
         if (code == kEnUpdate) Invalidate();
         return 0;
       }
       if (code == BN_CLICKED) {
         switch (id) {
           case kIdLongNickCommand:
-            openLongNickEdit(m_strLongNick);
+            OpenLongNickEdit(m_strLongNick);
             return 0;
           case kIdRightColumnToggle:
-            toggleRightColumn();
+            ToggleRightColumn();
             return 0;
           case kIdStockButton:
             m_bStockSearch = !m_bStockSearch;
-            relayoutStockPanel();
+            RelayoutStockPanel();
             return 0;
           default:
             break;
@@ -832,12 +832,12 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- Menus ---------------------------------------------------------------------------------
 
-void CHomedeckDlg::showStatusMenu() {
+void CHomedeckDlg::ShowStatusMenu() {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   for (const events::MenuEntry& entry : events::StatusMenuItems())
-    menu.AppendODMenu(MF_STRING, new CMenuXPText(entry.id, m_services->text(QString::fromUtf16(entry.textKey))));
-  if (const UINT checked = events::StatusMenuCheckedItem(m_services->contactStatus(m_services->selfUin())))
+    menu.AppendODMenu(MF_STRING, new CMenuXPText(entry.id, m_services->Text(QString::fromUtf16(entry.textKey))));
+  if (const UINT checked = events::StatusMenuCheckedItem(m_services->ContactStatus(m_services->SelfUin())))
     menu.CheckMenuItem(checked, MF_BYCOMMAND | MF_CHECKED);
   CRect button;
   m_btnStatus.GetWindowRect(&button);
@@ -847,21 +847,21 @@ void CHomedeckDlg::showStatusMenu() {
   m_btnStatus.RedrawWindow(nullptr, nullptr, kRedrawNow);
 }
 
-void CHomedeckDlg::showMainMenu() {
+void CHomedeckDlg::ShowMainMenu() {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   menu.SetMenuItemSize(events::kMainMenuItemWidth, events::kMainMenuItemHeight);
   for (const events::MenuEntry& entry : events::MainMenuItems())
-    menu.AppendODMenu(MF_STRING, new CMenuXPText(entry.id, m_services->text(QString::fromUtf16(entry.textKey)),
+    menu.AppendODMenu(MF_STRING, new CMenuXPText(entry.id, m_services->Text(QString::fromUtf16(entry.textKey)),
                                                  LoadIconFromFile(SkinFile(entry.icon))));
   CRect button;
   m_btnMenu.GetWindowRect(&button);
   BringToForeground(this);
-  carryOutMainMenuItem(
+  CarryOutMainMenuItem(
       *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | kTpmBottomAlign, button.left, button.top, this));
 }
 
-void CHomedeckDlg::carryOutMainMenuItem(UINT item) {
+void CHomedeckDlg::CarryOutMainMenuItem(UINT item) {
   switch (item) {
     case events::kMenuSettings:
       m_commands->OnCommand(events::kCmdSettings);
@@ -886,13 +886,13 @@ void CHomedeckDlg::carryOutMainMenuItem(UINT item) {
   }
 }
 
-void CHomedeckDlg::showCreateDiscussionMenu() {
+void CHomedeckDlg::ShowCreateDiscussionMenu() {
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
-  const DWORD self = m_services->selfUin();
-  const UINT offline = m_services->contactStatus(self) == 0 ? MF_GRAYED : 0;
+  const DWORD self = m_services->SelfUin();
+  const UINT offline = m_services->ContactStatus(self) == 0 ? MF_GRAYED : 0;
   menu.AppendODMenu(MF_STRING | offline,
-                    new CMenuXPText(events::kMenuCreateDiscussion, m_services->text(u"Discuss_Menu_Create"_s)));
+                    new CMenuXPText(events::kMenuCreateDiscussion, m_services->Text(u"Discuss_Menu_Create"_s)));
   CPoint anchor(kCreateDiscussionMenuAnchor);
   ClientToScreen(&anchor);
   BringToForeground(this);
@@ -902,7 +902,7 @@ void CHomedeckDlg::showCreateDiscussionMenu() {
 
 // --- Search hand-over, tab tips, top edge ---------------------------------------------------
 
-LRESULT CHomedeckDlg::onSearchText(const QString& text, LPARAM mode) {
+LRESULT CHomedeckDlg::OnSearchText(const QString& text, LPARAM mode) {
   if (!m_searchResults || !m_search) return 0;
   if (mode == 0) {
     // The box lost the focus: the results stay while the user works in them or in the box.
@@ -929,7 +929,7 @@ LRESULT CHomedeckDlg::onSearchText(const QString& text, LPARAM mode) {
   return 0;
 }
 
-void CHomedeckDlg::onPickContact(const QString& name, DWORD uin) {
+void CHomedeckDlg::OnPickContact(const QString& name, DWORD uin) {
   m_panels->SelectRow(MainPanels::BuddyList, uin);
   m_panels->Show(MainPanels::BuddyList, true);
   m_panels->Focus(MainPanels::BuddyList);
@@ -937,7 +937,7 @@ void CHomedeckDlg::onPickContact(const QString& name, DWORD uin) {
   if (m_search) m_search->SetWindowTextW(name + u";"_s);
 }
 
-void CHomedeckDlg::onPickGroup(const QString& name, DWORD group) {
+void CHomedeckDlg::OnPickGroup(const QString& name, DWORD group) {
   m_panels->Show(MainPanels::GroupList, true);
   m_panels->Focus(MainPanels::GroupList);
   m_panels->SelectRow(MainPanels::GroupList, group);
@@ -945,16 +945,16 @@ void CHomedeckDlg::onPickGroup(const QString& name, DWORD group) {
   if (m_search) m_search->SetWindowTextW(name + u";"_s);
 }
 
-void CHomedeckDlg::onPickDiscussion(const QString& name, DWORD discussion) {
+void CHomedeckDlg::OnPickDiscussion(const QString& name, DWORD discussion) {
   m_panels->SelectRow(MainPanels::DiscussionList, discussion);
   if (m_search) m_search->SetWindowTextW(name + u";"_s);
 }
 
-void CHomedeckDlg::onTabTip(const QString& text) {
+void CHomedeckDlg::OnTabTip(const QString& text) {
   if (m_mainTabs.GetSafeHwnd()) m_tabTip.AddTip(m_hWnd, nullptr, text, kIdMainTabs, 0);
 }
 
-LRESULT CHomedeckDlg::onTopEdgeStrip() {
+LRESULT CHomedeckDlg::OnTopEdgeStrip() {
   CRect window;
   GetWindowRect(&window);
   CPoint cursor;

@@ -113,8 +113,8 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   // `rect`; a window hidden at an edge goes back to where it was docked.
   void ApplyTopMost(BOOL flag, const CRect& rect) { m_dock.ApplyTopMost(flag, rect); }
   void RestoreFromEdge() { m_dock.RestoreFromEdge(); }
-  const homedeck::EdgeDock& dock() const { return m_dock; }
-  BOOL topMost() const { return m_dock.topMost(); }
+  const homedeck::EdgeDock& Dock() const { return m_dock; }
+  BOOL TopMost() const { return m_dock.TopMost(); }
 
   // The modeless dialogs: each made on first use, later only restored and brought forward;
   // the manager forgets one when it closes.
@@ -151,53 +151,53 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   QString m_strLongNick;
   QString m_strQuestionBox;
 
-  CMainTabCtrl& mainTabs() { return m_mainTabs; }
-  CTabCtrlX& subTabs() { return m_subTabs; }
-  CSelectWnd* searchBox() const { return m_search.get(); }
-  CSearchList* searchResults() const { return m_searchResults.get(); }
-  CHeaderStatic& head() { return m_head; }
-  CEdit& longNickEdit() { return m_longNickEdit; }
-  CButtonEx& questionBox() { return m_btnQuestion; }
-  CAnimGifCtrl& progress() { return m_progress; }
-  gToolTip& tabTip() { return m_tabTip; }
-  homedeck::events::CMainCommands& commands() { return *m_commands; }
-  homedeck::MainPanels& panels() { return *m_panels; }
-  bool autoHideTimerStarted() const;
+  CMainTabCtrl& MainTabs() { return m_mainTabs; }
+  CTabCtrlX& SubTabs() { return m_subTabs; }
+  CSelectWnd* SearchBox() const { return m_search.get(); }
+  CSearchList* SearchResults() const { return m_searchResults.get(); }
+  CHeaderStatic& Head() { return m_head; }
+  CEdit& LongNickEdit() { return m_longNickEdit; }
+  CButtonEx& QuestionBox() { return m_btnQuestion; }
+  CAnimGifCtrl& Progress() { return m_progress; }
+  gToolTip& TabTip() { return m_tabTip; }
+  homedeck::events::CMainCommands& Commands() { return *m_commands; }
+  homedeck::MainPanels& Panels() { return *m_panels; }
+  bool AutoHideTimerStarted() const;
 
  private:
   class Ops;
 
-  bool signedOut() const { return m_bMiddleImage != 0; }
+  bool SignedOut() const { return m_bMiddleImage != 0; }
   // Menus.
-  void showStatusMenu();
-  void showMainMenu();
-  void showCreateDiscussionMenu();
-  void carryOutMainMenuItem(UINT item);
+  void ShowStatusMenu();
+  void ShowMainMenu();
+  void ShowCreateDiscussionMenu();
+  void CarryOutMainMenuItem(UINT item);
   // Search hand-over, tab tips and the top-edge strip.
-  LRESULT onSearchText(const QString& text, LPARAM mode);
-  void onPickContact(const QString& name, DWORD uin);
-  void onPickGroup(const QString& name, DWORD group);
-  void onPickDiscussion(const QString& name, DWORD discussion);
-  void onTabTip(const QString& text);
-  LRESULT onTopEdgeStrip();
-  void createControls();
-  void buildTabs();
-  void onMainTab(int id);
-  void onSubTab(int id);
-  void placeSearch(const CRect& place, const QString& text);
-  void toggleRightColumn();
-  void relayoutStockPanel();
-  void openLongNickEdit(const QString& text);
-  void commitLongNickName();
-  void onLButtonDown(CPoint point);
-  void onNcLButtonDown();
-  void onMouseMove(CPoint point);
-  void onNcMouseMove(CPoint screen);
-  void onTimer(UINT_PTR id);
-  void showOwnCard();
-  bool cursorOver(const CRect& screenRect) const;
-  void paint(CDC* dc);
-  CRect childRect(int id) const;
+  LRESULT OnSearchText(const QString& text, LPARAM mode);
+  void OnPickContact(const QString& name, DWORD uin);
+  void OnPickGroup(const QString& name, DWORD group);
+  void OnPickDiscussion(const QString& name, DWORD discussion);
+  void OnTabTip(const QString& text);
+  LRESULT OnTopEdgeStrip();
+  void CreateControls();
+  void BuildTabs();
+  void OnMainTab(int id);
+  void OnSubTab(int id);
+  void PlaceSearch(const CRect& place, const QString& text);
+  void ToggleRightColumn();
+  void RelayoutStockPanel();
+  void OpenLongNickEdit(const QString& text);
+  void CommitLongNickName();
+  void OnLButtonDown(CPoint point);
+  void OnNcLButtonDown();
+  void OnMouseMove(CPoint point);
+  void OnNcMouseMove(CPoint screen);
+  void OnTimer(UINT_PTR id);
+  void ShowOwnCard();
+  bool CursorOver(const CRect& screenRect) const;
+  void Paint(CDC* dc);
+  CRect ChildRect(int id) const;
 
   std::unique_ptr<homedeck::MainServices> m_services;
   std::unique_ptr<homedeck::MainPanels> m_panels;

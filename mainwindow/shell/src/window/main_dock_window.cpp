@@ -77,7 +77,7 @@ void MainDockWindow::StartDockTimer(UINT periodMs) { (void)m_window.SetTimer(kDo
 
 bool MainDockWindow::ReadTopMostSetting() const {
   BOOL on = FALSE;
-  const ComPtr<IHomedeckSetting> settings = m_services.settings();
+  const ComPtr<IHomedeckSetting> settings = m_services.Settings();
   if (!settings || FAILED(settings->GetTopMost(&on))) return false;
   return on != FALSE;
 }

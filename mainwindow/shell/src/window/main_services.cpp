@@ -52,54 +52,54 @@ class CoreMainServices final : public MainServices {
  public:
   explicit CoreMainServices(ServiceSource services) : m_services(std::move(services)) {}
 
-  ~CoreMainServices() override { cancelUploads(); }
+  ~CoreMainServices() override { CancelUploads(); }
 
-  void registerMainWindow(HWND window) override {
+  void RegisterMainWindow(HWND window) override {
     if (const auto exitFlow = FindService<IExitFlow>(m_services)) (void)exitFlow->SetHomedeckWnd(window);
   }
 
-  std::optional<quint64> workingSetBytes() override {
+  std::optional<quint64> WorkingSetBytes() override {
     const std::optional<quint64> pages = MiscUtil::OwnResidentPages();
     if (!pages) return std::nullopt;
     return *pages * quint64(port::PageSize());
   }
 
-  void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
-  bool embedded() override { return HasHandleSwitch(QCoreApplication::arguments()); }
-  void postQuit() override {
+  void TrimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
+  bool Embedded() override { return HasHandleSwitch(QCoreApplication::arguments()); }
+  void PostQuit() override {
     port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
   }
-  void logPerf(const QString& line) override {
+  void LogPerf(const QString& line) override {
     TextLog::Write(TextLog::kNormal, u"PerfLog", line);
     Log::Flush();
   }
 
-  ComPtr<IHomedeckSetting> settings() override { return FindService<IHomedeckSetting>(m_services); }
+  ComPtr<IHomedeckSetting> Settings() override { return FindService<IHomedeckSetting>(m_services); }
 
-  void defaultSendByEnter() override {
+  void DefaultOwnSendByEnter() override {
     // The chat settings keep the value in their own key of the registry.
     ComPtr<IIMRegistryKey> key;
     if (MiscUtilKernel::OpenRegistryKey(m_services, u"Talkpane_Setting"_s, u"Talkpane"_s, key.put()))
       DefaultSendByEnter(key.get());
   }
 
-  QString text(const QString& key) override { return DOR::LoadStringW(key); }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 
-  DWORD selfUin() override { return ContactUtil::GetSelfUin(m_services); }
-  QString contactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
-  WORD contactStatus(DWORD uin) override {
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(m_services); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
+  WORD ContactStatus(DWORD uin) override {
     WORD status = 255;
     ContactUtil::GetContactStatus(m_services, uin, status);
     return status;
   }
 
-  std::optional<QString> headFile(DWORD uin) override {
+  std::optional<QString> HeadFile(DWORD uin) override {
     const std::optional<WORD> headIndex = ContactHeadIndex(m_services, uin);
     if (!headIndex) return std::nullopt;
     return ContactHeadFile(m_services, uin, *headIndex);
   }
 
-  std::optional<QString> longNickName(DWORD uin) override {
+  std::optional<QString> LongNickName(DWORD uin) override {
     const auto service = FindService<ILongNickName>(m_services);
     if (!service) return std::nullopt;
     ComPtr<IBaseData> record;
@@ -109,7 +109,7 @@ class CoreMainServices final : public MainServices {
     return text.toQString();
   }
 
-  void uploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
+  void UploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
     const auto service = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> info;
     if (!service || !BaseData::CreateData(info.put())) return;
@@ -119,7 +119,7 @@ class CoreMainServices final : public MainServices {
     m_uploads.push_back(sink);
   }
 
-  void cancelUploads() override {
+  void CancelUploads() override {
     const auto service = FindService<ILongNickName>(m_services);
     for (const ComPtr<UploadSink>& sink : m_uploads) {
       sink->detach();

@@ -24,41 +24,41 @@ class MainServices {
   virtual ~MainServices() = default;
 
   // Tells the exit flow which window is the main window.
-  virtual void registerMainWindow(HWND window) = 0;
+  virtual void RegisterMainWindow(HWND window) = 0;
   // The process's resident memory in bytes; none when it cannot be read.
-  virtual std::optional<quint64> workingSetBytes() = 0;
+  virtual std::optional<quint64> WorkingSetBytes() = 0;
   // Gives memory the process no longer uses back to the system.
-  virtual void trimWorkingSet() = 0;
+  virtual void TrimWorkingSet() = 0;
   // Whether "/handle" (any case) is among the command-line arguments after the program: the
   // window then lives inside another program's window.
-  virtual bool embedded() = 0;
+  virtual bool Embedded() = 0;
   // Ends the main thread's event loop once the current message is done.
-  virtual void postQuit() = 0;
+  virtual void PostQuit() = 0;
   // One "PerfLog" line at level 2, written out at once.
-  virtual void logPerf(const QString& line) = 0;
+  virtual void LogPerf(const QString& line) = 0;
 
   // The main-window settings service; null when it cannot be had.
-  virtual ComPtr<IHomedeckSetting> settings() = 0;
+  virtual ComPtr<IHomedeckSetting> Settings() = 0;
   // "bSendMsgByEnter" of the signed-in user's settings becomes false unless the user has
   // chosen a value already.
-  virtual void defaultSendByEnter() = 0;
+  virtual void DefaultOwnSendByEnter() = 0;
   // The display text of a key; empty when the key is missing.
-  virtual QString text(const QString& key) = 0;
+  virtual QString Text(const QString& key) = 0;
 
   // The signed-in user.
-  virtual DWORD selfUin() = 0;
-  virtual QString contactName(DWORD uin) = 0;
+  virtual DWORD SelfUin() = 0;
+  virtual QString ContactName(DWORD uin) = 0;
   // 255 when nothing is known.
-  virtual WORD contactStatus(DWORD uin) = 0;
+  virtual WORD ContactStatus(DWORD uin) = 0;
   // The plain path of the contact's head picture; none without the contact-information
   // service.
-  virtual std::optional<QString> headFile(DWORD uin) = 0;
+  virtual std::optional<QString> HeadFile(DWORD uin) = 0;
   // The stored long nickname; none when the service or the record is missing.
-  virtual std::optional<QString> longNickName(DWORD uin) = 0;
+  virtual std::optional<QString> LongNickName(DWORD uin) = 0;
   // Uploads the own long nickname; `done` hears the result code (-2 success) unless the
-  // upload cannot start. The window cancels what it started with cancelUploads.
-  virtual void uploadLongNickName(const QString& text, std::function<void(LONG code)> done) = 0;
-  virtual void cancelUploads() = 0;
+  // upload cannot start. The window cancels what it started with CancelUploads.
+  virtual void UploadLongNickName(const QString& text, std::function<void(LONG code)> done) = 0;
+  virtual void CancelUploads() = 0;
 };
 
 // Whether "/handle" (any case) is among `arguments` after the first (the program).

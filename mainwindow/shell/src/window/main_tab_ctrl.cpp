@@ -52,12 +52,12 @@ class CoreTabSources final : public MainTabSources {
  public:
   explicit CoreTabSources(ServiceSource services) : m_services(std::move(services)) {}
 
-  DWORD relationType(DWORD uin) override { return ContactUtil::GetRelationType(m_services, uin); }
-  bool groupCounts(DWORD group) override {
+  DWORD RelationType(DWORD uin) override { return ContactUtil::GetRelationType(m_services, uin); }
+  bool GroupCounts(DWORD group) override {
     const BYTE common = GroupUtil::GetCommonPriorRecvMsgType(m_services);
     return common != 7 && common != 9 && GroupUtil::GetGroupRecvMsgType(m_services, group) == 0;
   }
-  bool discussionCounts(DWORD number) override {
+  bool DiscussionCounts(DWORD number) override {
     const auto manager = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscuss> discussion;
     DWORD type = 0;
@@ -65,10 +65,10 @@ class CoreTabSources final : public MainTabSources {
       (void)discussion->GetMsgRecvType(&type);
     return type == 0;
   }
-  QString contactHeadFile(DWORD uin) override {
+  QString ContactHeadFile(DWORD uin) override {
     return homedeck::ContactHeadFile(m_services, uin, homedeck::ContactHeadIndex(m_services, uin).value_or(0));
   }
-  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
+  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(m_services, group); }
 
  private:
   ServiceSource m_services;
@@ -95,7 +95,7 @@ CMainTabCtrl::~CMainTabCtrl() {
 HRESULT CMainTabCtrl::OnItemQueued(const QString& mainType, const QString& key) {
   if (mainType == u"buddy"_s) {
     const DWORD uin = key.toUInt();
-    if (std::find(m_contacts.begin(), m_contacts.end(), uin) == m_contacts.end() && m_sources->relationType(uin) == 1)
+    if (std::find(m_contacts.begin(), m_contacts.end(), uin) == m_contacts.end() && m_sources->RelationType(uin) == 1)
       m_contacts.push_back(uin);
   } else if (!key.isEmpty() && (mainType == u"group"_s || mainType == u"discuss"_s)) {
     const WaitingChat chat{mainType == u"group"_s ? kGroup : kDiscussion, key.toUInt()};
@@ -117,17 +117,17 @@ HRESULT CMainTabCtrl::OnItemsRemoved(const QString& mainType, const QString& key
   return 0;
 }
 
-const CMainTabCtrl::WaitingChat* CMainTabCtrl::countingChat() const {
+const CMainTabCtrl::WaitingChat* CMainTabCtrl::CountingChat() const {
   for (auto it = m_chats.rbegin(); it != m_chats.rend(); ++it) {
     const bool counts =
-        it->kind == kGroup ? m_sources->groupCounts(it->number) : m_sources->discussionCounts(it->number);
+        it->kind == kGroup ? m_sources->GroupCounts(it->number) : m_sources->DiscussionCounts(it->number);
     if (counts) return &*it;
   }
   return nullptr;
 }
 
-void CMainTabCtrl::onBlinkTick() {
-  const WaitingChat* chat = GetSelectedItem() != 0 ? countingChat() : nullptr;
+void CMainTabCtrl::OnBlinkTick() {
+  const WaitingChat* chat = GetSelectedItem() != 0 ? CountingChat() : nullptr;
   if (chat) {
     m_discussion = chat->kind == kDiscussion ? 1 : 0;
     m_groupsBlink = m_groupsBlink == 1 ? 2 : 1;
@@ -147,21 +147,21 @@ void CMainTabCtrl::onBlinkTick() {
   Invalidate(TRUE);
 }
 
-bool CMainTabCtrl::drawBlinkPicture(CDC* dc, int index, int x) {
+bool CMainTabCtrl::DrawBlinkPicture(CDC* dc, int index, int x) {
   const int state = index == 0 ? m_groupsBlink : index == 1 ? m_contactsBlink : 0;
   if (state == 0) return false;
   if (state == 2) {
     const int px = x + (m_buttonWidth - kBlinkPicture) / 2;
     const int py = (m_itemHeight - kBlinkPicture) / 2;
     if (index == 1) {
-      DrawPicture(m_sources->contactHeadFile(m_shownContact), dc, px, py, kBlinkPicture, kBlinkPicture);
+      DrawPicture(m_sources->ContactHeadFile(m_shownContact), dc, px, py, kBlinkPicture, kBlinkPicture);
     } else if (m_discussion) {
       DrawTransparentBmp(lookkit::SkinPath(u"Main\\discuss.bmp"_s), dc, px, py, kBlinkPicture, kBlinkPicture);
     } else {
       for (auto it = m_chats.rbegin(); it != m_chats.rend(); ++it) {
-        if (it->kind != kGroup || !m_sources->groupCounts(it->number)) continue;
-        const QString head = m_sources->groupHeadFile(it->number);
-        if (head == m_sources->groupHeadFile(0))
+        if (it->kind != kGroup || !m_sources->GroupCounts(it->number)) continue;
+        const QString head = m_sources->GroupHeadFile(it->number);
+        if (head == m_sources->GroupHeadFile(0))
           DrawTransparentBmp(head, dc, px, py, kBlinkPicture, kBlinkPicture);
         else
           DrawPicture(head, dc, px, py, kBlinkPicture, kBlinkPicture);
@@ -197,7 +197,7 @@ void CMainTabCtrl::DrawControl(CDC* dc) {
       }
       if (item.nImage < 0) {
         dc->DrawText(item.strText, rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
-      } else if (!drawBlinkPicture(dc, i, x) && !m_imageList.IsNull()) {
+      } else if (!DrawBlinkPicture(dc, i, x) && !m_imageList.IsNull()) {
         m_imageList.Draw(dc, item.nImage + offset,
                          CPoint(x + (m_buttonWidth - m_imageSize.cx) / 2, (m_itemHeight - m_imageSize.cy) / 2));
       }
@@ -218,7 +218,7 @@ LRESULT CMainTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_TIMER:
-      if (wParam == kBlinkTimer) onBlinkTick();
+      if (wParam == kBlinkTimer) OnBlinkTick();
       break;
     case WM_ERASEBKGND:
       return TRUE;

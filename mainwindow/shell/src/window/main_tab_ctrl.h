@@ -21,14 +21,14 @@ class MainTabSources {
  public:
   virtual ~MainTabSources() = default;
   // 1 for a buddy.
-  virtual DWORD relationType(DWORD uin) = 0;
+  virtual DWORD RelationType(DWORD uin) = 0;
   // Whether the messages of a group or discussion are shown to the user (a group counts
   // unless the common or its own receive type keeps them back).
-  virtual bool groupCounts(DWORD group) = 0;
-  virtual bool discussionCounts(DWORD number) = 0;
+  virtual bool GroupCounts(DWORD group) = 0;
+  virtual bool DiscussionCounts(DWORD number) = 0;
   // Plain paths of head pictures; group 0 gives the default group head.
-  virtual QString contactHeadFile(DWORD uin) = 0;
-  virtual QString groupHeadFile(DWORD group) = 0;
+  virtual QString ContactHeadFile(DWORD uin) = 0;
+  virtual QString GroupHeadFile(DWORD group) = 0;
 };
 
 // Over `services`, the platform core's when none is given.
@@ -57,10 +57,10 @@ class ZV_TEST_API CMainTabCtrl : public CTabCtrlX {
   HRESULT OnItemQueued(const QString& mainType, const QString& key);
   HRESULT OnItemsRemoved(const QString& mainType, const QString& key);
 
-  int contactsBlinkState() const { return m_contactsBlink; }
-  int groupsBlinkState() const { return m_groupsBlink; }
-  const std::vector<WaitingChat>& waitingChats() const { return m_chats; }
-  const std::vector<DWORD>& waitingContacts() const { return m_contacts; }
+  int ContactsBlinkState() const { return m_contactsBlink; }
+  int GroupsBlinkState() const { return m_groupsBlink; }
+  const std::vector<WaitingChat>& WaitingChats() const { return m_chats; }
+  const std::vector<DWORD>& WaitingContacts() const { return m_contacts; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -68,12 +68,12 @@ class ZV_TEST_API CMainTabCtrl : public CTabCtrlX {
   void DrawControl(CDC* dc) override;
 
  private:
-  void onBlinkTick();
+  void OnBlinkTick();
   // The last waiting chat that counts for a blink (a group or discussion whose messages are
   // shown), else null.
-  const WaitingChat* countingChat() const;
+  const WaitingChat* CountingChat() const;
   // Draws the tab's blink picture; false when the tab shows its icon.
-  bool drawBlinkPicture(CDC* dc, int index, int x);
+  bool DrawBlinkPicture(CDC* dc, int index, int x);
 
   std::unique_ptr<homedeck::MainTabSources> m_sources;
   int m_contactsBlink = 0;

@@ -16,7 +16,7 @@ class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {
   CWnd* Window() override { return &m_window; }
   void Hide() override { m_window.ShowWindow(port::ui::DesktopHasTray() ? SW_HIDE : SW_MINIMIZE); }
   void RedrawNow() override { m_window.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE); }
-  int DockState() override { return m_window.m_dock.state(); }
+  int DockState() override { return m_window.m_dock.GetState(); }
   CRect PlacementRect() override { return m_window.PlacementRect(); }
   void DestroyStockPanel() override { m_window.m_panels->DestroyStockPanel(); }
   void EndDialog() override { m_window.OnOK(); }
@@ -26,9 +26,9 @@ class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {
   void SetQuestionBox(bool big, const QString& text, const QString& tip) override {
     m_window.SetQuestionBox(big, text, tip);
   }
-  bool Embedded() override { return m_window.m_services->embedded(); }
-  void PostQuit() override { m_window.m_services->postQuit(); }
-  void LogPerf(const QString& line) override { m_window.m_services->logPerf(line); }
+  bool Embedded() override { return m_window.m_services->Embedded(); }
+  void PostQuit() override { m_window.m_services->PostQuit(); }
+  void LogPerf(const QString& line) override { m_window.m_services->LogPerf(line); }
   void OpenOwnProfile() override { m_window.OpenOwnProfile(); }
   void OpenMessageManager(const QString& key, LONG kind) override { m_window.OpenMessageManager(key, kind); }
   void ShowOfflineNotice(const QString& text) override;

@@ -39,12 +39,12 @@ class FakeDialogServices final : public homedeck::dialogs::DialogServices {
   // without being shown; any other dialog runs for real.
   std::function<INT_PTR(CDialog&)> modal;
 
-  ComPtr<IContactRemarkMgr> remarks() override {
+  ComPtr<IContactRemarkMgr> Remarks() override {
     return remarksPresent ? ComPtr<IContactRemarkMgr>(remarkService.get()) : ComPtr<IContactRemarkMgr>();
   }
-  void markQuestionsRead() override { ++questionsMarked; }
-  void showQuestionCentre(BYTE answered) override { questionCentres.push_back(answered); }
-  INT_PTR runModal(CDialog& dialog) override {
+  void MarkQuestionsRead() override { ++questionsMarked; }
+  void ShowQuestionCentre(BYTE answered) override { questionCentres.push_back(answered); }
+  INT_PTR RunModal(CDialog& dialog) override {
     if (auto* box = dynamic_cast<CMessageDlg*>(&dialog))
       boxes.push_back({box->Caption(), box->Text(), box->Kind(), box->InputMode()});
     if (modal) return modal(dialog);

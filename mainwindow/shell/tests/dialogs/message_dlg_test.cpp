@@ -34,7 +34,7 @@ CWnd& Item(CWnd& dialog, int id) {
 // The pop-ups alive now (they are the only top-level message boxes the tests leave open).
 std::vector<CMessageDlg*> Popups() {
   std::vector<CMessageDlg*> found;
-  for (CBaseDlg* dialog : CBaseDlg::dialogs())
+  for (CBaseDlg* dialog : CBaseDlg::Dialogs())
     if (auto* box = dynamic_cast<CMessageDlg*>(dialog); box && box->IsPopup()) found.push_back(box);
   return found;
 }

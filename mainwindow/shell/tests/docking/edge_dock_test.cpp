@@ -40,10 +40,10 @@ class FakeWindow final : public homedeck::DockWindow {
 
 // Ticks until the state changes (at most `limit` ticks); the number of ticks taken.
 int tickUntilStateChanges(EdgeDock& dock, int limit = 100) {
-  const int start = dock.state();
+  const int start = dock.GetState();
   for (int ticks = 1; ticks <= limit; ++ticks) {
     dock.OnDockTick();
-    if (dock.state() != start) return ticks;
+    if (dock.GetState() != start) return ticks;
   }
   return -1;
 }
@@ -61,8 +61,8 @@ TEST(EdgeDockTest, HoldAfterStartUpEndsWhenTheMouseVisitsOrTheFocusLeaves) {
     window.focus = c.focus;
     EdgeDock dock(window);
     dock.OnDockTick();
-    EXPECT_EQ(dock.hold(), c.holdAfter) << c.cursorInside << c.focus;
-    EXPECT_EQ(dock.state(), EdgeDock::Normal);
+    EXPECT_EQ(dock.Hold(), c.holdAfter) << c.cursorInside << c.focus;
+    EXPECT_EQ(dock.GetState(), EdgeDock::Normal);
   }
 }
 
@@ -89,9 +89,9 @@ TEST(EdgeDockTest, SlidesOutAtTheFirstTouchedEdgeInTheOrderTopLeftRight) {
     window.cursor = c.cursorInside ? CPoint{c.rect.left + 50, c.rect.top + 50} : CPoint{600, 720};
     window.captured = c.captured;
     dock.OnDockTick();
-    EXPECT_EQ(dock.state(), c.state) << c.rect.left << ',' << c.rect.top;
+    EXPECT_EQ(dock.GetState(), c.state) << c.rect.left << ',' << c.rect.top;
     if (c.state != EdgeDock::Normal) {
-      EXPECT_TRUE(dock.dockedRect() == c.rect);
+      EXPECT_TRUE(dock.DockedRect() == c.rect);
       EXPECT_EQ(window.timerPeriod, EdgeDock::kSlidingTickMs);
       EXPECT_FALSE(window.enabled);
     }
@@ -105,11 +105,11 @@ TEST(EdgeDockTest, TopCycleLeavesAThreePixelStripAndComesBackToTheSamePlace) {
   EdgeDock dock(window);
   dock.OnDockTick();
   dock.OnDockTick();
-  ASSERT_EQ(dock.state(), EdgeDock::SlidingUpOut);
+  ASSERT_EQ(dock.GetState(), EdgeDock::SlidingUpOut);
 
   // 497 pixels to go: eight steps of 60, one of 17, then the state changes on the next tick.
   EXPECT_EQ(tickUntilStateChanges(dock), 10);
-  EXPECT_EQ(dock.state(), EdgeDock::HiddenTop);
+  EXPECT_EQ(dock.GetState(), EdgeDock::HiddenTop);
   EXPECT_EQ(window.rect.bottom, 3);
   EXPECT_EQ(window.rect.Height(), 500);
   EXPECT_TRUE(window.enabled);
@@ -117,13 +117,13 @@ TEST(EdgeDockTest, TopCycleLeavesAThreePixelStripAndComesBackToTheSamePlace) {
   EXPECT_EQ(window.refreshes, 1);
 
   dock.OnDockTick();  // the mouse is elsewhere: stays hidden
-  EXPECT_EQ(dock.state(), EdgeDock::HiddenTop);
+  EXPECT_EQ(dock.GetState(), EdgeDock::HiddenTop);
   window.cursor = {400, 1};
   dock.OnDockTick();
-  ASSERT_EQ(dock.state(), EdgeDock::SlidingDownIn);
+  ASSERT_EQ(dock.GetState(), EdgeDock::SlidingDownIn);
   EXPECT_FALSE(window.enabled);
   EXPECT_EQ(tickUntilStateChanges(dock), 10);
-  EXPECT_EQ(dock.state(), EdgeDock::Normal);
+  EXPECT_EQ(dock.GetState(), EdgeDock::Normal);
   EXPECT_TRUE(window.rect == original);
   EXPECT_TRUE(window.enabled);
   EXPECT_EQ(window.timerPeriod, EdgeDock::kRestingTickMs);
@@ -145,12 +145,12 @@ TEST(EdgeDockTest, SideCyclesStopAtTheStripAndAtTheWorkAreaEdge) {
     dock.OnDockTick();
     dock.OnDockTick();
     ASSERT_GT(tickUntilStateChanges(dock), 0);
-    EXPECT_EQ(dock.state(), c.hidden);
+    EXPECT_EQ(dock.GetState(), c.hidden);
     EXPECT_TRUE(window.rect == c.hiddenRect) << window.rect.left << ',' << window.rect.right;
     window.cursor = {c.hidden == EdgeDock::HiddenLeft ? 1 : c.hiddenRect.left + 1, 300};  // on the strip
     dock.OnDockTick();
     ASSERT_GT(tickUntilStateChanges(dock), 0);
-    EXPECT_EQ(dock.state(), EdgeDock::Normal);
+    EXPECT_EQ(dock.GetState(), EdgeDock::Normal);
     EXPECT_TRUE(window.rect == c.rect) << window.rect.left << ',' << window.rect.right;
   }
 }
@@ -162,8 +162,8 @@ TEST(EdgeDockTest, NothingHappensWhileTheWindowIsHiddenOrMinimised) {
   EdgeDock dock(window);
   dock.OnDockTick();
   dock.OnDockTick();
-  EXPECT_TRUE(dock.hold());
-  EXPECT_EQ(dock.state(), EdgeDock::Normal);
+  EXPECT_TRUE(dock.Hold());
+  EXPECT_EQ(dock.GetState(), EdgeDock::Normal);
 }
 
 TEST(EdgeDockTest, TopMostSettingIsReappliedWhenHidingAndSliding) {
@@ -184,9 +184,9 @@ TEST(EdgeDockTest, ApplyTopMostStoresTheFlagAndMovesTheWindow) {
   FakeWindow window;
   EdgeDock dock(window);
   dock.ApplyTopMost(TRUE, {10, 20, 210, 520});
-  EXPECT_EQ(dock.topMost(), TRUE);
+  EXPECT_EQ(dock.TopMost(), TRUE);
   dock.ApplyTopMost(FALSE, {10, 20, 210, 520});
-  EXPECT_EQ(dock.topMost(), FALSE);
+  EXPECT_EQ(dock.TopMost(), FALSE);
   EXPECT_EQ(window.topMostCalls, (std::vector<bool>{true, false}));
   EXPECT_TRUE(window.rect == CRect(10, 20, 210, 520));
 }
@@ -200,10 +200,10 @@ TEST(EdgeDockTest, RestoreFromEdgeKeepsTheWindowFivePixelsInsideTheScreen) {
   dock.OnDockTick();
   dock.OnDockTick();
   ASSERT_GT(tickUntilStateChanges(dock), 0);
-  ASSERT_EQ(dock.state(), EdgeDock::HiddenRight);
+  ASSERT_EQ(dock.GetState(), EdgeDock::HiddenRight);
   dock.RestoreFromEdge();
   EXPECT_TRUE(window.rect == CRect(819, 100, 1019, 600));
-  EXPECT_EQ(dock.state(), EdgeDock::HiddenRight);
+  EXPECT_EQ(dock.GetState(), EdgeDock::HiddenRight);
 }
 
 TEST(EdgeDockTest, RestoreFromEdgeEndsASlideEnabledAtTheDockedPlace) {
@@ -220,13 +220,13 @@ TEST(EdgeDockTest, RestoreFromEdgeEndsASlideEnabledAtTheDockedPlace) {
       dock.OnDockTick();
     }
     dock.OnDockTick();  // one step of the slide
-    ASSERT_EQ(dock.state(), slidingIn ? EdgeDock::SlidingDownIn : EdgeDock::SlidingUpOut);
+    ASSERT_EQ(dock.GetState(), slidingIn ? EdgeDock::SlidingDownIn : EdgeDock::SlidingUpOut);
     ASSERT_FALSE(window.enabled);
 
     dock.RestoreFromEdge();
     EXPECT_TRUE(window.rect == original) << slidingIn;
     EXPECT_TRUE(window.enabled) << slidingIn;
-    EXPECT_EQ(dock.state(), EdgeDock::Normal) << slidingIn;
+    EXPECT_EQ(dock.GetState(), EdgeDock::Normal) << slidingIn;
     EXPECT_EQ(window.timerPeriod, EdgeDock::kRestingTickMs) << slidingIn;
   }
 }

@@ -124,7 +124,7 @@ TEST_F(AccountBoxTest, TypedTextIsCompletedFromTheNewestMatchingAccount) {
   typeAccount(u"bo"_s);
   // "bobby" is newer than "bob" and has no remembered password.
   EXPECT_EQ(accountBox().GetEditText(), u"bobby"_s);
-  EXPECT_EQ(accountBox().comboBox()->lineEdit()->selectedText(), u"bby"_s);
+  EXPECT_EQ(accountBox().GetComboBox()->lineEdit()->selectedText(), u"bby"_s);
   EXPECT_EQ(dialog().Status(), 1);
   EXPECT_FALSE(dialog().IsRememberedPasswordInUse());
 
@@ -150,7 +150,7 @@ TEST_F(AccountBoxTest, TypedTextWithoutAMatchOrWhileErasingDropsThePassword) {
 
   typeAccount(u"carol"_s);
   ASSERT_EQ(passwordBox().GetWindowText(), u"********"_s);
-  QTest::keyClick(accountBox().comboBox()->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(accountBox().GetComboBox()->lineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(accountBox().GetEditText(), u"caro"_s);
   EXPECT_TRUE(passwordBox().GetWindowText().isEmpty());
   EXPECT_FALSE(ticked(kIdRememberPassword));
@@ -161,7 +161,7 @@ TEST_F(AccountBoxTest, WithoutSavedAccountsTheBoxPromptsUntilClicked) {
   open();
   dialog().ShowWindow(SW_SHOW);
   EXPECT_EQ(accountBox().GetEditText(), u"[Input_Account_Promote]"_s);
-  QTest::mouseClick(accountBox().comboBox()->lineEdit(), Qt::LeftButton);
+  QTest::mouseClick(accountBox().GetComboBox()->lineEdit(), Qt::LeftButton);
   EXPECT_TRUE(accountBox().GetEditText().isEmpty());
 }
 
@@ -233,11 +233,11 @@ TEST_F(AccountBoxTest, SelectLoginAccountChoosesOrFillsInAndFocusesTheBoxLater) 
   dialog().SelectLoginAccount(u"BOB");
   EXPECT_EQ(accountBox().GetCurSel(), 1);
   EXPECT_EQ(dialog().Status(), 3);
-  EXPECT_TRUE(clock->isRunning(&dialog(), kFocusTimer));
+  EXPECT_TRUE(clock->IsRunning(&dialog(), kFocusTimer));
   dialog().SelectLoginAccount(u"newcomer");
   EXPECT_EQ(accountBox().GetEditText(), u"newcomer"_s);
   clock->advance(700 * 6);
-  EXPECT_FALSE(clock->isRunning(&dialog(), kFocusTimer));
+  EXPECT_FALSE(clock->IsRunning(&dialog(), kFocusTimer));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using namespace login_test;
 // Answers every pop-up menu with one command and remembers what it was shown.
 class ChoosingRunner final : public port::ui::PopupMenuRunner {
  public:
-  UINT run(CMenu& menu, POINT screen, CWnd*) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd*) override {
     at = screen;
     commands.clear();
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) commands.push_back(menu.GetMenuItemID(int(i)));
@@ -68,7 +68,7 @@ TEST_F(LoginDialogTest, ClosingTheDialogEndsTheProgram) {
   EXPECT_FALSE(dialog().IsWindowVisible());
   // Escape is swallowed.
   dialog().ShowWindow(SW_SHOW);
-  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Escape);
+  QTest::keyClick(passwordBox().GetLineEdit(), Qt::Key_Escape);
   EXPECT_TRUE(dialog().IsWindowVisible());
   EXPECT_EQ(m_services->quits.size(), 1u);
 }

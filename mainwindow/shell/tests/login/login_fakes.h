@@ -32,25 +32,25 @@ using Saved = FakeAccountMgr::Saved;
 // Texts are their keys in brackets, except those a test sets.
 class FakeServices final : public homedeck::login::LoginServices {
  public:
-  ComPtr<IIMCenter> imCenter() override { return centre ? ComPtr<IIMCenter>(centre.get()) : realCentre; }
-  ComPtr<ILoginAccountMgr> accountMgr() override { return ComPtr<ILoginAccountMgr>(accounts.get()); }
-  void setStatusLine(const QString& text) override { statusLines.push_back(text); }
-  void hideProgressPanel() override { ++progressHidden; }
-  void selectLoginAccount(const QString& account) override { selected.push_back(account); }
-  QString text(const QString& key) override {
+  ComPtr<IIMCenter> ImCenter() override { return centre ? ComPtr<IIMCenter>(centre.get()) : realCentre; }
+  ComPtr<ILoginAccountMgr> AccountMgr() override { return ComPtr<ILoginAccountMgr>(accounts.get()); }
+  void SetStatusLine(const QString& text) override { statusLines.push_back(text); }
+  void HideProgressPanel() override { ++progressHidden; }
+  void SelectLoginAccount(const QString& account) override { selected.push_back(account); }
+  QString Text(const QString& key) override {
     const auto it = texts.find(key);
     return it != texts.end() ? it->second : u'[' + key + u']';
   }
-  void notice(CWnd*, const QString& text) override { notices.push_back(text); }
-  void openAddress(const QString& address) override { addresses.push_back(address); }
-  void openPasswordChange(const QString& account) override { passwordChanges.push_back(account); }
-  INT_PTR runModal(CDialog& dialog) override { return modal ? modal(dialog) : *dialog.DoModal(); }
-  QStringList arguments() override { return args; }
-  QByteArray readSignatureLine() override {
+  void Notice(CWnd*, const QString& text) override { notices.push_back(text); }
+  void OpenAddress(const QString& address) override { addresses.push_back(address); }
+  void OpenPasswordChange(const QString& account) override { passwordChanges.push_back(account); }
+  INT_PTR RunModal(CDialog& dialog) override { return modal ? modal(dialog) : *dialog.DoModal(); }
+  QStringList Arguments() override { return args; }
+  QByteArray ReadSignatureLine() override {
     ++signatureReads;
     return signatureLine;
   }
-  void quitProgram(int code) override { quits.push_back(code); }
+  void QuitProgram(int code) override { quits.push_back(code); }
 
   ComPtr<FakeImCenter> centre = FakeImCenter::create();
   ComPtr<IIMCenter> realCentre;  // used when `centre` is null

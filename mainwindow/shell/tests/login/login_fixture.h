@@ -42,13 +42,13 @@ class LoginDialogTest : public ::testing::Test {
   QString prompt() { return m_dialog->GetDlgItem(kIdPromptLine)->GetWindowText(); }
 
   void typeAccount(const QString& text) {
-    QLineEdit* line = accountBox().comboBox()->lineEdit();
+    QLineEdit* line = accountBox().GetComboBox()->lineEdit();
     line->clear();
     QTest::keyClicks(line, text);
   }
   void typePassword(const QString& text) {
-    passwordBox().lineEdit()->clear();
-    QTest::keyClicks(passwordBox().lineEdit(), text);
+    passwordBox().GetLineEdit()->clear();
+    QTest::keyClicks(passwordBox().GetLineEdit(), text);
   }
   void chooseEntry(int index) {
     accountBox().SetCurSel(index);

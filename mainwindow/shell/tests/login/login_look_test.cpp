@@ -44,7 +44,7 @@ TEST_F(LoginLookTest, TheGreyPromptOfTheAccountBoxGivesWayToTyping) {
   accounts().accounts.clear();
   m_services->texts[u"Input_Account_Promote"_s] = u"请输入帐号"_s;
   showActive();
-  QLineEdit* line = accountBox().comboBox()->lineEdit();
+  QLineEdit* line = accountBox().GetComboBox()->lineEdit();
   // Dark pixels of the field: the text's ink (the text cursor alone makes a thin line).
   const auto darkPixels = [line] {
     const QImage picture = line->grab().toImage().convertToFormat(QImage::Format_RGB32);

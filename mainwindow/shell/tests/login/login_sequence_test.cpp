@@ -92,20 +92,20 @@ TEST_F(LoginDialogTest, EnterSignsInAndKeepsTheDialog) {
   dialog().ShowWindow(SW_SHOW);
   typeAccount(u"alice"_s);
   typePassword(u"secret1"_s);
-  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  QTest::keyClick(passwordBox().GetLineEdit(), Qt::Key_Return);
   ASSERT_EQ(centre().logins.size(), 1u);
   EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
   EXPECT_TRUE(dialog().IsSigningIn());
   EXPECT_TRUE(dialog().IsWindowVisible());
   EXPECT_TRUE(m_services->quits.empty());
   // While it signs in, Enter starts nothing more.
-  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  QTest::keyClick(passwordBox().GetLineEdit(), Qt::Key_Return);
   EXPECT_EQ(centre().logins.size(), 1u);
   // Back at the input state, Enter in the account box signs in as well.
   (void)centre().answerLastLogin(CallbackResult::Cancelled, nullptr);
   ASSERT_FALSE(dialog().IsSigningIn());
   typePassword(u"secret1"_s);
-  QTest::keyClick(accountBox().comboBox()->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(accountBox().GetComboBox()->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(centre().logins.size(), 2u);
   EXPECT_TRUE(dialog().IsWindowVisible());
 }

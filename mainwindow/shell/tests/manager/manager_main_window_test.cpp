@@ -44,9 +44,9 @@ class ManagerMainWindowTest : public ::testing::Test {
   // Ticks timer 902 until the dock leaves its present state; false when it does not within
   // two seconds.
   bool tickUntilStateChanges() {
-    const int start = window->dock().state();
-    for (int ms = 0; ms < 2000 && window->dock().state() == start; ms += 5) timers->advance(5);
-    return window->dock().state() != start;
+    const int start = window->Dock().GetState();
+    for (int ms = 0; ms < 2000 && window->Dock().GetState() == start; ms += 5) timers->advance(5);
+    return window->Dock().GetState() != start;
   }
   bool staysOnTop() const { return window->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
@@ -96,10 +96,10 @@ TEST_F(ManagerMainWindowTest, OwnCardHoverRunsTheWindowsCardTimers) {
   QCursor::setPos(area.left, area.top);
   (void)harness->manager->HoverOwnCard(1, 0);
   timers->advance(300);
-  ASSERT_TRUE(window->panels().OwnCardVisible());
+  ASSERT_TRUE(window->Panels().OwnCardVisible());
   EXPECT_EQ(panes->cardUin, state->self);
   (void)harness->manager->HoverOwnCard(0, 1);
-  EXPECT_FALSE(window->panels().OwnCardVisible());
+  EXPECT_FALSE(window->Panels().OwnCardVisible());
 }
 
 TEST_F(ManagerMainWindowTest, AutoHideSwitchStartsTheDockAndStoppingItPutsTheWindowBack) {
@@ -108,20 +108,20 @@ TEST_F(ManagerMainWindowTest, AutoHideSwitchStartsTheDockAndStoppingItPutsTheWin
   const CRect docked = windowRect();
   QCursor::setPos(area.left, area.bottom - 1);
   timers->advance(1000);
-  EXPECT_EQ(window->dock().state(), EdgeDock::Normal);  // the setting is off: nothing ticks
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::Normal);  // the setting is off: nothing ticks
 
   ASSERT_EQ(harness->manager->ApplyAutoHide(1), S_OK);
   endHold();
   ASSERT_TRUE(tickUntilStateChanges());
-  ASSERT_EQ(window->dock().state(), EdgeDock::SlidingUpOut);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::SlidingUpOut);
   ASSERT_TRUE(tickUntilStateChanges());
-  ASSERT_EQ(window->dock().state(), EdgeDock::HiddenTop);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::HiddenTop);
   EXPECT_EQ(windowRect().bottom, 3);
 
   ASSERT_EQ(harness->manager->ApplyAutoHide(0), S_OK);
   EXPECT_EQ(windowRect(), docked);
-  EXPECT_EQ(window->dock().state(), EdgeDock::HiddenTop);
-  EXPECT_FALSE(window->autoHideTimerStarted());
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::HiddenTop);
+  EXPECT_FALSE(window->AutoHideTimerStarted());
 }
 
 TEST_F(ManagerMainWindowTest, AutoHideSwitchedOffDuringASlideLeavesTheWindowUsableInPlace) {
@@ -132,14 +132,14 @@ TEST_F(ManagerMainWindowTest, AutoHideSwitchedOffDuringASlideLeavesTheWindowUsab
   endHold();
   ASSERT_TRUE(tickUntilStateChanges());
   timers->advance(10);  // two steps of the slide
-  ASSERT_EQ(window->dock().state(), EdgeDock::SlidingUpOut);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::SlidingUpOut);
   ASSERT_FALSE(window->IsWindowEnabled());
 
   ASSERT_EQ(harness->manager->ApplyAutoHide(0), S_OK);
   EXPECT_EQ(windowRect(), docked);
   EXPECT_TRUE(window->IsWindowEnabled());
-  EXPECT_EQ(window->dock().state(), EdgeDock::Normal);
-  EXPECT_FALSE(window->autoHideTimerStarted());
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::Normal);
+  EXPECT_FALSE(window->AutoHideTimerStarted());
 }
 
 TEST_F(ManagerMainWindowTest, TrayOpenBringsAWindowHiddenAtTheRightEdgeBackOnTheScreen) {
@@ -151,9 +151,9 @@ TEST_F(ManagerMainWindowTest, TrayOpenBringsAWindowHiddenAtTheRightEdgeBackOnThe
   (void)harness->manager->ApplyAutoHide(1);
   endHold();
   ASSERT_TRUE(tickUntilStateChanges());
-  ASSERT_EQ(window->dock().state(), EdgeDock::SlidingRightOut);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::SlidingRightOut);
   ASSERT_TRUE(tickUntilStateChanges());
-  ASSERT_EQ(window->dock().state(), EdgeDock::HiddenRight);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::HiddenRight);
 
   ASSERT_EQ(harness->manager->ShowOrCloseWindow(state->self, 0, homedeck::kWindowActionShow), S_OK);
   EXPECT_EQ(windowRect().right, screenWidth - 5);
@@ -168,7 +168,7 @@ TEST_F(ManagerMainWindowTest, TopMostSwitchKeepsTheWindowInPlace) {
   for (const LONG flag : {1, 0}) {
     ASSERT_EQ(harness->manager->ApplyTopMost(flag), S_OK);
     EXPECT_EQ(staysOnTop(), flag != 0);
-    EXPECT_EQ(window->topMost(), flag != 0 ? TRUE : FALSE);
+    EXPECT_EQ(window->TopMost(), flag != 0 ? TRUE : FALSE);
     EXPECT_EQ(windowRect(), before);
     EXPECT_TRUE(window->IsWindowVisible());
   }

@@ -66,7 +66,7 @@ TEST_F(ManagerPanelDialogsTest, ContactInfoOpensOnePerUinAndIsForgottenWhenItClo
   (void)h.manager->ShowContactInfo(kContact, 0);  // the open one is raised
   EXPECT_EQ(OpenDialogs<CFriendInfoDlg>(), open);
 
-  QPointer<QObject> guard = open[0]->lifeGuard();
+  QPointer<QObject> guard = open[0]->LifeGuard();
   open[0]->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_EQ(info->forgottenContacts, std::vector<DWORD>{kContact});
   ASSERT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
@@ -77,7 +77,7 @@ TEST_F(ManagerPanelDialogsTest, ContactInfoOpensOnePerUinAndIsForgottenWhenItClo
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0]->m_nShowRemark, 0);
   EXPECT_TRUE(open[0]->IsWindowVisible());
-  guard = open[0]->lifeGuard();
+  guard = open[0]->LifeGuard();
   open[0]->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
 }
@@ -101,7 +101,7 @@ TEST_F(ManagerPanelDialogsTest, GroupOptionIsMadeForTheGroupAskedFor) {
     (void)h.manager->ShowGroupOption(0, number, 10000, u"股友群"_s, u"介绍"_s, 2);
     EXPECT_EQ(OpenDialogs<CDlgGroupOption>(), open);
 
-    const QPointer<QObject> guard = open[0]->lifeGuard();
+    const QPointer<QObject> guard = open[0]->LifeGuard();
     open[0]->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(groups->forgotten, std::vector<DWORD>{number});
     EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
@@ -130,7 +130,7 @@ TEST_F(ManagerPanelDialogsTest, PickerResultReachesTheMemberPage) {
   const std::vector<CDlgGroupOption*> open = OpenDialogs<CDlgGroupOption>();
   ASSERT_EQ(open.size(), 1u);
   CDlgGroupOption& dialog = *open[0];
-  const QPointer<QObject> guard = dialog.lifeGuard();
+  const QPointer<QObject> guard = dialog.LifeGuard();
   timers->advance(800);
   dialog.MemberPage().Render();
 
@@ -138,7 +138,7 @@ TEST_F(ManagerPanelDialogsTest, PickerResultReachesTheMemberPage) {
   QTimer::singleShot(0, [&pickers] {
     for (CDlgGroupSelect* picker : OpenDialogs<CDlgGroupSelect>()) {
       ++pickers;
-      picker->leftList().m_selection = {{0, -1}};
+      picker->LeftList().m_selection = {{0, -1}};
       picker->OnAdd();
       picker->OnOK();
     }

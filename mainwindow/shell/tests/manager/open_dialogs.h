@@ -10,7 +10,7 @@ namespace manager_test {
 template <class Dialog>
 std::vector<Dialog*> OpenDialogs() {
   std::vector<Dialog*> found;
-  for (CBaseDlg* dialog : CBaseDlg::dialogs())
+  for (CBaseDlg* dialog : CBaseDlg::Dialogs())
     if (auto* match = dynamic_cast<Dialog*>(dialog); match && match->GetSafeHwnd()) found.push_back(match);
   return found;
 }

@@ -70,7 +70,7 @@ TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
   timers->advance(homedeck::dialogs::kPopupLifeMs);
   // Closed, and deleted once its last message is done.
   EXPECT_TRUE(testing_support::runUntil([] {
-    for (CBaseDlg* dialog : CBaseDlg::dialogs())
+    for (CBaseDlg* dialog : CBaseDlg::Dialogs())
       if (dynamic_cast<CMessageDlg*>(dialog)) return false;
     return true;
   }));

@@ -112,7 +112,7 @@ class SettingsSoundTest : public SettingsTest {
   }
   bool playedOnceToTheEnd(std::size_t index) {
     return testing_support::runUntil([&] {
-      const auto streams = m_device->streams();
+      const auto streams = m_device->Streams();
       return streams.size() > index && streams[index].closed && streams[index].drained;
     });
   }
@@ -129,7 +129,7 @@ TEST_F(SettingsSoundTest, Mp3NamesAndTheMediaFlagPlayOnceThroughTheMediaDevice) 
     // Loop and stop are set, yet the media device plays the file once.
     ASSERT_EQ(m_settings->PlaySoundFile(b(files[i]).get(), TRUE, TRUE, mediaFlags[i]), S_OK);
     ASSERT_TRUE(playedOnceToTheEnd(i)) << files[i].toStdString();
-    EXPECT_EQ(m_device->streams()[i].samplesWritten, std::size_t(kFrames));
+    EXPECT_EQ(m_device->Streams()[i].samplesWritten, std::size_t(kFrames));
   }
 }
 
@@ -140,12 +140,12 @@ TEST_F(SettingsSoundTest, WaveFilesLoopUntilStoppedAndEmptyNamesOnlyStop) {
   backslashed.replace(u'/', u'\\');
   ASSERT_EQ(m_settings->PlaySoundFile(b(backslashed).get(), TRUE, FALSE, FALSE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] {
-    const auto streams = m_device->streams();
+    const auto streams = m_device->Streams();
     return !streams.empty() && streams[0].samplesWritten >= std::size_t(3 * kFrames);
   }));
   // Stop with a wave name only stops.
   EXPECT_EQ(m_settings->PlaySoundFile(b(file).get(), FALSE, TRUE, FALSE), S_OK);
-  auto streams = m_device->streams();
+  auto streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_TRUE(streams[0].closed);
 
@@ -153,7 +153,7 @@ TEST_F(SettingsSoundTest, WaveFilesLoopUntilStoppedAndEmptyNamesOnlyStop) {
   ASSERT_TRUE(testing_support::runUntil([&] { return m_device->StreamCount() == 2; }));
   EXPECT_EQ(m_settings->PlaySoundFile(b(u""_s).get(), FALSE, FALSE, FALSE), E_FAIL);
   EXPECT_EQ(m_settings->PlaySoundFile(nullptr, FALSE, FALSE, TRUE), E_FAIL);
-  streams = m_device->streams();
+  streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_TRUE(streams[1].closed);
 }

@@ -43,31 +43,31 @@ class FakeMainServices final : public homedeck::MainServices {
  public:
   explicit FakeMainServices(std::shared_ptr<ServiceState> state) : m_state(std::move(state)) {}
 
-  void registerMainWindow(HWND window) override { m_state->registered = window; }
-  std::optional<quint64> workingSetBytes() override { return m_state->workingSet; }
-  void trimWorkingSet() override { ++m_state->trims; }
-  bool embedded() override { return m_state->embedded; }
-  void postQuit() override { ++m_state->quits; }
-  void logPerf(const QString& line) override { m_state->perfLines.push_back(line); }
-  ComPtr<IHomedeckSetting> settings() override {
+  void RegisterMainWindow(HWND window) override { m_state->registered = window; }
+  std::optional<quint64> WorkingSetBytes() override { return m_state->workingSet; }
+  void TrimWorkingSet() override { ++m_state->trims; }
+  bool Embedded() override { return m_state->embedded; }
+  void PostQuit() override { ++m_state->quits; }
+  void LogPerf(const QString& line) override { m_state->perfLines.push_back(line); }
+  ComPtr<IHomedeckSetting> Settings() override {
     if (!m_state->settings) return {};
     return ComPtr<IHomedeckSetting>(m_state->settings.get());
   }
-  void defaultSendByEnter() override { ++m_state->sendByEnterDefaults; }
-  QString text(const QString& key) override {
+  void DefaultOwnSendByEnter() override { ++m_state->sendByEnterDefaults; }
+  QString Text(const QString& key) override {
     const auto found = m_state->texts.find(key);
     return found == m_state->texts.end() ? QString() : found->second;
   }
-  DWORD selfUin() override { return m_state->self; }
-  QString contactName(DWORD) override { return m_state->name; }
-  WORD contactStatus(DWORD) override { return m_state->status; }
-  std::optional<QString> headFile(DWORD) override { return m_state->head; }
-  std::optional<QString> longNickName(DWORD) override { return m_state->longNick; }
-  void uploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
+  DWORD SelfUin() override { return m_state->self; }
+  QString ContactName(DWORD) override { return m_state->name; }
+  WORD ContactStatus(DWORD) override { return m_state->status; }
+  std::optional<QString> HeadFile(DWORD) override { return m_state->head; }
+  std::optional<QString> LongNickName(DWORD) override { return m_state->longNick; }
+  void UploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
     m_state->uploads.push_back(text);
     m_state->uploadResults.push_back(std::move(done));
   }
-  void cancelUploads() override { ++m_state->cancels; }
+  void CancelUploads() override { ++m_state->cancels; }
 
  private:
   std::shared_ptr<ServiceState> m_state;

@@ -58,7 +58,7 @@ TEST_F(HeaderStaticTest, NothingIsPaintedUntilAStatusIsKnown) {
   EXPECT_NE(before.pixelColor(25, 25), kHead);
 
   head.UpdateHead(headFile);
-  EXPECT_EQ(head.status(), 1);
+  EXPECT_EQ(head.Status(), 1);
   const QImage after = grab();
   EXPECT_EQ(after.pixelColor(1, 1), kFrame);
   EXPECT_EQ(after.pixelColor(25, 25), kHead);
@@ -102,9 +102,9 @@ TEST_F(HeaderStaticTest, StatusEventsOfTheUserOnly) {
   auto record = testing_ui::NewData();
   (void)record->SetWord(u"@wStatus", 3);
   EXPECT_EQ(head.OnContactIMStatusEvt(1, 20001, record.get()), 0);
-  EXPECT_EQ(head.status(), 1);
+  EXPECT_EQ(head.Status(), 1);
   EXPECT_EQ(head.OnContactIMStatusEvt(1, kSelf, record.get()), 0);
-  EXPECT_EQ(head.status(), 3);
+  EXPECT_EQ(head.Status(), 3);
 }
 
 TEST_F(HeaderStaticTest, SinksHearKernelUntilTheControlGoes) {
@@ -114,8 +114,8 @@ TEST_F(HeaderStaticTest, SinksHearKernelUntilTheControlGoes) {
   EXPECT_EQ(fireAll<IContactIMStatusEvt>(
                 [&](IContactIMStatusEvt* sink) { (void)sink->OnContactIMStatusEvt(1, kSelf, record.get()); }),
             2);
-  EXPECT_EQ(head.status(), 2);
-  EXPECT_EQ(other->status(), 2);
+  EXPECT_EQ(head.Status(), 2);
+  EXPECT_EQ(other->Status(), 2);
   EXPECT_EQ(fireAll<IContactIMInfoEvt>([](IContactIMInfoEvt*) {}), 2);
   other.reset();
   EXPECT_EQ(fireAll<IContactIMStatusEvt>([](IContactIMStatusEvt*) {}), 1);
@@ -128,13 +128,13 @@ TEST_F(HeaderStaticTest, InfoEventsReloadTheHeadOfTheBoundContact) {
       {ContactIMInfoEvent::Info, 20001}, {2, kSelf}, {ContactIMInfoEvent::Remark, kSelf}};
   for (const auto& [event, uin] : ignored) {
     EXPECT_EQ(head.OnContactIMInfoEvt(event, uin), 0);
-    EXPECT_EQ(head.headPath(), headFile) << event << " " << uin;
+    EXPECT_EQ(head.HeadPath(), headFile) << event << " " << uin;
   }
   for (const LONG event :
        {ContactIMInfoEvent::Info, ContactIMInfoEvent::CustomHead, ContactIMInfoEvent::LongNickName}) {
     head.UpdateHead(headFile);
     EXPECT_EQ(head.OnContactIMInfoEvt(event, kSelf), 0);
-    EXPECT_NE(head.headPath(), headFile) << event;
+    EXPECT_NE(head.HeadPath(), headFile) << event;
   }
 }
 

@@ -35,14 +35,14 @@ struct SourceState {
 class FakeSources final : public homedeck::MainTabSources {
  public:
   explicit FakeSources(const SourceState& state) : m_state(state) {}
-  DWORD relationType(DWORD uin) override {
+  DWORD RelationType(DWORD uin) override {
     const auto found = m_state.relations.find(uin);
     return found == m_state.relations.end() ? 0 : found->second;
   }
-  bool groupCounts(DWORD group) override { return !m_state.quietGroups.count(group); }
-  bool discussionCounts(DWORD number) override { return !m_state.quietDiscussions.count(number); }
-  QString contactHeadFile(DWORD) override { return m_state.contactHead; }
-  QString groupHeadFile(DWORD group) override { return group == 0 ? u"default-group.bmp"_s : m_state.groupHead; }
+  bool GroupCounts(DWORD group) override { return !m_state.quietGroups.count(group); }
+  bool DiscussionCounts(DWORD number) override { return !m_state.quietDiscussions.count(number); }
+  QString ContactHeadFile(DWORD) override { return m_state.contactHead; }
+  QString GroupHeadFile(DWORD group) override { return group == 0 ? u"default-group.bmp"_s : m_state.groupHead; }
 
  private:
   const SourceState& m_state;
@@ -111,9 +111,9 @@ TEST_F(MainTabCtrlTest, QueueFollowsTheMessageChain) {
     const QString key = QString::fromUtf16(s.key);
     EXPECT_EQ(s.queued ? tabs->OnItemQueued(type, key) : tabs->OnItemsRemoved(type, key), 0);
   }
-  EXPECT_EQ(tabs->waitingContacts(), std::vector<DWORD>{20002});
+  EXPECT_EQ(tabs->WaitingContacts(), std::vector<DWORD>{20002});
   const std::vector<CMainTabCtrl::WaitingChat> chats{{CMainTabCtrl::kDiscussion, 77}};
-  EXPECT_EQ(tabs->waitingChats(), chats);
+  EXPECT_EQ(tabs->WaitingChats(), chats);
 }
 
 TEST_F(MainTabCtrlTest, HearsTheMessageChainWhileItsWindowLives) {
@@ -125,10 +125,10 @@ TEST_F(MainTabCtrlTest, HearsTheMessageChainWhileItsWindowLives) {
   EXPECT_EQ(fireAll<IIMMsgChainSink>(
                 [&](IIMMsgChainSink* sink) { (void)sink->OnMsgAdded(buddy.get(), nullptr, uin.get(), 1, 1); }),
             1);
-  EXPECT_EQ(tabs->waitingContacts(), std::vector<DWORD>{20001});
+  EXPECT_EQ(tabs->WaitingContacts(), std::vector<DWORD>{20001});
   (void)fireAll<IIMMsgChainSink>(
       [&](IIMMsgChainSink* sink) { (void)sink->OnMsgRemoved(buddy.get(), nullptr, uin.get(), 0, 0); });
-  EXPECT_TRUE(tabs->waitingContacts().empty());
+  EXPECT_TRUE(tabs->WaitingContacts().empty());
 
   tabs.reset();
   EXPECT_EQ(fireAll<IIMMsgChainSink>([](IIMMsgChainSink*) {}), 0);
@@ -142,20 +142,20 @@ TEST_F(MainTabCtrlTest, UnselectedTabsBlinkAndTheSelectedOneRests) {
   std::vector<std::pair<int, int>> seen;
   for (int i = 0; i < 3; ++i) {
     tick();
-    seen.emplace_back(tabs->groupsBlinkState(), tabs->contactsBlinkState());
+    seen.emplace_back(tabs->GroupsBlinkState(), tabs->ContactsBlinkState());
   }
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 1}}));
 
   tabs->SelectItemByIndex(1);
   tick();
-  EXPECT_EQ(tabs->contactsBlinkState(), 0);
-  EXPECT_EQ(tabs->groupsBlinkState(), 1);
+  EXPECT_EQ(tabs->ContactsBlinkState(), 0);
+  EXPECT_EQ(tabs->GroupsBlinkState(), 1);
   tick();
-  EXPECT_EQ(tabs->groupsBlinkState(), 2);
+  EXPECT_EQ(tabs->GroupsBlinkState(), 2);
 
   (void)tabs->OnItemsRemoved(u"group"_s, u"501"_s);
   tick();
-  EXPECT_EQ(tabs->groupsBlinkState(), 0);
+  EXPECT_EQ(tabs->GroupsBlinkState(), 0);
 }
 
 TEST_F(MainTabCtrlTest, KeptBackChatsNeverBlink) {
@@ -167,7 +167,7 @@ TEST_F(MainTabCtrlTest, KeptBackChatsNeverBlink) {
   (void)tabs->OnItemQueued(u"discuss"_s, u"77"_s);
   for (int i = 0; i < 3; ++i) {
     tick();
-    EXPECT_EQ(tabs->groupsBlinkState(), 0);
+    EXPECT_EQ(tabs->GroupsBlinkState(), 0);
   }
   EXPECT_EQ(centreOf(0), kIcon);
 }
@@ -188,7 +188,7 @@ TEST_F(MainTabCtrlTest, BlinkAlternatesBetweenNothingAndTheSendersHead) {
   tabs->SelectItemByIndex(1);
   tick();
   tick();
-  EXPECT_EQ(tabs->groupsBlinkState(), 2);
+  EXPECT_EQ(tabs->GroupsBlinkState(), 2);
   EXPECT_EQ(centreOf(0), kGroupHead);
   EXPECT_EQ(centreOf(1), kIcon);  // the selected tab rests with its icon
 }
@@ -198,7 +198,7 @@ TEST_F(MainTabCtrlTest, TextTabNeverShowsABlinkPicture) {
   (void)tabs->OnItemQueued(u"buddy"_s, u"20001"_s);
   tick();
   tick();
-  ASSERT_EQ(tabs->contactsBlinkState(), 2);
+  ASSERT_EQ(tabs->ContactsBlinkState(), 2);
   const QImage image = tabs->widget()->grab().toImage();
   const CRect tab = tabs->GetItemRect(1);
   for (int y = tab.top; y < tab.bottom; ++y)

@@ -41,7 +41,7 @@ class ChoosingRunner final : public port::ui::PopupMenuRunner {
     UINT id;
     UINT state;
   };
-  UINT run(CMenu& menu, POINT screen, CWnd*) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd*) override {
     at = screen;
     items.clear();
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
@@ -137,7 +137,7 @@ class MainWindowCommandsTest : public ::testing::Test {
   }
   QString searchText() const {
     QString text;
-    window->searchBox()->GetWindowTextW(text);
+    window->SearchBox()->GetWindowTextW(text);
     return text;
   }
   LRESULT send(UINT message, const QString& text, LPARAM lParam) {
@@ -211,7 +211,7 @@ TEST_F(MainWindowCommandsTest, CreateDiscussionMenuIsGreyedOfflineAndStartsTheGr
 
 TEST_F(MainWindowCommandsTest, SearchTextPlacesTheResultsUnderTheBoxAndHidesThem) {
   signIn();
-  CSearchList* results = window->searchResults();
+  CSearchList* results = window->SearchResults();
   ASSERT_NE(results, nullptr);
   const CRect box = screenRect(kIdSearchBox);
 
@@ -243,11 +243,11 @@ TEST_F(MainWindowCommandsTest, SearchTextPlacesTheResultsUnderTheBoxAndHidesThem
 TEST_F(MainWindowCommandsTest, PicksSelectTheirRowTabAndSearchText) {
   signIn();
   EXPECT_EQ(send(1130, u"老王"_s, 20001), 0);
-  EXPECT_EQ(window->mainTabs().GetSelectedItem(), 1);
+  EXPECT_EQ(window->MainTabs().GetSelectedItem(), 1);
   EXPECT_EQ(searchText(), u"老王;"_s);
 
   (void)send(1131, u"股友群"_s, 3001);
-  EXPECT_EQ(window->mainTabs().GetSelectedItem(), 0);
+  EXPECT_EQ(window->MainTabs().GetSelectedItem(), 0);
   EXPECT_EQ(searchText(), u"股友群;"_s);
 
   (void)send(1135, u"讨论"_s, 4001);
@@ -256,16 +256,16 @@ TEST_F(MainWindowCommandsTest, PicksSelectTheirRowTabAndSearchText) {
             (std::vector<std::pair<MainPanels::Pane, DWORD>>{
                 {MainPanels::BuddyList, 20001}, {MainPanels::GroupList, 3001}, {MainPanels::DiscussionList, 4001}}));
 
-  window->mainTabs().SelectItemByIndex(1);
+  window->MainTabs().SelectItemByIndex(1);
   window->SendMessage(1132, 7, 9);
-  EXPECT_EQ(window->mainTabs().GetSelectedItem(), 0);
+  EXPECT_EQ(window->MainTabs().GetSelectedItem(), 0);
 }
 
 TEST_F(MainWindowCommandsTest, TabTipGoesToTheMainTabs) {
   signIn();
   EXPECT_EQ(send(1133, u"联系人/讨论组"_s, 0), 0);
-  ASSERT_NE(window->tabTip().control(), nullptr);
-  EXPECT_EQ(window->tabTip().control()->GetToolText(&window->mainTabs()), u"联系人/讨论组"_s);
+  ASSERT_NE(window->TabTip().Control(), nullptr);
+  EXPECT_EQ(window->TabTip().Control()->GetToolText(&window->MainTabs()), u"联系人/讨论组"_s);
 }
 
 TEST_F(MainWindowCommandsTest, TopEdgeStripShrinksOutsideAndGrowsBackInside) {
@@ -303,15 +303,15 @@ TEST_F(MainWindowCommandsTest, QuestionCountsResizeTheQuestionBox) {
     });
   };
   ASSERT_EQ(fire(3, 4), 1);
-  EXPECT_TRUE(window->questionBox().IsWindowVisible());
-  EXPECT_EQ(window->questionBox().GetWindowText(), u"   7"_s);
+  EXPECT_TRUE(window->QuestionBox().IsWindowVisible());
+  EXPECT_EQ(window->QuestionBox().GetWindowText(), u"   7"_s);
   EXPECT_EQ(clientRect(kIdQuestionBox), CRect(10, 79, 47, 101));
   // A later layout keeps the size that goes with the text.
   window->RelayoutControls();
   EXPECT_EQ(clientRect(kIdQuestionBox).Width(), 37);
 
   (void)fire(0, 0);
-  EXPECT_EQ(window->questionBox().GetWindowText(), QString());
+  EXPECT_EQ(window->QuestionBox().GetWindowText(), QString());
   EXPECT_EQ(clientRect(kIdQuestionBox), CRect(10, 79, 34, 101));
 }
 
@@ -380,7 +380,7 @@ TEST_F(MainWindowCommandsTest, CloseButtonWithoutAStoredChoiceAsksAndWithoutATra
   window->ShowWindow(SW_SHOWNA);
   bool asked = false;
   QTimer::singleShot(0, [&asked] {
-    for (CBaseDlg* dialog : CBaseDlg::dialogs())
+    for (CBaseDlg* dialog : CBaseDlg::Dialogs())
       if (auto* choice = dynamic_cast<CCloseMsgDlg*>(dialog); choice && choice->IsModal()) {
         asked = true;
         choice->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // "hide" is preselected

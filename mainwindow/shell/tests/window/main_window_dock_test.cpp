@@ -54,7 +54,7 @@ class MainWindowDockTest : public ::testing::Test {
 TEST_F(MainWindowDockTest, TimerSlidesTheWindowOutAtTheTopAndTheStripBringsItBack) {
   timers->advance(200);  // the first tick ends the start-up hold: the focus is elsewhere
   timers->advance(200);
-  ASSERT_EQ(window->dock().state(), EdgeDock::SlidingUpOut);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::SlidingUpOut);
   EXPECT_FALSE(window->IsWindowEnabled());
   EXPECT_FALSE(staysOnTop());  // the top-most setting is off
 
@@ -62,7 +62,7 @@ TEST_F(MainWindowDockTest, TimerSlidesTheWindowOutAtTheTopAndTheStripBringsItBac
   timers->advance(5);
   EXPECT_EQ(windowRect().top, area.top - 60);
   timers->advance(100);
-  EXPECT_EQ(window->dock().state(), EdgeDock::HiddenTop);
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::HiddenTop);
   EXPECT_EQ(windowRect().bottom, 3);
   EXPECT_EQ(windowRect().Size(), size);
   EXPECT_TRUE(window->IsWindowEnabled());
@@ -70,9 +70,9 @@ TEST_F(MainWindowDockTest, TimerSlidesTheWindowOutAtTheTopAndTheStripBringsItBac
 
   QCursor::setPos(area.left + 100, 1);  // onto the strip
   timers->advance(200);
-  EXPECT_EQ(window->dock().state(), EdgeDock::SlidingDownIn);
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::SlidingDownIn);
   timers->advance(100);
-  EXPECT_EQ(window->dock().state(), EdgeDock::Normal);
+  EXPECT_EQ(window->Dock().GetState(), EdgeDock::Normal);
   EXPECT_EQ(windowRect().top, 0);
   EXPECT_TRUE(window->IsWindowEnabled());
 }
@@ -80,7 +80,7 @@ TEST_F(MainWindowDockTest, TimerSlidesTheWindowOutAtTheTopAndTheStripBringsItBac
 TEST_F(MainWindowDockTest, TopMostSettingKeepsASlidingWindowOnTop) {
   state->settings->topMost = TRUE;
   timers->advance(400);
-  ASSERT_EQ(window->dock().state(), EdgeDock::SlidingUpOut);
+  ASSERT_EQ(window->Dock().GetState(), EdgeDock::SlidingUpOut);
   EXPECT_TRUE(staysOnTop());
 }
 
@@ -90,7 +90,7 @@ TEST_F(MainWindowDockTest, MaximisedOrHiddenWindowNeverDocks) {
     window->ShowWindow(command);
     const CRect before = windowRect();
     timers->advance(1000);
-    EXPECT_EQ(window->dock().state(), EdgeDock::Normal) << command;
+    EXPECT_EQ(window->Dock().GetState(), EdgeDock::Normal) << command;
     EXPECT_EQ(windowRect(), before) << command;
   }
 }

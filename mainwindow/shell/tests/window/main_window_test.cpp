@@ -82,7 +82,7 @@ class MainWindowTest : public ::testing::Test {
   }
   QString searchText() const {
     QString text;
-    window->searchBox()->GetWindowTextW(text);
+    window->SearchBox()->GetWindowTextW(text);
     return text;
   }
   void click(UINT id) { window->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, StartsHiddenInTheSignedOutView) {
   EXPECT_EQ(windowRect().Size(), CSize(672, 566));
   EXPECT_TRUE(window->m_bMiddleImage);
   EXPECT_FALSE(window->m_bSignedIn);
-  EXPECT_TRUE(window->topMost());
+  EXPECT_TRUE(window->TopMost());
   EXPECT_EQ(window->GetWindowText(), u"Zorvik2012"_s);
   for (int id :
        {kIdHead, kIdStatusButton, kIdNameText, kIdStatusText, kIdLongNickEdit, kIdLongNickCommand, kIdMessageManager})
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, AutoHideSettingStartsTheDockingTimer) {
   for (const BOOL autoHide : {FALSE, TRUE}) {
     state->settings->autoHide = autoHide;
     create();
-    EXPECT_EQ(window->autoHideTimerStarted(), autoHide != FALSE);
+    EXPECT_EQ(window->AutoHideTimerStarted(), autoHide != FALSE);
     window.reset();
   }
 }
@@ -127,8 +127,8 @@ TEST_F(MainWindowTest, AutoHideSettingStartsTheDockingTimer) {
 TEST_F(MainWindowTest, MissingSettingsServiceSkipsTopMostAndAutoHide) {
   state->settings = nullptr;
   create();
-  EXPECT_FALSE(window->topMost());
-  EXPECT_FALSE(window->autoHideTimerStarted());
+  EXPECT_FALSE(window->TopMost());
+  EXPECT_FALSE(window->AutoHideTimerStarted());
 }
 
 TEST_F(MainWindowTest, LoginBuildsTheSignedInView) {
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, LoginBuildsTheSignedInView) {
   EXPECT_FALSE(panes->withSearch);  // the flag is turned once at login
   EXPECT_EQ(searchText(), u"搜索已添加的群"_s);
   EXPECT_EQ(window->m_strLongNick, u"今天涨停"_s);
-  EXPECT_EQ(window->head().headPath(), u"/heads/7.bmp"_s);
+  EXPECT_EQ(window->Head().HeadPath(), u"/heads/7.bmp"_s);
   EXPECT_EQ(window->FindChildById(kIdNameText)->GetWindowText(), u"老王"_s);
 }
 
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, WithoutContactInformationTheHeadStaysEmpty) {
   state->head = std::nullopt;
   state->longNick = std::nullopt;
   signIn();
-  EXPECT_EQ(window->head().headPath(), QString());
+  EXPECT_EQ(window->Head().HeadPath(), QString());
   EXPECT_EQ(window->m_strLongNick, QString());  // not even the placeholder
   EXPECT_FALSE(window->widget()->grab().isNull());
 }
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, FocusingTheStockSearchOpensTheColumnAndTheSearchFirst) {
 
 TEST_F(MainWindowTest, MainTabsSwitchListsSearchBoxAndBand) {
   signIn();
-  clickTab(window->mainTabs(), 1);
+  clickTab(window->MainTabs(), 1);
   EXPECT_EQ(window->m_nContactTab, 1);
   EXPECT_TRUE(shown(kIdSubTabs));
   EXPECT_TRUE(shown(kIdCreateDiscussion));
@@ -265,11 +265,11 @@ TEST_F(MainWindowTest, MainTabsSwitchListsSearchBoxAndBand) {
   EXPECT_EQ(placeOf(kIdSearchBox), CRect(14, 169, 253, 187));
   EXPECT_EQ(searchText(), u"搜索好友"_s);
 
-  clickTab(window->subTabs(), 1);
+  clickTab(window->SubTabs(), 1);
   EXPECT_EQ(searchText(), u"搜索已添加的讨论组"_s);
   EXPECT_EQ(placeOf(kIdSearchBox), CRect(14, 169, 253, 187));
 
-  clickTab(window->mainTabs(), 0);
+  clickTab(window->MainTabs(), 0);
   EXPECT_EQ(window->m_nContactTab, 0);
   EXPECT_FALSE(shown(kIdSubTabs));
   EXPECT_FALSE(shown(kIdCreateDiscussion));
@@ -277,9 +277,9 @@ TEST_F(MainWindowTest, MainTabsSwitchListsSearchBoxAndBand) {
   EXPECT_EQ(searchText(), u"搜索已添加的群"_s);
 
   // Back on contacts with the discussions sub-tab still chosen: its list and prompt.
-  clickTab(window->mainTabs(), 1);
+  clickTab(window->MainTabs(), 1);
   EXPECT_EQ(searchText(), u"搜索讨论组"_s);
-  clickTab(window->subTabs(), 0);
+  clickTab(window->SubTabs(), 0);
   EXPECT_EQ(searchText(), u"搜索已添加的联系人"_s);
   EXPECT_TRUE(shown(10008));
 }
@@ -295,13 +295,13 @@ TEST_F(MainWindowTest, SearchResultsReportToTheMainWindow) {
   testing_ui::State().groupHits = hits;
   signIn();
 
-  CSearchList* results = window->searchResults();
+  CSearchList* results = window->SearchResults();
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(results->GetWindowText(), u"FriendSearchList"_s);
   EXPECT_TRUE(results->GetExStyle() & WS_EX_TOOLWINDOW);
   results->Search(u"成员"_s, CSearchList::kSearchGroups);
   // Enter in the search box goes to the result window, whose pick comes to the main window.
-  CWnd* edit = window->searchBox()->FindChildById(CSelectWnd::kEditId);
+  CWnd* edit = window->SearchBox()->FindChildById(CSelectWnd::kEditId);
   ASSERT_NE(edit, nullptr);
   edit->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
   ASSERT_EQ(window->picks.size(), 1u);
@@ -314,9 +314,9 @@ TEST_F(MainWindowTest, LongNicknameEditCommitsAndReloadsOnSuccess) {
   window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(CPoint(100, 60)));
   EXPECT_TRUE(window->m_bEditingLongNick);
   EXPECT_TRUE(shown(kIdLongNickEdit));
-  EXPECT_EQ(window->longNickEdit().GetWindowText(), u"旧签名"_s);
+  EXPECT_EQ(window->LongNickEdit().GetWindowText(), u"旧签名"_s);
 
-  window->longNickEdit().SetWindowText(u"新签名"_s);
+  window->LongNickEdit().SetWindowText(u"新签名"_s);
   window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(CPoint(400, 300)));  // outside the edit
   EXPECT_FALSE(window->m_bEditingLongNick);
   EXPECT_FALSE(shown(kIdLongNickEdit));
@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, ClickOnTheLongNicknameOpensTheFramedEdit) {
   strip->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(CPoint(5, 5)));
   strip->SendMessage(WM_LBUTTONUP, 0, at(CPoint(5, 5)));
   ASSERT_TRUE(window->m_bEditingLongNick);
-  EXPECT_EQ(window->longNickEdit().GetWindowText(), u"签名"_s);
+  EXPECT_EQ(window->LongNickEdit().GetWindowText(), u"签名"_s);
 
   // A one-pixel frame one pixel outside the open edit.
   const QImage image = window->widget()->grab().toImage();
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, EmptyLongNicknameShowsThePlaceholderAndALateResultIsDropp
   signIn();
   EXPECT_EQ(window->m_strLongNick, u"编辑个性签名"_s);
   click(kIdLongNickCommand);
-  window->longNickEdit().SendMessage(WM_KILLFOCUS);
+  window->LongNickEdit().SendMessage(WM_KILLFOCUS);
   window->SendMessage(WM_COMMAND, MAKEWPARAM(kIdLongNickEdit, EN_KILLFOCUS), 0);
   ASSERT_EQ(state->uploads.size(), 1u);  // one commit, however many focus losses
   auto late = state->uploadResults[0];
@@ -401,11 +401,11 @@ TEST_F(MainWindowTest, FrameClickEndsTheEditAndClosesPopUps) {
   signIn();
   click(kIdLongNickCommand);
   ASSERT_TRUE(window->m_bEditingLongNick);
-  window->searchResults()->ShowWindow(SW_SHOWNA);
+  window->SearchResults()->ShowWindow(SW_SHOWNA);
   window->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
   EXPECT_FALSE(window->m_bEditingLongNick);
   EXPECT_EQ(state->uploads.size(), 1u);
-  EXPECT_FALSE(window->searchResults()->IsWindowVisible());
+  EXPECT_FALSE(window->SearchResults()->IsWindowVisible());
   EXPECT_EQ(panes->dropDownsClosed, 1);
 }
 
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, OwnCardFollowsTheHoverTimers) {
   signIn();
   window->MoveWindow(400, 50, 672, 566);
   QCursor::setPos(0, 0);  // away from the head picture and the card
-  MainPanels& cards = window->panels();
+  MainPanels& cards = window->Panels();
   window->SetMiniCardTimers(TRUE, FALSE);
   timers->advance(299);
   EXPECT_FALSE(cards.OwnCardExists());
@@ -421,7 +421,7 @@ TEST_F(MainWindowTest, OwnCardFollowsTheHoverTimers) {
   ASSERT_TRUE(cards.OwnCardVisible());
   EXPECT_EQ(panes->cardUin, 10000u);
   CRect head;
-  window->head().GetWindowRect(&head);
+  window->Head().GetWindowRect(&head);
   EXPECT_EQ(cards.OwnCardRect(), CRect(120, head.top, 400, head.top + 210));  // left of the window
 
   // A delayed hide waits 300 ms and spares a held card.
@@ -447,11 +447,11 @@ TEST_F(MainWindowTest, OwnCardWatchHidesTheCardOnceTheCursorLeavesHeadAndCard) {
   signIn();
   window->MoveWindow(100, 50, 672, 566);
   CRect head;
-  window->head().GetWindowRect(&head);
+  window->Head().GetWindowRect(&head);
   QCursor::setPos(head.CenterPoint().x, head.CenterPoint().y);
   window->SetMiniCardTimers(TRUE, FALSE);
   timers->advance(300);
-  MainPanels& cards = window->panels();
+  MainPanels& cards = window->Panels();
   ASSERT_TRUE(cards.OwnCardVisible());
   EXPECT_EQ(cards.OwnCardRect().left, 772);  // no room on the left: right of the window
   timers->advance(700);                      // the watch ticks with the cursor on the head

@@ -95,16 +95,16 @@ void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, cons
       DrawIntradayGrid(dc, price, volume, *scale, decimals, font);
     return;
   }
-  const int last = table.lastSlot();
+  const int last = table.LastSlot();
   double min = 0;
   double max = 0;
   double largestVolume = 0;
   for (int i = 0; i <= last; ++i) {
-    const MinuteSlot& slot = table.slot(i);
+    const MinuteSlot& slot = table.Slot(i);
     if (slot.empty()) continue;
     if (min < 0.0001 || slot.last < min) min = slot.last;
     max = std::max(max, double(slot.last));
-    if (i > 0) largestVolume = std::max(largestVolume, double(slot.volume) - table.slot(i - 1).volume);
+    if (i > 0) largestVolume = std::max(largestVolume, double(slot.volume) - table.Slot(i - 1).volume);
   }
   const auto scale = ScaleIntraday(price, volume, decimals, min, max, reference);
   if (!scale) return;
@@ -116,14 +116,14 @@ void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, cons
   const auto inRange = [&](double v) { return v >= min && v <= max; };
   const auto y = [&](double v) { return price.top + int(price.Height() * (max - v) / (max - min)); };
   const auto clamped = [&](int v) { return std::clamp(v, price.top + 1, price.bottom - 1); };
-  const double open = table.openPrice();
+  const double open = table.OpenPrice();
   int priceY = spread ? y(open) : price.top;
   int averageY = priceY;
   double current = open;
   double average = open;
   int x = price.left;
   for (int i = 0; i <= last; ++i) {
-    const MinuteSlot& slot = table.slot(i);
+    const MinuteSlot& slot = table.Slot(i);
     const int next = price.left + i + 1;
     average = (i * average + current) / (i + 1);
     if (spread && inRange(average) && inRange(current)) {
@@ -138,7 +138,7 @@ void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, cons
       DrawSolidLine(dc, kDarkBlue, x, priceY, next, yp);
       priceY = yp;
     }
-    const double minuteVolume = i == 0 ? slot.volume : double(slot.volume) - table.slot(i - 1).volume;
+    const double minuteVolume = i == 0 ? slot.volume : double(slot.volume) - table.Slot(i - 1).volume;
     if (minuteVolume >= 0 && minuteVolume <= largestVolume && largestVolume > 0.0001 && inRange(current) && spread) {
       const COLORREF colour = priceY < previousY ? kRed : 0x00FF00;
       DrawSolidLine(dc, colour, next, volume.bottom - 1, next,

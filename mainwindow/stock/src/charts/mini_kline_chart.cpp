@@ -65,7 +65,7 @@ std::optional<CMiniKLineChart::BarGeometry> CMiniKLineChart::GetBarGeometry(int 
   return bar;
 }
 
-std::unique_ptr<DayIndicators> CMiniKLineChart::loadIndicators() const {
+std::unique_ptr<DayIndicators> CMiniKLineChart::LoadIndicators() const {
   const auto records = DayRecordsOf(m_services, m_stockIndex);
   if (CountOf(records.get()) <= 0 || !m_makeIndicators) return nullptr;
   return m_makeIndicators(m_stockIndex, records.get());
@@ -73,8 +73,8 @@ std::unique_ptr<DayIndicators> CMiniKLineChart::loadIndicators() const {
 
 void CMiniKLineChart::PaintIndicatorPanes(CDC* dc) {
   using Painter = void (CMiniKLineChart::*)(CDC*, const CRect&, bool) const;
-  static constexpr Painter kPainters[] = {&CMiniKLineChart::paintVolumePane, &CMiniKLineChart::paintMacdPane,
-                                          &CMiniKLineChart::paintKdjPane};
+  static constexpr Painter kPainters[] = {&CMiniKLineChart::PaintVolumePane, &CMiniKLineChart::PaintMacdPane,
+                                          &CMiniKLineChart::PaintKdjPane};
   for (size_t i = 0; i < m_panes.size() && i < std::size(kPainters); ++i) {
     const CRect& pane = m_panes[i];
     dc->FillSolidRect(pane, kWhite);
@@ -93,19 +93,19 @@ void CMiniKLineChart::PaintKPane(CDC* dc) {
   dc->TextOut(m_panel.left + 8, m_panel.top + 2, u"日 线"_s);
   dc->TextOut(m_pricePane.left + 1, m_panel.top + 2, u"K     线"_s);
 
-  const auto indicators = loadIndicators();
-  const auto range = priceRange(indicators.get());
+  const auto indicators = LoadIndicators();
+  const auto range = PriceRange(indicators.get());
   if (!range) {
     (void)DrawPaneGrid(dc, m_pricePane, true, 2, 0, 10, 3, m_paneMargin);
     return;
   }
   (void)DrawPaneGrid(dc, m_pricePane, true, 2, range->min, range->max, 3, m_paneMargin);
   const auto records = DayRecordsOf(m_services, m_stockIndex);
-  for (int day = m_firstDay; day <= m_lastDay; ++day) paintCandle(dc, records.get(), day, *range);
-  paintAverageLine(dc, *indicators, *range);
+  for (int day = m_firstDay; day <= m_lastDay; ++day) PaintCandle(dc, records.get(), day, *range);
+  PaintAverageLine(dc, *indicators, *range);
 }
 
-std::optional<ValueRange> CMiniKLineChart::priceRange(DayIndicators* indicators) const {
+std::optional<ValueRange> CMiniKLineChart::PriceRange(DayIndicators* indicators) const {
   if (!indicators || m_firstDay < 0 || m_lastDay < 0) return std::nullopt;
   auto range = indicators->PriceRange(m_firstDay, m_lastDay);
   if (!range) return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<ValueRange> CMiniKLineChart::priceRange(DayIndicators* indicators)
   return range;
 }
 
-void CMiniKLineChart::paintCandle(CDC* dc, IBaseArray* records, int day, const ValueRange& range) const {
+void CMiniKLineChart::PaintCandle(CDC* dc, IBaseArray* records, int day, const ValueRange& range) const {
   if (day < 0 || day > 59) return;
   const auto bar = GetBarGeometry(day);
   if (!bar || bar->columnRight > m_plot.right) return;
@@ -136,7 +136,7 @@ void CMiniKLineChart::paintCandle(CDC* dc, IBaseArray* records, int day, const V
   DrawSolidLine(dc, colour, bar->centre, body.bottom, bar->centre, y(record->low));
 }
 
-void CMiniKLineChart::paintAverageLine(CDC* dc, DayIndicators& indicators, const ValueRange& range) const {
+void CMiniKLineChart::PaintAverageLine(CDC* dc, DayIndicators& indicators, const ValueRange& range) const {
   if (range.max - range.min < 0.0001) return;
   std::optional<int> remembered;
   for (int day = m_firstDay; day <= m_lastDay; ++day) {
@@ -156,8 +156,8 @@ void CMiniKLineChart::paintAverageLine(CDC* dc, DayIndicators& indicators, const
   }
 }
 
-void CMiniKLineChart::paintVolumePane(CDC* dc, const CRect& pane, bool withCaptions) const {
-  const auto indicators = loadIndicators();
+void CMiniKLineChart::PaintVolumePane(CDC* dc, const CRect& pane, bool withCaptions) const {
+  const auto indicators = LoadIndicators();
   if (!indicators) {
     (void)DrawPaneGrid(dc, pane, false, 0, 0, 0.01, 3, m_paneMargin);
     DrawPaneCaption(dc, pane.left + 5, pane.top + 1, u"VOLUMN"_s);
@@ -168,7 +168,7 @@ void CMiniKLineChart::paintVolumePane(CDC* dc, const CRect& pane, bool withCapti
   if (withCaptions) {
     DrawPaneCaption(dc, pane.left + 5, pane.top + 1, u"VOLUMN"_s);
     dc->SetBkColor(kWhite);
-    if (const auto average = indicators->VolumeAverage(captionDay(), 5)) {
+    if (const auto average = indicators->VolumeAverage(CaptionDay(), 5)) {
       dc->SetTextColor(PaneLineColor(0));
       if (pane.left + 70 + m_captionColumn <= pane.right)
         dc->TextOut(pane.left + 70, pane.top + 1, QString::asprintf("%dMV %.0f", 5, *average));
@@ -206,8 +206,8 @@ void CMiniKLineChart::paintVolumePane(CDC* dc, const CRect& pane, bool withCapti
   }
 }
 
-void CMiniKLineChart::paintMacdPane(CDC* dc, const CRect& pane, bool withCaptions) const {
-  const auto indicators = loadIndicators();
+void CMiniKLineChart::PaintMacdPane(CDC* dc, const CRect& pane, bool withCaptions) const {
+  const auto indicators = LoadIndicators();
   if (!indicators) {
     (void)DrawPaneGrid(dc, pane, false, 2, 0, 1, 5, m_paneMargin);
     DrawPaneCaption(dc, pane.left + 5, pane.top + 1, u"MACD"_s);
@@ -235,7 +235,7 @@ void CMiniKLineChart::paintMacdPane(CDC* dc, const CRect& pane, bool withCaption
       DrawSolidLine(dc, kMagenta, bar->centre - m_barPitch, lastDea, bar->centre, yDea);
     }
     remembered = std::pair{yDif, yDea};
-    if (withCaptions && day == captionDay() && pane.Width() >= 300) {
+    if (withCaptions && day == CaptionDay() && pane.Width() >= 300) {
       dc->SetBkColor(kWhite);
       dc->SetTextColor(kDarkBlue);
       dc->TextOut(pane.left + m_captionOffset, pane.top + 1,
@@ -247,8 +247,8 @@ void CMiniKLineChart::paintMacdPane(CDC* dc, const CRect& pane, bool withCaption
   }
 }
 
-void CMiniKLineChart::paintKdjPane(CDC* dc, const CRect& pane, bool withCaptions) const {
-  const auto indicators = loadIndicators();
+void CMiniKLineChart::PaintKdjPane(CDC* dc, const CRect& pane, bool withCaptions) const {
+  const auto indicators = LoadIndicators();
   if (!indicators) {
     (void)DrawPaneGrid(dc, pane, false, 0, 0, 1, 5, m_paneMargin);
     DrawPaneCaption(dc, pane.left + 2, pane.top + 1, u"KDJ"_s);

@@ -44,14 +44,14 @@ class ZV_TEST_API CMiniKLineChart {
   static constexpr int kLastDay = 59;
 
  private:
-  std::unique_ptr<stockcharts::DayIndicators> loadIndicators() const;
-  std::optional<stockcharts::ValueRange> priceRange(stockcharts::DayIndicators* indicators) const;
-  void paintCandle(CDC* dc, IBaseArray* records, int day, const stockcharts::ValueRange& range) const;
-  void paintAverageLine(CDC* dc, stockcharts::DayIndicators& indicators, const stockcharts::ValueRange& range) const;
-  void paintVolumePane(CDC* dc, const CRect& pane, bool withCaptions) const;
-  void paintMacdPane(CDC* dc, const CRect& pane, bool withCaptions) const;
-  void paintKdjPane(CDC* dc, const CRect& pane, bool withCaptions) const;
-  int captionDay() const { return m_selectedDay < 0 ? 25 : m_selectedDay; }
+  std::unique_ptr<stockcharts::DayIndicators> LoadIndicators() const;
+  std::optional<stockcharts::ValueRange> PriceRange(stockcharts::DayIndicators* indicators) const;
+  void PaintCandle(CDC* dc, IBaseArray* records, int day, const stockcharts::ValueRange& range) const;
+  void PaintAverageLine(CDC* dc, stockcharts::DayIndicators& indicators, const stockcharts::ValueRange& range) const;
+  void PaintVolumePane(CDC* dc, const CRect& pane, bool withCaptions) const;
+  void PaintMacdPane(CDC* dc, const CRect& pane, bool withCaptions) const;
+  void PaintKdjPane(CDC* dc, const CRect& pane, bool withCaptions) const;
+  int CaptionDay() const { return m_selectedDay < 0 ? 25 : m_selectedDay; }
 
   ServiceSource m_services;
   stockcharts::DayIndicatorMaker m_makeIndicators;

@@ -53,7 +53,7 @@ void CMiniStockInfo::OpenStock(DWORD stockIndex) {
   if (m_hWnd) Invalidate();
 }
 
-void CMiniStockInfo::loadAssets() {
+void CMiniStockInfo::LoadAssets() {
   m_assets.clear();
   const auto assets = FindService<IStkAssetInfo>(m_links.services);
   ComPtr<IBaseArray> list;
@@ -62,7 +62,7 @@ void CMiniStockInfo::loadAssets() {
   m_scales = ScaleFinance(m_assets, m_scales);
 }
 
-void CMiniStockInfo::loadNews() {
+void CMiniStockInfo::LoadNews() {
   m_news.clear();
   const auto news = FindService<IStkInfoMine>(m_links.services);
   ComPtr<IBaseArray> list;
@@ -79,7 +79,7 @@ void CMiniStockInfo::loadNews() {
   }
 }
 
-void CMiniStockInfo::paintScale(CDC* dc, const FinanceAxis& axis, int left, int top, int right) {
+void CMiniStockInfo::PaintScale(CDC* dc, const FinanceAxis& axis, int left, int top, int right) {
   const double step = (axis.max - axis.min) * 0.25;
   for (int i = 0; i <= 4; ++i) {
     const double value = axis.max < 0 ? 0 : axis.max - i * step;
@@ -87,7 +87,7 @@ void CMiniStockInfo::paintScale(CDC* dc, const FinanceAxis& axis, int left, int 
   }
 }
 
-void CMiniStockInfo::paintFrame(CDC* dc, const CRect& chart) {
+void CMiniStockInfo::PaintFrame(CDC* dc, const CRect& chart) {
   CPen grey(PS_SOLID, 1, kFrameGrey);
   CPen black(PS_SOLID, 1, 0x000000);
   CPen dotted(PS_DOT, 1, kFrameGrey);
@@ -106,7 +106,7 @@ void CMiniStockInfo::paintFrame(CDC* dc, const CRect& chart) {
   dc->SelectObject(old);
 }
 
-void CMiniStockInfo::paintBars(CDC* dc, const CRect& chart) {
+void CMiniStockInfo::PaintBars(CDC* dc, const CRect& chart) {
   const CBrush assetBrush(kAssetColour);
   const CBrush profitBrush(kProfitColour);
   QString label;
@@ -123,7 +123,7 @@ void CMiniStockInfo::paintBars(CDC* dc, const CRect& chart) {
   }
 }
 
-void CMiniStockInfo::paintLegend(CDC* dc, const CRect& chart) {
+void CMiniStockInfo::PaintLegend(CDC* dc, const CRect& chart) {
   const int bottom = chart.bottom;
   dc->FillSolidRect(CRect(chart.left, bottom + 30, chart.left + 10, bottom + 40), kAssetColour);
   dc->FillSolidRect(CRect(chart.left + 115, bottom + 30, chart.left + 125, bottom + 40), kProfitColour);
@@ -134,7 +134,7 @@ void CMiniStockInfo::paintLegend(CDC* dc, const CRect& chart) {
                CRect(chart.left + 130, bottom + 30, chart.left + 230, bottom + 50), 0);
 }
 
-void CMiniStockInfo::paintNews(CDC* dc, const CRect& client) {
+void CMiniStockInfo::PaintNews(CDC* dc, const CRect& client) {
   CRect line = client;
   line.top += 200;
   line.left += 5;
@@ -147,19 +147,19 @@ void CMiniStockInfo::paintNews(CDC* dc, const CRect& client) {
 }
 
 void CMiniStockInfo::Paint(CDC* dc, const CRect& client) {
-  loadAssets();
-  loadNews();
+  LoadAssets();
+  LoadNews();
   CFont* oldFont = dc->SelectObject(m_smallFont.get());
   dc->SetBkMode(TRANSPARENT);
   const CRect chart(client.left + 37, client.top + 15, client.left + 238, client.top + 135);
   dc->SetTextColor(kAssetColour);
-  paintScale(dc, m_scales.asset, client.left + 6, client.top + 10, client.left + 51);
-  paintFrame(dc, chart);
+  PaintScale(dc, m_scales.asset, client.left + 6, client.top + 10, client.left + 51);
+  PaintFrame(dc, chart);
   dc->SetTextColor(kProfitColour);
-  paintScale(dc, m_scales.profit, chart.right + 2, client.top + 10, chart.right + 47);
-  paintBars(dc, chart);
-  paintLegend(dc, chart);
-  paintNews(dc, client);
+  PaintScale(dc, m_scales.profit, chart.right + 2, client.top + 10, chart.right + 47);
+  PaintBars(dc, chart);
+  PaintLegend(dc, chart);
+  PaintNews(dc, client);
   dc->SelectObject(oldFont);
 }
 

@@ -43,13 +43,13 @@ class ZV_TEST_API CMiniStockInfo : public CDialog {
     QString media;
   };
 
-  void loadAssets();
-  void loadNews();
-  void paintScale(CDC* dc, const stockcharts::FinanceAxis& axis, int left, int top, int right);
-  void paintFrame(CDC* dc, const CRect& chart);
-  void paintBars(CDC* dc, const CRect& chart);
-  void paintLegend(CDC* dc, const CRect& chart);
-  void paintNews(CDC* dc, const CRect& client);
+  void LoadAssets();
+  void LoadNews();
+  void PaintScale(CDC* dc, const stockcharts::FinanceAxis& axis, int left, int top, int right);
+  void PaintFrame(CDC* dc, const CRect& chart);
+  void PaintBars(CDC* dc, const CRect& chart);
+  void PaintLegend(CDC* dc, const CRect& chart);
+  void PaintNews(CDC* dc, const CRect& client);
 
   stockcharts::ViewLinks m_links;
   DWORD m_stockIndex = 0;

@@ -100,20 +100,20 @@ void CMiniStockSimulator::OpenStock(DWORD stockIndex) {
       const HRESULT known = market->GetMarketTime(&time);
       (void)m_minutes.Reload(records.get(), known >= 0 ? stockcharts::MinuteIndexOfTime(time) : 0);
     }
-    readReferencePrice();
-    readScores();
+    ReadReferencePrice();
+    ReadScores();
   }
   if (m_hWnd) Invalidate();
 }
 
-void CMiniStockSimulator::readReferencePrice() {
+void CMiniStockSimulator::ReadReferencePrice() {
   DWORD preClose = 0;
   const auto reference = FindService<IStockReference>(m_links.services);
   if (!reference || FAILED(reference->GetPreClosePx(m_stockIndex, &preClose))) preClose = 0;
   m_referencePrice = float(preClose / 1000.0);
 }
 
-void CMiniStockSimulator::readScores() {
+void CMiniStockSimulator::ReadScores() {
   const auto radar = FindService<IStockRadarChart>(m_links.services);
   ComPtr<IBaseData> record;
   if (radar && SUCCEEDED(radar->GetRadarChartData(WORD(m_stockIndex), record.put())) && record)
@@ -125,19 +125,19 @@ HRESULT CMiniStockSimulator::OnMinuteDataUpdated(DWORD stockIndex, IBaseArray* r
   if (FindService<IStockMarket>(m_links.services)) {
     if (m_minutes.Apply(records) == E_OUTOFMEMORY) return E_OUTOFMEMORY;
   }
-  readReferencePrice();
+  ReadReferencePrice();
   if (m_hWnd) Invalidate();
   return 0;
 }
 
 HRESULT CMiniStockSimulator::OnRadarChartDataUpdate(IBaseArray* indexes) {
   if (m_stockIndex == 0 || !Names(indexes, m_stockIndex)) return 0;
-  readScores();
+  ReadScores();
   if (m_hWnd) Invalidate();
   return 0;
 }
 
-void CMiniStockSimulator::paintTimeAxis(CDC* dc) {
+void CMiniStockSimulator::PaintTimeAxis(CDC* dc) {
   dc->FillSolidRect(kChartRect, stockcharts::kWhite);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(stockcharts::kRed);
@@ -161,7 +161,7 @@ void CMiniStockSimulator::paintTimeAxis(CDC* dc) {
 void CMiniStockSimulator::Paint(CDC* dc) {
   DrawPicture(PathUtil::GetSkinDir() + u"Main/rander.bmp"_s, dc, kRadarRect.left, kRadarRect.top, kRadarRect.Width(),
               kRadarRect.Height());
-  paintTimeAxis(dc);
+  PaintTimeAxis(dc);
   const auto center = FindService<IStockCenter>(m_links.services);
   if (center && center->IsInitDone()) {
     CFont font;
@@ -171,7 +171,7 @@ void CMiniStockSimulator::Paint(CDC* dc) {
   if (m_stockIndex != 0) DrawRadar(dc, m_scores);
 }
 
-void CMiniStockSimulator::click(const CPoint& point) {
+void CMiniStockSimulator::Click(const CPoint& point) {
   if (m_stockIndex == 0 || !m_links.openEntry) return;
   if (kChartRect.PtInRect(point) || kVolumeRect.PtInRect(point))
     m_links.openEntry(stockcharts::StockEntry::Chart105002, m_stockIndex);
@@ -184,7 +184,7 @@ LRESULT CMiniStockSimulator::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_LBUTTONDOWN:
-      click(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      Click(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       break;
     default:
       break;

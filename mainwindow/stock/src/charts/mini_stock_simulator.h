@@ -44,10 +44,10 @@ class ZV_TEST_API CMiniStockSimulator : public CDialog {
   class MinuteSink;
   class RadarSink;
 
-  void readReferencePrice();
-  void readScores();
-  void paintTimeAxis(CDC* dc);
-  void click(const CPoint& point);
+  void ReadReferencePrice();
+  void ReadScores();
+  void PaintTimeAxis(CDC* dc);
+  void Click(const CPoint& point);
 
   stockcharts::ViewLinks m_links;
   ComPtr<MinuteSink> m_minuteSink;

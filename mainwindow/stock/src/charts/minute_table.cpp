@@ -30,7 +30,7 @@ void MinuteTable::Clear() {
   m_openPrice = 0;
 }
 
-HRESULT MinuteTable::write(IBaseArray* records, UINT record, int slot) {
+HRESULT MinuteTable::Write(IBaseArray* records, UINT record, int slot) {
   ComPtr<IBaseData> data;
   if (FAILED(records->GetData(record, data.put())) || !data) return S_FALSE;
   DWORD time = 0, open = 0, high = 0, low = 0, last = 0;
@@ -59,7 +59,7 @@ HRESULT MinuteTable::Apply(IBaseArray* records) {
   UINT count = 0;
   if (!records || FAILED(records->GetCount(&count))) return S_FALSE;
   for (UINT i = 0; i < count; ++i) {
-    if (write(records, i, -1) == E_OUTOFMEMORY) return E_OUTOFMEMORY;
+    if (Write(records, i, -1) == E_OUTOFMEMORY) return E_OUTOFMEMORY;
   }
   return S_OK;
 }
@@ -70,7 +70,7 @@ HRESULT MinuteTable::Reload(IBaseArray* records, int lastSlot) {
   UINT count = 0;
   if (!records || FAILED(records->GetCount(&count))) return S_FALSE;
   for (UINT i = 0; i < count && int(i) < m_lastSlot; ++i) {
-    if (write(records, i, int(i)) == E_OUTOFMEMORY) return E_OUTOFMEMORY;
+    if (Write(records, i, int(i)) == E_OUTOFMEMORY) return E_OUTOFMEMORY;
   }
   return S_OK;
 }

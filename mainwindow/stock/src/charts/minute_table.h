@@ -41,12 +41,12 @@ class ZV_TEST_API MinuteTable {
   // Empties the table and writes record i into slot i for every i below `lastSlot`.
   HRESULT Reload(IBaseArray* records, int lastSlot);
 
-  const MinuteSlot& slot(int i) const { return m_slots[size_t(i)]; }
-  int lastSlot() const { return m_lastSlot; }
-  float openPrice() const { return m_openPrice; }
+  const MinuteSlot& Slot(int i) const { return m_slots[size_t(i)]; }
+  int LastSlot() const { return m_lastSlot; }
+  float OpenPrice() const { return m_openPrice; }
 
  private:
-  HRESULT write(IBaseArray* records, UINT record, int slot);
+  HRESULT Write(IBaseArray* records, UINT record, int slot);
 
   std::array<MinuteSlot, kMinuteSlots> m_slots;
   int m_lastSlot = 0;

@@ -59,7 +59,7 @@ void DrawRadar(CDC* dc, const RadarScores& scores) {
 
   QPolygon polygon;
   for (const POINT& point : points) polygon << QPoint(point.x, point.y);
-  QPainter* painter = dc->painter();
+  QPainter* painter = dc->GetPainter();
   if (!painter) return;
   painter->save();
   painter->setPen(Qt::NoPen);

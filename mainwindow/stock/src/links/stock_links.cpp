@@ -23,7 +23,7 @@ CSelfStkHeader::IndexQuote FormatIndexQuote(DWORD market, const QString& code, c
 }
 
 std::unique_ptr<OwnStockSheet> MakeOwnStockSheet(CStockTabPanel& tabs) {
-  std::shared_ptr<StockPanelCore> core = tabs.core();
+  std::shared_ptr<StockPanelCore> core = tabs.Core();
   ServiceSource services = [core](REFIID riid, void** service) { return core->GetService(riid, service); };
   auto sheet = std::make_unique<CSelfStkListSheet>(std::move(services), std::make_unique<CSelfStkSortBar>(core));
   sheet->Header().formatIndexQuote = FormatIndexQuote;

@@ -73,7 +73,7 @@ CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<Sto
 void CSelfStkListSheet::ShowHeaderTip(const QString& text) {
   if (!GetSafeHwnd() || !m_header.GetSafeHwnd()) return;
   (void)m_headerTip.AddTip(GetSafeHwnd(), nullptr, text, kIdSelfStkHeader, 0);
-  if (CToolTipCtrl* tip = m_headerTip.control()) (void)tip->SetMaxTipWidth(kHeaderTipWidth);
+  if (CToolTipCtrl* tip = m_headerTip.Control()) (void)tip->SetMaxTipWidth(kHeaderTipWidth);
 }
 
 CSelfStkListSheet::~CSelfStkListSheet() {

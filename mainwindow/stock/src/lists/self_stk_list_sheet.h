@@ -37,7 +37,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd, public OwnStockSheet {
   ~CSelfStkListSheet() override;
 
   bool CreateSheet(const CRect& rect, CWnd* parent) override;
-  CWnd* window() override { return GetSafeHwnd() ? this : nullptr; }
+  CWnd* Window() override { return GetSafeHwnd() ? this : nullptr; }
   bool AddPage(DWORD folder) override;
   bool ShowPage(DWORD folder, bool activate) override;
   void RemovePage(DWORD folder) override;

@@ -23,7 +23,7 @@ class ZV_TEST_API OwnStockSheet {
   // The sheet window (child 26113 of `parent`) with its sort bar, header and tip.
   virtual bool CreateSheet(const CRect& rect, CWnd* parent) = 0;
   // Null before CreateSheet.
-  virtual CWnd* window() = 0;
+  virtual CWnd* Window() = 0;
   // True when made, false when the folder has a page already.
   virtual bool AddPage(DWORD folder) = 0;
   virtual void RemovePage(DWORD folder) = 0;

@@ -98,7 +98,7 @@ void CSelfStkSortBar::OnStocksUpdated(IBaseArray* indexes) {
   }
 }
 
-void CSelfStkSortBar::onCreate() {
+void CSelfStkSortBar::OnCreate() {
   m_default->Create({}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 83, 25), this, kDefaultButtonId);
   SetDefaultButtonDown(TRUE);
   const QString states[] = {u"n"_s, u"h"_s, u"d"_s};
@@ -115,7 +115,7 @@ void CSelfStkSortBar::onCreate() {
   m_valueFont.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, 238, 0, 0, 0, 0, u"Arial"_s);
 }
 
-void CSelfStkSortBar::onSize() {
+void CSelfStkSortBar::OnSize() {
   CRect client;
   GetClientRect(&client);
   m_default->MoveWindow(client.left, client.top, 83, 25);
@@ -123,7 +123,7 @@ void CSelfStkSortBar::onSize() {
   m_riseArea = CRect(client.left + 203, client.top, client.left + 268, client.top + 25);
 }
 
-void CSelfStkSortBar::onMouseMove(CPoint point) {
+void CSelfStkSortBar::OnMouseMove(CPoint point) {
   const auto stateOf = [&](const CRect& area, bool pressed) {
     if (!area.PtInRect(point)) return int(kNormal);
     return pressed ? int(kPressed) : int(kHover);
@@ -133,7 +133,7 @@ void CSelfStkSortBar::onMouseMove(CPoint point) {
   Invalidate(TRUE);
 }
 
-void CSelfStkSortBar::onLeftDown(CPoint point) {
+void CSelfStkSortBar::OnLeftDown(CPoint point) {
   if (m_priceArea.PtInRect(point)) {
     m_priceState = kPressed;
     m_pricePressed = true;
@@ -146,7 +146,7 @@ void CSelfStkSortBar::onLeftDown(CPoint point) {
   Invalidate(TRUE);
 }
 
-void CSelfStkSortBar::onLeftUp() {
+void CSelfStkSortBar::OnLeftUp() {
   if (m_priceState != kPressed && m_riseState != kPressed) return;
   if (m_priceState == kPressed) {
     m_priceState = kHover;
@@ -163,7 +163,7 @@ void CSelfStkSortBar::onLeftUp() {
   Invalidate(TRUE);
 }
 
-void CSelfStkSortBar::onDefault() {
+void CSelfStkSortBar::OnDefault() {
   m_direction = 0;
   m_column = kDefaultOrder;
   if (m_resort) m_resort();
@@ -171,7 +171,7 @@ void CSelfStkSortBar::onDefault() {
   Invalidate(TRUE);
 }
 
-void CSelfStkSortBar::drawIndexLine(CDC& dc, const StockEntry& key, const QString& label, int top, int bottom) {
+void CSelfStkSortBar::DrawIndexLine(CDC& dc, const StockEntry& key, const QString& label, int top, int bottom) {
   QString price, change, name = label;
   LONG signedChange = 0;
   (void)GetKeyShowText(key, price, change, signedChange, name);
@@ -191,7 +191,7 @@ void CSelfStkSortBar::drawIndexLine(CDC& dc, const StockEntry& key, const QStrin
   dc.SelectObject(old);
 }
 
-void CSelfStkSortBar::paint(CDC* dc) {
+void CSelfStkSortBar::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   CBitmap buffer;
@@ -215,15 +215,15 @@ void CSelfStkSortBar::paint(CDC* dc) {
       source.SelectObject(old);
     }
   }
-  drawIndexLine(memory, kShanghai, u"上证指数"_s, 32, 46);
-  drawIndexLine(memory, kShenzhen, u"深证成指"_s, 51, client.bottom - 2);
+  DrawIndexLine(memory, kShanghai, u"上证指数"_s, 32, 46);
+  DrawIndexLine(memory, kShenzhen, u"深证成指"_s, 51, client.bottom - 2);
   dc->BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(previous);
 }
 
 BOOL CSelfStkSortBar::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == kDefaultButtonId && HIWORD(wParam) == BN_CLICKED) {
-    onDefault();
+    OnDefault();
     return TRUE;
   }
   return CWnd::OnCommand(wParam, lParam);
@@ -233,20 +233,20 @@ LRESULT CSelfStkSortBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_CREATE:
-      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { OnCreate(); });
     case WM_SIZE:
-      onSize();
+      OnSize();
       break;
     case WM_MOUSEMOVE:
-      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onMouseMove(point); });
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { OnMouseMove(point); });
     case WM_LBUTTONDOWN:
-      onLeftDown(point);
+      OnLeftDown(point);
       return 0;
     case WM_LBUTTONUP:
-      onLeftUp();
+      OnLeftUp();
       return 0;
     case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return TRUE;
     default:
       break;

@@ -52,25 +52,25 @@ class ZV_TEST_API CSelfStkSortBar : public CWnd, public homedeck::stock::StockSo
   void ResetSortOrder() override;
   void OnQuotesChanged(IBaseArray* ids) override { OnStocksUpdated(ids); }
 
-  int sortColumn() const { return m_column; }
+  int SortColumn() const { return m_column; }
   // 0 none, 1 first direction (down arrow), 2 second direction (up arrow).
-  int sortDirection() const { return m_direction; }
-  int priceState() const { return m_priceState; }
-  int riseState() const { return m_riseState; }
-  CButtonEx& defaultButton() { return *m_default; }
+  int SortDirection() const { return m_direction; }
+  int PriceState() const { return m_priceState; }
+  int RiseState() const { return m_riseState; }
+  CButtonEx& DefaultButton() { return *m_default; }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onCreate();
-  void onSize();
-  void onMouseMove(CPoint point);
-  void onLeftDown(CPoint point);
-  void onLeftUp();
-  void onDefault();
-  void paint(CDC* dc);
-  void drawIndexLine(CDC& dc, const StockEntry& key, const QString& label, int top, int bottom);
+  void OnCreate();
+  void OnSize();
+  void OnMouseMove(CPoint point);
+  void OnLeftDown(CPoint point);
+  void OnLeftUp();
+  void OnDefault();
+  void Paint(CDC* dc);
+  void DrawIndexLine(CDC& dc, const StockEntry& key, const QString& label, int top, int bottom);
 
   std::shared_ptr<homedeck::stock::StockPanelCore> m_core;
   std::unique_ptr<CButtonEx> m_default;

@@ -63,20 +63,20 @@ BOOL CSelfStockAddBox::Create(CWnd* parent, int left, int top, int right, int bo
   m_ctrl.put_autoWidth(true);
   m_ctrl.Create(parent, CRect(left, top, right, bottom));
   m_ctrl.SetEventHandler(m_eventSink.get());
-  m_list.CreateList(&m_ctrl, listRect());
+  m_list.CreateList(&m_ctrl, ListRect());
   m_list.SetEventHandler(m_eventSink.get());
   m_list.ShowWindow(SW_HIDE);
   return TRUE;
 }
 
 // Directly below the control's window, as wide and as high as it, in screen coordinates.
-CRect CSelfStockAddBox::listRect() const {
+CRect CSelfStockAddBox::ListRect() const {
   CRect place;
   if (m_ctrl.GetSafeHwnd()) m_ctrl.GetWindowRect(&place);
   return CRect(place.left, place.bottom, place.right, place.bottom + place.Height());
 }
 
-bool CSelfStockAddBox::listVisible() const { return m_list.GetSafeHwnd() && m_list.IsWindowVisible(); }
+bool CSelfStockAddBox::ListVisible() const { return m_list.GetSafeHwnd() && m_list.IsWindowVisible(); }
 
 HRESULT CSelfStockAddBox::OnCtrlEvent(int code, IBaseData* data) {
   switch (code) {
@@ -84,31 +84,31 @@ HRESULT CSelfStockAddBox::OnCtrlEvent(int code, IBaseData* data) {
       m_chosen = kNone;
       const QString text = BaseData::ReadStr(data, u"edittext");
       if (!text.isEmpty())
-        search(text);
+        Search(text);
       else
         m_list.ShowWindow(SW_HIDE);
       break;
     }
     case widgetry::kEventDown:
-      if (listVisible()) m_list.SelectNextItem();
+      if (ListVisible()) m_list.SelectNextItem();
       break;
     case widgetry::kEventUp:
-      if (listVisible()) m_list.SelectPreItem();
+      if (ListVisible()) m_list.SelectPreItem();
       break;
     case widgetry::kEventFocusLost:
       if (!m_list.HoldsFocus()) m_list.ShowWindow(SW_HIDE);
       break;
     case widgetry::kEventEscape:
-      if (!listVisible()) break;
+      if (!ListVisible()) break;
       m_list.ShowWindow(SW_HIDE);
       return S_OK;
     case widgetry::kEventWheel:
-      if (listVisible()) m_list.OnMouseWheel(data);
+      if (ListVisible()) m_list.OnMouseWheel(data);
       break;
     case widgetry::kEventAddClicked:
     case widgetry::kEventConfirm:
-      if (m_chosen == kNone) pick(code, data);
-      add();
+      if (m_chosen == kNone) Pick(code, data);
+      Add();
       break;
     default:
       break;
@@ -116,22 +116,22 @@ HRESULT CSelfStockAddBox::OnCtrlEvent(int code, IBaseData* data) {
   return E_NOTIMPL;
 }
 
-void CSelfStockAddBox::search(const QString& text) {
+void CSelfStockAddBox::Search(const QString& text) {
   ComPtr<IBaseArray> hits;
   UINT count = 0;
   const auto searcher = m_core->Service<IStockSearcher>();
   if (searcher && SUCCEEDED(searcher->SearchStock(BStr(text).get(), hits.put())) && hits &&
       SUCCEEDED(hits->GetCount(&count)) && count > 0) {
     m_list.SetData(text, hits.get());
-    m_list.ShowList(listRect());
+    m_list.ShowList(ListRect());
   } else {
-    m_list.ShowNoResultList(listRect());
+    m_list.ShowNoResultList(ListRect());
   }
   m_listShown = true;
 }
 
-void CSelfStockAddBox::pick(int code, IBaseData* data) {
-  if (code != widgetry::kEventAddClicked && !listVisible()) return;
+void CSelfStockAddBox::Pick(int code, IBaseData* data) {
+  if (code != widgetry::kEventAddClicked && !ListVisible()) return;
   const bool noResult = m_list.GetShowResultStatus() != 0;
   m_list.ShowWindow(SW_HIDE);
   if (noResult) {
@@ -160,7 +160,7 @@ void CSelfStockAddBox::pick(int code, IBaseData* data) {
   }
 }
 
-DWORD CSelfStockAddBox::currentFolder() {
+DWORD CSelfStockAddBox::CurrentFolder() {
   DWORD folder = kDefaultFolder;
   for (const ComPtr<IUnknown>& object :
        m_core->Extensions(uuidof<ISelfStockCurFolder>(), uuidof<ISelfStockCurFolder>())) {
@@ -169,7 +169,7 @@ DWORD CSelfStockAddBox::currentFolder() {
   return folder;
 }
 
-void CSelfStockAddBox::add() {
+void CSelfStockAddBox::Add() {
   const bool noResult = m_listShown && m_list.GetShowResultStatus() != 0;
   m_list.ShowWindow(SW_HIDE);
   if (noResult) {
@@ -182,7 +182,7 @@ void CSelfStockAddBox::add() {
   };
   const auto manager = m_core->Service<ISelfStockMgr>();
   if (!manager) return finish();
-  const DWORD folder = currentFolder();
+  const DWORD folder = CurrentFolder();
 
   StockEntry key;
   ComPtr<IBaseData> keyData;
@@ -191,7 +191,7 @@ void CSelfStockAddBox::add() {
     (void)StockEntryFromData(key, keyData.get());
   // No stock chosen or one the reference data does not know: nothing to add.
   if (key.code.isEmpty()) {
-    message(u"添加自选股失败!"_s);
+    Message(u"添加自选股失败!"_s);
     return finish();
   }
 
@@ -200,19 +200,19 @@ void CSelfStockAddBox::add() {
   (void)homedeck::stock::WriteStockKey(request.get(), key);
   const HRESULT result = manager->AddSelfStock(request.get(), folder, m_addSink.get());
   if (result == kAlreadyInFolder) {
-    message(u"该组已经包括这只股票!"_s);
+    Message(u"该组已经包括这只股票!"_s);
     if (m_showStock) m_showStock(key);
   } else if (result == kOverLimit) {
-    message(u"您最多只能添加50个自选股，现已超限!"_s);
+    Message(u"您最多只能添加50个自选股，现已超限!"_s);
   } else if (FAILED(result)) {
-    message(u"添加自选股失败!"_s);
+    Message(u"添加自选股失败!"_s);
   }
   finish();
 }
 
 HRESULT CSelfStockAddBox::OnAddResult(LONG code, IBaseData*) {
-  if (code != kResultSuccess) message(u"添加自选股失败!"_s);
+  if (code != kResultSuccess) Message(u"添加自选股失败!"_s);
   return S_OK;
 }
 
-void CSelfStockAddBox::message(const QString& text) { (void)m_core->MessageBox(text, homedeck::kBoxOk); }
+void CSelfStockAddBox::Message(const QString& text) { (void)m_core->MessageBox(text, homedeck::kBoxOk); }

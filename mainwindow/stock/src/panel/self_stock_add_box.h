@@ -47,18 +47,18 @@ class ZV_TEST_API CSelfStockAddBox final : public homedeck::stockpanels::PickerA
   HRESULT OnCtrlEvent(int code, IBaseData* data);
   HRESULT OnAddResult(LONG code, IBaseData* result);
 
-  CSelfStockSearchCtrl& control() { return m_ctrl; }
-  CSelfStockSearchList& list() { return m_list; }
-  DWORD chosenStock() const { return m_chosen; }
+  CSelfStockSearchCtrl& Control() { return m_ctrl; }
+  CSelfStockSearchList& List() { return m_list; }
+  DWORD ChosenStock() const { return m_chosen; }
 
  private:
-  void search(const QString& text);
-  void pick(int code, IBaseData* data);
-  void add();
-  CRect listRect() const;
-  bool listVisible() const;
-  DWORD currentFolder();
-  void message(const QString& text);
+  void Search(const QString& text);
+  void Pick(int code, IBaseData* data);
+  void Add();
+  CRect ListRect() const;
+  bool ListVisible() const;
+  DWORD CurrentFolder();
+  void Message(const QString& text);
 
   std::shared_ptr<homedeck::stock::StockPanelCore> m_core;
   ShowStock m_showStock;

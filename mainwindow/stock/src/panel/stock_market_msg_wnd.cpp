@@ -26,9 +26,9 @@ class CNewsView final : public CWYWebView {
     if (cancel && !isWebAddress(QUrl(url))) *cancel = TRUE;
   }
   void guardPage() {
-    if (!page()) return;
-    page()->beforeNavigate = [](const QUrl& url) { return isWebAddress(url); };
-    page()->newWindowRequested = [](const QUrl& url) { (void)lookkit::OpenUrl(url.toString()); };
+    if (!Page()) return;
+    Page()->beforeNavigate = [](const QUrl& url) { return isWebAddress(url); };
+    Page()->newWindowRequested = [](const QUrl& url) { (void)lookkit::OpenUrl(url.toString()); };
   }
 };
 
@@ -47,25 +47,25 @@ BOOL CStockMarketMsgWnd::Create(const CRect& rect, CWnd* parent) {
 
 void CStockMarketMsgWnd::StartTimer() { m_timer = SetTimer(kTimerId, kTimerPeriod); }
 
-CRect CStockMarketMsgWnd::viewRect() const {
+CRect CStockMarketMsgWnd::ViewRect() const {
   CRect client;
   GetClientRect(&client);
   client.DeflateRect(4, 4);
   return client;
 }
 
-void CStockMarketMsgWnd::onCreate() {
+void CStockMarketMsgWnd::OnCreate() {
   (void)m_left.LoadFromFile(lookkit::SkinPath(u"main\\markMsgLeft.bmp"_s));
   (void)m_middle.LoadFromFile(lookkit::SkinPath(u"main\\markMsgMid.bmp"_s));
   (void)m_right.LoadFromFile(lookkit::SkinPath(u"main\\markMsgright.bmp"_s));
   auto view = std::make_unique<CNewsView>();
-  if (view->Create(WS_CHILD, viewRect(), this, kViewId)) {
+  if (view->Create(WS_CHILD, ViewRect(), this, kViewId)) {
     view->guardPage();
     m_view = std::move(view);
   }
 }
 
-void CStockMarketMsgWnd::paintFrame(CDC* dc) {
+void CStockMarketMsgWnd::PaintFrame(CDC* dc) {
   CRect window;
   GetClientRect(&window);
   const int width = window.Width();
@@ -89,7 +89,7 @@ void CStockMarketMsgWnd::paintFrame(CDC* dc) {
   memory.SelectObject(previous);
 }
 
-void CStockMarketMsgWnd::onTimer(UINT_PTR id) {
+void CStockMarketMsgWnd::OnTimer(UINT_PTR id) {
   if (id != m_timer || m_timer == 0) return;
   ++m_ticks;
   if (m_ticks == 1 && m_view) m_view->Navigate2(m_core->Text(u"GetScrollNewsUrl"_s));
@@ -103,16 +103,16 @@ void CStockMarketMsgWnd::onTimer(UINT_PTR id) {
 LRESULT CStockMarketMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { OnCreate(); });
     case WM_SIZE:
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
-        if (m_view && m_view->GetSafeHwnd()) m_view->MoveWindow(viewRect());
+        if (m_view && m_view->GetSafeHwnd()) m_view->MoveWindow(ViewRect());
       });
     case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintFrame(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) PaintFrame(dc);
       return TRUE;
     case WM_TIMER:
-      onTimer(UINT_PTR(wParam));
+      OnTimer(UINT_PTR(wParam));
       break;
     default:
       break;

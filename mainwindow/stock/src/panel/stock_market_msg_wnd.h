@@ -30,16 +30,16 @@ class ZV_TEST_API CStockMarketMsgWnd : public CWnd {
   // Starts the start-up timer on this window and keeps its id.
   void StartTimer();
 
-  CWYWebView* view() const { return m_view.get(); }
-  int ticks() const { return m_ticks; }
+  CWYWebView* View() const { return m_view.get(); }
+  int Ticks() const { return m_ticks; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onCreate();
-  void paintFrame(CDC* dc);
-  void onTimer(UINT_PTR id);
-  CRect viewRect() const;
+  void OnCreate();
+  void PaintFrame(CDC* dc);
+  void OnTimer(UINT_PTR id);
+  CRect ViewRect() const;
 
   std::shared_ptr<homedeck::stock::StockPanelCore> m_core;
   std::unique_ptr<CWYWebView> m_view;

@@ -54,7 +54,7 @@ CStockPanel::CStockPanel(std::shared_ptr<stk::StockPanelCore> core)
 }
 
 CStockPanel::~CStockPanel() {
-  if (m_parent) unregisterSinks();
+  if (m_parent) UnregisterSinks();
   ReleaseCallbackSink(m_marketSink);
   ReleaseCallbackSink(m_loginSink);
   ReleaseCallbackSink(m_statusSink);
@@ -67,7 +67,7 @@ CStockPanel::~CStockPanel() {
   m_ticker.reset();
 }
 
-void CStockPanel::unregisterSinks() {
+void CStockPanel::UnregisterSinks() {
   m_core->UnregisterExtension(uuidof<IStockReferenceEvent>(), m_referenceSink.get());
   m_core->UnregisterExtension(uuidof<ISelfStockListEvent>(), m_ownStockSink.get());
   m_core->UnregisterExtension(uuidof<IStockMarketEvent>(), m_marketSink.get());
@@ -104,7 +104,7 @@ void CStockPanel::Layout(const CRect& area, BOOL showAddBox) {
   const int width = area.Width();
   if (m_ticker->GetSafeHwnd()) m_ticker->MoveWindow(area.left, area.top, width, kTickerHeight);
   if (m_searchButton->GetSafeHwnd()) m_searchButton->MoveWindow(area.left + 9, area.top + 49, 84, 21);
-  CSelfStockSearchCtrl& control = m_addBox->control();
+  CSelfStockSearchCtrl& control = m_addBox->Control();
   int listTop = area.top + 74;
   if (control.GetSafeHwnd()) {
     if (m_addBoxShown) {
@@ -119,30 +119,30 @@ void CStockPanel::Layout(const CRect& area, BOOL showAddBox) {
   // The folder tabs sit under the list, as the tabs of a sheet do.
   const int tabsTop = std::max<int>(listTop, area.bottom - kTabStripHeight);
   if (m_tabs->GetSafeHwnd()) m_tabs->MoveWindow(area.left, tabsTop, width, area.bottom - tabsTop);
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet(); sheet && sheet->window() && sheet->window()->GetSafeHwnd())
-    sheet->window()->MoveWindow(area.left, listTop, width, tabsTop - listTop);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet(); sheet && sheet->Window() && sheet->Window()->GetSafeHwnd())
+    sheet->Window()->MoveWindow(area.left, listTop, width, tabsTop - listTop);
 }
 
 void CStockPanel::Show(bool visible) {
   show(*m_ticker, visible);
   show(*m_searchButton, visible);
-  show(m_addBox->control(), visible && m_addBoxShown);
+  show(m_addBox->Control(), visible && m_addBoxShown);
   show(*m_tabs, visible);
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet(); sheet && sheet->window()) show(*sheet->window(), visible);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet(); sheet && sheet->Window()) show(*sheet->Window(), visible);
   if (!visible) HideDropDown();
   if (visible && m_ticker->GetSafeHwnd()) m_ticker->Invalidate();
 }
 
 void CStockPanel::HideDropDown() {
-  if (m_addBox->list().GetSafeHwnd()) m_addBox->list().ShowWindow(SW_HIDE);
+  if (m_addBox->List().GetSafeHwnd()) m_addBox->List().ShowWindow(SW_HIDE);
 }
 
 void CStockPanel::FocusSearch() {
-  if (m_addBox->control().GetSafeHwnd()) m_addBox->control().SetConfirmFocus();
+  if (m_addBox->Control().GetSafeHwnd()) m_addBox->Control().SetConfirmFocus();
 }
 
 HRESULT CStockPanel::OnMarketDataUpdated(IBaseArray* indexes) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->UpdateQuotes(indexes);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet()) sheet->UpdateQuotes(indexes);
   return S_OK;
 }
 
@@ -151,19 +151,19 @@ HRESULT CStockPanel::OnLoginStart() { return S_OK; }
 HRESULT CStockPanel::OnLoginEnd() { return S_OK; }
 
 HRESULT CStockPanel::OnLoginSucceeded(LONG, LONG) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->Repaint();
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet()) sheet->Repaint();
   return S_OK;
 }
 
 HRESULT CStockPanel::OnStatusChanged(BOOL, BOOL, BOOL, BOOL) { return S_OK; }
 
 HRESULT CStockPanel::OnReferenceUpdated(BOOL, IBaseArray* indexes) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->RepaintAfterChange(indexes);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet()) sheet->RepaintAfterChange(indexes);
   return S_OK;
 }
 
 HRESULT CStockPanel::OnSelfStockChanged(DWORD folder, IBaseArray* keys) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->ApplyStockChanges(folder, keys);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet()) sheet->ApplyStockChanges(folder, keys);
   return S_OK;
 }
 

@@ -45,7 +45,7 @@ class ZV_TEST_API CStockPanel {
 
   // Registers the sinks and makes the windows under `parent` at the origin (x, y).
   BOOL Create(CWnd* parent, int x, int y);
-  bool created() const { return m_parent != nullptr; }
+  bool Created() const { return m_parent != nullptr; }
   // Places the windows in the stock page's rectangle, with or without the add box.
   void Layout(const CRect& area, BOOL showAddBox);
   // Shows or hides every window of the panel (the add box only while it is on).
@@ -64,13 +64,13 @@ class ZV_TEST_API CStockPanel {
   HRESULT OnSelfStockChanged(DWORD folder, IBaseArray* keys);
   HRESULT GetCurFolderID(DWORD* folder);
 
-  CStockMarketMsgWnd& ticker() { return *m_ticker; }
-  CButtonEx& searchButton() { return *m_searchButton; }
-  CSelfStockAddBox& addBox() { return *m_addBox; }
-  CStockTabPanel& tabs() { return *m_tabs; }
+  CStockMarketMsgWnd& Ticker() { return *m_ticker; }
+  CButtonEx& SearchButton() { return *m_searchButton; }
+  CSelfStockAddBox& AddBox() { return *m_addBox; }
+  CStockTabPanel& Tabs() { return *m_tabs; }
 
  private:
-  void unregisterSinks();
+  void UnregisterSinks();
 
   std::shared_ptr<homedeck::stock::StockPanelCore> m_core;
   CWnd* m_parent = nullptr;

@@ -19,7 +19,7 @@ class StockPanes final : public ForwardingPanels {
 
   // The main window passes itself and the origin (0, 0).
   void EnsureStockPanel(CWnd* parent) override {
-    if (!panel().created()) panel().Create(parent, 0, 0);
+    if (!panel().Created()) panel().Create(parent, 0, 0);
   }
   void LayoutStockPanel(const CRect& area, bool withSearch) override {
     panel().Layout(area, withSearch ? TRUE : FALSE);

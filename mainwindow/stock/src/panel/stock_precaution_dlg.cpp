@@ -46,7 +46,7 @@ BOOL CStockPrecautionDlg::OnInitDialog() {
   m_combo.ShowWindow(SW_HIDE);
   m_text.SetWindowText({});
   m_secondText.SetWindowText({});
-  clearConditions();
+  ClearConditions();
   if (m_resetLink->Attach(m_resetLabel.GetSafeHwnd(), -1)) {
     m_resetLink->SetCorlor(RGB(0, 0, 200), RGB(0, 0, 200), RGB(200, 200, 200));
     m_resetLink->SetNotify(1, kMsgReset, kResetLinkId);
@@ -62,7 +62,7 @@ void CStockPrecautionDlg::SetMode(LONG mode) {
   m_text.ShowWindow(SW_HIDE);
 }
 
-void CStockPrecautionDlg::clearConditions() {
+void CStockPrecautionDlg::ClearConditions() {
   for (int i = 0; i < kConditions; ++i) {
     if (m_checks[i].GetSafeHwnd()) m_checks[i].SetCheck(BST_UNCHECKED);
     if (m_edits[i].GetSafeHwnd()) m_edits[i].SetWindowText({});
@@ -91,7 +91,7 @@ BOOL CStockPrecautionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CStockPrecautionDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kMsgReset) {
-    clearConditions();
+    ClearConditions();
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);

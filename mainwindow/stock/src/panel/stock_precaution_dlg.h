@@ -36,14 +36,14 @@ class ZV_TEST_API CStockPrecautionDlg : public CDialog {
 
   // Stores the mode; mode 0 shows the reset link and the list and hides the first text.
   void SetMode(LONG mode);
-  LONG mode() const { return m_mode; }
+  LONG Mode() const { return m_mode; }
 
   // What OK read last: the check states and the edit texts of the five conditions.
   struct Conditions {
     std::array<bool, kConditions> checked{};
     std::array<QString, kConditions> values;
   };
-  const Conditions& lastRead() const { return m_read; }
+  const Conditions& LastRead() const { return m_read; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -51,7 +51,7 @@ class ZV_TEST_API CStockPrecautionDlg : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void clearConditions();
+  void ClearConditions();
 
   LONG m_mode = 0;
   std::array<CButton, kConditions> m_checks;

@@ -52,7 +52,7 @@ BOOL CStockSearchCtrl::Create(CWnd* parent, const CRect& rect) {
   return CreateEx(0, u"StockSearchCtrl"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, kId);
 }
 
-void CStockSearchCtrl::onCreate() {
+void CStockSearchCtrl::OnCreate() {
   m_edit.m_restoreText = kPrompt;
   m_edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(), this, kEditId);
   m_font.CreatePointFont(90, {});
@@ -71,7 +71,7 @@ void CStockSearchCtrl::onCreate() {
   m_search.ShowWindow(SW_SHOW);
 }
 
-void CStockSearchCtrl::onSize() {
+void CStockSearchCtrl::OnSize() {
   CRect client;
   GetClientRect(&client);
   const int height = client.Height() - 2;
@@ -82,7 +82,7 @@ void CStockSearchCtrl::onSize() {
 }
 
 // A missing picture ends the drawing: the pieces after it are not drawn either.
-void CStockSearchCtrl::paintFrame(CDC* dc) {
+void CStockSearchCtrl::PaintFrame(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const CRect strips[] = {CRect(client.left, client.top, client.left + 2, client.bottom),
@@ -95,30 +95,30 @@ void CStockSearchCtrl::paintFrame(CDC* dc) {
   }
 }
 
-void CStockSearchCtrl::notify(WPARAM text, LPARAM kind) {
+void CStockSearchCtrl::Notify(WPARAM text, LPARAM kind) {
   if (CWnd* parent = GetParent()) parent->SendMessage(UM_STOCK_SEARCH_NOTIFY, text, kind);
 }
 
-void CStockSearchCtrl::showTextButtons(bool show) {
+void CStockSearchCtrl::ShowTextButtons(bool show) {
   m_clear.ShowWindow(show ? SW_SHOW : SW_HIDE);
   m_enter.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CStockSearchCtrl::textChanged() {
+void CStockSearchCtrl::TextChanged() {
   const QString text = m_edit.GetWindowText();
   if (text.isEmpty()) {
-    notify(0, 2);
-    showTextButtons(false);
+    Notify(0, 2);
+    ShowTextButtons(false);
     m_search.ShowWindow(SW_SHOW);
     m_clear.UpdateWindow();
     m_enter.UpdateWindow();
     Invalidate(TRUE);
   } else if (text != kPrompt) {
-    notify(reinterpret_cast<WPARAM>(text.utf16()), 1);
-    showTextButtons(true);
+    Notify(reinterpret_cast<WPARAM>(text.utf16()), 1);
+    ShowTextButtons(true);
     m_edit.SetFocus();
   } else {
-    showTextButtons(false);
+    ShowTextButtons(false);
   }
 }
 
@@ -126,11 +126,11 @@ BOOL CStockSearchCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const WORD code = HIWORD(wParam);
   if (id == kEditId && code == EN_KILLFOCUS) {
-    notify(0, 0);
+    Notify(0, 0);
     return TRUE;
   }
   if (id == kEditId && code == EN_CHANGE) {
-    textChanged();
+    TextChanged();
     return TRUE;
   }
   if (code == BN_CLICKED) {
@@ -148,10 +148,10 @@ BOOL CStockSearchCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       case kEnterId:
-        textChanged();
+        TextChanged();
         return TRUE;
       case kSearchId:
-        notify(0, 3);
+        Notify(0, 3);
         return TRUE;
       default:
         break;
@@ -171,12 +171,12 @@ const CBrush* CStockSearchCtrl::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
 LRESULT CStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { onCreate(); });
+      return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { OnCreate(); });
     case WM_SIZE:
-      onSize();
+      OnSize();
       break;
     case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintFrame(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) PaintFrame(dc);
       return TRUE;
     default:
       break;

@@ -43,21 +43,21 @@ class ZV_TEST_API CStockSearchCtrl : public CWnd {
   BOOL Create(CWnd* parent, const CRect& rect);
 
   CSearchEdit m_edit;
-  CButtonEx& clearButton() { return m_clear; }
-  CButtonEx& enterButton() { return m_enter; }
-  CButtonEx& searchButton() { return m_search; }
+  CButtonEx& ClearButton() { return m_clear; }
+  CButtonEx& EnterButton() { return m_enter; }
+  CButtonEx& SearchButton() { return m_search; }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void onCreate();
-  void onSize();
-  void paintFrame(CDC* dc);
-  void textChanged();
-  void notify(WPARAM text, LPARAM kind);
-  void showTextButtons(bool show);
+  void OnCreate();
+  void OnSize();
+  void PaintFrame(CDC* dc);
+  void TextChanged();
+  void Notify(WPARAM text, LPARAM kind);
+  void ShowTextButtons(bool show);
 
   CButtonEx m_search;
   CButtonEx m_clear;

@@ -68,7 +68,7 @@ CStockTabPanel::~CStockTabPanel() {
   ReleaseCallbackSink(m_addSink);
   ReleaseCallbackSink(m_deleteSink);
   ReleaseCallbackSink(m_folderSink);
-  if (m_sheet && m_sheet->window() && m_sheet->window()->GetSafeHwnd()) m_sheet->window()->DestroyWindow();
+  if (m_sheet && m_sheet->Window() && m_sheet->Window()->GetSafeHwnd()) m_sheet->Window()->DestroyWindow();
   m_sheet.reset();
   for (CSelfStockTabButton* tab : m_tabs) {
     if (tab->GetSafeHwnd()) tab->DestroyWindow();
@@ -84,23 +84,23 @@ BOOL CStockTabPanel::Create(const CRect& rect, CWnd* parent) {
     (void)m_sheet->AddPage(kDefaultFolder);
     (void)m_sheet->ShowPage(kDefaultFolder, true);
   }
-  addKnownFolderTabs();
-  layoutTabs();
+  AddKnownFolderTabs();
+  LayoutTabs();
   return TRUE;
 }
 
 // The folder service reports changes only: the default folder it makes at start and a list kept from the
 // last run never come as events, so the folders it already holds get their tabs here, the default one pushed.
-void CStockTabPanel::addKnownFolderTabs() {
+void CStockTabPanel::AddKnownFolderTabs() {
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseArray> ids;
   if (!folders || FAILED(folders->GetFolderIdList(ids.put())) || !ids) return;
   for (const DWORD folder : BaseData::DwordsOf(ids.get())) {
     ComPtr<IBaseData> record;
-    if (tabOf(folder) || FAILED(folders->GetFolder(folder, record.put())) || !record) continue;
-    m_tabs.push_back(makeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
+    if (TabOf(folder) || FAILED(folders->GetFolder(folder, record.put())) || !record) continue;
+    m_tabs.push_back(MakeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
   }
-  if (CSelfStockTabButton* tab = tabOf(kDefaultFolder)) tab->SetPushState();
+  if (CSelfStockTabButton* tab = TabOf(kDefaultFolder)) tab->SetPushState();
 }
 
 CSelfStockTabButton* CStockTabPanel::GetPushedTab() const {
@@ -113,7 +113,7 @@ void CStockTabPanel::ShowStockInCurrentPage(const StockEntry& key) {
   if (m_sheet) m_sheet->SelectStock(key);
 }
 
-bool CStockTabPanel::canEditFolders() {
+bool CStockTabPanel::CanEditFolders() {
   const auto stocks = m_core->Service<ISelfStockMgr>();
   const auto folders = m_core->Service<ISelfStockFolder>();
   if (!stocks || !folders) return false;
@@ -126,7 +126,7 @@ bool CStockTabPanel::canEditFolders() {
   return !stocksBusy && !foldersBusy && updated;
 }
 
-void CStockTabPanel::folderMessage(int code) {
+void CStockTabPanel::FolderMessage(int code) {
   static const QString texts[] = {
       u"分组超过最大数量,不能再添加分组!"_s,
       u"添加分组操作失败!"_s,
@@ -141,7 +141,7 @@ void CStockTabPanel::folderMessage(int code) {
   (void)m_core->MessageBox(text, homedeck::kBoxOk);
 }
 
-CSelfStockTabButton* CStockTabPanel::makeTab(const QString& text, DWORD folder) {
+CSelfStockTabButton* CStockTabPanel::MakeTab(const QString& text, DWORD folder) {
   const int n = int(m_tabs.size());
   auto* tab = new CSelfStockTabButton();
   const CRect place(kTabLeft + kTabWidth * n, 0, kTabLeft + kTabWidth * (n + 1), kTabHeight);
@@ -157,7 +157,7 @@ CSelfStockTabButton* CStockTabPanel::makeTab(const QString& text, DWORD folder) 
   return tab;
 }
 
-void CStockTabPanel::layoutTabs() {
+void CStockTabPanel::LayoutTabs() {
   int k = 0;
   for (CSelfStockTabButton* tab : m_tabs) {
     if (!tab->GetSafeHwnd() || !(tab->GetStyle() & WS_VISIBLE)) continue;
@@ -166,17 +166,17 @@ void CStockTabPanel::layoutTabs() {
   }
 }
 
-CSelfStockTabButton* CStockTabPanel::tabOf(DWORD folder) const {
+CSelfStockTabButton* CStockTabPanel::TabOf(DWORD folder) const {
   const auto found =
       std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
   return found == m_tabs.end() ? nullptr : *found;
 }
 
-bool CStockTabPanel::ownsTab(const CSelfStockTabButton* tab) const {
+bool CStockTabPanel::OwnsTab(const CSelfStockTabButton* tab) const {
   return tab && std::find(m_tabs.begin(), m_tabs.end(), tab) != m_tabs.end();
 }
 
-void CStockTabPanel::removeTabOf(DWORD folder) {
+void CStockTabPanel::RemoveTabOf(DWORD folder) {
   const auto found =
       std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
   if (found != m_tabs.end()) {
@@ -189,15 +189,15 @@ void CStockTabPanel::removeTabOf(DWORD folder) {
     m_tabs.erase(found);
     if (pushed && left) left->SetPushState();
   }
-  layoutTabs();
+  LayoutTabs();
   if (m_sheet) m_sheet->RemovePage(folder);
 }
 
-void CStockTabPanel::refreshTabText(DWORD folder) {
+void CStockTabPanel::RefreshTabText(DWORD folder) {
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseData> record;
   if (!folders || FAILED(folders->GetFolder(folder, record.put())) || !record) return;
-  if (CSelfStockTabButton* tab = tabOf(folder)) tab->SetButtonText(BaseData::ReadStr(record.get(), u"strFolderName"));
+  if (CSelfStockTabButton* tab = TabOf(folder)) tab->SetButtonText(BaseData::ReadStr(record.get(), u"strFolderName"));
 }
 
 HRESULT CStockTabPanel::OnFolderChanged(DWORD folder) {
@@ -205,18 +205,18 @@ HRESULT CStockTabPanel::OnFolderChanged(DWORD folder) {
   if (!folders) return E_FAIL;
   ComPtr<IBaseData> record;
   if (FAILED(folders->GetFolder(folder, record.put())) || !record) {
-    removeTabOf(folder);
-  } else if (tabOf(folder)) {
-    refreshTabText(folder);
+    RemoveTabOf(folder);
+  } else if (TabOf(folder)) {
+    RefreshTabText(folder);
   } else if (GetSafeHwnd()) {
-    m_tabs.push_back(makeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
-    layoutTabs();
+    m_tabs.push_back(MakeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
+    LayoutTabs();
   }
   return S_OK;
 }
 
-void CStockTabPanel::tabClicked(CSelfStockTabButton* tab) {
-  if (!ownsTab(tab)) return;
+void CStockTabPanel::TabClicked(CSelfStockTabButton* tab) {
+  if (!OwnsTab(tab)) return;
   for (CSelfStockTabButton* other : m_tabs)
     if (other != tab && other->GetPushState()) other->UnlockPushState();
   if (!m_sheet) return;
@@ -229,7 +229,7 @@ void CStockTabPanel::tabClicked(CSelfStockTabButton* tab) {
 
 // `tab` null: the strip's own menu, with adding only. `point` is in the client coordinates of
 // the tab (or of the strip).
-void CStockTabPanel::openMenu(CSelfStockTabButton* tab, CPoint point) {
+void CStockTabPanel::OpenMenu(CSelfStockTabButton* tab, CPoint point) {
   const UINT state = m_core->SelfOnline() ? MF_ENABLED : MF_GRAYED;
   CMenuXP menu;
   menu.CreatePopupMenu();
@@ -246,38 +246,38 @@ void CStockTabPanel::openMenu(CSelfStockTabButton* tab, CPoint point) {
   const auto chosen = menu.TrackPopupMenu(kTrack, point.x, point.y, this);
   if (chosen.OwnerGone()) return;
   const UINT command = *chosen;
-  tab = folder ? tabOf(*folder) : nullptr;
+  tab = folder ? TabOf(*folder) : nullptr;
   if (tab) tab->Invalidate();
-  if (!canEditFolders()) return folderMessage(7);
+  if (!CanEditFolders()) return FolderMessage(7);
   switch (command) {
     case kCmdAdd:
-      return addFolder();
+      return AddFolder();
     case kCmdDelete:
-      return deleteFolder(tab);
+      return DeleteFolder(tab);
     case kCmdRename:
-      return renameFolder(tab);
+      return RenameFolder(tab);
     default:
       return;
   }
 }
 
-void CStockTabPanel::addFolder() {
-  if (!canEditFolders()) return folderMessage(7);
+void CStockTabPanel::AddFolder() {
+  if (!CanEditFolders()) return FolderMessage(7);
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseArray> ids;
   UINT count = 0;
   if (!folders || FAILED(folders->GetFolderIdList(ids.put())) || !ids || FAILED(ids->GetCount(&count))) return;
-  if (count >= UINT(kMaxFolders)) return folderMessage(0);
-  CSelfStockTabButton* tab = makeTab(u"自选股"_s, kNewFolder);
+  if (count >= UINT(kMaxFolders)) return FolderMessage(0);
+  CSelfStockTabButton* tab = MakeTab(u"自选股"_s, kNewFolder);
   m_tabs.push_back(tab);
   tab->SetEditState();
   tab->SetPushState();
-  layoutTabs();
+  LayoutTabs();
 }
 
-void CStockTabPanel::deleteFolder(CSelfStockTabButton* tab) {
-  if (!canEditFolders()) return folderMessage(7);
-  if (!ownsTab(tab)) return;
+void CStockTabPanel::DeleteFolder(CSelfStockTabButton* tab) {
+  if (!CanEditFolders()) return FolderMessage(7);
+  if (!OwnsTab(tab)) return;
   const DWORD folder = tab->GetData();
   if (const auto stocks = m_core->Service<ISelfStockMgr>()) {
     ComPtr<IBaseArray> keys;
@@ -289,25 +289,25 @@ void CStockTabPanel::deleteFolder(CSelfStockTabButton* tab) {
       return;
   }
   const auto folders = m_core->Service<ISelfStockFolder>();
-  if (!folders || FAILED(folders->DeleteFolder(folder, m_deleteSink.get()))) folderMessage(3);
+  if (!folders || FAILED(folders->DeleteFolder(folder, m_deleteSink.get()))) FolderMessage(3);
 }
 
-void CStockTabPanel::renameFolder(CSelfStockTabButton* tab) {
-  if (!canEditFolders()) return folderMessage(7);
-  if (ownsTab(tab)) tab->SetEditState();
+void CStockTabPanel::RenameFolder(CSelfStockTabButton* tab) {
+  if (!CanEditFolders()) return FolderMessage(7);
+  if (OwnsTab(tab)) tab->SetEditState();
 }
 
-void CStockTabPanel::nameEdited(const QString* name, CSelfStockTabButton* tab) {
-  if (!name || !ownsTab(tab) || !canEditFolders()) return;
+void CStockTabPanel::NameEdited(const QString* name, CSelfStockTabButton* tab) {
+  if (!name || !OwnsTab(tab) || !CanEditFolders()) return;
   const auto folders = m_core->Service<ISelfStockFolder>();
   if (!folders) return;
   ComPtr<IBaseData> record;
   if (FAILED(folders->GetFolder(tab->GetData(), record.put())) || !record) {
-    if (FAILED(folders->AddFolder(BStr(*name).get(), m_addSink.get()))) folderMessage(1);
+    if (FAILED(folders->AddFolder(BStr(*name).get(), m_addSink.get()))) FolderMessage(1);
     return;
   }
   if (*name == BaseData::ReadStr(record.get(), u"strFolderName")) return;
-  if (FAILED(folders->RenameFolder(tab->GetData(), BStr(*name).get(), m_renameSink.get()))) folderMessage(5);
+  if (FAILED(folders->RenameFolder(tab->GetData(), BStr(*name).get(), m_renameSink.get()))) FolderMessage(5);
 }
 
 HRESULT CStockTabPanel::OnAddReply(LONG code, IBaseData* result) {
@@ -315,61 +315,61 @@ HRESULT CStockTabPanel::OnAddReply(LONG code, IBaseData* result) {
   if (code == kSuccess) {
     if (m_tabs.empty()) return S_OK;
     m_tabs.back()->SetData(folder);
-    refreshTabText(folder);
+    RefreshTabText(folder);
     if (m_sheet) {
       (void)m_sheet->AddPage(folder);
       (void)m_sheet->ShowPage(folder, true);
     }
     return S_OK;
   }
-  removeTabOf(kNewFolder);
-  folderMessage(code == kTimedOut ? 2 : 1);
+  RemoveTabOf(kNewFolder);
+  FolderMessage(code == kTimedOut ? 2 : 1);
   return S_OK;
 }
 
 HRESULT CStockTabPanel::OnRenameReply(LONG code, IBaseData* result) {
   const DWORD folder = replyFolder(result, kDefaultFolder);
   if (code == kSuccess)
-    refreshTabText(folder);
+    RefreshTabText(folder);
   else
-    folderMessage(code == kTimedOut ? 6 : 5);
+    FolderMessage(code == kTimedOut ? 6 : 5);
   return S_OK;
 }
 
 HRESULT CStockTabPanel::OnDeleteReply(LONG code, IBaseData* result) {
   const DWORD folder = replyFolder(result, kDefaultFolder);
   if (code == kSuccess)
-    removeTabOf(folder);
+    RemoveTabOf(folder);
   else
-    folderMessage(code == kTimedOut ? 4 : 3);
+    FolderMessage(code == kTimedOut ? 4 : 3);
   return S_OK;
 }
 
 LRESULT CStockTabPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case widgetry::kMsgTabPushed:
-      tabClicked(tabIn(lParam));
+      TabClicked(tabIn(lParam));
       break;
     case widgetry::kMsgTabRightClick: {
       CSelfStockTabButton* tab = tabIn(LPARAM(wParam));
       const auto* point = reinterpret_cast<const POINT*>(lParam);
-      if (ownsTab(tab)) openMenu(tab, point ? CPoint(*point) : CPoint());
+      if (OwnsTab(tab)) OpenMenu(tab, point ? CPoint(*point) : CPoint());
       return 0;  // the panel may have gone during the menu
     }
     case widgetry::kMsgTabRenamed:
-      nameEdited(reinterpret_cast<const QString*>(wParam), tabIn(lParam));
+      NameEdited(reinterpret_cast<const QString*>(wParam), tabIn(lParam));
       break;
     case widgetry::kMsgTabRightDown:
-      if (CSelfStockTabButton* tab = tabIn(LPARAM(wParam)); ownsTab(tab)) tab->SetFocus();
+      if (CSelfStockTabButton* tab = tabIn(LPARAM(wParam)); OwnsTab(tab)) tab->SetFocus();
       break;
     case UM_ADD_FOLDER:
-      addFolder();
+      AddFolder();
       break;
     case UM_RENAME_FOLDER:
-      if (ownsTab(tabIn(lParam))) renameFolder(tabIn(lParam));
+      if (OwnsTab(tabIn(lParam))) RenameFolder(tabIn(lParam));
       break;
     case WM_RBUTTONUP:
-      openMenu(nullptr, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      OpenMenu(nullptr, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -47,9 +47,9 @@ class ZV_TEST_API CStockTabPanel : public CWnd {
   BOOL Create(const CRect& rect, CWnd* parent);
   CSelfStockTabButton* GetPushedTab() const;
   void ShowStockInCurrentPage(const StockEntry& key);
-  homedeck::stock::OwnStockSheet* sheet() const { return m_sheet.get(); }
-  const std::shared_ptr<homedeck::stock::StockPanelCore>& core() const { return m_core; }
-  const std::vector<CSelfStockTabButton*>& tabs() const { return m_tabs; }
+  homedeck::stock::OwnStockSheet* Sheet() const { return m_sheet.get(); }
+  const std::shared_ptr<homedeck::stock::StockPanelCore>& Core() const { return m_core; }
+  const std::vector<CSelfStockTabButton*>& Tabs() const { return m_tabs; }
 
   HRESULT OnFolderChanged(DWORD folder);
   HRESULT OnAddReply(LONG code, IBaseData* result);
@@ -59,21 +59,21 @@ class ZV_TEST_API CStockTabPanel : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  bool canEditFolders();
-  void folderMessage(int code);
-  CSelfStockTabButton* makeTab(const QString& text, DWORD folder);
-  void addKnownFolderTabs();
-  void layoutTabs();
-  CSelfStockTabButton* tabOf(DWORD folder) const;
-  bool ownsTab(const CSelfStockTabButton* tab) const;
-  void removeTabOf(DWORD folder);
-  void refreshTabText(DWORD folder);
-  void tabClicked(CSelfStockTabButton* tab);
-  void openMenu(CSelfStockTabButton* tab, CPoint point);
-  void addFolder();
-  void deleteFolder(CSelfStockTabButton* tab);
-  void renameFolder(CSelfStockTabButton* tab);
-  void nameEdited(const QString* name, CSelfStockTabButton* tab);
+  bool CanEditFolders();
+  void FolderMessage(int code);
+  CSelfStockTabButton* MakeTab(const QString& text, DWORD folder);
+  void AddKnownFolderTabs();
+  void LayoutTabs();
+  CSelfStockTabButton* TabOf(DWORD folder) const;
+  bool OwnsTab(const CSelfStockTabButton* tab) const;
+  void RemoveTabOf(DWORD folder);
+  void RefreshTabText(DWORD folder);
+  void TabClicked(CSelfStockTabButton* tab);
+  void OpenMenu(CSelfStockTabButton* tab, CPoint point);
+  void AddFolder();
+  void DeleteFolder(CSelfStockTabButton* tab);
+  void RenameFolder(CSelfStockTabButton* tab);
+  void NameEdited(const QString* name, CSelfStockTabButton* tab);
 
   std::shared_ptr<homedeck::stock::StockPanelCore> m_core;
   std::vector<CSelfStockTabButton*> m_tabs;

@@ -60,12 +60,12 @@ void CStockWnd::Clear() {
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 
-void CStockWnd::layout() {
+void CStockWnd::Layout() {
   for (std::size_t i = 0; i < m_entries.size(); ++i) m_entries[i].rect = CellOf(int(i));
 }
 
-void CStockWnd::paint(CDC* dc) {
-  layout();
+void CStockWnd::Paint(CDC* dc) {
+  Layout();
   CRect client;
   GetClientRect(&client);
   CBitmap buffer;
@@ -97,26 +97,26 @@ void CStockWnd::paint(CDC* dc) {
   memory.SelectObject(previous);
 }
 
-int CStockWnd::entryAt(CPoint point) const {
+int CStockWnd::EntryAt(CPoint point) const {
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (CellOf(int(i)).PtInRect(point)) return int(i);
   return -1;
 }
 
 // The entry's row band: from x 0 to the cell's right edge, 2 pixels above the cell to its bottom.
-void CStockWnd::repaintBand(int index) {
+void CStockWnd::RepaintBand(int index) {
   const CRect cell = CellOf(index);
   const CRect band(0, cell.top - 2, cell.right, cell.bottom);
   InvalidateRect(&band, TRUE);
 }
 
-void CStockWnd::onMouseMove(CPoint point) {
+void CStockWnd::OnMouseMove(CPoint point) {
   TRACKMOUSEEVENT track;
   track.dwFlags = TME_LEAVE | TME_HOVER;
   track.hwndTrack = m_hWnd;
   track.dwHoverTime = 1;
   (void)TrackMouseEvent(&track);
-  const int index = entryAt(point);
+  const int index = EntryAt(point);
   if (index < 0) {
     m_hovered = -1;
     m_delete.ShowWindow(SW_HIDE);
@@ -125,7 +125,7 @@ void CStockWnd::onMouseMove(CPoint point) {
   }
   if (index != m_hovered) {
     m_hovered = index;
-    repaintBand(index);
+    RepaintBand(index);
   }
   m_current = index;
   const CRect cell = CellOf(index);
@@ -133,11 +133,11 @@ void CStockWnd::onMouseMove(CPoint point) {
   m_delete.ShowWindow(SW_SHOW);
 }
 
-void CStockWnd::onHover(CPoint point) {
-  const int index = entryAt(point);
+void CStockWnd::OnHover(CPoint point) {
+  const int index = EntryAt(point);
   m_hovered = index;
   m_current = index;
-  if (index >= 0) repaintBand(index);
+  if (index >= 0) RepaintBand(index);
 }
 
 // The first entry with the current entry's code goes.
@@ -171,13 +171,13 @@ LRESULT CStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(point);
+      OnMouseMove(point);
       break;
     case WM_MOUSEHOVER:
-      onHover(point);
+      OnHover(point);
       return 0;
     case WM_MOUSELEAVE:
       m_hovered = -1;

@@ -33,9 +33,9 @@ class ZV_TEST_API CStockWnd : public CWnd {
   int GetFirstEntry(QString& code, QString& name) const;
   void Clear();
 
-  const std::vector<Entry>& entries() const { return m_entries; }
-  int hoveredEntry() const { return m_hovered; }
-  CButtonEx& deleteButton() { return m_delete; }
+  const std::vector<Entry>& Entries() const { return m_entries; }
+  int HoveredEntry() const { return m_hovered; }
+  CButtonEx& DeleteButton() { return m_delete; }
   // The cell of the entry at `index` as the layout places it.
   static CRect CellOf(int index);
 
@@ -43,12 +43,12 @@ class ZV_TEST_API CStockWnd : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void layout();
-  void paint(CDC* dc);
-  int entryAt(CPoint point) const;
-  void repaintBand(int index);
-  void onMouseMove(CPoint point);
-  void onHover(CPoint point);
+  void Layout();
+  void Paint(CDC* dc);
+  int EntryAt(CPoint point) const;
+  void RepaintBand(int index);
+  void OnMouseMove(CPoint point);
+  void OnHover(CPoint point);
 
   std::vector<Entry> m_entries;
   CButtonEx m_delete;

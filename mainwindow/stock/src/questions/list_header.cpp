@@ -51,11 +51,11 @@ CListHeader::~CListHeader() {
 
 void CListHeader::ShowFirstColumn(bool show) {
   m_showFirst = show;
-  layOut();
+  LayOut();
   Invalidate();
 }
 
-void CListHeader::layOut() {
+void CListHeader::LayOut() {
   CRect client;
   GetClientRect(&client);
   int left = 0;
@@ -70,12 +70,12 @@ void CListHeader::layOut() {
 }
 
 const std::vector<CListHeader::Column>& CListHeader::Columns() {
-  layOut();
+  LayOut();
   return m_columns;
 }
 
 int CListHeader::HitTest(POINT point) {
-  layOut();
+  LayOut();
   if (point.y > kHitBottom) return -1;
   for (const Column& column : m_columns)
     if (column.rect.PtInRect(point)) return column.index;
@@ -83,15 +83,15 @@ int CListHeader::HitTest(POINT point) {
 }
 
 bool CListHeader::FullyVisible(int column) {
-  layOut();
+  LayOut();
   if (column < 0 || column >= int(m_columns.size())) return false;
   CRect client;
   GetClientRect(&client);
   return m_columns[size_t(column)].rect.right <= client.right;
 }
 
-void CListHeader::paint(CDC* dc) {
-  layOut();
+void CListHeader::Paint(CDC* dc) {
+  LayOut();
   CRect client;
   GetClientRect(&client);
   dc->SetBkMode(TRANSPARENT);
@@ -106,7 +106,7 @@ void CListHeader::paint(CDC* dc) {
     else if (column.index == m_hover)
       DrawResPictrue(Skin(u"main\\ListHead_Hover.bmp"), dc, mark.left, mark.top, mark.Width(), mark.Height());
     if (column.index == m_sorted && column.index != kDescriptionColumn) {
-      const int titleWidth = QFontMetrics(m_font.font()).horizontalAdvance(column.title);
+      const int titleWidth = QFontMetrics(m_font.GetQFont()).horizontalAdvance(column.title);
       CBitmap arrow;
       if (arrow.LoadFromFile(Skin(column.sortDirection ? u"main\\arrup.bmp" : u"main\\arrdown.bmp"), kArrowKey)) {
         const int left = r.left + titleWidth + 4;
@@ -124,10 +124,10 @@ LRESULT CListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_SIZE:
-      layOut();
+      LayOut();
       break;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return 1;

@@ -49,8 +49,8 @@ class ZV_TEST_API CListHeader : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void layOut();
-  void paint(CDC* dc);
+  void LayOut();
+  void Paint(CDC* dc);
 
   std::vector<Column> m_columns;
   CQuestionList* m_list = nullptr;

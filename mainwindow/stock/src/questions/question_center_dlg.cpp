@@ -82,14 +82,14 @@ BOOL CQuestionCenterDlg::OnInitDialog() {
   (void)m_tabs.SelectItemByIndex(0);
   if (m_requestedTab == 1) {
     (void)m_tabs.SelectItemByID(kTabMyAnswers);
-    if (m_currentTab != 1) onTabChange(kTabMyAnswers);
+    if (m_currentTab != 1) OnTabChange(kTabMyAnswers);
   }
 
   const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   (void)m_groupFilter.Create(combo, CRect(), this, kIdGroupFilter);
   (void)m_typeFilter.Create(combo, CRect(), this, kIdTypeFilter);
   (void)m_stateFilter.Create(combo, CRect(), this, kIdStateFilter);
-  fillGroups();
+  FillGroups();
   if (m_passedGroup != 0 && std::find(m_groups.begin(), m_groups.end(), m_passedGroup) == m_groups.end())
     m_tabGroup[0] = m_tabGroup[1] = 0;
   for (const char16_t* type :
@@ -110,15 +110,15 @@ BOOL CQuestionCenterDlg::OnInitDialog() {
   SetPagerPictures(m_previous, u"pageforward");
   SetPagerPictures(m_next, u"pageback");
   SetPagerPictures(m_last, u"pageend");
-  fillList(0, 0);
+  FillList(0, 0);
 
   MoveWindow(0, 0, kCentreWidth, kCentreHeight);
   CenterWindow();
-  layOut();
+  LayOut();
   return TRUE;
 }
 
-void CQuestionCenterDlg::fillGroups() {
+void CQuestionCenterDlg::FillGroups() {
   m_groups = m_list.GetGroups(m_currentTab);
   if (!m_groupFilter.GetSafeHwnd()) return;
   m_groupFilter.ResetContent();
@@ -131,21 +131,21 @@ void CQuestionCenterDlg::fillGroups() {
   (void)m_groupFilter.SetCurSel(selected);
 }
 
-void CQuestionCenterDlg::fillList(BYTE type, BYTE state) {
+void CQuestionCenterDlg::FillList(BYTE type, BYTE state) {
   int count = 0;
   m_list.Filter(m_tabGroup[m_currentTab], type, state, &count, m_currentTab);
   m_pageCount = QuestionPageCount(count);
-  showPage(1);
+  ShowPage(1);
 }
 
-void CQuestionCenterDlg::showPage(int page) {
+void CQuestionCenterDlg::ShowPage(int page) {
   m_page = std::clamp(page, 1, m_pageCount);
   m_list.ShowPage(m_page);
   if (m_pageText.GetSafeHwnd()) m_pageText.SetWindowText(u"%1/%2页"_s.arg(m_page).arg(m_pageCount));
-  updatePager();
+  UpdatePager();
 }
 
-void CQuestionCenterDlg::updatePager() {
+void CQuestionCenterDlg::UpdatePager() {
   if (!m_first.GetSafeHwnd()) return;
   const BOOL back = m_page > 1 ? TRUE : FALSE;
   const BOOL forward = m_page < m_pageCount ? TRUE : FALSE;
@@ -155,24 +155,24 @@ void CQuestionCenterDlg::updatePager() {
   (void)m_last.EnableWindow(forward);
 }
 
-void CQuestionCenterDlg::onTabChange(int item) {
+void CQuestionCenterDlg::OnTabChange(int item) {
   if (item != kTabMyQuestions && item != kTabMyAnswers) return;
   m_currentTab = item == kTabMyAnswers ? 1 : 0;
   m_list.SetMode(m_currentTab);
   m_header.ShowFirstColumn(m_currentTab == 1);
-  fillGroups();
+  FillGroups();
   if (m_typeFilter.GetSafeHwnd()) {
     (void)m_typeFilter.SetCurSel(0);
     (void)m_stateFilter.SetCurSel(0);
   }
-  fillList(0, 0);
+  FillList(0, 0);
   Invalidate();
 }
 
-void CQuestionCenterDlg::onFilterChange() {
+void CQuestionCenterDlg::OnFilterChange() {
   const int group = m_groupFilter.GetCurSel();
   m_tabGroup[m_currentTab] = group > 0 && group <= int(m_groups.size()) ? m_groups[size_t(group - 1)] : 0;
-  fillList(BYTE(std::max(0, m_typeFilter.GetCurSel())), BYTE(std::max(0, m_stateFilter.GetCurSel())));
+  FillList(BYTE(std::max(0, m_typeFilter.GetCurSel())), BYTE(std::max(0, m_stateFilter.GetCurSel())));
   m_header.ClearSortColumn();
   m_header.Invalidate();
 }
@@ -187,22 +187,22 @@ BOOL CQuestionCenterDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(DWORD(wParam));
   const UINT code = HIWORD(DWORD(wParam));
   if (code == CBN_SELCHANGE && (id == kIdGroupFilter || id == kIdTypeFilter || id == kIdStateFilter)) {
-    onFilterChange();
+    OnFilterChange();
     return TRUE;
   }
   if (code == BN_CLICKED) {
     switch (id) {
       case kIdPageFirst:
-        showPage(1);
+        ShowPage(1);
         return TRUE;
       case kIdPagePrevious:
-        showPage(m_page - 1);
+        ShowPage(m_page - 1);
         return TRUE;
       case kIdPageNext:
-        showPage(m_page + 1);
+        ShowPage(m_page + 1);
         return TRUE;
       case kIdPageLast:
-        showPage(m_pageCount);
+        ShowPage(m_pageCount);
         return TRUE;
       default:
         break;
@@ -211,7 +211,7 @@ BOOL CQuestionCenterDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CCommonDlg::OnCommand(wParam, lParam);
 }
 
-void CQuestionCenterDlg::layOut() {
+void CQuestionCenterDlg::LayOut() {
   CRect c;
   GetClientRect(&c);
   if (m_tabs.GetSafeHwnd()) m_tabs.MoveWindow(CRect(c.left + 2, c.top + 35, c.right - 2, c.top + 55));
@@ -234,12 +234,12 @@ LRESULT CQuestionCenterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header && header->idFrom == kIdQuestionTabs) {
-      if (header->code == TCX_SELCHANGED) onTabChange(reinterpret_cast<const NM_TAB_X*>(lParam)->nID);
+      if (header->code == TCX_SELCHANGED) OnTabChange(reinterpret_cast<const NM_TAB_X*>(lParam)->nID);
       return 0;
     }
   }
   if (message == WM_SIZE) {
-    layOut();
+    LayOut();
     return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] { Invalidate(); });
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);

@@ -64,13 +64,13 @@ class ZV_TEST_API CQuestionCenterDlg : public CCommonDlg,
   void CloseDialog() override;
 
  private:
-  void onTabChange(int item);
-  void fillGroups();
-  void fillList(BYTE type, BYTE state);
-  void onFilterChange();
-  void showPage(int page);
-  void updatePager();
-  void layOut();
+  void OnTabChange(int item);
+  void FillGroups();
+  void FillList(BYTE type, BYTE state);
+  void OnFilterChange();
+  void ShowPage(int page);
+  void UpdatePager();
+  void LayOut();
 
   std::shared_ptr<homedeck::questions::QuestionServices> m_services;
   ComPtr<homedeck::questions::QuestionEventSink> m_sink;

@@ -83,7 +83,7 @@ CQuestionList::~CQuestionList() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CQuestionList::fetchAll() {
+void CQuestionList::FetchAll() {
   m_rows.Clear();
   const ComPtr<IStockQuestionMgr> questions = m_services->Questions();
   if (!questions) return;
@@ -116,13 +116,13 @@ void CQuestionList::SortByColumn(int column, int direction) {
   Invalidate();
 }
 
-int CQuestionList::clientHeight() const {
+int CQuestionList::ClientHeight() const {
   CRect client;
   GetClientRect(&client);
   return client.Height();
 }
 
-int CQuestionList::clientWidth() const {
+int CQuestionList::ClientWidth() const {
   CRect client;
   GetClientRect(&client);
   return client.Width();
@@ -130,22 +130,22 @@ int CQuestionList::clientWidth() const {
 
 bool CQuestionList::ScrollBarShown() const { return m_bar && !m_bar->isHidden(); }
 
-void CQuestionList::layOut() {
-  std::vector<tagQuestionItem>& shown = m_rows.shown();
-  const int right = clientWidth() - 2;
+void CQuestionList::LayOut() {
+  std::vector<tagQuestionItem>& shown = m_rows.Shown();
+  const int right = ClientWidth() - 2;
   int y = 2;
   int total = 0;
-  for (int i = m_rows.pageBegin(); i < m_rows.pageEnd(); ++i) {
+  for (int i = m_rows.PageBegin(); i < m_rows.PageEnd(); ++i) {
     tagQuestionItem& row = shown[size_t(i)];
     const int height =
-        std::max(WrappedHeight(m_font.font(), kQuestionColumnWidths[kDescriptionColumn], row.description),
-                 WrappedHeight(m_font.font(), kQuestionColumnWidths[kResultColumn], row.answer)) +
+        std::max(WrappedHeight(m_font.GetQFont(), kQuestionColumnWidths[kDescriptionColumn], row.description),
+                 WrappedHeight(m_font.GetQFont(), kQuestionColumnWidths[kResultColumn], row.answer)) +
         18;
     row.row = CRect(2, y, right, y + height);
     y += height;
     total += height;
   }
-  const int client = clientHeight();
+  const int client = ClientHeight();
   m_contentHeight = std::max(total, client);
   if (m_bar) {
     const QSignalBlocker block(m_bar);
@@ -153,23 +153,23 @@ void CQuestionList::layOut() {
     m_bar->setRange(0, std::max(0, m_contentHeight - client));
     m_bar->setPageStep(client);
     m_bar->setSingleStep(kQuestionLineStep);
-    m_bar->setGeometry(clientWidth() - kBarWidth, 0, kBarWidth, client);
+    m_bar->setGeometry(ClientWidth() - kBarWidth, 0, kBarWidth, client);
     m_bar->setVisible(visible);
   }
   m_offset = std::clamp(m_offset, 0, std::max(0, m_contentHeight - client));
 }
 
 int CQuestionList::HitTest(POINT point) {
-  layOut();
+  LayOut();
   const CPoint content(point.x, point.y + m_offset + 4);
-  for (int i = m_rows.pageBegin(); i < m_rows.pageEnd(); ++i)
-    if (m_rows.shown()[size_t(i)].row.PtInRect(content)) return i;
+  for (int i = m_rows.PageBegin(); i < m_rows.PageEnd(); ++i)
+    if (m_rows.Shown()[size_t(i)].row.PtInRect(content)) return i;
   return -1;
 }
 
-void CQuestionList::scrollTo(int offset) {
-  layOut();
-  m_offset = std::clamp(offset, 0, std::max(0, m_contentHeight - clientHeight()));
+void CQuestionList::ScrollTo(int offset) {
+  LayOut();
+  m_offset = std::clamp(offset, 0, std::max(0, m_contentHeight - ClientHeight()));
   if (m_bar) {
     const QSignalBlocker block(m_bar);
     m_bar->setValue(m_offset);
@@ -177,58 +177,58 @@ void CQuestionList::scrollTo(int offset) {
   Invalidate();
 }
 
-void CQuestionList::onVScroll(UINT code, int position) {
-  layOut();
+void CQuestionList::OnVScroll(UINT code, int position) {
+  LayOut();
   switch (code) {
     case SB_LINEUP:
     case SB_PAGEUP:
     case SB_TOP:
-      if (m_offset > 0) scrollTo(m_offset - kQuestionLineStep);
+      if (m_offset > 0) ScrollTo(m_offset - kQuestionLineStep);
       break;
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
     case SB_BOTTOM:
-      if (m_offset + clientHeight() < m_contentHeight) scrollTo(m_offset + kQuestionLineStep);
+      if (m_offset + ClientHeight() < m_contentHeight) ScrollTo(m_offset + kQuestionLineStep);
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-      if (position < m_contentHeight) scrollTo(position);
+      if (position < m_contentHeight) ScrollTo(position);
       break;
     default:
       break;
   }
 }
 
-void CQuestionList::repaintRow(int shown) {
-  if (shown < 0 || shown >= int(m_rows.shown().size())) return;
-  CRect area = m_rows.shown()[size_t(shown)].row;
+void CQuestionList::RepaintRow(int shown) {
+  if (shown < 0 || shown >= int(m_rows.Shown().size())) return;
+  CRect area = m_rows.Shown()[size_t(shown)].row;
   area.OffsetRect(0, -m_offset);
   area.left = 0;
   area.top -= 2;
-  if (area.top < 0 && area.bottom > clientHeight()) return;
+  if (area.top < 0 && area.bottom > ClientHeight()) return;
   InvalidateRect(&area, FALSE);
 }
 
-void CQuestionList::paint(CDC* dc) {
-  layOut();
-  dc->FillSolidRect(CRect(0, 0, clientWidth(), clientHeight()), kQuestionListBackground);
+void CQuestionList::Paint(CDC* dc) {
+  LayOut();
+  dc->FillSolidRect(CRect(0, 0, ClientWidth(), ClientHeight()), kQuestionListBackground);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetBkMode(TRANSPARENT);
   const CPoint oldOrigin = dc->SetViewportOrg(0, -m_offset);
-  for (int i = m_rows.pageBegin(); i < m_rows.pageEnd(); ++i) {
-    const CRect& row = m_rows.shown()[size_t(i)].row;
-    if (row.top < clientHeight() + m_offset && row.bottom > m_offset) DrawItem(dc, i);
+  for (int i = m_rows.PageBegin(); i < m_rows.PageEnd(); ++i) {
+    const CRect& row = m_rows.Shown()[size_t(i)].row;
+    if (row.top < ClientHeight() + m_offset && row.bottom > m_offset) DrawItem(dc, i);
   }
   dc->SetViewportOrg(oldOrigin.x, oldOrigin.y);
   dc->SelectObject(oldFont);
 }
 
 void CQuestionList::DrawItem(CDC* dc, int shown) {
-  tagQuestionItem& item = m_rows.shown()[size_t(shown)];
+  tagQuestionItem& item = m_rows.Shown()[size_t(shown)];
   const CRect r = item.row;
   const QString background = shown == m_selected                ? u"main\\LnbkSel.bmp"_s
                              : shown == m_hover                 ? u"main\\LnbkHour.bmp"_s
-                             : (shown - m_rows.pageBegin()) % 2 ? u"main\\Lnbk2.bmp"_s
+                             : (shown - m_rows.PageBegin()) % 2 ? u"main\\Lnbk2.bmp"_s
                                                                 : u"main\\Lnbk1.bmp"_s;
   DrawResPictrue(lookkit::SkinPath(background), dc, r.left, r.top, r.Width(), r.Height());
   dc->SetTextColor(RGB(0, 0, 0));
@@ -298,7 +298,7 @@ void CQuestionList::DrawItem(CDC* dc, int shown) {
   }
 }
 
-void CQuestionList::sendProcessing(const tagQuestionItem& row, BYTE flag, const QString& answer) {
+void CQuestionList::SendProcessing(const tagQuestionItem& row, BYTE flag, const QString& answer) {
   const ComPtr<IStockQuestionMgr> questions = m_services->Questions();
   ComPtr<IBaseData> request;
   if (!questions || !BaseData::CreateData(request.put()) || !request) return;
@@ -306,20 +306,20 @@ void CQuestionList::sendProcessing(const tagQuestionItem& row, BYTE flag, const 
   (void)request->SetByte(u"btProcessFlg", flag);
   (void)request->SetStr(u"strProcessDesc", BaseData::Wide(answer));
   (void)request->SetDword(u"dwAskerUin", row.asker);
-  (void)questions->AdmAnswerStockQuestion(row.group, request.get(), m_answerSink->plain());
+  (void)questions->AdmAnswerStockQuestion(row.group, request.get(), m_answerSink->Plain());
 }
 
-void CQuestionList::onLButtonUp(POINT point) {
+void CQuestionList::OnLButtonUp(POINT point) {
   if (Mode() != kQuestionsToAnswer) return;
   const int hit = HitTest(point);
   if (hit < 0) return;
-  const tagQuestionItem row = m_rows.shown()[size_t(hit)];
+  const tagQuestionItem row = m_rows.Shown()[size_t(hit)];
   if (row.state != kAnswered) {
     // The link rectangle of the row, in content coordinates (column 4 of the row).
     int x = 1;
     for (int column = 0; column < kResultColumn; ++column) x += kQuestionColumnWidths[size_t(column)];
     const int top = row.row.top + 3;
-    CRect link = SecondLine(x + 3, x + 180, top, QFontMetrics(m_font.font()).height());
+    CRect link = SecondLine(x + 3, x + 180, top, QFontMetrics(m_font.GetQFont()).height());
     link.OffsetRect(0, -m_offset);
     if (link.PtInRect(point)) {
       m_answerDlg.SetTarget(GetSafeHwnd(), row.index, row.description);
@@ -329,13 +329,13 @@ void CQuestionList::onLButtonUp(POINT point) {
       homedeck::BringToTop(&m_answerDlg);
     }
   }
-  if (row.state == kUnresolved) sendProcessing(row, 1, QString());
+  if (row.state == kUnresolved) SendProcessing(row, 1, QString());
 }
 
-void CQuestionList::onAnswer(const QString& answer, DWORD index) {
+void CQuestionList::OnAnswer(const QString& answer, DWORD index) {
   const int shown = m_rows.FindShown(index);
-  if (shown < 0 || m_rows.shown()[size_t(shown)].asker == 0) return;
-  sendProcessing(m_rows.shown()[size_t(shown)], 2, answer);
+  if (shown < 0 || m_rows.Shown()[size_t(shown)].asker == 0) return;
+  SendProcessing(m_rows.Shown()[size_t(shown)], 2, answer);
 }
 
 void CQuestionList::OnAnswerResult(LONG code, IBaseData* data) {
@@ -359,10 +359,10 @@ void CQuestionList::OnQuestionProcessed(IBaseData* notice) {
 }
 
 void CQuestionList::OnQuestionListUpdated() {
-  const DWORD group = m_rows.group();
-  const BYTE type = m_rows.typeFilter();
-  const BYTE state = m_rows.stateFilter();
-  fetchAll();
+  const DWORD group = m_rows.Group();
+  const BYTE type = m_rows.TypeFilter();
+  const BYTE state = m_rows.StateFilter();
+  FetchAll();
   (void)m_rows.Filter(group, type, state, Mode());
   Invalidate();
 }
@@ -371,20 +371,20 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
-      fetchAll();
+      FetchAll();
       m_bar = widgetry::CreateSkinBar(widget());
-      QObject::connect(m_bar, &QAbstractSlider::valueChanged, m_bar, [this](int value) { scrollTo(value); });
+      QObject::connect(m_bar, &QAbstractSlider::valueChanged, m_bar, [this](int value) { ScrollTo(value); });
       break;
     case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
       return 0;
     case WM_MOUSEWHEEL:
-      onVScroll(SHORT(HIWORD(DWORD(wParam))) <= 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+      OnVScroll(SHORT(HIWORD(DWORD(wParam))) <= 0 ? SB_LINEDOWN : SB_LINEUP, 0);
       return TRUE;
     case WM_MOUSEMOVE: {
       TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 1};
@@ -392,10 +392,10 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const int hit = HitTest(point);
       if (hit != m_lastHit) {
         m_lastHit = hit;
-        repaintRow(hit);
+        RepaintRow(hit);
       }
       if (hit < 0 || hit != m_hover) {
-        repaintRow(m_hover);
+        RepaintRow(m_hover);
         m_hover = -1;
       }
       return 0;
@@ -404,7 +404,7 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const int hit = HitTest(point);
       if (hit >= 0) {
         m_lastHit = m_hover = hit;
-        repaintRow(hit);
+        RepaintRow(hit);
       }
       return 0;
     }
@@ -418,7 +418,7 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return 0;
     case WM_LBUTTONUP:
-      onLButtonUp(point);
+      OnLButtonUp(point);
       return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;
@@ -427,7 +427,7 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default:
       if (message == UM_ANSWER_QUESTION) {
-        if (const auto* answer = reinterpret_cast<const QString*>(wParam)) onAnswer(*answer, DWORD(lParam));
+        if (const auto* answer = reinterpret_cast<const QString*>(wParam)) OnAnswer(*answer, DWORD(lParam));
         return 0;
       }
       break;

@@ -36,8 +36,8 @@ class ZV_TEST_API CQuestionList : public CWnd, public homedeck::questions::Quest
   void SortByColumn(int column, int direction);
   virtual void DrawItem(CDC* dc, int shown);
 
-  void SetMode(int mode) { m_rows.setMode(mode); }
-  int Mode() const { return m_rows.mode(); }
+  void SetMode(int mode) { m_rows.SetMode(mode); }
+  int Mode() const { return m_rows.Mode(); }
   // The first shown row under the point (client coordinates); -1 when none.
   int HitTest(POINT point);
   int ScrollOffset() const { return m_offset; }
@@ -56,17 +56,17 @@ class ZV_TEST_API CQuestionList : public CWnd, public homedeck::questions::Quest
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void fetchAll();
-  void layOut();
-  int clientHeight() const;
-  int clientWidth() const;
-  void scrollTo(int offset);
-  void onVScroll(UINT code, int position);
-  void onLButtonUp(POINT point);
-  void sendProcessing(const homedeck::questions::tagQuestionItem& row, BYTE flag, const QString& answer);
-  void onAnswer(const QString& answer, DWORD index);
-  void repaintRow(int shown);
-  void paint(CDC* dc);
+  void FetchAll();
+  void LayOut();
+  int ClientHeight() const;
+  int ClientWidth() const;
+  void ScrollTo(int offset);
+  void OnVScroll(UINT code, int position);
+  void OnLButtonUp(POINT point);
+  void SendProcessing(const homedeck::questions::tagQuestionItem& row, BYTE flag, const QString& answer);
+  void OnAnswer(const QString& answer, DWORD index);
+  void RepaintRow(int shown);
+  void Paint(CDC* dc);
 
   std::shared_ptr<homedeck::questions::QuestionServices> m_services;
   homedeck::questions::QuestionRows m_rows;

@@ -96,7 +96,7 @@ bool Before(const tagQuestionItem& a, const tagQuestionItem& b, int column, int 
 
 QuestionRows::QuestionRows(NameOfUin names) : m_names(std::move(names)) {}
 
-tagQuestionItem QuestionRows::rowOf(IBaseData* question) const {
+tagQuestionItem QuestionRows::RowOf(IBaseData* question) const {
   tagQuestionItem row;
   row.index = ReadDword(question, u"dwQuestIndex");
   row.group = ReadDword(question, u"dwQuestionGroupId");
@@ -116,7 +116,7 @@ tagQuestionItem QuestionRows::rowOf(IBaseData* question) const {
   return row;
 }
 
-tagQuestionItem QuestionRows::newRow(IBaseData* question, DWORD asker) const {
+tagQuestionItem QuestionRows::NewRow(IBaseData* question, DWORD asker) const {
   tagQuestionItem row;
   row.index = ReadDword(question, u"dwQuestIndex");
   row.group = ReadDword(question, u"dwQuestionGroupId");
@@ -139,7 +139,7 @@ void QuestionRows::LoadQuestions(IBaseArray* questions, int kind) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> question;
     if (FAILED(questions->GetData(i, question.put())) || !question) continue;
-    rows.push_back(rowOf(question.get()));
+    rows.push_back(RowOf(question.get()));
   }
 }
 
@@ -150,7 +150,7 @@ void QuestionRows::Clear() {
   m_begin = m_end = 0;
 }
 
-bool QuestionRows::matches(const tagQuestionItem& row) const {
+bool QuestionRows::Matches(const tagQuestionItem& row) const {
   return (m_group == 0 || row.group == m_group) && (m_type == 0 || row.type == m_type) &&
          (m_state == 0 || row.state == m_state);
 }
@@ -161,8 +161,8 @@ int QuestionRows::Filter(DWORD group, BYTE type, BYTE state, int mode) {
   m_state = state;
   m_mode = mode;
   m_shown.clear();
-  for (const tagQuestionItem& row : rows(mode))
-    if (matches(row)) m_shown.insert(m_shown.begin(), row);
+  for (const tagQuestionItem& row : Rows(mode))
+    if (Matches(row)) m_shown.insert(m_shown.begin(), row);
   m_begin = 0;
   m_end = std::min(int(m_shown.size()), kQuestionPageSize);
   return int(m_shown.size());
@@ -179,12 +179,12 @@ void QuestionRows::ShowPage(int page) {
 
 std::vector<DWORD> QuestionRows::GetGroups(int kind) const {
   std::vector<DWORD> groups;
-  for (const tagQuestionItem& row : rows(kind))
+  for (const tagQuestionItem& row : Rows(kind))
     if (std::find(groups.begin(), groups.end(), row.group) == groups.end()) groups.push_back(row.group);
   return groups;
 }
 
-void QuestionRows::addShown(const tagQuestionItem& row) {
+void QuestionRows::AddShown(const tagQuestionItem& row) {
   m_shown.insert(m_shown.begin(), row);
   if (m_begin == 0)
     m_end = std::min(int(m_shown.size()), kQuestionPageSize);
@@ -194,19 +194,19 @@ void QuestionRows::addShown(const tagQuestionItem& row) {
 
 void QuestionRows::AddOwnQuestion(IBaseData* question, DWORD self) {
   if (!question) return;
-  const tagQuestionItem row = newRow(question, self);
+  const tagQuestionItem row = NewRow(question, self);
   m_mine.push_back(row);
-  if (m_mode == kMyQuestions && matches(row)) addShown(row);
+  if (m_mode == kMyQuestions && Matches(row)) AddShown(row);
 }
 
 void QuestionRows::AddQuestionToAnswer(IBaseData* question) {
   if (!question) return;
-  const tagQuestionItem row = newRow(question, ReadDword(question, u"dwAskerUin"));
+  const tagQuestionItem row = NewRow(question, ReadDword(question, u"dwAskerUin"));
   m_admin.push_back(row);
-  if (m_mode == kQuestionsToAnswer && matches(row)) addShown(row);
+  if (m_mode == kQuestionsToAnswer && Matches(row)) AddShown(row);
 }
 
-void QuestionRows::take(tagQuestionItem& row, const QuestionProcessing& processing) const {
+void QuestionRows::Take(tagQuestionItem& row, const QuestionProcessing& processing) const {
   row.processor = processing.processor;
   row.processorText =
       processing.processor == 0 ? QString::fromUtf16(kAllAdministrators) : m_names(processing.processor);
@@ -221,7 +221,7 @@ int QuestionRows::FindShown(DWORD index) const {
   return -1;
 }
 
-void QuestionRows::removeShown(int position) {
+void QuestionRows::RemoveShown(int position) {
   m_shown.erase(m_shown.begin() + position);
   if (position < m_end) --m_end;
   m_begin = std::min(m_begin, m_end);
@@ -231,27 +231,27 @@ void QuestionRows::TakePushedProcessing(const QuestionProcessing& processing) {
   for (std::vector<tagQuestionItem>* rows : {&m_admin, &m_mine}) {
     const auto row = std::find_if(rows->begin(), rows->end(),
                                   [&](const tagQuestionItem& item) { return item.index == processing.index; });
-    if (row != rows->end()) take(*row, processing);
+    if (row != rows->end()) Take(*row, processing);
   }
   const int shown = FindShown(processing.index);
   if (shown < 0) return;
   if (m_state == kUnresolved)
-    removeShown(shown);
+    RemoveShown(shown);
   else
-    take(m_shown[size_t(shown)], processing);
+    Take(m_shown[size_t(shown)], processing);
 }
 
 void QuestionRows::TakeOwnProcessing(const QuestionProcessing& processing, bool keepShown) {
   const auto row = std::find_if(m_admin.begin(), m_admin.end(),
                                 [&](const tagQuestionItem& item) { return item.index == processing.index; });
-  if (row != m_admin.end()) take(*row, processing);
+  if (row != m_admin.end()) Take(*row, processing);
   const int shown = FindShown(processing.index);
   if (shown < 0) return;
   const bool leaves = (m_state == kUnresolved && processing.flag != 1) || (m_state == kRead && processing.flag == 2);
   if (leaves && !keepShown)
-    removeShown(shown);
+    RemoveShown(shown);
   else
-    take(m_shown[size_t(shown)], processing);
+    Take(m_shown[size_t(shown)], processing);
 }
 
 void QuestionRows::SortByColumn(int column, int direction) {

@@ -99,26 +99,26 @@ class ZV_TEST_API QuestionRows {
   // Sorts the rows of the page on screen by a header column; equal rows keep their order.
   void SortByColumn(int column, int direction);
 
-  int mode() const { return m_mode; }
-  void setMode(int mode) { m_mode = mode; }
-  DWORD group() const { return m_group; }
-  BYTE typeFilter() const { return m_type; }
-  BYTE stateFilter() const { return m_state; }
-  const std::vector<tagQuestionItem>& rows(int kind) const { return kind == kMyQuestions ? m_mine : m_admin; }
-  std::vector<tagQuestionItem>& shown() { return m_shown; }
-  const std::vector<tagQuestionItem>& shown() const { return m_shown; }
-  int pageBegin() const { return m_begin; }
-  int pageEnd() const { return m_end; }
+  int Mode() const { return m_mode; }
+  void SetMode(int mode) { m_mode = mode; }
+  DWORD Group() const { return m_group; }
+  BYTE TypeFilter() const { return m_type; }
+  BYTE StateFilter() const { return m_state; }
+  const std::vector<tagQuestionItem>& Rows(int kind) const { return kind == kMyQuestions ? m_mine : m_admin; }
+  std::vector<tagQuestionItem>& Shown() { return m_shown; }
+  const std::vector<tagQuestionItem>& Shown() const { return m_shown; }
+  int PageBegin() const { return m_begin; }
+  int PageEnd() const { return m_end; }
   // The first shown row with that question index; -1 when none.
   int FindShown(DWORD index) const;
 
  private:
-  tagQuestionItem rowOf(IBaseData* question) const;
-  tagQuestionItem newRow(IBaseData* question, DWORD asker) const;
-  bool matches(const tagQuestionItem& row) const;
-  void addShown(const tagQuestionItem& row);
-  void take(tagQuestionItem& row, const QuestionProcessing& processing) const;
-  void removeShown(int position);
+  tagQuestionItem RowOf(IBaseData* question) const;
+  tagQuestionItem NewRow(IBaseData* question, DWORD asker) const;
+  bool Matches(const tagQuestionItem& row) const;
+  void AddShown(const tagQuestionItem& row);
+  void Take(tagQuestionItem& row, const QuestionProcessing& processing) const;
+  void RemoveShown(int position);
 
   NameOfUin m_names;
   std::vector<tagQuestionItem> m_admin;

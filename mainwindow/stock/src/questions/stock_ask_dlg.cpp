@@ -116,11 +116,11 @@ BOOL CStockAskDlg::OnInitDialog() {
   CRect window;
   GetWindowRect(&window);
   MoveWindow(window.left, window.top, kAskWidth, kAskHeight);
-  layOut();
+  LayOut();
   return TRUE;
 }
 
-void CStockAskDlg::layOut() {
+void CStockAskDlg::LayOut() {
   CRect c;
   GetClientRect(&c);
   if (m_types[0].GetSafeHwnd()) {
@@ -149,7 +149,7 @@ int CStockAskDlg::QuestionType() {
   return 1;
 }
 
-CRect CStockAskDlg::dropDownRect() const {
+CRect CStockAskDlg::DropDownRect() const {
   if (!m_boxes || !m_boxes->SearchBox()) return {};
   // The drop-down is a window of its own: placed on the screen, under the box.
   CRect box;
@@ -157,7 +157,7 @@ CRect CStockAskDlg::dropDownRect() const {
   return CRect(box.left, box.bottom, box.right, box.bottom + box.Height());
 }
 
-void CStockAskDlg::onSearchNotify(const QString* text, LPARAM event) {
+void CStockAskDlg::OnSearchNotify(const QString* text, LPARAM event) {
   if (text) {
     if (text->isEmpty()) {
       (void)m_dropDown->ShowWindow(SW_HIDE);
@@ -168,9 +168,9 @@ void CStockAskDlg::onSearchNotify(const QString* text, LPARAM event) {
     if (hits) (void)hits->GetCount(&count);
     if (count > 0) {
       m_dropDown->SetData(*text, hits.get());
-      m_dropDown->ShowList(dropDownRect());
+      m_dropDown->ShowList(DropDownRect());
     } else {
-      m_dropDown->ShowNoResultList(dropDownRect());
+      m_dropDown->ShowNoResultList(DropDownRect());
     }
     return;
   }
@@ -188,7 +188,7 @@ void CStockAskDlg::OnDropDownEvent(int event, IBaseData* data) {
   // The drop-down sends a clicked row, and a row chosen with Enter, with its "nItem"; an
   // event 5 without data only takes the selected row's text.
   if (data) {
-    pickRow(int(BaseData::ReadDword(data, u"nItem")));
+    PickRow(int(BaseData::ReadDword(data, u"nItem")));
   } else if (event == 5) {
     DWORD index = 0;
     QString text;
@@ -197,7 +197,7 @@ void CStockAskDlg::OnDropDownEvent(int event, IBaseData* data) {
   (void)m_dropDown->ShowWindow(SW_HIDE);
 }
 
-void CStockAskDlg::pickRow(int row) {
+void CStockAskDlg::PickRow(int row) {
   QString code;
   QString name;
   if (!m_dropDown->GetItemData(row, code, name) || !m_boxes) return;
@@ -206,7 +206,7 @@ void CStockAskDlg::pickRow(int row) {
   m_boxes->AddChosen(StockEntry{code, name, CRect()});
 }
 
-void CStockAskDlg::onSearchKey(UINT key) {
+void CStockAskDlg::OnSearchKey(UINT key) {
   if (!m_dropDown->IsWindowVisible() || m_dropDown->GetShowResultStatus() == 1) return;
   if (key == VK_DOWN) {
     m_dropDown->SelectNextItem();
@@ -215,7 +215,7 @@ void CStockAskDlg::onSearchKey(UINT key) {
   } else if (key == VK_RETURN) {
     // The highlighted row, else the first hit.
     const int selected = m_dropDown->GetListCtrl()->GetNextItem(-1, LVNI_SELECTED);
-    pickRow(std::max(selected, 0));
+    PickRow(std::max(selected, 0));
     (void)m_dropDown->ShowWindow(SW_HIDE);
   }
 }
@@ -248,7 +248,7 @@ void CStockAskDlg::OnOK() {
   (void)request->SetByte(u"btPriorityFlag", m_priority.GetCheck() == BST_CHECKED ? 1 : 0);
   (void)request->SetByte(u"btAskType", 0);
   (void)request->SetDword(u"dwAskCost", 0);
-  (void)questions->UserAskStockQuestion(m_group, request.get(), m_resultSink->plain());
+  (void)questions->UserAskStockQuestion(m_group, request.get(), m_resultSink->Plain());
 }
 
 void CStockAskDlg::OnAskResult(LONG code, IBaseData* data) {
@@ -282,15 +282,15 @@ LRESULT CStockAskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == UM_STOCK_SEARCH_NOTIFY) {
     const auto* text = reinterpret_cast<const char16_t*>(wParam);
     const QString typed = text ? QString::fromUtf16(text) : QString();
-    onSearchNotify(text ? &typed : nullptr, lParam);
+    OnSearchNotify(text ? &typed : nullptr, lParam);
     return 0;
   }
   if (message == widgetry::kMsgSearchKey) {
-    onSearchKey(UINT(wParam));
+    OnSearchKey(UINT(wParam));
     return 0;
   }
   if (message == WM_SIZE) {
-    return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] { layOut(); });
+    return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] { LayOut(); });
   }
   return CCommonDlg::WindowProc(message, wParam, lParam);
 }

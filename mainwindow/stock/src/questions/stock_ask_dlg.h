@@ -62,13 +62,13 @@ class ZV_TEST_API CStockAskDlg : public CCommonDlg {
   void CloseDialog() override;
 
  private:
-  void onSearchNotify(const QString* text, LPARAM event);
+  void OnSearchNotify(const QString* text, LPARAM event);
   // Enter, Up and Down typed in the search box.
-  void onSearchKey(UINT key);
+  void OnSearchKey(UINT key);
   // Takes the drop-down's row as the chosen stock.
-  void pickRow(int row);
-  CRect dropDownRect() const;
-  void layOut();
+  void PickRow(int row);
+  CRect DropDownRect() const;
+  void LayOut();
 
   DWORD m_group;
   std::shared_ptr<homedeck::questions::QuestionServices> m_services;

@@ -82,18 +82,18 @@ TEST(MinuteSlots, TimesLandInTheirTradingMinute) {
 TEST(MinuteSlots, RecordsFillTheirSlotsAndTheLastSlotOnlyMovesOn) {
   MinuteTable table;
   ASSERT_EQ(table.Apply(MinuteList({{Today(9, 31, 20), 10020, 500}, {Today(13, 0, 5), 10050, 900}}).get()), S_OK);
-  EXPECT_EQ(table.lastSlot(), 120);
-  EXPECT_EQ(table.slot(1).flag, 20);  // the seconds of the record's time
-  EXPECT_FLOAT_EQ(table.slot(1).last, 10.02f);
-  EXPECT_FLOAT_EQ(table.slot(120).volume, 900.0f);
-  EXPECT_FLOAT_EQ(table.openPrice(), 10.0f);
-  EXPECT_TRUE(table.slot(0).empty());
+  EXPECT_EQ(table.LastSlot(), 120);
+  EXPECT_EQ(table.Slot(1).flag, 20);  // the seconds of the record's time
+  EXPECT_FLOAT_EQ(table.Slot(1).last, 10.02f);
+  EXPECT_FLOAT_EQ(table.Slot(120).volume, 900.0f);
+  EXPECT_FLOAT_EQ(table.OpenPrice(), 10.0f);
+  EXPECT_TRUE(table.Slot(0).empty());
 
   // A later notice of an earlier minute overwrites that slot and keeps the others.
   ASSERT_EQ(table.Apply(MinuteList({{Today(9, 31, 40), 10030, 600}}).get()), S_OK);
-  EXPECT_EQ(table.lastSlot(), 120);
-  EXPECT_FLOAT_EQ(table.slot(1).last, 10.03f);
-  EXPECT_FLOAT_EQ(table.slot(120).last, 10.05f);
+  EXPECT_EQ(table.LastSlot(), 120);
+  EXPECT_FLOAT_EQ(table.Slot(1).last, 10.03f);
+  EXPECT_FLOAT_EQ(table.Slot(120).last, 10.05f);
 }
 
 TEST(IntradayScale, HalfRangeGrowsInWholeRowSteps) {
@@ -210,15 +210,15 @@ TEST_F(IntradayView, NoticesReachOnlyTheOpenedStock) {
   // Before any stock is opened, nothing is taken, whatever stock the notice names.
   EXPECT_EQ(view.OnMinuteDataUpdated(2661, minutes.get()), 0);
   EXPECT_EQ(view.OnMinuteDataUpdated(0, minutes.get()), 0);
-  EXPECT_TRUE(view.Minutes().slot(5).empty());
+  EXPECT_TRUE(view.Minutes().Slot(5).empty());
 
   view.OpenStock(kIntradayStock);
   EXPECT_FLOAT_EQ(view.ReferencePrice(), 10.0f);
   EXPECT_EQ(view.Scores().companyOperation, 80u);
   (void)view.OnMinuteDataUpdated(kIntradayStock + 1, minutes.get());
-  EXPECT_TRUE(view.Minutes().slot(5).empty());
+  EXPECT_TRUE(view.Minutes().Slot(5).empty());
   (void)view.OnMinuteDataUpdated(kIntradayStock, minutes.get());
-  EXPECT_FLOAT_EQ(view.Minutes().slot(5).last, 10.03f);
+  EXPECT_FLOAT_EQ(view.Minutes().Slot(5).last, 10.03f);
 
   services.minutes->scores[WORD(kIntradayStock)] = ScoreRecord(150);
   (void)view.OnRadarChartDataUpdate(Indexes({kIntradayStock + 1}).get());
@@ -233,12 +233,12 @@ TEST_F(IntradayView, OpeningAStockLoadsTheMinutesHeldSoFar) {
   services.market->marketTime = DWORD(Today(9, 32, 0));
   CMiniStockSimulator view(nullptr, recorded.links(services.source()));
   view.OpenStock(kIntradayStock);
-  EXPECT_EQ(view.Minutes().lastSlot(), 2);
-  EXPECT_FLOAT_EQ(view.Minutes().slot(1).last, 10.02f);
-  EXPECT_TRUE(view.Minutes().slot(2).empty());
+  EXPECT_EQ(view.Minutes().LastSlot(), 2);
+  EXPECT_FLOAT_EQ(view.Minutes().Slot(1).last, 10.02f);
+  EXPECT_TRUE(view.Minutes().Slot(2).empty());
 
   view.OpenStock(0);
-  EXPECT_TRUE(view.Minutes().slot(1).empty());
+  EXPECT_TRUE(view.Minutes().Slot(1).empty());
   EXPECT_FLOAT_EQ(view.ReferencePrice(), 0.0f);
 }
 

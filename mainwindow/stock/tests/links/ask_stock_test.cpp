@@ -59,9 +59,9 @@ TEST_F(AskStockLinkTest, ATypedCodeListsItsStockAndThePickedOneIsAsked) {
   auto picked = testing_ui::NewData();
   (void)picked->SetDword(u"nItem", 0);
   dialog->OnDropDownEvent(0, picked.get());
-  ASSERT_EQ(chosen->entries().size(), 1u);
-  EXPECT_EQ(chosen->entries()[0].code, u"600000"_s);
-  EXPECT_EQ(chosen->entries()[0].name, u"浦发银行"_s);
+  ASSERT_EQ(chosen->Entries().size(), 1u);
+  EXPECT_EQ(chosen->Entries()[0].code, u"600000"_s);
+  EXPECT_EQ(chosen->Entries()[0].name, u"浦发银行"_s);
   EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
 
   dialog->Description().SetWindowText(u"后市如何"_s);
@@ -119,8 +119,8 @@ TEST_F(AskStockLinkTest, ARowClickedOrEnteredInTheDropDownIsChosen) {
       ASSERT_TRUE(list->GetItemRect(0, &row, LVIR_BOUNDS));
       list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.left + 5, row.CenterPoint().y));
     }
-    ASSERT_EQ(chosen->entries().size(), 1u) << (enter ? "Enter" : "click");
-    EXPECT_EQ(chosen->entries()[0].code, u"600000"_s);
+    ASSERT_EQ(chosen->Entries().size(), 1u) << (enter ? "Enter" : "click");
+    EXPECT_EQ(chosen->Entries()[0].code, u"600000"_s);
     EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
     EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
   }
@@ -147,8 +147,8 @@ TEST_F(AskStockLinkTest, EnterInTheSearchBoxPicksTheFirstHitOrTheRowMovedTo) {
     ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
     for (int i = 0; i < c.downs; ++i) QTest::keyClick(search->m_edit.widget(), Qt::Key_Down);
     QTest::keyClick(search->m_edit.widget(), Qt::Key_Return);
-    ASSERT_EQ(chosen->entries().size(), 1u);
-    EXPECT_EQ(chosen->entries()[0].code, c.code);
+    ASSERT_EQ(chosen->Entries().size(), 1u);
+    EXPECT_EQ(chosen->Entries()[0].code, c.code);
     EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
   }
   EXPECT_TRUE(boxes.texts.isEmpty());
@@ -161,7 +161,7 @@ TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {
   chosen->AddEntry({u"600000"_s, u"浦发银行"_s, {}});
   search->m_edit.SetWindowText(u"6"_s);
   search->m_edit.SetWindowText(QString());
-  EXPECT_TRUE(chosen->entries().empty());
+  EXPECT_TRUE(chosen->Entries().empty());
   dialog->Description().SetWindowText(u"后市如何"_s);
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_TRUE(services->questions->asks.empty());

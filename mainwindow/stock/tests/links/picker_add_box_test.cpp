@@ -35,7 +35,7 @@ TEST(PickerAddBox, ThePickersSearchControlFillsItAndAddsThePickedStock) {
   auto picker = std::make_unique<CSelectStkWnd>(std::move(box));
   ASSERT_TRUE(picker->CreateEx(0, u"SelectStk"_s, {}, WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 40), &main, 1));
   CWnd* search = picker->AddBox()->SearchControl();
-  ASSERT_EQ(search, &added->control());
+  ASSERT_EQ(search, &added->Control());
   EXPECT_EQ(search->GetParent(), picker.get());
   EXPECT_TRUE(search->IsWindowVisible());
   picker->MoveWindow(CRect(10, 10, 270, 46));

@@ -39,7 +39,7 @@ class StockLinksTest : public ::testing::Test {
     homedeck::stock::SetOwnStockSheetMaker({});
   }
 
-  CSelfStkListSheet* sheet() const { return dynamic_cast<CSelfStkListSheet*>(tabs->sheet()); }
+  CSelfStkListSheet* sheet() const { return dynamic_cast<CSelfStkListSheet*>(tabs->Sheet()); }
   CSelfStkSortBar* sortBar() const {
     return sheet() ? dynamic_cast<CSelfStkSortBar*>(sheet()->GetDlgItem(CSelfStkSortBar::kId)) : nullptr;
   }
@@ -66,7 +66,7 @@ class StockLinksTest : public ::testing::Test {
 
 TEST_F(StockLinksTest, TheTabsShowTheDefaultFolderInTheListSheetUnderTheSortBar) {
   ASSERT_NE(sheet(), nullptr);
-  ASSERT_NE(sheet()->window(), nullptr);
+  ASSERT_NE(sheet()->Window(), nullptr);
   ASSERT_NE(sortBar(), nullptr);
   ASSERT_NE(sheet()->CurrentPage(), nullptr);
   EXPECT_EQ(sheet()->CurrentPage()->Folder(), DWORD(1));

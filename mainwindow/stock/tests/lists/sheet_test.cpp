@@ -169,7 +169,7 @@ TEST_F(SheetTest, TheHeaderColumnsTipIsTheSheetsTooltip) {
   header.MoveWindow(0, 0, 300, 77);
   header.ShowWindow(SW_SHOW);
   header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(73 + 10, 10));
-  const CToolTipCtrl* tip = sheet.HeaderTip().control();
+  const CToolTipCtrl* tip = sheet.HeaderTip().Control();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->GetToolText(&header), u"最新的成交价"_s);
   EXPECT_EQ(tip->GetMaxTipWidth(), 250);

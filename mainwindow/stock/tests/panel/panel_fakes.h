@@ -233,7 +233,7 @@ class RecordingSheet final : public homedeck::stock::OwnStockSheet {
     return m_window.CreateEx(0, u"CSelfStkListSheet"_s, u"CSelfStkListSheet"_s, WS_CHILD | WS_VISIBLE, rect, parent,
                              26113);
   }
-  CWnd* window() override { return m_window.GetSafeHwnd() ? &m_window : nullptr; }
+  CWnd* Window() override { return m_window.GetSafeHwnd() ? &m_window : nullptr; }
   bool AddPage(DWORD folder) override {
     calls.push_back(u"add %1"_s.arg(folder));
     return pages.insert(folder).second;

@@ -20,7 +20,7 @@ class SortBarTest : public ::testing::Test {
   SortBarTest() : main({}) {
     main.MoveWindow(0, 0, 300, 200);
     main.ShowWindow(SW_SHOW);
-    bar.Create(CRect(0, 0, 280, 70), &main, [this] { sorts.emplace_back(bar.sortColumn(), bar.sortDirection()); });
+    bar.Create(CRect(0, 0, 280, 70), &main, [this] { sorts.emplace_back(bar.SortColumn(), bar.SortDirection()); });
   }
   void send(UINT message, CPoint at) { bar.SendMessage(message, 0, MAKELPARAM(at.x, at.y)); }
   void click(CPoint at) {
@@ -36,32 +36,32 @@ class SortBarTest : public ::testing::Test {
 };
 
 TEST_F(SortBarTest, EachClickSortsAndTheDirectionAlternatesAcrossColumns) {
-  EXPECT_EQ(bar.sortColumn(), 0);
-  EXPECT_EQ(bar.sortDirection(), 0);
+  EXPECT_EQ(bar.SortColumn(), 0);
+  EXPECT_EQ(bar.SortDirection(), 0);
   click(kInPrice);
   click(kInPrice);
   click(kInRise);
   EXPECT_EQ(sorts, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}}));
-  EXPECT_EQ(bar.riseState(), CSelfStkSortBar::kHover);
+  EXPECT_EQ(bar.RiseState(), CSelfStkSortBar::kHover);
 
   // The default button goes back to the default order with no direction.
-  bar.defaultButton().SendMessage(BM_CLICK, 0, 0);
+  bar.DefaultButton().SendMessage(BM_CLICK, 0, 0);
   EXPECT_EQ(sorts.back(), std::make_pair(0, 0));
-  EXPECT_FALSE(bar.defaultButton().GetTile().IsRectEmpty());  // its picture comes from the skin folder
+  EXPECT_FALSE(bar.DefaultButton().GetTile().IsRectEmpty());  // its picture comes from the skin folder
 }
 
 TEST_F(SortBarTest, ReleasingOutsideDoesNotSortAndThePressStaysUntilTheNextClick) {
   send(WM_LBUTTONDOWN, kInPrice);
   send(WM_MOUSEMOVE, kOutside);
-  EXPECT_EQ(bar.priceState(), CSelfStkSortBar::kNormal);
+  EXPECT_EQ(bar.PriceState(), CSelfStkSortBar::kNormal);
   send(WM_LBUTTONUP, kOutside);
   EXPECT_TRUE(sorts.empty());
   send(WM_MOUSEMOVE, kInPrice);
-  EXPECT_EQ(bar.priceState(), CSelfStkSortBar::kPressed);
+  EXPECT_EQ(bar.PriceState(), CSelfStkSortBar::kPressed);
   click(kInPrice);
   EXPECT_EQ(sorts, (std::vector<std::pair<int, int>>{{1, 1}}));
   send(WM_MOUSEMOVE, kInPrice);
-  EXPECT_EQ(bar.priceState(), CSelfStkSortBar::kHover);
+  EXPECT_EQ(bar.PriceState(), CSelfStkSortBar::kHover);
 }
 
 }  // namespace

@@ -80,13 +80,13 @@ class SelfStockAddBoxTest : public ::testing::Test {
 TEST_F(SelfStockAddBoxTest, SearchesTheTypedTextAndAddsThePickedStockToTheLastAnsweredFolder) {
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
   EXPECT_EQ(searcher->searches, std::vector<QString>{u"600000"_s});
-  EXPECT_TRUE(box.list().IsWindowVisible());
-  EXPECT_EQ(box.list().GetShowResultStatus(), 0);
+  EXPECT_TRUE(box.List().IsWindowVisible());
+  EXPECT_EQ(box.List().GetShowResultStatus(), 0);
 
   // Without an answer to the current-folder question the stock goes to folder 1.
   (void)box.OnCtrlEvent(widgetry::kEventConfirm, rowData(0).get());
-  EXPECT_EQ(box.chosenStock(), kIndex);
-  EXPECT_FALSE(box.list().IsWindowVisible());
+  EXPECT_EQ(box.ChosenStock(), kIndex);
+  EXPECT_FALSE(box.List().IsWindowVisible());
   ASSERT_EQ(stocks->added.size(), 1u);
   EXPECT_EQ(stocks->added[0].market, 0x1100u);
   EXPECT_EQ(stocks->added[0].code, u"600000"_s);
@@ -103,10 +103,10 @@ TEST_F(SelfStockAddBoxTest, SearchesTheTypedTextAndAddsThePickedStockToTheLastAn
 
 TEST_F(SelfStockAddBoxTest, DownThenEnterAddsTheSelectedRow) {
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
-  ASSERT_TRUE(box.list().IsWindowVisible());
+  ASSERT_TRUE(box.List().IsWindowVisible());
   (void)box.OnCtrlEvent(widgetry::kEventDown, nullptr);
   (void)box.OnCtrlEvent(widgetry::kEventConfirm, nullptr);
-  EXPECT_EQ(box.chosenStock(), kIndex);
+  EXPECT_EQ(box.ChosenStock(), kIndex);
   ASSERT_EQ(stocks->added.size(), 1u);
   EXPECT_EQ(stocks->added[0].code, u"600000"_s);
   EXPECT_TRUE(core->boxes.empty());
@@ -156,8 +156,8 @@ TEST_F(SelfStockAddBoxTest, WithNoStockChosenNothingIsSentAndTheUserIsTold) {
   // Typing clears the chosen stock; Enter with the list hidden picks nothing.
   pickByCode(u"600000"_s);
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData({}).get());
-  EXPECT_EQ(box.chosenStock(), DWORD(-1));
-  EXPECT_FALSE(box.list().IsWindowVisible());
+  EXPECT_EQ(box.ChosenStock(), DWORD(-1));
+  EXPECT_FALSE(box.List().IsWindowVisible());
   stocks->added.clear();
   (void)box.OnCtrlEvent(widgetry::kEventConfirm, nullptr);
   EXPECT_TRUE(stocks->added.empty());
@@ -166,27 +166,27 @@ TEST_F(SelfStockAddBoxTest, WithNoStockChosenNothingIsSentAndTheUserIsTold) {
 
 TEST_F(SelfStockAddBoxTest, TheNoResultListOnlyClearsItsSelection) {
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"999999"_s).get());
-  EXPECT_TRUE(box.list().IsWindowVisible());
-  EXPECT_EQ(box.list().GetShowResultStatus(), 1);
+  EXPECT_TRUE(box.List().IsWindowVisible());
+  EXPECT_EQ(box.List().GetShowResultStatus(), 1);
   (void)box.OnCtrlEvent(widgetry::kEventAddClicked, nullptr);
-  EXPECT_FALSE(box.list().IsWindowVisible());
+  EXPECT_FALSE(box.List().IsWindowVisible());
   EXPECT_TRUE(stocks->added.empty());
   EXPECT_TRUE(core->boxes.empty());
 }
 
 TEST_F(SelfStockAddBoxTest, TheListStaysWhileItIsTheActiveWindow) {
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
-  box.list().widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(box.list().widget()));
+  box.List().widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box.List().widget()));
   (void)box.OnCtrlEvent(widgetry::kEventFocusLost, nullptr);
-  EXPECT_TRUE(box.list().IsWindowVisible());
+  EXPECT_TRUE(box.List().IsWindowVisible());
 }
 
 TEST_F(SelfStockAddBoxTest, EscapeIsUsedOnlyWhileTheListShows) {
   EXPECT_EQ(box.OnCtrlEvent(widgetry::kEventEscape, nullptr), E_NOTIMPL);
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
   EXPECT_EQ(box.OnCtrlEvent(widgetry::kEventEscape, nullptr), S_OK);
-  EXPECT_FALSE(box.list().IsWindowVisible());
+  EXPECT_FALSE(box.List().IsWindowVisible());
 }
 
 TEST_F(SelfStockAddBoxTest, LateAnswersAfterTheBoxWentAreIgnored) {

@@ -39,28 +39,28 @@ class NewsTickerTest : public ::testing::Test {
 TEST_F(NewsTickerTest, LoadsThePageAtTheFirstTickAndShowsItAtTheSecond) {
   start();
   CRect view;
-  ticker.view()->GetWindowRect(&view);
+  ticker.View()->GetWindowRect(&view);
   ticker.ScreenToClient(&view);
   EXPECT_EQ(view, CRect(4, 4, 256, 43));
-  EXPECT_FALSE(ticker.view()->GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(ticker.View()->GetStyle() & WS_VISIBLE);
 
   // Other timers of the window do not count.
   ticker.SendMessage(WM_TIMER, 7, 0);
-  EXPECT_EQ(ticker.ticks(), 0);
+  EXPECT_EQ(ticker.Ticks(), 0);
 
   timers->advance(1999);
   EXPECT_TRUE(page->navigations.empty());
   timers->advance(1);
   EXPECT_EQ(page->navigations, std::vector<QUrl>{QUrl(u"http://news.example/scroll.html"_s)});
-  EXPECT_FALSE(ticker.view()->GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(ticker.View()->GetStyle() & WS_VISIBLE);
   timers->advance(2000);
-  EXPECT_TRUE(ticker.view()->GetStyle() & WS_VISIBLE);
+  EXPECT_TRUE(ticker.View()->GetStyle() & WS_VISIBLE);
   timers->advance(10000);
-  EXPECT_EQ(ticker.ticks(), 2);
+  EXPECT_EQ(ticker.Ticks(), 2);
   EXPECT_EQ(page->navigations.size(), 1u);
 
   ticker.MoveWindow(0, 0, 200, 47);
-  ticker.view()->GetWindowRect(&view);
+  ticker.View()->GetWindowRect(&view);
   ticker.ScreenToClient(&view);
   EXPECT_EQ(view, CRect(4, 4, 196, 43));
 }
@@ -91,7 +91,7 @@ TEST_F(NewsTickerTest, OnlyWebAddressesLoadOrOpen) {
     timers->advance(4000);
     EXPECT_EQ(own->navigations.size(), c.loads ? 1u : 0u);
     // The view shows at the second tick whatever the address.
-    EXPECT_TRUE(other.view()->GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(other.View()->GetStyle() & WS_VISIBLE);
 
     // The page's own navigations and its new windows follow the same rule.
     ASSERT_TRUE(own->beforeNavigate);

@@ -65,30 +65,30 @@ TEST_F(StockPanelTest, LaysTheStockPageOutWithAndWithoutTheAddBox) {
   ASSERT_TRUE(panel.Create(&main, 0, 0));
   const CRect area(220, 100, 480, 660);
   panel.Layout(area, TRUE);
-  EXPECT_EQ(placeIn(main, panel.ticker()), CRect(220, 100, 480, 147));
-  EXPECT_EQ(placeIn(main, panel.searchButton()), CRect(229, 149, 313, 170));
-  EXPECT_EQ(placeIn(main, panel.addBox().control()).TopLeft(), CPoint(232, 175));
-  EXPECT_TRUE(panel.addBox().control().IsWindowVisible());
+  EXPECT_EQ(placeIn(main, panel.Ticker()), CRect(220, 100, 480, 147));
+  EXPECT_EQ(placeIn(main, panel.SearchButton()), CRect(229, 149, 313, 170));
+  EXPECT_EQ(placeIn(main, panel.AddBox().Control()).TopLeft(), CPoint(232, 175));
+  EXPECT_TRUE(panel.AddBox().Control().IsWindowVisible());
   ASSERT_NE(sheets.last, nullptr);
-  CWnd& sheet = *sheets.last->window();
+  CWnd& sheet = *sheets.last->Window();
   EXPECT_EQ(placeIn(main, sheet).top, 207);
-  EXPECT_EQ(placeIn(main, panel.tabs()).bottom, 660);
-  EXPECT_EQ(placeIn(main, sheet).bottom, placeIn(main, panel.tabs()).top);
+  EXPECT_EQ(placeIn(main, panel.Tabs()).bottom, 660);
+  EXPECT_EQ(placeIn(main, sheet).bottom, placeIn(main, panel.Tabs()).top);
 
   panel.Layout(area, FALSE);
   EXPECT_EQ(placeIn(main, sheet).top, 174);
   EXPECT_EQ(placeIn(main, sheet).left, 220);
   EXPECT_EQ(placeIn(main, sheet).right, 480);
-  EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+  EXPECT_FALSE(panel.AddBox().Control().IsWindowVisible());
 
   // Hiding and showing the page (the column collapsed and expanded) keeps every place.
   const CRect sheetPlace = placeIn(main, sheet);
   panel.Show(false);
-  EXPECT_FALSE(panel.tabs().IsWindowVisible());
+  EXPECT_FALSE(panel.Tabs().IsWindowVisible());
   panel.Show(true);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(panel.tabs().IsWindowVisible());
-  EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+  EXPECT_TRUE(panel.Tabs().IsWindowVisible());
+  EXPECT_FALSE(panel.AddBox().Control().IsWindowVisible());
   EXPECT_EQ(placeIn(main, sheet), sheetPlace);
 }
 
@@ -117,7 +117,7 @@ TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {
   homedeck::stock::SetOwnStockSheetMaker({});
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));
-  EXPECT_EQ(panel.tabs().sheet(), nullptr);
+  EXPECT_EQ(panel.Tabs().Sheet(), nullptr);
   EXPECT_EQ(panel.OnMarketDataUpdated(nullptr), S_OK);
   EXPECT_EQ(panel.OnReferenceUpdated(TRUE, nullptr), S_OK);
   EXPECT_EQ(panel.OnSelfStockChanged(1, nullptr), S_OK);
@@ -128,9 +128,9 @@ TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {
 TEST_F(StockPanelTest, TheButtonsFindTheirPicturesInTheSkin) {
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));
-  ASSERT_FALSE(panel.tabs().tabs().empty());
-  EXPECT_FALSE(panel.searchButton().GetTile().IsRectEmpty());
-  EXPECT_FALSE(panel.tabs().tabs()[0]->GetTile().IsRectEmpty());
+  ASSERT_FALSE(panel.Tabs().Tabs().empty());
+  EXPECT_FALSE(panel.SearchButton().GetTile().IsRectEmpty());
+  EXPECT_FALSE(panel.Tabs().Tabs()[0]->GetTile().IsRectEmpty());
 }
 
 TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
@@ -144,9 +144,9 @@ TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
   EXPECT_EQ(folder, 1u);
 
   folders->names = {{1, u"自选股"_s}, {6, u"银行"_s}};
-  (void)panel.tabs().OnFolderChanged(1);
-  (void)panel.tabs().OnFolderChanged(6);
-  panel.tabs().tabs()[1]->SetPushState();
+  (void)panel.Tabs().OnFolderChanged(1);
+  (void)panel.Tabs().OnFolderChanged(6);
+  panel.Tabs().Tabs()[1]->SetPushState();
   QCoreApplication::processEvents();  // the pushed tab's click unpushes the default folder's
   ASSERT_EQ(answer->GetCurFolderID(&folder), S_OK);
   EXPECT_EQ(folder, 6u);
@@ -166,10 +166,10 @@ TEST_F(StockPanelTest, AStockTheFolderHoldsIsSelectedInTheSheet) {
   stocks->addAnswer = HResult(0xE0630002);
   auto edit = testing_ui::NewData();
   (void)edit->SetStr(u"edittext", u"000001");
-  (void)panel.addBox().OnCtrlEvent(widgetry::kEventTextChanged, edit.get());
+  (void)panel.AddBox().OnCtrlEvent(widgetry::kEventTextChanged, edit.get());
   auto row = testing_ui::NewData();
   (void)row->SetInt(u"nItem", 0);
-  (void)panel.addBox().OnCtrlEvent(widgetry::kEventConfirm, row.get());
+  (void)panel.AddBox().OnCtrlEvent(widgetry::kEventConfirm, row.get());
   EXPECT_EQ(sheets.last->calls.back(), u"select 000001"_s);
 }
 

@@ -36,7 +36,7 @@ TEST_F(StockPrecautionTest, ModeZeroShowsTheLinkAndTheListAndLaterModesKeepThem)
   EXPECT_FALSE(shown(dialog, CStockPrecautionDlg::kComboId));
 
   opener.SetMode(dialog, 1);
-  EXPECT_EQ(dialog->mode(), 1);
+  EXPECT_EQ(dialog->Mode(), 1);
   EXPECT_FALSE(shown(dialog, CStockPrecautionDlg::kResetLinkId));
   opener.SetMode(dialog, 0);
   EXPECT_TRUE(shown(dialog, CStockPrecautionDlg::kResetLinkId));
@@ -49,7 +49,7 @@ TEST_F(StockPrecautionTest, ModeZeroShowsTheLinkAndTheListAndLaterModesKeepThem)
   // A window the opener did not make is left alone.
   CStockPrecautionDlg stranger;
   opener.SetMode(&stranger, 0);
-  EXPECT_EQ(stranger.mode(), 0);
+  EXPECT_EQ(stranger.Mode(), 0);
 }
 
 TEST_F(StockPrecautionTest, OkReadsTheFormAndTheResetLinkClearsOnlyTheConditions) {
@@ -62,9 +62,9 @@ TEST_F(StockPrecautionTest, OkReadsTheFormAndTheResetLinkClearsOnlyTheConditions
   ASSERT_TRUE(dialog->IsWindowVisible());
   dialog->SendMessage(WM_COMMAND, CStockPrecautionDlg::kOkId, 0);
   EXPECT_TRUE(dialog->IsWindowVisible()) << "OK keeps the dialog open";
-  EXPECT_TRUE(dialog->lastRead().checked[1]);
-  EXPECT_FALSE(dialog->lastRead().checked[2]);
-  EXPECT_EQ(dialog->lastRead().values[4], u"4.5"_s);
+  EXPECT_TRUE(dialog->LastRead().checked[1]);
+  EXPECT_FALSE(dialog->LastRead().checked[2]);
+  EXPECT_EQ(dialog->LastRead().values[4], u"4.5"_s);
 
   dialog->SendMessage(CStockPrecautionDlg::kMsgReset, CStockPrecautionDlg::kResetLinkId, 0);
   for (int i = 0; i < CStockPrecautionDlg::kConditions; ++i) {
@@ -72,7 +72,7 @@ TEST_F(StockPrecautionTest, OkReadsTheFormAndTheResetLinkClearsOnlyTheConditions
     EXPECT_TRUE(edit(i).GetWindowText().isEmpty());
   }
   EXPECT_EQ(dialog->GetDlgItem(int(CStockPrecautionDlg::kSecondTextId))->GetWindowText(), u"说明"_s);
-  EXPECT_EQ(dialog->mode(), 0);
+  EXPECT_EQ(dialog->Mode(), 0);
 }
 
 }  // namespace

@@ -37,32 +37,32 @@ TEST_F(StockSearchCtrlTest, TellsTheParentOfTextAndShowsTheTextButtonsOnlyForARe
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.widget()));
   EXPECT_TRUE(box.m_edit.GetWindowText().isEmpty());
   EXPECT_EQ(box.m_edit.GetLimitText(), 12u);
-  EXPECT_TRUE(shown(box.searchButton()));
-  EXPECT_FALSE(shown(box.clearButton()));
-  for (CButtonEx* button : {&box.searchButton(), &box.clearButton(), &box.enterButton()})
+  EXPECT_TRUE(shown(box.SearchButton()));
+  EXPECT_FALSE(shown(box.ClearButton()));
+  for (CButtonEx* button : {&box.SearchButton(), &box.ClearButton(), &box.EnterButton()})
     EXPECT_FALSE(button->GetTile().IsRectEmpty()) << "a picture not found in the skin folder";
 
   // The prompt itself is no search.
   box.m_edit.SetWindowText(u"搜索股票"_s);
   EXPECT_TRUE(notes().empty());
-  EXPECT_FALSE(shown(box.clearButton()));
+  EXPECT_FALSE(shown(box.ClearButton()));
 
   box.m_edit.SetWindowText(u"600"_s);
   EXPECT_EQ(notes(), (std::vector<std::pair<QString, LPARAM>>{{u"600"_s, 1}}));
-  EXPECT_TRUE(shown(box.clearButton()));
-  EXPECT_TRUE(shown(box.enterButton()));
+  EXPECT_TRUE(shown(box.ClearButton()));
+  EXPECT_TRUE(shown(box.EnterButton()));
 
   // The clear button empties the edit through the prompt: emptied, buttons hidden.
   main.messages.clear();
-  box.clearButton().SendMessage(BM_CLICK, 0, 0);
+  box.ClearButton().SendMessage(BM_CLICK, 0, 0);
   EXPECT_TRUE(box.m_edit.GetWindowText().isEmpty());
   ASSERT_FALSE(notes().empty());
   EXPECT_EQ(notes().back(), std::make_pair(QString(), LPARAM(2)));
-  EXPECT_FALSE(shown(box.clearButton()));
-  EXPECT_TRUE(shown(box.searchButton()));
+  EXPECT_FALSE(shown(box.ClearButton()));
+  EXPECT_TRUE(shown(box.SearchButton()));
 
   main.messages.clear();
-  box.searchButton().SendMessage(BM_CLICK, 0, 0);
+  box.SearchButton().SendMessage(BM_CLICK, 0, 0);
   EXPECT_EQ(notes(), (std::vector<std::pair<QString, LPARAM>>{{QString(), 3}}));
 }
 
@@ -99,16 +99,16 @@ TEST(StockWndTest, LaysCellsOutThreeToARowAndDeletesTheFirstOfACode) {
   // first entry of that code.
   const CRect third = CStockWnd::CellOf(2);
   stocks.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(third.left + 20, third.top + 5));
-  EXPECT_EQ(stocks.hoveredEntry(), 2);
+  EXPECT_EQ(stocks.HoveredEntry(), 2);
   CRect button;
-  stocks.deleteButton().GetWindowRect(&button);
+  stocks.DeleteButton().GetWindowRect(&button);
   stocks.ScreenToClient(&button);
   EXPECT_EQ(button, CRect(third.right - 12, third.bottom - 12, third.right - 1, third.bottom - 1));
-  stocks.deleteButton().SendMessage(BM_CLICK, 0, 0);
-  ASSERT_EQ(stocks.entries().size(), 2u);
-  EXPECT_EQ(stocks.entries()[0].code, u"000001"_s);
-  EXPECT_EQ(stocks.entries()[1].code, u"600000"_s);
-  EXPECT_EQ(stocks.hoveredEntry(), -1);
+  stocks.DeleteButton().SendMessage(BM_CLICK, 0, 0);
+  ASSERT_EQ(stocks.Entries().size(), 2u);
+  EXPECT_EQ(stocks.Entries()[0].code, u"000001"_s);
+  EXPECT_EQ(stocks.Entries()[1].code, u"600000"_s);
+  EXPECT_EQ(stocks.HoveredEntry(), -1);
   EXPECT_EQ(stocks.GetFirstEntry(code, name), 1);
   EXPECT_EQ(name, u"平安银行"_s);
 }

@@ -37,7 +37,7 @@ class StockTabPanelTest : public ::testing::Test {
   }
   std::vector<DWORD> tabFolders() const {
     std::vector<DWORD> ids;
-    for (auto* tab : tabs->tabs()) ids.push_back(tab->GetData());
+    for (auto* tab : tabs->Tabs()) ids.push_back(tab->GetData());
     return ids;
   }
   void rightClick(CSelfStockTabButton* tab) {
@@ -65,21 +65,21 @@ TEST_F(StockTabPanelTest, FollowsTheFolderEventsWithOneTabPerFolder) {
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
   announce();
   EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 2, 3}));
-  EXPECT_EQ(tabs->tabs()[1]->GetWindowText(), u"银行"_s);
+  EXPECT_EQ(tabs->Tabs()[1]->GetWindowText(), u"银行"_s);
   CRect place;
-  tabs->tabs()[2]->GetWindowRect(&place);
+  tabs->Tabs()[2]->GetWindowRect(&place);
   tabs->ScreenToClient(&place);
   EXPECT_EQ(place, CRect(23 + 140, 0, 23 + 210, 23));
 
   folders->names[2] = u"大银行"_s;
   (void)tabs->OnFolderChanged(2);
-  EXPECT_EQ(tabs->tabs()[1]->GetWindowText(), u"大银行"_s);
+  EXPECT_EQ(tabs->Tabs()[1]->GetWindowText(), u"大银行"_s);
 
   // A deleted folder's tab goes, the others close up and the sheet drops its page.
   folders->names.erase(2);
   (void)tabs->OnFolderChanged(2);
   EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 3}));
-  tabs->tabs()[1]->GetWindowRect(&place);
+  tabs->Tabs()[1]->GetWindowRect(&place);
   tabs->ScreenToClient(&place);
   EXPECT_EQ(place.left, 23 + 70);
   EXPECT_EQ(sheet->calls.back(), u"remove 2"_s);
@@ -95,36 +95,36 @@ TEST_F(StockTabPanelTest, StartsWithATabForEveryFolderTheServiceHolds) {
   CStockTabPanel strip(core);
   ASSERT_TRUE(strip.Create(CRect(0, 500, 300, 523), &main));
   Settle();
-  ASSERT_EQ(strip.tabs().size(), 2u);
-  EXPECT_EQ(strip.tabs()[0]->GetWindowText(), u"我的股票"_s);
-  EXPECT_EQ(strip.tabs()[1]->GetData(), 5u);
-  EXPECT_EQ(strip.GetPushedTab(), strip.tabs()[0]);
+  ASSERT_EQ(strip.Tabs().size(), 2u);
+  EXPECT_EQ(strip.Tabs()[0]->GetWindowText(), u"我的股票"_s);
+  EXPECT_EQ(strip.Tabs()[1]->GetData(), 5u);
+  EXPECT_EQ(strip.GetPushedTab(), strip.Tabs()[0]);
   EXPECT_EQ(sheets.last->current, 1u);
 
   // A later report of the same folder renames its tab and makes no second one.
   folders->names[5] = u"科创"_s;
   (void)strip.OnFolderChanged(5);
-  ASSERT_EQ(strip.tabs().size(), 2u);
-  EXPECT_EQ(strip.tabs()[1]->GetWindowText(), u"科创"_s);
+  ASSERT_EQ(strip.Tabs().size(), 2u);
+  EXPECT_EQ(strip.Tabs()[1]->GetWindowText(), u"科创"_s);
 }
 
 TEST_F(StockTabPanelTest, AClickedTabShowsItsFolderAloneAndTheLastPushedNeighbourTakesOver) {
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
   announce();
-  tabs->tabs()[0]->SetPushState();
+  tabs->Tabs()[0]->SetPushState();
   Settle();
-  tabs->tabs()[2]->SetPushState();
+  tabs->Tabs()[2]->SetPushState();
   Settle();
-  EXPECT_EQ(tabs->GetPushedTab(), tabs->tabs()[2]);
-  EXPECT_FALSE(tabs->tabs()[0]->GetPushState());
+  EXPECT_EQ(tabs->GetPushedTab(), tabs->Tabs()[2]);
+  EXPECT_FALSE(tabs->Tabs()[0]->GetPushState());
   EXPECT_EQ(sheet->current, 3u);
 
   // Deleting the pushed tab pushes its left neighbour; deleting the pushed first leaves none.
   folders->names.erase(3);
   (void)tabs->OnFolderChanged(3);
   Settle();
-  EXPECT_EQ(tabs->GetPushedTab(), tabs->tabs()[1]);
-  tabs->tabs()[0]->SetPushState();
+  EXPECT_EQ(tabs->GetPushedTab(), tabs->Tabs()[1]);
+  tabs->Tabs()[0]->SetPushState();
   Settle();
   folders->names.erase(1);
   (void)tabs->OnFolderChanged(1);
@@ -141,7 +141,7 @@ TEST_F(StockTabPanelTest, TheMenuOffersWhatTheFolderAllowsAndGreysItOffline) {
   } cases[] = {{0, {1}}, {1, {1}}, {2, {1}}, {3, {1, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab);
-    rightClick(tabs->tabs()[c.tab]);
+    rightClick(tabs->Tabs()[c.tab]);
     ASSERT_FALSE(menus.shown.empty());
     std::vector<UINT> ids;
     for (const auto& entry : menus.shown.back().entries) {
@@ -157,7 +157,7 @@ TEST_F(StockTabPanelTest, TheMenuOffersWhatTheFolderAllowsAndGreysItOffline) {
   EXPECT_EQ(menus.shown.back().entries[0].id, UINT(CStockTabPanel::kCmdAdd));
 
   core->online = false;
-  rightClick(tabs->tabs()[3]);
+  rightClick(tabs->Tabs()[3]);
   for (const auto& entry : menus.shown.back().entries) EXPECT_NE(entry.state & MF_GRAYED, 0u);
 }
 
@@ -175,18 +175,18 @@ TEST_F(StockTabPanelTest, ABusyServiceRefusesEveryFolderOperationEvenAfterADismi
     folders->updated = c.updated;
     core->boxes.clear();
     menus.choice = 0;
-    rightClick(tabs->tabs()[0]);
+    rightClick(tabs->Tabs()[0]);
     tabs->SendMessage(UM_ADD_FOLDER, 0, 0);
     EXPECT_EQ(core->boxTexts(), (std::vector<QString>{kBusy, kBusy}));
-    EXPECT_EQ(tabs->tabs().size(), 1u);
+    EXPECT_EQ(tabs->Tabs().size(), 1u);
   }
 }
 
 TEST_F(StockTabPanelTest, AddingMakesAnEditedTabThatTheServersAnswerConfirmsOrRemoves) {
   announce();
   tabs->SendMessage(UM_ADD_FOLDER, 0, 0);
-  ASSERT_EQ(tabs->tabs().size(), 2u);
-  CSelfStockTabButton* fresh = tabs->tabs()[1];
+  ASSERT_EQ(tabs->Tabs().size(), 2u);
+  CSelfStockTabButton* fresh = tabs->Tabs()[1];
   EXPECT_EQ(fresh->GetData(), DWORD(-1));
   EXPECT_TRUE(fresh->GetEditState());
   EXPECT_TRUE(fresh->GetPushState());
@@ -209,7 +209,7 @@ TEST_F(StockTabPanelTest, AddingMakesAnEditedTabThatTheServersAnswerConfirmsOrRe
   for (const auto& f : failures) {
     core->boxes.clear();
     tabs->SendMessage(UM_ADD_FOLDER, 0, 0);
-    tabs->SendMessage(widgetry::kMsgTabRenamed, WPARAM(&name), LPARAM(tabs->tabs().back()));
+    tabs->SendMessage(widgetry::kMsgTabRenamed, WPARAM(&name), LPARAM(tabs->Tabs().back()));
     folders->reply(f.code, std::nullopt);
     EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 9}));
     EXPECT_EQ(core->boxTexts(), std::vector<QString>{f.text});
@@ -221,7 +221,7 @@ TEST_F(StockTabPanelTest, TenFoldersAreTheMost) {
   announce();
   tabs->SendMessage(UM_ADD_FOLDER, 0, 0);
   EXPECT_EQ(core->boxTexts(), std::vector<QString>{u"分组超过最大数量,不能再添加分组!"_s});
-  EXPECT_EQ(tabs->tabs().size(), 10u);
+  EXPECT_EQ(tabs->Tabs().size(), 10u);
 }
 
 TEST_F(StockTabPanelTest, DeletingAFolderWithStocksAsksFirst) {
@@ -231,20 +231,20 @@ TEST_F(StockTabPanelTest, DeletingAFolderWithStocksAsksFirst) {
   menus.choice = CStockTabPanel::kCmdDelete;
 
   core->boxAnswer = E_FAIL;
-  rightClick(tabs->tabs()[1]);
+  rightClick(tabs->Tabs()[1]);
   EXPECT_EQ(core->boxes.size(), 1u);
   EXPECT_EQ(core->boxes[0].second, homedeck::kBoxYesNo);
   EXPECT_TRUE(folders->deletes.empty());
 
   core->boxAnswer = S_OK;
-  rightClick(tabs->tabs()[1]);
+  rightClick(tabs->Tabs()[1]);
   EXPECT_EQ(folders->deletes, std::vector<DWORD>{2});
   folders->reply(-2, 2);
   EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 3}));
 
   // An empty folder goes without asking; the answers' failures have their own texts.
   core->boxes.clear();
-  rightClick(tabs->tabs()[1]);
+  rightClick(tabs->Tabs()[1]);
   EXPECT_TRUE(core->boxes.empty());
   EXPECT_EQ(folders->deletes, (std::vector<DWORD>{2, 3}));
   folders->reply(-5, 3);
@@ -257,7 +257,7 @@ TEST_F(StockTabPanelTest, APanelDestroyedWhileItsMenuIsOpenIsLeftAlone) {
   announce();
   menus.choice = CStockTabPanel::kCmdRename;
   menus.whileOpen = [this] { tabs.reset(); };
-  rightClick(tabs->tabs()[1]);
+  rightClick(tabs->Tabs()[1]);
   EXPECT_EQ(tabs, nullptr);
 }
 
@@ -270,10 +270,10 @@ TEST_F(StockTabPanelTest, ATabWhoseFolderGoesWhileItsMenuIsOpenIsLeftAlone) {
   };
   for (const UINT command : {CStockTabPanel::kCmdDelete, CStockTabPanel::kCmdRename}) {
     menus.choice = command;
-    const auto& shown = tabs->tabs();
+    const auto& shown = tabs->Tabs();
     rightClick(*std::find_if(shown.begin(), shown.end(), [](auto* tab) { return tab->GetData() == 2; }));
     EXPECT_TRUE(folders->deletes.empty());
-    for (auto* tab : tabs->tabs()) EXPECT_FALSE(tab->GetEditState()) << tab->GetData();
+    for (auto* tab : tabs->Tabs()) EXPECT_FALSE(tab->GetEditState()) << tab->GetData();
     folders->names[2] = u"银行"_s;
     (void)tabs->OnFolderChanged(2);
   }
@@ -282,7 +282,7 @@ TEST_F(StockTabPanelTest, ATabWhoseFolderGoesWhileItsMenuIsOpenIsLeftAlone) {
 TEST_F(StockTabPanelTest, RenamingSendsOnlyAChangedName) {
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}};
   announce();
-  CSelfStockTabButton* tab = tabs->tabs()[1];
+  CSelfStockTabButton* tab = tabs->Tabs()[1];
   tabs->SendMessage(UM_RENAME_FOLDER, 0, LPARAM(tab));
   EXPECT_TRUE(tab->GetEditState());
 

@@ -57,7 +57,7 @@ TEST_F(QuestionCentreTest, PagerFollowsWholePages) {
   command(kIdPageNext);
   EXPECT_EQ(pageText(), u"2/2页"_s);
   EXPECT_EQ(pager(), (std::vector<bool>{true, true, false, false}));
-  EXPECT_EQ(centre->List().Rows().pageBegin(), 15);
+  EXPECT_EQ(centre->List().Rows().PageBegin(), 15);
   command(kIdPageNext);  // never past the last page
   EXPECT_EQ(centre->CurrentPage(), 2);
   command(kIdPageFirst);
@@ -70,7 +70,7 @@ TEST_F(QuestionCentreTest, PagerFollowsWholePages) {
   (void)combo(kIdStateFilter)->SetCurSel(1);
   command(kIdStateFilter, CBN_SELCHANGE);  // a filter change returns to page 1
   EXPECT_EQ(centre->CurrentPage(), 1);
-  EXPECT_EQ(centre->List().Rows().shown().size(), 16u);
+  EXPECT_EQ(centre->List().Rows().Shown().size(), 16u);
 }
 
 TEST_F(QuestionCentreTest, TabsShowTheirOwnQuestionsAndColumns) {
@@ -79,7 +79,7 @@ TEST_F(QuestionCentreTest, TabsShowTheirOwnQuestionsAndColumns) {
   open(1);
   EXPECT_EQ(centre->CurrentTab(), 1);
   EXPECT_EQ(centre->List().Mode(), kQuestionsToAnswer);
-  EXPECT_EQ(centre->List().Rows().shown().size(), 5u);
+  EXPECT_EQ(centre->List().Rows().Shown().size(), 5u);
   EXPECT_FALSE(centre->Header().Columns()[0].rect.IsRectEmpty());
   EXPECT_EQ(combo(kIdGroupFilter)->GetCount(), 2);
   EXPECT_EQ(combo(kIdGroupFilter)->GetLBText(1), u"群20"_s);
@@ -87,7 +87,7 @@ TEST_F(QuestionCentreTest, TabsShowTheirOwnQuestionsAndColumns) {
   (void)centre->Tabs().SelectItemByID(kTabMyQuestions);
   EXPECT_EQ(centre->CurrentTab(), 0);
   EXPECT_EQ(centre->List().Mode(), kMyQuestions);
-  EXPECT_EQ(centre->List().Rows().shown().size(), 2u);
+  EXPECT_EQ(centre->List().Rows().Shown().size(), 2u);
   EXPECT_TRUE(centre->Header().Columns()[0].rect.IsRectEmpty());
   EXPECT_EQ(centre->Header().Columns()[1].rect.left, 0);
   EXPECT_EQ(combo(kIdGroupFilter)->GetLBText(1), u"群10"_s);
@@ -99,14 +99,14 @@ TEST_F(QuestionCentreTest, APassedGroupIsPreselectedOrDroppedWhenItHasNoQuestion
   open(0, 20);
   EXPECT_EQ(services->questions->markedRead, 1);
   EXPECT_EQ(combo(kIdGroupFilter)->GetCurSel(), 2);
-  EXPECT_EQ(centre->List().Rows().shown().size(), 1u);
+  EXPECT_EQ(centre->List().Rows().Shown().size(), 1u);
 
   centre.reset();
   open(0, 30);
   EXPECT_EQ(centre->TabGroup(0), 0u);
   EXPECT_EQ(centre->TabGroup(1), 0u);
   EXPECT_EQ(combo(kIdGroupFilter)->GetCurSel(), 0);
-  EXPECT_EQ(centre->List().Rows().shown().size(), 2u);
+  EXPECT_EQ(centre->List().Rows().Shown().size(), 2u);
 }
 
 TEST_F(QuestionCentreTest, TheCentreAndItsListListenToTheServiceWhileTheyLive) {
@@ -141,7 +141,7 @@ class ListHeaderTest : public ::testing::Test {
   void release(int x) { header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 10)); }
   std::vector<DWORD> order() {
     std::vector<DWORD> indexes;
-    for (const auto& row : list->Rows().shown()) indexes.push_back(row.index);
+    for (const auto& row : list->Rows().Shown()) indexes.push_back(row.index);
     return indexes;
   }
 

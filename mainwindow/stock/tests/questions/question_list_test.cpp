@@ -35,7 +35,7 @@ class QuestionListTest : public ::testing::Test {
   }
   CRect rowRect(int shown) {
     (void)list->HitTest({0, 0});  // lays the rows out
-    return list->Rows().shown()[size_t(shown)].row;
+    return list->Rows().Shown()[size_t(shown)].row;
   }
   // A click (press and release) at a point of the client area.
   void click(CPoint point) {
@@ -99,7 +99,7 @@ TEST_F(QuestionListTest, TheStateAndTheReplyLinkShowTheirWholeText) {
   open({{.index = 1}});
   CFont listFont;  // the list's twelve-pixel 宋体
   (void)listFont.CreateFont(12, 0, 0, 90, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-  const QFontMetrics metrics(listFont.font());
+  const QFontMetrics metrics(listFont.GetQFont());
   port::ui::RecordDrawnTexts(true);
   (void)list->widget()->grab();
   std::map<QString, QRect> drawn;
@@ -123,7 +123,7 @@ TEST_F(QuestionListTest, ClickingAnUnresolvedRowSendsAReceiptAndWaitsForTheServi
   EXPECT_EQ(BaseData::ReadByte(receipt, u"btProcessFlg"), 1);
   EXPECT_EQ(BaseData::ReadDword(receipt, u"dwAskerUin"), 2000u);
   EXPECT_TRUE(BaseData::ReadStr(receipt, u"strProcessDesc").isEmpty());
-  EXPECT_EQ(list->Rows().shown()[0].state, kUnresolved);
+  EXPECT_EQ(list->Rows().Shown()[0].state, kUnresolved);
   EXPECT_FALSE(list->AnswerDialog().GetSafeHwnd());
 
   (void)requests()[0].callback->OnResult(
@@ -133,7 +133,7 @@ TEST_F(QuestionListTest, ClickingAnUnresolvedRowSendsAReceiptAndWaitsForTheServi
   ComPtr<IBaseData> answer = Result({{u"dwQuestIndex", 7}, {u"dwProcessUin", 3000}, {u"dwProcessTime", 9}});
   (void)answer->SetByte(u"btProcessFlg", 1);
   (void)requests()[0].callback->OnResult(CallbackResult::Success, answer.get());
-  EXPECT_EQ(list->Rows().shown()[0].state, kRead);
+  EXPECT_EQ(list->Rows().Shown()[0].state, kRead);
 }
 
 TEST_F(QuestionListTest, TheReplyLinkOpensTheAnswerDialogOnlyForOpenQuestions) {
@@ -190,7 +190,7 @@ TEST_F(QuestionListTest, TheAnswerDialogSendsTheTypedAnswer) {
   (void)answered->SetByte(u"btProcessFlg", 2);
   (void)requests()[0].callback->OnResult(CallbackResult::Success, answered.get());
   EXPECT_EQ(list->Rows().FindShown(5), -1);  // no longer a read question
-  EXPECT_EQ(list->Rows().rows(kQuestionsToAnswer)[0].answer, u"逢高减仓"_s);
+  EXPECT_EQ(list->Rows().Rows(kQuestionsToAnswer)[0].answer, u"逢高减仓"_s);
 }
 
 TEST_F(QuestionListTest, RefusedAnswersAreExplainedOrTakenAsTheServerKeepsThem) {
@@ -211,7 +211,7 @@ TEST_F(QuestionListTest, RefusedAnswersAreExplainedOrTakenAsTheServerKeepsThem) 
     (void)requests()[0].callback->OnResult(CallbackResult::Failed, refused.get());
     EXPECT_EQ(services->boxes, c.boxes);
     ASSERT_EQ(list->Rows().FindShown(5), 0);  // never removed by a refusal
-    EXPECT_EQ(list->Rows().shown()[0].state, c.state);
+    EXPECT_EQ(list->Rows().Shown()[0].state, c.state);
   }
 }
 
@@ -241,12 +241,12 @@ TEST_F(QuestionListTest, TheServiceEventsKeepTheRowsCurrent) {
   ASSERT_EQ(services->eventSinks().size(), 1u);
   IStockQuestionEventSink* sink = services->eventSinks()[0];
   (void)sink->OnNewStockQuestion(9, Question({.index = 9, .asker = 2002}).get());
-  EXPECT_EQ(list->Rows().shown().front().index, 9u);
+  EXPECT_EQ(list->Rows().Shown().front().index, 9u);
 
   services->questions->lists[StockQuestionIdentity::kAdmin] = Questions({{.index = 1}, {.index = 2}, {.index = 3}});
   (void)sink->OnStockQuestionsReloaded();
-  EXPECT_EQ(list->Rows().shown().size(), 3u);
-  EXPECT_EQ(list->Rows().shown().front().index, 3u);
+  EXPECT_EQ(list->Rows().Shown().size(), 3u);
+  EXPECT_EQ(list->Rows().Shown().front().index, 3u);
 }
 
 }  // namespace

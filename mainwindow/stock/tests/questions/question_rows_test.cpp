@@ -19,9 +19,9 @@ QuestionRows MakeRows() {
 
 std::vector<DWORD> ShownIndexes(const QuestionRows& rows, bool pageOnly = false) {
   std::vector<DWORD> indexes;
-  const int begin = pageOnly ? rows.pageBegin() : 0;
-  const int end = pageOnly ? rows.pageEnd() : int(rows.shown().size());
-  for (int i = begin; i < end; ++i) indexes.push_back(rows.shown()[size_t(i)].index);
+  const int begin = pageOnly ? rows.PageBegin() : 0;
+  const int end = pageOnly ? rows.PageEnd() : int(rows.Shown().size());
+  for (int i = begin; i < end; ++i) indexes.push_back(rows.Shown()[size_t(i)].index);
   return indexes;
 }
 
@@ -41,12 +41,12 @@ TEST(QuestionPaging, PageCountAndPagesForRowCounts) {
     const int count = rows.Filter(0, 0, 0, homedeck::questions::kQuestionsToAnswer);
     EXPECT_EQ(count, c.rows);
     EXPECT_EQ(QuestionPageCount(count), c.pages);
-    EXPECT_EQ(rows.pageBegin(), 0);
-    EXPECT_EQ(rows.pageEnd(), c.firstPageEnd);
+    EXPECT_EQ(rows.PageBegin(), 0);
+    EXPECT_EQ(rows.PageEnd(), c.firstPageEnd);
     if (c.pages > 1) {
       rows.ShowPage(2);
-      EXPECT_EQ(rows.pageBegin(), c.secondPageBegin);
-      EXPECT_EQ(rows.pageEnd(), c.secondPageEnd);
+      EXPECT_EQ(rows.PageBegin(), c.secondPageBegin);
+      EXPECT_EQ(rows.PageEnd(), c.secondPageEnd);
     }
   }
   EXPECT_EQ(QuestionPageCount(30), 2);
@@ -61,7 +61,7 @@ TEST(QuestionRowsTest, LoadingBuildsDescriptionStateAndProcessor) {
                                 {.index = 4, .flag = 7}})
                          .get(),
                      homedeck::questions::kMyQuestions);
-  const auto& mine = rows.rows(homedeck::questions::kMyQuestions);
+  const auto& mine = rows.Rows(homedeck::questions::kMyQuestions);
   ASSERT_EQ(mine.size(), 4u);
   EXPECT_EQ(mine[0].description, u"浦发银行(600000)-问"_s);
   EXPECT_EQ(mine[0].askerText, u"用户2000"_s);
@@ -72,7 +72,7 @@ TEST(QuestionRowsTest, LoadingBuildsDescriptionStateAndProcessor) {
   EXPECT_EQ(mine[2].processor, 3000u);
   EXPECT_EQ(mine[2].answer, u"持有"_s);
   EXPECT_EQ(mine[3].state, homedeck::questions::kUnresolved);  // an unknown flag keeps the new row's state
-  EXPECT_TRUE(rows.rows(homedeck::questions::kQuestionsToAnswer).empty());
+  EXPECT_TRUE(rows.Rows(homedeck::questions::kQuestionsToAnswer).empty());
 }
 
 TEST(QuestionRowsTest, FiltersMatchGroupTypeAndStateNewestFirst) {
@@ -153,12 +153,12 @@ TEST(QuestionUpdates, NewQuestionsShowOnTopOnlyInTheirMode) {
   rows.LoadQuestions(NumberedQuestions(15).get(), homedeck::questions::kQuestionsToAnswer);
   (void)rows.Filter(0, 0, 0, homedeck::questions::kQuestionsToAnswer);
   rows.AddQuestionToAnswer(Question({.index = 99}).get());
-  EXPECT_EQ(rows.shown().front().index, 99u);
-  EXPECT_EQ(rows.pageEnd(), 15);
-  EXPECT_EQ(rows.rows(homedeck::questions::kQuestionsToAnswer).back().processorText, u"所有管理员"_s);
+  EXPECT_EQ(rows.Shown().front().index, 99u);
+  EXPECT_EQ(rows.PageEnd(), 15);
+  EXPECT_EQ(rows.Rows(homedeck::questions::kQuestionsToAnswer).back().processorText, u"所有管理员"_s);
 
   rows.AddOwnQuestion(Question({.index = 100}).get(), 1000);  // mode 1: kept, not shown
-  EXPECT_EQ(rows.rows(homedeck::questions::kMyQuestions).back().asker, 1000u);
+  EXPECT_EQ(rows.Rows(homedeck::questions::kMyQuestions).back().asker, 1000u);
   EXPECT_EQ(rows.FindShown(100), -1);
 
   (void)rows.Filter(0, 0, 0, homedeck::questions::kMyQuestions);
@@ -177,9 +177,9 @@ TEST(QuestionUpdates, PushedProcessingLeavesTheUnresolvedView) {
   (void)rows.Filter(0, 0, homedeck::questions::kUnresolved, homedeck::questions::kQuestionsToAnswer);
   rows.TakePushedProcessing(answered);
   EXPECT_EQ(ShownIndexes(rows), (std::vector<DWORD>{3, 1}));
-  EXPECT_EQ(rows.pageEnd(), 2);
+  EXPECT_EQ(rows.PageEnd(), 2);
   for (int kind : {0, 1}) {
-    const tagQuestionItem& row = rows.rows(kind)[1];
+    const tagQuestionItem& row = rows.Rows(kind)[1];
     EXPECT_EQ(row.state, homedeck::questions::kAnswered);
     EXPECT_EQ(row.answer, u"卖出"_s);
     EXPECT_EQ(row.processorText, u"老师"_s);
@@ -187,7 +187,7 @@ TEST(QuestionUpdates, PushedProcessingLeavesTheUnresolvedView) {
 
   (void)rows.Filter(0, 0, 0, homedeck::questions::kQuestionsToAnswer);
   rows.TakePushedProcessing({3, 3000, QString(), 1700000000, 1});
-  EXPECT_EQ(rows.shown().front().state, homedeck::questions::kRead);
+  EXPECT_EQ(rows.Shown().front().state, homedeck::questions::kRead);
 }
 
 TEST(QuestionUpdates, OwnProcessingLeavesOrStaysByStateFilter) {
@@ -206,7 +206,7 @@ TEST(QuestionUpdates, OwnProcessingLeavesOrStaysByStateFilter) {
     ASSERT_EQ(rows.Filter(0, 0, c.filter, homedeck::questions::kQuestionsToAnswer), 1);
     rows.TakeOwnProcessing({1, 3000, u"答"_s, 5, c.flag}, c.keep);
     EXPECT_EQ(rows.FindShown(1) == 0, c.stays);
-    EXPECT_EQ(rows.rows(homedeck::questions::kQuestionsToAnswer)[0].state, c.flag == 2 ? 3 : 2);
+    EXPECT_EQ(rows.Rows(homedeck::questions::kQuestionsToAnswer)[0].state, c.flag == 2 ? 3 : 2);
   }
 }
 

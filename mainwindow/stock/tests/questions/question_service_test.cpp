@@ -107,15 +107,15 @@ TEST_F(QuestionServiceTest, AReceiptTravelsAndTheConfirmationMarksTheRowRead) {
   FakeScriptedService::PutDword(processed, 1700000000);
   m_core.fake().queue(kQuestions, kAnswerSub, processed);
   (void)list.HitTest({0, 0});
-  const CRect row = list.Rows().shown()[0].row;
+  const CRect row = list.Rows().Shown()[0].row;
   list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, row.top + 8));
   list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, row.top + 8));
-  ASSERT_TRUE(testing_support::runUntil([&] { return list.Rows().shown()[0].state == kRead; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return list.Rows().Shown()[0].state == kRead; }));
   const auto sent = m_core.fake().requests(kQuestions, kAnswerSub);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header.toUin, 77u);
   EXPECT_EQ(sent[0].body, QByteArray("\x00\x00\x00\x09\x00\x00\x4E\x22\x01\x00", 10));
-  EXPECT_EQ(list.Rows().shown()[0].processTime, 1700000000u);
+  EXPECT_EQ(list.Rows().Shown()[0].processTime, 1700000000u);
 }
 
 }  // namespace

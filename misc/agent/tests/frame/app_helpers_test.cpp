@@ -69,10 +69,10 @@ TEST_F(ChatFixture, ContactSessionsTakeTheirKindFromTheRelationAndSkipTheOwnUin)
 }
 
 TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
-  const auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  const auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
   ASSERT_TRUE(common);
   ComPtr<IIMMsgPack> pack;
-  ASSERT_EQ(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  ASSERT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
   chat::SetFontAndShow(environment, 20, pack.get());
   ASSERT_EQ(journal, (Journal{u"session.DoAction(102)"_s}));
   ComPtr<IIMMsgPack> shown;

@@ -31,11 +31,11 @@ namespace reg = port::registry;
 
 // The module as the platform core loads it, so that its own entry points answer.
 struct ModuleFixture : ::testing::Test {
-  ModuleFixture() : module(port::Module::load(port::programFolder() + u"/libSundrix.so"_s)) {}
+  ModuleFixture() : module(port::Module::Load(port::programFolder() + u"/libSundrix.so"_s)) {}
 
   template <typename Fn>
   Fn entry(const char* name) const {
-    return reinterpret_cast<Fn>(module ? module->symbol(name) : nullptr);
+    return reinterpret_cast<Fn>(module ? module->Symbol(name) : nullptr);
   }
   ComPtr<IClassFactory> factory(REFCLSID clsid) const {
     ComPtr<IClassFactory> made;
@@ -106,7 +106,7 @@ TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
   for (const Expected& expected : classes) {
     SCOPED_TRACE(expected.clsid.toString().toStdString());
     ComPtr<IUnknown> object;
-    ASSERT_EQ(module->createInstance(expected.clsid, unknown, object.putVoid()), S_OK);
+    ASSERT_EQ(module->CreateInstance(expected.clsid, unknown, object.putVoid()), S_OK);
     ComPtr<IUnknown> primary;
     ASSERT_EQ(object->QueryInterface(expected.primary, primary.putVoid()), S_OK);
     EXPECT_EQ(object.get(), primary.get());

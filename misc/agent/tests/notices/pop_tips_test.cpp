@@ -203,9 +203,9 @@ TEST_F(PopTipsTest, PromptSlidesUpFortyTicksAndStopsOnTheNext) {
   const CRect final(area.x() + area.width() - 242, area.y() + area.height() - 158, area.x() + area.width() - 5,
                     area.y() + area.height() - 1);
   EXPECT_EQ(ScreenRect(window), final);
-  EXPECT_TRUE(timers->isRunning(static_cast<CWnd*>(window), kSlideTimer));
+  EXPECT_TRUE(timers->IsRunning(static_cast<CWnd*>(window), kSlideTimer));
   timers->advance(20);
-  EXPECT_FALSE(timers->isRunning(static_cast<CWnd*>(window), kSlideTimer));
+  EXPECT_FALSE(timers->IsRunning(static_cast<CWnd*>(window), kSlideTimer));
   EXPECT_EQ(ScreenRect(window), final);
 
   // A second prompt slides to the same place.

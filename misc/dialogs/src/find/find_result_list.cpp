@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "addbuddy/contact_info_sink.h"
 #include "addbuddy/contact_lines.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/homedeck.h"
@@ -53,21 +54,6 @@ void DrawHead(const ServiceSource& lookUp, const QString& picture, CDC* dc, cons
 }
 }  // namespace
 
-class ContactInfoSink final : public ComObject<ContactInfoSink, SingleThreadCount, IContactIMInfoEvt> {
- public:
-  explicit ContactInfoSink(CFindResultList* list) : m_list(list) {}
-  void Detach() { m_list = nullptr; }
-  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
-    if (m_list) m_list->OnContactInfo(event, uin);
-    return S_OK;
-  }
-  HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return S_OK; }
-
- private:
-  ~ContactInfoSink() = default;
-  CFindResultList* m_list;
-};
-
 QString LongNickOf(const ServiceSource& lookUp, DWORD uin) {
   const auto nicks = FindService<ILongNickName>(lookUp);
   ComPtr<IBaseData> record;
@@ -108,7 +94,7 @@ CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
     : m_lookUp(std::move(lookUp)),
       m_actions(std::move(actions)),
       m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)),
-      m_infoSink(ContactInfoSink::create(this)) {
+      m_infoSink(ContactInfoSink::create([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, InfoSink());
 }
 

@@ -64,12 +64,12 @@ CReportRecordView::~CReportRecordView() = default;
 BOOL CReportRecordView::Create(const RECT& rect, CWnd* parent) {
   if (!CWYWebView::Create(WS_CHILD | WS_VISIBLE, rect, parent, kIdReportRecords)) return FALSE;
   // A double-click on a record takes it, as the page's "dclick" navigation does.
-  page()->anchorDoubleClicked = [this](const QUrl& anchor) {
+  Page()->anchorDoubleClicked = [this](const QUrl& anchor) {
     bool number = false;
     const LONG id = anchor.toString().section(QString::fromUtf16(lookkit::records::kRecordIdKey), 1).toInt(&number);
     if (number) OnBeforeNavigate2(RecordAnchor(u"dclick"_s, id), 0, {}, {}, {}, nullptr);
   };
-  page()->navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
+  Page()->Navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
   return TRUE;
 }
 
@@ -92,7 +92,7 @@ void CReportRecordView::LoadRecords(BYTE kind, DWORD reported, DWORD conversatio
       (void)area->OpenRecordList(LONG(key), m_records.put());
     if (!m_records) {
       m_evidence.clear();
-      if (page()) page()->navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
+      if (Page()) Page()->Navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
       return;
     }
   }
@@ -107,8 +107,8 @@ void CReportRecordView::ShowPage() {
   ReportPage built = BuildReportPage(order, m_reported, [this](LONG id) { return ReadRecord(m_records.get(), id); });
   m_evidence = std::move(built.evidence);
   const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
-  if (page())
-    page()->setHtml(lookkit::records::RecordTemplate().replace(u"aaaa"_s, built.body), QUrl::fromLocalFile(skin));
+  if (Page())
+    Page()->SetHtml(lookkit::records::RecordTemplate().replace(u"aaaa"_s, built.body), QUrl::fromLocalFile(skin));
 }
 
 void CReportRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QString&, const QByteArray&, const QString&,

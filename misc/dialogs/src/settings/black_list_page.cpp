@@ -1,5 +1,6 @@
 #include "settings/black_list_page.h"
 
+#include "addbuddy/contact_info_sink.h"
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
 #include "interfaces/contact_finder.h"
@@ -19,24 +20,9 @@ constexpr int kRemoveIds[] = {kIdRemoveBlocked, kIdRemoveTempBlocked};
 constexpr LONG kInfoArrived = 1;
 }  // namespace
 
-class BlackListInfoSink final : public ComObject<BlackListInfoSink, SingleThreadCount, IContactIMInfoEvt> {
- public:
-  explicit BlackListInfoSink(CInterruptConfigDlg* page) : m_page(page) {}
-  void Detach() { m_page = nullptr; }
-  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
-    if (m_page) m_page->OnContactInfo(event, uin);
-    return S_OK;
-  }
-  HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return S_OK; }
-
- private:
-  ~BlackListInfoSink() = default;
-  CInterruptConfigDlg* m_page;
-};
-
 CInterruptConfigDlg::CInterruptConfigDlg(const SettingsEnvironment& environment)
     : CConfigPage(kBlackListTemplate, environment),
-      m_infoSink(BlackListInfoSink::create(this)),
+      m_infoSink(ContactInfoSink::create([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })),
       m_fetchSink(ReplySink::create(nullptr)) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, m_infoSink.get());
 }

@@ -13,7 +13,7 @@ struct IContactIMInfoEvt;
 
 namespace sundrix::dialogs {
 
-class BlackListInfoSink;
+class ContactInfoSink;
 class ReplySink;
 
 inline constexpr UINT kBlackListTemplate = 3742;
@@ -45,7 +45,7 @@ class ZV_TEST_API CInterruptConfigDlg : public CConfigPage {
   std::array<CListCtrl, 2> m_lists;
   std::array<CButtonEx, 2> m_removeButtons;
   std::array<bool, 2> m_edited{};
-  ComPtr<BlackListInfoSink> m_infoSink;
+  ComPtr<ContactInfoSink> m_infoSink;
   ComPtr<ReplySink> m_fetchSink;
 };
 

@@ -168,7 +168,7 @@ TEST_F(AddByOtherTest, EveryNoticeOfTheManagerGetsItsOwnDialog) {
   EXPECT_EQ(manager->ShowAddByOtherDlg(request.get(), FALSE), S_OK);
   EXPECT_EQ(world.finder->accounts.size(), 2u);
   // Closing them all leaves nothing behind.
-  for (CBaseDlg* dialog : std::vector<CBaseDlg*>(CBaseDlg::dialogs().begin(), CBaseDlg::dialogs().end()))
+  for (CBaseDlg* dialog : std::vector<CBaseDlg*>(CBaseDlg::Dialogs().begin(), CBaseDlg::Dialogs().end()))
     (void)dialog->SendMessage(WM_CLOSE, 0, 0);
 }
 

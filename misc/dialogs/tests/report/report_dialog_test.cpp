@@ -122,8 +122,8 @@ TEST_F(ReportDialogTest, APersonsNewestRecordsAreTakenOnceAsEvidence) {
   std::vector<LONG> shown;
   for (const auto& [id, text] : dialog->RecordView().Evidence()) shown.push_back(id);
   EXPECT_EQ(shown, std::vector<LONG>(mine.end() - 10, mine.end()));
-  EXPECT_TRUE(pages.lastPage()->toHtml().contains(u"buy 24"_s));
-  EXPECT_FALSE(pages.lastPage()->toHtml().contains(u"other 24"_s));
+  EXPECT_TRUE(pages.lastPage()->ToHtml().contains(u"buy 24"_s));
+  EXPECT_FALSE(pages.lastPage()->ToHtml().contains(u"other 24"_s));
 
   const QUrl newest(RecordAnchor(u"cg"_s, mine.back()));
   pages.lastPage()->doubleClick(newest);
@@ -196,7 +196,7 @@ TEST_F(ReportDialogTest, AGroupReportNamesTheMemberPickedByName) {
 
   // Asking for all members lists everyone but the user under the box.
   (void)dialog->SendMessage(widgetry::kMsgSelectSearch, 0, 3);
-  ASSERT_EQ(list->rows().size(), 2u);
+  ASSERT_EQ(list->Rows().size(), 2u);
   EXPECT_TRUE(list->IsWindowVisible());
   CRect boxPlace;
   CRect listPlace;
@@ -251,13 +251,13 @@ TEST_F(ReportDialogTest, TakenRecordsStandOnLinesOfTheirOwnInTheEvidence) {
   CSpitefulReportDlg* dialog = open(kReportTempUser, kOther);
   ASSERT_TRUE(dialog);
   auto* evidence = dynamic_cast<CEdit*>(dialog->GetDlgItem(kIdEvidence));
-  ASSERT_TRUE(evidence && evidence->textBox());
+  ASSERT_TRUE(evidence && evidence->GetTextBox());
   for (const LONG id : ids) pages.lastPage()->doubleClick(QUrl(RecordAnchor(u"cg"_s, id)));
   // Each record is a heading line and its text line.
   const QStringList lines = Evidence(*dialog).split(u'\n');
   ASSERT_EQ(lines.size(), 5) << Evidence(*dialog).toStdString();
   EXPECT_TRUE(lines[1].trimmed() == u"first"_s && lines[3].trimmed() == u"second"_s);
-  EXPECT_EQ(evidence->textBox()->document()->blockCount(), 5);
+  EXPECT_EQ(evidence->GetTextBox()->document()->blockCount(), 5);
   Click(*dialog, kIdReportCancel);
   QCoreApplication::sendPostedEvents();
 }

@@ -45,7 +45,7 @@ TEST_F(PagesTest, IdleMinutesOutsideOneToNinetyNineAreRefusedWithATip) {
     clock->advance(200);
     Click(window, kIdConfigApply);
     if (!c.stored) {
-      EXPECT_EQ(page.Tip().text(), u"请输入1到99"_s);
+      EXPECT_EQ(page.Tip().Text(), u"请输入1到99"_s);
       EXPECT_EQ(page.GetDlgItem(kIdIdleMinutes)->GetWindowText(), u"5"_s);
       EXPECT_EQ(homedeck->boxes.size(), 1u);
       EXPECT_TRUE(settings->statusWrites.empty());

@@ -70,7 +70,7 @@ TEST_F(ScaledDrawing, ADrawingBufferKeepsTheResolution) {
     CBitmap buffer;
     ASSERT_TRUE(buffer.CreateCompatibleBitmap(dc, 100, 40, RGB(255, 255, 255)));
     EXPECT_EQ(buffer.Width(), 100);
-    EXPECT_EQ(buffer.image().width(), 200);
+    EXPECT_EQ(buffer.GetImage().width(), 200);
     CDC memory;
     memory.CreateCompatibleDC(dc);
     memory.SelectObject(&buffer);
@@ -86,7 +86,7 @@ TEST_F(ScaledDrawing, SkinPicturesAreScaledSmoothly) {
   CBitmap stripes;
   ASSERT_TRUE(stripes.CreateBitmap(20, 10, RGB(255, 255, 255)));
   for (int x = 0; x < 20; x += 2)
-    for (int y = 0; y < 10; ++y) stripes.image().setPixel(x, y, qRgb(0, 0, 0));
+    for (int y = 0; y < 10; ++y) stripes.GetImage().setPixel(x, y, qRgb(0, 0, 0));
   canvas.draw = [&stripes](CDC* dc) { dc->DrawBitmap(RECT{0, 0, 20, 10}, stripes); };
   const QImage picture = shown().convertToFormat(QImage::Format_RGB32);
   int between = 0;

@@ -135,7 +135,7 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   std::vector<tagRichLink>& Links() { return m_links; }
 
   // The text widget; null before creation.
-  QTextEdit* textEdit() const;
+  QTextEdit* GetTextEdit() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -164,19 +164,19 @@ class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
   void OnObjectChanged(IRichOleObject* object) override;
   bool IsObjectShown(const IRichOleObject* object) override;
   std::shared_ptr<pictures::PictureBudget> PictureMemory() override;
-  void createArea();
-  void watchObjects();
-  void releaseObjects();
-  IRichOleObject* objectOfKey(qint64 key) const;
+  void CreateArea();
+  void WatchObjects();
+  void ReleaseObjects();
+  IRichOleObject* ObjectOfKey(qint64 key) const;
   // The key of the view's object whose character is at the position, 0 for none.
-  qint64 keyAt(LONG position) const;
-  ObjectEntry* entryOf(const IRichOleObject* object, qint64* key = nullptr);
+  qint64 KeyAt(LONG position) const;
+  ObjectEntry* EntryOf(const IRichOleObject* object, qint64* key = nullptr);
   // The layout changed within the rectangle: what was drawn there is drawn again before it
   // counts as shown.
-  void forgetDrawn(const QRectF& rect);
-  void mouseOverLinks(const QPoint& point);
-  bool linkEvent(UINT message, const QPoint& point);
-  void contextMenuAt(const QPoint& point);
+  void ForgetDrawn(const QRectF& rect);
+  void MouseOverLinks(const QPoint& point);
+  bool LinkEvent(UINT message, const QPoint& point);
+  void ContextMenuAt(const QPoint& point);
 
   TextArea* m_area = nullptr;
   InputFilter* m_filter = nullptr;

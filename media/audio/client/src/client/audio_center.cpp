@@ -234,7 +234,7 @@ bool CAudioCenter::ReconnectWithinBudget(const char16_t* format) {
   (void)ReConnectToSrv();
   --m_budget;
   Log(format, m_budget);
-  m_idle.set();
+  m_idle.Set();
   return true;
 }
 
@@ -283,7 +283,7 @@ void CAudioCenter::OnRetryTimer() {
     --m_budget;
     Log(u"Network dropped,Reconnect Audio Server =%d!", m_budget);
     (void)ReConnectToSrv();
-    m_idle.set();
+    m_idle.Set();
     return;
   }
   Log(u"login fail, Login_Error ! _DoLoginFailOP()!");
@@ -302,7 +302,7 @@ void CAudioCenter::ResetConnection() {
 }
 
 HRESULT CAudioCenter::DisConnect() {
-  (void)m_idle.wait(kDisconnectWaitMs);
+  (void)m_idle.Wait(kDisconnectWaitMs);
   (void)Timer::KillTimer(m_retryTimer.get(), 0);
   ResetConnection();
   Log(u"Audio_DisConnect! CAudioCenter::DisConnect()");

@@ -5,10 +5,10 @@
 namespace audio {
 
 CSocketDataDeal::CSocketDataDeal(DWORD uin, FrameSink sink) : m_uin(uin), m_sink(std::move(sink)) {
-  (void)m_thread.start([this](port::ThreadEvent& stop) { Run(stop); });
+  (void)m_thread.Start([this](port::ThreadEvent& stop) { Run(stop); });
 }
 
-CSocketDataDeal::~CSocketDataDeal() { (void)m_thread.stop(kStopWaitMs); }
+CSocketDataDeal::~CSocketDataDeal() { (void)m_thread.Stop(kStopWaitMs); }
 
 void CSocketDataDeal::AddChunk(QByteArray chunk) {
   std::lock_guard lock(m_lock);
@@ -18,7 +18,7 @@ void CSocketDataDeal::AddChunk(QByteArray chunk) {
 void CSocketDataDeal::Run(port::ThreadEvent& stop) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"AUDIOLog", u"Socket data deal thread begin! User id=%d", int(m_uin));
   const CRecordReader::FrameSink deliver = [this](const BYTE* frame, DWORD length) { m_sink(m_uin, frame, length); };
-  while (!stop.wait(kPollMs)) {
+  while (!stop.Wait(kPollMs)) {
     std::vector<QByteArray> chunks;
     {
       std::lock_guard lock(m_lock);

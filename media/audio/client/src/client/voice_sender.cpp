@@ -6,11 +6,11 @@ namespace audio {
 
 bool CVoiceSender::Start(ChunkOut out) {
   m_packer.Clear();
-  return m_thread.start([this, out = std::move(out)](port::ThreadEvent& stop) { Run(stop, out); });
+  return m_thread.Start([this, out = std::move(out)](port::ThreadEvent& stop) { Run(stop, out); });
 }
 
 void CVoiceSender::Stop() {
-  (void)m_thread.stop(kStopWaitMs);
+  (void)m_thread.Stop(kStopWaitMs);
   m_packer.Clear();
 }
 
@@ -21,7 +21,7 @@ void CVoiceSender::PushFrame(const BYTE* frame, DWORD length) {
 void CVoiceSender::Run(port::ThreadEvent& stop, const ChunkOut& out) {
   using Clock = std::chrono::steady_clock;
   auto lastPack = Clock::now();
-  while (!stop.wait(kCycleMs)) {
+  while (!stop.Wait(kCycleMs)) {
     if (QByteArray chunk = m_packer.TakeChunk(); !chunk.isEmpty()) out(std::move(chunk));
     if (Clock::now() - lastPack >= std::chrono::milliseconds(kPackPeriodMs)) {
       (void)m_packer.Pack();

@@ -25,7 +25,7 @@ class CVoiceSender {
   bool Start(ChunkOut out);
   // Ends the thread and drops whatever waits to be sent.
   void Stop();
-  bool Running() const { return m_thread.running(); }
+  bool Running() const { return m_thread.Running(); }
   // Any thread: queues the frame while running, else drops it.
   void PushFrame(const BYTE* frame, DWORD length);
 

@@ -220,7 +220,7 @@ TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersS
   ASSERT_EQ(speaker.sound->SetRecordMode(1), S_OK);
   ASSERT_EQ(speaker.sound->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
   for (int step = 0; step < 40; ++step) {
-    microphone->advance(40);
+    microphone->Advance(40);
     testing_support::runFor(50);
     ASSERT_TRUE(runUntil([&] { return speaker.recorder->blocks().size() > std::size_t(step); })) << step;
   }
@@ -233,7 +233,7 @@ TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersS
     return ring + 4 * CSoundOutPut::kPeriodBytes > CSoundOutPut::kStartAboveBytes;
   }));
   const auto played = [&] {
-    for (const port::RecordedStream& stream : speakers->streams())
+    for (const port::RecordedStream& stream : speakers->Streams())
       if (stream.direction == port::SoundDirection::Playback) return stream.samples;
     return std::vector<std::int16_t>{};
   };
@@ -243,7 +243,7 @@ TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersS
   ASSERT_TRUE(runUntil([&] {
     const std::size_t written = played().size();
     if (written >= (playedMs + 40) * 16) {
-      speakers->advance(40);
+      speakers->Advance(40);
       playedMs += 40;
     }
     return written >= 16000;

@@ -108,16 +108,16 @@ CSpeexCodec::~CSpeexCodec() {
 }
 
 void CSpeexCodec::StartEncodeThread() {
-  m_encodeThread.start([this](port::ThreadEvent& stop) { EncodeLoop(stop); });
+  m_encodeThread.Start([this](port::ThreadEvent& stop) { EncodeLoop(stop); });
 }
 
 void CSpeexCodec::StartDecodeThread() {
-  m_decodeThread.start([this](port::ThreadEvent& stop) { DecodeLoop(stop); });
+  m_decodeThread.Start([this](port::ThreadEvent& stop) { DecodeLoop(stop); });
 }
 
-void CSpeexCodec::StopEncodeThread() { m_encodeThread.stop(kThreadStopMs); }
+void CSpeexCodec::StopEncodeThread() { m_encodeThread.Stop(kThreadStopMs); }
 
-void CSpeexCodec::StopDecodeThread() { m_decodeThread.stop(kThreadStopMs); }
+void CSpeexCodec::StopDecodeThread() { m_decodeThread.Stop(kThreadStopMs); }
 
 void CSpeexCodec::AddEncodeData(const BYTE* pcm, int len) { m_encodeQueue.Append(pcm, len, 0); }
 
@@ -125,10 +125,10 @@ void CSpeexCodec::AddDecodeData(const BYTE* frame, int len, DWORD tag) { m_decod
 
 void CSpeexCodec::EncodeLoop(port::ThreadEvent& stop) {
   const std::size_t frameBytes = std::size_t(std::clamp(m_coder->frameSize, 1, kFrameSamples)) * 2;
-  while (!stop.wait(0)) {
+  while (!stop.Wait(0)) {
     std::optional<std::vector<BYTE>> frame = m_encodeQueue.TakeFrame(frameBytes);
     if (!frame) {
-      if (stop.wait(1)) break;
+      if (stop.Wait(1)) break;
       continue;
     }
     EncodeFrame(*frame);
@@ -159,10 +159,10 @@ void CSpeexCodec::EncodeFrame(std::vector<BYTE>& frame) {
 void CSpeexCodec::DecodeLoop(port::ThreadEvent& stop) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"AUDIOLog", u"Decode thread begin! User id=%d", int(m_tag));
   Coder& coder = *m_coder;
-  while (!stop.wait(0)) {
+  while (!stop.Wait(0)) {
     std::optional<AudioChunk> frame = m_decodeQueue.TakeFirst();
     if (!frame) {
-      if (stop.wait(1)) break;
+      if (stop.Wait(1)) break;
       continue;
     }
     speex_bits_reset(&coder.decodeBits);

@@ -21,7 +21,7 @@ class NearEndRecorder final : public audio::ISoundInPutSink {
 
 std::vector<BYTE> toneBytes(const std::shared_ptr<port::PcmSource>& source, std::size_t bytes) {
   std::vector<std::int16_t> samples(bytes / 2);
-  source->fill(samples, {8000, 2});
+  source->Fill(samples, {8000, 2});
   std::vector<BYTE> out(bytes);
   std::memcpy(out.data(), samples.data(), bytes);
   return out;

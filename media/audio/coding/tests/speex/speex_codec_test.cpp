@@ -68,7 +68,7 @@ class CodecOutputRecorder final : public audio::ISpeexCodecSink {
 // `frames` frames of the sound format from a source of the test sound device.
 std::vector<BYTE> soundOf(const std::shared_ptr<port::PcmSource>& source, int frames) {
   std::vector<std::int16_t> samples(std::size_t(frames) * kFrameBytes / 2);
-  source->fill(samples, {8000, 2});
+  source->Fill(samples, {8000, 2});
   std::vector<BYTE> bytes(samples.size() * 2);
   std::memcpy(bytes.data(), samples.data(), bytes.size());
   return bytes;

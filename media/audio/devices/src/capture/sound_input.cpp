@@ -30,7 +30,7 @@ bool CSoundInPut::Start(ISoundInPutSink* sink) {
     (void)Stop();
     return false;
   }
-  m_thread.start([this](port::ThreadEvent& stop) { CaptureLoop(stop); });
+  m_thread.Start([this](port::ThreadEvent& stop) { CaptureLoop(stop); });
   return true;
 }
 
@@ -38,36 +38,36 @@ bool CSoundInPut::Stop() {
   m_sink = nullptr;
   m_started = false;
   m_echo.SetCaptureRunning(false);
-  const bool stopped = m_thread.stop(kThreadStopMs, [this] { WakeStream(); });
-  if (m_stream) m_stream->stop();
+  const bool stopped = m_thread.Stop(kThreadStopMs, [this] { WakeStream(); });
+  if (m_stream) m_stream->Stop();
   return stopped;
 }
 
-bool CSoundInPut::StartCapture() { return m_stream && (m_stream->isRunning() || m_stream->start()); }
+bool CSoundInPut::StartCapture() { return m_stream && (m_stream->IsRunning() || m_stream->Start()); }
 
 bool CSoundInPut::StopCapture() {
   if (!m_stream) return false;
-  m_stream->stop();
+  m_stream->Stop();
   return true;
 }
 
 void CSoundInPut::CaptureLoop(port::ThreadEvent& stop) {
   std::vector<BYTE> period(kVoicePeriodBytes);
-  while (!stop.wait(0)) {
-    const port::PeriodWait wait = m_stream->waitPeriod();
+  while (!stop.Wait(0)) {
+    const port::PeriodWait wait = m_stream->WaitPeriod();
     // A paused or failed stream is looked at again a millisecond later.
     if (wait != port::PeriodWait::Ready) {
-      if (stop.wait(1)) break;
+      if (stop.Wait(1)) break;
       continue;
     }
     // One period a turn, so that the stop is seen between periods however fast they come.
-    if (!m_stream->readPeriod(period)) continue;
+    if (!m_stream->ReadPeriod(period)) continue;
     if (ISoundInPutSink* sink = m_sink) m_echo.AddNearEnd(period.data(), int(period.size()), *sink);
   }
 }
 
 void CSoundInPut::WakeStream() {
-  if (m_stream) m_stream->wake();
+  if (m_stream) m_stream->Wake();
 }
 
 }  // namespace audio

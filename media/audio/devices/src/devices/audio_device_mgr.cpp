@@ -34,7 +34,7 @@ GUID GuidOfWords(DWORD first, DWORD second, DWORD third, DWORD fourth) {
 
 // The listed devices a caller can name by GUID: the default device is the caller's own line.
 std::vector<port::SoundDeviceEntry> NamedDevices(port::SoundDirection direction) {
-  std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->devices(direction);
+  std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->Devices(direction);
   std::erase_if(entries,
                 [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).isNull(); });
   return entries;

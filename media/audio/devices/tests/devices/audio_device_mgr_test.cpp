@@ -80,7 +80,7 @@ class FrameCounter final : public ComObject<FrameCounter, AtomicCount, DispatchS
 };
 
 std::vector<std::int16_t> playedOn(const port::RecordingSoundDevice& device, float* gain = nullptr) {
-  for (const port::RecordedStream& stream : device.streams()) {
+  for (const port::RecordedStream& stream : device.Streams()) {
     if (stream.direction != port::SoundDirection::Playback) continue;
     if (gain) *gain = stream.gain;
     return stream.samples;
@@ -113,7 +113,7 @@ class AudioDeviceMgrTest : public ::testing::Test {
   }
 
   std::size_t openStreams() const {
-    const std::vector<port::RecordedStream> streams = device->streams();
+    const std::vector<port::RecordedStream> streams = device->Streams();
     return std::size_t(std::count_if(streams.begin(), streams.end(), [](const auto& s) { return !s.closed; }));
   }
 
@@ -247,7 +247,7 @@ TEST_F(AudioDeviceMgrTest, OwnVoiceReachesTheRecorderBeforeTheGainAndTheClientEn
 
   // Encoded frames start flowing once the client has been looked up on the main thread.
   ASSERT_TRUE(runUntil([&] {
-    device->advance(40);
+    device->Advance(40);
     return recorder->blocks().size() >= 4 && !center->lengths().empty();
   }));
   for (const std::vector<BYTE>& block : recorder->blocks()) {
@@ -261,7 +261,7 @@ TEST_F(AudioDeviceMgrTest, OwnVoiceReachesTheRecorderBeforeTheGainAndTheClientEn
   ASSERT_EQ(mgr->CloseSoundInPutDevice(), S_OK);
   const std::size_t recorded = recorder->blocks().size();
   ASSERT_EQ(mgr->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
-  device->advance(200);
+  device->Advance(200);
   ASSERT_EQ(mgr->CloseSoundInPutDevice(), S_OK);
   EXPECT_EQ(recorder->blocks().size(), recorded);
 }
@@ -282,14 +282,14 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
   // The speaker's frames flow once his manager has found the client.
   ASSERT_EQ(mgr->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
   ASSERT_TRUE(runUntil([&] {
-    device->advance(40);
+    device->Advance(40);
     return !center->lengths().empty();
   }));
   // 1.2 s of the tone reach the listener, 40 ms (four frames) at a time, before anything plays.
   center->relayTo(listener.get());
   for (int step = 0; step < 30; ++step) {
     const std::size_t sent = center->lengths().size();
-    device->advance(40);
+    device->Advance(40);
     ASSERT_TRUE(runUntil([&] { return center->lengths().size() >= sent + 4; })) << step;
   }
   // The speakers' clock moves only while the play side has written the next period, so a loaded
@@ -299,7 +299,7 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
       [&] {
         const std::size_t written = playedOn(*speakers).size();
         if (written >= (playedMs + 40) * 16) {
-          speakers->advance(40);
+          speakers->Advance(40);
           playedMs += 40;
         }
         return written >= 16000;  // a second of sound

@@ -35,9 +35,9 @@ bool CSoundDeviceTest::Start(HWND window, const GUID& capture, const GUID& playb
     m_configured = true;
   }
   if (!OpenStreams()) return false;
-  if (!m_capture->isRunning() && !m_capture->start()) return false;
-  m_captureThread.start([this](port::ThreadEvent& stop) { CaptureLoop(stop); });
-  m_playThread.start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
+  if (!m_capture->IsRunning() && !m_capture->Start()) return false;
+  m_captureThread.Start([this](port::ThreadEvent& stop) { CaptureLoop(stop); });
+  m_playThread.Start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
   return true;
 }
 
@@ -53,13 +53,13 @@ void CSoundDeviceTest::Stop() {
     const std::lock_guard guard(m_testLock);
     m_testQueue.clear();
   }
-  m_playThread.stop(kThreadStopMs, [this] {
-    if (m_play) m_play->wake();
+  m_playThread.Stop(kThreadStopMs, [this] {
+    if (m_play) m_play->Wake();
   });
-  m_captureThread.stop(kThreadStopMs, [this] {
-    if (m_capture) m_capture->wake();
+  m_captureThread.Stop(kThreadStopMs, [this] {
+    if (m_capture) m_capture->Wake();
   });
-  if (m_capture) m_capture->stop();
+  if (m_capture) m_capture->Stop();
   m_capture.reset();
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"AUDIOLog", u"CSoundDeviceTest::FreePlayDirectSound()");
   m_play.reset();
@@ -70,34 +70,34 @@ void CSoundDeviceTest::Stop() {
 
 bool CSoundDeviceTest::SetVolume(int volume) {
   if (!m_play) return false;
-  m_play->setGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
+  m_play->SetGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
   return true;
 }
 
 void CSoundDeviceTest::OnEncodedFrame(const BYTE* data, int len, DWORD) { m_codec.AddDecodeData(data, len, 0); }
 
 void CSoundDeviceTest::OnDecodedFrame(const BYTE* pcm, int len, DWORD) {
-  if (!m_playThread.running() || len <= 0) return;
+  if (!m_playThread.Running() || len <= 0) return;
   const std::lock_guard guard(m_testLock);
   m_testQueue.emplace_back(pcm, pcm + len);
 }
 
 void CSoundDeviceTest::CaptureLoop(port::ThreadEvent& stop) {
   std::vector<BYTE> block(kVoicePeriodBytes);
-  while (!stop.wait(0)) {
-    const port::PeriodWait wait = m_capture->waitPeriod();
+  while (!stop.Wait(0)) {
+    const port::PeriodWait wait = m_capture->WaitPeriod();
     // A paused or failed stream is looked at again a millisecond later.
     if (wait != port::PeriodWait::Ready) {
-      if (stop.wait(1)) break;
+      if (stop.Wait(1)) break;
       continue;
     }
     // One period a turn, so that the stop is seen between periods however fast they come.
-    if (m_capture->readPeriod(block)) ProcessCaptured(block);
+    if (m_capture->ReadPeriod(block)) ProcessCaptured(block);
   }
 }
 
 void CSoundDeviceTest::ProcessCaptured(std::vector<BYTE>& block) {
-  if (!m_playThread.running()) return;
+  if (!m_playThread.Running()) return;
   const int peak = ApplyMicGain(block.data(), int(block.size()), m_gain);
   if (m_window) PostMessage(m_window, kLevelMessage, WPARAM(peak), 0);
   m_codec.AddEncodeData(block.data(), int(block.size()));
@@ -106,20 +106,20 @@ void CSoundDeviceTest::ProcessCaptured(std::vector<BYTE>& block) {
 void CSoundDeviceTest::PlayLoop(port::ThreadEvent& stop) {
   bool playing = false;
   // While buffering the thread looks every millisecond; while playing it waits for the device.
-  while (!stop.wait(playing ? 0 : 1)) {
+  while (!stop.Wait(playing ? 0 : 1)) {
     if (playing) {
-      const port::PeriodWait wait = m_play->waitPeriod();
+      const port::PeriodWait wait = m_play->WaitPeriod();
       if (wait == port::PeriodWait::Ready) FillPeriod();
-      if (wait == port::PeriodWait::Failed && stop.wait(1)) break;
+      if (wait == port::PeriodWait::Failed && stop.Wait(1)) break;
     } else if (m_ring.Count() > kStartAboveBytes) {
       for (int i = 0; i < kPrefillPeriods; ++i) FillPeriod();
-      playing = m_play->isRunning() || m_play->start();
+      playing = m_play->IsRunning() || m_play->Start();
     }
     MoveQueueToRing();
     if (playing && m_ring.Count() < kPauseBelowBytes) {
-      m_play->stop();
+      m_play->Stop();
       playing = false;
-      if (stop.wait(kPauseMs)) break;
+      if (stop.Wait(kPauseMs)) break;
     }
   }
   {
@@ -127,14 +127,14 @@ void CSoundDeviceTest::PlayLoop(port::ThreadEvent& stop) {
     m_testQueue.clear();
     m_ring.Clear();
   }
-  if (playing) m_play->stop();
+  if (playing) m_play->Stop();
 }
 
 void CSoundDeviceTest::FillPeriod() {
   const DWORD read = m_ring.Read(m_period.data(), DWORD(m_period.size()));
   if (read > 0) m_lastByte = m_period[read - 1];
   std::fill(m_period.begin() + std::ptrdiff_t(read), m_period.end(), m_lastByte);
-  (void)m_play->writePeriod(m_period);
+  (void)m_play->WritePeriod(m_period);
 }
 
 void CSoundDeviceTest::MoveQueueToRing() {

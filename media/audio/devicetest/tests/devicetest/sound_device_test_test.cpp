@@ -40,11 +40,11 @@ class SoundDeviceTestTest : public ::testing::Test {
     clip->format = {8000, 2};
     clip->samples.assign(640, value);
     device->SetCaptureSource(port::clipSource(clip));
-    device->advance(40);
+    device->Advance(40);
   }
 
   std::vector<std::int16_t> played() const {
-    for (const port::RecordedStream& stream : device->streams())
+    for (const port::RecordedStream& stream : device->Streams())
       if (stream.direction == port::SoundDirection::Playback) return stream.samples;
     return {};
   }
@@ -89,14 +89,14 @@ TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
   ASSERT_TRUE(runUntil(
       [&] {
         if (levels.size() >= periods) {
-          device->advance(40);
+          device->Advance(40);
           ++periods;
         }
         return played().size() >= 16000;
       },
       60000));
   test.Stop();
-  for (const port::RecordedStream& stream : device->streams()) EXPECT_TRUE(stream.closed);
+  for (const port::RecordedStream& stream : device->Streams()) EXPECT_TRUE(stream.closed);
   EXPECT_EQ(device->StreamCount(), 2u);
 
   const std::vector<std::int16_t> sound = played();
@@ -116,7 +116,7 @@ TEST_F(SoundDeviceTestTest, AMissingDeviceFailsTheStart) {
   test.Stop();
   EXPECT_TRUE(test.Start(window, port::soundDeviceGuid(u"mic"_s), GUID{}));
   test.Stop();
-  for (const port::RecordedStream& stream : device->streams()) EXPECT_TRUE(stream.closed);
+  for (const port::RecordedStream& stream : device->Streams()) EXPECT_TRUE(stream.closed);
 }
 
 }  // namespace

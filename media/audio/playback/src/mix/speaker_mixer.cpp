@@ -28,13 +28,13 @@ CSpeakerMixer::CSpeakerMixer(CUserDecoderMap& speakers, CSoundOutPut& output, Re
 CSpeakerMixer::~CSpeakerMixer() { Stop(); }
 
 bool CSpeakerMixer::Start() {
-  return m_thread.start([this](port::ThreadEvent& stop) {
-    while (!stop.wait(m_waitMs)) m_waitMs = MixCycle();
+  return m_thread.Start([this](port::ThreadEvent& stop) {
+    while (!stop.Wait(m_waitMs)) m_waitMs = MixCycle();
     m_speakers.Clear();
   });
 }
 
-bool CSpeakerMixer::Stop() { return m_thread.stop(kThreadStopMs); }
+bool CSpeakerMixer::Stop() { return m_thread.Stop(kThreadStopMs); }
 
 int CSpeakerMixer::MixCycle() {
   const DWORD now = m_now();

@@ -43,8 +43,8 @@ bool CSoundOutPut::Open() {
   if (m_open) return false;
   m_open = true;
   if (m_echo) m_echo->SetPlaybackRunning(true);
-  m_speedThread.start([this](port::ThreadEvent& stop) { SpeedLoop(stop); });
-  m_playThread.start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
+  m_speedThread.Start([this](port::ThreadEvent& stop) { SpeedLoop(stop); });
+  m_playThread.Start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
   return true;
 }
 
@@ -52,28 +52,28 @@ bool CSoundOutPut::Close() {
   if (!m_open) return false;
   m_open = false;
   if (m_echo) m_echo->SetPlaybackRunning(false);
-  const bool speedStopped = m_speedThread.stop(kThreadStopMs);
-  const bool playStopped = m_playThread.stop(kThreadStopMs, [this] { WakeStream(); });
+  const bool speedStopped = m_speedThread.Stop(kThreadStopMs);
+  const bool playStopped = m_playThread.Stop(kThreadStopMs, [this] { WakeStream(); });
   return speedStopped && playStopped;
 }
 
-bool CSoundOutPut::StartSoundOutPut() { return m_stream && (m_stream->isRunning() || m_stream->start()); }
+bool CSoundOutPut::StartSoundOutPut() { return m_stream && (m_stream->IsRunning() || m_stream->Start()); }
 
 bool CSoundOutPut::StopSoundOutPut() {
   if (!m_stream) return false;
-  m_stream->stop();
+  m_stream->Stop();
   return true;
 }
 
 bool CSoundOutPut::SetVolume(int volume) {
   if (!m_stream) return false;
-  m_stream->setGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
+  m_stream->SetGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
   return true;
 }
 
 bool CSoundOutPut::GetVolume(int& volume) const {
   if (!m_stream) return false;
-  volume = VolumeOfGain(m_stream->gain());
+  volume = VolumeOfGain(m_stream->Gain());
   return true;
 }
 
@@ -97,20 +97,20 @@ DWORD CSoundOutPut::PlayQueueCount() {
 }
 
 void CSoundOutPut::PlayLoop(port::ThreadEvent& stop) {
-  while (!stop.wait(1)) PlayCycle();
+  while (!stop.Wait(1)) PlayCycle();
   {
     const std::lock_guard guard(m_playLock);
     m_playQueue.clear();
     const std::lock_guard ringGuard(m_ring.Lock());
     m_ring.Clear();
   }
-  if (m_playing && m_stream) m_stream->stop();
+  if (m_playing && m_stream) m_stream->Stop();
   m_playing = false;
 }
 
 void CSoundOutPut::PlayCycle() {
   if (m_playing) {
-    if (m_stream->waitPeriod() == port::PeriodWait::Ready) {
+    if (m_stream->WaitPeriod() == port::PeriodWait::Ready) {
       FillPeriod();
       Count(m_played, m_playSpeed, kPeriodBytes);
     }
@@ -123,14 +123,14 @@ void CSoundOutPut::PlayCycle() {
 
 void CSoundOutPut::StartPlaying() {
   for (int written = 0; written < kPrefillBytes; written += kPeriodBytes) FillPeriod();
-  if (!m_stream->start()) return;
+  if (!m_stream->Start()) return;
   Count(m_played, m_playSpeed, kPrefillBytes);
   Log(u"Play Start,GetPalyDataNum()=%d,listNum()=%d", int(PlayRingCount()), 0);
   m_playing = true;
 }
 
 void CSoundOutPut::StopPlaying() {
-  m_stream->stop();
+  m_stream->Stop();
   m_played.tick = 0;
   m_played.bytes = 0;
   m_playSpeed = 0;
@@ -147,7 +147,7 @@ void CSoundOutPut::FillPeriod() {
   if (read > 0) m_lastByte = m_period[read - 1];
   std::fill(m_period.begin() + std::ptrdiff_t(read), m_period.end(), m_lastByte);
   if (m_echo && m_echo->IsEnabled()) m_echo->AddFarEnd(m_period.data(), int(m_period.size()));
-  (void)m_stream->writePeriod(m_period);
+  (void)m_stream->WritePeriod(m_period);
 }
 
 void CSoundOutPut::MoveQueueToRing() {
@@ -160,11 +160,11 @@ void CSoundOutPut::MoveQueueToRing() {
 }
 
 void CSoundOutPut::WakeStream() {
-  if (m_stream) m_stream->wake();
+  if (m_stream) m_stream->Wake();
 }
 
 void CSoundOutPut::SpeedLoop(port::ThreadEvent& stop) {
-  while (!stop.wait(int(kSpeedPeriodMs))) SpeedCycle();
+  while (!stop.Wait(int(kSpeedPeriodMs))) SpeedCycle();
 }
 
 void CSoundOutPut::SpeedCycle() {

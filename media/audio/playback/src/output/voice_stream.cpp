@@ -6,18 +6,18 @@ namespace audio {
 
 std::optional<QString> DeviceNameOfGuid(port::SoundDevice& device, port::SoundDirection direction, const GUID& guid) {
   if (guid.isNull()) return QStringView(port::SoundDevice::kDefaultName).toString();
-  for (const port::SoundDeviceEntry& entry : device.devices(direction))
+  for (const port::SoundDeviceEntry& entry : device.Devices(direction))
     if (port::soundDeviceGuid(entry.name) == guid) return entry.name;
   return std::nullopt;
 }
 
 std::unique_ptr<port::PeriodStream> OpenVoiceStream(port::SoundDirection direction, const GUID& guid) {
   const std::shared_ptr<port::SoundDevice> device = port::defaultSoundDevice();
-  if (device->devices(direction).empty()) return nullptr;
+  if (device->Devices(direction).empty()) return nullptr;
   const std::optional<QString> name = DeviceNameOfGuid(*device, direction, guid);
   if (!name) return nullptr;
   const int periods = direction == port::SoundDirection::Capture ? kCapturePeriods : kPlaybackPeriods;
-  return device->openPeriods(direction, *name, kVoiceFormat, {kVoicePeriodBytes, periods});
+  return device->OpenPeriods(direction, *name, kVoiceFormat, {kVoicePeriodBytes, periods});
 }
 
 }  // namespace audio

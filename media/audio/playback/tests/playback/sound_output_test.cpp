@@ -31,7 +31,7 @@ class SoundOutputTest : public ::testing::Test {
     output.AddPlayData(reinterpret_cast<const BYTE*>(samples.data()), bytes);
   }
 
-  std::vector<std::int16_t> played() const { return device->streams().at(0).samples; }
+  std::vector<std::int16_t> played() const { return device->Streams().at(0).samples; }
 
   const std::shared_ptr<port::RecordingSoundDevice> device = std::make_shared<port::RecordingSoundDevice>();
   audio::CSoundOutPut output{nullptr};
@@ -66,11 +66,11 @@ TEST_F(SoundOutputTest, PlaysOnceMoreThan25600BytesWaitAndStopsAt1280) {
 
   // One period a round as the device plays; 1280 bytes or less left stops playback.
   while (output.PlayRingCount() > 2560) {
-    device->advance(40);
+    device->Advance(40);
     output.PlayCycle();
     ASSERT_TRUE(output.IsPlaying());
   }
-  device->advance(40);
+  device->Advance(40);
   output.PlayCycle();
   EXPECT_FALSE(output.IsPlaying());
   const DWORD left = output.PlayRingCount();
@@ -107,7 +107,7 @@ TEST_F(SoundOutputTest, OpensTheDeviceItsGuidNamesAndSetsTheVolume) {
   EXPECT_FALSE(output.CreateDevice(port::soundDeviceGuid(u"hdmi"_s)));
   ASSERT_TRUE(output.CreateDevice(port::soundDeviceGuid(u"usb"_s)));
   EXPECT_FALSE(output.CreateDevice(GUID{}));  // one at a time
-  EXPECT_EQ(device->streams().back().deviceName, u"usb"_s);
+  EXPECT_EQ(device->Streams().back().deviceName, u"usb"_s);
 
   struct VolumeCase {
     int set;

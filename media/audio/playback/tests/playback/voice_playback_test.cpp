@@ -38,7 +38,7 @@ class FrameKeeper final : public audio::ISpeexCodecSink {
 // One second of a 440 Hz tone as the speaker's client sends it: Speex frames.
 std::vector<std::vector<BYTE>> spokenTone() {
   std::vector<std::int16_t> samples(16000);
-  port::toneSource(440.0, 12000)->fill(samples, {8000, 2});
+  port::toneSource(440.0, 12000)->Fill(samples, {8000, 2});
   FrameKeeper keeper;
   audio::CSpeexCodec encoder(&keeper, 0);
   encoder.AddEncodeData(reinterpret_cast<const BYTE*>(samples.data()), int(samples.size() * 2));
@@ -64,8 +64,8 @@ TEST(VoicePlayback, ASpeakersFramesAreDecodedMixedAndPlayed) {
     for (const auto& frame : spokenTone()) ASSERT_TRUE(speakers.Receive(frame.data(), int(frame.size()), 42));
     // The device plays as its clock moves; playback ends once the ring is nearly empty.
     const auto playedSamples = [&] {
-      device->advance(40);
-      return device->streams().at(0).samples.size();
+      device->Advance(40);
+      return device->Streams().at(0).samples.size();
     };
     ASSERT_TRUE(runUntil([&] { return playedSamples() >= (32000 - 2560) / 2; }, 60000));
 
@@ -73,7 +73,7 @@ TEST(VoicePlayback, ASpeakersFramesAreDecodedMixedAndPlayed) {
     EXPECT_TRUE(output.Close());
     EXPECT_EQ(speakers.Size(), 0u);
   }
-  const std::vector<std::int16_t> played = device->streams().at(0).samples;
+  const std::vector<std::int16_t> played = device->Streams().at(0).samples;
   const std::vector<std::int16_t> steady(played.begin() + 1600, played.end());  // past the decoder's start
   const double at440 = testing_support::strengthAt(steady, 440.0);
   EXPECT_GT(at440, 0.25);

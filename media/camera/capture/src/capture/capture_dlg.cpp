@@ -562,7 +562,7 @@ void CCaptureDlg::DrawText(QImage& target) {
   CFont font;
   font.CreateFont(m_toolbar->Panel().GetFontHeight(), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, QString());
   QPainter painter(&target);
-  painter.setFont(font.font());
+  painter.setFont(font.GetQFont());
   painter.setPen(toQColor(m_toolbar->GetCurrentColour()));
   painter.drawText(toQRect(m_textRect), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_textBox->GetWindowText());
 }

@@ -123,7 +123,7 @@ void CCaptureToolBar::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(client, kPanelBackground);
-  QPainter* painter = dc->painter();
+  QPainter* painter = dc->GetPainter();
   if (!painter) return;
   for (int i = 0; i < kButtonCount; ++i) {
     if (!kButtons[i].tipKey) continue;
@@ -316,7 +316,7 @@ LRESULT CCaptureToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_PAINT: {
       auto* dc = reinterpret_cast<CDC*>(wParam);
-      if (QPainter* painter = dc->painter()) {
+      if (QPainter* painter = dc->GetPainter()) {
         CRect client;
         GetClientRect(&client);
         painter->setBrush(Qt::NoBrush);

@@ -111,7 +111,7 @@ void CDrawOptionsDlg::Paint(CDC* dc) {
   if (client.Width() != width)
     SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, width, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   dc->FillSolidRect(client, kPanelBackground);
-  QPainter* painter = dc->painter();
+  QPainter* painter = dc->GetPainter();
   if (painter) {
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(toQColor(kPanelBorder), 1));

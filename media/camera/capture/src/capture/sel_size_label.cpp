@@ -15,7 +15,7 @@ constexpr int kLabelHeight = 20;
 QFont LabelFont() {
   CFont font;
   font.CreateFont(-14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, QString());
-  return font.font();
+  return font.GetQFont();
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ LRESULT CSelSizeLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CRect client;
       GetClientRect(&client);
       dc->FillSolidRect(client, RGB(0, 0, 0));
-      if (QPainter* painter = dc->painter()) {
+      if (QPainter* painter = dc->GetPainter()) {
         painter->setPen(Qt::white);
         painter->setFont(LabelFont());
         painter->drawText(QRect(3, 0, client.Width() - 3, client.Height()), Qt::AlignVCenter, GetWindowText());

@@ -24,7 +24,7 @@ CRect KeptInside(CRect rect, const CRect& bounds) {
 
 BOOL CTextEntryEdit::CreateBox(CWnd* parent) {
   if (!Create(WS_CHILD | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), parent, kTextBoxId)) return FALSE;
-  if (QLineEdit* line = lineEdit()) {
+  if (QLineEdit* line = GetLineEdit()) {
     // The picture under the box shows through; the frame is the owner's dash-dot outline.
     line->setFrame(false);
     line->setAutoFillBackground(false);
@@ -44,8 +44,8 @@ void CTextEntryEdit::ApplyFont() {
   CCaptureToolBarDlg* toolbar = m_owner ? &m_owner->Toolbar() : nullptr;
   CFont font;
   font.CreateFont(toolbar ? toolbar->Panel().GetFontHeight() : 12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
-  if (QLineEdit* line = lineEdit()) {
-    line->setFont(font.font());
+  if (QLineEdit* line = GetLineEdit()) {
+    line->setFont(font.GetQFont());
     QPalette palette = line->palette();
     palette.setColor(QPalette::Text, toQColor(toolbar ? toolbar->GetCurrentColour() : RGB(0, 0, 0)));
     line->setPalette(palette);

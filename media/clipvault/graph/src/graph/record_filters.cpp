@@ -19,7 +19,7 @@ QString ProgramFile(const char16_t* name) { return port::programFolder() + u'/' 
 
 // Grabfilter stays loaded once loaded: filters made from it may live on in any graph.
 const port::Module* Grabfilter() {
-  static const port::Module* module = port::Module::load(ProgramFile(u"libGrabfilter.so")).release();
+  static const port::Module* module = port::Module::Load(ProgramFile(u"libGrabfilter.so")).release();
   return module;
 }
 
@@ -27,7 +27,7 @@ HRESULT CreateGrabfilterSource(REFCLSID clsid, IPushSource** source) {
   if (!source) return E_POINTER;
   *source = nullptr;
   const port::Module* module = Grabfilter();
-  return module ? module->createInstance(clsid, uuidof<IPushSource>(), reinterpret_cast<void**>(source))
+  return module ? module->CreateInstance(clsid, uuidof<IPushSource>(), reinterpret_cast<void**>(source))
                 : CO_E_DLLNOTFOUND;
 }
 

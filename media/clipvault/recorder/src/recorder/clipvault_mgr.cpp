@@ -54,7 +54,7 @@ HRESULT CClipvaultMgr::StartAsFile(BSTR path, LONG type) {
     m_canvas.Allocate();
     m_audio.Allocate();
   }
-  (void)m_pushThread.start([this](port::ThreadEvent& stop) { PushPictures(stop); });
+  (void)m_pushThread.Start([this](port::ThreadEvent& stop) { PushPictures(stop); });
   // Both services are needed to record anything: without one the start is undone whole.
   const ComPtr<IAudioDeviceMgr> audio = FindService<IAudioDeviceMgr>(m_services);
   const ComPtr<IFauxcamMgr> video = FindService<IFauxcamMgr>(m_services);
@@ -97,7 +97,7 @@ HRESULT CClipvaultMgr::StopAsFile() {
 }
 
 void CClipvaultMgr::TearDown() {
-  (void)m_pushThread.stop(kThreadEndWaitMs);
+  (void)m_pushThread.Stop(kThreadEndWaitMs);
   m_graph.Close();
   const std::lock_guard guard(m_lock);
   m_canvas.Free();
@@ -142,7 +142,7 @@ void CClipvaultMgr::PushPictures(port::ThreadEvent& stop) {
   for (;;) {
     const Clock::time_point next = begun + milliseconds((accounted + 1) * kPushIntervalMs);
     const std::int64_t waitMs = std::chrono::ceil<milliseconds>(next - Clock::now()).count();
-    if (stop.wait(int(std::max<std::int64_t>(waitMs, 0)))) return;
+    if (stop.Wait(int(std::max<std::int64_t>(waitMs, 0)))) return;
     const std::int64_t elapsedMs = std::chrono::duration_cast<milliseconds>(Clock::now() - begun).count();
     for (std::int64_t due = PicturesDue(elapsedMs, accounted, kPushIntervalMs); due > 0; --due) PushPicture();
     accounted = std::max(accounted, elapsedMs / kPushIntervalMs);

@@ -59,7 +59,7 @@ TEST_F(RecorderInTheCore, TheMicrophonesSoundAndFauxcamsFramesReachTheFile) {
   EXPECT_TRUE(testing_support::runUntil(
       [&] {
         fauxcam->OnRecordImage(1, frame.data(), 0);
-        device->advance(100);
+        device->Advance(100);
         return served->Graph().PicturesDelivered() >= 3 && served->Graph().SoundBytesDelivered() > 0;
       },
       30000));

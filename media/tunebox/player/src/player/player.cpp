@@ -40,16 +40,16 @@ bool Player::Start(int mode) {
   m_data.clear();
   m_mode = mode;
   m_flags.stopped = false;
-  if (mode == kFileMode && !m_fileThread.running()) {
+  if (mode == kFileMode && !m_fileThread.Running()) {
     Sink(kStarting);
-    (void)m_fileThread.start([this](port::ThreadEvent& stop) {
+    (void)m_fileThread.Start([this](port::ThreadEvent& stop) {
       FileWalk(m_list, m_flags, *m_clock, [this](std::span<const std::uint8_t> portion) {
         Deliver(portion);
       }).Run(stop);
     });
   }
-  if (!m_decodeThread.running() && m_flags.playLocal.load())
-    (void)m_decodeThread.start([this](port::ThreadEvent& stop) { DecodeLoop(stop); });
+  if (!m_decodeThread.Running() && m_flags.playLocal.load())
+    (void)m_decodeThread.Start([this](port::ThreadEvent& stop) { DecodeLoop(stop); });
   return true;
 }
 
@@ -57,11 +57,11 @@ void Player::Stop() {
   m_flags.stopped = true;
   // A file walk left running by a later start in stream mode is ended too: nothing may call the
   // sink once it is let go.
-  if (m_fileThread.running()) {
-    (void)m_fileThread.stop(kThreadStopWaitMs);
+  if (m_fileThread.Running()) {
+    (void)m_fileThread.Stop(kThreadStopWaitMs);
     Sink(kEnded);
   }
-  (void)m_decodeThread.stop(kThreadStopWaitMs);
+  (void)m_decodeThread.Stop(kThreadStopWaitMs);
   m_clock->Sleep(kStopSettleMs);
   m_sink = nullptr;
   m_data.clear();
@@ -79,7 +79,7 @@ void Player::Deliver(std::span<const std::uint8_t> portion) {
 
 void Player::DecodeLoop(port::ThreadEvent& stop) {
   Mp3Decoder decoder(m_data, m_flags.stopped, *m_output);
-  while (!stop.wait(1)) {
+  while (!stop.Wait(1)) {
     if (m_flags.playLocal.load() && !m_flags.stopped.load()) decoder.Run();
   }
 }

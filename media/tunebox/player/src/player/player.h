@@ -43,8 +43,8 @@ class ZV_TEST_API Player {
 
   std::size_t DataWaiting() const { return m_data.size(); }
   bool OutputRunning() const;
-  bool FileThreadRunning() const { return m_fileThread.running(); }
-  bool DecodeThreadRunning() const { return m_decodeThread.running(); }
+  bool FileThreadRunning() const { return m_fileThread.Running(); }
+  bool DecodeThreadRunning() const { return m_decodeThread.Running(); }
 
  private:
   void Sink(int kind, std::span<const std::uint8_t> data = {});

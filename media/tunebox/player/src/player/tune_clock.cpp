@@ -10,7 +10,7 @@ namespace {
 
 class RealClock final : public TuneClock {
  public:
-  bool WaitOrStop(port::ThreadEvent& stop, int ms) override { return stop.wait(ms); }
+  bool WaitOrStop(port::ThreadEvent& stop, int ms) override { return stop.Wait(ms); }
   void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 

@@ -23,10 +23,10 @@ struct Portion {
 // A file walk on the hand clock, delivering into a list of portions.
 class FileWalkTest : public testing::Test {
  protected:
-  ~FileWalkTest() override { (void)m_thread.stop(-1); }
+  ~FileWalkTest() override { (void)m_thread.Stop(-1); }
 
   void start() {
-    (void)m_thread.start([this](port::ThreadEvent& stop) {
+    (void)m_thread.Start([this](port::ThreadEvent& stop) {
       FileWalk(list, flags, m_clock, [this](std::span<const std::uint8_t> portion) {
         const std::lock_guard guard(m_lock);
         m_portions.push_back({portion.size(), portion.size() > 4 ? portion[4] : std::uint8_t(0)});

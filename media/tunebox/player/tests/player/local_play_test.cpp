@@ -20,7 +20,7 @@ TEST_F(LocalPlay, FileModeWithPlayLocalDecodesThePortionsOnThisComputer) {
   ASSERT_TRUE(clock->awaitWaits(1));
   clock->advance(1);  // the first portion: the whole file
   ASSERT_TRUE(playUntil([&] { return written() >= 44100; }));
-  EXPECT_EQ(device->streams().at(0).format, (port::PcmFormat{44100, 2}));
+  EXPECT_EQ(device->Streams().at(0).format, (port::PcmFormat{44100, 2}));
   player.Stop();
   EXPECT_FALSE(player.FileThreadRunning());
   EXPECT_FALSE(player.DecodeThreadRunning());

@@ -46,13 +46,13 @@ void SoundOutput::SetFormat(const port::PcmFormat& format) {
 
 void SoundOutput::open() {
   if (m_running.load() || !port::isPlayableFormat(m_format) || m_periodBytes <= 0) return;
-  m_stream = port::defaultSoundDevice()->openPeriods(port::SoundDirection::Playback, QString(), m_format,
+  m_stream = port::defaultSoundDevice()->OpenPeriods(port::SoundDirection::Playback, QString(), m_format,
                                                      {m_periodBytes, kPeriods});
   if (!m_stream) return;
   m_period.assign(std::size_t(m_periodBytes), 0);
   m_closing = false;
   m_running = true;
-  (void)m_playThread.start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
+  (void)m_playThread.Start([this](port::ThreadEvent& stop) { PlayLoop(stop); });
 }
 
 void SoundOutput::close() {
@@ -63,8 +63,8 @@ void SoundOutput::close() {
 void SoundOutput::CloseLocked() {
   if (!m_running.exchange(false)) return;
   m_closing = true;
-  m_stream->wake();
-  (void)m_playThread.stop(kCloseWaitMs);
+  m_stream->Wake();
+  (void)m_playThread.Stop(kCloseWaitMs);
   m_stream.reset();
 }
 
@@ -78,21 +78,21 @@ void SoundOutput::PlayLoop(port::ThreadEvent& stop) {
   const auto periodBytes = std::size_t(m_periodBytes);
   bool playing = false;
   for (;;) {
-    if (m_closing.load() || stop.wait(1)) {
-      if (playing) m_stream->stop();
+    if (m_closing.load() || stop.Wait(1)) {
+      if (playing) m_stream->Stop();
       EmptyAll();
       return;
     }
     if (playing) {
-      if (m_stream->waitPeriod() == port::PeriodWait::Ready) FillPeriod();
+      if (m_stream->WaitPeriod() == port::PeriodWait::Ready) FillPeriod();
     } else if (m_ring.size() > threshold) {
       FillPeriod();
-      playing = m_stream->start();
+      playing = m_stream->Start();
       threshold = periodBytes;
     }
     MovePcm();
     if (playing && m_ring.size() <= periodBytes) {
-      m_stream->stop();
+      m_stream->Stop();
       playing = false;
     }
   }
@@ -119,7 +119,7 @@ void SoundOutput::FillPeriod() {
   const std::size_t got = m_ring.Read(m_period);
   if (got > 0) m_heldByte = m_period[got - 1];
   std::fill(m_period.begin() + std::ptrdiff_t(got), m_period.end(), m_heldByte);
-  (void)m_stream->writePeriod(m_period);
+  (void)m_stream->WritePeriod(m_period);
 }
 
 void SoundOutput::EmptyAll() {

@@ -43,7 +43,7 @@ class DecodeTest : public RecordingDeviceTest {
 TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
   give(fixture("tone_mpeg1_stereo.mp3"));
   ASSERT_TRUE(playUntil([&] { return written() >= 44100 * 2; }));
-  const port::RecordedStream stream = device->streams().at(0);
+  const port::RecordedStream stream = device->Streams().at(0);
   EXPECT_EQ(stream.format, (port::PcmFormat{44100, 2}));
   EXPECT_NEAR(toneHz(stream, 4410, 22050), 1000, 20);
   EXPECT_FALSE(player.Start(Player::kStreamMode)) << "refused while the sound output runs";
@@ -51,7 +51,7 @@ TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
   player.Stop();
   EXPECT_FALSE(player.OutputRunning());
   EXPECT_FALSE(player.DecodeThreadRunning());
-  EXPECT_TRUE(device->streams().at(0).closed);
+  EXPECT_TRUE(device->Streams().at(0).closed);
 }
 
 // The library's callers may hand over a block of no bytes; it holds no data to copy.
@@ -64,7 +64,7 @@ TEST_F(DecodeTest, AnEmptyBlockIsPassedOver) {
 TEST_F(DecodeTest, MonoPlaysAtItsOwnSpeed) {
   give(fixture("tone_mpeg2_mono.mp3"));
   ASSERT_TRUE(playUntil([&] { return written() >= 22050; }));
-  const port::RecordedStream stream = device->streams().at(0);
+  const port::RecordedStream stream = device->Streams().at(0);
   EXPECT_EQ(stream.format, (port::PcmFormat{22050, 1}));
   EXPECT_NEAR(toneHz(stream, 2205, 11025), 500, 10);
 }
@@ -73,7 +73,7 @@ TEST_F(DecodeTest, ARateChangeMidStreamReopensTheOutputInTheNewFormat) {
   give(fixture("tone_mpeg2_mono.mp3"));
   give(fixture("tone_vbr_id3.mp3"));
   ASSERT_TRUE(playUntil([&] { return written(1) >= 44100 * 2; }));
-  const std::vector<port::RecordedStream> streams = device->streams();
+  const std::vector<port::RecordedStream> streams = device->Streams();
   EXPECT_EQ(streams.at(0).format, (port::PcmFormat{22050, 1}));
   EXPECT_TRUE(streams.at(0).closed);
   EXPECT_EQ(streams.at(1).format, (port::PcmFormat{44100, 2}));

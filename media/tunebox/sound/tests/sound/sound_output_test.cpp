@@ -34,13 +34,13 @@ TEST_F(SoundOutputTest, StartsAboveFortyPeriodsPausesAtOneAndResumes) {
 
   playBytes(output, kPeriodBytes);  // 41 periods: playing starts with a prefill
   ASSERT_TRUE(playUntil([&] { return written() == 40 * kPeriodSamples; }));
-  for (int i = 0; i < 10; ++i) device->advance(50);
+  for (int i = 0; i < 10; ++i) device->Advance(50);
   idle();
   EXPECT_EQ(written(), 40 * kPeriodSamples) << "paused with one period left in the ring";
 
   playBytes(output, 2 * kPeriodBytes);  // more than one period again
   ASSERT_TRUE(playUntil([&] { return written() == 42 * kPeriodSamples; }));
-  const port::RecordedStream stream = device->streams().at(0);
+  const port::RecordedStream stream = device->Streams().at(0);
   EXPECT_EQ(stream.format, kFormat);
   EXPECT_EQ(stream.direction, port::SoundDirection::Playback);
 }
@@ -60,12 +60,12 @@ TEST_F(SoundOutputTest, AFormatChangeReopensTheDevice) {
   playBytes(output, kPeriodBytes);
   output.Play({16000, 2}, std::vector<std::uint8_t>(256, 0));
   ASSERT_EQ(device->StreamCount(), 2u);
-  const std::vector<port::RecordedStream> streams = device->streams();
+  const std::vector<port::RecordedStream> streams = device->Streams();
   EXPECT_TRUE(streams[0].closed);
   EXPECT_EQ(streams[1].format, (port::PcmFormat{16000, 2}));
   output.close();
   EXPECT_FALSE(output.Running());
-  EXPECT_TRUE(device->streams()[1].closed);
+  EXPECT_TRUE(device->Streams()[1].closed);
 }
 
 }  // namespace

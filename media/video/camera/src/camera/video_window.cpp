@@ -112,7 +112,7 @@ void CDlgVirualVideo::Show(std::vector<BYTE> picture) {
 }
 
 void CDlgVirualVideo::Paint(CDC* dc) {
-  QPainter& painter = *dc->painter();
+  QPainter& painter = *dc->GetPainter();
   RECT client{};
   GetClientRect(&client);
   painter.fillRect(QRect(0, 0, client.right, client.bottom), VideoBackground());

@@ -151,7 +151,7 @@ void CDlgVirtualZoom::Show(std::vector<BYTE> picture) {
 LRESULT CDlgVirtualZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
-      QPainter& painter = *reinterpret_cast<CDC*>(wParam)->painter();
+      QPainter& painter = *reinterpret_cast<CDC*>(wParam)->GetPainter();
       RECT client{};
       GetClientRect(&client);
       painter.fillRect(QRect(0, 0, client.right, client.bottom), VideoBackground());

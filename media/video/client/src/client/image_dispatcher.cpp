@@ -12,13 +12,13 @@ void ImageDispatcher::Add(QByteArray image) {
 void ImageDispatcher::Start(Deliver deliver) {
   Stop();
   m_deliver = std::move(deliver);
-  (void)m_thread.start([this](port::ThreadEvent& stop) { Run(stop); });
+  (void)m_thread.Start([this](port::ThreadEvent& stop) { Run(stop); });
 }
 
-void ImageDispatcher::Stop() { (void)m_thread.stop(kStopWaitMs); }
+void ImageDispatcher::Stop() { (void)m_thread.Stop(kStopWaitMs); }
 
 void ImageDispatcher::Run(port::ThreadEvent& stop) {
-  while (!stop.wait(kIntervalMs)) {
+  while (!stop.Wait(kIntervalMs)) {
     std::vector<QByteArray> images;
     {
       const std::lock_guard lock(m_lock);

@@ -24,11 +24,11 @@ void ImageSender::Clear() {
 void ImageSender::Start(SendPiece send) {
   Stop();
   m_send = std::move(send);
-  (void)m_thread.start([this](port::ThreadEvent& stop) { Run(stop); });
+  (void)m_thread.Start([this](port::ThreadEvent& stop) { Run(stop); });
 }
 
 void ImageSender::Stop() {
-  (void)m_thread.stop(kStopWaitMs);
+  (void)m_thread.Stop(kStopWaitMs);
   m_sequence = 1;
 }
 
@@ -46,14 +46,14 @@ void ImageSender::Run(port::ThreadEvent& stop) {
       m_input.MoveAllTo(m_sendQueue);
       lastRefill = Clock::now();
     }
-    if (stop.wait(kIdleMs)) return;
+    if (stop.Wait(kIdleMs)) return;
   }
 }
 
 bool ImageSender::SendWhole(const QByteArray& image, port::ThreadEvent& stop) {
   const DWORD sequence = m_sequence++;
   for (qsizetype at = 0; at < image.size(); at += kPieceBytes) {
-    if (at > 0 && stop.wait(kPiecePauseMs)) return true;
+    if (at > 0 && stop.Wait(kPiecePauseMs)) return true;
     if (!m_send(sequence, image.mid(at, kPieceBytes))) {
       ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CVideoCenter", u"发送一张整图过程中出现异常，跳出发送循环");
       return false;

@@ -15,11 +15,11 @@ constexpr char16_t kSendLogTag[] = u"CDlgVirualVideo::OnRecVideoData";
 
 FrameSender::FrameSender(Send send) : m_send(std::move(send)) {}
 
-FrameSender::~FrameSender() { port::timerScheduler().stopAll(this); }
+FrameSender::~FrameSender() { port::timerScheduler().StopAll(this); }
 
-bool FrameSender::TimerRunning() const { return port::timerScheduler().isRunning(this, kFullFrameTimer); }
+bool FrameSender::TimerRunning() const { return port::timerScheduler().IsRunning(this, kFullFrameTimer); }
 
-void FrameSender::StopTimer() { port::timerScheduler().stop(this, kFullFrameTimer); }
+void FrameSender::StopTimer() { port::timerScheduler().Stop(this, kFullFrameTimer); }
 
 void FrameSender::OnTimer() {
   StopTimer();
@@ -45,7 +45,7 @@ void FrameSender::OnFrame(std::span<const BYTE> frame) {
     return;
   }
   const std::vector<BYTE>& marker = UnchangedImage();
-  if (!TimerRunning()) port::timerScheduler().start(this, kFullFrameTimer, kFullFrameMs, [this] { OnTimer(); });
+  if (!TimerRunning()) port::timerScheduler().Start(this, kFullFrameTimer, kFullFrameMs, [this] { OnTimer(); });
   m_send(marker.data(), DWORD(marker.size()));
 }
 

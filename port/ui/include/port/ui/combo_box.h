@@ -55,7 +55,7 @@ class ZV_API CComboBox : public CWnd {
   void SetEditText(const QString& text);
   void SetEditSel(int start, int end);
 
-  QComboBox* comboBox() const;
+  QComboBox* GetComboBox() const;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:

@@ -19,14 +19,14 @@ class ZV_API DialogService {
   virtual ~DialogService() = default;
   // A font dialog started from `format`; on OK the chosen face, size and effects are written
   // into `format` and the answer is true. Cancel leaves `format` untouched.
-  virtual bool chooseFont(HWND owner, QTextCharFormat& format) = 0;
+  virtual bool RunFontDialog(HWND owner, QTextCharFormat& format) = 0;
   // An open dialog over existing files; `filter` is in the "description|patterns|…||" form.
   // Answers the chosen paths (one unless `multiple`), empty on cancel.
-  virtual QStringList openFiles(HWND owner, const QString& filter, bool multiple) = 0;
+  virtual QStringList RunOpenDialog(HWND owner, const QString& filter, bool multiple) = 0;
   // A save dialog that asks before overwriting; answers the chosen path, empty on cancel.
-  virtual QString saveFile(HWND owner, const QString& initialName, const QString& filter) = 0;
+  virtual QString RunSaveDialog(HWND owner, const QString& initialName, const QString& filter) = 0;
   // A folder browser over the file system; answers the chosen folder's path, empty on cancel.
-  virtual QString chooseFolder(HWND owner, const QString& title) = 0;
+  virtual QString RunFolderDialog(HWND owner, const QString& title) = 0;
 };
 
 // The service's dialogs for `owner` (the window's object, when it is one of this layer) and the

@@ -36,8 +36,8 @@ class ZV_API CEdit : public CWnd {
 
   // The text field (tests and drawing): the single-line one, or the multi-line one; null
   // before creation and for the other kind.
-  QLineEdit* lineEdit() const { return m_line; }
-  QPlainTextEdit* textBox() const { return m_box; }
+  QLineEdit* GetLineEdit() const { return m_line; }
+  QPlainTextEdit* GetTextBox() const { return m_box; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -25,11 +25,11 @@ class ZV_API FileOpener {
  public:
   virtual ~FileOpener() = default;
   // Opens the file as ClassifyFileToOpen says; false when nothing was opened.
-  virtual bool openFile(const QString& path) = 0;
+  virtual bool OpenFile(const QString& path) = 0;
   // Shows the file selected in its folder (the file manager's ShowItems, else the folder).
-  virtual bool showInFolder(const QString& path) = 0;
+  virtual bool ShowInFolder(const QString& path) = 0;
   // Opens a folder in the file manager; false when it is no folder.
-  virtual bool openFolder(const QString& path) = 0;
+  virtual bool OpenFolder(const QString& path) = 0;
 };
 
 // The desktop's opener over `openUrl` (the desktop's default handler of a URL). With

@@ -69,8 +69,8 @@ class ZV_API CBitmap {
   int Width() const;
   int Height() const;
   CSize GetSize() const { return {Width(), Height()}; }
-  QImage& image() { return m_image; }
-  const QImage& image() const { return m_image; }
+  QImage& GetImage() { return m_image; }
+  const QImage& GetImage() const { return m_image; }
 
  private:
   QImage m_image;
@@ -89,7 +89,7 @@ class ZV_API CFont {
   int GetLogFont(LOGFONTW* description) const;
   void DeleteObject() { m_valid = false; }
   bool IsNull() const { return !m_valid; }
-  const QFont& font() const { return m_font; }
+  const QFont& GetQFont() const { return m_font; }
   // Text direction in tenths of a degree, counter-clockwise (900 writes upward).
   int Escapement() const { return m_log.lfEscapement; }
 
@@ -130,7 +130,7 @@ class ZV_API CRgn {
     m_valid = false;
   }
   bool IsNull() const { return !m_valid; }
-  const QRegion& region() const { return m_region; }
+  const QRegion& GetRegion() const { return m_region; }
 
  private:
   QRegion m_region;
@@ -282,7 +282,7 @@ class ZV_API CDC {
   ZV_LOCAL qreal DevicePixelRatio() const;
 
   // The painter, for drawing that has no GDI form here; null without a target.
-  QPainter* painter();
+  QPainter* GetPainter();
 
  private:
   struct Saved;

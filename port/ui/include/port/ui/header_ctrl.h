@@ -38,7 +38,7 @@ class ZV_API CHeaderCtrl : public CWnd {
   }
   CImageList* GetImageList() { return reinterpret_cast<CImageList*>(SendMessage(HDM_GETIMAGELIST)); }
   // The text of an item (no message; for drawing code and tests).
-  QString itemText(int index) const;
+  QString ItemText(int index) const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -45,7 +45,7 @@ class ZV_API CImageList {
   BOOL GetIconSize(int* cx, int* cy) const;
   CSize GetImageSize() const { return {m_cx, m_cy}; }
   // The image with its mask as alpha; a null image for a bad index.
-  QImage image(int index) const;
+  QImage GetImage(int index) const;
   // A new icon of the image (the caller destroys it); null for a bad index.
   HICON ExtractIcon(int index) const;
 

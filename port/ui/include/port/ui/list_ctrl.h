@@ -115,9 +115,9 @@ class ZV_API CListCtrl : public CWnd {
   CEdit* GetEditControl() { return reinterpret_cast<CEdit*>(SendMessage(LVM_GETEDITCONTROL)); }
   void CancelEditLabel() { SendMessage(LVM_CANCELEDITLABEL); }
   int RowHeight() const;
-  int headerHeight() const;
+  int HeaderHeight() const;
   // The vertical scroll bar (null before creation); shown while the rows overflow.
-  QScrollBar* verticalScrollBar() const { return m_vbar; }
+  QScrollBar* GetVerticalScrollBar() const { return m_vbar; }
 
   // Owner drawing of a row (LVS_OWNERDRAWFIXED): itemID, itemState (ODS_SELECTED, ODS_FOCUS),
   // rcItem (the row's bounds), itemData (the row's item data) and the paint context.
@@ -151,7 +151,7 @@ class ZV_API CListCtrl : public CWnd {
     int image = -1;
     int subItem = 0;
     // Takes the format, image and sub-item the description's mask names.
-    ZV_LOCAL void take(const LVCOLUMNW& description);
+    ZV_LOCAL void Take(const LVCOLUMNW& description);
   };
   // The jobs the list hands over: each works on the list it is given.
   class Columns;

@@ -85,7 +85,7 @@ namespace port::ui {
 class ZV_API PopupMenuRunner {
  public:
   virtual ~PopupMenuRunner() = default;
-  virtual UINT run(CMenu& menu, POINT screen, CWnd* owner) = 0;
+  virtual UINT Run(CMenu& menu, POINT screen, CWnd* owner) = 0;
 };
 
 // Installs `runner` (not owned); null restores QMenu::exec. Returns the previous one.

@@ -14,7 +14,7 @@ class ZV_API MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
   // Shows the box and answers IDOK, IDCANCEL, IDYES, IDNO, … (MB_* type flags of winuser.h).
-  virtual int show(HWND owner, const QString& text, const QString& caption, UINT type) = 0;
+  virtual int Show(HWND owner, const QString& text, const QString& caption, UINT type) = 0;
 };
 
 // The answer of a box of `type` closed without a button: its cancel where it has one, else its

@@ -14,9 +14,9 @@ namespace fuzz_support {
 
 inline ComPtr<IIMMsgPack> NewMsgPack() {
   static const std::unique_ptr<port::Module> common =
-      port::Module::load(port::programFolder() + QStringLiteral("/libCommon.so"));
+      port::Module::Load(port::programFolder() + QStringLiteral("/libCommon.so"));
   IIMMsgPack* pack = nullptr;
-  if (!common || FAILED(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), reinterpret_cast<void**>(&pack))))
+  if (!common || FAILED(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), reinterpret_cast<void**>(&pack))))
     return {};
   return ComPtr<IIMMsgPack>::adopt(pack);
 }

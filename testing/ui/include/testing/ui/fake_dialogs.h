@@ -31,10 +31,10 @@ class FakeDialogs : public port::ui::DialogService {
   FakeDialogs(const FakeDialogs&) = delete;
   FakeDialogs& operator=(const FakeDialogs&) = delete;
 
-  bool chooseFont(HWND owner, QTextCharFormat& format) override;
-  QStringList openFiles(HWND owner, const QString& filter, bool multiple) override;
-  QString saveFile(HWND owner, const QString& initialName, const QString& filter) override;
-  QString chooseFolder(HWND owner, const QString& title) override;
+  bool RunFontDialog(HWND owner, QTextCharFormat& format) override;
+  QStringList RunOpenDialog(HWND owner, const QString& filter, bool multiple) override;
+  QString RunSaveDialog(HWND owner, const QString& initialName, const QString& filter) override;
+  QString RunFolderDialog(HWND owner, const QString& title) override;
 
   std::vector<Request> requests;
   // The font dialog's choice, merged into the start format on OK; none: cancel.

@@ -21,9 +21,9 @@ class FakeMixer final : public port::Mixer {
   std::map<Key, Control> controls;
   std::vector<std::pair<Key, DWORD>> writes;
 
-  std::optional<DWORD> controlMaximum(port::MixerLine line, port::MixerControlType type) override;
-  std::optional<DWORD> readControl(port::MixerLine line, port::MixerControlType type) override;
-  bool writeControl(port::MixerLine line, port::MixerControlType type, DWORD value) override;
+  std::optional<DWORD> ControlMaximum(port::MixerLine line, port::MixerControlType type) override;
+  std::optional<DWORD> ReadControl(port::MixerLine line, port::MixerControlType type) override;
+  bool WriteControl(port::MixerLine line, port::MixerControlType type, DWORD value) override;
 };
 
 }  // namespace testing_ui

@@ -16,14 +16,14 @@ class FakeWebPage final : public lookkit::WebPage {
   explicit FakeWebPage(QWidget* parent);
   ~FakeWebPage() override;
 
-  QWidget* widget() override { return m_widget; }
-  void navigate(const QUrl& url) override;
-  void setHtml(const QString& html, const QUrl& base = {}) override;
-  QUrl url() const override { return m_url; }
-  QString toHtml() const override { return m_html; }
-  QString selectedText() const override { return {}; }
-  void edit(Edit command) override { edits.push_back(command); }
-  void setScrollBarsVisible(bool visible) override { scrollBars = visible; }
+  QWidget* Widget() override { return m_widget; }
+  void Navigate(const QUrl& url) override;
+  void SetHtml(const QString& html, const QUrl& base = {}) override;
+  QUrl Url() const override { return m_url; }
+  QString ToHtml() const override { return m_html; }
+  QString SelectedText() const override { return {}; }
+  void RunEdit(Edit command) override { edits.push_back(command); }
+  void SetScrollBarsVisible(bool visible) override { scrollBars = visible; }
 
   // The page's own navigation (a link or a redirect): asks beforeNavigate, then loads.
   void follow(const QUrl& url);

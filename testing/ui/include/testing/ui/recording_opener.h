@@ -17,9 +17,9 @@ class RecordingOpener final : public port::ui::FileOpener {
   RecordingOpener(const RecordingOpener&) = delete;
   RecordingOpener& operator=(const RecordingOpener&) = delete;
 
-  bool openFile(const QString& path) override;
-  bool showInFolder(const QString& path) override;
-  bool openFolder(const QString& path) override;
+  bool OpenFile(const QString& path) override;
+  bool ShowInFolder(const QString& path) override;
+  bool OpenFolder(const QString& path) override;
 
   std::vector<QString> calls;
   bool showAnswer = true;  // what showing a file in its folder answers

@@ -35,7 +35,7 @@ class ScriptedMenus final : public port::ui::PopupMenuRunner {
   ScriptedMenus(const ScriptedMenus&) = delete;
   ScriptedMenus& operator=(const ScriptedMenus&) = delete;
 
-  UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
+  UINT Run(CMenu& menu, POINT screen, CWnd* owner) override {
     shown.push_back({read(menu), screen, owner});
     if (whileOpen) testing_support::RunInNestedLoop(whileOpen);
     return choice;
