@@ -28,7 +28,7 @@ CDORHtmlCtrlEx::~CDORHtmlCtrlEx() {
 
 BOOL CDORHtmlCtrlEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CreateEx(0, u"DORHtmlCtrlEx"_s, {}, style, rect, parent, id)) return FALSE;
-  m_page = lookkit::CreateWebPage(widget());
+  m_page = lookkit::CreateWebPage(Widget());
   if (!m_page) return FALSE;
   m_page->beforeNavigate = [this](const QUrl& url) {
     BOOL cancel = FALSE;
@@ -48,7 +48,7 @@ BOOL CDORHtmlCtrlEx::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id
   DOCHOSTUIINFO info;
   (void)OnGetHostInfo(&info);
   m_page->SetScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
-  m_page->Widget()->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_page->Widget()->setGeometry(0, 0, Widget()->width(), Widget()->height());
   m_page->Widget()->show();
   OnInitialUpdate();
   return TRUE;

@@ -11,7 +11,7 @@ constexpr GUID kAppId = "{5CB0F819-DF2C-4517-98A9-BF32AC0E7B0D}"_guid;
 constexpr ComModule::ModuleIdentity kIdentity{kAppId, kAppId};
 constexpr std::span<const ComModule::ServedClass> kServedClasses{};
 
-QString appIdKey() { return u"AppID\\"_s + kAppId.toString(); }
+QString appIdKey() { return u"AppID\\"_s + kAppId.ToString(); }
 
 HRESULT updateAppId(bool registering) {
   namespace reg = port::registry;

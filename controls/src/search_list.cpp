@@ -69,7 +69,7 @@ BOOL CSearchList::CreateEx(DWORD exStyle, const QString& className, const QStrin
   const bool child = (style & WS_CHILD) != 0;
   if (!child) exStyle |= WS_EX_TOOLWINDOW;
   if (!CWnd::CreateEx(exStyle, className, text, style & ~WS_VISIBLE, rect, parent, id)) return FALSE;
-  if (!child) widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (!child) Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   if (style & WS_VISIBLE) ShowWindow(SW_SHOWNOACTIVATE);
   return TRUE;
 }
@@ -125,8 +125,8 @@ LRESULT CSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSearchList::_HookCoolSB() {
-  if (!m_scrollBarNotHooked || !widget()) return;
-  m_bar = CreateSkinBar(widget());
+  if (!m_scrollBarNotHooked || !Widget()) return;
+  m_bar = CreateSkinBar(Widget());
   m_bar->setSingleStep(kRowHeight);
   QObject::connect(m_bar, &QScrollBar::actionTriggered, m_bar, [this](int action) {
     if (const std::optional<UINT> code = port::ui::ScrollCodeOf(action))

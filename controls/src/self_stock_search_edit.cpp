@@ -25,7 +25,7 @@ class CSelfStockSearchEdit::CallSink final : public ComObject<CallSink, SingleTh
   ~CallSink() = default;
 };
 
-CSelfStockSearchEdit::CSelfStockSearchEdit() : m_sink(CallSink::create(this)) {}
+CSelfStockSearchEdit::CSelfStockSearchEdit() : m_sink(CallSink::Make(this)) {}
 
 CSelfStockSearchEdit::~CSelfStockSearchEdit() {
   m_sink->detach();

@@ -59,7 +59,7 @@ CSelfStockSearchList::~CSelfStockSearchList() {
 BOOL CSelfStockSearchList::CreateList(CWnd* parent, const CRect& rect) {
   const CRect place(rect.left, rect.top, rect.right, rect.top + 2);
   if (!CreateEx(WS_EX_TOOLWINDOW, u"StockSearchList"_s, u"StockSearchList"_s, WS_POPUP, place, parent, 0)) return FALSE;
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   ShowWindow(SW_SHOWNOACTIVATE);
   const DWORD style = WS_CHILD | WS_VISIBLE | kNoSortHeader | LVS_OWNERDRAWFIXED | LVS_SINGLESEL | LVS_REPORT;
   if (!m_list->Create(style, CRect(1, 1, place.Width() - 1, place.Height() - 1), this, kListId)) return FALSE;
@@ -102,7 +102,7 @@ QString CSelfStockSearchList::ConvertStockType(UINT marketType) {
 
 void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
   if (!hits) return;
-  m_list->widget()->setUpdatesEnabled(false);
+  m_list->Widget()->setUpdatesEnabled(false);
   m_list->DeleteAllItems();
   m_list->DeleteAllData();
   m_list->SetHighlithText(text);
@@ -160,7 +160,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
       AddDataToList(text, others.get());
     }
   }
-  m_list->widget()->setUpdatesEnabled(true);
+  m_list->Widget()->setUpdatesEnabled(true);
   m_list->Invalidate();
 }
 
@@ -210,7 +210,7 @@ void CSelfStockSearchList::ShowNoResultList(const CRect& anchor) {
 BOOL CSelfStockSearchList::HoldsFocus() const {
   CWnd* focus = CWnd::GetFocus();
   if (focus) return focus == this || focus == static_cast<CWnd*>(m_list.get()) ? TRUE : FALSE;
-  return GetSafeHwnd() && QApplication::activeWindow() == widget() ? TRUE : FALSE;
+  return GetSafeHwnd() && QApplication::activeWindow() == Widget() ? TRUE : FALSE;
 }
 
 void CSelfStockSearchList::SelectNextItem() { m_list->SendMessage(WM_KEYDOWN, VK_DOWN, 0); }

@@ -45,10 +45,10 @@ BOOL CSelfStockTabButton::SetBitmaps(const QString& normal, const QString& hover
 }
 
 bool CSelfStockTabButton::CaptionFits() const {
-  if (!widget()) return true;
+  if (!Widget()) return true;
   CRect client;
   GetClientRect(&client);
-  const QFont font = GetFont() ? GetFont()->GetQFont() : widget()->font();
+  const QFont font = GetFont() ? GetFont()->GetQFont() : Widget()->font();
   return QFontMetrics(font).horizontalAdvance(GetWindowText()) <= client.Width();
 }
 

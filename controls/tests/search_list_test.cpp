@@ -80,7 +80,7 @@ TEST_F(SearchListTest, PaintingDrawsTheRowsWithoutReadingContactInformation) {
   list.ShowWindow(SW_SHOWNOACTIVATE);
   const int readsOfSearch = State().contactInfoReads;
   EXPECT_EQ(readsOfSearch, 3);
-  for (int i = 0; i < 3; ++i) (void)list.widget()->grab();
+  for (int i = 0; i < 3; ++i) (void)list.Widget()->grab();
   EXPECT_EQ(State().contactInfoReads, readsOfSearch);
   ASSERT_EQ(list.Rows().size(), 3u);
   EXPECT_EQ(list.Rows()[2].rect.top, 2 + 2 * 20);

@@ -46,7 +46,7 @@ TEST_F(SelectWndTest, TypingSearchesInTheModeOfThePrompt) {
   EXPECT_EQ(parent.messages[1].lParam, 4);
   EXPECT_EQ(parent.messages[2].text, u"ab"_s);
   EXPECT_EQ(parent.messages[2].lParam, 4);
-  EXPECT_FALSE(box.FindChildById(CSelectWnd::kClearButtonId)->widget()->isHidden());
+  EXPECT_FALSE(box.FindChildById(CSelectWnd::kClearButtonId)->Widget()->isHidden());
 }
 
 TEST_F(SelectWndTest, APickedNameStartsNoSearchAndBackspaceEmptiesIt) {
@@ -87,7 +87,7 @@ TEST_F(SelectWndTest, SemicolonTypesNothing) {
 TEST_F(SelectWndTest, DiscussionPromptSetByCodeSearchesNothing) {
   edit().SetWindowText(u"搜索已添加的讨论组"_s);
   EXPECT_TRUE(parent.messages.empty());
-  EXPECT_FALSE(box.FindChildById(CSelectWnd::kSearchButtonId)->widget()->isHidden());
+  EXPECT_FALSE(box.FindChildById(CSelectWnd::kSearchButtonId)->Widget()->isHidden());
 }
 
 TEST_F(SelectWndTest, NavigationKeysAndWheelGoToTheResultWindow) {

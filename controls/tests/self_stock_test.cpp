@@ -59,7 +59,7 @@ class StockSearchCtrlTest : public ::testing::Test {
   }
 
   CWnd host;
-  ComPtr<Recorder> recorder = Recorder::create();
+  ComPtr<Recorder> recorder = Recorder::Make();
   CSelfStockSearchCtrl ctrl;
 };
 
@@ -142,8 +142,8 @@ TEST(StockSearchCtrlHiddenButtonTest, EditStartsOnePixelInAndThreeDown) {
   CSelfStockSearchCtrl ctrl;
   ctrl.HideAddBtn();
   ASSERT_TRUE(ctrl.Create(&host, CRect(0, 0, 180, 26)));
-  EXPECT_TRUE(ctrl.AddButton()->widget()->isHidden());
-  EXPECT_EQ(ctrl.Edit()->widget()->geometry().topLeft(), QPoint(1, 3));
+  EXPECT_TRUE(ctrl.AddButton()->Widget()->isHidden());
+  EXPECT_EQ(ctrl.Edit()->Widget()->geometry().topLeft(), QPoint(1, 3));
 }
 
 class StockSearchListTest : public ::testing::Test {
@@ -170,7 +170,7 @@ class StockSearchListTest : public ::testing::Test {
   testing_ui::UiCore core;
   CWnd owner;
   CSelfStockSearchList list;
-  ComPtr<Recorder> recorder = Recorder::create();
+  ComPtr<Recorder> recorder = Recorder::Make();
 };
 
 TEST_F(StockSearchListTest, OwnStocksFirstWithTheLineUnderTheLast) {

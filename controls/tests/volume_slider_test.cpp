@@ -146,7 +146,7 @@ TEST_F(VolumeSliderTest, TheSkinsKeyColourNeverShows) {
   ASSERT_TRUE(slider.SetLevelImage(levelPath));
   slider.SetPos(15);
   slider.SetLevel(40);
-  const QImage shown = slider.widget()->grab().toImage();
+  const QImage shown = slider.Widget()->grab().toImage();
   for (int x : {10, 80}) {
     EXPECT_NE(shown.pixel(x, 0), qRgb(255, 0, 255)) << x;
     EXPECT_NE(shown.pixel(x, 4), qRgb(255, 0, 255)) << x;
@@ -155,7 +155,7 @@ TEST_F(VolumeSliderTest, TheSkinsKeyColourNeverShows) {
 
 TEST_F(VolumeSliderTest, ADisabledSliderDrawsOnlyItsTrackAndIgnoresInput) {
   slider.SetPos(15);
-  const auto pixelAt = [this](int x) { return slider.widget()->grab().toImage().pixel(x, 4); };
+  const auto pixelAt = [this](int x) { return slider.Widget()->grab().toImage().pixel(x, 4); };
   EXPECT_EQ(pixelAt(10), kActiveColour);
   EXPECT_EQ(pixelAt(48), kThumbColour);
   EXPECT_EQ(pixelAt(80), kTrackColour);

@@ -97,7 +97,7 @@ HRESULT CIMAppManager::EnumAppNext(DWORD dwSnapshot, IIMStdApp** ppNextApp) {
   if (m_list.snapshotPosition >= m_list.snapshot.size()) return E_OUTOFMEMORY;
   const AppEntry& entry = m_list.snapshot[m_list.snapshotPosition++];
   if (!entry.app || entry.noAnswerCount != 0) return E_FAIL;
-  *ppNextApp = ComPtr<IIMStdApp>(entry.app).detach();
+  *ppNextApp = ComPtr<IIMStdApp>(entry.app).Detach();
   return S_OK;
 }
 
@@ -117,7 +117,7 @@ HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNe
   }
   for (std::size_t i = start; i < entries.size(); ++i) {
     if (entries[i].noAnswerCount == 0 && entries[i].app) {
-      *ppNextApp = ComPtr<IIMStdApp>(entries[i].app).detach();
+      *ppNextApp = ComPtr<IIMStdApp>(entries[i].app).Detach();
       return S_OK;
     }
   }

@@ -150,7 +150,7 @@ void HostServer::Create(Client& client, IncomingCall& call) {
     return;
   }
   const quint32 id = ++client.lastObjectId;
-  client.objects[id] = CIMAppManager::create(m_list, m_module, m_key);
+  client.objects[id] = CIMAppManager::Make(m_list, m_module, m_key);
   w::Writer reply = Connection::ReplyFrame(call.callId, S_OK);
   reply.U32(id);
   c.Send(reply);

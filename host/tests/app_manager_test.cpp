@@ -29,12 +29,12 @@ struct Record {
 
 class AppManagerTest : public ::testing::Test {
  protected:
-  AppManagerTest() : list(liveness), manager(CIMAppManager::create(list, module, key.toQString())) {}
+  AppManagerTest() : list(liveness), manager(CIMAppManager::Make(list, module, key.toQString())) {}
 
   // A category-0 client with a live window.
   ComPtr<FakeApp> addClient(LONG window, const QString& account, DWORD uin) {
     liveness.windows[window] = Liveness::Answer::Alive;
-    auto app = FakeApp::create();
+    auto app = FakeApp::Make();
     Record r(100 + DWORD(window), 0, 1, window, account, uin);
     EXPECT_EQ(manager->RegisterApp(&r.info, app.get()), S_OK);
     return app;
@@ -56,13 +56,13 @@ TEST_F(AppManagerTest, RegisteringTheSameObjectTwiceKeepsOneEntry) {
 
 TEST_F(AppManagerTest, RegisterRefusesBadRecordsAndInvalidClients) {
   Record r(1, 0, 1, 1, u"a"_s, 1);
-  auto app = FakeApp::create();
+  auto app = FakeApp::Make();
   EXPECT_EQ(manager->RegisterApp(nullptr, app.get()), E_FAIL);
   r.info.dwSize = kRegInfoSize + 1;
   EXPECT_EQ(manager->RegisterApp(&r.info, app.get()), E_FAIL);
   r.info.dwSize = kRegInfoSize;
   EXPECT_EQ(manager->RegisterApp(&r.info, nullptr), E_INVALIDARG);
-  auto invalid = FakeApp::create(E_FAIL);
+  auto invalid = FakeApp::Make(E_FAIL);
   EXPECT_EQ(manager->RegisterApp(&r.info, invalid.get()), E_INVALIDARG);
   EXPECT_EQ(list.size(), 0u);
 }
@@ -73,7 +73,7 @@ TEST_F(AppManagerTest, KeyedOperationsRefuseAWrongOrNullKey) {
   LONG value = 7;
   DWORD snapshot = 0;
   ComPtr<IIMStdApp> next;
-  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).detach(), BStr(key.toQString().toLower()).detach()}) {
+  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).Detach(), BStr(key.toQString().toLower()).Detach()}) {
     EXPECT_EQ(manager->IsExistApp(bad, &r.info, 0, &value), E_INVALIDARG);
     EXPECT_EQ(manager->GetAppNumber(bad, &r.info, 4, &value), E_INVALIDARG);
     EXPECT_EQ(manager->CreateAppSnapshot(bad, &r.info, 0, &snapshot), E_INVALIDARG);
@@ -168,7 +168,7 @@ TEST_F(AppManagerTest, ModifyAppChangesOnlySelectedFields) {
   EXPECT_EQ(list.Entries()[0].account, u"alicia"_s);
   EXPECT_EQ(list.Entries()[0].uin, 10u);
   EXPECT_EQ(manager->ModifyApp(key.get(), a.get(), &change.info, kAppOptType), E_INVALIDARG);
-  auto stranger = FakeApp::create();
+  auto stranger = FakeApp::Make();
   EXPECT_EQ(manager->ModifyApp(key.get(), stranger.get(), &change.info, kAppOptUin), E_FAIL);
   EXPECT_EQ(manager->UnregisterApp(a.get()), S_OK);
   EXPECT_EQ(list.size(), 0u);
@@ -185,7 +185,7 @@ TEST_F(AppManagerTest, PendingProcessesLastUntilTheyRegisterOrEnd) {
   ASSERT_EQ(manager->QueryPendingProcess(key.get(), 5, 3, &pending), S_OK);
   EXPECT_EQ(pending, 0);
   // The helper registers under its process identifier.
-  auto app = FakeApp::create();
+  auto app = FakeApp::Make();
   Record r(4242, 2, 3, 0, {}, 0);
   ASSERT_EQ(manager->RegisterApp(&r.info, app.get()), S_OK);
   ASSERT_EQ(manager->QueryPendingProcess(key.get(), 2, 3, &pending), S_OK);

@@ -86,7 +86,7 @@ TEST_F(HostEnvironment, StartsOnDemandServesTwoClientsAndEndsAfterTheLast) {
   EXPECT_TRUE(hostRunning());
 
   const HWND window = CreateMessageWindow(u"test_client", idleProc);
-  auto app = CountingApp::create();
+  auto app = CountingApp::Make();
   BStr account(u"alice"_s);
   BStr name(u"ZV"_s);
   REGINFO info{

@@ -39,7 +39,7 @@ Switch switchOf(const QString& argument) {
   return Switch::None;
 }
 
-QString typeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.toString(); }
+QString typeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.ToString(); }
 
 // The launcher's automation type library, registered on every plain start.
 void registerTypeLibrary(const QString& programPath) {
@@ -141,7 +141,7 @@ DWORD CLauncherApp::StartUp() {
   s.log(QStringLiteral("ASSERT"), QStringLiteral("...RELEASE ASSERT TEST... test str - 20101202m"));
 
   m_coreHolder = true;
-  m_crashFilterSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnCrashFilter);
+  m_crashFilterSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnCrashFilter);
   if (!s.loadVersionFile()) return Fail(0x20);
 
   const QString reporter = m_programFolder + QStringLiteral("/Crashpost");
@@ -180,12 +180,12 @@ DWORD CLauncherApp::StartUp() {
   {
     ComPtr<IUnknown> exitFlow;
     (void)s.getService(uuidof<IExitFlow>(), exitFlow.putVoid());
-    m_exitSink = ExitMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnHasConfirmExit);
+    m_exitSink = ExitMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnHasConfirmExit);
     s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
 
-  m_trimSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnTrimWorkingSet);
-  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnRefreshTray);
+  m_trimSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnTrimWorkingSet);
+  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnRefreshTray);
   s.addIdleHandler(m_trimSink.get(), 0);
   if (!s.loadResourceLibrary()) return Fail(0xB1);
 
@@ -195,7 +195,7 @@ DWORD CLauncherApp::StartUp() {
       if (m_coreCenter) (void)m_coreCenter->Exit();
       return Fail(0xC0);
     }
-    (void)upgrade->SetPromptSink(UpgradePromptSink::create().get());
+    (void)upgrade->SetPromptSink(UpgradePromptSink::Make().get());
     // An installation downloaded earlier waits for this start: the upgrade program now runs it
     // and restarts the client, which quits without a failure box (nothing failed).
     if (upgrade->StartPendingInstall() == S_OK) {
@@ -213,7 +213,7 @@ DWORD CLauncherApp::StartUp() {
   }
   s.setOnceTimer(500, m_trayRefreshSink.get(), kTrayRefreshTimer);
   if (m_idleObjects.Add(&m_idleHandlers) != 0) return Fail(0xF0);
-  m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnStartLoadThread);
+  m_loadSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnStartLoadThread);
   s.addIdleHandler(m_loadSink.get(), 0);
   return 0;
 }

@@ -105,7 +105,7 @@ struct Harness {
     s.installSoundDevice = [] {};
     s.getService = [this](REFIID iid, void** out) -> HRESULT {
       *out = nullptr;
-      if (missing.contains(iid.toString())) return E_NOTFOUND;
+      if (missing.contains(iid.ToString())) return E_NOTFOUND;
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
       if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
       if (iid == uuidof<ITrayMgr>()) return tray->QueryInterface(iid, out);
@@ -147,11 +147,11 @@ struct Harness {
   }
 
   StartupServices s;
-  ComPtr<FakeCoreCenter> center = FakeCoreCenter::create();
-  ComPtr<FakeStockStorage> stock = FakeStockStorage::create(S_OK);
-  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
-  ComPtr<testing_stubs::FakeTray> tray = testing_stubs::FakeTray::create();
-  ComPtr<FakeUpgrade> upgrade = FakeUpgrade::create();
+  ComPtr<FakeCoreCenter> center = FakeCoreCenter::Make();
+  ComPtr<FakeStockStorage> stock = FakeStockStorage::Make(S_OK);
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::Make();
+  ComPtr<testing_stubs::FakeTray> tray = testing_stubs::FakeTray::Make();
+  ComPtr<FakeUpgrade> upgrade = FakeUpgrade::Make();
   bool answerYes = false;
   struct OnceTimer {
     UINT ms;
@@ -187,8 +187,8 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
       {"content.tdc",
        [](Harness& h) { h.s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); }; }, 0x90},
       {"network", [](Harness& h) { h.s.initNetwork = [] { return BOOL(0); }; }, 0xA0},
-      {"stock storage missing", [](Harness& h) { h.missing.insert(uuidof<IStkInfoStorage>().toString()); }, 0xA1},
-      {"stock storage init", [](Harness& h) { h.stock = FakeStockStorage::create(E_FAIL); }, 0xA1},
+      {"stock storage missing", [](Harness& h) { h.missing.insert(uuidof<IStkInfoStorage>().ToString()); }, 0xA1},
+      {"stock storage init", [](Harness& h) { h.stock = FakeStockStorage::Make(E_FAIL); }, 0xA1},
       {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
       {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
       {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},

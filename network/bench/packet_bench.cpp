@@ -103,7 +103,7 @@ struct Fixture {
     codec.SetOption(options.get());
     IProtocolParseBase* raw = nullptr;
     (void)CPacketFieldCoder::Create<SignInFields>(&raw);
-    coder = ComPtr<IProtocolParseBase>::adopt(raw);
+    coder = ComPtr<IProtocolParseBase>::Adopt(raw);
     ComPtr<IBuffer> body;
     (void)coder->Encode(request.get(), body.put());
     BYTE* data = nullptr;
@@ -152,7 +152,7 @@ BENCHMARK(BM_SignInPacketBesideBareCipher)->UseManualTime()->Repetitions(3)->Rep
 
 void BM_HeaderAndCipherBesideBareCipher(benchmark::State& state) {
   Fixture f;
-  const auto raw = RawBody::create(f.plainBody);
+  const auto raw = RawBody::Make(f.plainBody);
   if (!f.roundTrip(raw.get(), nullptr)) state.SkipWithError("round trip failed");
   bench::SideBySide(
       state, [&] { benchmark::DoNotOptimize(f.roundTrip(raw.get(), nullptr)); }, [&] { f.bareCipher(); });

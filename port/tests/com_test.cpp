@@ -31,24 +31,24 @@ class Square final : public ComObject<Square, SingleThreadCount, IShape, INamed>
 
 TEST(ComRuntime, ReferenceCountingDeletesAtZero) {
   {
-    ComPtr<Square> square = Square::create();
+    ComPtr<Square> square = Square::Make();
     EXPECT_EQ(g_liveSquares, 1);
-    EXPECT_EQ(square->refCount(), 1u);
+    EXPECT_EQ(square->RefCount(), 1u);
     ComPtr<IShape> shape = square;
-    EXPECT_EQ(square->refCount(), 2u);
+    EXPECT_EQ(square->RefCount(), 2u);
     ComPtr<INamed> named;
-    ASSERT_EQ(square.as(named), S_OK);
+    ASSERT_EQ(square.As(named), S_OK);
     EXPECT_STREQ(named->Name(), "square");
-    EXPECT_EQ(square->refCount(), 3u);
+    EXPECT_EQ(square->RefCount(), 3u);
   }
   EXPECT_EQ(g_liveSquares, 0);
 }
 
 TEST(ComRuntime, QueryInterfaceAnswersIdentityAndRefusesUnknown) {
-  ComPtr<Square> square = Square::create();
+  ComPtr<Square> square = Square::Make();
   ComPtr<IUnknown> a, b;
   ASSERT_EQ(square->QueryInterface(uuidof<IUnknown>(), a.putVoid()), S_OK);
-  ComPtr<INamed> named = square.as<INamed>();
+  ComPtr<INamed> named = square.As<INamed>();
   ASSERT_EQ(named->QueryInterface(uuidof<IUnknown>(), b.putVoid()), S_OK);
   EXPECT_EQ(a.get(), b.get());  // one IUnknown identity whatever interface asked
 
@@ -56,7 +56,7 @@ TEST(ComRuntime, QueryInterfaceAnswersIdentityAndRefusesUnknown) {
   EXPECT_EQ(square->QueryInterface(uuidof<ICounter>(), &unknown), E_NOINTERFACE);
   EXPECT_EQ(unknown, nullptr);
   EXPECT_EQ(square->QueryInterface(uuidof<IShape>(), nullptr), E_POINTER);
-  EXPECT_EQ(square->refCount(), 4u);  // square, a, named, b: failures added none
+  EXPECT_EQ(square->RefCount(), 4u);  // square, a, named, b: failures added none
 }
 
 TEST(ComRuntime, CreatesClassFromLoadedModule) {

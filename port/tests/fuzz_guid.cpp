@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-  if (const auto guid = GUID::fromString(text)) {
-    if (guid->toString().compare(text, Qt::CaseInsensitive) != 0) std::abort();
+  if (const auto guid = GUID::FromString(text)) {
+    if (guid->ToString().compare(text, Qt::CaseInsensitive) != 0) std::abort();
   }
   return 0;
 }

@@ -13,15 +13,15 @@ using namespace port::literals;
 namespace {
 
 TEST(Guid, ParsesBothCasesAndPrintsUpperCase) {
-  const auto g = GUID::fromString(u"{c6fd6420-da20-48fa-9f7c-a5872de9d055}"_s);
+  const auto g = GUID::FromString(u"{c6fd6420-da20-48fa-9f7c-a5872de9d055}"_s);
   ASSERT_TRUE(g);
   EXPECT_EQ(g->Data1, 0xC6FD6420u);
   EXPECT_EQ(g->Data2, 0xDA20);
   EXPECT_EQ(g->Data3, 0x48FA);
   const BYTE tail[8] = {0x9F, 0x7C, 0xA5, 0x87, 0x2D, 0xE9, 0xD0, 0x55};
   EXPECT_EQ(0, std::memcmp(g->Data4, tail, 8));
-  EXPECT_EQ(g->toString(), u"{C6FD6420-DA20-48FA-9F7C-A5872DE9D055}"_s);
-  EXPECT_EQ(GUID::fromString(g->toString()), g);
+  EXPECT_EQ(g->ToString(), u"{C6FD6420-DA20-48FA-9F7C-A5872DE9D055}"_s);
+  EXPECT_EQ(GUID::FromString(g->ToString()), g);
 }
 
 TEST(Guid, MemoryLayoutIsWindows) {
@@ -46,7 +46,7 @@ TEST(Guid, RefusesMalformedTextWhole) {
       u"{+6FD6420-DA20-48FA-9F7C-A5872DE9D055}",   // sign
   };
   for (const char16_t* text : bad)
-    EXPECT_FALSE(GUID::fromString(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
+    EXPECT_FALSE(GUID::FromString(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
 }
 
 TEST(Guid, ComparesAndHashes) {
@@ -56,7 +56,7 @@ TEST(Guid, ComparesAndHashes) {
   EXPECT_TRUE(a < b);
   EXPECT_TRUE(b < c);
   EXPECT_FALSE(a == b);
-  EXPECT_TRUE(GUID_NULL.isNull());
+  EXPECT_TRUE(GUID_NULL.IsNull());
   std::unordered_set<GUID> set{a, b, c, a};
   EXPECT_EQ(set.size(), 3u);
 }
@@ -67,7 +67,7 @@ TEST(Bstr, LengthPrefixAndNulTerminator) {
   EXPECT_EQ(SysStringByteLen(s.get()), 4u);
 
   const char16_t withNul[] = {u'a', 0, u'b'};
-  BStr counted = BStr::adopt(SysAllocStringLen(withNul, 3));
+  BStr counted = BStr::Adopt(SysAllocStringLen(withNul, 3));
   EXPECT_EQ(counted.length(), 3u);
   EXPECT_EQ(counted.get()[3], 0);
   EXPECT_EQ(counted.toQString().size(), 3);
@@ -79,11 +79,11 @@ TEST(Bstr, NullAndEmptyStayDistinct) {
   SysFreeString(nullptr);
 
   BStr empty(u"");
-  ASSERT_FALSE(empty.isNull());
+  ASSERT_FALSE(empty.IsNull());
   EXPECT_EQ(empty.length(), 0u);
 
-  EXPECT_TRUE(BStr(QString()).isNull());
-  EXPECT_FALSE(BStr(QString(u""_s)).isNull());
+  EXPECT_TRUE(BStr(QString()).IsNull());
+  EXPECT_FALSE(BStr(QString(u""_s)).IsNull());
   EXPECT_TRUE(BStr().toQString().isNull());
   EXPECT_FALSE(empty.toQString().isNull());
   EXPECT_TRUE(empty.toQString().isEmpty());
@@ -96,8 +96,8 @@ TEST(Bstr, RoundTripsThroughQString) {
   BStr copy = s;
   EXPECT_NE(copy.get(), s.get());
   EXPECT_EQ(copy.toQString(), text);
-  BSTR raw = copy.detach();
-  EXPECT_TRUE(copy.isNull());
+  BSTR raw = copy.Detach();
+  EXPECT_TRUE(copy.IsNull());
   EXPECT_EQ(toQString(raw), text);
   EXPECT_TRUE(SysReAllocString(&raw, u"x"));
   EXPECT_EQ(toQString(raw), u"x"_s);

@@ -140,10 +140,10 @@ TEST(RecordingSoundDevice, ListsItsDevicesAndOpensOnlyThose) {
 }
 
 TEST(SoundDeviceGuid, IsNullForTheDefaultAndStableByName) {
-  EXPECT_TRUE(port::soundDeviceGuid(u"default"_s).isNull());
-  EXPECT_TRUE(port::soundDeviceGuid({}).isNull());
+  EXPECT_TRUE(port::soundDeviceGuid(u"default"_s).IsNull());
+  EXPECT_TRUE(port::soundDeviceGuid({}).IsNull());
   const GUID usb = port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s);
-  EXPECT_FALSE(usb.isNull());
+  EXPECT_FALSE(usb.IsNull());
   EXPECT_EQ(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s));
   EXPECT_NE(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=1"_s));
 }

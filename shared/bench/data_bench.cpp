@@ -205,7 +205,7 @@ class ContactListPacket : public CPacketFieldCoder {
 ComPtr<IProtocolParseBase> NewPacket() {
   IProtocolParseBase* p = nullptr;
   (void)CPacketFieldCoder::Create<ContactListPacket>(&p);
-  return ComPtr<IProtocolParseBase>::adopt(p);
+  return ComPtr<IProtocolParseBase>::Adopt(p);
 }
 
 void BM_FieldCoderEncode(benchmark::State& state) {

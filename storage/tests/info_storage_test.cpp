@@ -9,7 +9,7 @@ using InfoStorage = StorageViews;
 
 TEST_F(InfoStorage, RecordsSaveAndLoad) {
   addView(u"UserDataRoot:"_s, u"user"_s);
-  auto storage = CIMInfoStorage::create();
+  auto storage = CIMInfoStorage::Make();
   ComPtr<IIMInfoAspect> aspect;
   EXPECT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), E_FAIL);  // before Init
   ASSERT_EQ(storage->Init(10001, 0), S_OK);
@@ -52,7 +52,7 @@ TEST_F(InfoStorage, RecordsSaveAndLoad) {
   aspect.reset();
   EXPECT_EQ(storage->OnStop(), S_OK);
 
-  auto again = CIMInfoStorage::create();
+  auto again = CIMInfoStorage::Make();
   ASSERT_EQ(again->Init(10001, 0), S_OK);
   ASSERT_EQ(again->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
   ASSERT_EQ(aspect->GetData(5, record.put()), S_OK);
@@ -80,7 +80,7 @@ int rowCount(const QString& file, const char* table) {
 
 TEST_F(InfoStorage, AnotherUserGetsTheirOwnFileAndNothingOfThePrevious) {
   const QString first = addView(u"UserDataRoot:"_s, u"first"_s);
-  auto storage = CIMInfoStorage::create();
+  auto storage = CIMInfoStorage::Make();
   ASSERT_EQ(storage->Init(10001, 0), S_OK);
   ComPtr<IIMInfoAspect> aspect;
   ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
@@ -110,7 +110,7 @@ TEST_F(InfoStorage, AnotherUserGetsTheirOwnFileAndNothingOfThePrevious) {
 TEST_F(InfoStorage, CommitCycleWritesOneAspectPerTick) {
   testing_support::ScopedManualClock clock;
   addView(u"UserDataRoot:"_s, u"user"_s);
-  auto storage = CIMInfoStorage::create();
+  auto storage = CIMInfoStorage::Make();
   ASSERT_EQ(storage->Init(0, 0), S_OK);
   ComPtr<IIMInfoAspect> a, b2, c;
   ASSERT_EQ(storage->GetAspect(b(u"D").get(), b(u"A").get(), a.put()), S_OK);
@@ -141,7 +141,7 @@ TEST_F(InfoStorage, UnreadableIdsAreSkippedAndStockStorageIsSeeded) {
         "create table [Stock$StkRefData] (id int UNIQUE , value BLOB);"
         "insert into [Stock$StkRefData] values('12abc', x'00');");
   }
-  auto stock = CStkInfoStorage::create();
+  auto stock = CStkInfoStorage::Make();
   ComPtr<IIMInfoAspect> aspect;
   EXPECT_EQ(stock->GetAspect(b(u"Stock").get(), b(u"StkRefData").get(), aspect.put()), E_FAIL);
   ASSERT_EQ(stock->Init(), S_OK);
@@ -161,7 +161,7 @@ TEST_F(InfoStorage, AFileThatIsNotADatabaseGivesNoRecords) {
   const QString folder = addView(u"UserDataRoot:"_s, u"user"_s);
   const QByteArray junk(4096, 'x');
   writeFile(folder + u"/private.db"_s, junk);
-  auto storage = CIMInfoStorage::create();
+  auto storage = CIMInfoStorage::Make();
   ASSERT_EQ(storage->Init(10001, 0), S_OK);
   ComPtr<IIMInfoAspect> aspect;
   ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 class Registry : public StorageViews {
  protected:
   ComPtr<CIMRegistry> makeRegistry() {
-    auto registry = CIMRegistry::create();
+    auto registry = CIMRegistry::Make();
     EXPECT_EQ(registry->SetAllUserPath(BStr(m_dir.path() + u"/missing/global.db"_s).get()), E_FAIL);
     QDir().mkpath(m_dir.path() + u"/all"_s);
     QDir().mkpath(m_dir.path() + u"/user"_s);
@@ -72,7 +72,7 @@ TEST_F(Registry, DomainsPersistAndReload) {
   EXPECT_EQ(key->CreateArray(b(u"arrList").get(), 4, array.put()), S_OK);
   EXPECT_EQ(array.get(), nullptr);
   ASSERT_EQ(key->CreateArray(b(u"arrList").get(), REG_ARRAY_DWORD, array.put()), S_OK);
-  auto dwords = array.as<IIMRegistryDWordArray>();
+  auto dwords = array.As<IIMRegistryDWordArray>();
   ASSERT_TRUE(dwords);
   EXPECT_EQ(dwords->Add(5), S_OK);
   EXPECT_EQ(dwords->GetAt(1, &value), E_INVALIDARG);
@@ -134,7 +134,7 @@ TEST_F(Registry, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs) {
   const QString path = m_dir.path() + u"/all/global.db"_s;
   const QByteArray junk(4096, 'x');
   writeFile(path, junk);
-  auto registry = CIMRegistry::create();
+  auto registry = CIMRegistry::Make();
   EXPECT_EQ(registry->SetAllUserPath(BStr(path).get()), E_FAIL);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

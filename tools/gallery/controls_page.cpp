@@ -54,7 +54,7 @@ class ControlsPage : public GalleryPage {
     InitSkin(lookkit::SkinPath(u"public\\scrollbar\\sbskin.bmp"_s));
     m_leftPane.Create(u"Pane"_s, {}, WS_CHILD | WS_VISIBLE, RECT{12, 132, 172, 352}, this, 2008);
     m_rightPane.Create(u"Pane"_s, {}, WS_CHILD | WS_VISIBLE, RECT{178, 132, 330, 352}, this, 2009);
-    auto* list = new QListWidget(m_leftPane.widget());
+    auto* list = new QListWidget(m_leftPane.Widget());
     lookkit::InstallSkinScrollBars(list);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int i = 1; i <= 40; ++i) list->addItem(u"联系人 %1 的一个很长的备注名"_s.arg(i));

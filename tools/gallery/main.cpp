@@ -49,7 +49,7 @@ class Screenshots {
     for (int i = 0; i < m_dialog.pageCount(); ++i) {
       m_dialog.showPage(i);
       written &= save(u"%1-%2"_s.arg(i + 1, 2, 10, QLatin1Char('0')).arg(m_dialog.pageName(i)),
-                      m_dialog.widget()->grab().toImage());
+                      m_dialog.Widget()->grab().toImage());
     }
     m_dialog.showPage(0);
     written &= menu();
@@ -77,7 +77,7 @@ class Screenshots {
     shown->popup(QPoint(at.x, at.y));
     shown->setActiveAction(shown->actions().value(0));
     QApplication::processEvents();
-    const bool written = save(u"menu"_s, composed(m_dialog.widget(), {shown}));
+    const bool written = save(u"menu"_s, composed(m_dialog.Widget(), {shown}));
     shown->close();
     return written;
   }

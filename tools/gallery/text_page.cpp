@@ -74,7 +74,7 @@ class TextPage : public GalleryPage {
     m_linkWindows[2].EnableWindow(FALSE);
     // The mouse resting on the second link.
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_linkWindows[1].widget(), &move);
+    QCoreApplication::sendEvent(m_linkWindows[1].Widget(), &move);
   }
 
   void images(const Pictures& pictures) {

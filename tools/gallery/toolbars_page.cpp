@@ -100,7 +100,7 @@ class ToolbarsPage : public GalleryPage {
     const auto dock = [](int side) {
       IBaseData* raw = nullptr;
       if (!BaseData::CreateData(&raw)) return ComPtr<IBaseData>();
-      auto data = ComPtr<IBaseData>::adopt(raw);
+      auto data = ComPtr<IBaseData>::Adopt(raw);
       data->SetInt(u"dock", side);
       return data;
     };

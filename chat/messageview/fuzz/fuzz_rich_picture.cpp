@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.write(reinterpret_cast<const char*>(data), qint64(size));
   file.close();
 
-  const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  const ComPtr<CRichPicObj> picture = CRichPicObj::Make();
   if (FAILED(picture->LoadPicture(BStr(path).get(), size % 2 ? TRUE : FALSE))) return 0;
   SIZE extent{-1, -1};
   if (FAILED(picture->GetExtent(&extent)) || extent.cx < 0 || extent.cy < 0) std::abort();

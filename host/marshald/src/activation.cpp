@@ -85,7 +85,7 @@ HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object) {
   if (FAILED(reply->hr)) return reply->hr;
   const auto objectId = reply->outs.U32();
   if (!objectId) return RPC_E_DISCONNECTED;
-  ComPtr<AppManagerProxy> proxy = AppManagerProxy::create(std::move(connection), *objectId);
+  ComPtr<AppManagerProxy> proxy = AppManagerProxy::Make(std::move(connection), *objectId);
   return proxy->QueryInterface(riid, object);
 }
 

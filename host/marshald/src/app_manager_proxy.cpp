@@ -39,7 +39,7 @@ HRESULT AppManagerProxy::WithApp(Writer w, quint32 callId, IIMStdApp** out) {
   auto reply = Call(w, callId);
   if (!reply) return RPC_E_DISCONNECTED;
   const auto ref = reply->outs.Ref();
-  if (out) *out = ref ? m_connection->Unmarshal(*ref).detach() : nullptr;
+  if (out) *out = ref ? m_connection->Unmarshal(*ref).Detach() : nullptr;
   return reply->hr;
 }
 

@@ -14,9 +14,9 @@ const QString kProgId = QStringLiteral("dorsvc.svcmgr.1");
 const QString kVersionIndependentProgId = QStringLiteral("dorsvc.svcmgr");
 const QString kDescription = QStringLiteral("svcmgr Class");
 
-QString classKey(REFCLSID clsid) { return QStringLiteral("CLSID\\") + clsid.toString(); }
-QString appIdKey() { return QStringLiteral("AppID\\") + APPID_DorSvc.toString(); }
-QString typeLibKey() { return QStringLiteral("TypeLib\\") + LIBID_DORPlatformLib.toString(); }
+QString classKey(REFCLSID clsid) { return QStringLiteral("CLSID\\") + clsid.ToString(); }
+QString appIdKey() { return QStringLiteral("AppID\\") + APPID_DorSvc.ToString(); }
+QString typeLibKey() { return QStringLiteral("TypeLib\\") + LIBID_DORPlatformLib.ToString(); }
 
 struct InterfaceName {
   const IID* iid;
@@ -25,19 +25,19 @@ struct InterfaceName {
 constexpr InterfaceName kInterfaces[] = {{&uuidof<IIMAppManager>(), u"IIMAppManager"},
                                          {&uuidof<IIMStdApp>(), u"IIMStdApp"}};
 
-QString interfaceKey(const IID& iid) { return QStringLiteral("Interface\\") + iid.toString(); }
+QString interfaceKey(const IID& iid) { return QStringLiteral("Interface\\") + iid.ToString(); }
 
 }  // namespace
 
 bool RegisterHostServer(const QString& programPath) {
   namespace r = port::registry;
-  const QString clsid = CLSID_IMAppManager.toString();
+  const QString clsid = CLSID_IMAppManager.ToString();
   const QString cls = classKey(CLSID_IMAppManager);
   bool ok = true;
   // The AppID and the type library.
   ok &= r::setValue(Root::ClassesRoot, appIdKey(), {}, QStringLiteral("dorsvc"));
   ok &= r::setValue(Root::ClassesRoot, QStringLiteral("AppID\\dorsvc.exe"), QStringLiteral("AppID"),
-                    APPID_DorSvc.toString());
+                    APPID_DorSvc.ToString());
   ok &= r::setValue(Root::ClassesRoot, typeLibKey() + QStringLiteral("\\1.0"), {},
                     QStringLiteral("DORPlatform 1.0 Type Library"));
   // The class and its ProgIDs.
@@ -47,12 +47,12 @@ bool RegisterHostServer(const QString& programPath) {
   ok &= r::setValue(Root::ClassesRoot, kVersionIndependentProgId + QStringLiteral("\\CLSID"), {}, clsid);
   ok &= r::setValue(Root::ClassesRoot, kVersionIndependentProgId + QStringLiteral("\\CurVer"), {}, kProgId);
   ok &= r::setValue(Root::ClassesRoot, cls, {}, kDescription);
-  ok &= r::setValue(Root::ClassesRoot, cls, QStringLiteral("AppID"), APPID_DorSvc.toString());
+  ok &= r::setValue(Root::ClassesRoot, cls, QStringLiteral("AppID"), APPID_DorSvc.ToString());
   ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\ProgID"), {}, kProgId);
   ok &=
       r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\VersionIndependentProgID"), {}, kVersionIndependentProgId);
   ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\LocalServer32"), {}, programPath);
-  ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\TypeLib"), {}, LIBID_DORPlatformLib.toString());
+  ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\TypeLib"), {}, LIBID_DORPlatformLib.ToString());
   return ok;
 }
 

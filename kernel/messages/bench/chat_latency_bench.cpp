@@ -295,7 +295,7 @@ void BM_ChatMessageBesideBareRelay(benchmark::State& state) {
   BareRelay relay;
   if (!relay.Open()) return state.SkipWithError("the bare relay did not open");
 
-  const auto results = SendResults::create(waiter);
+  const auto results = SendResults::Make(waiter);
   int sent = 0;
   for ([[maybe_unused]] auto _ : state) {
     std::vector<double> mine, theirs;

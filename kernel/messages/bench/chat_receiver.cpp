@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
   messages_test::PrepareSignIn(folder);
   auto core = std::make_unique<messages_test::MessagesCore>(port, folder);
-  const auto arrivals = Arrivals::create();
+  const auto arrivals = Arrivals::Make();
   core->registerSink(uuidof<IBuddyMsgExtension>(), static_cast<IBuddyMsgExtension*>(arrivals.get()));
   if (!core->ready() || !HearPushes(*core)) return Fail(u"the core did not start"_s);
   if (!core->signIn(arguments[2], QCryptographicHash::hash(arguments[3].toUtf8(), QCryptographicHash::Md5)))

@@ -153,7 +153,7 @@ void BM_HistoryInsertBesideRawSqlCipher(benchmark::State& state) {
     const QString rawPath = dir.filePath(u"raw.db"_s);
     auto db = std::make_shared<history::HistoryDb>();
     db->open(ownPath, QString::fromLatin1(kKey));
-    const auto list = history::CMsgRecordList::create(db, u"Buddy"_s, LONG(kPeer));
+    const auto list = history::CMsgRecordList::Make(db, u"Buddy"_s, LONG(kPeer));
     const std::size_t before = bench::HeapBytes();
     const double own = bench::Seconds([&] {
       for (const Message& m : messages) {
@@ -242,12 +242,12 @@ void BM_HistorySearchBesideRawLike(benchmark::State& state) {
     }
   }
   ComPtr<IMsgStorageInternal> internal;
-  if (FAILED(storage.as(internal)) || FAILED(internal->Close()) ||
+  if (FAILED(storage.As(internal)) || FAILED(internal->Close()) ||
       FAILED(storage->Open(BStr(path).get(), BStr(QString::fromLatin1(kKey)).get())))
     return state.SkipWithError("history did not reopen");
 
   const QString word = u"大盘"_s;
-  const auto sink = CountingSink::create();
+  const auto sink = CountingSink::Make();
   UINT rawFound = 0;
   std::vector<double> mine, theirs;
   for ([[maybe_unused]] auto _ : state) {

@@ -66,7 +66,7 @@ void GetGroupInfo(const ServiceSource& services, DWORD groupId, IBaseData** info
   if (!info) return;
   if (ComPtr<IBaseData> record = FindGroupInfo(services, groupId)) {
     if (*info) (*info)->Release();
-    *info = record.detach();
+    *info = record.Detach();
   }
 }
 

@@ -37,7 +37,7 @@ UINT NextWakeUpId() {
 }  // namespace
 
 CHttpDownloadQueue::CHttpDownloadQueue()
-    : m_downloader(std::make_unique<CHttpTransfer>()), m_wakeUp(CWakeUpSink::create(this)), m_wakeUpId(NextWakeUpId()) {
+    : m_downloader(std::make_unique<CHttpTransfer>()), m_wakeUp(CWakeUpSink::Make(this)), m_wakeUpId(NextWakeUpId()) {
   m_downloader->SetSink(this);
 }
 

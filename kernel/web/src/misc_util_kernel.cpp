@@ -68,7 +68,7 @@ BOOL OpenRegistryKey(const ServiceSource& services, const QString& domain, const
     sub = nullptr;
     if (FAILED(root->CreateKey(name.get(), sub.put())) || !sub) return FALSE;
   }
-  *out = sub.detach();
+  *out = sub.Detach();
   return TRUE;
 }
 

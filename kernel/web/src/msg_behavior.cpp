@@ -51,8 +51,8 @@ bool IsKnownMainType(LPCWSTR mainType) {
 CMsgBehaviorHelper::CMsgBehaviorHelper() : CMsgBehaviorHelper(kernel::PlatformService) {}
 
 CMsgBehaviorHelper::CMsgBehaviorHelper(ServiceSource services) : m_services(std::move(services)) {
-  ComPtr<CMsgBehaviorReceiver> receiver = CMsgBehaviorReceiver::create(this);
-  m_queryObject = receiver.detach();
+  ComPtr<CMsgBehaviorReceiver> receiver = CMsgBehaviorReceiver::Make(this);
+  m_queryObject = receiver.Detach();
 }
 
 CMsgBehaviorHelper::~CMsgBehaviorHelper() { Clear(); }

@@ -99,7 +99,7 @@ BOOL GetSubAreaList(DWORD code, IBaseArray** out) {
     ComPtr<IBaseArray> single;
     if (!out || !BaseData::CreateArray(single.put()) || !single || FAILED(single->AddDword(kTaiwan))) return FALSE;
     if (*out) (*out)->Release();
-    *out = single.detach();
+    *out = single.Detach();
     return TRUE;
   }
   if (!LoadRegionTable()) return FALSE;
@@ -116,7 +116,7 @@ BOOL GetSubAreaList(DWORD code, IBaseArray** out) {
   ComPtr<IBaseArray> list;
   if (!BaseData::CreateArray(list.put()) || !list) return FALSE;
   for (DWORD child : it->second) (void)list->AddDword(child);
-  *out = list.detach();
+  *out = list.Detach();
   return TRUE;
 }
 

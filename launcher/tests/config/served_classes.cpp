@@ -49,7 +49,7 @@ std::optional<GUID> ClassConstant(const std::vector<SourceFile>& files, const QS
     const auto h = head.match(file.text);
     if (!h.hasMatch()) continue;
     if (const auto c = constant.match(Braced(file.text, h.capturedEnd() - 1)); c.hasMatch())
-      return GUID::fromString(c.captured(1));
+      return GUID::FromString(c.captured(1));
   }
   return std::nullopt;
 }

@@ -54,7 +54,7 @@ class Reader {
  private:
   void component(const XmlUtil::XmlNode& section, const XmlUtil::XmlNode& entry, const QString& file) {
     const QString name = Attribute(entry, u"clsname"_s);
-    const auto clsid = GUID::fromString(Attribute(entry, u"clsid"_s));
+    const auto clsid = GUID::FromString(Attribute(entry, u"clsid"_s));
     if (name.isEmpty() || !clsid || Attribute(entry, u"dllname"_s).isEmpty())
       return problem(file, u"unreadable component "_s + name);
     if (!m_names.insert(name).second) return problem(file, u"component declared twice: "_s + name);
@@ -62,24 +62,24 @@ class Reader {
   }
 
   void object(const XmlUtil::XmlNode& section, const XmlUtil::XmlNode& entry, const QString& file) {
-    const auto id = GUID::fromString(Attribute(entry, u"id"_s));
-    const auto clsid = GUID::fromString(Attribute(entry, u"clsid"_s));
+    const auto id = GUID::FromString(Attribute(entry, u"id"_s));
+    const auto clsid = GUID::FromString(Attribute(entry, u"clsid"_s));
     if (!id || !clsid || Attribute(entry, u"dllname"_s).isEmpty())
       return problem(file, u"unreadable object "_s + Attribute(entry, u"id"_s));
-    if (m_config.object(*id)) return problem(file, u"object declared twice: "_s + id->toString());
+    if (m_config.object(*id)) return problem(file, u"object declared twice: "_s + id->ToString());
     m_config.objects.push_back({*id, *clsid, ModulePath(section, Attribute(entry, u"dllname"_s)), file});
   }
 
   void service(const XmlUtil::XmlNode& entry, const QString& file) {
-    const auto id = GUID::fromString(Attribute(entry, u"id"_s));
+    const auto id = GUID::FromString(Attribute(entry, u"id"_s));
     const QString name = Attribute(entry, u"clsname"_s);
     if (!id || name.isEmpty()) return problem(file, u"unreadable service "_s + Attribute(entry, u"id"_s));
-    if (m_config.service(*id)) return problem(file, u"service declared twice: "_s + id->toString());
+    if (m_config.service(*id)) return problem(file, u"service declared twice: "_s + id->ToString());
     m_config.services.push_back({*id, name, file});
   }
 
   void extension(const XmlUtil::XmlNode& entry, const QString& file) {
-    const auto point = GUID::fromString(Attribute(entry, u"point-id"_s));
+    const auto point = GUID::FromString(Attribute(entry, u"point-id"_s));
     const QString provider = Attribute(entry, u"provider"_s);
     if (!point || provider.isEmpty()) return problem(file, u"unreadable extension of "_s + provider);
     const auto configs = Children(entry, u"config"_s);

@@ -179,8 +179,8 @@ TEST_F(ShippedConfiguration, EveryEntryIsReadableAndNamesADeclaredComponent) {
 TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
   for (const ComponentEntry& c : s_config->components) {
     const ServedClass* served = Served(c.clsid);
-    ASSERT_TRUE(served) << Text(c.name + u": no class table serves "_s + c.clsid.toString());
-    EXPECT_EQ(served->name, c.name) << Text(c.clsid.toString());
+    ASSERT_TRUE(served) << Text(c.name + u": no class table serves "_s + c.clsid.ToString());
+    EXPECT_EQ(served->name, c.name) << Text(c.clsid.ToString());
     EXPECT_EQ(u"bin/"_s + ModuleOf(served->file), c.module) << Text(c.name);
     ASSERT_TRUE(Built(served->file)) << Text(c.name + u": its module is not built"_s);
     HRESULT hr = S_OK;
@@ -192,7 +192,7 @@ TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
     ComPtr<IUnknown> service;
     const auto instance = Make(*c);
     EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(s.id, service.putVoid())))
-        << Text(s.component + u" does not answer "_s + s.id.toString());
+        << Text(s.component + u" does not answer "_s + s.id.ToString());
     // The core makes a service as IIMObject: a component that does not answer it is never made.
     ComPtr<IUnknown> object;
     EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(uuidof<IIMObject>(), object.putVoid())))
@@ -201,13 +201,13 @@ TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
   for (const ObjectEntry& o : s_config->objects) {
     ComPtr<IUnknown> object;
     const auto instance = s_modules->create(QFileInfo(o.module).fileName(), o.clsid);
-    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(o.id, object.putVoid()))) << Text(o.id.toString());
+    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(o.id, object.putVoid()))) << Text(o.id.ToString());
   }
   for (const ExtensionEntry& e : s_config->extensions) {
     const ComponentEntry* c = s_config->component(e.provider);
     if (!c) continue;
     EXPECT_TRUE(ExtensionOf(Make(*c).get(), e.point))
-        << Text(e.provider + u" offers nothing for "_s + e.point.toString());
+        << Text(e.provider + u" offers nothing for "_s + e.point.ToString());
     // A server-push agent without commands matches no push.
     EXPECT_TRUE(e.point != kPushPoint || !e.pushCommands.isEmpty()) << Text(e.provider + u" takes no push"_s);
     // Peers' connection requests are offered by application: a handler naming none gets none.
@@ -243,7 +243,7 @@ TEST_F(ShippedConfiguration, EverySinkAComponentOffersIsOnItsPoint) {
     for (const GUID& point : points) {
       if (!ExtensionOf(instance.get(), point)) continue;
       EXPECT_TRUE(s_config->provides(c.name, point))
-          << Text(c.name + u" offers a sink for "_s + point.toString() + u" but is not configured on that point"_s);
+          << Text(c.name + u" offers a sink for "_s + point.ToString() + u" but is not configured on that point"_s);
     }
   }
 }

@@ -72,12 +72,12 @@ Identifiers ReadIdentifiers(const std::vector<SourceFile>& files) {
   for (const SourceFile& file : files) {
     for (auto it = interfaceDecl.globalMatch(file.text); it.hasNext();) {
       const auto m = it.next();
-      if (const auto id = GUID::fromString(m.captured(2))) ids.interfaces.emplace(m.captured(1), *id);
+      if (const auto id = GUID::FromString(m.captured(2))) ids.interfaces.emplace(m.captured(1), *id);
     }
     for (auto it = constantDecl.globalMatch(file.text); it.hasNext();) {
       const auto m = it.next();
       if (m.captured(1) == u"iid"_s) continue;  // an interface's own member, not a constant
-      if (const auto id = GUID::fromString(m.captured(2))) ids.constants.emplace(m.captured(1), *id);
+      if (const auto id = GUID::FromString(m.captured(2))) ids.constants.emplace(m.captured(1), *id);
     }
   }
   return ids;

@@ -8,7 +8,7 @@
 HRESULT CIMConnectionMgr::CreateCSProcessor(IIMCSProcessorForLogin** processor) {
   if (!processor) return E_INVALIDARG;
   *processor = nullptr;
-  ComPtr<CIMCSProcessorForLogin> created = CIMCSProcessorForLogin::create();
+  ComPtr<CIMCSProcessorForLogin> created = CIMCSProcessorForLogin::Make();
   if (!created) return E_FAIL;
   *processor = static_cast<IIMCSProcessorForLogin*>(created.get());
   (*processor)->AddRef();
@@ -19,9 +19,9 @@ HRESULT CIMConnectionMgr::CreateChannel(LONG type, IIMChannel** channel) {
   if (!channel) return E_INVALIDARG;
   *channel = nullptr;
   if (type == kChannelUdp) {
-    *channel = CUDPChannel::create().detach();
+    *channel = CUDPChannel::Make().Detach();
   } else if (type == kChannelTcp) {
-    *channel = CTCPChannel::create().detach();
+    *channel = CTCPChannel::Make().Detach();
   } else {
     return E_NOTIMPL;
   }

@@ -201,7 +201,7 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
   }
   if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());
   ClearReceivedBody();
-  *result = decoded.detach();
+  *result = decoded.Detach();
   return 1;
 }
 

@@ -35,7 +35,7 @@ class CDataSenderBase::TimerSink final : public ComObject<CDataSenderBase::Timer
   ~TimerSink() = default;
 };
 
-CDataSenderBase::CDataSenderBase() : m_timerSink(TimerSink::create(this)) {}
+CDataSenderBase::CDataSenderBase() : m_timerSink(TimerSink::Make(this)) {}
 
 CDataSenderBase::~CDataSenderBase() {
   DeleteAllPacket();

@@ -63,7 +63,7 @@ class CIMCSProcessorForLogin::ChannelSink final
 };
 
 CIMCSProcessorForLogin::CIMCSProcessorForLogin()
-    : m_codec(std::make_unique<CIMCSProtocol>()), m_channelSink(ChannelSink::create(this)) {}
+    : m_codec(std::make_unique<CIMCSProtocol>()), m_channelSink(ChannelSink::Make(this)) {}
 
 CIMCSProcessorForLogin::~CIMCSProcessorForLogin() { Shutdown(); }
 

@@ -122,7 +122,7 @@ class ResolverTimerSink : public ComObject<ResolverTimerSink, AtomicCount, ITime
   ~ResolverTimerSink() = default;
 };
 
-CHostResolver::CHostResolver() : m_timerSink(ResolverTimerSink::create(this)) {}
+CHostResolver::CHostResolver() : m_timerSink(ResolverTimerSink::Make(this)) {}
 
 CHostResolver::~CHostResolver() {
   ShutDown();
@@ -142,7 +142,7 @@ HRESULT CHostResolver::GetClassInfo(ITypeInfo** info) {
 HRESULT CHostResolver::OnStop() {
   // The callers told of their lookups below may drop the last outside reference. (The
   // destructor shuts down without this: nothing holds a reference by then.)
-  const ComPtr<CHostResolver> self(refCount() > 0 ? this : nullptr);
+  const ComPtr<CHostResolver> self(RefCount() > 0 ? this : nullptr);
   ShutDown();
   return S_OK;
 }
@@ -225,7 +225,7 @@ HRESULT CHostResolver::GetCachedAddress(IBuffer* host, IBuffer** address) {
     if (cachedHost != key) continue;
     ComPtr<IBuffer> buffer = bufferOf(cachedAddress);
     if (!buffer) return E_OUTOFMEMORY;
-    *address = buffer.detach();
+    *address = buffer.Detach();
     return S_OK;
   }
   return E_FAIL;

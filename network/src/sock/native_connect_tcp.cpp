@@ -9,7 +9,7 @@ namespace netsock {
 CNativeConnectTcp::CNativeConnectTcp(CIMSocketRegistry& registry)
     : m_registry(registry),
       m_resolveSink(
-          ResolveSinkAdapter::create([this](LONG result, const QString& address) { OnResolved(result, address); })) {}
+          ResolveSinkAdapter::Make([this](LONG result, const QString& address) { OnResolved(result, address); })) {}
 
 CNativeConnectTcp::~CNativeConnectTcp() {
   if (m_socket) {

@@ -18,7 +18,7 @@ void SetUdpBuffers(CIMAsyncSocket& socket) {
 CNativeUDP::CNativeUDP(CIMSocketRegistry& registry)
     : m_socket(std::make_unique<CIMAsyncSocket>(registry)),
       m_resolveSink(
-          ResolveSinkAdapter::create([this](LONG result, const QString& address) { OnResolved(result, address); })) {
+          ResolveSinkAdapter::Make([this](LONG result, const QString& address) { OnResolved(result, address); })) {
   const auto alive = m_alive.Weak();
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { OnReceive(e); });
   m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { OnClose(e); });

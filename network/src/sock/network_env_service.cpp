@@ -42,8 +42,8 @@ HRESULT CNetworkEnv::SetProxySettings(IBaseData* settings) {
 HRESULT CNetworkEnv::SetLinkInfo(BSTR text, WORD number, LONG kind) {
   BStr copy;
   if (text) {
-    copy = BStr::adopt(SysAllocStringLen(text, SysStringLen(text)));
-    if (copy.isNull()) return E_OUTOFMEMORY;
+    copy = BStr::Adopt(SysAllocStringLen(text, SysStringLen(text)));
+    if (copy.IsNull()) return E_OUTOFMEMORY;
   }
   m_linkText = std::move(copy);
   m_linkNumber = number;
@@ -53,8 +53,8 @@ HRESULT CNetworkEnv::SetLinkInfo(BSTR text, WORD number, LONG kind) {
 
 HRESULT CNetworkEnv::GetLinkInfo(BSTR* text, WORD* number, LONG* kind) {
   if (text) {
-    *text = m_linkText.isNull() ? nullptr : SysAllocStringLen(m_linkText.get(), m_linkText.length());
-    if (!m_linkText.isNull() && !*text) return E_OUTOFMEMORY;
+    *text = m_linkText.IsNull() ? nullptr : SysAllocStringLen(m_linkText.get(), m_linkText.length());
+    if (!m_linkText.IsNull() && !*text) return E_OUTOFMEMORY;
   }
   if (number) *number = m_linkNumber;
   if (kind) *kind = m_linkKind;

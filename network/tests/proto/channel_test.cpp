@@ -58,8 +58,8 @@ TEST_F(ChannelTest, TcpChannelLifecycle) {
   FakeCsServer server(FakeCsServer::Transport::Tcp);
   ASSERT_TRUE(server.listen());
   const auto channel = make(kChannelTcp);
-  const auto first = RecordingChannelSink::create();
-  const auto second = RecordingChannelSink::create();
+  const auto first = RecordingChannelSink::Make();
+  const auto second = RecordingChannelSink::Make();
   DWORD cookie = 0;
   const QByteArray small = packetOfSize(40);
 
@@ -122,7 +122,7 @@ TEST_F(ChannelTest, TcpConnectFailureIsReported) {
   }  // nobody listens there now
 
   const auto channel = make(kChannelTcp);
-  const auto sink = RecordingChannelSink::create();
+  const auto sink = RecordingChannelSink::Make();
   channel->AddSink(sink.get());
   ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), closedPort, tcpOptions().get()), S_OK);
   DWORD cookie = 0;
@@ -137,7 +137,7 @@ TEST_F(ChannelTest, TcpConnectRefusedAtOnceAfterANameLookUpIsReported) {
   // "224.1" is no dotted address, so it is looked up; it names a multicast address, which a
   // TCP connect refuses at once.
   const auto channel = make(kChannelTcp);
-  const auto sink = RecordingChannelSink::create();
+  const auto sink = RecordingChannelSink::Make();
   channel->AddSink(sink.get());
   ASSERT_EQ(channel->Open(BStr(u"224.1"_s).get(), 8000, tcpOptions().get()), S_OK);
   DWORD cookie = 0;
@@ -151,8 +151,8 @@ TEST_F(ChannelTest, UdpChannelLifecycle) {
   FakeCsServer server(FakeCsServer::Transport::Udp);
   ASSERT_TRUE(server.listen());
   const auto channel = make(kChannelUdp);
-  const auto first = RecordingChannelSink::create();
-  const auto second = RecordingChannelSink::create();
+  const auto first = RecordingChannelSink::Make();
+  const auto second = RecordingChannelSink::Make();
   DWORD cookie = 0;
   const QByteArray packet = packetOfSize(36);
 
@@ -210,7 +210,7 @@ TEST_F(ChannelTest, AnOpenedChannelKeepsTheAddressItsServerConnectionLeavesFrom)
     FakeCsServer server(c.transport);
     ASSERT_TRUE(server.listen());
     const auto channel = make(c.kind);
-    const auto sink = RecordingChannelSink::create();
+    const auto sink = RecordingChannelSink::Make();
     ASSERT_EQ(channel->AddSink(sink.get()), S_OK);
     ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), tcpOptions().get()), S_OK);
     ASSERT_TRUE(runUntil([&] { return !sink->connects.empty(); }));

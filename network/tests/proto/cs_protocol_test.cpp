@@ -215,7 +215,7 @@ class KeepingCoder final : public ComObject<KeepingCoder, SingleThreadCount, IPr
  public:
   explicit KeepingCoder(const QByteArray& body) : m_body(body.constData(), DWORD(body.size())) {}
   HRESULT Encode(IBaseData*, IBuffer** body) override {
-    *body = ComPtr<IBuffer>(m_body.GetBuffer()).detach();
+    *body = ComPtr<IBuffer>(m_body.GetBuffer()).Detach();
     return S_OK;
   }
   HRESULT Decode(IBuffer* body, IBaseData** reply, IBaseData*) override {
@@ -234,7 +234,7 @@ TEST(CsProtocol, BuffersACoderKeepsAreNotChangedUnderIt) {
   const QByteArray body = "a body the coder keeps for itself";
   CIMCSProtocol codec;
   setSession(codec, Key('s'), 1);
-  const auto coder = KeepingCoder::create(body);
+  const auto coder = KeepingCoder::Make(body);
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(codec.EncodeBody(1, MakeRequest(1, 1).get(), coder.get()), 1);
     ASSERT_EQ(codec.EncodePacket(1, 1, 1, 1, 0), 1);

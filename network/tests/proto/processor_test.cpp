@@ -49,7 +49,7 @@ class ProcessorTest : public ::testing::TestWithParam<FakeCsServer::Transport> {
     ASSERT_TRUE(manager);
     processor = newProcessor();
     ASSERT_TRUE(processor);
-    sender = processor.as<ICSSender>();
+    sender = processor.As<ICSSender>();
     ASSERT_TRUE(sender);
     ASSERT_EQ(processor->Start(), S_OK);
     ASSERT_TRUE(runUntil([&] { return !events->connects.empty(); }));
@@ -84,8 +84,8 @@ class ProcessorTest : public ::testing::TestWithParam<FakeCsServer::Transport> {
   ComPtr<IIMConnectionMgr> manager;
   ComPtr<IIMCSProcessorForLogin> processor;
   ComPtr<ICSSender> sender;
-  ComPtr<RecordingProcessorSink> events = RecordingProcessorSink::create();
-  ComPtr<RecordingReplySink> replies = RecordingReplySink::create();
+  ComPtr<RecordingProcessorSink> events = RecordingProcessorSink::Make();
+  ComPtr<RecordingReplySink> replies = RecordingReplySink::Make();
   ComPtr<IProtocolParseBase> coder = MakeCoder();
 };
 
@@ -277,7 +277,7 @@ TEST_P(ProcessorTest, SendCommandRefusals) {
   // A processor that was never started sends nothing.
   ComPtr<IIMCSProcessorForLogin> idle;
   ASSERT_EQ(manager->CreateCSProcessor(idle.put()), S_OK);
-  EXPECT_EQ(idle.as<ICSSender>()->SendCommand(request.get(), coder.get(), replies.get(), 1), E_FAIL);
+  EXPECT_EQ(idle.As<ICSSender>()->SendCommand(request.get(), coder.get(), replies.get(), 1), E_FAIL);
   EXPECT_EQ(idle->SetServer(BStr(u"127.0.0.1"_s).get(), 65536, kConnectTcp), S_OK);
   EXPECT_EQ(idle->Start(), E_FAIL);       // port 65536 is 0 in 16 bits
   EXPECT_EQ(processor->Start(), E_FAIL);  // a channel is held already
@@ -294,7 +294,7 @@ TEST_P(ProcessorTest, StopAnswersEveryWaitingRequestWithItsTimeOut) {
 }
 
 TEST_P(ProcessorTest, CancelledRequestsAreNeverAnswered) {
-  const auto other = RecordingReplySink::create();
+  const auto other = RecordingReplySink::Make();
   const auto a = MakeRequest(1, 1, "a");
   const auto b = MakeRequest(1, 2, "b");
   const auto c = MakeRequest(1, 3, "c");
@@ -309,7 +309,7 @@ TEST_P(ProcessorTest, CancelledRequestsAreNeverAnswered) {
   ASSERT_TRUE(runUntil([&] { return other->answers() == 1 && events->pushes.size() == 2; }));
   EXPECT_EQ(replies->answers(), 0u);
   EXPECT_EQ(other->replies[0].request.get(), c.get());
-  ASSERT_EQ(processor.as<IIMCSProcessorForLogin>()->ClearPending(), S_OK);
+  ASSERT_EQ(processor.As<IIMCSProcessorForLogin>()->ClearPending(), S_OK);
 }
 
 TEST_P(ProcessorTest, RequestWithoutWaitLeavesNoRecord) {
@@ -336,7 +336,7 @@ TEST_P(ProcessorTest, ChannelMovesToTheServiceProcessorAfterLogin) {
 
   const auto service = core.service<ICSSender>();
   ASSERT_TRUE(service);
-  const auto serviceProcessor = service.as<IIMCSProcessorForLogin>();
+  const auto serviceProcessor = service.As<IIMCSProcessorForLogin>();
   ASSERT_TRUE(serviceProcessor);
   ASSERT_EQ(serviceProcessor->AttachChannel(channel.get()), S_OK);
   setSession(serviceProcessor.get());
@@ -359,7 +359,7 @@ TEST_P(ProcessorTest, ChannelMovesToTheServiceProcessorAfterLogin) {
 TEST_P(ProcessorTest, APushRepeatsOnlyItsSendersNumberOnOneConnection) {
   const auto service = core.service<ICSSender>();
   ASSERT_TRUE(service);
-  const auto serviceProcessor = service.as<IIMCSProcessorForLogin>();
+  const auto serviceProcessor = service.As<IIMCSProcessorForLogin>();
   ASSERT_TRUE(serviceProcessor);
   (void)serviceProcessor->SetEventSink(events.get());
   const auto signIn = [&](ComPtr<IIMCSProcessorForLogin> login) {
@@ -423,7 +423,7 @@ class ReleasingReplySink final : public ComObject<ReleasingReplySink, SingleThre
 };
 
 TEST_P(ProcessorTest, DetachEndsEveryOrphanEvenWhenATimeOutReleasesTheProcessor) {
-  const auto sink = ReleasingReplySink::create([this] {
+  const auto sink = ReleasingReplySink::Make([this] {
     sender.reset();
     processor.reset();
   });

@@ -28,7 +28,7 @@ template <typename Coder = RawCoder>
 ComPtr<IProtocolParseBase> MakeCoder() {
   IProtocolParseBase* coder = nullptr;
   if (FAILED(CPacketFieldCoder::Create<Coder>(&coder))) return {};
-  return ComPtr<IProtocolParseBase>::adopt(coder);
+  return ComPtr<IProtocolParseBase>::Adopt(coder);
 }
 
 inline ComPtr<IBaseData> MakeData() {

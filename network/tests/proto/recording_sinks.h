@@ -61,7 +61,7 @@ class RecordingProcessorSink final : public ComObject<RecordingProcessorSink, Si
     commands.push_back(command);
     pushes.push_back(ComPtr<IBaseData>(push));
     // The processor releases what comes back here.
-    if (outData) *outData = MakeData().detach();
+    if (outData) *outData = MakeData().Detach();
     return S_OK;
   }
   HRESULT OnConnect(LONG error) override {

@@ -29,7 +29,7 @@ class CounterSink final : public ComObject<CounterSink, SingleThreadCount, ICoun
 
 TEST(SinkList, AddIgnoresNullAndDuplicatesAndHoldsOneReference) {
   CCallbackSinkList<ICounterSink> list;
-  const auto sink = CounterSink::create();
+  const auto sink = CounterSink::Make();
   EXPECT_FALSE(list.IsBusy());
   list.Add(nullptr);
   EXPECT_TRUE(list.IsBusy());
@@ -37,28 +37,28 @@ TEST(SinkList, AddIgnoresNullAndDuplicatesAndHoldsOneReference) {
   list.Add(sink.get());
   list.Add(sink.get());
   EXPECT_EQ(list.Count(), 1u);
-  EXPECT_EQ(sink->refCount(), 2u);
+  EXPECT_EQ(sink->RefCount(), 2u);
   list.Remove(sink.get());
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
   list.Remove(sink.get());  // absent: nothing changes
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
 }
 
 TEST(SinkList, ClearReleasesEachOnceAndClearsBusy) {
   CCallbackSinkList<ICounterSink> list;
-  const auto a = CounterSink::create();
-  const auto b = CounterSink::create();
-  const auto c = CounterSink::create();
+  const auto a = CounterSink::Make();
+  const auto b = CounterSink::Make();
+  const auto c = CounterSink::Make();
   for (auto* s : {a.get(), b.get(), c.get()}) list.Add(s);
   list.Clear();
   EXPECT_FALSE(list.IsBusy());
-  for (auto* s : {a.get(), b.get(), c.get()}) EXPECT_EQ(s->refCount(), 1u);
+  for (auto* s : {a.get(), b.get(), c.get()}) EXPECT_EQ(s->RefCount(), 1u);
 }
 
 TEST(SinkList, ASinkRemovingItselfIsCalledOnceAndKeptAliveDuringTheCall) {
   CCallbackSinkList<ICounterSink> list;
-  ComPtr<CounterSink> self = CounterSink::create();
-  const auto other = CounterSink::create();
+  ComPtr<CounterSink> self = CounterSink::Make();
+  const auto other = CounterSink::Make();
   CounterSink* raw = self.get();
   list.Add(raw);
   list.Add(other.get());
@@ -76,8 +76,8 @@ TEST(SinkList, ASinkRemovingItselfIsCalledOnceAndKeptAliveDuringTheCall) {
 
 TEST(SinkList, FiringStopsWhenTheCallSaysHandled) {
   CCallbackSinkList<ICounterSink> list;
-  const auto a = CounterSink::create();
-  const auto b = CounterSink::create();
+  const auto a = CounterSink::Make();
+  const auto b = CounterSink::Make();
   list.Add(a.get());
   list.Add(b.get());
   list.Fire([](ICounterSink* s) {

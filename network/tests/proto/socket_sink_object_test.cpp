@@ -29,12 +29,12 @@ TEST(SocketSinkObject, EveryInterfaceCountsOnOneCountAndTheLastReleaseEndsTheObj
     SCOPED_TRACE(streamLast ? "stream last" : "datagram last");
     auto life = std::make_shared<int>();
     const std::weak_ptr<int> alive = life;
-    ComPtr<TwoSocketSink> sink = TwoSocketSink::create(std::move(life));
+    ComPtr<TwoSocketSink> sink = TwoSocketSink::Make(std::move(life));
     VTCPSocketSink* stream = sink.get();
     VUDPObjectSink* datagram = sink.get();
     EXPECT_EQ(stream->AddRef(), 2u);
     EXPECT_EQ(datagram->AddRef(), 3u);
-    EXPECT_EQ(sink->refCount(), 3u);
+    EXPECT_EQ(sink->RefCount(), 3u);
     sink = nullptr;
 
     EXPECT_EQ(streamLast ? datagram->Release() : stream->Release(), 1u);

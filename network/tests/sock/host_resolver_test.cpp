@@ -68,7 +68,7 @@ class HostResolver : public ::testing::Test {
     clock->advance(2 * netsock::CHostResolver::kTickMs);
   }
 
-  ComPtr<netsock::CHostResolver> resolver = netsock::CHostResolver::create();
+  ComPtr<netsock::CHostResolver> resolver = netsock::CHostResolver::Make();
 };
 
 TEST_F(HostResolver, ResolvesNamesAndLiteralsAndReportsOnTheMainThread) {
@@ -81,7 +81,7 @@ TEST_F(HostResolver, ResolvesNamesAndLiteralsAndReportsOnTheMainThread) {
   const Case cases[] = {{u"localhost"_s, "80", u"127.0.0.1"_s, 80},
                         {u"127.0.0.5"_s, QByteArray("81\0\0\0\0\0\0\0\0", 10), u"127.0.0.5"_s, 81}};
   for (const Case& c : cases) {
-    const auto sink = RecordingSink::create();
+    const auto sink = RecordingSink::Make();
     DWORD cookie = 0;
     ASSERT_EQ(resolve(c.host, c.service, sink.get(), cookie), S_OK);
     EXPECT_NE(cookie, 0u);
@@ -104,9 +104,9 @@ TEST_F(HostResolver, ResolvesNamesAndLiteralsAndReportsOnTheMainThread) {
 }
 
 TEST_F(HostResolver, OneLookupServesEveryCallerAndACancelledCallerHearsNothing) {
-  auto first = RecordingSink::create();
-  const auto second = RecordingSink::create();
-  const auto third = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  const auto second = RecordingSink::Make();
+  const auto third = RecordingSink::Make();
   DWORD a = 0;
   DWORD b = 0;
   DWORD c = 0;
@@ -129,7 +129,7 @@ TEST_F(HostResolver, OneLookupServesEveryCallerAndACancelledCallerHearsNothing) 
 }
 
 TEST_F(HostResolver, RefusesMissingArgumentsAndAnswersEveryoneAtShutDown) {
-  const auto sink = RecordingSink::create();
+  const auto sink = RecordingSink::Make();
   DWORD cookie = 0;
   EXPECT_EQ(resolver->Resolve(nullptr, narrow("80").get(), sink.get(), &cookie), E_INVALIDARG);
   EXPECT_EQ(resolver->Resolve(wide(u"localhost"_s).get(), narrow("80").get(), nullptr, &cookie), E_INVALIDARG);

@@ -28,7 +28,7 @@ class NetworkEnv : public ::testing::Test {
     (void)UtilNetWorkHelper::SetWanIP(0);
   }
 
-  ComPtr<netsock::CNetworkEnv> env = netsock::CNetworkEnv::create();
+  ComPtr<netsock::CNetworkEnv> env = netsock::CNetworkEnv::Make();
 };
 
 TEST_F(NetworkEnv, ProxySettingsAreKeptOnlyWhileTheyNameAProxy) {

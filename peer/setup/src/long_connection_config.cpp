@@ -144,7 +144,7 @@ HRESULT CLongConnectionConfig::GetTreatCnnBrokeAsCnnClose(BOOL* treat) {
 HRESULT CLongConnectionConfig::GetData(IBaseData** data) {
   if (!data) return E_INVALIDARG;
   if (!m_data) return E_FAIL;
-  *data = ComPtr<IBaseData>(m_data).detach();
+  *data = ComPtr<IBaseData>(m_data).Detach();
   return S_OK;
 }
 

@@ -15,9 +15,7 @@ constexpr int kGiveUpAfterWaits = 2;
 }  // namespace
 
 CStreamFrameEngine::CStreamFrameEngine(StreamHost& host, StreamEnd end)
-    : m_host(host),
-      m_end(end),
-      m_timer(CTimerAdapter<CStreamFrameEngine>::create(this, &CStreamFrameEngine::OnTimer)) {}
+    : m_host(host), m_end(end), m_timer(CTimerAdapter<CStreamFrameEngine>::Make(this, &CStreamFrameEngine::OnTimer)) {}
 
 CStreamFrameEngine::~CStreamFrameEngine() {
   m_timer->Detach();

@@ -31,7 +31,7 @@ CStreamSizeAgreement::CStreamSizeAgreement(StreamHost& host, StreamEnd end, DWOR
     : m_host(host),
       m_end(end),
       m_peerUin(peerUin),
-      m_timer(CTimerAdapter<CStreamSizeAgreement>::create(this, &CStreamSizeAgreement::OnTimer)) {}
+      m_timer(CTimerAdapter<CStreamSizeAgreement>::Make(this, &CStreamSizeAgreement::OnTimer)) {}
 
 CStreamSizeAgreement::~CStreamSizeAgreement() {
   m_timer->Detach();

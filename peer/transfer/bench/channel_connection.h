@@ -16,7 +16,7 @@ class ChannelConnection final
   explicit ChannelConnection(ILongCnnChannel* channel) : m_channel(channel) {}
 
   // The session and channel facts the users read; the test fills them in.
-  ComPtr<testing_stubs::FakeLongConnectionConfig> config = testing_stubs::FakeLongConnectionConfig::create();
+  ComPtr<testing_stubs::FakeLongConnectionConfig> config = testing_stubs::FakeLongConnectionConfig::Make();
 
   // The channel is up: the users hear it as the session layer tells them.
   void Establish() {
@@ -39,7 +39,7 @@ class ChannelConnection final
   HRESULT Close() override { return S_OK; }
   HRESULT GetConfig(ILongConnectionConfig** out) override {
     if (!out) return E_INVALIDARG;
-    *out = ComPtr<ILongConnectionConfig>(config).detach();
+    *out = ComPtr<ILongConnectionConfig>(config).Detach();
     return S_OK;
   }
   HRESULT GetState(DWORD* state) override {

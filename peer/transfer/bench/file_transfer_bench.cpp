@@ -183,9 +183,9 @@ struct End {
     peerway::ChannelTransport transport;
     transport.tcp = stream;
     if (FAILED(peerway::StartChannel(peerway::ChannelKind::kTcpDirect, info, std::move(transport), setup)) ||
-        FAILED(setup.as(channel)) || FAILED(setup->SetSessionConfig(SessionConfig(targetUin, active, realtime).get())))
+        FAILED(setup.As(channel)) || FAILED(setup->SetSessionConfig(SessionConfig(targetUin, active, realtime).get())))
       return false;
-    connection = ChannelConnection::create(channel.get());
+    connection = ChannelConnection::Make(channel.get());
     connection->Attach();
     connection->config->target = targetUin;
     connection->config->sessionId = kSessionId;
@@ -216,8 +216,8 @@ class ChannelPair {
     VListenTCP* listener = nullptr;
     VConnectTCP* connector = nullptr;
     if (Network::CreateListenTCP(1, &listener) != 1 || Network::CreateConnectTCP(1, &connector) != 1) return false;
-    m_listener = ComPtr<VListenTCP>::adopt(listener);
-    m_connector = ComPtr<VConnectTCP>::adopt(connector);
+    m_listener = ComPtr<VListenTCP>::Adopt(listener);
+    m_connector = ComPtr<VConnectTCP>::Adopt(connector);
     m_listener->AddSink(&m_accepted);
     if (!m_listener->Open(Framed(tagListenParam{})) || m_accepted.port == 0) return false;
     m_connector->AddSink(&m_connected);
@@ -299,10 +299,10 @@ class ReceiverEnd final : public ComObject<ReceiverEnd, SingleThreadCount, IFile
 // One file through a new sender and receiver on the pair; the receiver accepts the offer into
 // the receive folder as soon as it hears of it. False when the transfer failed.
 bool ChannelCopy(ChannelPair& pair, const QString& source) {
-  const ComPtr<peerway::CFileSender> sender = peerway::CFileSender::create(ServiceSource());
-  const ComPtr<peerway::CFileReceiver> receiver = peerway::CFileReceiver::create();
-  const ComPtr<SenderEnd> sent = SenderEnd::create();
-  const ComPtr<ReceiverEnd> received = ReceiverEnd::create();
+  const ComPtr<peerway::CFileSender> sender = peerway::CFileSender::Make(ServiceSource());
+  const ComPtr<peerway::CFileReceiver> receiver = peerway::CFileReceiver::Make();
+  const ComPtr<SenderEnd> sent = SenderEnd::Make();
+  const ComPtr<ReceiverEnd> received = ReceiverEnd::Make();
   (void)sender->Advise(sent.get());
   (void)receiver->Advise(received.get());
   if (FAILED(sender->SetLongConnection(pair.sender.connection.get())) ||

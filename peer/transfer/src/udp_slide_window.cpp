@@ -20,7 +20,7 @@ constexpr DWORD kEarlyResendSpan = 6;
 }  // namespace
 
 CFileUdpSlideWindow::CFileUdpSlideWindow()
-    : m_timer(CTimerAdapter<CFileUdpSlideWindow>::create(this, &CFileUdpSlideWindow::OnTimer)) {}
+    : m_timer(CTimerAdapter<CFileUdpSlideWindow>::Make(this, &CFileUdpSlideWindow::OnTimer)) {}
 
 CFileUdpSlideWindow::~CFileUdpSlideWindow() {
   m_timer->Detach();

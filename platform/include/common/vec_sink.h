@@ -24,7 +24,7 @@ class CVecSink {
   CVecSink() {
     // Each object was handed out for I's identifier, so it is an I.
     for (ComPtr<IUnknown>& object : PlatformCore::CollectExtensionObjects(uuidof<I>(), uuidof<I>()))
-      m_sinks.push_back(ComPtr<I>::adopt(static_cast<I*>(object.detach())));
+      m_sinks.push_back(ComPtr<I>::Adopt(static_cast<I*>(object.Detach())));
   }
 
   std::size_t size() const { return m_sinks.size(); }

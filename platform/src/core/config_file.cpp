@@ -59,15 +59,15 @@ HRESULT loadConfigFile(const QString& rawPath, IBaseData* data, std::optional<QS
 
 std::optional<GUID> parseIdentifier(const QString& text) {
   if (text.size() == 36 && text[8] == u'-' && text[13] == u'-' && text[18] == u'-' && text[23] == u'-')
-    return GUID::fromString(u"{"_s + text + u"}"_s);
-  return GUID::fromString(text);
+    return GUID::FromString(u"{"_s + text + u"}"_s);
+  return GUID::FromString(text);
 }
 
 std::optional<QString> readText(IBaseData* data, const char16_t* name) {
   if (!data) return std::nullopt;
   BStr value;
   if (FAILED(data->GetStr(name, value.put()))) return std::nullopt;
-  return value.isNull() ? u""_s : value.toQString();
+  return value.IsNull() ? u""_s : value.toQString();
 }
 
 QString sectionFolder(const QString& baseFolder, IBaseData* section) {

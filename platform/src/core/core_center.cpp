@@ -30,11 +30,11 @@ IIMPlatformCore* CCoreCenter::Published() { return g_published; }
 CCoreCenter::CCoreCenter() : m_bridge(std::make_shared<CoreBridge>(this)) {
   g_current = this;
   g_published = nullptr;
-  m_componentMgr = CComponentMgr::create();
-  m_objectFactory = CObjectFactory::create();
-  m_serviceCenter = CServiceCenter::create();
+  m_componentMgr = CComponentMgr::Make();
+  m_objectFactory = CObjectFactory::Make();
+  m_serviceCenter = CServiceCenter::Make();
   (void)m_serviceCenter->SetComponentMgr(m_componentMgr.get());
-  m_extensionCenter = CExtensionCenter::create();
+  m_extensionCenter = CExtensionCenter::Make();
   (void)m_extensionCenter->SetComponentMgr(m_componentMgr.get());
 }
 
@@ -69,7 +69,7 @@ HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
     return E_FAIL;
   }
 
-  m_core = CPlatformCore::create();
+  m_core = CPlatformCore::Make();
   m_core->SetBridge(m_bridge);
   m_core->SetName(kPlatformName);
   m_core->SetRootPath(root);

@@ -13,7 +13,7 @@ void logLine(const char16_t* tag, const QString& text) {
 void logFailedLookUp(LookUpKind kind, const GUID& id, LookUpFailure failure) {
   const QString what = kind == LookUpKind::Service ? u"service"_s : u"object"_s;
   const QString why = failure == LookUpFailure::NotConfigured ? u"not configured"_s : u"not made"_s;
-  logLine(u"LookUp", what + u' ' + id.toString() + u' ' + why);
+  logLine(u"LookUp", what + u' ' + id.ToString() + u' ' + why);
 }
 
 }  // namespace core

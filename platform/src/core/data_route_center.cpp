@@ -45,7 +45,7 @@ std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::ReceiversFor(const QS
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  auto filter = CIMDataRouteFilterMatch::create(route, data);
+  auto filter = CIMDataRouteFilterMatch::Make(route, data);
   if (PlatformCore::GetCore(platform.put()) &&
       SUCCEEDED(platform->GetExtensionPoint(uuidof<IIMDataRouteReceiver>(), point.put())) && point &&
       SUCCEEDED(point->GetAgents(filter.get(), agents.put())) && agents && SUCCEEDED(agents->GetCount(&count))) {

@@ -17,7 +17,7 @@ const SectionTexts kExtensionSectionTexts{u"CExtensionCenter", u"extensionsç»“ç‚
 
 ComPtr<CExtensionPoint> CExtensionCenter::Point(const GUID& pointId) {
   auto it = m_points.find(pointId);
-  if (it == m_points.end()) it = m_points.emplace(pointId, CExtensionPoint::create(pointId)).first;
+  if (it == m_points.end()) it = m_points.emplace(pointId, CExtensionPoint::Make(pointId)).first;
   return it->second;
 }
 
@@ -64,7 +64,7 @@ HRESULT CExtensionCenter::ClearExtensions() {
 
 HRESULT CExtensionCenter::GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** result) {
   if (!result) return E_FAIL;
-  *result = Point(pointId).detach();
+  *result = Point(pointId).Detach();
   return S_OK;
 }
 

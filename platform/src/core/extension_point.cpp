@@ -13,7 +13,7 @@ HRESULT CExtensionPoint::GetId(GUID* pointId) {
 }
 
 HRESULT CExtensionPoint::GetAgent(REFGUID agentId, IIMExtensionAgent** agent) {
-  if (agentId.isNull() || !agent) return E_INVALIDARG;
+  if (agentId.IsNull() || !agent) return E_INVALIDARG;
   *agent = nullptr;
   for (const auto& candidate : m_agents) {
     if (candidate->Id() == agentId) {
@@ -36,7 +36,7 @@ HRESULT CExtensionPoint::GetAgents(IIMExtensionAgentMatch* match, IBaseArray** a
     if (match && match->Match(item) != S_OK) continue;
     (void)list->AddUnknown(uuidof<IIMExtensionAgent>(), item);
   }
-  *agents = list.detach();
+  *agents = list.Detach();
   return S_OK;
 }
 
@@ -54,8 +54,8 @@ void CExtensionPoint::Announce(const ComPtr<CExtensionAgent>& agent) {
 }
 
 void CExtensionPoint::AddConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config) {
-  if (!agentId.isNull() && HasAgent(agentId)) return;
-  auto agent = CExtensionAgent::create(m_id, agentId, providerName, QStringLiteral("platform"), nullptr);
+  if (!agentId.IsNull() && HasAgent(agentId)) return;
+  auto agent = CExtensionAgent::Make(m_id, agentId, providerName, QStringLiteral("platform"), nullptr);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
   Announce(agent);
@@ -64,9 +64,9 @@ void CExtensionPoint::AddConfiguredAgent(const GUID& agentId, const QString& pro
 HRESULT CExtensionPoint::RegisterAgent(const QString& source, const GUID& agentId, IBaseData* config,
                                        IUnknown* provider) {
   if (!provider) return E_INVALIDARG;
-  if (m_id.isNull()) return E_FAIL;
-  if (!agentId.isNull() && HasAgent(agentId)) return E_INVALIDARG;
-  auto agent = CExtensionAgent::create(m_id, agentId, QString(), source, provider);
+  if (m_id.IsNull()) return E_FAIL;
+  if (!agentId.IsNull() && HasAgent(agentId)) return E_INVALIDARG;
+  auto agent = CExtensionAgent::Make(m_id, agentId, QString(), source, provider);
   (void)agent->SetConfig(config);
   m_agents.push_back(agent);
   Announce(agent);
@@ -90,7 +90,7 @@ HRESULT CExtensionPoint::RemoveWhere(const std::function<bool(const CExtensionAg
 }
 
 HRESULT CExtensionPoint::UnregisterById(const GUID& agentId) {
-  if (agentId.isNull()) return S_OK;
+  if (agentId.IsNull()) return S_OK;
   return RemoveWhere([&](const CExtensionAgent& agent) { return agent.Id() == agentId; });
 }
 
@@ -114,7 +114,7 @@ HRESULT CExtensionPoint::RemoveListener(IIMExtensionListener* listener) {
 }
 
 HRESULT CExtensionPoint::Notify(const GUID& agentId, DWORD value) {
-  if (agentId.isNull()) return E_INVALIDARG;
+  if (agentId.IsNull()) return E_INVALIDARG;
   if (m_listeners.empty()) return S_OK;
   const auto it =
       std::find_if(m_agents.begin(), m_agents.end(), [&](const auto& agent) { return agent->Id() == agentId; });

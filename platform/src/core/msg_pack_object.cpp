@@ -187,7 +187,7 @@ HRESULT CIMMsgPack::Encode(IBuffer** buffer) {
   (void)out->SetGrowUnit(kGrowUnit);
   if (FAILED(out->Append(reinterpret_cast<const BYTE*>(bytes->constData()), DWORD(bytes->size()), nullptr)))
     return E_OUTOFMEMORY;
-  *buffer = out.detach();
+  *buffer = out.Detach();
   return S_OK;
 }
 

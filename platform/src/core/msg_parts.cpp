@@ -154,14 +154,14 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
     return S_OK;
   }
   HRESULT GetExtra(GUID* kind, IBaseData** record) override {
-    if (!kind || !record || m_kind.isNull()) return E_FAIL;
+    if (!kind || !record || m_kind.IsNull()) return E_FAIL;
     *kind = m_kind;
     *record = nullptr;
     if (m_record) {
       ComPtr<IBaseData> copy;
       if (!BaseData::CreateData(copy.put())) return E_OUTOFMEMORY;
       (void)m_record->CopyTo(copy.get());
-      *record = copy.detach();
+      *record = copy.Detach();
     }
     return S_OK;
   }
@@ -174,7 +174,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
     if (!appendText(out, 1, m_text)) return std::nullopt;
-    if (!m_kind.isNull()) {
+    if (!m_kind.IsNull()) {
       const auto record = packed(m_record.get());
       if (!record || !appendField(out, 2, guidBytes(m_kind) + *record)) return std::nullopt;
     }
@@ -348,7 +348,7 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
 
 template <typename Part>
 ComPtr<IIMMsgElement> make(MsgPart** part) {
-  auto created = Part::create();
+  auto created = Part::Make();
   if (part) *part = created.get();
   return ComPtr<IIMMsgElement>(created->Element());
 }

@@ -53,7 +53,7 @@ HRESULT CObjectFactory::CreateObject(REFIID riid, void** object) {
   const Record record = it->second;
   const HRESULT hr = CommonUtil::CreateFromModule(record.moduleFile, record.clsid, riid, object, nullptr);
   if (FAILED(hr)) {
-    logLine(u"Core", record.moduleFile + u'\t' + riid.toString());
+    logLine(u"Core", record.moduleFile + u'\t' + riid.ToString());
     logFailedLookUp(LookUpKind::Object, riid, LookUpFailure::NotMade);
     return hr;
   }

@@ -24,7 +24,7 @@ class CIMTypedExtensionAgentMatch
       ComPtr<IBaseData> info;
       if (FAILED(infos->GetData(i, info.put())) || !info) continue;
       const QString type = readText(info.get(), u"type").value_or(QString());
-      const bool matches = m_typeId.isNull() ? type == m_typeName : parseIdentifier(type) == m_typeId;
+      const bool matches = m_typeId.IsNull() ? type == m_typeName : parseIdentifier(type) == m_typeId;
       if (matches) return S_OK;
     }
     return S_FALSE;
@@ -40,7 +40,7 @@ class CIMTypedExtensionAgentMatch
 
 void create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match) {
   if (!match) return;
-  *match = CIMTypedExtensionAgentMatch::create(std::move(typeName), typeId).detach();
+  *match = CIMTypedExtensionAgentMatch::Make(std::move(typeName), typeId).Detach();
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ std::vector<ComPtr<IUnknown>> CollectExtensionObjects(REFGUID pointId, REFIID ri
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element) continue;
-    const ComPtr<IIMExtensionAgent> agent = element.as<IIMExtensionAgent>();
+    const ComPtr<IIMExtensionAgent> agent = element.As<IIMExtensionAgent>();
     void* object = nullptr;
     if (!agent || FAILED(agent->GetProvider(riid, &object)) || !object) continue;
     // Every interface begins with IUnknown, so the object is also an IUnknown.
-    objects.push_back(ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(object)));
+    objects.push_back(ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(object)));
   }
   return objects;
 }

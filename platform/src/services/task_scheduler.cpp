@@ -30,9 +30,9 @@ class CIMTaskScheduler::Adapter : public ComObject<Adapter, SingleThreadCount, I
 };
 
 CIMTaskScheduler::CIMTaskScheduler()
-    : m_delaySink(Adapter::create(this, &CIMTaskScheduler::OnDelayDone)),
-      m_runSink(Adapter::create(this, &CIMTaskScheduler::RunOneTask)),
-      m_nothingSink(Adapter::create(nullptr, nullptr)) {}
+    : m_delaySink(Adapter::Make(this, &CIMTaskScheduler::OnDelayDone)),
+      m_runSink(Adapter::Make(this, &CIMTaskScheduler::RunOneTask)),
+      m_nothingSink(Adapter::Make(nullptr, nullptr)) {}
 
 CIMTaskScheduler::~CIMTaskScheduler() {
   for (Adapter* adapter : {m_delaySink.get(), m_runSink.get(), m_nothingSink.get()}) adapter->detach();
@@ -144,7 +144,7 @@ void CIMTaskScheduler::CleanUp() {
 HRESULT createTaskScheduler(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  const ComPtr<CIMTaskScheduler> scheduler = CIMTaskScheduler::create();
+  const ComPtr<CIMTaskScheduler> scheduler = CIMTaskScheduler::Make();
   return scheduler->QueryInterface(riid, object);
 }
 

@@ -24,7 +24,7 @@ TEST_F(CoreFixture, TaskSchedulerIsAServiceOfCommon) {
       u"tasks.xml"_s,
       u"<components path=\"%1\"><component clsname=\"CIMTaskScheduler\" clsid=\"%2\" "
       "dllname=\"libCommon.so\"/></components><services>%3</services>"_s.arg(
-          moduleFolder(), CLSID_TaskScheduler.toString(), service(uuidof<IIMTaskScheduler>(), u"CIMTaskScheduler"_s)));
+          moduleFolder(), CLSID_TaskScheduler.ToString(), service(uuidof<IIMTaskScheduler>(), u"CIMTaskScheduler"_s)));
   startCore({u"tasks.xml"_s});
   ComPtr<IIMTaskScheduler> scheduler;
   ASSERT_EQ(core()->GetService(scheduler.put()), S_OK);
@@ -32,7 +32,7 @@ TEST_F(CoreFixture, TaskSchedulerIsAServiceOfCommon) {
   ASSERT_EQ(core()->GetService(again.put()), S_OK);
   EXPECT_EQ(again, scheduler);
 
-  auto sink = CountingSink::create();
+  auto sink = CountingSink::Make();
   ASSERT_EQ(scheduler->AddTask(sink.get(), 4, 0), S_OK);
   Timer::RunIdleHandlers();
   EXPECT_EQ(sink->ids, QList<UINT>{4});
@@ -61,7 +61,7 @@ TEST_F(Registration, RegistersAndRemovesCommonsClasses) {
   const std::pair<CLSID, QString> classes[] = {{CLSID_CoreCenter, u"CCoreCenter"_s},
                                                {CLSID_TaskScheduler, u"CIMTaskScheduler"_s}};
   for (const auto& [clsid, name] : classes) {
-    const QString key = u"CLSID\\"_s + clsid.toString();
+    const QString key = u"CLSID\\"_s + clsid.ToString();
     EXPECT_EQ(reg::value(root, key, {}), name + u" Object"_s);
     EXPECT_EQ(reg::value(root, key + u"\\ProgID"_s, {}), name + u'.' + name + u".1"_s);
     const auto server = reg::value(root, key + u"\\InprocServer32"_s, {});
@@ -70,7 +70,7 @@ TEST_F(Registration, RegistersAndRemovesCommonsClasses) {
   }
   ASSERT_EQ(call("DllUnregisterServer"), S_OK);
   for (const auto& [clsid, name] : classes) {
-    EXPECT_FALSE(reg::keyExists(root, u"CLSID\\"_s + clsid.toString()));
+    EXPECT_FALSE(reg::keyExists(root, u"CLSID\\"_s + clsid.ToString()));
     EXPECT_FALSE(reg::keyExists(root, name + u'.' + name + u".1"_s));
   }
 }

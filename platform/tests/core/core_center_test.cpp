@@ -41,7 +41,7 @@ TEST_F(CoreFixture, ObjectsAreNewPerCallAndNeverStarted) {
   writeCoreConfig(
       u"objects.xml"_s,
       u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"%4\"/></objects>"_s.arg(
-          moduleFolder(), kObjectId.toString(), CLSID_TestObject.toString(), QString::fromLatin1(kTestModuleFile)));
+          moduleFolder(), kObjectId.ToString(), CLSID_TestObject.ToString(), QString::fromLatin1(kTestModuleFile)));
   startCore({u"objects.xml"_s});
   auto platform = core();
 
@@ -66,7 +66,7 @@ TEST_F(CoreFixture, UnknownIdentifiersAnswerNotFound) {
 TEST_F(CoreFixture, ServiceWhoseModuleIsMissingFailsEveryTime) {
   writeCoreConfig(u"c.xml"_s,
                   componentsSection(u"<component clsname=\"Gone\" clsid=\"%1\" dllname=\"libNoSuch.so\"/>"_s.arg(
-                      CLSID_TestA.toString())) +
+                      CLSID_TestA.ToString())) +
                       u"<services>"_s + service(kServiceA, u"Gone"_s) + u"</services>"_s);
   startCore({u"c.xml"_s});
   ComPtr<IUnknown> out;

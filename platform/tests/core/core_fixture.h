@@ -46,10 +46,10 @@ class CoreFixture : public ::testing::Test {
   // A "component" line of the test module.
   static QString component(const QString& name, const CLSID& clsid, int exitOrder = 0) {
     return u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"%4\"/>"_s.arg(
-        name, clsid.toString(), QString::fromLatin1(kTestModuleFile), QString::number(exitOrder));
+        name, clsid.ToString(), QString::fromLatin1(kTestModuleFile), QString::number(exitOrder));
   }
   static QString service(const GUID& id, const QString& name) {
-    return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(id.toString(), name);
+    return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(id.ToString(), name);
   }
 
   // A core configuration file holding the given sections.

@@ -41,7 +41,7 @@ class DataRouteTest : public CoreFixture {
     writeCoreConfig(u"route.xml"_s,
                     u"<components path=\"%1\"><component clsname=\"CIMDataRouteCenter\" clsid=\"%2\" "
                     "dllname=\"libCommon.so\"/></components><services>%3</services>"_s.arg(
-                        moduleFolder(), CLSID_DataRouteCenter.toString(),
+                        moduleFolder(), CLSID_DataRouteCenter.ToString(),
                         service(uuidof<IIMDataRouteCenter>(), u"CIMDataRouteCenter"_s)));
     startCore({u"route.xml"_s});
     ASSERT_EQ(core()->GetService(m_routes.put()), S_OK);
@@ -49,7 +49,7 @@ class DataRouteTest : public CoreFixture {
 
   // Registers a receiver with the configuration fields given as name=value pairs.
   ComPtr<Receiver> addReceiver(const QString& name, HRESULT result, const QStringList& config) {
-    auto receiver = Receiver::create(name, &log, result);
+    auto receiver = Receiver::Make(name, &log, result);
     registerProvider(receiver.get(), config);
     return receiver;
   }
@@ -83,7 +83,7 @@ TEST_F(DataRouteTest, FailingReceiversArePassedOverByLevelAndTheEndIsHeardOnce) 
   addReceiver(u"other route"_s, E_FAIL, {u"route=System"_s, u"level=9"_s});
   addReceiver(u"other subtype"_s, E_FAIL, {u"route=system"_s, u"level=9"_s, u"subtype=imsysmsg"_s});
   addReceiver(u"comma is no value"_s, E_FAIL, {u"route=system"_s, u"level=9"_s, u"subtype=a,b"_s});
-  auto done = Receiver::create(u"done"_s, &log, S_OK);
+  auto done = Receiver::Make(u"done"_s, &log, S_OK);
 
   auto data = item(u"notice"_s);
   EXPECT_EQ(m_routes->Route(u"system", data.get(), nullptr, done.get()), S_OK);
@@ -99,7 +99,7 @@ TEST_F(DataRouteTest, FailingReceiversArePassedOverByLevelAndTheEndIsHeardOnce) 
 TEST_F(DataRouteTest, AcceptingReceiverHoldsTheChainUntilNextOrCancel) {
   addReceiver(u"high"_s, S_OK, {u"route=group"_s, u"level=10"_s});
   auto low = addReceiver(u"low"_s, S_OK, {u"route=group"_s, u"level=5"_s});
-  auto done = Receiver::create(u"done"_s, &log, S_OK);
+  auto done = Receiver::Make(u"done"_s, &log, S_OK);
   auto data = item(u"x"_s);
 
   EXPECT_EQ(m_routes->Cancel(u"group", data.get(), nullptr), E_FAIL);
@@ -121,10 +121,10 @@ TEST_F(DataRouteTest, AcceptingReceiverHoldsTheChainUntilNextOrCancel) {
 }
 
 TEST_F(DataRouteTest, AgentWithoutReceiverIsSkipped) {
-  auto stranger = NotAReceiver::create();
+  auto stranger = NotAReceiver::Make();
   registerProvider(stranger.get(), {u"route=file"_s, u"level=9"_s});
   addReceiver(u"real"_s, E_FAIL, {u"route=file"_s, u"level=1"_s});
-  auto done = Receiver::create(u"done"_s, &log, S_OK);
+  auto done = Receiver::Make(u"done"_s, &log, S_OK);
   auto data = item(u"x"_s);
   EXPECT_EQ(m_routes->Route(u"file", data.get(), nullptr, done.get()), S_OK);
   EXPECT_EQ(log, QStringList({u"real@file"_s, u"done@file"_s}));
@@ -132,8 +132,8 @@ TEST_F(DataRouteTest, AgentWithoutReceiverIsSkipped) {
 
 TEST_F(DataRouteTest, RefusedRoutesCallNothing) {
   addReceiver(u"holder"_s, S_OK, {u"route=buddy"_s, u"level=1"_s});
-  auto done = Receiver::create(u"done"_s, &log, S_OK);
-  auto other = Receiver::create(u"other"_s, &log, S_OK);
+  auto done = Receiver::Make(u"done"_s, &log, S_OK);
+  auto other = Receiver::Make(u"other"_s, &log, S_OK);
   auto data = item(u"x"_s);
 
   EXPECT_EQ(m_routes->Route(u"nobody", data.get(), nullptr, done.get()), E_FAIL);

@@ -73,10 +73,10 @@ TEST_F(CoreFixture, ConfiguredExtensionsAreAnnouncedAfterTheSectionAndMadeOnFirs
                   "<extension point-id=\"%4\" provider=\"A\" id=\"not-an-identifier\"/>"
                   "<extension point-id=\"%4\" provider=\"B\" id=\"also-not\"/>"
                   "</extensions>"_s.arg(moduleFolder(), component(u"A"_s, CLSID_TestA), component(u"B"_s, CLSID_TestB),
-                                        kPoint.toString()));
+                                        kPoint.ToString()));
   startCore({});
   auto platform = core();
-  auto listener = Listener::create(platform.get());
+  auto listener = Listener::Make(platform.get());
   ASSERT_EQ(platform->AddExtensionListener(kPoint, listener.get()), S_OK);
   ASSERT_EQ(platform->LoadConfig(BStr(path(u"ext.xml"_s)).get()), S_OK);
   EXPECT_EQ(listener->events, QStringList({u"added(3)"_s, u"added(3)"_s, u"added(3)"_s}));
@@ -93,9 +93,9 @@ TEST_F(CoreFixture, ConfiguredExtensionsAreAnnouncedAfterTheSectionAndMadeOnFirs
 TEST_F(CoreFixture, RunTimeSinksAreKeptInRegistrationOrderAndWithdrawnByProvider) {
   startCore({});
   auto platform = core();
-  auto listener = Listener::create(platform.get());
-  auto first = Sink::create(u"first"_s);
-  auto second = Sink::create(u"second"_s);
+  auto listener = Listener::Make(platform.get());
+  auto first = Sink::Make(u"first"_s);
+  auto second = Sink::Make(u"second"_s);
   const GUID named = testServiceId(77);
 
   ASSERT_EQ(platform->RegisterExtension(kPoint, GUID_NULL, nullptr, first.get()), S_OK);
@@ -145,7 +145,7 @@ TEST_F(CoreFixture, TypedMatchSelectsAgentsByTheTypeOfTheirInfo) {
     (void)infos->CreateData(info.put());
     (void)info->SetStr(u"type", a.type);
     ASSERT_EQ(
-        platform->RegisterExtension(kPoint, GUID_NULL, config.get(), Sink::create(QString::fromUtf16(a.label)).get()),
+        platform->RegisterExtension(kPoint, GUID_NULL, config.get(), Sink::Make(QString::fromUtf16(a.label)).get()),
         S_OK);
   }
   ComPtr<IIMExtensionAgentMatch> byNumber, byGuid, byText;

@@ -14,9 +14,9 @@ TEST_F(CoreFixture, LookUpsTheConfigurationCannotAnswerAreLoggedUntilTheExit) {
   writeCoreConfig(u"c.xml"_s,
                   u"<components path=\"%1\">"_s.arg(folder) + component(u"A"_s, CLSID_TestA) +
                       u"<component clsname=\"Gone\" clsid=\"%1\" dllname=\"libNoSuch.so\"/></components>"_s.arg(
-                          CLSID_TestA.toString()) +
+                          CLSID_TestA.ToString()) +
                       u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libNoSuch.so\"/></objects>"_s.arg(
-                          folder, brokenObject.toString(), CLSID_TestObject.toString()) +
+                          folder, brokenObject.ToString(), CLSID_TestObject.ToString()) +
                       u"<services>"_s + service(working, u"A"_s) + service(broken, u"Gone"_s) + u"</services>"_s);
   testing_log::CapturedLog log;
   startCore({u"c.xml"_s});
@@ -32,11 +32,11 @@ TEST_F(CoreFixture, LookUpsTheConfigurationCannotAnswerAreLoggedUntilTheExit) {
   (void)m_center->Exit();
   EXPECT_EQ(core()->GetService(unknown, out.putVoid()), E_NOTFOUND);
 
-  const QString u = unknown.toString();
+  const QString u = unknown.ToString();
   EXPECT_EQ(testing_log::failedLookUps(log.entries()),
             QStringList({u"service "_s + u + u" not configured"_s, u"service "_s + u + u" not configured"_s,
-                         u"service "_s + broken.toString() + u" not made"_s, u"object "_s + u + u" not configured"_s,
-                         u"object "_s + brokenObject.toString() + u" not made"_s}));
+                         u"service "_s + broken.ToString() + u" not made"_s, u"object "_s + u + u" not configured"_s,
+                         u"object "_s + brokenObject.ToString() + u" not made"_s}));
 }
 
 }  // namespace

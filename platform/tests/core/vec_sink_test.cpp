@@ -27,9 +27,9 @@ class Unlabelled : public ComObject<Unlabelled, SingleThreadCount, ITestSecond> 
 TEST_F(CoreFixture, SinksAreTheProvidersAnsweringTheEventInRegistrationOrder) {
   EXPECT_TRUE(CVecSink<ITestLabel>().empty());  // no core object yet
   startCore({});
-  const auto second = Labelled::create(u"second"_s);
-  const auto first = Labelled::create(u"first"_s);
-  const auto other = Unlabelled::create();
+  const auto second = Labelled::Make(u"second"_s);
+  const auto first = Labelled::Make(u"first"_s);
+  const auto other = Unlabelled::Make();
   auto platform = core();
   ASSERT_EQ(platform->RegisterExtension(uuidof<ITestLabel>(), GUID_NULL, nullptr, first.get()), S_OK);
   ASSERT_EQ(platform->RegisterExtension(uuidof<ITestLabel>(), GUID_NULL, nullptr, other.get()), S_OK);

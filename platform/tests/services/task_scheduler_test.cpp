@@ -12,15 +12,15 @@ class TaskSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(services::createTaskScheduler(uuidof<IIMTaskScheduler>(), scheduler.putVoid()), S_OK);
-    ComPtr<IIMObject> object = scheduler.as<IIMObject>();
+    ComPtr<IIMObject> object = scheduler.As<IIMObject>();
     ASSERT_TRUE(object);
     EXPECT_EQ(object->OnStart(), S_OK);
   }
-  void TearDown() override { scheduler.as<IIMObject>()->OnStop(); }
+  void TearDown() override { scheduler.As<IIMObject>()->OnStop(); }
 
   ComPtr<IIMTaskScheduler> scheduler;
-  ComPtr<RecordingSink> a = RecordingSink::create();
-  ComPtr<RecordingSink> b = RecordingSink::create();
+  ComPtr<RecordingSink> a = RecordingSink::Make();
+  ComPtr<RecordingSink> b = RecordingSink::Make();
 };
 
 TEST_F(TaskSchedulerTest, DueTasksRunOnePerIdlePassInTableOrder) {
@@ -60,7 +60,7 @@ TEST_F(TaskSchedulerTest, DelayedTaskRunsAfterItsTimerAndRemovedOneNever) {
   ASSERT_EQ(scheduler->AddTask(a.get(), 1, 50), S_OK);
   ASSERT_EQ(scheduler->AddTask(b.get(), 1, 50), S_OK);
   EXPECT_EQ(scheduler->RemoveTask(b.get(), 1), S_OK);
-  EXPECT_EQ(b->refCount(), 1u) << "a removed task's sink is released at once";
+  EXPECT_EQ(b->RefCount(), 1u) << "a removed task's sink is released at once";
   Timer::RunIdleHandlers();
   clock->advance(49);
   Timer::RunIdleHandlers();

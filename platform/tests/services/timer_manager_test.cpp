@@ -19,7 +19,7 @@ class DrivenTimers : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{1000};
   services::TimerManager timers;
-  ComPtr<RecordingSink> sink = RecordingSink::create();
+  ComPtr<RecordingSink> sink = RecordingSink::Make();
 };
 
 struct Placement {
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
                                            Placement{45001, kShared5sTimer, 50000}));
 
 TEST_F(DrivenTimers, SharedIntervalsRoundUpToWholeTicks) {
-  auto anchor = RecordingSink::create();
+  auto anchor = RecordingSink::Make();
   ASSERT_TRUE(timers.SetTimer(100, anchor.get(), 1, false));  // the 100 ms timer ticks from here
   clock->advance(50);
   ASSERT_TRUE(timers.SetTimer(250, sink.get(), 2, false));  // runs as 300: due 350, served at 400
@@ -82,7 +82,7 @@ TEST_F(DrivenTimers, TimersAddedBeforeStartCountFromTheStart) {
 TEST(TimerTicks, DueTimesSurviveTheTickCountWrapping) {
   testing_support::ScopedManualClock clock(0xFFFFFFC0u);
   services::TimerManager timers;
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_TRUE(timers.SetTimer(100, sink.get(), 1, false));
   clock->advance(0x60);  // the tick count is 0x20 now
   EXPECT_TRUE(sink->calls.empty());
@@ -108,7 +108,7 @@ TEST_F(DrivenTimers, OwnOnceTimerFreesItsWindowTimer) {
   EXPECT_EQ(sink->calls.size(), 1u);
   EXPECT_FALSE(runs(kFirstOwnTimer));
   // The number is free again for the next short timer.
-  auto other = RecordingSink::create();
+  auto other = RecordingSink::Make();
   ASSERT_TRUE(timers.SetTimer(60, other.get(), 1, false));
   EXPECT_TRUE(runs(kFirstOwnTimer));
   clock->advance(60);
@@ -126,7 +126,7 @@ TEST_F(DrivenTimers, SinkKillingItsOwnTimerGetsNoFurtherCall) {
 }
 
 TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
-  auto killer = RecordingSink::create();
+  auto killer = RecordingSink::Make();
   int killResult = -1;
   killer->onCall = [&](UINT) { killResult = timers.KillTimer(sink.get(), 0); };
   ASSERT_TRUE(timers.SetTimer(100, killer.get(), 1, true));
@@ -145,10 +145,10 @@ TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
 }
 
 TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
-  auto third = RecordingSink::create();
-  auto modal = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
+  auto third = RecordingSink::Make();
+  auto modal = RecordingSink::Make();
   bool nested = false;
   first->onCall = [&](UINT) {
     if (nested) return;
@@ -165,13 +165,13 @@ TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
 }
 
 TEST_F(DrivenTimers, ManagerHoldsItsSinks) {
-  auto held = RecordingSink::create();
+  auto held = RecordingSink::Make();
   ASSERT_TRUE(timers.SetTimer(100, held.get(), 1, false));
   ASSERT_TRUE(timers.AddIdleHandler(held.get(), 1));
-  EXPECT_EQ(held->refCount(), 3u);
+  EXPECT_EQ(held->RefCount(), 3u);
   timers.KillTimer(held.get(), 0);
   timers.RemoveIdleHandler(held.get(), 0);
-  EXPECT_EQ(held->refCount(), 1u);
+  EXPECT_EQ(held->RefCount(), 1u);
 }
 
 enum class Kind { Timer, Idle, Posted };
@@ -200,7 +200,7 @@ class DuplicateRule : public DrivenTimers, public ::testing::WithParamInterface<
 
 TEST_P(DuplicateRule, SinkHoldsOneIdZeroOrDistinctIds) {
   const auto [kind, c] = GetParam();
-  auto other = RecordingSink::create();
+  auto other = RecordingSink::Make();
   ASSERT_TRUE(add(kind, sink.get(), c.existing));
   EXPECT_EQ(add(kind, c.sameSink ? sink.get() : other.get(), c.added), c.expected);
   EXPECT_FALSE(add(kind, nullptr, 9));
@@ -239,7 +239,7 @@ TEST_F(DrivenTimers, IdleCallsRunOncePerRegistration) {
 }
 
 TEST_F(DrivenTimers, PostedCallsRunInOneBatchAndCancelBeforeIt) {
-  auto other = RecordingSink::create();
+  auto other = RecordingSink::Make();
   ASSERT_TRUE(timers.PostCall(sink.get(), 1));
   EXPECT_FALSE(timers.PostCall(sink.get(), 1));
   ASSERT_TRUE(timers.PostCall(other.get(), 2));
@@ -258,7 +258,7 @@ TEST(TimerWindow, PostToMainThreadNeedsTheWindow) {
   services::TimerManager timers;
   EXPECT_FALSE(timers.PostToMainThread([](std::uintptr_t) {}, 0));
   EXPECT_EQ(timers.Window(), nullptr) << "idle calls never create the window";
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   timers.AddIdleHandler(sink.get(), 1);
   EXPECT_EQ(timers.Window(), nullptr);
   timers.PostCall(sink.get(), 1);

@@ -15,9 +15,9 @@ using testing_support::runUntil;
 TEST(MainThreadTimers, EachKindOfTimerFiresOnTheMainThreadUntilKilled) {
   testing_support::ScopedManualClock clock;
   const DWORD mainThread = GetCurrentThreadId();
-  auto fine = RecordingSink::create();
-  auto shared = RecordingSink::create();
-  auto once = RecordingSink::create();
+  auto fine = RecordingSink::Make();
+  auto shared = RecordingSink::Make();
+  auto once = RecordingSink::Make();
   DWORD callThread = 0;
   fine->onCall = [&](UINT) { callThread = GetCurrentThreadId(); };
   ASSERT_TRUE(Timer::SetTimer(30, fine.get(), 1));
@@ -38,7 +38,7 @@ TEST(MainThreadTimers, EachKindOfTimerFiresOnTheMainThreadUntilKilled) {
 
 TEST(MainThreadTimers, PostedCallsAndWorkerPostsRunOnTheMainThread) {
   const DWORD mainThread = GetCurrentThreadId();
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_TRUE(Timer::PostCall(sink.get(), 5));  // makes sure the window exists
   ASSERT_TRUE(Timer::PostCall(sink.get(), 6));
   EXPECT_TRUE(Timer::CancelPostCall(sink.get(), 6));
@@ -65,7 +65,7 @@ TEST(MainThreadTimers, PostedCallsAndWorkerPostsRunOnTheMainThread) {
 }
 
 TEST(MainThreadTimers, IdleHandlersRunWhenTheLoopAsks) {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_TRUE(Timer::AddIdleHandler(sink.get(), 0));
   EXPECT_FALSE(Timer::AddIdleHandler(sink.get(), 2));
   EXPECT_EQ(Timer::RunIdleHandlers(), -1);

@@ -34,7 +34,7 @@ class ZV_API BStr {
   }
   ~BStr() { SysFreeString(m_str); }
 
-  static BStr adopt(BSTR raw) {
+  static BStr Adopt(BSTR raw) {
     BStr s;
     s.m_str = raw;
     return s;
@@ -42,13 +42,13 @@ class ZV_API BStr {
 
   BSTR get() const { return m_str; }
   // Hands over ownership, as an [out] BSTR argument does.
-  BSTR detach() { return std::exchange(m_str, nullptr); }
+  BSTR Detach() { return std::exchange(m_str, nullptr); }
   // Address for an [out] argument; frees the current value first.
   BSTR* put() {
     SysFreeString(std::exchange(m_str, nullptr));
     return &m_str;
   }
-  bool isNull() const { return m_str == nullptr; }
+  bool IsNull() const { return m_str == nullptr; }
   UINT length() const { return SysStringLen(m_str); }
 
   QString toQString() const;  // null becomes a null QString, empty an empty one

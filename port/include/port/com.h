@@ -108,7 +108,7 @@ class ComPtr {
   }
 
   // Takes over a reference the caller already owns.
-  static ComPtr adopt(T* p) {
+  static ComPtr Adopt(T* p) {
     ComPtr c;
     c.m_p = p;
     return c;
@@ -123,7 +123,7 @@ class ComPtr {
     if (T* p = std::exchange(m_p, nullptr)) p->Release();
   }  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the analyser can't follow the atomic count to the last Release
   // Hands the reference to the caller, as an [out] argument does.
-  T* detach() { return std::exchange(m_p, nullptr); }
+  T* Detach() { return std::exchange(m_p, nullptr); }
   // Address for an [out] argument; releases the current value first.
   T** put() {
     reset();
@@ -133,14 +133,14 @@ class ComPtr {
 
   // QueryInterface into another smart pointer; a null pointer answers E_POINTER.
   template <typename I>
-  HRESULT as(ComPtr<I>& out) const {
+  HRESULT As(ComPtr<I>& out) const {
     if (!m_p) return E_POINTER;
     return m_p->QueryInterface(uuidof<I>(), out.putVoid());
   }
   template <typename I>
-  ComPtr<I> as() const {
+  ComPtr<I> As() const {
     ComPtr<I> out;
-    (void)as(out);
+    (void)As(out);
     return out;
   }
 
@@ -172,7 +172,7 @@ class ZV_API SingleThreadCount {
  public:
   ULONG Increment() { return ++m_count; }
   ULONG Decrement() { return --m_count; }
-  ULONG value() const { return m_count; }
+  ULONG Value() const { return m_count; }
 
  private:
   ULONG m_count = 0;
@@ -183,7 +183,7 @@ class ZV_API AtomicCount {
  public:
   ULONG Increment() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG Decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
-  ULONG value() const { return m_count.load(std::memory_order_relaxed); }
+  ULONG Value() const { return m_count.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<ULONG> m_count{0};
@@ -195,9 +195,9 @@ class ZV_API AtomicCount {
 //    private:
 //     ~CFoo() = default;
 //   };
-// IUnknown resolves through the first interface. Objects are created with `create`, which
+// IUnknown resolves through the first interface. Objects are created with `Make`, which
 // hands out the first reference, and delete themselves when the count drops to zero; the
-// destructor of `Class` is not public (`create` checks), so only the last Release ends one.
+// destructor of `Class` is not public (`Make` checks), so only the last Release ends one.
 template <typename Class, typename Count, typename... Interfaces>
 class ComObject : public Interfaces... {
  public:
@@ -214,12 +214,12 @@ class ComObject : public Interfaces... {
   }
 
   template <typename... Args>
-  static ComPtr<Class> create(Args&&... args) {
+  static ComPtr<Class> Make(Args&&... args) {
     static_assert(!std::is_destructible_v<Class>, "a COM object's destructor must not be public");
     return ComPtr<Class>(new Class(std::forward<Args>(args)...));
   }
 
-  ULONG refCount() const { return m_refs.value(); }
+  ULONG RefCount() const { return m_refs.Value(); }
 
  protected:
   ComObject() = default;

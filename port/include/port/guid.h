@@ -32,15 +32,15 @@ struct ZV_API GUID {
     return false;
   }
 
-  constexpr bool isNull() const { return *this == GUID{}; }
+  constexpr bool IsNull() const { return *this == GUID{}; }
 
   // Parses the braced text form, case-insensitively. Anything else is refused whole.
   template <typename Char>
   static constexpr std::optional<GUID> Parse(std::basic_string_view<Char> text);
-  static std::optional<GUID> fromString(const QString& text);
+  static std::optional<GUID> FromString(const QString& text);
 
   // Upper-case braced text.
-  QString toString() const;
+  QString ToString() const;
 };
 static_assert(sizeof(GUID) == 16);
 

@@ -19,7 +19,7 @@ class CounterFactory final : public ComObject<CounterFactory, AtomicCount, IClas
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    return Counter::create()->QueryInterface(riid, object);
+    return Counter::Make()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 
@@ -33,5 +33,5 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) 
   if (!object) return E_POINTER;
   *object = nullptr;
   if (clsid != CLSID_TestCounter) return CLASS_E_CLASSNOTAVAILABLE;
-  return CounterFactory::create()->QueryInterface(riid, object);
+  return CounterFactory::Make()->QueryInterface(riid, object);
 }

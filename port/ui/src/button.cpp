@@ -41,7 +41,7 @@ Look colours(port::ui::ButtonLook look) {
 // The other automatic radio buttons of `button`'s group: its siblings from the nearest one
 // marked WS_GROUP (itself included) up to the next one so marked.
 std::vector<CWnd*> radioGroupOthers(CWnd& button) {
-  QWidget* own = button.widget();
+  QWidget* own = button.Widget();
   QWidget* parent = own ? own->parentWidget() : nullptr;
   if (!parent) return {};
   std::vector<CWnd*> siblings;
@@ -49,7 +49,7 @@ std::vector<CWnd*> radioGroupOthers(CWnd& button) {
   for (QObject* child : parent->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     CWnd* window = widget ? port::ui::windowOf(widget) : nullptr;
-    if (!window || window->widget() != widget) continue;
+    if (!window || window->Widget() != widget) continue;
     if (window == &button) self = siblings.size();
     siblings.push_back(window);
   }

@@ -86,14 +86,14 @@ CComboBox::~CComboBox() {
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CreateEx(0, QStringLiteral("ComboBox"), {}, style, rect, parent, id)) return FALSE;
-  m_box = new Box(this, widget());
+  m_box = new Box(this, Widget());
   m_box->setEditable((style & 0x3) == CBS_DROPDOWN);
-  m_box->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_box->setGeometry(0, 0, Widget()->width(), Widget()->height());
   KeepFieldHeight();
   m_box->show();
   // Tab stops and clicks on the window reach the box.
   m_box->setFocusPolicy(ControlFocusPolicy());
-  widget()->setFocusProxy(m_box);
+  Widget()->setFocusProxy(m_box);
   QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
   if (QLineEdit* edit = m_box->lineEdit())
     QObject::connect(edit, &QLineEdit::textEdited, m_box, [this](const QString&) { NotifyParent(CBN_EDITCHANGE); });
@@ -111,9 +111,9 @@ bool CComboBox::KeepFieldHeight() {
   const DWORD kind = GetStyle() & 0x3;
   if (!m_box || (kind != CBS_DROPDOWN && kind != CBS_DROPDOWNLIST)) return false;
   const int field = FieldHeight();
-  if (!widget() || widget()->height() <= field) return false;
-  widget()->resize(widget()->width(), field);
-  m_box->setGeometry(0, 0, widget()->width(), field);
+  if (!Widget() || Widget()->height() <= field) return false;
+  Widget()->resize(Widget()->width(), field);
+  m_box->setGeometry(0, 0, Widget()->width(), field);
   return true;
 }
 

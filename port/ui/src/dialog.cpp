@@ -51,7 +51,7 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templa
 CDialog::~CDialog() {
   if (!m_modalLoop) return;
   // The window goes after this; its end must not pass for an ordinary end of the run.
-  if (QWidget* window = widget()) QObject::disconnect(window, nullptr, m_modalLoop, nullptr);
+  if (QWidget* window = Widget()) QObject::disconnect(window, nullptr, m_modalLoop, nullptr);
   m_modalLoop->exit(kDialogDeleted);
 }
 
@@ -67,7 +67,7 @@ BOOL CDialog::CreateWindow(DWORD extraStyle) {
 }
 
 void CDialog::FocusFirstTabStop() {
-  QWidget* window = widget();
+  QWidget* window = Widget();
   for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
     if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && window->isAncestorOf(w) && w->isVisibleTo(window) &&
         w->isEnabledTo(window)) {
@@ -90,8 +90,8 @@ port::ui::LoopResult<INT_PTR> CDialog::DoModal() {
   if (!m_ended) {
     QEventLoop loop;
     m_modalLoop = &loop;
-    widget()->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    Widget()->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(Widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowWindow(SW_SHOW);
     if (loop.exec() == kDialogDeleted) return {IDCANCEL, false};
     m_modalLoop = nullptr;
@@ -166,7 +166,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_SHOWWINDOW:
-      if (wParam && widget() && widget()->isWindow() && !std::exchange(m_shown, true)) keepCaptionOnScreen(widget());
+      if (wParam && Widget() && Widget()->isWindow() && !std::exchange(m_shown, true)) keepCaptionOnScreen(Widget());
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_CLOSE:
       SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

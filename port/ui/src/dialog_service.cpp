@@ -19,7 +19,7 @@ namespace {
 
 QWidget* parentOf(HWND owner) {
   CWnd* window = CWnd::FromHandle(owner);
-  return window ? window->widget() : nullptr;
+  return window ? window->Widget() : nullptr;
 }
 
 // Where a save dialog starts: the folder of the offered path, else (a bare name, or none) the

@@ -88,7 +88,7 @@ bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   GetCursorPos(&msg.pt);
   for (CWnd* w = window; w; w = w->GetParent()) {
     if (w->PreTranslateMessage(&msg)) return true;
-    if (!w->widget() || w->widget()->isWindow()) break;
+    if (!w->Widget() || w->Widget()->isWindow()) break;
   }
   return false;
 }
@@ -202,7 +202,7 @@ class CEdit::InputFilter : public QObject {
       default:
         break;
     }
-    const QPoint client = receiver->mapTo(m_edit->widget(), e->position().toPoint());
+    const QPoint client = receiver->mapTo(m_edit->Widget(), e->position().toPoint());
     return !run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
   }
 
@@ -223,7 +223,7 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 void CEdit::CreateLine() {
   installPasswordAccessibility();
-  m_line = new EditLine(widget());
+  m_line = new EditLine(Widget());
   m_line->setFrame(false);
   m_line->setAutoFillBackground(false);
   QPalette palette = m_line->palette();
@@ -247,7 +247,7 @@ void CEdit::CreateLine() {
 
 void CEdit::CreateTextBox() {
   const DWORD style = GetStyle();
-  m_box = new QPlainTextEdit(widget());
+  m_box = new QPlainTextEdit(Widget());
   m_box->setFrameShape(QFrame::NoFrame);
   m_box->viewport()->setAutoFillBackground(false);
   QPalette palette = m_box->palette();
@@ -273,8 +273,8 @@ void CEdit::TakeInput(QWidget* field) {
   if (!m_filter) m_filter = new InputFilter(this);
   field->installEventFilter(m_filter);
   field->setFocusPolicy(ControlFocusPolicy());
-  widget()->setFocusProxy(field);
-  widget()->setFocusPolicy(ControlFocusPolicy());
+  Widget()->setFocusProxy(field);
+  Widget()->setFocusPolicy(ControlFocusPolicy());
   LayoutLine();
   field->show();
 }
@@ -323,8 +323,8 @@ void CEdit::SyncText() {
 }
 
 void CEdit::LayoutLine() {
-  if (!Field() || !widget()) return;
-  Field()->setGeometry(0, 0, widget()->width(), widget()->height());
+  if (!Field() || !Widget()) return;
+  Field()->setGeometry(0, 0, Widget()->width(), Widget()->height());
   if (m_line) m_line->setTextMargins(m_leftMargin, 0, m_rightMargin, 0);
   if (m_box) m_box->setContentsMargins(m_leftMargin, 0, m_rightMargin, 0);
 }

@@ -112,7 +112,7 @@ BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect) {
 }
 
 int CListCtrl::RowHeight() const {
-  QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
+  QFont font = GetFont() ? GetFont()->GetQFont() : (Widget() ? Widget()->font() : QFont());
   int height = std::max(17, QFontMetrics(font).height() + 3);
   if (m_small) height = std::max(height, int(m_small->GetImageSize().cy) + 1);
   return height;
@@ -392,8 +392,8 @@ LRESULT CListCtrl::OnCreate(WPARAM wParam, LPARAM lParam) {
   GetClientRect(&client);
   m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
                    this, 0);
-  widget()->setFocusPolicy(ControlFocusPolicy());
-  m_vbar = CreateVerticalScrollBar(widget());
+  Widget()->setFocusPolicy(ControlFocusPolicy());
+  m_vbar = CreateVerticalScrollBar(Widget());
   if (m_vbar) {
     m_vbar->hide();
     QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { OnScrollAction(action); });
@@ -771,7 +771,7 @@ int CListCtrl::RowsRight() const {
 }
 
 void CListCtrl::UpdateScrollBar() {
-  if (!m_vbar || !widget()) return;
+  if (!m_vbar || !Widget()) return;
   const int page = std::max(1, GetCountPerPage());
   const int rows = int(m_rows.size());
   const bool overflow = rows > page;
@@ -782,7 +782,7 @@ void CListCtrl::UpdateScrollBar() {
   m_vbar->setSingleStep(1);
   m_vbar->setValue(m_top);
   const int width = m_vbar->sizeHint().width();
-  m_vbar->setGeometry(widget()->width() - width, 0, width, widget()->height());
+  m_vbar->setGeometry(Widget()->width() - width, 0, width, Widget()->height());
   m_vbar->setVisible(overflow);
   if (wasShown != overflow) LayoutHeader();
   if (!overflow && m_top > 0) ScrollTo(0);

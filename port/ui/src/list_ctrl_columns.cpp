@@ -167,7 +167,7 @@ LRESULT CListCtrl::Columns::writeColumnOrder(int count, int* in) {
 }
 
 int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
-  QFont font = m_list.GetFont() ? m_list.GetFont()->GetQFont() : m_list.widget()->font();
+  QFont font = m_list.GetFont() ? m_list.GetFont()->GetQFont() : m_list.Widget()->font();
   const QFontMetrics metrics(font);
   int width = 0;
   for (int row = 0; row < int(m_list.m_rows.size()); ++row)

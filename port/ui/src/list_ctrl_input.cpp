@@ -60,7 +60,7 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
-  if (m_list.widget() && !m_list.widget()->hasFocus()) m_list.widget()->setFocus();
+  if (m_list.Widget() && !m_list.Widget()->hasFocus()) m_list.Widget()->setFocus();
   LVHITTESTINFO hit;
   hit.pt = point;
   const int row = m_list.HitTestRow(&hit, false);

@@ -88,5 +88,5 @@ void CListCtrl::LabelEditor::end(bool cancel) {
   if (!cancel && accept && m_list.ValidRow(row)) m_list.SetItemText(row, 0, text);
   m_retired.back()->DestroyWindow();
   m_ending = false;
-  if (m_list.widget()) m_list.widget()->setFocus();
+  if (m_list.Widget()) m_list.Widget()->setFocus();
 }

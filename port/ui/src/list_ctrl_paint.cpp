@@ -37,7 +37,7 @@ void CListCtrl::Painter::drawCheck(CDC* dc, const RECT& rect, bool checked) {
 
 void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {
   const Row& r = m_list.m_rows[std::size_t(row)];
-  const bool focus = m_list.widget() && m_list.widget()->hasFocus();
+  const bool focus = m_list.Widget() && m_list.Widget()->hasFocus();
   const bool shownSelected = (r.state & LVIS_SELECTED) && (focus || (m_list.GetStyle() & LVS_SHOWSELALWAYS));
   const bool fullRow = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) != 0;
   if (back != CLR_NONE) dc->FillSolidRect(cell, back);
@@ -83,7 +83,7 @@ void CListCtrl::Painter::paint(CDC* dc) {
   dc->IntersectClipRect(RECT{0, header, m_list.RowsRight(), client.bottom});
   const int height = m_list.RowHeight();
   const int last = std::min<int>(int(m_list.m_rows.size()) - 1, m_list.m_top + (client.bottom - header) / height);
-  const bool focus = m_list.widget() && m_list.widget()->hasFocus();
+  const bool focus = m_list.Widget() && m_list.Widget()->hasFocus();
   if (m_list.GetStyle() & LVS_OWNERDRAWFIXED) {
     for (int row = m_list.m_top; row <= last; ++row) {
       const Row& r = m_list.m_rows[std::size_t(row)];

@@ -28,7 +28,7 @@ class QtMessageBoxService : public MessageBoxService {
   int Show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     CWnd* window = CWnd::FromHandle(owner);
     // On the heap: the owner's widget deletes the box with itself when it goes while open.
-    const QPointer<QMessageBox> box = new QMessageBox(window ? window->widget() : nullptr);
+    const QPointer<QMessageBox> box = new QMessageBox(window ? window->Widget() : nullptr);
     box->setText(text);
     box->setWindowTitle(caption);
     switch (type & MB_ICONMASK) {

@@ -17,7 +17,7 @@ std::optional<LRESULT> AnswerSelfPaintedMessage(CWnd& control, Qt::FocusPolicy f
                                                 LPARAM lParam, Paint paint) {
   switch (message) {
     case WM_CREATE:
-      control.widget()->setFocusPolicy(focus);
+      control.Widget()->setFocusPolicy(focus);
       return control.CWnd::WindowProc(message, wParam, lParam);
     case WM_ERASEBKGND:
       return TRUE;

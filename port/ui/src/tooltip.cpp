@@ -55,10 +55,10 @@ void CToolTipCtrl::Activate(BOOL active) {
 }
 
 void CToolTipCtrl::Watch(CWnd* window) {
-  if (!m_filter || !window || !window->widget()) return;
-  window->widget()->installEventFilter(m_filter);
+  if (!m_filter || !window || !window->Widget()) return;
+  window->Widget()->installEventFilter(m_filter);
   // Tips show over windows that are not active too, as the system's tooltips do.
-  window->widget()->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+  window->Widget()->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* window, const QString& text, const RECT* rect, UINT_PTR id) {

@@ -278,7 +278,7 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const { return m_selected ? handleOf(m_se
 
 int CTreeCtrl::GetItemHeight() const {
   if (m_itemHeight > 0) return m_itemHeight;
-  const QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
+  const QFont font = GetFont() ? GetFont()->GetQFont() : (Widget() ? Widget()->font() : QFont());
   int height = std::max(16, QFontMetrics(font).height() + 2);
   if (m_images) height = std::max(height, int(m_images->GetImageSize().cy));
   return height;
@@ -322,7 +322,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
   }
   const int level = LevelOf(n) + ((GetStyle() & TVS_LINESATROOT) ? 1 : 0);
   const int left = level * kIndent + 3 + ImageSlotWidth();
-  const QFont font = GetFont() ? GetFont()->GetQFont() : widget()->font();
+  const QFont font = GetFont() ? GetFont()->GetQFont() : Widget()->font();
   const int width = QFontMetrics(font).horizontalAdvance(n->text) + 6;
   *rect = RECT{left, row * height, left + width, (row + 1) * height};
   return TRUE;
@@ -365,7 +365,7 @@ void CTreeCtrl::Paint(CDC* dc) {
   GetClientRect(&client);
   dc->FillSolidRect(client, m_bkColour);
   CFont* old = GetFont() ? dc->SelectObject(GetFont()) : nullptr;
-  const bool focus = widget() && widget()->hasFocus();
+  const bool focus = Widget() && Widget()->hasFocus();
   for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item)) {
     RECT text;
     if (!GetItemRect(item, &text, TRUE)) continue;
@@ -391,7 +391,7 @@ LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (widget()) widget()->setFocus();
+      if (Widget()) Widget()->setFocus();
       UINT flags = 0;
       const HTREEITEM item = HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
       if (!item) return 0;

@@ -109,6 +109,6 @@ void BringToFront(QWidget* window) {
   window->activateWindow();
 }
 
-void BringToFront(CWnd& window) { BringToFront(window.widget()); }
+void BringToFront(CWnd& window) { BringToFront(window.Widget()); }
 
 }  // namespace port::ui

@@ -51,7 +51,7 @@ class PreTranslateFilter : public QObject {
     if (!asWndWidget(widget->window())) return false;
     if (propagated(static_cast<QInputEvent*>(event), widget)) return false;
     CWnd* target = port::ui::windowOf(widget);
-    if (!target || !target->widget()) return false;
+    if (!target || !target->Widget()) return false;
     MSG msg;
     msg.hwnd = target->m_hWnd;
     msg.time = GetTickCount();
@@ -61,7 +61,7 @@ class PreTranslateFilter : public QObject {
       msg.message = type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
       msg.wParam = VirtualKeyFromQtKey(k->key());
       msg.lParam = 1;
-    } else if (!mouseMessage(static_cast<QInputEvent*>(event), widget, target->widget(), msg)) {
+    } else if (!mouseMessage(static_cast<QInputEvent*>(event), widget, target->Widget(), msg)) {
       return false;
     }
     // The windows asked may go while they look at the message (a box they open); they are freed
@@ -69,7 +69,7 @@ class PreTranslateFilter : public QObject {
     const port::ui::HandlerFrame asking(target);
     for (CWnd* window = target; window; window = window->GetParent()) {
       if (window->PreTranslateMessage(&msg)) return true;
-      if (!window->widget() || window->widget()->isWindow()) break;
+      if (!window->Widget() || window->Widget()->isWindow()) break;
     }
     return false;
   }
@@ -185,7 +185,7 @@ CWnd* CWnd::FromHandle(HWND window) {
   return it == windows().end() ? nullptr : it->second;
 }
 
-QWidget* CWnd::widget() const { return m_widget; }
+QWidget* CWnd::Widget() const { return m_widget; }
 
 BOOL CWnd::Create(const QString& className, const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, className, text, style, rect, parent, id);
@@ -195,7 +195,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
                     CWnd* parent, UINT id) {
   port::AssertMainThread();
   if (m_hWnd) return FALSE;
-  QWidget* parentWidget = parent ? parent->widget() : nullptr;
+  QWidget* parentWidget = parent ? parent->Widget() : nullptr;
   const bool child = (style & WS_CHILD) != 0;
   if (child && !parentWidget) return FALSE;
   installPreTranslate();

@@ -19,7 +19,7 @@
 namespace {
 
 QRgb pixelOf(CWnd& window, int x, int y) {
-  return window.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x, y);
+  return window.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x, y);
 }
 
 // A top-level window painted in one colour that may answer its controls' colour requests.
@@ -63,7 +63,7 @@ TEST(StaticLook, LiesOnItsParentsBackgroundUnlessTheParentGivesABrush) {
   parent.brush.emplace(RGB(255, 255, 255));
   parent.textColour = RGB(200, 0, 0);
   label.Invalidate();
-  const QImage shown = parent.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = parent.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown.pixel(100, 25), qRgb(255, 255, 255));
   bool redText = false;
   for (int y = 10; y < 30; ++y)
@@ -73,7 +73,7 @@ TEST(StaticLook, LiesOnItsParentsBackgroundUnlessTheParentGivesABrush) {
 
 // The pixels of a check box's 13 × 13 box, whose top-left corner is at (0, 3).
 QImage boxOf(CButton& button) {
-  return button.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 3, 13, 13);
+  return button.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 3, 13, 13);
 }
 
 int darkPixels(const QImage& image) {
@@ -91,13 +91,13 @@ TEST(CheckBoxLook, ATickForCheckedADotForRadioAndLooksForHoverAndPress) {
                            &parent, 1));
   ASSERT_TRUE(radio.Create(QStringLiteral("在线"), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, RECT{10, 40, 110, 59},
                            &parent, 2));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.Widget()));
 
   const QImage unchecked = boxOf(check);
   EXPECT_EQ(darkPixels(unchecked), 0);
-  QTest::mouseClick(check.widget(), Qt::LeftButton, {}, QPoint(5, 9));
+  QTest::mouseClick(check.Widget(), Qt::LeftButton, {}, QPoint(5, 9));
   EXPECT_EQ(check.GetCheck(), BST_CHECKED);
-  QTest::mouseMove(parent.widget(), QPoint(200, 100));  // away, so the look is the normal one
+  QTest::mouseMove(parent.Widget(), QPoint(200, 100));  // away, so the look is the normal one
   const QImage checked = boxOf(check);
   // A tick: dark pixels in the box, but neither its centre column filled nor its corners.
   EXPECT_GT(darkPixels(checked), 6);
@@ -105,21 +105,21 @@ TEST(CheckBoxLook, ATickForCheckedADotForRadioAndLooksForHoverAndPress) {
   EXPECT_GT(qGray(checked.pixel(3, 3)), 200);
   EXPECT_GT(qGray(checked.pixel(9, 10)), 200);
 
-  QTest::mouseClick(radio.widget(), Qt::LeftButton, {}, QPoint(5, 9));
-  QTest::mouseMove(parent.widget(), QPoint(200, 100));
+  QTest::mouseClick(radio.Widget(), Qt::LeftButton, {}, QPoint(5, 9));
+  QTest::mouseMove(parent.Widget(), QPoint(200, 100));
   const QImage dot = boxOf(radio);
   EXPECT_LT(qGray(dot.pixel(6, 6)), 100);  // the dot in the middle
   EXPECT_GT(qGray(dot.pixel(3, 3)), 200);  // inside the circle around it
 
   // Hover changes the frame; pressing changes the fill.
   const QRgb normalFrame = checked.pixel(0, 6);
-  QTest::mouseMove(check.widget(), QPoint(5, 9));
+  QTest::mouseMove(check.Widget(), QPoint(5, 9));
   EXPECT_TRUE(check.IsHot());
   EXPECT_NE(boxOf(check).pixel(0, 6), normalFrame);
   const QRgb hotFill = boxOf(check).pixel(2, 10);
-  QTest::mousePress(check.widget(), Qt::LeftButton, {}, QPoint(5, 9));
+  QTest::mousePress(check.Widget(), Qt::LeftButton, {}, QPoint(5, 9));
   EXPECT_NE(boxOf(check).pixel(2, 10), hotFill);
-  QTest::mouseRelease(check.widget(), Qt::LeftButton, {}, QPoint(5, 9));
+  QTest::mouseRelease(check.Widget(), Qt::LeftButton, {}, QPoint(5, 9));
 }
 
 // A radio button's ideal size holds its mark and its whole text: every pixel of the text drawn in a
@@ -129,7 +129,7 @@ TEST(CheckBoxLook, TheIdealSizeHoldsTheMarkAndTheWholeText) {
   CButton radio;
   ASSERT_TRUE(radio.Create(QStringLiteral("最小化到任务栏，不退出程序"), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON,
                            RECT{0, 10, 230, 29}, &parent, 1));
-  const QImage drawn = radio.widget()->grab().toImage();
+  const QImage drawn = radio.Widget()->grab().toImage();
   int rightmost = -1;
   for (int x = 0; x < drawn.width(); ++x)
     for (int y = 0; y < drawn.height(); ++y)
@@ -147,7 +147,7 @@ TEST(ComboLook, TheListOpensBelowTheField) {
   ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 160, 32}, &parent, 1));
   for (const char16_t* item : {u"在线", u"忙碌", u"离开", u"隐身"}) combo.AddString(QString::fromUtf16(item));
   combo.SetCurSel(2);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.Widget()));
   combo.ShowDropDown(TRUE);
   QWidget* list = combo.GetComboBox()->view()->window();
   ASSERT_TRUE(testing_support::runUntil([&] { return list->isVisible(); }));
@@ -160,17 +160,17 @@ TEST(ComboLook, TheListOpensBelowTheField) {
 TEST(ToolTipLook, TipsShowOverAWindowThatIsNotActive) {
   ColouredParent active(RGB(255, 255, 255));
   ColouredParent other(RGB(240, 240, 240));
-  other.widget()->move(300, 0);
+  other.Widget()->move(300, 0);
   CWnd tool;
   ASSERT_TRUE(tool.Create(QStringLiteral("Tool"), {}, WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 40}, &other, 1));
   CToolTipCtrl tip;
   ASSERT_TRUE(tip.Create(&other, TTS_ALWAYSTIP));
   tip.AddTool(&tool, QStringLiteral("发送文件"));
-  active.widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(active.widget()));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()));
-  QTest::mouseMove(tool.widget(), QPoint(10, 10));
-  QTest::mouseMove(tool.widget(), QPoint(12, 12));
+  active.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(active.Widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(other.Widget()));
+  QTest::mouseMove(tool.Widget(), QPoint(10, 10));
+  QTest::mouseMove(tool.Widget(), QPoint(12, 12));
   EXPECT_TRUE(testing_support::runUntil([] { return QToolTip::isVisible(); }));
   EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("发送文件")));
   QToolTip::hideText();

@@ -63,15 +63,15 @@ class DrawnTextsTest : public ::testing::Test {
 };
 
 TEST_F(DrawnTextsTest, NothingIsKeptUntilRecordingStarts) {
-  (void)m_window.widget()->grab();
-  EXPECT_TRUE(port::ui::DrawnTexts(m_window.widget()).empty());
+  (void)m_window.Widget()->grab();
+  EXPECT_TRUE(port::ui::DrawnTexts(m_window.Widget()).empty());
   EXPECT_TRUE(port::ui::DrawnTexts(nullptr).empty());
 }
 
 TEST_F(DrawnTextsTest, APaintKeepsItsTextsInOrderWithTheirPlaces) {
   port::ui::RecordDrawnTexts(true);
-  (void)m_window.widget()->grab();
-  const std::vector<DrawnText> drawn = port::ui::DrawnTexts(m_window.widget());
+  (void)m_window.Widget()->grab();
+  const std::vector<DrawnText> drawn = port::ui::DrawnTexts(m_window.Widget());
   // The measurement draws nothing; the text of the memory buffer was drawn during the paint.
   EXPECT_EQ(textsOf(drawn), (std::vector<QString>{QStringLiteral("600036"), QStringLiteral("two lines"),
                                                   QStringLiteral("10.50"), QStringLiteral("buffered")}));
@@ -84,17 +84,17 @@ TEST_F(DrawnTextsTest, APaintKeepsItsTextsInOrderWithTheirPlaces) {
 
 TEST_F(DrawnTextsTest, TheNextPaintReplacesTheTextsAndStoppingForgetsThem) {
   port::ui::RecordDrawnTexts(true);
-  (void)m_window.widget()->grab();
+  (void)m_window.Widget()->grab();
   m_window.first = QStringLiteral("600000");
-  (void)m_window.widget()->grab();
-  const std::vector<DrawnText> drawn = port::ui::DrawnTexts(m_window.widget());
+  (void)m_window.Widget()->grab();
+  const std::vector<DrawnText> drawn = port::ui::DrawnTexts(m_window.Widget());
   ASSERT_EQ(drawn.size(), 4u) << "the texts of two paints pile up";
   EXPECT_EQ(drawn[0].text, QStringLiteral("600000"));
 
   port::ui::RecordDrawnTexts(false);
-  EXPECT_TRUE(port::ui::DrawnTexts(m_window.widget()).empty());
-  (void)m_window.widget()->grab();
-  EXPECT_TRUE(port::ui::DrawnTexts(m_window.widget()).empty());
+  EXPECT_TRUE(port::ui::DrawnTexts(m_window.Widget()).empty());
+  (void)m_window.Widget()->grab();
+  EXPECT_TRUE(port::ui::DrawnTexts(m_window.Widget()).empty());
 }
 
 TEST_F(DrawnTextsTest, AWindowInsideKeepsItsOwnTexts) {
@@ -102,9 +102,9 @@ TEST_F(DrawnTextsTest, AWindowInsideKeepsItsOwnTexts) {
   ASSERT_TRUE(
       child.Create(QStringLiteral("Child"), QString(), WS_CHILD | WS_VISIBLE, RECT{200, 50, 260, 80}, &m_window, 7));
   port::ui::RecordDrawnTexts(true);
-  (void)m_window.widget()->grab();
-  EXPECT_EQ(textsOf(port::ui::DrawnTexts(child.widget())), (std::vector<QString>{QStringLiteral("child")}));
-  EXPECT_EQ(port::ui::DrawnTexts(m_window.widget()).size(), 4u);
+  (void)m_window.Widget()->grab();
+  EXPECT_EQ(textsOf(port::ui::DrawnTexts(child.Widget())), (std::vector<QString>{QStringLiteral("child")}));
+  EXPECT_EQ(port::ui::DrawnTexts(m_window.Widget()).size(), 4u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(EditAccessibility, APasswordFieldHidesItsTextAndForeignObjectsPassTheFactor
   EXPECT_EQ(shown->text(QAccessible::Value), QStringLiteral("open"));
 
   // The web engine's widgets come to the factory too, as Qt asks about any object.
-  QWidget* foreign = MakeWidgetWithoutTypeInfo(parent.widget());
+  QWidget* foreign = MakeWidgetWithoutTypeInfo(parent.Widget());
   QAccessibleInterface* other = QAccessible::queryAccessibleInterface(foreign);
   ASSERT_NE(other, nullptr);
   EXPECT_FALSE(other->state().passwordEdit);

@@ -64,8 +64,8 @@ class FormDialog : public CDialog {
 // Shows the dialog active, as the window manager would.
 void showActive(CDialog& dialog) {
   dialog.ShowWindow(SW_SHOW);
-  dialog.widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
+  dialog.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.Widget()));
 }
 
 int focusedId() {
@@ -198,12 +198,12 @@ TEST(MouseInput, PassesPreTranslateMessageOfTheWindowsAncestorsFirst) {
   ASSERT_TRUE(top.CreateEx(0, QStringLiteral("Top"), {}, WS_POPUP | WS_VISIBLE, RECT{20, 20, 220, 120}, nullptr, 0));
   ClickedChild child;
   ASSERT_TRUE(child.Create(QStringLiteral("Child"), {}, WS_CHILD | WS_VISIBLE, RECT{50, 30, 150, 80}, &top, 3));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(top.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(top.Widget()));
 
-  QTest::mousePress(child.widget(), Qt::LeftButton, {}, QPoint(7, 9));
-  QTest::mouseRelease(child.widget(), Qt::LeftButton, {}, QPoint(7, 9));
-  QTest::mousePress(child.widget(), Qt::RightButton, {}, QPoint(7, 9));
-  QTest::mouseRelease(child.widget(), Qt::RightButton, {}, QPoint(7, 9));
+  QTest::mousePress(child.Widget(), Qt::LeftButton, {}, QPoint(7, 9));
+  QTest::mouseRelease(child.Widget(), Qt::LeftButton, {}, QPoint(7, 9));
+  QTest::mousePress(child.Widget(), Qt::RightButton, {}, QPoint(7, 9));
+  QTest::mouseRelease(child.Widget(), Qt::RightButton, {}, QPoint(7, 9));
 
   std::vector<UINT> messages;
   for (const MSG& m : top.seen)

@@ -37,16 +37,16 @@ TEST(ListBoxTest, ClicksSelectTheItemUnderThePointAndDoubleClicksAreTold) {
   ASSERT_EQ(list.GetItemRect(2, &rect), 0);
   EXPECT_EQ(rect.top, 30);  // below items of 10 and 20
 
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, QPoint(5, 35));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, QPoint(5, 35));
   EXPECT_EQ(list.GetCurSel(), 2);
-  QTest::mouseDClick(list.widget(), Qt::LeftButton, {}, QPoint(5, 15));
+  QTest::mouseDClick(list.Widget(), Qt::LeftButton, {}, QPoint(5, 15));
   EXPECT_EQ(list.GetCurSel(), 1);
   ASSERT_FALSE(parent.commands.empty());
   EXPECT_EQ(parent.commands.back(), MAKEWPARAM(77, LBN_DBLCLK));
 
   // Below the last item: nothing changes.
   parent.commands.clear();
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, QPoint(5, 90));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, QPoint(5, 90));
   EXPECT_EQ(list.GetCurSel(), 1);
   EXPECT_TRUE(parent.commands.empty());
 

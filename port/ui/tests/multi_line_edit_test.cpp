@@ -63,8 +63,8 @@ class MultiLineEdit : public ::testing::Test {
     dialog = std::make_unique<NoteDialog>(textStyle);
     ASSERT_TRUE(dialog->Create(0));
     dialog->ShowWindow(SW_SHOW);
-    dialog->widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->widget()));
+    dialog->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->Widget()));
     ASSERT_NE(dialog->text.GetTextBox(), nullptr);
   }
   QWidget* typingTarget() { return QApplication::focusWidget(); }
@@ -182,7 +182,7 @@ TEST_F(MultiLineEdit, SelectionMessagesSpanLinesAndTypingReplacesTheSelection) {
 TEST_F(MultiLineEdit, PressesInTheTextReachTheWindowInClientCoordinates) {
   open(ES_WANTRETURN);
   QWidget* viewport = dialog->text.GetTextBox()->viewport();
-  const QPoint inText = viewport->mapFrom(dialog->text.widget(), QPoint(30, 20));
+  const QPoint inText = viewport->mapFrom(dialog->text.Widget(), QPoint(30, 20));
   QTest::mouseClick(viewport, Qt::LeftButton, {}, inText);
   ASSERT_EQ(dialog->text.presses.size(), 1u);
   EXPECT_EQ(dialog->text.presses[0], CPoint(30, 20));

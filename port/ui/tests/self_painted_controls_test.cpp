@@ -27,10 +27,10 @@ TYPED_TEST_SUITE(SelfPaintedControl, SelfPaintedControls);
 TYPED_TEST(SelfPaintedControl, FocusFollowsTheTabStopStyle) {
   TypeParam tabStop;
   ASSERT_TRUE(tabStop.Create(WS_CHILD | WS_TABSTOP, RECT{0, 0, 50, 50}, &this->parent, 1));
-  EXPECT_EQ(tabStop.widget()->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(tabStop.Widget()->focusPolicy(), Qt::StrongFocus);
   TypeParam clickOnly;
   ASSERT_TRUE(clickOnly.Create(WS_CHILD, RECT{0, 0, 50, 50}, &this->parent, 2));
-  EXPECT_EQ(clickOnly.widget()->focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(clickOnly.Widget()->focusPolicy(), Qt::ClickFocus);
 }
 
 TYPED_TEST(SelfPaintedControl, ErasingLeavesTheCanvasAndPaintingCoversIt) {

@@ -33,7 +33,7 @@ BOOL createPopup(CWnd& window, DWORD exStyle = 0) {
 // A click as the window system delivers it, which a modal dialog holds back from the windows
 // it blocks.
 void clickAsTheDesktop(CWnd& window) {
-  QTest::mouseClick(window.widget()->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(window.Widget()->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
 }
 
 // While it runs modally, opens a window, clicks it, and ends.
@@ -74,14 +74,14 @@ TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
     CWnd plain;
     if (c.plainWindowActive) {
       ASSERT_TRUE(createPopup(plain));
-      plain.widget()->activateWindow();
-      ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == plain.widget(); }));
+      plain.Widget()->activateWindow();
+      ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == plain.Widget(); }));
     }
     CWnd opened;
     ASSERT_TRUE(createPopup(opened));
     port::ui::BringToFront(opened);
-    const QWindow* owner = opened.widget()->windowHandle()->transientParent();
-    EXPECT_EQ(owner != nullptr && owner == other.widget()->windowHandle(), c.owned);
+    const QWindow* owner = opened.Widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == other.Widget()->windowHandle(), c.owned);
     EXPECT_TRUE(opened.IsWindowVisible());
   }
 }
@@ -93,14 +93,14 @@ TEST(WindowFrontTest, AWindowOpenedFromAWindowKeptOnTopBelongsToItFromItsFirstSh
     SCOPED_TRACE(card ? "a card" : "a window");
     CWnd keptOnTop;
     ASSERT_TRUE(createPopup(keptOnTop, WS_EX_TOPMOST));
-    keptOnTop.widget()->activateWindow();
-    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == keptOnTop.widget(); }));
+    keptOnTop.Widget()->activateWindow();
+    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == keptOnTop.Widget(); }));
     CWnd opened;
     ASSERT_TRUE(opened.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP, RECT{10, 10, 210, 110},
                                 nullptr, 0));
     (void)opened.ShowWindow(card ? SW_SHOWNA : SW_SHOW);
-    const QWindow* owner = opened.widget()->windowHandle()->transientParent();
-    EXPECT_EQ(owner != nullptr && owner == keptOnTop.widget()->windowHandle(), !card);
+    const QWindow* owner = opened.Widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == keptOnTop.Widget()->windowHandle(), !card);
     EXPECT_TRUE(opened.IsWindowVisible());
   }
 }
@@ -113,14 +113,14 @@ TEST(WindowFrontTest, OnlyAWindowKeptOnTopAtTheUsersWishTakesTheActiveWindow) {
     SCOPED_TRACE(takes ? "at the user's wish" : "by its kind");
     CWnd active;
     ASSERT_TRUE(createPopup(active));
-    active.widget()->activateWindow();
-    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == active.widget(); }));
+    active.Widget()->activateWindow();
+    ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == active.Widget(); }));
     CWnd onTop;
     ASSERT_TRUE(createPopup(onTop));
     ASSERT_TRUE(onTop.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
-    if (takes) port::ui::KeepActiveWindowAbove(onTop.widget());
-    const QWindow* owner = active.widget()->windowHandle()->transientParent();
-    EXPECT_EQ(owner != nullptr && owner == onTop.widget()->windowHandle(), takes);
+    if (takes) port::ui::KeepActiveWindowAbove(onTop.Widget());
+    const QWindow* owner = active.Widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == onTop.Widget()->windowHandle(), takes);
     EXPECT_TRUE(active.IsWindowVisible());
   }
 }

@@ -62,7 +62,7 @@ TEST(WindowTest, MessagesReachTheWindowByHandle) {
   EXPECT_FALSE(IsWindow(handle));
   EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
   EXPECT_FALSE(PostMessage(handle, WM_USER + 1, 1, 1));
-  EXPECT_EQ(window.widget(), nullptr);
+  EXPECT_EQ(window.Widget(), nullptr);
 }
 
 #ifndef NDEBUG
@@ -95,12 +95,12 @@ TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   EXPECT_EQ(parent.GetDlgItem(7), &outer);
   EXPECT_EQ(parent.GetDlgItem(1001), nullptr);  // not a direct child
   EXPECT_EQ(parent.FindChildById(1001), &inner);
-  EXPECT_EQ(port::ui::findChildById(parent.widget(), 1001), inner.widget());
+  EXPECT_EQ(port::ui::findChildById(parent.Widget(), 1001), inner.Widget());
 
   const HWND innerHandle = inner.m_hWnd;
   parent.DestroyWindow();
   EXPECT_FALSE(IsWindow(innerHandle));
-  EXPECT_EQ(inner.widget(), nullptr);
+  EXPECT_EQ(inner.Widget(), nullptr);
   EXPECT_EQ(outer.m_hWnd, nullptr);
 }
 
@@ -142,8 +142,8 @@ TEST(WindowTest, EveryKeyIsOfferedOnceToTheTargetsWindows) {
   ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &top, 7));
   // A key the button leaves travels on to the top window as the same event object; the
   // second key may reuse the first one's address.
-  QTest::keyClick(button.widget(), Qt::Key_A);
-  QTest::keyClick(button.widget(), Qt::Key_A);
+  QTest::keyClick(button.Widget(), Qt::Key_A);
+  QTest::keyClick(button.Widget(), Qt::Key_A);
   const std::vector<std::pair<UINT, WPARAM>> twice = {
       {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}};
   EXPECT_EQ(top.keys, twice);
@@ -154,7 +154,7 @@ TEST(WindowTest, ClickSendsCommandToParent) {
   ASSERT_TRUE(createTopLevel(parent));
   CButton button;
   ASSERT_TRUE(button.Create(QStringLiteral("ok"), WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 30}, &parent, 1001));
-  QTest::mouseClick(button.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(button.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0],
             (Message{WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(button.m_hWnd)}));
@@ -173,10 +173,10 @@ TEST(WindowTest, ARadioClickUnchecksTheOthersOfItsGroupOnly) {
                                   UINT(1001 + i)));
     buttons[i].SetCheck(BST_CHECKED);
   }
-  QTest::mouseClick(buttons[1].widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(buttons[1].Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   const int expected[] = {BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i].GetCheck(), expected[i]) << i;
-  QTest::mouseClick(buttons[3].widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(buttons[3].Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(buttons[4].GetCheck(), BST_UNCHECKED);
   EXPECT_EQ(buttons[1].GetCheck(), BST_CHECKED) << "another group's choice was taken back";
 }
@@ -208,11 +208,11 @@ TEST(WindowTest, TimersAndHoverRunOnTheHandDrivenClock) {
   EXPECT_EQ(window.messages[0].id, WM_MOUSEHOVER);
 
   QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(window.widget(), &leave);
+  QCoreApplication::sendEvent(window.Widget(), &leave);
   ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[1].id, WM_MOUSELEAVE);
   // Leave is delivered once per request.
-  QCoreApplication::sendEvent(window.widget(), &leave);
+  QCoreApplication::sendEvent(window.Widget(), &leave);
   EXPECT_EQ(window.messages.size(), 2u);
 }
 
@@ -261,7 +261,7 @@ TEST(WindowTest, ADesktopRestoreOfAMinimisedWindowIsAnnouncedAsScRestore) {
     if (maximised) window.ShowWindow(SW_SHOWMAXIMIZED);
     window.ShowWindow(SW_MINIMIZE);
     ASSERT_TRUE(testing_support::runUntil([&] { return window.IsIconic(); }));
-    QWindow* desktopSide = window.widget()->windowHandle();
+    QWindow* desktopSide = window.Widget()->windowHandle();
     ASSERT_NE(desktopSide, nullptr);
     desktopSide->setWindowStates(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     ASSERT_TRUE(testing_support::runUntil([&] { return !window.IsIconic(); }));
@@ -312,7 +312,7 @@ TEST(WindowTest, AWindowThatGrowsPastTheScreensEdgeMovesBackOntoIt) {
     CWnd window;
     ASSERT_TRUE(createTopLevel(window));
     window.MoveWindow(c.placed.x(), c.placed.y(), c.placed.width(), c.placed.height());
-    window.widget()->setMinimumSize(c.grown);
+    window.Widget()->setMinimumSize(c.grown);
     CRect now;
     window.GetWindowRect(&now);
     EXPECT_EQ(QSize(now.Width(), now.Height()), c.grown) << c.what;
@@ -370,7 +370,7 @@ TEST(DialogTest, EscapeCancelsAModelessDialog) {
   dialog.ShowWindow(SW_SHOW);
   CButton button;
   ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 20, 20}, &dialog, 5));
-  QTest::keyClick(button.widget(), Qt::Key_Escape);
+  QTest::keyClick(button.Widget(), Qt::Key_Escape);
   EXPECT_FALSE(dialog.IsWindowVisible());
 }
 
@@ -394,23 +394,23 @@ TEST(DialogTest, EnterPressesTheDefaultButtonOnlyWhileItCanBePressed) {
   ASSERT_TRUE(other.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{30, 0, 50, 20}, &dialog, 8));
 
   // Without a default button of its own, Enter is OK, which ends the dialog.
-  QTest::keyClick(other.widget(), Qt::Key_Return);
+  QTest::keyClick(other.Widget(), Qt::Key_Return);
   EXPECT_EQ(dialog.commands, std::vector<UINT>{IDOK});
   EXPECT_FALSE(dialog.IsWindowVisible());
 
   dialog.ShowWindow(SW_SHOW);
   dialog.commands.clear();
   dialog.SetDefID(7);
-  QTest::keyClick(other.widget(), Qt::Key_Return);
+  QTest::keyClick(other.Widget(), Qt::Key_Return);
   EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
   EXPECT_TRUE(dialog.IsWindowVisible());
 
   // A hidden or disabled default button takes no Enter.
   login.ShowWindow(SW_HIDE);
-  QTest::keyClick(other.widget(), Qt::Key_Return);
+  QTest::keyClick(other.Widget(), Qt::Key_Return);
   login.ShowWindow(SW_SHOW);
   login.EnableWindow(FALSE);
-  QTest::keyClick(other.widget(), Qt::Key_Return);
+  QTest::keyClick(other.Widget(), Qt::Key_Return);
   EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
   EXPECT_TRUE(dialog.IsWindowVisible());
 }

@@ -38,10 +38,10 @@ class ModuleLock {
   std::atomic<LONG> m_count{0};
 };
 
-// For classes made with ComObject<...>::create().
+// For classes made with ComObject<...>::Make().
 template <typename Class>
 HRESULT CreateServed(REFIID riid, void** object) {
-  const ComPtr<Class> instance = Class::create();
+  const ComPtr<Class> instance = Class::Make();
   return instance->QueryInterface(riid, object);
 }
 

@@ -65,7 +65,7 @@ HRESULT CBaseArray::GetUnknown(UINT index, REFIID, void** value) {
   *value = nullptr;
   const Value* v = nullptr;
   if (const HRESULT hr = Element(index, BVT_UNKNOWN, &v); FAILED(hr)) return hr;
-  *value = ComPtr<IUnknown>(std::get<ComPtr<IUnknown>>(*v)).detach();
+  *value = ComPtr<IUnknown>(std::get<ComPtr<IUnknown>>(*v)).Detach();
   return S_OK;
 }
 
@@ -110,7 +110,7 @@ HRESULT CBaseArray::GetData(UINT index, IBaseData** value) {
   *value = nullptr;
   const Value* v = nullptr;
   if (const HRESULT hr = Element(index, BVT_DATA, &v); FAILED(hr)) return hr;
-  *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(*v)).detach();
+  *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(*v)).Detach();
   return S_OK;
 }
 
@@ -119,7 +119,7 @@ HRESULT CBaseArray::GetArray(UINT index, IBaseArray** value) {
   *value = nullptr;
   const Value* v = nullptr;
   if (const HRESULT hr = Element(index, BVT_ARRAY, &v); FAILED(hr)) return hr;
-  *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(*v)).detach();
+  *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(*v)).Detach();
   return S_OK;
 }
 
@@ -208,7 +208,7 @@ HRESULT CBaseArray::InsertNewData(UINT index, IBaseData** value) {
   ComPtr<CBaseData> child = NewData();
   if (!child) return E_OUTOFMEMORY;
   const HRESULT hr = InsertData(index, child.get());
-  if (value) *value = ComPtr<IBaseData>(child.get()).detach();
+  if (value) *value = ComPtr<IBaseData>(child.get()).Detach();
   return hr;
 }
 
@@ -222,7 +222,7 @@ HRESULT CBaseArray::InsertNewArray(UINT index, IBaseArray** value) {
   ComPtr<CBaseArray> child = NewArray();
   if (!child) return E_OUTOFMEMORY;
   const HRESULT hr = InsertArray(index, child.get());
-  if (value) *value = ComPtr<IBaseArray>(child.get()).detach();
+  if (value) *value = ComPtr<IBaseArray>(child.get()).Detach();
   return hr;
 }
 
@@ -286,7 +286,7 @@ namespace BaseData {
 
 BOOL CreateArray(IBaseArray** out) {
   if (!out) return FALSE;
-  *out = static_cast<IBaseArray*>(detail::NewArray().detach());
+  *out = static_cast<IBaseArray*>(detail::NewArray().Detach());
   return *out ? TRUE : FALSE;
 }
 

@@ -146,7 +146,7 @@ HRESULT CBaseData::GetData(LPCWSTR name, IBaseData** value) {
   *value = nullptr;
   const Field* field = nullptr;
   if (const HRESULT hr = Lookup(name, BVT_DATA, &field); FAILED(hr)) return hr;
-  *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(field->value)).detach();
+  *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(field->value)).Detach();
   return S_OK;
 }
 
@@ -155,7 +155,7 @@ HRESULT CBaseData::GetArray(LPCWSTR name, IBaseArray** value) {
   *value = nullptr;
   const Field* field = nullptr;
   if (const HRESULT hr = Lookup(name, BVT_ARRAY, &field); FAILED(hr)) return hr;
-  *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(field->value)).detach();
+  *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(field->value)).Detach();
   return S_OK;
 }
 
@@ -278,7 +278,7 @@ HRESULT CBaseData::CreateData(LPCWSTR name, IBaseData** value) {
   ComPtr<CBaseData> child = NewData();
   if (!child) return E_OUTOFMEMORY;
   const HRESULT hr = SetData(name, child.get());
-  if (value) *value = ComPtr<IBaseData>(child.get()).detach();
+  if (value) *value = ComPtr<IBaseData>(child.get()).Detach();
   return hr;
 }
 
@@ -293,7 +293,7 @@ HRESULT CBaseData::CreateArray(LPCWSTR name, IBaseArray** value) {
   ComPtr<CBaseArray> child = NewArray();
   if (!child) return E_OUTOFMEMORY;
   const HRESULT hr = SetArray(name, child.get());
-  if (value) *value = ComPtr<IBaseArray>(child.get()).detach();
+  if (value) *value = ComPtr<IBaseArray>(child.get()).Detach();
   return hr;
 }
 
@@ -375,7 +375,7 @@ namespace BaseData {
 
 BOOL CreateData(IBaseData** out) {
   if (!out) return FALSE;
-  *out = static_cast<IBaseData*>(detail::NewData().detach());
+  *out = static_cast<IBaseData*>(detail::NewData().Detach());
   return *out ? TRUE : FALSE;
 }
 

@@ -470,7 +470,7 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   const bool ok = !s.failed;
   s.reset();
   if (!ok) return E_FAIL;
-  *reply = static_cast<IBaseData*>(result.detach());
+  *reply = static_cast<IBaseData*>(result.Detach());
   return S_OK;
 }
 

@@ -92,7 +92,7 @@ class PackWriter {
     if (auto* fitted = static_cast<BYTE*>(std::realloc(m_block, m_length + 2))) m_block = fitted;
     if (FAILED(buffer->Attach(m_block, DWORD(m_length)))) return E_OUTOFMEMORY;
     m_block = nullptr;
-    *out = buffer.detach();
+    *out = buffer.Detach();
     return S_OK;
   }
 

@@ -136,8 +136,8 @@ std::optional<Value> ParseUnsigned(const QString& text, DWORD max) {
 }
 
 std::optional<GUID> ParseGuid(const QString& text) {
-  if (text.size() == 36) return GUID::fromString(u'{' + text + u'}');
-  return GUID::fromString(text);
+  if (text.size() == 36) return GUID::FromString(u'{' + text + u'}');
+  return GUID::FromString(text);
 }
 
 // Converts the text of a typed value; nullopt when it does not convert.

@@ -20,7 +20,7 @@ HRESULT NewBufferWith(const QByteArray& bytes, IBuffer** out) {
   if (!CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
   if (FAILED(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()))))
     return E_OUTOFMEMORY;
-  *out = buffer.detach();
+  *out = buffer.Detach();
   return S_OK;
 }
 

@@ -88,7 +88,7 @@ HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFII
   *object = nullptr;
   const ServedClass* served = Find(table, clsid);
   if (!served) return CLASS_E_CLASSNOTAVAILABLE;
-  return ClassFactory::create(*served, lock)->QueryInterface(riid, object);
+  return ClassFactory::Make(*served, lock)->QueryInterface(riid, object);
 }
 
 HRESULT GetClassObject(std::span<const ClassTableOf> tables, REFCLSID clsid, REFIID riid, void** object,

@@ -67,9 +67,9 @@ HRESULT BuildRegistrarMap(RegistrarMap& map, const ModuleIdentity& identity, con
   const bool isProgram = path == program;
   map[u"Module"_s] = isProgram ? u'"' + path + u'"' : path;
   map[u"Module_Raw"_s] = path;
-  map[u"MODULEGUID"_s] = identity.typeLibId.toString();
+  map[u"MODULEGUID"_s] = identity.typeLibId.ToString();
   map[u"MODULETYPE"_s] = isProgram ? u"LocalServer32"_s : u"InprocServer32"_s;
-  if (!identity.appId.isNull()) map[u"APPID"_s] = identity.appId.toString();
+  if (!identity.appId.IsNull()) map[u"APPID"_s] = identity.appId.ToString();
   return S_OK;
 }
 
@@ -83,7 +83,7 @@ HRESULT UpdateRegistry(const ModuleIdentity& identity, REFCLSID clsid, const QSt
   const QString versioned = progId.isEmpty() ? className + u'.' + className + u".1"_s : progId;
   map[u"PROGID"_s] = versioned;
   map[u"VIPROGID"_s] = versioned.endsWith(u".1"_s) ? versioned.chopped(2) : versioned;
-  map[u"CLSID"_s] = clsid.toString();
+  map[u"CLSID"_s] = clsid.ToString();
 
   QString key;
   if (!registering) {

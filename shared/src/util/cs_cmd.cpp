@@ -11,7 +11,7 @@ template <typename Call>
 BOOL withCore(Call call) {
   IIMPlatformCore* raw = nullptr;
   if (!PlatformCore::GetCore(&raw) || !raw) return FALSE;
-  const ComPtr<IIMPlatformCore> core = ComPtr<IIMPlatformCore>::adopt(raw);
+  const ComPtr<IIMPlatformCore> core = ComPtr<IIMPlatformCore>::Adopt(raw);
   return SUCCEEDED(call(core.get())) ? TRUE : FALSE;
 }
 
@@ -68,11 +68,11 @@ HRESULT SetCallbackResult(IBaseData* reply, DWORD* code, BSTR* message, IBaseDat
     IBaseData* data = nullptr;
     if (!BaseData::CreateData(&data) || !data) return E_OUTOFMEMORY;
     (void)data->SetDword(u"@CallbackResult_dwRetCode", retCode);
-    (void)data->SetStr(u"@CallbackResult_strFailPrompt", text.isNull() ? u"" : text.get());
+    (void)data->SetStr(u"@CallbackResult_strFailPrompt", text.IsNull() ? u"" : text.get());
     *result = data;
   }
   if (code) *code = retCode;
-  if (message) *message = text.detach();
+  if (message) *message = text.Detach();
   return S_OK;
 }
 
@@ -84,7 +84,7 @@ HRESULT CollectUins(IBaseArray* items, IBaseArray** uins) {
   for (UINT i = 0; i < count; ++i) {
     IBaseData* raw = nullptr;
     if (FAILED(items->GetData(i, &raw)) || !raw) return E_FAIL;
-    const ComPtr<IBaseData> item = ComPtr<IBaseData>::adopt(raw);
+    const ComPtr<IBaseData> item = ComPtr<IBaseData>::Adopt(raw);
     DWORD uin = 0;
     if (FAILED(item->GetDword(u"dwUin", &uin))) uin = 0;
     if (FAILED((*uins)->AddDword(uin))) return E_FAIL;

@@ -37,7 +37,7 @@ HRESULT ParseGuid(const QString& text, GUID& out) {
   QString braced = text;
   if (text.size() == 36 && text[8] == u'-' && text[13] == u'-' && text[18] == u'-' && text[23] == u'-')
     braced = u'{' + text + u'}';
-  const auto parsed = GUID::fromString(braced);
+  const auto parsed = GUID::FromString(braced);
   if (!parsed) return CO_E_CLASSSTRING;
   out = *parsed;
   return S_OK;

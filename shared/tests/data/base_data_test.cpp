@@ -199,9 +199,9 @@ TEST(DataObject, StringsAndBytesAreCopies) {
 
 TEST(DataObject, ObjectsAreHeldByReference) {
   ComPtr<IBaseData> d = NewData();
-  ComPtr<Counted> object = Counted::create();
+  ComPtr<Counted> object = Counted::Make();
   ASSERT_EQ(d->SetUnknown(u"o", uuidof<IUnknown>(), object.get()), S_OK);
-  EXPECT_EQ(object->refCount(), 2u);
+  EXPECT_EQ(object->RefCount(), 2u);
   ComPtr<IBuffer> back;
   ASSERT_EQ(d->GetUnknown(u"o", uuidof<IBuffer>(), back.putVoid()), S_OK);
   EXPECT_EQ(back.get(), object.get());
@@ -210,11 +210,11 @@ TEST(DataObject, ObjectsAreHeldByReference) {
   EXPECT_EQ(d->SetUnknown(u"o2", uuidof<IUnknown>(), nullptr), S_OK);
   ASSERT_EQ(d->SetInt(u"n", 1), S_OK);
   EXPECT_EQ(d->SetUnknown(u"n", uuidof<IUnknown>(), object.get()), E_BD_TYPEMISMATCH);
-  EXPECT_EQ(object->refCount(), 2u);
+  EXPECT_EQ(object->RefCount(), 2u);
   ASSERT_EQ(d->GetUnknown(u"o2", uuidof<IBuffer>(), back.putVoid()), S_OK);
   EXPECT_EQ(back.get(), nullptr);
   d.reset();
-  EXPECT_EQ(object->refCount(), 1u);
+  EXPECT_EQ(object->RefCount(), 1u);
 
   ComPtr<IBaseData> parent = NewData();
   EXPECT_EQ(parent->SetData(u"x", nullptr), E_INVALIDARG);
@@ -294,7 +294,7 @@ TEST(DataObject, CompareUsesThePackedForm) {
   ASSERT_EQ(c->SetInt(u"x", 1), S_OK);
   ASSERT_EQ(c->SetInt(u"y", 2), S_OK);
   ASSERT_EQ(c->SetStr(u"@local", u"ignored"), S_OK);
-  ComPtr<Counted> object = Counted::create();
+  ComPtr<Counted> object = Counted::Make();
   ASSERT_EQ(c->SetUnknown(u"object", uuidof<IUnknown>(), object.get()), S_OK);
   EXPECT_EQ(a->Compare(c.get()), S_OK);
 }

@@ -16,13 +16,13 @@ namespace data_test {
 inline ComPtr<IBaseData> NewData() {
   IBaseData* raw = nullptr;
   EXPECT_TRUE(BaseData::CreateData(&raw));
-  return ComPtr<IBaseData>::adopt(raw);
+  return ComPtr<IBaseData>::Adopt(raw);
 }
 
 inline ComPtr<IBaseArray> NewArray() {
   IBaseArray* raw = nullptr;
   EXPECT_TRUE(BaseData::CreateArray(&raw));
-  return ComPtr<IBaseArray>::adopt(raw);
+  return ComPtr<IBaseArray>::Adopt(raw);
 }
 
 inline ComPtr<IBuffer> NewBuffer(const QByteArray& bytes = {}) {
@@ -31,7 +31,7 @@ inline ComPtr<IBuffer> NewBuffer(const QByteArray& bytes = {}) {
   if (!bytes.isEmpty()) {
     EXPECT_EQ(raw->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
   }
-  return ComPtr<IBuffer>::adopt(raw);
+  return ComPtr<IBuffer>::Adopt(raw);
 }
 
 inline QByteArray BytesOf(IBuffer* buffer) {

@@ -84,12 +84,12 @@ QString strOf(IBaseData* data, LPCWSTR name) {
 }
 
 TEST(SendWithCoder, RefusesAMissingRequest) {
-  const auto sink = RecordingReplySink::create();
+  const auto sink = RecordingReplySink::Make();
   EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(nullptr, sink.get()), E_INVALIDARG);
 }
 
 TEST(SendWithCoder, FailsWithoutCoreOrSender) {
-  const auto sink = RecordingReplySink::create();
+  const auto sink = RecordingReplySink::Make();
   const auto request = makeRequest(0x21, 1, u"x");
   ASSERT_TRUE(request);
   EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), E_FAIL);  // no core yet
@@ -108,7 +108,7 @@ class SendWithCoderTest : public ::testing::Test {
     // The sender the modules get is the one the test starts.
     ComPtr<ICSSender> sender;
     ASSERT_TRUE(CsCmd::GetCsSender(sender.put()));
-    processor = sender.as<IIMCSProcessorForLogin>();
+    processor = sender.As<IIMCSProcessorForLogin>();
     ASSERT_TRUE(processor);
     ASSERT_EQ(processor->SetEventSink(events.get()), S_OK);
     ComPtr<IBaseData> options;
@@ -128,8 +128,8 @@ class SendWithCoderTest : public ::testing::Test {
   SenderCore core{true};
   FakeCsServer server{FakeCsServer::Transport::Udp};
   ComPtr<IIMCSProcessorForLogin> processor;
-  ComPtr<ConnectSink> events = ConnectSink::create();
-  ComPtr<RecordingReplySink> sink = RecordingReplySink::create();
+  ComPtr<ConnectSink> events = ConnectSink::Make();
+  ComPtr<RecordingReplySink> sink = RecordingReplySink::Make();
 };
 
 TEST_F(SendWithCoderTest, CodesTheRequestAndDecodesTheReply) {

@@ -86,7 +86,7 @@ TEST(ClassTable, LiveObjectsAndServerLocksHoldTheModuleLock) {
   EXPECT_EQ(testLock.Count(), 2);
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
   adder->Add(3);
-  auto reader = adder.as<IReader>();
+  auto reader = adder.As<IReader>();
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->Total(), 3);
   adder.reset();
@@ -103,7 +103,7 @@ TEST(ClassTable, LiveObjectsAndServerLocksHoldTheModuleLock) {
 TEST(ClassTable, AnAggregatedObjectSharesTheOuterObjectsIdentityAndLifetime) {
   const auto factory = Factory(kCounterClass);
   ASSERT_TRUE(factory);
-  auto outer = Outer::create();
+  auto outer = Outer::Make();
 
   // The outer object may ask only for the inner IUnknown.
   ComPtr<IAdder> refused;
@@ -113,11 +113,11 @@ TEST(ClassTable, AnAggregatedObjectSharesTheOuterObjectsIdentityAndLifetime) {
 
   ASSERT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->m_inner.putVoid()), S_OK);
   EXPECT_EQ(testLock.Count(), 1);
-  const ULONG outerRefs = outer->refCount();
+  const ULONG outerRefs = outer->RefCount();
 
   ComPtr<IAdder> adder;
   ASSERT_EQ(outer->QueryInterface(uuidof<IAdder>(), adder.putVoid()), S_OK);
-  EXPECT_EQ(outer->refCount(), outerRefs + 1);  // references to the inner interfaces count on the outer object
+  EXPECT_EQ(outer->RefCount(), outerRefs + 1);  // references to the inner interfaces count on the outer object
   adder->Add(5);
 
   // Asked through an inner interface, IUnknown is the outer object's.
@@ -131,7 +131,7 @@ TEST(ClassTable, AnAggregatedObjectSharesTheOuterObjectsIdentityAndLifetime) {
   identity.reset();
   reader.reset();
   adder.reset();
-  EXPECT_EQ(outer->refCount(), outerRefs);
+  EXPECT_EQ(outer->RefCount(), outerRefs);
   outer->m_inner.reset();  // the outer object lets go of the inner one
   EXPECT_EQ(testLock.Count(), 0);
 }
@@ -139,7 +139,7 @@ TEST(ClassTable, AnAggregatedObjectSharesTheOuterObjectsIdentityAndLifetime) {
 TEST(ClassTable, ClassesWithoutAggregationRefuseAnOuterObject) {
   const auto factory = Factory(kPlainClass);
   ASSERT_TRUE(factory);
-  auto outer = Outer::create();
+  auto outer = Outer::Make();
   ComPtr<IUnknown> inner;
   EXPECT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), inner.putVoid()), CLASS_E_NOAGGREGATION);
   EXPECT_FALSE(inner);

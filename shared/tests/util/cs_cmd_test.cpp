@@ -9,7 +9,7 @@ namespace {
 
 template <typename T>
 ComPtr<T> adopt(T* raw) {
-  return ComPtr<T>::adopt(raw);
+  return ComPtr<T>::Adopt(raw);
 }
 
 TEST(CsCmd, MakeCmdDataHoldsExactlyTheTwoWords) {
@@ -39,11 +39,11 @@ TEST(CsCmd, SetCallbackResultDefaultsAndCopies) {
   ASSERT_EQ(CsCmd::SetCallbackResult(reply.get(), &code, message.put(), &resultRaw), S_OK);
   const auto result = adopt(resultRaw);
   EXPECT_EQ(code, 0xFFFFFFFFu);
-  EXPECT_TRUE(message.isNull());
+  EXPECT_TRUE(message.IsNull());
   BStr prompt;
   ASSERT_EQ(result->GetStr(u"@CallbackResult_strFailPrompt", prompt.put()), S_OK);
   EXPECT_EQ(prompt.toQString(), QString());
-  EXPECT_FALSE(prompt.isNull());
+  EXPECT_FALSE(prompt.IsNull());
 
   ASSERT_EQ(reply->SetDword(u"dwRetCode", 5), S_OK);
   ASSERT_EQ(reply->SetStr(u"strRetMsg", u"busy"), S_OK);

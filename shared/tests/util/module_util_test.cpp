@@ -46,22 +46,22 @@ TEST_F(Registration, MapForProgramAndLibrary) {
   EXPECT_EQ(library[u"Module"_s], library[u"Module_Raw"_s]);
   EXPECT_TRUE(library[u"Module"_s].endsWith(u"libzvport.so"_s));
   EXPECT_EQ(library[u"MODULETYPE"_s], u"InprocServer32"_s);
-  EXPECT_EQ(library[u"APPID"_s], kClass.toString());
+  EXPECT_EQ(library[u"APPID"_s], kClass.ToString());
 }
 
 TEST_F(Registration, WritesAndRemovesClassKeys) {
   const auto* inLibrary = reinterpret_cast<const void*>(&port::programFolder);
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CAccountList"_s, true, inLibrary), S_OK);
   const auto root = reg::Root::ClassesRoot;
-  const QString clsidKey = u"CLSID\\"_s + kClass.toString();
+  const QString clsidKey = u"CLSID\\"_s + kClass.ToString();
   EXPECT_EQ(reg::value(root, clsidKey, {}), u"CAccountList Object"_s);
   EXPECT_EQ(reg::value(root, clsidKey + u"\\ProgID"_s, {}), u"CAccountList.CAccountList.1"_s);
   EXPECT_EQ(reg::value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}), u"CAccountList.CAccountList"_s);
   EXPECT_TRUE(reg::keyExists(root, clsidKey + u"\\Programmable"_s));
   EXPECT_TRUE(reg::value(root, clsidKey + u"\\InprocServer32"_s, {})->endsWith(u"libzvport.so"_s));
   EXPECT_EQ(reg::value(root, clsidKey + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\TypeLib"_s, {}), kTypeLib.toString());
-  EXPECT_EQ(reg::value(root, u"CAccountList.CAccountList.1\\CLSID"_s, {}), kClass.toString());
+  EXPECT_EQ(reg::value(root, clsidKey + u"\\TypeLib"_s, {}), kTypeLib.ToString());
+  EXPECT_EQ(reg::value(root, u"CAccountList.CAccountList.1\\CLSID"_s, {}), kClass.ToString());
   EXPECT_EQ(reg::value(root, u"CAccountList.CAccountList\\CurVer"_s, {}), u"CAccountList.CAccountList.1"_s);
 
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CAccountList"_s, false, inLibrary), S_OK);
@@ -76,12 +76,12 @@ TEST_F(Registration, AStoredProgIdReplacesTheNamedOnes) {
   const QString cut = u"CLongConnectionConfig.CLongConnection.1"_s;  // a name cut to 39 characters
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CLongConnectionConfig"_s, true, inLibrary, cut), S_OK);
   const auto root = reg::Root::ClassesRoot;
-  const QString clsidKey = u"CLSID\\"_s + kClass.toString();
+  const QString clsidKey = u"CLSID\\"_s + kClass.ToString();
   EXPECT_EQ(reg::value(root, clsidKey, {}), u"CLongConnectionConfig Object"_s);
   EXPECT_EQ(reg::value(root, clsidKey + u"\\ProgID"_s, {}), cut);
   EXPECT_EQ(reg::value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}),
             u"CLongConnectionConfig.CLongConnection"_s);
-  EXPECT_EQ(reg::value(root, cut + u"\\CLSID"_s, {}), kClass.toString());
+  EXPECT_EQ(reg::value(root, cut + u"\\CLSID"_s, {}), kClass.ToString());
   EXPECT_EQ(reg::value(root, u"CLongConnectionConfig.CLongConnection\\CurVer"_s, {}), cut);
   EXPECT_FALSE(reg::keyExists(root, u"CLongConnectionConfig.CLongConnectionConfig.1"_s));
 

@@ -289,7 +289,7 @@ void CXListCtrl::GetDrawColors(int row, int column, COLORREF& text, COLORREF& bk
   bk = cell ? cell->bkColour : m_crWindow;
   if (!(GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) return;
   if (!(GetExtendedStyle() & LVS_EX_FULLROWSELECT) && column != 0) return;
-  if (widget() && widget()->hasFocus()) {
+  if (Widget() && Widget()->hasFocus()) {
     text = m_crHighLightText;
     bk = m_crHighLight;
   } else if (GetStyle() & LVS_SHOWSELALWAYS) {

@@ -104,7 +104,7 @@ int CBaseDlg::OnCreate() {
 BOOL CBaseDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (HICON icon = LoadIconFromFile(lookkit::SkinPath(u"MAIN\\g_icon.ico"_s))) {
-    if (QWidget* w = widget()) w->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(icon))));
+    if (QWidget* w = Widget()) w->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(icon))));
     DestroyIcon(icon);
   }
   DrawButton();
@@ -530,10 +530,10 @@ CRgn* CBaseDlg::GetNCPaintRegion(HWND hWnd) {
   CRect window;
   GetWindowRect(&window);
   QRegion region(0, 0, window.Width(), window.Height());
-  if (CWnd* owner = CWnd::FromHandle(hWnd); owner && owner->widget()) {
-    for (QWidget* child : owner->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  if (CWnd* owner = CWnd::FromHandle(hWnd); owner && owner->Widget()) {
+    for (QWidget* child : owner->Widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (child->isWindow()) continue;
-      const QPoint topLeft = child->mapTo(owner->widget()->window(), QPoint(0, 0));
+      const QPoint topLeft = child->mapTo(owner->Widget()->window(), QPoint(0, 0));
       region -= QRect(topLeft, child->size());
     }
   }

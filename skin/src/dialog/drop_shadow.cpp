@@ -15,7 +15,7 @@ void CDropShadow::Create(CWnd* parent) {
                         {}, WS_POPUP, RECT{}, parent, 0))
     return;
   // Clicks go through the shadow to whatever lies below it.
-  if (QWidget* w = window->widget()) {
+  if (QWidget* w = window->Widget()) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setWindowFlag(Qt::WindowTransparentForInput);
     w->setWindowFlag(Qt::WindowDoesNotAcceptFocus);

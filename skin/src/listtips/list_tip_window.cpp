@@ -21,9 +21,9 @@ BOOL ListTipWindow::Create(CWnd* owner) {
                 RECT{0, 0, 1, 1}, owner, 0))
     return FALSE;
   // A tip window never takes the activation from the window it describes.
-  widget()->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+  Widget()->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus);
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   return TRUE;
 }
 
@@ -33,7 +33,7 @@ void ListTipWindow::SetMargins(int left, int right) {
 }
 
 CSize ListTipWindow::BoxSize(int minHeight) {
-  QFont font = GetFont() ? GetFont()->GetQFont() : (widget() ? widget()->font() : QFont());
+  QFont font = GetFont() ? GetFont()->GetQFont() : (Widget() ? Widget()->font() : QFont());
   const QFontMetrics metrics(font);
   return {metrics.horizontalAdvance(m_text) + m_leftMargin + m_rightMargin + 2,
           std::max(minHeight, metrics.height() + 4)};

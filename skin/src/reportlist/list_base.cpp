@@ -486,7 +486,7 @@ int CListBase::IsSubItemWidthSufficient(int item, int subItem, const QString& te
   if (!Shown(subItem)) return 0;
   RECT label;
   if (!m_list->GetSubItemRect(item, subItem, LVIR_LABEL, label)) return 0;
-  const QFont font = m_list->GetFont() ? m_list->GetFont()->GetQFont() : m_list->widget()->font();
+  const QFont font = m_list->GetFont() ? m_list->GetFont()->GetQFont() : m_list->Widget()->font();
   const bool labelColumn = PhysicalIndex(subItem) == 0;
   const int needed = QFontMetrics(font).horizontalAdvance(text) + (labelColumn ? m_iFirstColXOff : m_iNextColXOff) +
                      (subItem == 0 && labelColumn ? 2 : 6);
@@ -968,7 +968,7 @@ QByteArray CListBase::GetState() const { return SavedLayout::encode(*this); }
 
 int CListBase::SetState(const QByteArray& state) { return SavedLayout::apply(*this, state); }
 
-void CListBase::InitializeSubCtrls() { m_tips->create(); }
+void CListBase::InitializeSubCtrls() { m_tips->Create(); }
 
 lookkit::ListTipWindow* CListBase::ApplicationTip() const { return m_tips->application(); }
 

@@ -35,7 +35,7 @@ LRESULT CListBase::Painter::customDraw(NMHDR* header) {
 void CListBase::Painter::drawItem(DRAWITEMSTRUCT* draw) {
   CDC* dc = draw->hDC;
   const int item = int(draw->itemID);
-  const bool focus = m_list->widget() && m_list->widget()->hasFocus();
+  const bool focus = m_list->Widget() && m_list->Widget()->hasFocus();
   const bool selected = draw->itemState & ODS_SELECTED;
   const bool shownSelected = selected && (focus || (m_list->GetStyle() & LVS_SHOWSELALWAYS));
   const bool active = selected && focus;
@@ -179,7 +179,7 @@ LRESULT CListBase::Painter::subItemPostPaint(NMLVCUSTOMDRAW* draw) {
   sub.stateMask = 0xFFFF;
   m_base.Default(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&sub));
   const bool selected = sub.state & LVIS_SELECTED;
-  const bool focus = m_list->widget() && m_list->widget()->hasFocus();
+  const bool focus = m_list->Widget() && m_list->Widget()->hasFocus();
   bool fill = false;
   COLORREF colour = 0;
   if (!firstDisplayed && (style & LVS_EX_FULLROWSELECT) && selected) {

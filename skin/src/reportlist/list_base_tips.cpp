@@ -12,7 +12,7 @@ CListBase::Tips::Tips(CListBase& base) : m_base(base), m_list(base.m_list) {}
 
 CListBase::Tips::~Tips() = default;
 
-void CListBase::Tips::create() {
+void CListBase::Tips::Create() {
   if (m_appTip || !m_list->m_hWnd) return;
   m_appTip = std::make_unique<lookkit::ListTipWindow>();
   m_labelTip = std::make_unique<lookkit::ListTipWindow>();
@@ -84,7 +84,7 @@ void CListBase::Tips::relay(POINT point) {
   if (m_labelTipText.isEmpty() && m_labelTips && (hit.flags & LVHT_ONITEMLABEL) &&
       m_list->GetSubItemRect(item, hit.iSubItem, LVIR_LABEL, label)) {
     const QString text = m_list->GetItemText(item, hit.iSubItem);
-    const QFont font = m_list->GetFont() ? m_list->GetFont()->GetQFont() : m_list->widget()->font();
+    const QFont font = m_list->GetFont() ? m_list->GetFont()->GetQFont() : m_list->Widget()->font();
     const bool labelColumn = m_base.PhysicalIndex(hit.iSubItem) == 0;
     const int needed = QFontMetrics(font).horizontalAdvance(text) + (labelColumn ? m_iFirstColXOff : m_iNextColXOff) +
                        (hit.iSubItem == 0 && labelColumn ? 2 : 6) + (itemChanged ? 2 : 0);

@@ -17,7 +17,7 @@ class ZV_LOCAL CListBase::Tips {
   ~Tips();
 
   // Made once the list's window is there.
-  void create();
+  void Create();
   // Takes the info-tip and label-tip bits of an extended-style change.
   void takeStyle(DWORD mask, DWORD style);
   void relay(POINT point);

@@ -111,14 +111,14 @@ void CSplitterBar::DrawDraggingBar(CPoint point, int stage) {
     rect.OffsetRect(point.x - rect.left, 0);
   m_lastDrag = rect;
   CWnd* parent = GetParent();
-  if (!parent || !parent->widget()) return;
+  if (!parent || !parent->Widget()) return;
   // The drag rectangle is a shaded overlay on the parent, moved and finally removed.
   if (stage == 1) {
     RemoveDragShape();
     return;
   }
   if (!m_dragShape) {
-    m_dragShape = new QWidget(parent->widget());
+    m_dragShape = new QWidget(parent->Widget());
     m_dragShape->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dragShape->setAutoFillBackground(true);
     QPalette palette = m_dragShape->palette();

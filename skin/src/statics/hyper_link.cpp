@@ -56,10 +56,10 @@ CHyperLink::~CHyperLink() { Detach(); }
 
 BOOL CHyperLink::Attach(HWND window, int underline) {
   CWnd* wnd = CWnd::FromHandle(window);
-  if (!window || !wnd || !wnd->widget() || m_hWnd) return FALSE;
+  if (!window || !wnd || !wnd->Widget() || m_hWnd) return FALSE;
   wnd->ModifyStyle(0, SS_NOTIFY);
   m_hWnd = window;
-  m_widget = wnd->widget();
+  m_widget = wnd->Widget();
   m_filter = std::make_unique<Filter>(this);
   m_widget->installEventFilter(m_filter.get());
   m_widget->setCursor(Qt::PointingHandCursor);

@@ -150,7 +150,7 @@ void CTabCtrlX::Layout() {
       client.bottom = client.top + count * m_gap + count * m_itemHeight;
   }
   // The client rectangle in the parent's coordinates is the window's place there.
-  const QPoint origin = widget()->pos();
+  const QPoint origin = Widget()->pos();
   MoveWindow(origin.x() + client.left, origin.y() + client.top, client.Width(), client.Height(), TRUE);
 }
 

@@ -39,7 +39,7 @@ void VividTree::DrawBackGround(CDC* dc) {
 }
 
 void VividTree::DrawItems(CDC* dc) {
-  const bool focus = widget() && widget()->hasFocus();
+  const bool focus = Widget() && Widget()->hasFocus();
   for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item)) {
     const bool group = ItemHasChildren(item) || !GetParentItem(item);
     const UINT state = GetItemState(item, TVIS_SELECTED | TVIS_EXPANDED);

@@ -12,13 +12,13 @@ CWYWebView::~CWYWebView() {
 
 BOOL CWYWebView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CreateEx(0, u"WYWebView"_s, {}, style, rect, parent, id)) return FALSE;
-  m_page = lookkit::CreateWebPage(widget());
+  m_page = lookkit::CreateWebPage(Widget());
   m_page->linkActivated = [this](const QUrl& url) { Navigate2(url.toString()); };
   m_page->documentComplete = [this](const QUrl& url) { OnDocumentComplete(url.toString()); };
   DOCHOSTUIINFO info;
   (void)OnGetHostInfo(&info);
   m_page->SetScrollBarsVisible(!(info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO));
-  m_page->Widget()->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_page->Widget()->setGeometry(0, 0, Widget()->width(), Widget()->height());
   m_page->Widget()->show();
   return TRUE;
 }

@@ -64,7 +64,7 @@ class Pictures {
   QTemporaryDir dir;
 };
 
-inline QImage grab(CWnd& window) { return window.widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+inline QImage grab(CWnd& window) { return window.Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 inline QRgb pixel(CWnd& window, int x, int y) { return grab(window).pixel(x, y); }
 
 }  // namespace controls_test

@@ -18,7 +18,7 @@ class FolderFixture : public ::testing::Test {
     list.SetItemData(2, 0xC0FFEE);
     grab(list);  // lays the items out
   }
-  void click(int y) { QTest::mouseClick(list.widget(), Qt::LeftButton, {}, QPoint(30, y)); }
+  void click(int y) { QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, QPoint(30, y)); }
 
   RecordingParent parent;
   CFolderList list;
@@ -54,7 +54,7 @@ TEST_F(FolderFixture, ColoursHoverAndClearing) {
   const QImage image = grab(list);
   EXPECT_EQ(image.pixel(100, 30), rgb(RGB(90, 0, 0)));
   EXPECT_EQ(image.pixel(100, 190), rgb(RGB(1, 1, 1)));
-  QTest::mouseMove(list.widget(), QPoint(30, 5));
+  QTest::mouseMove(list.Widget(), QPoint(30, 5));
   EXPECT_TRUE(list.GetItem(0)->bHover);
   EXPECT_FALSE(list.GetItem(1)->bHover);
 

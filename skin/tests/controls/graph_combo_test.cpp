@@ -94,7 +94,7 @@ TEST(GraphButton, DrawsItsPicturesAndHoverState) {
   button.LoadImage(CGraphButtonEx::Hover, pictures.solid(QStringLiteral("h.bmp"), 30, 20, kHover));
   button.LoadImage(CGraphButtonEx::Disabled, pictures.solid(QStringLiteral("u.bmp"), 30, 20, kDropped));
   EXPECT_EQ(pixel(button, 15, 10), rgb(kNormal));
-  QTest::mouseMove(button.widget(), QPoint(5, 5));
+  QTest::mouseMove(button.Widget(), QPoint(5, 5));
   EXPECT_TRUE(button.IsHovering());
   EXPECT_EQ(pixel(button, 15, 10), rgb(kHover));
   button.EnableWindow(FALSE);

@@ -47,9 +47,9 @@ TEST(PrefsPage, KeysColoursAndBackground) {
   FakeEdit single;
   ASSERT_TRUE(single.Create(QStringLiteral("Edit"), {}, WS_CHILD | WS_VISIBLE, RECT{0, 40, 50, 60}, &page, 6));
   MSG enter = key(VK_RETURN);
-  frame.widget()->activateWindow();
-  multiLine.widget()->setFocusPolicy(Qt::StrongFocus);
-  single.widget()->setFocusPolicy(Qt::StrongFocus);
+  frame.Widget()->activateWindow();
+  multiLine.Widget()->setFocusPolicy(Qt::StrongFocus);
+  single.Widget()->setFocusPolicy(Qt::StrongFocus);
   multiLine.SetFocus();
   ASSERT_TRUE(testing_support::runUntil([&] { return CWnd::GetFocus() == &multiLine; }));
   EXPECT_TRUE(page.PreTranslateMessage(&enter));

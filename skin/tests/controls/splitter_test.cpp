@@ -23,13 +23,13 @@ class SplitterFixture : public ::testing::Test {
     bar.SetPanes(first.m_hWnd, second.m_hWnd);
   }
   static CRect placeOf(CWnd& window) {
-    const QRect g = window.widget()->geometry();
+    const QRect g = window.Widget()->geometry();
     return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
   }
   static void drag(CSplitterBar& bar, QPoint from, QPoint to) {
-    QTest::mousePress(bar.widget(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(bar.widget(), to);
-    QTest::mouseRelease(bar.widget(), Qt::LeftButton, {}, to);
+    QTest::mousePress(bar.Widget(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(bar.Widget(), to);
+    QTest::mouseRelease(bar.Widget(), Qt::LeftButton, {}, to);
   }
 
   RecordingParent parent{400, 300};

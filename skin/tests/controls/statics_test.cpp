@@ -25,7 +25,7 @@ class LinkFixture : public ::testing::Test {
     });
   }
   void TearDown() override { lookkit::SetUrlOpener(previous); }
-  void click() { QTest::mouseClick(label.widget(), Qt::LeftButton, {}, QPoint(5, 5)); }
+  void click() { QTest::mouseClick(label.Widget(), Qt::LeftButton, {}, QPoint(5, 5)); }
   bool underlined() const {
     LOGFONTW log;
     link.LinkFont().GetLogFont(&log);
@@ -89,17 +89,17 @@ TEST_F(LinkFixture, HoverUnderlineModeAndDisabledLinks) {
   link.SetCorlor(RGB(0, 0, 255), RGB(255, 0, 0), RGB(250, 250, 250));
   EXPECT_FALSE(underlined());
   EXPECT_EQ(pixel(label, 99, 1), rgb(RGB(250, 250, 250)));
-  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label.widget()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label.Widget()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(label.widget(), &move);
+  QCoreApplication::sendEvent(label.Widget(), &move);
   EXPECT_TRUE(link.IsHovering());
-  label.widget()->grab();
+  label.Widget()->grab();
   EXPECT_TRUE(underlined());
   label.EnableWindow(FALSE);
-  label.widget()->grab();
+  label.Widget()->grab();
   EXPECT_FALSE(underlined());
   QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(label.widget(), &leave);
+  QCoreApplication::sendEvent(label.Widget(), &leave);
   EXPECT_FALSE(link.IsHovering());
 }
 

@@ -63,7 +63,7 @@ TEST_F(TabFixture, NewControlAndLayoutOfARow) {
   EXPECT_EQ(client.Height(), 29);
   EXPECT_EQ(tabs.GetItemRect(2), CRect(150, 0, 220, 29));
   // The window keeps its place in the parent.
-  EXPECT_EQ(tabs.widget()->pos(), QPoint(10, 10));
+  EXPECT_EQ(tabs.Widget()->pos(), QPoint(10, 10));
 
   EXPECT_EQ(tabs.GetItemIndex(103), 2);
   EXPECT_EQ(tabs.GetItemID(5), -1);
@@ -98,7 +98,7 @@ TEST_F(TabFixture, SelectionNotifiesOnceInOrderAndNotWhileLocked) {
   EXPECT_EQ(pendingText, QStringLiteral("Three"));
 
   // A click on the selected tab notifies again.
-  QTest::mouseClick(tabs.widget(), Qt::LeftButton, {}, QPoint(160, 10));
+  QTest::mouseClick(tabs.Widget(), Qt::LeftButton, {}, QPoint(160, 10));
   EXPECT_EQ(selections().size(), 2u);
 
   tabs.LockUpdate();
@@ -124,12 +124,12 @@ TEST_F(TabFixture, BitmapsFollowSelectionAndHover) {
   EXPECT_EQ(pixel(tabs, 2, 2), rgb(kSelected));
   EXPECT_EQ(pixel(tabs, 77, 2), rgb(kNormal));
 
-  QTest::mouseMove(tabs.widget(), QPoint(80, 5));
+  QTest::mouseMove(tabs.Widget(), QPoint(80, 5));
   EXPECT_EQ(tabs.GetHotItem(), 1);
   EXPECT_EQ(pixel(tabs, 77, 2), rgb(kHover));
   EXPECT_EQ(tips, std::vector<QString>{QStringLiteral("second tab")});
   // Between tabs: no tab is hot.
-  QTest::mouseMove(tabs.widget(), QPoint(147, 5));
+  QTest::mouseMove(tabs.Widget(), QPoint(147, 5));
   EXPECT_EQ(tabs.GetHotItem(), -1);
   EXPECT_EQ(pixel(tabs, 77, 2), rgb(kNormal));
 }

@@ -55,7 +55,7 @@ TEST(WebView, RightAndShiftClicksNeverReachThePage) {
   view.Page()->SetHtml(QStringLiteral("<p>page</p>"));
   auto* browser = view.Page()->Widget()->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.Widget()));
   PressCounter counter;
   browser->viewport()->installEventFilter(&counter);
   const QPoint inside(20, 20);
@@ -83,7 +83,7 @@ TEST(WebView, DoubleAndRightClicksReportTheAnchorUnderThePointer) {
                      "<p style=\"margin-top:80px\">plain</p>"));
   auto* browser = view.Page()->Widget()->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.Widget()));
   QTextCursor found = browser->document()->find(QStringLiteral("RECORDRECORD"));
   ASSERT_FALSE(found.isNull());
   found.setPosition(found.selectionStart() + 3);

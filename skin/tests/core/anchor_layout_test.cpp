@@ -90,7 +90,7 @@ class LayoutFixture : public ::testing::Test {
   static ComPtr<IBaseData> dock(int side) {
     IBaseData* raw = nullptr;
     EXPECT_TRUE(BaseData::CreateData(&raw));
-    auto data = ComPtr<IBaseData>::adopt(raw);
+    auto data = ComPtr<IBaseData>::Adopt(raw);
     data->SetInt(u"dock", side);
     return data;
   }

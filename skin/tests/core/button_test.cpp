@@ -29,7 +29,7 @@ class ButtonFixture : public ::testing::Test {
     ASSERT_TRUE(
         parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
   }
-  QRgb pixelAt(CButtonEx& button, int x, int y) { return button.widget()->grab().toImage().pixel(x, y); }
+  QRgb pixelAt(CButtonEx& button, int x, int y) { return button.Widget()->grab().toImage().pixel(x, y); }
 
   QTemporaryDir dir;
   CWnd parent;
@@ -56,21 +56,21 @@ TEST_F(ButtonFixture, StateTilesFollowHoverPressAndEnable) {
   EXPECT_NE(pixelAt(button, 0, 0), rgb(kNormal));
   EXPECT_NE(pixelAt(button, 0, 0), qRgb(255, 0, 255));
 
-  QTest::mouseMove(button.widget(), QPoint(30, 11));
+  QTest::mouseMove(button.Widget(), QPoint(30, 11));
   timers->advance(49);
   EXPECT_FALSE(button.IsHover());
   timers->advance(1);
   EXPECT_TRUE(button.IsHover());
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kHover));
 
-  QTest::mousePress(button.widget(), Qt::LeftButton, {}, QPoint(30, 11));
+  QTest::mousePress(button.Widget(), Qt::LeftButton, {}, QPoint(30, 11));
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kPressed));
   // Leaving clears pressed as well as hover.
   QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(button.widget(), &leave);
+  QCoreApplication::sendEvent(button.Widget(), &leave);
   EXPECT_FALSE(button.IsPressed());
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kNormal));
-  QTest::mouseRelease(button.widget(), Qt::LeftButton, {}, QPoint(30, 11));
+  QTest::mouseRelease(button.Widget(), Qt::LeftButton, {}, QPoint(30, 11));
 
   button.EnableWindow(FALSE);
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kDisabled));
@@ -140,7 +140,7 @@ TEST_F(ButtonFixture, ThreeSliceKeepsEndsAndRepeatsTheMiddle) {
   CRect client;
   button.GetClientRect(&client);
   EXPECT_EQ(client.Width(), 200);
-  const QImage shown = button.widget()->grab().toImage();
+  const QImage shown = button.Widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(5, 10), qRgb(255, 0, 0));
   EXPECT_EQ(shown.pixel(100, 10), qRgb(0, 255, 0));
   EXPECT_EQ(shown.pixel(194, 10), qRgb(0, 0, 255));
@@ -154,7 +154,7 @@ TEST_F(ButtonFixture, NarrowPicturesAreStretchedInsteadOfSliced) {
     const QString path = picture(QStringLiteral("narrow%1.bmp").arg(width), width, 24, kNormal);
     button.SetBitmaps(path);
     // Painting finishes (no endless middle step) and covers the button.
-    const QImage shown = button.widget()->grab().toImage();
+    const QImage shown = button.Widget()->grab().toImage();
     EXPECT_EQ(shown.pixel(60, 12), rgb(kNormal)) << width;
     CBitmap strip;
     ASSERT_TRUE(strip.LoadFromFile(path));
@@ -181,11 +181,11 @@ TEST_F(ButtonFixture, TheCaptionIsMeasuredInItsOwnFont) {
 TEST_F(ButtonFixture, HandCursorAndTooltip) {
   CButtonEx button;
   ASSERT_TRUE(button.Create({}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 22}, &parent, 1001));
-  QTest::mouseMove(button.widget(), QPoint(5, 5));
-  EXPECT_EQ(button.widget()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(button.Widget(), QPoint(5, 5));
+  EXPECT_EQ(button.Widget()->cursor().shape(), Qt::PointingHandCursor);
   button.SetHasHand(FALSE);
-  QTest::mouseMove(button.widget(), QPoint(6, 6));
-  EXPECT_EQ(button.widget()->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseMove(button.Widget(), QPoint(6, 6));
+  EXPECT_EQ(button.Widget()->cursor().shape(), Qt::ArrowCursor);
 
   button.SetToolTip(QStringLiteral("save"));
   EXPECT_EQ(button.GetToolTipCtrl().TipTextAt(&button, POINT{5, 5}), QStringLiteral("save"));

@@ -73,7 +73,7 @@ TEST_F(CheckFixture, CheckButtonStateAndLayout) {
   EXPECT_EQ(button.GetBoxRect(), CRect(0, 7, 16, 23));
   // Without a text the text rectangle sits after the box and the gap.
   EXPECT_EQ(button.GetTextRect().left, 19);
-  EXPECT_EQ(button.widget()->grab().toImage().pixel(8, 15), qRgb(0, 0, 128));
+  EXPECT_EQ(button.Widget()->grab().toImage().pixel(8, 15), qRgb(0, 0, 128));
 }
 
 class CommandRecorder : public CWnd {
@@ -90,11 +90,11 @@ TEST(CheckSkTest, ClickTogglesAndSendsItsCommand) {
   ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 50}, nullptr, 0));
   CCheckSK box;
   ASSERT_TRUE(box.Create(QStringLiteral("remember"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 20}, &parent, 7));
-  QTest::mouseClick(box.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(box.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(box.GetCheck(), 1);
   EXPECT_TRUE(parent.commands.empty());  // button id 0: no command
   box.SetButtonID(1001);
-  QTest::mouseClick(box.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(box.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(box.GetCheck(), 0);
   EXPECT_EQ(parent.commands, std::vector<WPARAM>{1001});
   box.SendMessage(BM_SETCHECK, BST_INDETERMINATE);

@@ -106,7 +106,7 @@ TEST(BaseDlg, HideAllLeavesChildDialogsAlone) {
   EXPECT_EQ(CBaseDlg::Dialogs().count(&child), 0u);
   EXPECT_TRUE(CBaseDlg::HideWnd_All());
   EXPECT_FALSE(top->IsWindowVisible());
-  EXPECT_FALSE(child.widget()->isHidden());
+  EXPECT_FALSE(child.Widget()->isHidden());
   CBaseDlg* gone = top.get();
   top.reset();
   EXPECT_EQ(CBaseDlg::Dialogs().count(gone), 0u);
@@ -191,10 +191,10 @@ TEST(BaseDlg, TranslucencyWhenTheDialogAllowsIt) {
   dialog.m_bAlpha = TRUE;
   dialog.AlphaUpdateWnd(40);
   EXPECT_TRUE(dialog.GetExStyle() & WS_EX_LAYERED);
-  EXPECT_NEAR(dialog.widget()->windowOpacity(), 153 / 255.0, 0.002);
+  EXPECT_NEAR(dialog.Widget()->windowOpacity(), 153 / 255.0, 0.002);
   dialog.AlphaUpdateWnd(0);
   EXPECT_FALSE(dialog.GetExStyle() & WS_EX_LAYERED);
-  EXPECT_NEAR(dialog.widget()->windowOpacity(), 1.0, 0.002);
+  EXPECT_NEAR(dialog.Widget()->windowOpacity(), 1.0, 0.002);
 }
 
 TEST(BaseDlg, ShadowFollowsTheDialog) {

@@ -73,7 +73,7 @@ inline QString writePicture(const QString& folder, const QString& name, int w, i
   return path;
 }
 
-inline QImage grabOf(CWnd& window) { return window.widget()->grab().toImage(); }
+inline QImage grabOf(CWnd& window) { return window.Widget()->grab().toImage(); }
 
 inline COLORREF pixelAt(const QImage& image, int x, int y) { return fromQColor(image.pixelColor(x, y)); }
 

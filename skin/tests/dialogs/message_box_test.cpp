@@ -44,7 +44,7 @@ struct IconInk {
   int yellow = 0;
 };
 IconInk inkOf(CWnd* box) {
-  const QImage picture = box->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = box->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   IconInk ink;
   for (int y = 48; y < 80; ++y)
     for (int x = 20; x < 52; ++x) {
@@ -84,9 +84,9 @@ TEST(SkinMessageBox, ShowsTheKindsIconChineseButtonsAndNoMinimizeButton) {
 
 TEST(SkinMessageBox, ButtonsAndKeysGiveTheAnswers) {
   // Keys go to the control the box gave the focus.
-  const auto key = [](Qt::Key k) { return [k](CWnd* box) { QTest::keyClick(box->widget()->focusWidget(), k); }; };
+  const auto key = [](Qt::Key k) { return [k](CWnd* box) { QTest::keyClick(box->Widget()->focusWidget(), k); }; };
   const auto click = [](int id) {
-    return [id](CWnd* box) { QTest::mouseClick(box->GetDlgItem(id)->widget(), Qt::LeftButton, {}, QPoint(10, 10)); };
+    return [id](CWnd* box) { QTest::mouseClick(box->GetDlgItem(id)->Widget(), Qt::LeftButton, {}, QPoint(10, 10)); };
   };
   const auto close = [](CWnd* box) { box->SendMessage(WM_CLOSE); };
   const struct {

@@ -25,8 +25,8 @@ TEST(MyBaseDlg, ButtonsAtTheTopRight) {
   EXPECT_EQ(placeOf(dialog, kIdMyBaseClose).TopLeft(), CPoint(261, 2));
   EXPECT_EQ(placeOf(dialog, kIdMyBaseMin).TopLeft(), CPoint(227, 2));
   dialog.HideButtons();
-  EXPECT_TRUE(dialog.m_btnClose.widget()->isHidden());
-  EXPECT_TRUE(dialog.m_btnMin.widget()->isHidden());
+  EXPECT_TRUE(dialog.m_btnClose.Widget()->isHidden());
+  EXPECT_TRUE(dialog.m_btnMin.Widget()->isHidden());
 }
 
 TEST(MyBaseDlg, DraggedByTheCaptionBandOnly) {
@@ -44,7 +44,7 @@ TEST(MyBaseDlg, EscapeDoesNotCloseTheDialog) {
   dialog.ShowWindow(SW_SHOW);
   MSG escape{dialog.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_FALSE(dialog.PreTranslateMessage(&escape));
-  QTest::keyClick(dialog.widget(), Qt::Key_Escape);
+  QTest::keyClick(dialog.Widget(), Qt::Key_Escape);
   EXPECT_TRUE(dialog.IsWindowVisible());
 }
 

@@ -17,7 +17,7 @@ class EditFixture : public ::testing::Test {
     ASSERT_TRUE(
         parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, RECT{10, 60, 200, 80}, &parent, 2));
-    parent.widget()->activateWindow();
+    parent.Widget()->activateWindow();
   }
   CWnd parent;
   CEdit other;
@@ -57,7 +57,7 @@ TEST_F(EditFixture, PromptClearsOnClickAndReturnsWhenLeftEmpty) {
 
 // The darkest pixel of the edit's text area: the ink of its text.
 int darkestGrey(CFlatEdit& edit) {
-  const QImage picture = edit.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = edit.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int darkest = 255;
   for (int y = 2; y < picture.height() - 2; ++y)
     for (int x = 2; x < picture.width() - 2; ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
@@ -83,10 +83,10 @@ TEST_F(EditFixture, ThePromptIsGreyAndTypedTextIsNot) {
 TEST_F(EditFixture, FrameAndReadOnlyColours) {
   CFlatEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 1));
-  const QImage normal = edit.widget()->grab().toImage();
+  const QImage normal = edit.Widget()->grab().toImage();
   EXPECT_EQ(normal.pixelColor(50, 10), QColor(255, 255, 255));
   edit.SetReadOnly(TRUE);
-  const QImage readOnly = edit.widget()->grab().toImage();
+  const QImage readOnly = edit.Widget()->grab().toImage();
   EXPECT_EQ(readOnly.pixelColor(50, 10), QColor(236, 233, 216));
 }
 

@@ -109,7 +109,7 @@ TEST_F(ListExFixture, ColumnClickReportsLogicalColumnAndArrow) {
   list.EnableSortIcon(true, 0);
   list.ShowColumn(0, false);
   // Physical column 1 is logical column 2.
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(80, 10));
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, QPoint(80, 10));
   ASSERT_EQ(parent.clicks, std::vector<int>{2});
   EXPECT_EQ(list.GetSortColumn(), 2);
   EXPECT_EQ(list.Header().GetSortColumn(), 2);
@@ -179,11 +179,11 @@ TEST_F(ListExFixture, HotTrackingFollowsTheMouseAndLeaves) {
   list.SetExtendedStyle(LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT);
   RECT row;
   ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
-  QTest::mouseMove(list.widget(), QPoint(30, (row.top + row.bottom) / 2));
+  QTest::mouseMove(list.Widget(), QPoint(30, (row.top + row.bottom) / 2));
   EXPECT_EQ(list.HotItem(), 1);
-  QTest::mouseMove(list.widget(), QPoint(30, 250));
+  QTest::mouseMove(list.Widget(), QPoint(30, 250));
   EXPECT_EQ(list.HotItem(), -1);
-  QTest::mouseMove(list.widget(), QPoint(30, (row.top + row.bottom) / 2));
+  QTest::mouseMove(list.Widget(), QPoint(30, (row.top + row.bottom) / 2));
   list.SendMessage(WM_MOUSELEAVE);
   EXPECT_EQ(list.HotItem(), -1);
 }

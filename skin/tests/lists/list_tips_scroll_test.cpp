@@ -33,7 +33,7 @@ class ListTipsFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(
         parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
-    parent.widget()->activateWindow();
+    parent.Widget()->activateWindow();
     ASSERT_TRUE(testing_support::runUntil([] { return QApplication::activeWindow() != nullptr; }));
   }
   void fill(CListCtrlEx& list, int rows) {
@@ -61,7 +61,7 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
   lookkit::ListTipWindow* tip = list.LabelTip();
   ASSERT_NE(tip, nullptr);
   RECT label;
-  QTest::mouseMove(list.widget(), labelPoint(list, 1, 0, &label));
+  QTest::mouseMove(list.Widget(), labelPoint(list, 1, 0, &label));
   ASSERT_TRUE(tip->IsWindowVisible());
   EXPECT_EQ(tip->Text(), u"a name far too long for its column"_qs);
   RECT placed;
@@ -71,9 +71,9 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
   EXPECT_EQ(placed.top, label.top);
   EXPECT_GT(placed.right, label.right);
   // A text that fits shows none; leaving the list drops it too.
-  QTest::mouseMove(list.widget(), labelPoint(list, 1, 1));
+  QTest::mouseMove(list.Widget(), labelPoint(list, 1, 1));
   EXPECT_FALSE(tip->IsWindowVisible());
-  QTest::mouseMove(list.widget(), labelPoint(list, 1, 0));
+  QTest::mouseMove(list.Widget(), labelPoint(list, 1, 0));
   EXPECT_TRUE(tip->IsWindowVisible());
   list.SendMessage(WM_MOUSELEAVE);
   EXPECT_FALSE(tip->IsWindowVisible());
@@ -88,7 +88,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   list.EnableSubItemTips(1);
   lookkit::ListTipWindow* tip = list.ApplicationTip();
   ASSERT_NE(tip, nullptr);
-  QTest::mouseMove(list.widget(), labelPoint(list, 2, 1));
+  QTest::mouseMove(list.Widget(), labelPoint(list, 2, 1));
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay - 1);
   EXPECT_FALSE(tip->IsWindowVisible());
@@ -99,7 +99,7 @@ TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
   timers->advance(lookkit::ListTipWindow::kAutoPop);
   EXPECT_FALSE(tip->IsWindowVisible());
   // Another sub-item starts over with its own text; a sort forgets the tip.
-  QTest::mouseMove(list.widget(), labelPoint(list, 0, 1));
+  QTest::mouseMove(list.Widget(), labelPoint(list, 0, 1));
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   EXPECT_EQ(tip->Text(), u"tip 0,1"_qs);
   list.SortItems([](LPARAM, LPARAM, LPARAM) { return 0; }, 0);
@@ -160,7 +160,7 @@ TEST_F(ListTipsFixture, BackgroundPictureShowsThroughAndGivesTheColourBack) {
   EXPECT_EQ(list.GetBkColor(), CLR_NONE);
   RECT cell;
   ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
-  QImage shown = list.widget()->grab().toImage();
+  QImage shown = list.Widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(cell.right - 3, cell.top + 1), qRgb(10, 120, 30));
   EXPECT_EQ(shown.pixel(300, 250), qRgb(10, 120, 30));
   // A colour given under the picture waits for the picture to go.
@@ -169,7 +169,7 @@ TEST_F(ListTipsFixture, BackgroundPictureShowsThroughAndGivesTheColourBack) {
   LVBKIMAGEW none;
   EXPECT_EQ(list.SendMessage(LVM_SETBKIMAGEW, 0, reinterpret_cast<LPARAM>(&none)), 0);
   EXPECT_EQ(list.GetBkColor(), RGB(200, 220, 250));
-  shown = list.widget()->grab().toImage();
+  shown = list.Widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(300, 250), rgbOf(RGB(200, 220, 250)));
   // A picture that cannot be read changes nothing.
   QString missing = dir.filePath(QStringLiteral("missing.png"));
@@ -194,7 +194,7 @@ TEST_F(ListTipsFixture, IconAreaIsRedrawnAfterEachCellWithImageZero) {
   ASSERT_TRUE(list.SetItem(&item));
   RECT icon;
   ASSERT_TRUE(list.GetItemRect(0, &icon, LVIR_ICON));
-  const QImage shown = list.widget()->grab().toImage();
+  const QImage shown = list.Widget()->grab().toImage();
   EXPECT_EQ(shown.pixel(icon.left + 8, (icon.top + icon.bottom) / 2), qRgb(200, 30, 30));
   list.SetImageList(nullptr, LVSIL_SMALL);
 }

@@ -71,14 +71,14 @@ TEST_F(SortListFixture, ClicksSortAndToggleWithArrow) {
   list.AddItem(0, {QStringLiteral("z"), QStringLiteral("c"), QStringLiteral("100")});
   list.SetItemData(1, 42);
   // Column 2 starts as the sort column, ascending: the first click on it sorts descending.
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(200, 10));
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, QPoint(200, 10));
   EXPECT_EQ(column(list, 2), (QStringList{u"100"_qs, u"12"_qs, u"9"_qs}));
   EXPECT_EQ(list.Header().GetSortColumn(), 2);
   EXPECT_FALSE(list.Header().IsAscending());
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(200, 10));
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, QPoint(200, 10));
   EXPECT_EQ(column(list, 2), (QStringList{u"9"_qs, u"12"_qs, u"100"_qs}));
   // A new column sorts ascending; the user value travels with its row.
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint(120, 10));
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, QPoint(120, 10));
   EXPECT_EQ(column(list, 1), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
   EXPECT_EQ(list.GetItemData(0), 42u);
   EXPECT_FALSE(list.SetItemData(3, 1));
@@ -88,7 +88,7 @@ TEST_F(SortListFixture, NarrowColumnsRefusedAndWidthsSurviveARestart) {
   {
     CSortListCtrl list;
     ASSERT_TRUE(make(list, QStringLiteral("A,100;B,100")));
-    QWidget* header = list.GetHeaderCtrl()->widget();
+    QWidget* header = list.GetHeaderCtrl()->Widget();
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(100, 10));
     QTest::mouseMove(header, QPoint(130, 10));
     QTest::mouseMove(header, QPoint(140, 10));

@@ -34,21 +34,21 @@ TEST_F(TreeFixture, ExpandSelectAndTheSelectionBand) {
 
   RECT text;
   ASSERT_TRUE(tree.GetItemRect(leaf, &text, TRUE));
-  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, QPoint(text.left + 2, (text.top + text.bottom) / 2));
+  QTest::mouseClick(tree.Widget(), Qt::LeftButton, {}, QPoint(text.left + 2, (text.top + text.bottom) / 2));
   EXPECT_EQ(tree.GetSelectedItem(), leaf);
 
   // Without focus the band shows only with TVS_SHOWSELALWAYS.
-  tree.widget()->clearFocus();
+  tree.Widget()->clearFocus();
   tree.ModifyStyle(0, TVS_SHOWSELALWAYS);
-  EXPECT_TRUE(bandIn(tree.widget()->grab().toImage(), text));
+  EXPECT_TRUE(bandIn(tree.Widget()->grab().toImage(), text));
   tree.ModifyStyle(TVS_SHOWSELALWAYS, 0);
-  EXPECT_FALSE(bandIn(tree.widget()->grab().toImage(), text));
-  EXPECT_EQ(tree.widget()->grab().toImage().pixel(270, 170), kBackground);
+  EXPECT_FALSE(bandIn(tree.Widget()->grab().toImage(), text));
+  EXPECT_EQ(tree.Widget()->grab().toImage().pixel(270, 170), kBackground);
 
   // A double click collapses the group again.
   RECT groupText;
   tree.GetItemRect(group, &groupText, TRUE);
-  QTest::mouseDClick(tree.widget(), Qt::LeftButton, {},
+  QTest::mouseDClick(tree.Widget(), Qt::LeftButton, {},
                      QPoint(groupText.left + 2, (groupText.top + groupText.bottom) / 2));
   EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED));
 }
@@ -62,7 +62,7 @@ TEST_F(TreeFixture, LeafWithoutImageListHasNoIcon) {
   EXPECT_EQ(tree.GetItemIcon(leaf), nullptr);
   RECT text;
   tree.GetItemRect(leaf, &text, TRUE);
-  const QImage image = tree.widget()->grab().toImage();
+  const QImage image = tree.Widget()->grab().toImage();
   for (int x = std::max<int>(0, text.left - 29); x < text.left - 13; ++x)
     EXPECT_EQ(image.pixel(x, text.top + 8), kBackground);
 }
@@ -82,10 +82,10 @@ TEST_F(TreeFixture, GroupPicturesSitInsideTheTreeAndOneClickTogglesThem) {
   ASSERT_TRUE(tree.GetItemRect(group, &text, TRUE));
   const QPoint picture(text.left - 29 + 4, text.top + 3 + 4);  // the middle of the 9 x 9 picture
   EXPECT_GE(text.left - 29, 0);
-  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, picture);
+  QTest::mouseClick(tree.Widget(), Qt::LeftButton, {}, picture);
   EXPECT_TRUE(tree.GetItemState(group, TVIS_EXPANDED));
-  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, QPoint(270, 170));  // elsewhere: no double click
-  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, picture);
+  QTest::mouseClick(tree.Widget(), Qt::LeftButton, {}, QPoint(270, 170));  // elsewhere: no double click
+  QTest::mouseClick(tree.Widget(), Qt::LeftButton, {}, picture);
   EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED));
 }
 

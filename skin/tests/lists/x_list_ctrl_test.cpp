@@ -82,7 +82,7 @@ TEST_F(XListFixture, CellsKeepColoursValuesAndRefuseBadIndexes) {
     EXPECT_EQ(draw.clrTextBk, p.back) << p.row << "," << p.column;
   }
   // The cell's own background shows on the screen.
-  const QImage picture = list.widget()->grab().toImage();
+  const QImage picture = list.Widget()->grab().toImage();
   RECT cell;
   ASSERT_TRUE(list.GetSubItemRect(1, 2, LVIR_BOUNDS, cell));
   EXPECT_EQ(picture.pixel(cell.right - 3, cell.top + 2), rgbOf(RGB(220, 240, 255)));
@@ -106,20 +106,20 @@ TEST_F(XListFixture, CellsKeepColoursValuesAndRefuseBadIndexes) {
 TEST_F(XListFixture, ClickTogglesACheckAndTellsTheParent) {
   list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   list.SetHeaderCheckedState(1, 1);
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, cellCentre(0, 1));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, cellCentre(0, 1));
   EXPECT_EQ(list.GetCheckbox(0, 1), 1);
   ASSERT_EQ(parent.clicks, (std::vector<std::pair<int, int>>{{0, 1}}));
   EXPECT_EQ(list.GetHeaderCheckedState(1), 1);
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, cellCentre(1, 1));
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, cellCentre(2, 1));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, cellCentre(1, 1));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, cellCentre(2, 1));
   EXPECT_EQ(list.CountCheckedItems(1), 3);
   EXPECT_EQ(list.GetHeaderCheckedState(1), 2);
   // A cell without a check box sends nothing; a disabled row swallows the click.
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, cellCentre(1, 2));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, cellCentre(1, 2));
   EXPECT_EQ(parent.clicks.size(), 3u);
   EXPECT_EQ(list.GetCurSel(), 1);
   list.SetEnabled(2, FALSE);
-  QTest::mouseClick(list.widget(), Qt::LeftButton, {}, cellCentre(2, 1));
+  QTest::mouseClick(list.Widget(), Qt::LeftButton, {}, cellCentre(2, 1));
   EXPECT_EQ(list.GetCheckbox(2, 1), 1);
   EXPECT_EQ(list.GetCurSel(), 1);
 }
@@ -130,18 +130,18 @@ TEST_F(XListFixture, HeaderCheckSetsTheWholeColumn) {
   RECT pick;
   ASSERT_TRUE(list.GetHeaderCtrl()->GetItemRect(1, &pick));
   const QPoint middle((pick.left + pick.right) / 2, 10);
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, middle);
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, middle);
   EXPECT_EQ(list.GetHeaderCheckedState(1), 2);
   EXPECT_EQ(list.CountCheckedItems(1), 3);
   EXPECT_EQ(list.GetCheckbox(0, 2), -1);  // other columns untouched
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, middle);
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, middle);
   EXPECT_EQ(list.GetHeaderCheckedState(1), 1);
   EXPECT_EQ(list.CountCheckedItems(1), 0);
   // A column without a header check stays as it is.
   list.SetCheckbox(0, 2, 1);
   RECT note;
   list.GetHeaderCtrl()->GetItemRect(2, &note);
-  QTest::mouseClick(list.GetHeaderCtrl()->widget(), Qt::LeftButton, {}, QPoint((note.left + note.right) / 2, 10));
+  QTest::mouseClick(list.GetHeaderCtrl()->Widget(), Qt::LeftButton, {}, QPoint((note.left + note.right) / 2, 10));
   EXPECT_EQ(list.GetHeaderCheckedState(2), 0);
   EXPECT_EQ(list.GetCheckbox(0, 2), 1);
 }
@@ -166,7 +166,7 @@ TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
   ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
   const int spacing = list.Header().GetSpacing();
   const QPoint box(cell.left + spacing, cell.top + (cell.bottom - cell.top - 13) / 2);
-  const auto grabbed = [this] { return list.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const auto grabbed = [this] { return list.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
   BoxSeen unchecked = boxAt(grabbed(), box);
   EXPECT_TRUE(unchecked.framed);
   EXPECT_EQ(unchecked.dark, 0);
@@ -177,7 +177,7 @@ TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
 
   RECT pick;
   ASSERT_TRUE(list.GetHeaderCtrl()->GetItemRect(1, &pick));
-  const QImage header = list.Header().widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage header = list.Header().Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const BoxSeen headerBox = boxAt(header, QPoint(pick.left + spacing, (pick.bottom - pick.top - 13) / 2));
   EXPECT_TRUE(headerBox.framed);
   EXPECT_EQ(headerBox.dark, 0);
@@ -186,7 +186,7 @@ TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
 TEST_F(XListFixture, EmptyListShowsItsNoticeBelowTheHeader) {
   list.SetBkColor(RGB(230, 230, 230));
   list.DeleteAllItems();
-  const QImage picture = list.widget()->grab().toImage();
+  const QImage picture = list.Widget()->grab().toImage();
   RECT first;
   ASSERT_TRUE(list.GetHeaderCtrl()->GetItemRect(0, &first));
   // The band between the header and the notice keeps the list's colour; below it the
@@ -211,7 +211,7 @@ TEST_F(XListFixture, HeaderPaintsFaceSeparatorsImagesAndLayout) {
   list.GetHeaderCtrl()->SetImageList(&images);
   list.SetHeaderCheckedState(1, 2);  // image 2 at the caption's left
   CXHeaderCtrl& header = list.Header();
-  const QImage picture = header.widget()->grab().toImage();
+  const QImage picture = header.Widget()->grab().toImage();
   RECT pick;
   header.GetItemRect(1, &pick);
   EXPECT_EQ(picture.pixel(pick.left + header.GetSpacing() + 6, 10), qRgb(0, 160, 0));
@@ -240,21 +240,21 @@ TEST_F(XListFixture, CellTipsShowAfterTheDelayAndFollowTheCell) {
   list.SetItemToolTipText(2, 2, QString(100, u'x'));
   lookkit::ListTipWindow* tip = list.TipWindow();
   ASSERT_NE(tip, nullptr);
-  QTest::mouseMove(list.widget(), cellCentre(1, 2));
+  QTest::mouseMove(list.Widget(), cellCentre(1, 2));
   EXPECT_EQ(list.ToolId(), 1 * 1000 + 2 + 1);
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   ASSERT_TRUE(tip->IsWindowVisible());
   EXPECT_EQ(tip->Text(), u"the second note"_qs);
   // Another cell hides it and starts over; its text is cut to the tool-tip limit.
-  QTest::mouseMove(list.widget(), cellCentre(2, 2));
+  QTest::mouseMove(list.Widget(), cellCentre(2, 2));
   EXPECT_FALSE(tip->IsWindowVisible());
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   EXPECT_EQ(tip->Text().size(), 79);
   timers->advance(lookkit::ListTipWindow::kAutoPop);
   EXPECT_FALSE(tip->IsWindowVisible());
   // A cell without a text shows nothing.
-  QTest::mouseMove(list.widget(), cellCentre(0, 2));
+  QTest::mouseMove(list.Widget(), cellCentre(0, 2));
   timers->advance(lookkit::ListTipWindow::kInitialDelay);
   EXPECT_FALSE(tip->IsWindowVisible());
 

@@ -11,7 +11,7 @@ HRESULT GetStoredList(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBa
   if (!aspect || FAILED(aspect->GetData(id, record.put())) || !record || FAILED(record->GetArray(name, stored.put())) ||
       !stored)
     return HRESULT(0x80070490);
-  *list = stored.detach();
+  *list = stored.Detach();
   return S_OK;
 }
 
@@ -21,7 +21,7 @@ ComPtr<IBaseArray> ListToFill(IIMInfoAspect* aspect, DWORD id, const char16_t* n
   if (!aspect || FAILED(aspect->GetOrCreateData(id, found.put())) || !found) return {};
   if ((FAILED(found->GetArray(name, list.put())) || !list) && (FAILED(found->CreateArray(name, list.put())) || !list))
     return {};
-  if (record) *record = found.detach();
+  if (record) *record = found.Detach();
   return list;
 }
 

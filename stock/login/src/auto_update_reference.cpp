@@ -11,7 +11,7 @@ namespace stock {
 CAutoUpdateReference::CAutoUpdateReference(std::function<void()> update, std::function<int()> random)
     : m_update(std::move(update)),
       m_random(std::move(random)),
-      m_timer(TimerAdapter<CAutoUpdateReference>::create(this, &CAutoUpdateReference::OnTimer)) {}
+      m_timer(TimerAdapter<CAutoUpdateReference>::Make(this, &CAutoUpdateReference::OnTimer)) {}
 
 CAutoUpdateReference::~CAutoUpdateReference() {
   Stop();

@@ -86,13 +86,13 @@ CStockCenter::CStockCenter(ServiceSource services, StockCenterEnvironment enviro
               (void)reference->UpdateReference(nullptr);
           },
           m_environment.random)),
-      m_preLoginSink(SinkHelperAdapter<CStockCenter>::create(this, &CStockCenter::OnPreLoginData)),
-      m_referenceSink(SinkHelperAdapter<CStockCenter>::create(this, &CStockCenter::OnUpdateReferenceDone)),
-      m_marketReplySink(CSReplyAdapter<CStockCenter>::create(this, &CStockCenter::OnRecvReply_Market,
-                                                             &CStockCenter::OnTimeOut_Market)),
-      m_rebuildReplySink(CSReplyAdapter<CStockCenter>::create(this, &CStockCenter::OnRecvReply_Rebuild,
-                                                              &CStockCenter::OnTimeOut_Rebuild)),
-      m_events(CStockCenterEvents::create(this)) {
+      m_preLoginSink(SinkHelperAdapter<CStockCenter>::Make(this, &CStockCenter::OnPreLoginData)),
+      m_referenceSink(SinkHelperAdapter<CStockCenter>::Make(this, &CStockCenter::OnUpdateReferenceDone)),
+      m_marketReplySink(
+          CSReplyAdapter<CStockCenter>::Make(this, &CStockCenter::OnRecvReply_Market, &CStockCenter::OnTimeOut_Market)),
+      m_rebuildReplySink(CSReplyAdapter<CStockCenter>::Make(this, &CStockCenter::OnRecvReply_Rebuild,
+                                                            &CStockCenter::OnTimeOut_Rebuild)),
+      m_events(CStockCenterEvents::Make(this)) {
   m_market.keeper = std::make_unique<CTunnelKeeper>(static_cast<ITunnelKeeperOwner*>(this), m_environment.networkUp);
   m_rebuild.keeper = std::make_unique<CTunnelKeeper>(static_cast<ITunnelKeeperOwner*>(this), m_environment.networkUp);
 }
@@ -214,7 +214,7 @@ HRESULT CStockCenter::GetTicket(BSTR* ticket) {
   const QByteArray raw(reinterpret_cast<const char*>(bytes.GetData()), qsizetype(bytes.GetSize()));
   const QByteArray text = raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0'));
   if (text.isEmpty()) return E_FAIL;
-  *ticket = BStr(port::fromCp936(text)).detach();
+  *ticket = BStr(port::fromCp936(text)).Detach();
   return S_OK;
 }
 

@@ -34,10 +34,10 @@ CStockPushDataMgr::CStockPushDataMgr() : CStockPushDataMgr(PlatformService) {}
 
 CStockPushDataMgr::CStockPushDataMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_marketSink(PushSinkAdapter<CStockPushDataMgr>::create(this, &CStockPushDataMgr::OnMarketPush,
-                                                              &CStockPushDataMgr::OnMarketClose)),
-      m_rebuildSink(PushSinkAdapter<CStockPushDataMgr>::create(this, &CStockPushDataMgr::OnRebuildPush,
-                                                               &CStockPushDataMgr::OnRebuildClose)) {}
+      m_marketSink(PushSinkAdapter<CStockPushDataMgr>::Make(this, &CStockPushDataMgr::OnMarketPush,
+                                                            &CStockPushDataMgr::OnMarketClose)),
+      m_rebuildSink(PushSinkAdapter<CStockPushDataMgr>::Make(this, &CStockPushDataMgr::OnRebuildPush,
+                                                             &CStockPushDataMgr::OnRebuildClose)) {}
 
 CStockPushDataMgr::~CStockPushDataMgr() { (void)OnStop(); }
 

@@ -13,9 +13,9 @@ namespace stock {
 CTunnelKeeper::CTunnelKeeper(ITunnelKeeperOwner* owner, std::function<bool()> networkUp)
     : m_owner(owner),
       m_networkUp(std::move(networkUp)),
-      m_timer(TimerAdapter<CTunnelKeeper>::create(this, &CTunnelKeeper::OnTimer)),
-      m_replySink(CSReplyAdapter<CTunnelKeeper>::create(this, &CTunnelKeeper::OnHeartbeatReply,
-                                                        &CTunnelKeeper::OnHeartbeatTimeOut)) {}
+      m_timer(TimerAdapter<CTunnelKeeper>::Make(this, &CTunnelKeeper::OnTimer)),
+      m_replySink(CSReplyAdapter<CTunnelKeeper>::Make(this, &CTunnelKeeper::OnHeartbeatReply,
+                                                      &CTunnelKeeper::OnHeartbeatTimeOut)) {}
 
 CTunnelKeeper::~CTunnelKeeper() {
   (void)Timer::KillTimer(m_timer.get(), 0);

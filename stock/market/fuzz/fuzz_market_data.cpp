@@ -18,11 +18,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  const auto center = testing_stock::RecordingCenter::create();
-  const auto storage = testing_stock::MemoryStorage::create();
-  const auto reference = stock::CStockReference::create();
-  const auto market = stock::CStockMarket::create();
-  const auto minute = stock::CStockMinute::create();
+  const auto center = testing_stock::RecordingCenter::Make();
+  const auto storage = testing_stock::MemoryStorage::Make();
+  const auto reference = stock::CStockReference::Make();
+  const auto market = stock::CStockMarket::Make();
+  const auto minute = stock::CStockMinute::Make();
   const ServiceSource services = [&](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<IStockCenter>()) return center->QueryInterface(riid, out);
     if (riid == uuidof<IStkInfoStorage>() || riid == uuidof<IIMInfoStorage>())

@@ -18,17 +18,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  const auto center = testing_stock::RecordingCenter::create();
-  const auto storage = testing_stock::MemoryStorage::create();
+  const auto center = testing_stock::RecordingCenter::Make();
+  const auto storage = testing_stock::MemoryStorage::Make();
   const ServiceSource services = [&](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<IStockCenter>()) return center->QueryInterface(riid, out);
     if (riid == uuidof<IIMInfoStorage>()) return storage->QueryInterface(riid, out);
     return E_NOINTERFACE;
   };
-  const auto radar = stock::CStockRadarChart::create();
-  const auto klines = stock::CStkDayKLine::create();
-  const auto assets = stock::CStkAssetInfo::create();
-  const auto news = stock::CStkInfoMine::create();
+  const auto radar = stock::CStockRadarChart::Make();
+  const auto klines = stock::CStkDayKLine::Make();
+  const auto assets = stock::CStkAssetInfo::Make();
+  const auto news = stock::CStkInfoMine::Make();
   radar->SetServiceSource(services);
   klines->SetServiceSource(services);
   assets->SetServiceSource(services);

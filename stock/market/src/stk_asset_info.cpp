@@ -48,7 +48,7 @@ std::vector<WORD> WordsOf(IBaseArray* array) {
 
 CStkAssetInfo::CStkAssetInfo()
     : m_services(PlatformService),
-      m_replySink(CSReplyAdapter<CStkAssetInfo>::create(this, &CStkAssetInfo::OnReply, &CStkAssetInfo::OnTimeOut)) {}
+      m_replySink(CSReplyAdapter<CStkAssetInfo>::Make(this, &CStkAssetInfo::OnReply, &CStkAssetInfo::OnTimeOut)) {}
 
 CStkAssetInfo::~CStkAssetInfo() {
   m_replySink->Detach();

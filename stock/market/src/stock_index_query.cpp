@@ -17,7 +17,7 @@ CStockIndexQuery::CStockIndexQuery(WORD command, const char16_t* aspectName, con
       m_onFinish(std::move(onFinish)),
       m_services(PlatformService),
       m_replySink(
-          CSReplyAdapter<CStockIndexQuery>::create(this, &CStockIndexQuery::OnReply, &CStockIndexQuery::OnTimeOut)) {}
+          CSReplyAdapter<CStockIndexQuery>::Make(this, &CStockIndexQuery::OnReply, &CStockIndexQuery::OnTimeOut)) {}
 
 HRESULT CStockIndexQuery::Start() {
   m_aspect = OpenUserAspect(m_services, m_aspectName);

@@ -19,7 +19,7 @@ namespace stock {
 
 CStockMarket::CStockMarket()
     : m_services(PlatformService),
-      m_replySink(CSReplyAdapter<CStockMarket>::create(this, &CStockMarket::OnReply, &CStockMarket::OnTimeOut)) {}
+      m_replySink(CSReplyAdapter<CStockMarket>::Make(this, &CStockMarket::OnReply, &CStockMarket::OnTimeOut)) {}
 
 CStockMarket::~CStockMarket() {
   m_replySink->Detach();

@@ -42,7 +42,7 @@ bool IsMinuteRequest(IBaseData* request, DWORD& index) {
 
 CStockMinute::CStockMinute()
     : m_services(PlatformService),
-      m_replySink(CSReplyAdapter<CStockMinute>::create(this, &CStockMinute::OnReply, &CStockMinute::OnTimeOut)) {}
+      m_replySink(CSReplyAdapter<CStockMinute>::Make(this, &CStockMinute::OnReply, &CStockMinute::OnTimeOut)) {}
 
 CStockMinute::~CStockMinute() {
   m_replySink->Detach();
@@ -193,7 +193,7 @@ HRESULT CStockMinute::GetMinuteDataList(DWORD index, IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored = StoredList(index, false);
   if (!stored) return HRESULT(0x80070490);
-  *list = stored.detach();
+  *list = stored.Detach();
   return S_OK;
 }
 

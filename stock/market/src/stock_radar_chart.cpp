@@ -16,7 +16,7 @@ namespace stock {
 CStockRadarChart::CStockRadarChart()
     : m_services(PlatformService),
       m_replySink(
-          CSReplyAdapter<CStockRadarChart>::create(this, &CStockRadarChart::OnReply, &CStockRadarChart::OnTimeOut)) {}
+          CSReplyAdapter<CStockRadarChart>::Make(this, &CStockRadarChart::OnReply, &CStockRadarChart::OnTimeOut)) {}
 
 CStockRadarChart::~CStockRadarChart() {
   m_replySink->Detach();
@@ -116,7 +116,7 @@ HRESULT CStockRadarChart::GetRadarChartData(WORD index, IBaseData** data) {
   if (!data || *data) return E_FAIL;
   ComPtr<IBaseData> record;
   if (m_aspect && SUCCEEDED(m_aspect->GetData(index, record.put())) && record) {
-    *data = record.detach();
+    *data = record.Detach();
     return S_OK;
   }
   return m_emptiedAtStart.count(index) ? S_OK : HRESULT(0x80070490);

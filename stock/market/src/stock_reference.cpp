@@ -38,8 +38,8 @@ ComPtr<IBaseData> MakeRecord(const FastRecord& fields) {
 
 CStockReference::CStockReference()
     : m_services(PlatformService),
-      m_replySink(
-          CSReplyAdapter<CStockReference>::create(this, &CStockReference::OnReply, &CStockReference::OnTimeOut)) {}
+      m_replySink(CSReplyAdapter<CStockReference>::Make(this, &CStockReference::OnReply, &CStockReference::OnTimeOut)) {
+}
 
 CStockReference::~CStockReference() {
   m_replySink->Detach();
@@ -271,7 +271,7 @@ HRESULT CStockReference::GetStockKeys(IBaseArray* indexes, IBaseArray* keys) {
 HRESULT CStockReference::GetStkRefData(DWORD index, IBaseData** record) {
   const auto it = m_records.find(index);
   if (!record || *record || it == m_records.end()) return E_FAIL;
-  *record = ComPtr<IBaseData>(it->second).detach();
+  *record = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 

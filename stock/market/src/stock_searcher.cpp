@@ -36,8 +36,7 @@ QString StrOf(IBaseData* data, const char16_t* name) {
 
 }  // namespace
 
-CStockSearcher::CStockSearcher()
-    : m_services(PlatformService), m_referenceEvents(CReferenceEventAdapter::create(this)) {}
+CStockSearcher::CStockSearcher() : m_services(PlatformService), m_referenceEvents(CReferenceEventAdapter::Make(this)) {}
 
 CStockSearcher::~CStockSearcher() {
   (void)OnStop();
@@ -97,7 +96,7 @@ HRESULT CStockSearcher::SearchStock(BSTR text, IBaseArray** results) {
   EvictLeastUsed();
   if (const auto cached = m_cache.find(upper); cached != m_cache.end()) {
     ++cached->second.uses;
-    *results = ComPtr<IBaseArray>(cached->second.results).detach();
+    *results = ComPtr<IBaseArray>(cached->second.results).Detach();
     return S_OK;
   }
   if (!BuildCandidates()) return E_FAIL;
@@ -141,7 +140,7 @@ HRESULT CStockSearcher::SearchStock(BSTR text, IBaseArray** results) {
     (void)item->SetDword(u"matchtype", hit.matchType);
   }
   m_cache[upper] = {array, 0};
-  *results = array.detach();
+  *results = array.Detach();
   return S_OK;
 }
 

@@ -29,10 +29,10 @@ class IdleLists final : public ComObject<IdleLists, SingleThreadCount, testing_s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  const auto sender = testing_stock::RecordingSender::create();
-  const auto storage = testing_stock::MemoryStorage::create();
-  const auto lists = IdleLists::create();
-  const auto folder = stock::CSelfStockFolder::create();
+  const auto sender = testing_stock::RecordingSender::Make();
+  const auto storage = testing_stock::MemoryStorage::Make();
+  const auto lists = IdleLists::Make();
+  const auto folder = stock::CSelfStockFolder::Make();
   folder->SetServiceSource([&](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<ICSSender>()) return sender->QueryInterface(riid, out);
     if (riid == uuidof<IIMInfoStorage>()) return storage->QueryInterface(riid, out);

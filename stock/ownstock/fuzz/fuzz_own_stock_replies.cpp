@@ -30,12 +30,12 @@ ComPtr<IBaseData> Key(const char16_t* code) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  const auto sender = testing_stock::RecordingSender::create();
-  const auto storage = testing_stock::MemoryStorage::create();
-  const auto folder = stock::CSelfStockFolder::create();
-  const auto lists = stock::CSelfStockMgr::create();
-  const auto same = stock::CSameSelfStk::create();
-  const auto ranks = stock::CSelfStkRank::create();
+  const auto sender = testing_stock::RecordingSender::Make();
+  const auto storage = testing_stock::MemoryStorage::Make();
+  const auto folder = stock::CSelfStockFolder::Make();
+  const auto lists = stock::CSelfStockMgr::Make();
+  const auto same = stock::CSameSelfStk::Make();
+  const auto ranks = stock::CSelfStkRank::Make();
   const ServiceSource services = [&](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<ICSSender>()) return sender->QueryInterface(riid, out);
     if (riid == uuidof<IIMInfoStorage>()) return storage->QueryInterface(riid, out);

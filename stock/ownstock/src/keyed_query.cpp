@@ -35,7 +35,7 @@ CKeyedQuery::CKeyedQuery(const KeyedQueryKind& kind, StoreHandler store, Announc
       m_store(std::move(store)),
       m_announce(std::move(announce)),
       m_services(PlatformService),
-      m_replySink(CSReplyAdapter<CKeyedQuery>::create(this, &CKeyedQuery::OnReply, &CKeyedQuery::OnTimeOut)) {}
+      m_replySink(CSReplyAdapter<CKeyedQuery>::Make(this, &CKeyedQuery::OnReply, &CKeyedQuery::OnTimeOut)) {}
 
 CKeyedQuery::~CKeyedQuery() { m_replySink->Detach(); }
 

@@ -9,8 +9,8 @@ namespace stock {
 COwnStockRequests::COwnStockRequests(FinishHandler onFinish)
     : m_onFinish(std::move(onFinish)),
       m_services(PlatformService),
-      m_replySink(CSReplyAdapter<COwnStockRequests>::create(this, &COwnStockRequests::OnReply,
-                                                            &COwnStockRequests::OnTimeOut)) {}
+      m_replySink(
+          CSReplyAdapter<COwnStockRequests>::Make(this, &COwnStockRequests::OnReply, &COwnStockRequests::OnTimeOut)) {}
 
 COwnStockRequests::~COwnStockRequests() { m_replySink->Detach(); }
 

@@ -151,7 +151,7 @@ HRESULT CSelfStockFolder::GetFolder(DWORD folder, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData> found;
   if (!m_aspect || FAILED(m_aspect->GetData(folder, found.put())) || !found) return E_FAIL;
-  *record = found.detach();
+  *record = found.Detach();
   return S_OK;
 }
 
@@ -159,7 +159,7 @@ HRESULT CSelfStockFolder::GetFolderIdList(IBaseArray** ids) {
   if (!ids) return E_INVALIDARG;
   ComPtr<IBaseArray> list = BaseData::DwordArray(CachedIds());
   if (!list) return E_FAIL;
-  *ids = list.detach();
+  *ids = list.Detach();
   return S_OK;
 }
 

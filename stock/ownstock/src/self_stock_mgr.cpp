@@ -86,7 +86,7 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
 
 CSelfStockMgr::CSelfStockMgr()
     : m_sort(*this, [this] { return OpenUserAspect(m_requests.Services(), kKeyListStoreName); }),
-      m_timer(TimerAdapter<CSelfStockMgr>::create(this, &CSelfStockMgr::OnTimer)),
+      m_timer(TimerAdapter<CSelfStockMgr>::Make(this, &CSelfStockMgr::OnTimer)),
       m_requests([this](WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
         Finish(subCommand, net, reply, request);
       }) {}
@@ -251,7 +251,7 @@ HRESULT CSelfStockMgr::GetAllSelfStockKeys(IBaseArray** keys) {
   }
   ComPtr<IBaseArray> array = NewStockKeyArray(all);
   if (!array) return E_FAIL;
-  *keys = array.detach();
+  *keys = array.Detach();
   return S_OK;
 }
 

@@ -62,7 +62,7 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
   const auto same =
       std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& entry) { return entry.first == query; });
   if (same != m_cache.end()) {
-    *hits = ComPtr<IBaseArray>(same->second).detach();
+    *hits = ComPtr<IBaseArray>(same->second).Detach();
     return S_OK;
   }
   // The newest earlier result whose text the query extends holds every row the query can match.
@@ -81,7 +81,7 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
     if (SUCCEEDED(base->GetData(i, row.put())) && Matches(row.get(), query, *chinese)) (void)result->AddData(row.get());
   }
   m_cache.emplace_back(query, result);
-  *hits = result.detach();
+  *hits = result.Detach();
   return S_OK;
 }
 

@@ -77,7 +77,7 @@ HRESULT GetConfigData(const QString& section, IBaseData** data) {
     *data = nullptr;
     return S_FALSE;
   }
-  *data = ComPtr<IBaseData>(it->second).detach();
+  *data = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 
@@ -172,7 +172,7 @@ HRESULT TextStrToBaseData(const QString& text, IBaseData** data) {
   if (!BaseData::CreateData(object.put()) || !object) return E_OUTOFMEMORY;
   const HRESULT hr = object->LoadText(BaseData::Wide(text));
   if (FAILED(hr)) return hr;
-  *data = object.detach();
+  *data = object.Detach();
   return hr;
 }
 

@@ -176,7 +176,7 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
   (void)data->SetDword(StatusKey::HighDateTime, DWORD(info->lastWriteTime >> 32));
   (void)data->SetDword(StatusKey::CreationLowDateTime, DWORD(info->creationTime));
   (void)data->SetDword(StatusKey::CreationHighDateTime, DWORD(info->creationTime >> 32));
-  *status = data.detach();
+  *status = data.Detach();
   return S_OK;
 }
 
@@ -191,9 +191,9 @@ HRESULT CWindowsFileSystem::CreateFile(BSTR path, DWORD flags, IFile** file) {
   if (!path || !file) return E_INVALIDARG;
   const QString resolved = ResolvePath(text(path));
   (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(resolved));
-  auto object = CWindowsFile::create();
+  auto object = CWindowsFile::Make();
   if (!object->Open(resolved, text(path), flags)) return E_FAIL;
-  *file = object.detach();
+  *file = object.Detach();
   return S_OK;
 }
 
@@ -224,6 +224,6 @@ HRESULT CWindowsFileSystem::ImportDir(BSTR path, BSTR plainSource) { return Copy
 
 HRESULT CWindowsFileSystem::EnumDir(BSTR path, ITXEnumDirectory** enumerator) {
   if (!path || !enumerator) return E_INVALIDARG;
-  *enumerator = CWindowsEnum::create(ComPtr<CWindowsFileSystem>(this), text(path)).detach();
+  *enumerator = CWindowsEnum::Make(ComPtr<CWindowsFileSystem>(this), text(path)).Detach();
   return S_OK;
 }

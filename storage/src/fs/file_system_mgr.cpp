@@ -22,7 +22,7 @@ void CIMFileSystemMgr::CleanUp() { delete std::exchange(g_manager, nullptr); }
 
 bool CIMFileSystemMgr::CreateView(const QString& folder, const QString& name, BOOL readOnly) {
   if (Find(name)) return false;
-  auto fileSystem = CWindowsFileSystem::create();
+  auto fileSystem = CWindowsFileSystem::Make();
   (void)fileSystem->Init(folder, readOnly);  // the view stands even when the folder could not be made
   auto entry = std::make_unique<tagFileViewEntry>();
   entry->name = name;

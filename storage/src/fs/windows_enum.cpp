@@ -53,6 +53,6 @@ HRESULT CWindowsEnum::GetSubEnum(ITXEnumDirectory** sub) {
   if (!sub) return E_INVALIDARG;
   *sub = nullptr;
   if (!m_current) return E_FAIL;
-  *sub = create(m_fileSystem, StoragePath::JoinPath(m_folder, m_current->name)).detach();
+  *sub = Make(m_fileSystem, StoragePath::JoinPath(m_folder, m_current->name)).Detach();
   return S_OK;
 }

@@ -184,7 +184,7 @@ HRESULT CWindowsFile::Read(DWORD count, IBuffer** buffer) {
   const std::int64_t read = m_file.Read(data, count);
   if (read < 0) return E_FAIL;
   if (FAILED(out->SetSize(DWORD(read), nullptr))) return E_FAIL;
-  *buffer = out.detach();
+  *buffer = out.Detach();
   return S_OK;
 }
 

@@ -108,7 +108,7 @@ HRESULT CIMInfoAspect::GetIdList(IBaseArray** ids) {
   if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
     if (record && id < INFO_ID_FIRST_RESERVED) (void)array->AddDword(id);
-  *ids = array.detach();
+  *ids = array.Detach();
   return S_OK;
 }
 
@@ -118,7 +118,7 @@ HRESULT CIMInfoAspect::GetAllData(IBaseArray** records) {
   if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
     if (record) (void)array->AddData(record.get());
-  *records = array.detach();
+  *records = array.Detach();
   return S_OK;
 }
 
@@ -126,7 +126,7 @@ HRESULT CIMInfoAspect::GetData(DWORD id, IBaseData** record) {
   if (!InitFromDBFile() || !record) return E_FAIL;
   const auto it = m_records.find(id);
   if (it == m_records.end()) return E_NOTFOUND;
-  *record = ComPtr<IBaseData>(it->second).detach();
+  *record = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 
@@ -137,7 +137,7 @@ HRESULT CIMInfoAspect::GetOrCreateData(DWORD id, IBaseData** record) {
     if (!BaseData::CreateData(held.put()) || !held) return E_OUTOFMEMORY;
     m_modified = true;
   }
-  *record = ComPtr<IBaseData>(held).detach();
+  *record = ComPtr<IBaseData>(held).Detach();
   return S_OK;
 }
 

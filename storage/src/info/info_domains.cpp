@@ -9,8 +9,8 @@ HRESULT CIMInfoDomain::GetAspect(BSTR name, IIMInfoAspect** aspect) {
   if (!name || !aspect) return E_FAIL;
   const QString key = toQString(name);
   ComPtr<CIMInfoAspect>& held = m_aspects[key];
-  if (!held) held = CIMInfoAspect::create(m_filePath, m_name + u'$' + key);
-  *aspect = ComPtr<IIMInfoAspect>(held.get()).detach();
+  if (!held) held = CIMInfoAspect::Make(m_filePath, m_name + u'$' + key);
+  *aspect = ComPtr<IIMInfoAspect>(held.get()).Detach();
   return S_OK;
 }
 
@@ -37,7 +37,7 @@ HRESULT InfoDomains::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) {
   }
   const QString name = toQString(domain);
   ComPtr<CIMInfoDomain>& held = m_domains[name];
-  if (!held) held = CIMInfoDomain::create(name, m_filePath);
+  if (!held) held = CIMInfoDomain::Make(name, m_filePath);
   return held->GetAspect(aspect, out);
 }
 

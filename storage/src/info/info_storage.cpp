@@ -14,7 +14,7 @@ void stopTimers(Sink& sink) {
 }  // namespace
 
 CIMInfoStorage::CIMInfoStorage()
-    : m_timerSink(CInfoTimerSink<CIMInfoStorage>::create(this)), m_domains(m_timerSink.get()) {}
+    : m_timerSink(CInfoTimerSink<CIMInfoStorage>::Make(this)), m_domains(m_timerSink.get()) {}
 
 CIMInfoStorage::~CIMInfoStorage() { m_timerSink->Detach(); }
 
@@ -52,7 +52,7 @@ HRESULT CIMInfoStorage::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out)
 }
 
 CStkInfoStorage::CStkInfoStorage()
-    : m_timerSink(CInfoTimerSink<CStkInfoStorage>::create(this)), m_domains(m_timerSink.get()) {}
+    : m_timerSink(CInfoTimerSink<CStkInfoStorage>::Make(this)), m_domains(m_timerSink.get()) {}
 
 CStkInfoStorage::~CStkInfoStorage() { m_timerSink->Detach(); }
 

@@ -97,7 +97,7 @@ bool CIMRegistry::AddDomain(const QString& name, LONG scope, LONG fileType, bool
     StorageLog::Assert(u"LoadDomainData Failed"_s);
     return false;
   }
-  entry.key = CIMRegistryKey::create();
+  entry.key = CIMRegistryKey::Make();
   entry.key->SetData(entry.data.get());
   entry.dropOnClose = dropOnClose;
   m_domains[name] = std::move(entry);
@@ -128,7 +128,7 @@ HRESULT CIMRegistry::RegisterDomainEx(BSTR name, LONG fileType, LONG scope, BOOL
     return E_FAIL;
   }
   it->second.dropOnClose = it->second.dropOnClose && reload;
-  *key = ComPtr<IIMRegistryKey>(it->second.key.get()).detach();
+  *key = ComPtr<IIMRegistryKey>(it->second.key.get()).Detach();
   return S_OK;
 }
 
@@ -150,7 +150,7 @@ HRESULT CIMRegistry::OpenDomain(BSTR name, IIMRegistryKey** key) {
   }
   const auto it = m_domains.find(domain);
   if (it == m_domains.end()) return E_FAIL;
-  *key = ComPtr<IIMRegistryKey>(it->second.key.get()).detach();
+  *key = ComPtr<IIMRegistryKey>(it->second.key.get()).Detach();
   return S_OK;
 }
 
@@ -165,7 +165,7 @@ HRESULT CIMRegistry::SetDomain(BSTR name, LONG scope, IBaseData* data) {
   entry.name = domain;
   entry.scope = scope;
   entry.data = data;
-  entry.key = CIMRegistryKey::create();
+  entry.key = CIMRegistryKey::Make();
   entry.key->SetData(data);
   const auto it = m_domains.insert_or_assign(domain, std::move(entry)).first;
   (void)SaveDomain(it->second);

@@ -90,13 +90,13 @@ HRESULT WrapRegistryArray(IBaseArray* array, LONG kind, IIMRegistryArray** out) 
   *out = nullptr;
   switch (kind) {
     case REG_ARRAY_DWORD:
-      *out = CIMRegistryDWordArray::create(kind, array).detach();
+      *out = CIMRegistryDWordArray::Make(kind, array).Detach();
       return S_OK;
     case REG_ARRAY_STRING:
-      *out = CIMRegistryStringArray::create(kind, array).detach();
+      *out = CIMRegistryStringArray::Make(kind, array).Detach();
       return S_OK;
     case REG_ARRAY_BUFFER:
-      *out = CIMRegistryBufferArray::create(kind, array).detach();
+      *out = CIMRegistryBufferArray::Make(kind, array).Detach();
       return S_OK;
     default:
       return S_OK;
@@ -136,9 +136,9 @@ HRESULT CIMRegistryKey::SubArray(BSTR name, bool create, IBaseArray** array) {
 
 namespace {
 HRESULT wrapKey(IBaseData* data, IIMRegistryKey** key) {
-  auto wrapped = CIMRegistryKey::create();
+  auto wrapped = CIMRegistryKey::Make();
   wrapped->SetData(data);
-  *key = wrapped.detach();
+  *key = wrapped.Detach();
   return S_OK;
 }
 }  // namespace

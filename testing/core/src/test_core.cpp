@@ -27,13 +27,13 @@ QString Configuration(const std::vector<CoreComponent>& components, const std::v
   QString serviceList;
   for (const CoreComponent& c : components) {
     componentList += u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(
-        c.name, c.clsid.toString(), ModuleFile(c.module));
+        c.name, c.clsid.ToString(), ModuleFile(c.module));
     for (const IID& iid : c.services)
-      serviceList += u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), c.name);
+      serviceList += u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.ToString(), c.name);
   }
   QString objectList;
   for (const CoreObject& o : objects)
-    objectList += u"<object id=\"%1\" clsid=\"%2\" dllname=\"%3\"/>"_s.arg(o.id.toString(), o.clsid.toString(),
+    objectList += u"<object id=\"%1\" clsid=\"%2\" dllname=\"%3\"/>"_s.arg(o.id.ToString(), o.clsid.ToString(),
                                                                            ModuleFile(o.module));
   const QString objectSection =
       objects.empty() ? QString() : u"<objects path=\"%1\">%2</objects>"_s.arg(modules, objectList);

@@ -45,7 +45,7 @@ std::vector<ShownList> contactLists() {
     if (!window->isVisible()) continue;
     for (QWidget* child : window->findChildren<QWidget*>()) {
       CWnd* wnd = port::ui::windowOf(child);
-      if (!wnd || wnd->widget() != child || !derivesFrom(&typeid(*wnd), kContactListType)) continue;
+      if (!wnd || wnd->Widget() != child || !derivesFrom(&typeid(*wnd), kContactListType)) continue;
       out.push_back({window, child, static_cast<const CContactListCtrl*>(wnd)});
     }
   }

@@ -49,7 +49,7 @@ QJsonObject memberLists() {
     if (!window->isVisible()) continue;
     for (QWidget* child : window->findChildren<QWidget*>()) {
       CWnd* wnd = port::ui::windowOf(child);
-      if (!wnd || wnd->widget() != child) continue;
+      if (!wnd || wnd->Widget() != child) continue;
       QJsonObject entry;
       if (derivesFrom(&typeid(*wnd), kMemberListType))
         entry = memberList(*static_cast<const CMemberList*>(wnd));

@@ -184,7 +184,7 @@ QJsonObject controls(const QJsonObject& request) {
   QJsonArray list;
   for (QWidget* child : window->findChildren<QWidget*>()) {
     CWnd* control = port::ui::windowOf(child);
-    if (!control || control->widget() != child) continue;
+    if (!control || control->Widget() != child) continue;
     QJsonObject entry{{u"id"_s, control->GetDlgCtrlID()},
                       {u"text"_s, control->GetWindowText()},
                       {u"visible"_s, child->isVisibleTo(window)},

@@ -93,7 +93,7 @@ class FakeGroupSessionMgr final
  public:
   HRESULT GetSession(DWORD group, ISession** session) override {
     if (!session) return E_POINTER;
-    *session = ComPtr<ISession>(FakeSession::create(BYTE(1), group).get()).detach();
+    *session = ComPtr<ISession>(FakeSession::Make(BYTE(1), group).get()).Detach();
     return S_OK;
   }
   HRESULT RemoveSession(DWORD) override { return S_OK; }
@@ -108,7 +108,7 @@ class FakeDiscussSessionMgr final
  public:
   HRESULT GetSession(DWORD discussion, ISession** session) override {
     if (!session) return E_POINTER;
-    *session = ComPtr<ISession>(FakeSession::create(BYTE(2), discussion).get()).detach();
+    *session = ComPtr<ISession>(FakeSession::Make(BYTE(2), discussion).get()).Detach();
     return S_OK;
   }
   HRESULT OnDiscussMsg(WORD, IBaseData*) override { return E_NOTIMPL; }

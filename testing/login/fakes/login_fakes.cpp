@@ -49,8 +49,8 @@ class FakeMsgStorage final
   HRESULT GetRecordById(LONG id, BSTR*, LONG*, BSTR*, IIMMsgPack** pack, IBaseData** attributes) override {
     const auto found = HistoryState().records.find(id);
     if (found == HistoryState().records.end()) return E_FAIL;
-    if (pack) *pack = ComPtr<IIMMsgPack>(found->second.pack).detach();
-    if (attributes) *attributes = ComPtr<IBaseData>(found->second.attributes).detach();
+    if (pack) *pack = ComPtr<IIMMsgPack>(found->second.pack).Detach();
+    if (attributes) *attributes = ComPtr<IBaseData>(found->second.attributes).Detach();
     return S_OK;
   }
   HRESULT ExportAll(BSTR) override { return E_NOTIMPL; }

@@ -18,11 +18,11 @@ namespace {
 
 // The shared group service over the state.
 HRESULT ServeGroupMgr(REFIID riid, void** object) {
-  auto groups = testing_stubs::FakeGroupMgr::create();
+  auto groups = testing_stubs::FakeGroupMgr::Make();
   groups->makeGroup = [](DWORD number) -> ComPtr<IGroup> {
     const auto found = GroupsState().groups.find(number);
     if (found == GroupsState().groups.end()) return {};
-    auto fake = testing_stubs::FakeGroup::create(number);
+    auto fake = testing_stubs::FakeGroup::Make(number);
     for (DWORD uin : found->second) fake->members.push_back({uin});
     return ComPtr<IGroup>(fake.get());
   };

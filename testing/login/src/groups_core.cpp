@@ -57,7 +57,7 @@ GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
   (void)registry->SetAllUserPath(BStr(m_dir.path() + u"/global.db"_s).get());
   (void)registry->SetCurrentUserPath(BStr(m_dir.path() + u"/user.db"_s).get());
   if (FAILED(storage->Init(kSelf, 0))) return;
-  m_events = Events::create();
+  m_events = Events::Make();
   registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
   registerSink(uuidof<IGroupRoomEventSink>(), static_cast<IGroupRoomEventSink*>(m_events.get()));
   registerSink(uuidof<IStockQuestionEventSink>(), static_cast<IStockQuestionEventSink*>(m_events.get()));
@@ -68,7 +68,7 @@ GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
 
 GroupsCore::~GroupsCore() {
   if (m_processor) (void)m_processor->Stop();
-  if (const auto groups = service<IGroupMgr>()) (void)groups.as<IIMObject>()->OnStop();
+  if (const auto groups = service<IGroupMgr>()) (void)groups.As<IIMObject>()->OnStop();
   if (m_center) (void)m_center->Exit();
   (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
 }
@@ -80,7 +80,7 @@ HRESULT GroupsCore::coreService(REFIID riid, void** out) const {
   return core->GetService(riid, out);
 }
 
-ComPtr<IGroupMgrInternal> GroupsCore::groups() const { return service<IGroupMgr>().template as<IGroupMgrInternal>(); }
+ComPtr<IGroupMgrInternal> GroupsCore::groups() const { return service<IGroupMgr>().template As<IGroupMgrInternal>(); }
 
 ComPtr<IIMInfoAspect> GroupsCore::aspect(const QString& domain, const QString& name) const {
   ComPtr<IIMInfoAspect> result;
@@ -154,7 +154,7 @@ std::vector<DWORD> GroupsCore::groupList() const {
 
 bool GroupsCore::startSender() {
   const auto sender = service<ICSSender>();
-  if (!sender || FAILED(sender.as(m_processor))) return false;
+  if (!sender || FAILED(sender.As(m_processor))) return false;
   ComPtr<IBaseData> options;
   if (!BaseData::CreateData(options.put())) return false;
   CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
@@ -190,7 +190,7 @@ bool GroupsCore::writeConfig(Pushes pushes) {
       commands += u"<info cmd=\"%1\"/>"_s.arg(QString::fromUtf16(command));
     extensions =
         u"<extensions><extension point-id=\"%1\" provider=\"GroupRouter\"><config candelay=\"false\">%2"
-        u"</config></extension></extensions>"_s.arg(uuidof<ICSReceiverSink>().toString(), commands);
+        u"</config></extension></extensions>"_s.arg(uuidof<ICSReceiverSink>().ToString(), commands);
   }
   testing_core::LinkedClasses::Entries linked;
   testing_core::LinkedClasses::Collect(components, linked);

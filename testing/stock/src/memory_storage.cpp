@@ -23,7 +23,7 @@ HRESULT MemoryAspect::GetData(DWORD id, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   const auto it = m_records.find(id);
   if (it == m_records.end()) return HRESULT(0x80070490);
-  *record = ComPtr<IBaseData>(it->second).detach();
+  *record = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 
@@ -31,7 +31,7 @@ HRESULT MemoryAspect::GetOrCreateData(DWORD id, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData>& held = m_records[id];
   if (!held && !BaseData::CreateData(held.put())) return E_OUTOFMEMORY;
-  *record = ComPtr<IBaseData>(held).detach();
+  *record = ComPtr<IBaseData>(held).Detach();
   return S_OK;
 }
 
@@ -57,13 +57,13 @@ HRESULT MemoryAspect::RemoveAll() {
 
 HRESULT MemoryStorage::GetAspect(BSTR domain, BSTR aspectName, IIMInfoAspect** out) {
   if (refuse || !domain || !aspectName || !out) return E_FAIL;
-  *out = aspect(toQString(domain, true), toQString(aspectName, true)).detach();
+  *out = aspect(toQString(domain, true), toQString(aspectName, true)).Detach();
   return S_OK;
 }
 
 ComPtr<MemoryAspect> MemoryStorage::aspect(const QString& domain, const QString& name) {
   ComPtr<MemoryAspect>& held = m_aspects[{domain, name}];
-  if (!held) held = MemoryAspect::create();
+  if (!held) held = MemoryAspect::Make();
   return held;
 }
 

@@ -73,7 +73,7 @@ class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockS
         (void)hits->CreateData(hit.put());
         (void)hit->SetDword(u"dwStockIndex", index);
       }
-    *results = hits.detach();
+    *results = hits.Detach();
     return S_OK;
   }
   HRESULT ClearSearchCache() override { return S_OK; }
@@ -101,7 +101,7 @@ class FakeStockMarket final : public Served<FakeStockMarket, testing_stubs::Stoc
     (void)quote->SetInt(u"nUpDecline", found->second.upDecline);
     (void)quote->SetInt(u"nUpDownValue", found->second.upDownValue);
     (void)quote->SetDword(u"dwStkTxtime", found->second.tradeTime);
-    *data = quote.detach();
+    *data = quote.Detach();
     return S_OK;
   }
   HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) override {
@@ -129,7 +129,7 @@ class FakeSameSelfStk final : public Served<FakeSameSelfStk, ISameSelfStk> {
         (void)list->CreateData(key.put());
         testing_stubs::WriteStockKey(key.get(), *stock);
       }
-    *keys = list.detach();
+    *keys = list.Detach();
     return S_OK;
   }
   HRESULT UpdateSameSelfStk(DWORD uin, IUnknown*) override {
@@ -237,7 +237,7 @@ class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
     auto data = newData();
     (void)data->SetDword(u"dwUin", uin);
     (void)data->SetStr(u"strLongNickname", BaseData::Wide(found->second));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
   HRESULT UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase*) override {
@@ -289,7 +289,7 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
   HRESULT GetRecvFilePath(BSTR* folder) override {
     *folder = nullptr;
     if (ChatState().settings.recvFilePath.isEmpty()) return E_FAIL;
-    *folder = BStr(ChatState().settings.recvFilePath).detach();
+    *folder = BStr(ChatState().settings.recvFilePath).Detach();
     return S_OK;
   }
   HRESULT GetTempBlackList(DWORD, IBaseArray** list) override {
@@ -298,7 +298,7 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
       ComPtr<IBaseData> entry;
       if (SUCCEEDED(array->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwTempID", uin);
     }
-    *list = array.detach();
+    *list = array.Detach();
     return S_OK;
   }
   HRESULT SetTempBlackList(DWORD, IBaseArray* list) override {
@@ -366,7 +366,7 @@ class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
       (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
       (void)list->AddData(record.get());
     }
-    *faces = list.detach();
+    *faces = list.Detach();
     return S_OK;
   }
   HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }

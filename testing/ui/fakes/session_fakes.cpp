@@ -50,7 +50,7 @@ HRESULT SessionOf(LONG kind, DWORD key, ISession** session) {
   if (!session) return E_INVALIDARG;
   *session = nullptr;
   if (SessionState().noSession.contains({kind, key})) return E_FAIL;
-  *session = FakeSession::create(kind, key).detach();
+  *session = FakeSession::Make(kind, key).Detach();
   return S_OK;
 }
 
@@ -114,7 +114,7 @@ class FakeTempSessions final : public ComObject<FakeTempSessions, SingleThreadCo
     if (info) (void)info->GetDword(u"dwToUin", &uin);
     SessionState().tempLookUps.push_back(uin);
     if (!SessionState().tempSessions.contains(uin)) return E_FAIL;
-    *session = FakeTempSession::create(uin).detach();
+    *session = FakeTempSession::Make(uin).Detach();
     return S_OK;
   }
   HRESULT SetRefuseMsg(DWORD) override { return E_NOTIMPL; }

@@ -69,7 +69,7 @@ namespace {
 
 HRESULT handOut(const ComPtr<IBaseArray>& array, IBaseArray** out) {
   if (!out) return E_INVALIDARG;
-  if (array) *out = ComPtr<IBaseArray>(array).detach();
+  if (array) *out = ComPtr<IBaseArray>(array).Detach();
   return S_OK;
 }
 
@@ -109,7 +109,7 @@ class FakeContactInfo final
     (void)info->SetStr(u"strName", BaseData::Wide(it->second.name));
     (void)info->SetWord(u"wHeadIndex", it->second.headIndex);
     (void)info->SetByte(u"cGender", it->second.gender);
-    *data = info.detach();
+    *data = info.Detach();
     return S_OK;
   }
   HRESULT IsReady(LONG* ready) override {
@@ -158,7 +158,7 @@ class FakeStockMgr final : public ComObject<FakeStockMgr, SingleThreadCount, tes
   HRESULT ReservedOperation(DWORD, DWORD) override { return S_OK; }
   HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
     if (!keys) return E_POINTER;
-    *keys = (State().ownStocks ? State().ownStocks : NewArray()).detach();
+    *keys = (State().ownStocks ? State().ownStocks : NewArray()).Detach();
     return S_OK;
   }
   HRESULT AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) override {
@@ -188,12 +188,12 @@ std::vector<DWORD> KeysOf(const Map& map) {
 
 // The shared fakes, answering from the state.
 HRESULT ServeGroups(REFIID riid, void** object) {
-  auto groups = testing_stubs::FakeGroupMgr::create();
+  auto groups = testing_stubs::FakeGroupMgr::Make();
   groups->offersChannels = false;
   groups->makeGroup = [](DWORD number) -> ComPtr<IGroup> {
     const auto found = State().groups.find(number);
     if (found == State().groups.end()) return {};
-    auto fake = testing_stubs::FakeGroup::create(number);
+    auto fake = testing_stubs::FakeGroup::Make(number);
     fake->info = NewData();
     (void)fake->info->SetStr(u"strGroupName", BaseData::Wide(found->second.name));
     (void)fake->info->SetByte(u"btGroupMemberFlg", found->second.memberFlag);
@@ -221,13 +221,13 @@ HRESULT ServeGroups(REFIID riid, void** object) {
 }
 
 HRESULT ServeDiscussions(REFIID riid, void** object) {
-  auto discussions = testing_stubs::FakeDiscussMgr::create();
+  auto discussions = testing_stubs::FakeDiscussMgr::Make();
   discussions->unknownAnswer = E_FAIL;
   discussions->makeDiscuss = [](DWORD id) -> ComPtr<IDiscuss> {
     const auto found = State().discussions.find(id);
     if (found == State().discussions.end()) return {};
     const UiState::Discussion& record = found->second;
-    auto fake = testing_stubs::FakeDiscuss::create(id, record.name);
+    auto fake = testing_stubs::FakeDiscuss::Make(id, record.name);
     fake->members = record.members;
     fake->receiveType = record.receiveType;
     fake->renameAnswer = record.renameAnswer;
@@ -252,7 +252,7 @@ HRESULT ServeChatSessions(REFIID riid, void** object) { return State().chatSessi
 HRESULT ServeRemarks(REFIID riid, void** object) { return State().remarks->QueryInterface(riid, object); }
 
 HRESULT ServeMiscApp(REFIID riid, void** object) {
-  auto misc = testing_stubs::FakeMiscApp::create();
+  auto misc = testing_stubs::FakeMiscApp::Make();
   misc->onJoin = [](DWORD group, BSTR name) { State().joinRequests.push_back({group, toQString(name)}); };
   return misc->QueryInterface(riid, object);
 }

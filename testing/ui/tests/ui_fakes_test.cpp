@@ -56,7 +56,7 @@ TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
   ASSERT_TRUE(core.ready());
   auto sessions = service<IChatSessionMgr>(core);
   ASSERT_TRUE(sessions);
-  auto session = testing_stubs::FakeChatSession::create();
+  auto session = testing_stubs::FakeChatSession::Make();
   State().chatSessions->open[{10001, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
 
   ComPtr<IChatSession> opened;

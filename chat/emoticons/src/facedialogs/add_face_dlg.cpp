@@ -71,7 +71,7 @@ void CAddFaceDlg::Open() {
 
 void CAddFaceDlg::Raise() {
   ShowWindow(SW_SHOW);
-  if (QWidget* window = widget()) {
+  if (QWidget* window = Widget()) {
     window->raise();
     window->activateWindow();
   }

@@ -93,7 +93,7 @@ void CCustomFaceDlg::Open(CWnd* requester, const RECT& rect) {
   if (!GetSafeHwnd() && !Create(kPickerTemplate, nullptr)) return;
   SetWindowPos(HWND_TOPMOST, rect.left, rect.top, 0, 0, SWP_NOSIZE);
   ShowWindow(SW_SHOW);
-  if (QWidget* window = widget()) window->activateWindow();
+  if (QWidget* window = Widget()) window->activateWindow();
   PlaceButtons();
 }
 
@@ -109,7 +109,7 @@ void CCustomFaceDlg::Close() {
 }
 
 BOOL CCustomFaceDlg::OnInitDialog() {
-  m_sink = ChangeSink::create(this);
+  m_sink = ChangeSink::Make(this);
   (void)CsCmd::RegisterExtension(uuidof<ICustomFaceEvent>(), nullptr, m_sink.get());
   m_page = 0;
   ReloadFaces();
@@ -403,7 +403,7 @@ LRESULT CCustomFaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kPickerFocusTimer) {
         // The picker gives way as soon as another window takes the focus; the window manager
         // activates it a moment after it shows.
-        QWidget* window = widget();
+        QWidget* window = Widget();
         if (!window || !window->isVisible()) return 0;
         if (window->isActiveWindow())
           m_wasActive = true;

@@ -254,7 +254,7 @@ HRESULT CCustomFaceMgr::GetCustomFaces(IBaseArray** faces) {
   ComPtr<IBaseArray> list;
   if (!m_customList || !BaseData::CreateArray(list.put())) return E_FAIL;
   facestore::AppendFaces(m_customList.get(), list.get());
-  *faces = list.detach();
+  *faces = list.Detach();
   return S_OK;
 }
 
@@ -264,7 +264,7 @@ HRESULT CCustomFaceMgr::GetAllFaces(IBaseArray** faces) {
   if (!m_customList || !BaseData::CreateArray(list.put())) return E_FAIL;
   facestore::AppendFaces(m_customList.get(), list.get());
   facestore::AppendFaces(m_systemList.get(), list.get());
-  *faces = list.detach();
+  *faces = list.Detach();
   return S_OK;
 }
 
@@ -274,7 +274,7 @@ HRESULT CCustomFaceMgr::FindFaceById(BSTR faceId, LONG* index, IBaseData** face)
   ComPtr<IBaseData> found = facestore::FindFace(m_systemList.get(), id, index);
   if (!found) found = facestore::FindFace(m_customList.get(), id, index);
   if (!found) return E_FAIL;
-  if (face) *face = found.detach();
+  if (face) *face = found.Detach();
   return S_OK;
 }
 
@@ -301,6 +301,6 @@ HRESULT CCustomFaceMgr::GetSysFaceCount(DWORD* count) {
 HRESULT CCustomFaceMgr::GetSysFaces(IBaseArray** faces) {
   if (!faces) return E_POINTER;
   if (!m_systemList) return E_FAIL;
-  *faces = ComPtr<IBaseArray>(m_systemList).detach();
+  *faces = ComPtr<IBaseArray>(m_systemList).Detach();
   return S_OK;
 }

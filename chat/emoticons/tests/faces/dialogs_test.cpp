@@ -171,10 +171,10 @@ TEST_F(FaceDialogTest, PickerHidesOnceAnotherWindowIsActive) {
   // Not yet activated by the window manager: it stays.
   clock->advance(kPickerFocusPeriod);
   EXPECT_TRUE(picker.IsWindowVisible());
-  QApplication::setActiveWindow(picker.widget());
+  QApplication::setActiveWindow(picker.Widget());
   clock->advance(kPickerFocusPeriod);
   EXPECT_TRUE(picker.IsWindowVisible());
-  QApplication::setActiveWindow(other.widget());
+  QApplication::setActiveWindow(other.Widget());
   clock->advance(kPickerFocusPeriod);
   EXPECT_FALSE(picker.IsWindowVisible());
 }

@@ -200,7 +200,7 @@ TEST_F(FaceStoreTest, DeletesOnlyCustomFacesAndTellsListeners) {
    private:
     ~Listener() = default;
   };
-  const ComPtr<Listener> listener = Listener::create();
+  const ComPtr<Listener> listener = Listener::Make();
   ASSERT_TRUE(CsCmd::RegisterExtension(uuidof<ICustomFaceEvent>(), nullptr, listener.get()));
   EXPECT_EQ(store->DeleteCustomFace(BStr(u"5"_s).get()), E_FAIL);
   EXPECT_TRUE(Find(u"5"_s));

@@ -174,7 +174,7 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
   if (link)
     (void)MsgUtil::MakeMsgRecordInfoFromText(services, u"buddy"_s, u" "_s, u" "_s, QString::number(uin), record.get(),
                                              link.get());
-  *pack = record.detach();
+  *pack = record.Detach();
   return 1;
 }
 

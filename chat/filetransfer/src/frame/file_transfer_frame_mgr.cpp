@@ -78,13 +78,13 @@ bool flagged(IBaseData* info) {
 
 CFileTransferFrameMgr::CFileTransferFrameMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_requestSink(FileRequestSink::create()),
-      m_behaviorSink(BehaviorQuerySink::create()),
+      m_requestSink(FileRequestSink::Make()),
+      m_behaviorSink(BehaviorQuerySink::Make()),
       m_behaviorHelper(std::make_unique<CMsgBehaviorHelper>()),
-      m_sessionSink(ChatSessionSink::create()),
-      m_eventSink(FileItemEventSink::create()),
-      m_chainSink(ChainOpenSink::create()),
-      m_panelOwner(FileItemOwnerSink::create()) {
+      m_sessionSink(ChatSessionSink::Make()),
+      m_eventSink(FileItemEventSink::Make()),
+      m_chainSink(ChainOpenSink::Make()),
+      m_panelOwner(FileItemOwnerSink::Make()) {
   m_requestSink->onRequest = [this](DWORD uin, DWORD cookie, const QString& name, DWORD size, DWORD received,
                                     IBaseData* info) { return OnFileRequest(uin, cookie, name, size, received, info); };
   m_behaviorSink->onQuery = [this](const QString& main, const QString& sub, const QString& behavior, BOOL* value) {
@@ -154,7 +154,7 @@ HRESULT CFileTransferFrameMgr::OnStop() {
 
 HRESULT CFileTransferFrameMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (provider && pointId == uuidof<IFileRequestSink>())
-    *provider = ComPtr<IUnknown>(static_cast<IFileRequestSink*>(m_requestSink.get())).detach();
+    *provider = ComPtr<IUnknown>(static_cast<IFileRequestSink*>(m_requestSink.get())).Detach();
   return S_OK;
 }
 

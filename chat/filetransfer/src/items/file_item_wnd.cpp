@@ -58,7 +58,7 @@ void move(CWnd* window, int left, int top, int width, int height) {
 }  // namespace
 
 CFileItemWnd::CFileItemWnd(ServiceSource services)
-    : m_sink(FileItemEventSink::create()), m_services(std::move(services)) {
+    : m_sink(FileItemEventSink::Make()), m_services(std::move(services)) {
   m_sink->onAccepted = [this](DWORD uin, DWORD cookie, DWORD size) { return OnAccepted(uin, cookie, size); };
   m_sink->onProgress = [this](DWORD uin, DWORD cookie, DWORD total, DWORD done, DWORD speed) {
     return OnProgress(uin, cookie, total, done, speed);

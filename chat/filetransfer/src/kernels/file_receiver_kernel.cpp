@@ -170,7 +170,7 @@ bool CFileReceiverKernel::Accept(const QString& folder, const QString& fullPath,
   if (target.size() > kMaxFullPath) {
     *result = TransferResultCode::kNameTooLong;
     Log(u"接受文件失败，全路径太长: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
-    if (savedPath) *savedPath = BStr(target).detach();
+    if (savedPath) *savedPath = BStr(target).Detach();
     return false;
   }
   DWORD code = 0;

@@ -42,7 +42,7 @@ class CFileReceiverKernel final : public TransferKernelBase {
   QByteArray m_checkCode;
   ComPtr<IBaseData> m_requestInfo;
   ComPtr<IFileReceiver> m_receiver;
-  ComPtr<ReceiverSink> m_receiverSink = ReceiverSink::create();
+  ComPtr<ReceiverSink> m_receiverSink = ReceiverSink::Make();
 };
 
 }  // namespace talkpane

@@ -40,7 +40,7 @@ class CFileSenderKernel final : public TransferKernelBase {
   bool m_manualConnect = false;
   DWORD m_lastProgressTick = 0;
   ComPtr<IFileSender> m_sender;
-  ComPtr<SenderSink> m_senderSink = SenderSink::create();
+  ComPtr<SenderSink> m_senderSink = SenderSink::Make();
 };
 
 }  // namespace talkpane

@@ -64,7 +64,7 @@ class ZV_TEST_API CFileTransferKernel {
   const DWORD m_uin;
   std::map<DWORD, std::unique_ptr<CFileSenderKernel>> m_senders;
   std::map<DWORD, std::unique_ptr<CFileReceiverKernel>> m_receivers;
-  ComPtr<TimerForwarder> m_timer = TimerForwarder::create();
+  ComPtr<TimerForwarder> m_timer = TimerForwarder::Make();
   bool m_timeOutArmed = false;
   BurstDelay m_sendDelay{1000, 10000};
   BurstDelay m_acceptDelay{60, 0};

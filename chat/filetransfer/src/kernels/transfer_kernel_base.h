@@ -46,8 +46,8 @@ class TransferKernelBase {
   int m_runState = TransferRunState::kNone;
   int m_result = TransferResultCode::kSuccess;
   ComPtr<ILongConnection> m_connection;
-  ComPtr<ConnectionSink> m_connectionSink = ConnectionSink::create();
-  ComPtr<TimerForwarder> m_timer = TimerForwarder::create();
+  ComPtr<ConnectionSink> m_connectionSink = ConnectionSink::Make();
+  ComPtr<TimerForwarder> m_timer = TimerForwarder::Make();
 };
 
 // A new data object with one text; null when it cannot be made.

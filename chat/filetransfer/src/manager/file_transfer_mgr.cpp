@@ -28,7 +28,7 @@ QString textOf(BSTR text) { return text ? toQString(text) : QString(); }
 CFileTransferMgr::CFileTransferMgr() : CFileTransferMgr(PlatformTransferEnvironment(PlatformService)) {}
 
 CFileTransferMgr::CFileTransferMgr(TransferEnvironment environment)
-    : m_env(std::move(environment)), m_hook(RequestHook::create()) {}
+    : m_env(std::move(environment)), m_hook(RequestHook::Make()) {}
 
 CFileTransferMgr::~CFileTransferMgr() {
   m_kernels.clear();
@@ -128,7 +128,7 @@ HRESULT CFileTransferMgr::ReportTransferInfo(DWORD uin, DWORD) {
 
 HRESULT CFileTransferMgr::GetSettings(IFileTransfersSetting** setting) {
   if (!setting) return E_POINTER;
-  *setting = ComPtr<IFileTransfersSetting>(CFileTransfersSetting::create()).detach();
+  *setting = ComPtr<IFileTransfersSetting>(CFileTransfersSetting::Make()).Detach();
   return S_OK;
 }
 
@@ -148,7 +148,7 @@ HRESULT CFileTransferMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
   if (!provider) return E_POINTER;
   *provider = nullptr;
   if (pointId != uuidof<ILongCnnRequestHandler>()) return E_FAIL;
-  *provider = ComPtr<IUnknown>(static_cast<ILongCnnRequestHandler*>(m_hook.get())).detach();
+  *provider = ComPtr<IUnknown>(static_cast<ILongCnnRequestHandler*>(m_hook.get())).Detach();
   return S_OK;
 }
 

@@ -23,7 +23,7 @@ constexpr int kCentringWidth = 231;
 
 }  // namespace
 
-CSendFileDlg::CSendFileDlg() : m_itemOwner(FileItemOwnerSink::create()) {
+CSendFileDlg::CSendFileDlg() : m_itemOwner(FileItemOwnerSink::Make()) {
   m_itemOwner->onRemove = [this](DWORD cookie) { RemoveItem(cookie, true); };
   m_itemOwner->onDetach = [this](DWORD cookie) { RemoveItem(cookie, false); };
 }
@@ -43,7 +43,7 @@ void CSendFileDlg::FreeItems(std::vector<std::unique_ptr<CFileItemWnd>>& items) 
 BOOL CSendFileDlg::CreatePanel(CWnd* parent, UINT id) {
   if (!CreateEx(0, QString(), u"SendFileDlg"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{}, parent, id))
     return FALSE;
-  m_scroll = new lookkit::SkinScrollBar(Qt::Vertical, widget());
+  m_scroll = new lookkit::SkinScrollBar(Qt::Vertical, Widget());
   m_scroll->hide();
   QObject::connect(m_scroll, &QScrollBar::valueChanged, m_scroll, [this] { LayoutItems(); });
   return TRUE;

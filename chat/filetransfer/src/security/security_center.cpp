@@ -40,8 +40,8 @@ HRESULT CTXFileTransferSecurityCenter::CheckFile(DWORD, BSTR fileName, int* verd
   *verdict = SecurityVerdict::kNoObjection;
   if (safeDegree(m_services) != 2) return S_OK;
   const QString name = toQString(fileName);
-  *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).detach();
-  *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).detach();
+  *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).Detach();
+  *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).Detach();
   *verdict = SecurityVerdict::kRefuse;
   return S_OK;
 }

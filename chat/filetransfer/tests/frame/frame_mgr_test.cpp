@@ -53,7 +53,7 @@ class FrameMgrTest : public FileItemFixture {
     window->Init(kind, kPeer);
     window->MoveWindow(0, 0, 700, 560);
     window->ShowWindow(SW_SHOW);
-    windowSession = testing_stubs::FakeChatSession::create(window->GetSafeHwnd());
+    windowSession = testing_stubs::FakeChatSession::Make(window->GetSafeHwnd());
     testing_ui::State().chatSessions->open[{kPeer, kind}] = ComPtr<IChatSession>(windowSession.get());
     return *window;
   }
@@ -66,7 +66,7 @@ class FrameMgrTest : public FileItemFixture {
   }
 
   testing_support::ScopedManualClock clock;
-  ComPtr<CFileTransferFrameMgr> frames = CFileTransferFrameMgr::create();
+  ComPtr<CFileTransferFrameMgr> frames = CFileTransferFrameMgr::Make();
   std::unique_ptr<CChatDlg> window;
   ComPtr<testing_stubs::FakeChatSession> windowSession;
 };

@@ -62,5 +62,5 @@ class FileItemFixture : public ::testing::Test {
   std::vector<QString>& calls() { return testing_ui::ChatState().transfers.calls; }
 
   testing_ui::UiCore ui;
-  ComPtr<testing_stubs::FakeChatSession> session = testing_stubs::FakeChatSession::create();
+  ComPtr<testing_stubs::FakeChatSession> session = testing_stubs::FakeChatSession::Make();
 };

@@ -54,7 +54,7 @@ class FileItemTest : public FileItemFixture {
 
   CWnd host;
   std::unique_ptr<CFileItemWnd> item = std::make_unique<CFileItemWnd>();
-  ComPtr<FileItemOwnerSink> owner = FileItemOwnerSink::create();
+  ComPtr<FileItemOwnerSink> owner = FileItemOwnerSink::Make();
   std::vector<DWORD> removed;
 };
 
@@ -182,7 +182,7 @@ TEST_F(FileItemTest, TextsShowWholeAndControlsDoNotOverlap) {
   for (const auto& f : forms) {
     item = std::make_unique<CFileItemWnd>();
     f.reach();
-    QWidget* const window = item->widget();
+    QWidget* const window = item->Widget();
     (void)window->grab();
     std::vector<QRect> places;
     int drawn = 0;

@@ -38,7 +38,7 @@ class SendFileDlgTest : public FileItemFixture {
   testing_support::ScopedManualClock clock;
   CWnd host;
   CSendFileDlg panel;
-  ComPtr<FileItemOwnerSink> owner = FileItemOwnerSink::create();
+  ComPtr<FileItemOwnerSink> owner = FileItemOwnerSink::Make();
   std::vector<DWORD> emptied;
 };
 

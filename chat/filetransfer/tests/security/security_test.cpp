@@ -71,7 +71,7 @@ class SecurityCenterTest : public ::testing::Test {
 
   QTemporaryDir m_dir;
   std::unique_ptr<testing_core::TestCore> m_core;
-  ComPtr<talkpane::CTXFileTransferSecurityCenter> m_center = talkpane::CTXFileTransferSecurityCenter::create();
+  ComPtr<talkpane::CTXFileTransferSecurityCenter> m_center = talkpane::CTXFileTransferSecurityCenter::Make();
 };
 
 TEST_F(SecurityCenterTest, SafeDegree2RefusesEveryFileWithBothPrompts) {
@@ -140,7 +140,7 @@ class FakeAgent final : public ComObject<FakeAgent, SingleThreadCount, DispatchS
   HRESULT GetId(GUID*) override { return E_NOTIMPL; }
   HRESULT GetConfig(IBaseData** out) override {
     if (!out) return E_POINTER;
-    *out = ComPtr<IBaseData>(config).detach();
+    *out = ComPtr<IBaseData>(config).Detach();
     return S_OK;
   }
   HRESULT GetProvider(REFIID, void**) override { return E_NOTIMPL; }
@@ -152,16 +152,16 @@ class FakeAgent final : public ComObject<FakeAgent, SingleThreadCount, DispatchS
 };
 
 TEST(NotifyExtObjMatchTest, SelectsAgentsWithoutAnApplicationType) {
-  const auto match = talkpane::CTXFileTransferNotifyExtObjMatch::create();
+  const auto match = talkpane::CTXFileTransferNotifyExtObjMatch::Make();
   EXPECT_EQ(match->Match(nullptr), E_FAIL);
   const std::pair<std::optional<QString>, HRESULT> cases[] = {{std::nullopt, S_OK}, {u""_s, S_OK}, {u"abc"_s, S_FALSE}};
   for (const auto& [type, answer] : cases) {
-    const auto agent = FakeAgent::create();
+    const auto agent = FakeAgent::Make();
     ASSERT_TRUE(BaseData::CreateData(agent->config.put()));
     if (type) (void)agent->config->SetStr(u"strAppType", BaseData::Wide(*type));
     EXPECT_EQ(match->Match(agent.get()), answer) << type.value_or(u"(none)"_s).toStdString();
   }
-  EXPECT_EQ(match->Match(FakeAgent::create().get()), S_OK);  // no configuration at all
+  EXPECT_EQ(match->Match(FakeAgent::Make().get()), S_OK);  // no configuration at all
 }
 
 }  // namespace

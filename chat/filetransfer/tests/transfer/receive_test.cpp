@@ -265,7 +265,7 @@ TEST_F(ReceiveTest, StoppedManagerTakesNoRequests) {
   ComPtr<IUnknown> hook;
   ASSERT_EQ(manager->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, hook.put()), S_OK);
   ComPtr<ILongCnnRequestHandler> handler;
-  ASSERT_EQ(hook.as(handler), S_OK);
+  ASSERT_EQ(hook.As(handler), S_OK);
   const auto request = OfferData(u"a.txt"_s, 1);
   ASSERT_EQ(handler->OnLongCnnRequest(&kFileTransferAppId, 1, kPeer, request.get()), S_OK);
   EXPECT_EQ(listener->of(Heard::Request).size(), 1u);

@@ -125,8 +125,8 @@ class FakeSecurityCenter final
     checked.push_back(toQString(name));
     *verdict = talkpane::SecurityVerdict::kNoObjection;
     if (!refuse) return S_OK;
-    *recvPrompt = BStr(u"refused "_s + toQString(name)).detach();
-    *sendPrompt = BStr(u"they refused "_s + toQString(name)).detach();
+    *recvPrompt = BStr(u"refused "_s + toQString(name)).Detach();
+    *sendPrompt = BStr(u"they refused "_s + toQString(name)).Detach();
     *verdict = talkpane::SecurityVerdict::kRefuse;
     return S_OK;
   }
@@ -160,7 +160,7 @@ class TransferTest : public ::testing::Test {
     talkpane::TransferEnvironment environment;
     environment.createConnection = [this](DWORD session) -> ComPtr<ILongConnection> {
       if (!connectionsAvailable) return {};
-      auto connection = FakeLongConnection::create();
+      auto connection = FakeLongConnection::Make();
       connection->connectResult = nextConnectResult;
       connection->config->sessionId = session != 0 ? session : DWORD(900 + connections.size());
       if (session != 0) {
@@ -171,14 +171,14 @@ class TransferTest : public ::testing::Test {
       return ComPtr<ILongConnection>(connection);
     };
     environment.createSender = [this]() -> ComPtr<IFileSender> {
-      auto sender = FakeFileSender::create();
+      auto sender = FakeFileSender::Make();
       sender->fileSize = nextFileSize;
       sender->prepareReason = nextPrepareReason;
       senders.push_back(sender);
       return ComPtr<IFileSender>(sender);
     };
     environment.createReceiver = [this]() -> ComPtr<IFileReceiver> {
-      auto receiver = FakeFileReceiver::create();
+      auto receiver = FakeFileReceiver::Make();
       receivers.push_back(receiver);
       return ComPtr<IFileReceiver>(receiver);
     };
@@ -190,7 +190,7 @@ class TransferTest : public ::testing::Test {
       return std::vector<ComPtr<IFileRequestSink>>{ComPtr<IFileRequestSink>(listener)};
     };
     environment.nowSeconds = [this] { return now; };
-    manager = talkpane::CFileTransferMgr::create(std::move(environment));
+    manager = talkpane::CFileTransferMgr::Make(std::move(environment));
     ASSERT_EQ(manager->OnStart(), S_OK);
   }
   void TearDown() override {
@@ -231,8 +231,8 @@ class TransferTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock;
-  ComPtr<Listener> listener = Listener::create();
-  ComPtr<FakeSecurityCenter> security = FakeSecurityCenter::create();
+  ComPtr<Listener> listener = Listener::Make();
+  ComPtr<FakeSecurityCenter> security = FakeSecurityCenter::Make();
   std::vector<ComPtr<FakeLongConnection>> connections;
   std::vector<ComPtr<FakeFileSender>> senders;
   std::vector<ComPtr<FakeFileReceiver>> receivers;

@@ -80,8 +80,8 @@ CGiftDlg::CGiftDlg() : CGiftDlg(talkpane::gift::CoreGiftServices(talkpane::Platf
 CGiftDlg::CGiftDlg(std::shared_ptr<talkpane::gift::GiftServices> services)
     : CDialog(talkpane::kGiftTemplate),
       m_services(std::move(services)),
-      m_reply(talkpane::gift::DialogReply::create(this, &CGiftDlg::OnPresentReply)),
-      m_balanceReply(talkpane::gift::DialogReply::create(this, &CGiftDlg::OnBalanceReply)) {
+      m_reply(talkpane::gift::DialogReply::Make(this, &CGiftDlg::OnPresentReply)),
+      m_balanceReply(talkpane::gift::DialogReply::Make(this, &CGiftDlg::OnBalanceReply)) {
   m_templateStyle = WS_POPUP;
   m_templateSize = {494, 349};
 }
@@ -237,7 +237,7 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // The dialog closes as soon as another window takes the activation; the window manager
 // activates it a moment after it shows, so only a dialog that has been active closes.
 void CGiftDlg::OnTimer(UINT_PTR id) {
-  const QWidget* w = widget();
+  const QWidget* w = Widget();
   if (id != kActivationTimer) return;
   if (w && w->isActiveWindow()) {
     m_wasActive = true;

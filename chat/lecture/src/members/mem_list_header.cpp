@@ -41,7 +41,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
-        if (QWidget* w = widget()) {
+        if (QWidget* w = Widget()) {
           if (CRect(kLinkArea).PtInRect(pointOfMessage(lParam)))
             w->setCursor(Qt::PointingHandCursor);
           else

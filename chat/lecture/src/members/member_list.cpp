@@ -271,7 +271,7 @@ void CMemberList::OnRButtonDown(POINT point) {
   }
   if (!m_services->IsBuddy(uin))
     (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
-  if (QWidget* w = widget()) w->activateWindow();
+  if (QWidget* w = Widget()) w->activateWindow();
   POINT screen = point;
   ClientToScreen(&screen);
   switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this)) {
@@ -535,7 +535,7 @@ LRESULT CMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 int CMemberList::OnCreate() {
   m_services->WatchStatus(m_sinks->Status());
-  if (QWidget* w = widget()) {
+  if (QWidget* w = Widget()) {
     m_bar = widgetry::CreateSkinBar(w);
     QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int) {
       SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(SB_THUMBTRACK), WORD(m_bar->sliderPosition())), 0);
@@ -547,12 +547,12 @@ int CMemberList::OnCreate() {
 }
 
 int CMemberList::ClientWidth() const {
-  if (!widget()) return 0;
+  if (!Widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, widget()->width() - bar);
+  return std::max(0, Widget()->width() - bar);
 }
 
-int CMemberList::ClientHeight() const { return widget() ? widget()->height() : 0; }
+int CMemberList::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
 void CMemberList::Layout() {
   const int client = ClientHeight();
@@ -572,7 +572,7 @@ void CMemberList::Layout() {
       m_bar->setPageStep(client);
       m_bar->setSingleStep(m_rowHeight);
       m_bar->setValue(m_offset);
-      m_bar->setGeometry(widget()->width() - kScrollBarWidth, 0, kScrollBarWidth, client);
+      m_bar->setGeometry(Widget()->width() - kScrollBarWidth, 0, kScrollBarWidth, client);
     }
   }
   const int width = ClientWidth();

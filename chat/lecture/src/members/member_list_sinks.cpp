@@ -43,7 +43,7 @@ constexpr const char16_t* kContactFields[] = {u"dwUin",      u"strUserName", u"w
 }  // namespace
 
 MemberListSinks::MemberListSinks(CMemberList* owner)
-    : m_status(StatusSink::create(owner)), m_foundUser(FoundUserSink::create(owner)) {}
+    : m_status(StatusSink::Make(owner)), m_foundUser(FoundUserSink::Make(owner)) {}
 
 MemberListSinks::~MemberListSinks() {
   m_status->detach();

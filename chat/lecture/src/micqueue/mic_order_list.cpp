@@ -75,12 +75,12 @@ void CMicOrderList::LoadMicOrder(IBaseData* data) {
   for (DWORD uin : BaseData::DwordsOf(queue.get())) m_items.push_back({uin, {}});
 }
 
-int CMicOrderList::ClientHeight() const { return widget() ? widget()->height() : 0; }
+int CMicOrderList::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
 int CMicOrderList::ClientWidth() const {
-  if (!widget()) return 0;
+  if (!Widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, widget()->width() - bar);
+  return std::max(0, Widget()->width() - bar);
 }
 
 void CMicOrderList::LayOut() {
@@ -192,7 +192,7 @@ LRESULT CMicOrderList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
-      m_sink = RoomEventSink<CMicOrderList>::create(this, &CMicOrderList::OnRoomEvt);
+      m_sink = RoomEventSink<CMicOrderList>::Make(this, &CMicOrderList::OnRoomEvt);
       (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_sink.get());
       m_bar = MakeListScrollBar(this, [this] { return m_scrollOffset; });
       return 0;

@@ -78,7 +78,7 @@ RoomUserEntry* LectureModel::FindRoomUser(DWORD uin) { return m_state.FindRoomUs
 IGroupRequestCallback* LectureModel::SinkFor(Handler handler) {
   for (auto& [known, sink] : m_sinks)
     if (known == handler) return sink.get();
-  m_sinks.emplace_back(handler, Sink::create(this, handler));
+  m_sinks.emplace_back(handler, Sink::Make(this, handler));
   return m_sinks.back().second.get();
 }
 

@@ -114,7 +114,7 @@ LRESULT CChannelRightDlg::OnCreate() {
   CreateGiftTabs();
   (void)m_giftStrip.CreateStrip(this);
   m_modeButton.EnableWindow(FALSE);
-  m_sink = RoomEventSink<CChannelRightDlg>::create(this, &CChannelRightDlg::OnRoomEvt);
+  m_sink = RoomEventSink<CChannelRightDlg>::Make(this, &CChannelRightDlg::OnRoomEvt);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_sink.get());
   ApplyState();
   return 0;
@@ -282,7 +282,7 @@ void CChannelRightDlg::ShowModeMenu() {
                           new CMenuXPText(kQueueModeCmd, MicPanelState::kQueueMode));
   CRect button;
   m_modeButton.GetWindowRect(&button);
-  if (QWidget* w = widget()) w->activateWindow();
+  if (QWidget* w = Widget()) w->activateWindow();
   (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom, this);
 }
 

@@ -113,11 +113,11 @@ QString Skin(const char16_t* relative) { return relative ? lookkit::SkinPath(Tex
 
 CTeachToolBar::CTeachToolBar(TeachBarLinks links)
     : m_links(std::move(links)),
-      m_sizeSink(ReplySink::create(this, &CTeachToolBar::OnIgnoredReply)),
-      m_onOffSink(ReplySink::create(this, &CTeachToolBar::OnIgnoredReply)),
-      m_takeOverSink(ReplySink::create(this, &CTeachToolBar::OnTakeOverReply)),
-      m_roomSink(lecture::RoomEventSink<CTeachToolBar>::create(this, &CTeachToolBar::OnRoomEvent)),
-      m_videoSink(VideoEventSink<CTeachToolBar>::create(this, &CTeachToolBar::OnVideoEvent)) {
+      m_sizeSink(ReplySink::Make(this, &CTeachToolBar::OnIgnoredReply)),
+      m_onOffSink(ReplySink::Make(this, &CTeachToolBar::OnIgnoredReply)),
+      m_takeOverSink(ReplySink::Make(this, &CTeachToolBar::OnTakeOverReply)),
+      m_roomSink(lecture::RoomEventSink<CTeachToolBar>::Make(this, &CTeachToolBar::OnRoomEvent)),
+      m_videoSink(VideoEventSink<CTeachToolBar>::Make(this, &CTeachToolBar::OnVideoEvent)) {
   m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_roomSinkRegistered = CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_roomSink.get());
 }

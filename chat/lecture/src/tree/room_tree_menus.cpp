@@ -45,7 +45,7 @@ constexpr BYTE kEndQuestion = 2;
 constexpr int kMaxSpeakers = 3;
 
 port::ui::LoopResult<BOOL> Track(CMenuXP& menu, CWnd* owner, POINT screen) {
-  if (QWidget* w = owner->widget()) w->activateWindow();
+  if (QWidget* w = owner->Widget()) w->activateWindow();
   return menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, owner);
 }
 

@@ -113,7 +113,7 @@ LONG CRoomTreeWnd::OwnRoom() const {
 }
 
 void CRoomTreeWnd::OnCreate() {
-  m_sinks = TreeEventSinks::create(this);
+  m_sinks = TreeEventSinks::Make(this);
   m_sinks->Register();
   m_bar = MakeListScrollBar(this, [this] { return m_scrollOffset; });
 }
@@ -173,7 +173,7 @@ HRESULT CRoomTreeWnd::LoadRooms() {
   if (!m_hWnd || !m_model || !HasGroupManager()) return E_FAIL;
   const ComPtr<IGroup> object = GetGroup();
   if (!object) return S_OK;
-  if (!m_roomListReply) m_roomListReply = RoomListReply::create(this);
+  if (!m_roomListReply) m_roomListReply = RoomListReply::Make(this);
   (void)object->FetchRoomList(m_roomListReply.get());
   BuildRooms(object.get());
   return S_OK;
@@ -352,12 +352,12 @@ HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
 
 // --- Layout and scrolling -------------------------------------------------------------------
 
-int CRoomTreeWnd::ClientHeight() const { return widget() ? widget()->height() : 0; }
+int CRoomTreeWnd::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
 int CRoomTreeWnd::ClientWidth() const {
-  if (!widget()) return 0;
+  if (!Widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, widget()->width() - bar);
+  return std::max(0, Widget()->width() - bar);
 }
 
 void CRoomTreeWnd::LayOut() {

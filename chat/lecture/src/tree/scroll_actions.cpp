@@ -17,7 +17,7 @@ constexpr int kBarWidth = 14;
 }  // namespace
 
 QScrollBar* MakeListScrollBar(CWnd* window, std::function<int()> offset) {
-  QScrollBar* bar = widgetry::CreateSkinBar(window->widget());
+  QScrollBar* bar = widgetry::CreateSkinBar(window->Widget());
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [window, bar, offset = std::move(offset)](int action) {
     if (port::ui::SendScrollAction(*window, *bar, action)) bar->setSliderPosition(offset());
   });

@@ -120,7 +120,7 @@ BOOL CChannelDlg::OnInitDialog() {
   talkpane::ShowSendTip(Services(), p.send);
   talkpane::ApplyOwnCharFormat(Services(), p.input.get());
   talkpane::LoadQuickbarPieces(*this, p.quickbarLeft, p.quickbarMiddle, p.quickbarRight);
-  p.keyWatch = std::make_unique<talkpane::KeyModifierWatch>(widget());
+  p.keyWatch = std::make_unique<talkpane::KeyModifierWatch>(Widget());
   talkpane::StyleTopicLabel(p.topicLabel);
   (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
   p.toolTip.Activate(TRUE);
@@ -198,7 +198,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   p.input->SetBackgroundColor(kInputBackground);
   SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
   (void)CLayoutPanel::Layout();
-  if (p.input->widget()) p.input->SetFocus();
+  if (p.input->Widget()) p.input->SetFocus();
 }
 
 CChatRichEdit* CChannelDlg::MessageView() { return m_parts->view.get(); }
@@ -482,7 +482,7 @@ void CChannelDlg::OnResized() {
 }
 
 void CChannelDlg::ApplyMinTrackSize() {
-  if (QWidget* w = widget()) {
+  if (QWidget* w = Widget()) {
     const SIZE minimum = MinTrackSize();
     w->setMinimumSize(int(minimum.cx), int(minimum.cy));
   }

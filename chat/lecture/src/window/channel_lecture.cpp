@@ -244,7 +244,7 @@ ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks(
   LiveWindows().insert(&window);
   host = std::make_shared<WindowRecordHost>(window, *this);
   worker = std::make_unique<RecordWorker>(*host);
-  auto sink = RoomSink::create(&window, &CChannelDlg::OnRoomEvt);
+  auto sink = RoomSink::Make(&window, &CChannelDlg::OnRoomEvt);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, sink.get());
   roomSink = ComPtr<IUnknown>(static_cast<IGroupRoomEventSink*>(sink.get()));
 }

@@ -109,15 +109,15 @@ TEST_F(AnnouncementBoxTest, LeavingTheEditorHandsAChangedTextToTheParent) {
     box.SetBoardText(c.shown);
     box.EditButton().SendMessage(BM_CLICK);
     EXPECT_TRUE(box.Editing());
-    EXPECT_TRUE(box.EditButton().widget()->isHidden());
-    EXPECT_FALSE(box.Editor().widget()->isHidden());
+    EXPECT_TRUE(box.EditButton().Widget()->isHidden());
+    EXPECT_FALSE(box.Editor().Widget()->isHidden());
     EXPECT_EQ(box.Editor().GetWindowText(), c.shown);
     if (c.typed) box.Editor().SetWindowText(*c.typed);
 
     box.Editor().SendMessage(WM_KILLFOCUS);
     EXPECT_FALSE(box.Editing());
-    EXPECT_FALSE(box.EditButton().widget()->isHidden());
-    EXPECT_TRUE(box.Editor().widget()->isHidden());
+    EXPECT_FALSE(box.EditButton().Widget()->isHidden());
+    EXPECT_TRUE(box.Editor().Widget()->isHidden());
     std::vector<QString> sent;
     for (const auto& message : parent.messages) {
       EXPECT_EQ(message.lParam, 0);
@@ -145,13 +145,13 @@ TEST_F(AnnouncementBoxTest, LongTextsWrapInsideTheBox) {
   Make(CRect(0, 0, 160, 60));
   parent.ShowWindow(SW_SHOW);
   box.SetBoardText(u"短"_s);
-  std::vector<int> rows = InkedRows(box.widget()->grab().toImage());
+  std::vector<int> rows = InkedRows(box.Widget()->grab().toImage());
   ASSERT_FALSE(rows.empty());
   EXPECT_GE(rows.front(), 15);
   EXPECT_LT(rows.back(), 33) << "one line";
 
   box.SetBoardText(QString(u"长文本公告 "_s).repeated(12));
-  rows = InkedRows(box.widget()->grab().toImage());
+  rows = InkedRows(box.Widget()->grab().toImage());
   ASSERT_FALSE(rows.empty());
   EXPECT_GE(rows.front(), 15);
   EXPECT_GT(rows.back(), 33) << "wrapped onto further lines";

@@ -165,7 +165,7 @@ TEST_F(GiftDlgTest, TheButtonsShowNoKeyColour) {
   for (UINT id : {CGiftDlg::kDetailsLink, CGiftDlg::kRechargeLink, CGiftDlg::kCashOutLink, CGiftDlg::kSend}) {
     CWnd* button = dialog->GetDlgItem(int(id));
     ASSERT_NE(button, nullptr) << id;
-    EXPECT_EQ(testing_ui::KeyColourPixels(button->widget()->grab().toImage()), 0) << id;
+    EXPECT_EQ(testing_ui::KeyColourPixels(button->Widget()->grab().toImage()), 0) << id;
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(GiftDlgTest, LinksOpenTheirPagesAndAnotherActiveWindowClosesTheDialog) {
   clock->advance(40);
   EXPECT_TRUE(dialog->GetSafeHwnd()) << "not yet activated by the window manager";
   dialog->ShowWindow(SW_SHOW);
-  QApplication::setActiveWindow(dialog->widget());
+  QApplication::setActiveWindow(dialog->Widget());
   clock->advance(20);
   ASSERT_TRUE(dialog->GetSafeHwnd());
   QWidget other;

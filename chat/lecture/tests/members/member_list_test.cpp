@@ -50,7 +50,7 @@ class MemberListTest : public ::testing::Test {
     return uins;
   }
   // Paints the list, which lays its rows out.
-  QImage Paint() { return list->widget()->grab().toImage(); }
+  QImage Paint() { return list->Widget()->grab().toImage(); }
   // The middle of row `index` as the list shows it.
   LPARAM RowPoint(int index) { return At(50, 2 + kRow * index + kRow / 2 - list->ScrollOffset()); }
   size_t ChangeNotices() const {

@@ -68,8 +68,7 @@ struct LessonReply {
 
 class LectureFixture : public ::testing::Test {
  protected:
-  LectureFixture()
-      : group(testing_stubs::FakeGroup::create(kGroup)), devices(FakeAudioDevices::create()), model(Links()) {
+  LectureFixture() : group(testing_stubs::FakeGroup::Make(kGroup)), devices(FakeAudioDevices::Make()), model(Links()) {
     model.SetAudioDevices(devices.get());
   }
 

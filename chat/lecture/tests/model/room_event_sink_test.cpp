@@ -32,7 +32,7 @@ struct Listener {
 
 TEST(RoomEventSink, ForwardsEachEventToItsHandlerUntilDetached) {
   Listener owner;
-  const auto sink = RoomEventSink<Listener>::create(&owner, &Listener::First);
+  const auto sink = RoomEventSink<Listener>::Make(&owner, &Listener::First);
   ComPtr<IBaseData> data;
   ASSERT_TRUE(BaseData::CreateData(data.put()));
   const Heard events[] = {{7, 1001, data.get()}, {12, 2002, nullptr}};

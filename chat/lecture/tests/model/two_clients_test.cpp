@@ -26,8 +26,8 @@ struct Client {
   }
   DWORD StatusOf(DWORD uin) { return model->FindRoomUser(uin)->dwRoomUserStatus; }
 
-  ComPtr<testing_stubs::FakeGroup> group = testing_stubs::FakeGroup::create(kGroup);
-  ComPtr<FakeAudioDevices> devices = FakeAudioDevices::create();
+  ComPtr<testing_stubs::FakeGroup> group = testing_stubs::FakeGroup::Make(kGroup);
+  ComPtr<FakeAudioDevices> devices = FakeAudioDevices::Make();
   RecordingBroadcast sink;
   std::unique_ptr<LectureModel> model;
 };

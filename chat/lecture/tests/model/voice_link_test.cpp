@@ -33,7 +33,7 @@ class VoiceLink : public LectureFixture {
   std::optional<QString> LastPrompt() {
     return ReadEventText(LectureEvent::kPrompt, sink.Last(LectureEvent::kPrompt), u"@CallbackResult_strFailPrompt");
   }
-  ComPtr<FakeAudioCenter> center = FakeAudioCenter::create();
+  ComPtr<FakeAudioCenter> center = FakeAudioCenter::Make();
 };
 
 TEST_F(VoiceLink, StartingConnectsToTheAudioServerOfTheReply) {
@@ -179,7 +179,7 @@ TEST(LectureModelLifetime, GoingAwayQuitsOnlyALessonTheOwnUserTakesPartIn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quits);
-    const auto group = testing_stubs::FakeGroup::create(kGroup);
+    const auto group = testing_stubs::FakeGroup::Make(kGroup);
     {
       RecordingBroadcast sink;
       LectureLinks links;

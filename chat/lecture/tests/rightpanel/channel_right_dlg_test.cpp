@@ -146,9 +146,9 @@ TEST_F(ChannelRightDlgTest, TheModeTextShowsWhole) {
   (void)panelFont.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   const QFontMetrics metrics(panelFont.GetQFont());
   port::ui::RecordDrawnTexts(true);
-  (void)p.widget()->grab();
+  (void)p.Widget()->grab();
   std::optional<QRect> mode;
-  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(p.widget()))
+  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(p.Widget()))
     if (text.text == MicPanelState::kChairmanMode) mode = text.rect;
   port::ui::RecordDrawnTexts(false);
   ASSERT_TRUE(mode.has_value());

@@ -39,8 +39,8 @@ class SearchBoxTest : public ::testing::Test {
   }
   bool TypingButtonsShown() {
     // Shown by the box itself; the hidden panel keeps the whole box out of sight.
-    const bool clear = !box.ClearButton().widget()->isHidden();
-    EXPECT_EQ(clear, !box.EnterButton().widget()->isHidden());
+    const bool clear = !box.ClearButton().Widget()->isHidden();
+    EXPECT_EQ(clear, !box.EnterButton().Widget()->isHidden());
     return clear;
   }
 
@@ -134,7 +134,7 @@ TEST_F(SearchBoxTest, LayoutAndEditColours) {
   EXPECT_EQ(enterRect, CRect(148, 8, 175, 32));
 
   panel.ShowWindow(SW_SHOW);
-  const QImage pixels = edit().widget()->grab().toImage();
+  const QImage pixels = edit().Widget()->grab().toImage();
   EXPECT_EQ(pixels.pixelColor(1, 1), QColor(0x64, 0x68, 0x7A)) << "the box's edit brush";
   EXPECT_EQ(edit().GetLineEdit()->palette().color(QPalette::Text), QColor(0x78, 0x77, 0x77));
 }

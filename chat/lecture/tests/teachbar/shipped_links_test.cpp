@@ -23,7 +23,7 @@ constexpr DWORD kOwnUin = 73012;
 
 // Signed in as kOwnUin with the account "teacher"; no other service.
 ServiceSource SignedInAsTeacher() {
-  auto center = testing_stubs::FakeImCenter::create();
+  auto center = testing_stubs::FakeImCenter::Make();
   center->uin = kOwnUin;
   center->account = u"teacher"_s;
   return [center](REFIID riid, void** service) -> HRESULT {

@@ -201,7 +201,7 @@ class TeachBarFixture : public ::testing::Test {
   }
   void click(UINT id) {
     ASSERT_NE(button(id), nullptr) << id;
-    QTest::mouseClick(button(id)->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(button(id)->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   }
   void makeManager() { group->managers.insert(kSelf); }
   // A teacher's bar: the own user teaches.
@@ -239,11 +239,11 @@ class TeachBarFixture : public ::testing::Test {
   }
 
   testing_core::TestCore core{{}};
-  ComPtr<FakeFauxcam> fauxcam = FakeFauxcam::create();
-  ComPtr<FakeVideoCenter> center = FakeVideoCenter::create();
-  ComPtr<FakeVideoSetting> setting = FakeVideoSetting::create();
-  ComPtr<FakeTeachGroup> group = FakeTeachGroup::create();
-  ComPtr<testing_stubs::FakeTonejack> music = testing_stubs::FakeTonejack::create();
+  ComPtr<FakeFauxcam> fauxcam = FakeFauxcam::Make();
+  ComPtr<FakeVideoCenter> center = FakeVideoCenter::Make();
+  ComPtr<FakeVideoSetting> setting = FakeVideoSetting::Make();
+  ComPtr<FakeTeachGroup> group = FakeTeachGroup::Make();
+  ComPtr<testing_stubs::FakeTonejack> music = testing_stubs::FakeTonejack::Make();
   std::map<DWORD, QString> names;
   bool hasGroup = true;
   bool hasFauxcam = true;

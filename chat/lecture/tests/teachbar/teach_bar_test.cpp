@@ -26,7 +26,7 @@ CRect ClientRectOf(CWnd* window, CWnd* parent) {
 
 int CountChildren(CWnd& parent, int id) {
   int count = 0;
-  for (QObject* child : parent.widget()->children())
+  for (QObject* child : parent.Widget()->children())
     if (auto* w = qobject_cast<QWidget*>(child); w && w->property("controlId").toInt() == id) ++count;
   return count;
 }
@@ -38,7 +38,7 @@ TEST_F(TeachBarTest, CreatedOverTheViewWithAHiddenToolBarWhoseSinksLeaveWithTheB
   EXPECT_EQ(ClientRectOf(&bar, &groupWindow), CRect(160, 60, 374, 84));
   EXPECT_EQ(tool().GetDlgCtrlID(), int(kToolBarId));
   EXPECT_EQ(tool().GetParent(), &bar);
-  EXPECT_FALSE(tool().widget()->isVisibleTo(bar.widget()));
+  EXPECT_FALSE(tool().Widget()->isVisibleTo(bar.Widget()));
   EXPECT_EQ(tool().Mode(), TeachMode::None);
   EXPECT_EQ(CVecSink<IGroupRoomEventSink>().size(), 1u);
   EXPECT_EQ(CVecSink<IVideoEventSink>().size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
       CButtonEx* b = button(control.id);
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(ClientRectOf(b, &tool()), control.rect);
-      EXPECT_EQ(b->widget()->isVisibleTo(tool().widget()), control.visible);
+      EXPECT_EQ(b->Widget()->isVisibleTo(tool().Widget()), control.visible);
       EXPECT_EQ(b->IsWindowEnabled(), control.enabled);
       EXPECT_EQ(text(control.id), QString::fromUtf16(control.text));
       EXPECT_EQ(tip(control.id), QString::fromUtf16(control.tip));
@@ -157,7 +157,7 @@ TEST_F(TeachBarTest, TheLinkJoinsTheClassAndOtherSendersOfItsMessageChangeNothin
   bar.ShowJoinMode();
   EXPECT_EQ(tool().SendMessage(kMsgJoinLinkClicked, 1234, 0), 0);
   EXPECT_TRUE(received().isEmpty());
-  QTest::mouseClick(tool().JoinText()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(tool().JoinText()->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(received(), QStringList{u"WM_COMMAND 120008"_s});
 }
 
@@ -185,8 +185,8 @@ TEST_F(TeachBarTest, MicrophoneModeMovesTheTeachersEndButtonAndTheListenersAskBu
   teach();
   for (BYTE mode : {BYTE(1), BYTE(0), BYTE(2)}) {
     tool().ApplyMicMode(mode);
-    EXPECT_EQ(button(kExitButton)->widget()->isVisibleTo(tool().widget()), mode != 0) << int(mode);
-    EXPECT_EQ(button(kEndLectureButton)->widget()->isVisibleTo(tool().widget()), mode == 0) << int(mode);
+    EXPECT_EQ(button(kExitButton)->Widget()->isVisibleTo(tool().Widget()), mode != 0) << int(mode);
+    EXPECT_EQ(button(kEndLectureButton)->Widget()->isVisibleTo(tool().Widget()), mode == 0) << int(mode);
   }
   bar.ShowListenerMode(true);
   tool().ApplyMicMode(0);
@@ -228,10 +228,10 @@ TEST_F(TeachBarTest, TheGroupWindowMayRebuildTheBarWhileAControlsClickIsHandled)
   ASSERT_TRUE(rebuilt.Create(&window, CRect(160, 60, 374, 84)));
   rebuilt.ShowJoinMode();
   window.onCommand = [&rebuilt] { rebuilt.ShowListenerMode(false); };
-  QTest::mouseClick(rebuilt.ToolBar()->JoinText()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(rebuilt.ToolBar()->JoinText()->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(rebuilt.ToolBar()->Mode(), TeachMode::Listener);
   window.onCommand = [&rebuilt] { rebuilt.ShowJoinMode(); };
-  QTest::mouseClick(rebuilt.ToolBar()->Button(kExitButton)->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(rebuilt.ToolBar()->Button(kExitButton)->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(rebuilt.ToolBar()->Mode(), TeachMode::Join);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window.messages.size(), 2u);
@@ -282,7 +282,7 @@ TEST_F(TeachBarTest, BarOperationsReachTheirButtonsAndSkipMissingOnes) {
 TEST_F(TeachBarTest, StripColourFollowsTheModeAndTheShrunkBar) {
   // Above the tool bar, right of the promotional line.
   bar.MoveWindow(0, 0, 400, 24);
-  const auto stripAt = [this] { return bar.widget()->grab().toImage().pixelColor(100, 1); };
+  const auto stripAt = [this] { return bar.Widget()->grab().toImage().pixelColor(100, 1); };
   EXPECT_EQ(stripAt(), Colour(0xFCFBF4));
   bar.ShowListenerMode(false);
   EXPECT_EQ(stripAt(), Colour(0xF6F2E3));
@@ -301,7 +301,7 @@ TEST_F(TeachBarTest, StripColourFollowsTheModeAndTheShrunkBar) {
 TEST_F(TeachBarTest, ToolBarDrawsItsThreeBackgroundPiecesStretched) {
   bar.MoveWindow(0, 0, 400, 24);
   bar.ShowListenerMode(false);
-  const QImage drawn = tool().widget()->grab().toImage();
+  const QImage drawn = tool().Widget()->grab().toImage();
   const QImage left(lookkit::SkinPath(u"Chat\\Teach\\BackgroundL.bmp"_s));
   const QImage centre(lookkit::SkinPath(u"Chat\\Teach\\BackgroundC.bmp"_s));
   const QImage right(lookkit::SkinPath(u"Chat\\Teach\\BackgroundR.bmp"_s));

@@ -328,7 +328,7 @@ namespace {
 
 TEST_F(TreeCommandsTest, TheMicrophoneOpensOnlyForASpeakerAndThePlaybackFollowsTheSpeakerSwitch) {
   Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
-  const auto devices = lecture_testing::FakeAudioDevices::create();
+  const auto devices = lecture_testing::FakeAudioDevices::Make();
   tree.Model()->SetAudioDevices(devices.get());
   EnterLesson(0, 10002, {{kSelf, 1}, {10002, 2}});
   tree.SetMicEnabled(1);

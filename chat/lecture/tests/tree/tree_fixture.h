@@ -133,7 +133,7 @@ class TreeFixture : public ::testing::Test {
 
   testing_ui::UiCore core{kSelf, {.extra = testing_ui::SessionFakeComponents()}};
   testing_support::ScopedManualClock clock;
-  ComPtr<testing_stubs::FakeGroup> group = testing_stubs::FakeGroup::create(kGroup);
+  ComPtr<testing_stubs::FakeGroup> group = testing_stubs::FakeGroup::Make(kGroup);
   FakeRoomDialogs dialogs;
   CWnd host;
   CRoomTreeWnd tree;

@@ -193,7 +193,7 @@ TEST_F(TreeViewTest, ARoomLessonStateOpensThePathAndBringsTheOwnRowIntoView) {
 TEST_F(TreeViewTest, PaintsTheBackgroundAndTheSelectedRowsGradient) {
   Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
   Click(Row(2));  // the second member
-  const QImage image = tree.widget()->grab().toImage();
+  const QImage image = tree.Widget()->grab().toImage();
   EXPECT_EQ(QColor(image.pixel(150, 250)).rgb(), QColor(239, 249, 252).rgb()) << "below the rows";
   const QColor selected(image.pixel(5, 2 + 2 * kTreeRowHeight + 13));
   EXPECT_GT(selected.red(), 250);
@@ -273,7 +273,7 @@ TEST_F(TreeViewTest, HoverFollowsTheRestingMouseAndEndsWhenItMovesToAnotherRow) 
   EXPECT_EQ(tree.HoverPosition(), (std::pair{1, -1}));
   EXPECT_EQ(tree.Selected(), (std::pair{1, -1})) << "hover also makes the selected pair";
   EXPECT_TRUE(tree.Selection().empty()) << "but selects nothing";
-  const QImage hovered = tree.widget()->grab().toImage();
+  const QImage hovered = tree.Widget()->grab().toImage();
   EXPECT_NE(QColor(hovered.pixel(150, 2 + 2 * kTreeRowHeight + 5)).rgb(), QColor(239, 249, 252).rgb())
       << "the hovered room row has its bar";
   tree.SendMessage(WM_MOUSEMOVE, 0, Row(2));

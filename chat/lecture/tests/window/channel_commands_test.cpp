@@ -143,7 +143,7 @@ class ChannelCommandsTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = ChannelFakeComponents()}};
   testing_ui::FakeWebPages pages;
-  ComPtr<RecordingCommandSession> session = RecordingCommandSession::create();
+  ComPtr<RecordingCommandSession> session = RecordingCommandSession::Make();
   testing_ui::ScriptedMenus menus;
   FakeLessonRoom room;
   FakeLessonRoom otherRoom;

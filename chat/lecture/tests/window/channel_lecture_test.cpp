@@ -292,10 +292,10 @@ class ChannelLectureTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = ChannelFakeComponents()}};
-  ComPtr<FakeAudioDevices> devices = FakeAudioDevices::create();
-  ComPtr<FakeSizes> sizes = FakeSizes::create();
-  ComPtr<FakeVideo> video = FakeVideo::create();
-  ComPtr<CountingRecorder> recorder = CountingRecorder::create();
+  ComPtr<FakeAudioDevices> devices = FakeAudioDevices::Make();
+  ComPtr<FakeSizes> sizes = FakeSizes::Make();
+  ComPtr<FakeVideo> video = FakeVideo::Make();
+  ComPtr<CountingRecorder> recorder = CountingRecorder::Make();
   NoPanel panel;
   testing_ui::FakeDialogs dialogs;
   // The room tree a test gives the window, on a window of its own; it outlives the group window.
@@ -347,7 +347,7 @@ TEST_F(ChannelLectureTest, TheVoiceControlsFollowTheLesson) {
 // microphone and their volumes stay off and say why, the audio settings stay open. Outside the
 // lesson the controls are off as usual, and a lesson with a sound device has them all on.
 TEST_F(ChannelLectureTest, WithoutASoundDeviceTheVoiceControlsSaySo) {
-  const auto group = testing_stubs::FakeGroup::create(kGroup);
+  const auto group = testing_stubs::FakeGroup::Make(kGroup);
   group->self = kSelf;
   group->rooms = {{kRoom, u"room"_s, {}}};
   group->members = {{.uin = kSelf, .room = kRoom}};
@@ -606,7 +606,7 @@ TEST_F(ChannelLectureTest, ShrinkingTheWindowStopsWhereTheChatUnderTheVideoStays
   CRect grown;
   window->GetWindowRect(&grown);
   window->MoveWindow(0, 0, 745, 460);
-  EXPECT_EQ(window->widget()->height(), grown.Height());
+  EXPECT_EQ(window->Widget()->height(), grown.Height());
   const CRect shown = childRect(window->MessageView()->m_hWnd);
   EXPECT_GE(shown.Height(), talkpane::kReadableChatLines * view()->fontMetrics().lineSpacing());
   EXPECT_LE(shown.bottom, childRect(window->InputBox()->m_hWnd).top - 30) << "the quickbar row lies between";
@@ -614,7 +614,7 @@ TEST_F(ChannelLectureTest, ShrinkingTheWindowStopsWhereTheChatUnderTheVideoStays
   window->SendMessage(talkpane::kMsgToggleVideo);
   ASSERT_FALSE(state().videoShown);
   window->MoveWindow(0, 0, 745, 460);
-  EXPECT_EQ(window->widget()->height(), 460);
+  EXPECT_EQ(window->Widget()->height(), 460);
 }
 
 // The voice link tells the teacher's own login with a truth value under "dwTeacherUin".

@@ -126,7 +126,7 @@ class ChannelWindowTest : public ::testing::Test {
     window->SetRightPanel(&panel);
     window->MoveWindow(0, 0, 580, 550);
     window->ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(window->widget());
+    QApplication::setActiveWindow(window->Widget());
     input()->setFocus();
     return *window;
   }
@@ -147,7 +147,7 @@ class ChannelWindowTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{
       kSelf, {.extra = componentsWithFaces(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
-  ComPtr<RecordingWindowSession> session = RecordingWindowSession::create();
+  ComPtr<RecordingWindowSession> session = RecordingWindowSession::Make();
   testing_ui::ScriptedMenus menus;
   FakePanel panel;
   std::unique_ptr<CChannelDlg> window;
@@ -180,8 +180,8 @@ TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
   // The gift button overlaps the quick bar's right end and is drawn and clicked above it.
   const CRect gift = childRect(p.gift);
   EXPECT_EQ(gift.left, 2 + 162);
-  QWidget* atGift = dlg.widget()->childAt(gift.CenterPoint().x, gift.CenterPoint().y);
-  EXPECT_TRUE(atGift == p.gift.widget() || p.gift.widget()->isAncestorOf(atGift)) << "the quick bar covers it";
+  QWidget* atGift = dlg.Widget()->childAt(gift.CenterPoint().x, gift.CenterPoint().y);
+  EXPECT_TRUE(atGift == p.gift.Widget() || p.gift.Widget()->isAncestorOf(atGift)) << "the quick bar covers it";
 }
 
 TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) {
@@ -247,7 +247,7 @@ TEST_F(ChannelWindowTest, EnterWhileTheTopicIsEditedEndsTheEditAndSendsNothing) 
   testing_ui::ChatState().settings.sendByEnter = TRUE;
   dlg.GetParts().topicEdit.ShowWindow(SW_SHOW);
   dlg.GetParts().topicEdit.SetFocus();
-  QTest::keyClick(dlg.GetParts().topicEdit.widget(), Qt::Key_Return);
+  QTest::keyClick(dlg.GetParts().topicEdit.Widget(), Qt::Key_Return);
   EXPECT_EQ(session->sends, 0);
   ASSERT_EQ(session->events.size(), 1u);
   EXPECT_EQ(session->events[0], std::pair(kChatEventHeaderMouse, talkpane::kHeaderMouseElsewhere));
@@ -391,8 +391,8 @@ TEST_F(ChannelWindowTest, TheMinimumSizeHoldsOnlyWhileThePanelHoldsAPage) {
   EXPECT_EQ(dlg.MinTrackSize().cx, 745);
   EXPECT_EQ(dlg.MinTrackSize().cy, 460);
   dlg.MoveWindow(0, 0, 600, 400);
-  EXPECT_EQ(dlg.widget()->minimumWidth(), 745);
-  EXPECT_EQ(dlg.widget()->minimumHeight(), 460);
+  EXPECT_EQ(dlg.Widget()->minimumWidth(), 745);
+  EXPECT_EQ(dlg.Widget()->minimumHeight(), 460);
 }
 
 // The session places the window at 580 x 550; once its side bar holds a page the window is held
@@ -402,8 +402,8 @@ TEST_F(ChannelWindowTest, AWindowPlacedSmallerGrowsToTheMinimumWhenItsSideBarOpe
   dlg.MoveWindow(0, 0, 580, 550);
   panel.pages = 1;
   dlg.ShowSidePage(talkpane::kGroupMemberPage);
-  EXPECT_EQ(dlg.widget()->width(), 745);
-  EXPECT_EQ(dlg.widget()->height(), 550);
+  EXPECT_EQ(dlg.Widget()->width(), 745);
+  EXPECT_EQ(dlg.Widget()->height(), 550);
 }
 
 // A side page the session opens shows a hidden right panel again; a panel without its side bar
@@ -558,8 +558,8 @@ TEST_F(ChannelWindowTest, TheMemberPageOpensTheRoomTreeInThePanel) {
   right->ShowPage(talkpane::kLectureMemberPage);
   CRoomTreeWnd* tree = right->RoomTree();
   ASSERT_NE(tree, nullptr);
-  EXPECT_TRUE(tree->widget()->isVisible());
-  EXPECT_TRUE(dlg.widget()->isAncestorOf(tree->widget()));
+  EXPECT_TRUE(tree->Widget()->isVisible());
+  EXPECT_TRUE(dlg.Widget()->isAncestorOf(tree->Widget()));
 }
 
 // Restoring the minimised window from the desktop (its task bar) gives the side bar's visible
@@ -576,7 +576,7 @@ TEST_F(ChannelWindowTest, RestoringTheWindowRelaysTheSideBarsFilePage) {
   dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(testing_support::runUntil([&] { return dlg.IsIconic(); }));
   EXPECT_FALSE(clock->IsRunning(files, kFilePageRelayoutTimer));
-  dlg.widget()->windowHandle()->setWindowStates(Qt::WindowNoState);
+  dlg.Widget()->windowHandle()->setWindowStates(Qt::WindowNoState);
   ASSERT_TRUE(testing_support::runUntil([&] { return !dlg.IsIconic(); }));
   EXPECT_TRUE(clock->IsRunning(files, kFilePageRelayoutTimer));
 }

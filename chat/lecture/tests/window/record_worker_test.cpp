@@ -59,7 +59,7 @@ class FakeHost final : public talkpane::RecordHost {
   bool alive = true;
   bool install = false;
   LONG role = talkpane::kRecordTeacher;
-  ComPtr<ScriptedRecorder> recorder = ScriptedRecorder::create();
+  ComPtr<ScriptedRecorder> recorder = ScriptedRecorder::Make();
   bool hasRecorder = true;
 
   bool WindowAlive() override { return alive; }

@@ -45,8 +45,8 @@ void RichEditSavePictureAs(CLinkRichEdit& control) {
 void RichEditClearObjects(CLinkRichEdit& control) {
   for (const LONG position : control.ObjectPositions()) {
     const ComPtr<IRichOleObject> object(control.ObjectAt(position));
-    if (const ComPtr<IRichPicObj> picture = object.as<IRichPicObj>()) (void)picture->UnloadPicture();
-    if (const ComPtr<IRichSysFace> face = object.as<IRichSysFace>()) (void)face->StopFace();
+    if (const ComPtr<IRichPicObj> picture = object.As<IRichPicObj>()) (void)picture->UnloadPicture();
+    if (const ComPtr<IRichSysFace> face = object.As<IRichSysFace>()) (void)face->StopFace();
   }
   control.SendMessage(WM_CLEAR);
 }

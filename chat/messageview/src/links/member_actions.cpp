@@ -67,7 +67,7 @@ class DeleteMemberReply final : public ComObject<DeleteMemberReply, SingleThread
 void AddMemberAsContact(const ServiceSource& services, DWORD uin) {
   if (const ComPtr<IContactFingerMgr> finder = FindService<IContactFingerMgr>(services)) {
     const BStr account(QString::number(uin));
-    (void)finder->FindByAccount(account.get(), AddContactReply::create(services).get());
+    (void)finder->FindByAccount(account.get(), AddContactReply::Make(services).get());
   }
 }
 
@@ -80,7 +80,7 @@ void ConfirmAndDeleteMember(const ServiceSource& services, DWORD uin, DWORD grou
   ComPtr<IBaseArray> members;
   if (!BaseData::CreateArray(members.put()) || !members) return;
   (void)members->AddDword(uin);
-  (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::create(services).get());
+  (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::Make(services).get());
 }
 
 void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<TempChatRoot> root) {

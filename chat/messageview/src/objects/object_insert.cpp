@@ -11,7 +11,7 @@ namespace {
 
 int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
   if (!control.GetTextEdit()) return 0;
-  const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  const ComPtr<CRichPicObj> picture = CRichPicObj::Make();
   // Given the view's site first, the picture loads within the view's budget.
   (void)picture->SetClientSite(control.ObjectSite());
   const BStr file(path);
@@ -37,7 +37,7 @@ namespace richedit {
 
 IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path) {
   if (!control.GetTextEdit()) return nullptr;
-  const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  const ComPtr<CRichPicObj> picture = CRichPicObj::Make();
   (void)picture->SetClientSite(control.ObjectSite());
   const BStr file(path);
   (void)picture->LoadPicture(file.get(), FALSE);
@@ -47,7 +47,7 @@ IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path)
 
 HRESULT InsertFileLinkObject(CLinkRichEdit& control, const QString& path, bool openable) {
   if (!control.GetTextEdit()) return E_FAIL;
-  const ComPtr<CRichFileLink> link = CRichFileLink::create();
+  const ComPtr<CRichFileLink> link = CRichFileLink::Make();
   link->SetOpenable(openable);
   const BStr file(path);
   if (const HRESULT hr = link->SetFile(file.get()); FAILED(hr)) return hr;

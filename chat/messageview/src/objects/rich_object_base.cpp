@@ -53,7 +53,7 @@ class ObjectTimer::Sink final : public ComObject<Sink, SingleThreadCount, ITimer
   std::function<void()> m_tick;
 };
 
-ObjectTimer::ObjectTimer(std::function<void()> tick) : m_sink(Sink::create(std::move(tick))) {}
+ObjectTimer::ObjectTimer(std::function<void()> tick) : m_sink(Sink::Make(std::move(tick))) {}
 
 ObjectTimer::~ObjectTimer() {
   Stop();

@@ -17,7 +17,7 @@ int CreateRichSysFace(IRichOleObject** out, IRichObjectSite* site) {
   ComPtr<CRichSysFace> face(new (std::nothrow) CRichSysFace);
   if (!face) return 0;
   (void)face->SetClientSite(site);
-  *out = static_cast<CRichOleObjBase*>(face.detach());
+  *out = static_cast<CRichOleObjBase*>(face.Detach());
   return 1;
 }
 

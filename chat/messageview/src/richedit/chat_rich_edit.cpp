@@ -134,7 +134,7 @@ BOOL CLinkRichEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 }
 
 void CLinkRichEdit::CreateArea() {
-  m_area = new TextArea(this, widget());
+  m_area = new TextArea(this, Widget());
   m_area->setFrameShape(QFrame::NoFrame);
   m_area->setAcceptRichText(false);
   m_area->setReadOnly((GetStyle() & ES_READONLY) != 0);
@@ -146,8 +146,8 @@ void CLinkRichEdit::CreateArea() {
   m_area->viewport()->setMouseTracking(true);
   m_area->installEventFilter(m_filter);
   WatchObjects();
-  widget()->setFocusProxy(m_area);
-  m_area->setGeometry(0, 0, widget()->width(), widget()->height());
+  Widget()->setFocusProxy(m_area);
+  m_area->setGeometry(0, 0, Widget()->width(), Widget()->height());
   // Text typed behind an object takes the text format, not the object's.
   QObject::connect(m_area, &QTextEdit::currentCharFormatChanged, m_area, [this](const QTextCharFormat& format) {
     // With a selection the format would be applied to the selected objects: leave it.
@@ -321,7 +321,7 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE:
-      if (m_area) m_area->setGeometry(0, 0, widget()->width(), widget()->height());
+      if (m_area) m_area->setGeometry(0, 0, Widget()->width(), Widget()->height());
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETFOCUS:
       if (m_area) SetSel(m_savedSel.cpMin, m_savedSel.cpMax);
@@ -585,7 +585,7 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   if (selfManages(m_services, groupOf(m_services, group).get()))
     menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
 
-  if (QWidget* w = widget()) w->activateWindow();
+  if (QWidget* w = Widget()) w->activateWindow();
   POINT cursor{};
   GetCursorPos(&cursor);
   switch (*menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this)) {

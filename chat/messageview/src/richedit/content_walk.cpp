@@ -53,11 +53,11 @@ std::vector<ContentItem> ContentOf(const CLinkRichEdit& view, LONG start, LONG e
 ObjectIdentity IdentityOf(IRichOleObject* object) {
   ObjectIdentity identity;
   if (!object) return identity;
-  if (ComPtr<IRichSysFace> face = ComPtr<IRichOleObject>(object).as<IRichSysFace>()) {
+  if (ComPtr<IRichSysFace> face = ComPtr<IRichOleObject>(object).As<IRichSysFace>()) {
     LONG index = -1;
     if (SUCCEEDED(face->GetFaceIndex(&index))) identity.face = index;
   }
-  if (ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(object).as<IRichPicObj>()) {
+  if (ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(object).As<IRichPicObj>()) {
     BStr path;
     if (SUCCEEDED(picture->GetFilePath(path.put()))) identity.path = path.toQString();
   }

@@ -69,6 +69,6 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
   MsgUtil::CloneMsgPack(built.get(), copy.put(), 0);
   if (!copy) return kRichEditNoObjects;
   MsgUtil::SetMsgTime(copy.get(), TimeUtil::GetServerTime());
-  *pack = copy.detach();
+  *pack = copy.Detach();
   return kRichEditPackBuilt;
 }

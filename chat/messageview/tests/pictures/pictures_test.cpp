@@ -40,7 +40,7 @@ qint64 HeapInUse() {
 constexpr qint64 kSlack = 16LL << 20;
 
 CRichPicObj* PictureAt(CLinkRichEdit& view, LONG position) {
-  return dynamic_cast<CRichPicObj*>(ComPtr<IRichOleObject>(view.ObjectAt(position)).as<IRichPicObj>().get());
+  return dynamic_cast<CRichPicObj*>(ComPtr<IRichOleObject>(view.ObjectAt(position)).As<IRichPicObj>().get());
 }
 
 TEST_F(ViewTest, AnAnimatedPictureHoldsOneFrameAtATimeHoweverManyItHas) {
@@ -133,7 +133,7 @@ TEST_F(ViewTest, FacesAnimateOnlyOnScreenAndRepaintOnlyThemselves) {
   QScrollBar* bar = view.GetTextEdit()->verticalScrollBar();
   bar->setValue(0);
   ShowAndPaint(view);
-  auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichSysFace>().get());
+  auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).As<IRichSysFace>().get());
   ASSERT_TRUE(face);
 
   PaintRecorder paints;

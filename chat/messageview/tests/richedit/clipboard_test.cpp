@@ -152,7 +152,7 @@ TEST_F(ClipboardTest, PastedBitmapBecomesAJpegPicture) {
   input.SendMessage(WM_PASTE);
   ASSERT_EQ(input.ObjectPositions().size(), 1u);
   BStr path;
-  ASSERT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(0)).as<IRichPicObj>()->GetFilePath(path.put()), S_OK);
+  ASSERT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichPicObj>()->GetFilePath(path.put()), S_OK);
   const QString file = path.toQString();
   ASSERT_TRUE(file.startsWith(u"OSRoot:"_s)) << file.toStdString();
   const QString plain = file.mid(7);

@@ -90,7 +90,7 @@ TEST_F(ViewTest, GifFramesChangeNoFasterThanEvery100Milliseconds) {
   testing_support::ScopedManualClock clock;
   ASSERT_EQ(RichEditInsertPicture(view, path), 1);
   ShowAndPaint(view);
-  auto* picture = dynamic_cast<CRichPicObj*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichPicObj>().get());
+  auto* picture = dynamic_cast<CRichPicObj*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).As<IRichPicObj>().get());
   ASSERT_TRUE(picture);
   struct Step {
     UINT advance;
@@ -131,7 +131,7 @@ TEST_F(ViewTest, FaceServiceRefusesBadRequests) {
   EXPECT_EQ(faces->DrawBitmapFile(nullptr, nullptr, missing.get()), E_FAIL);
 
   ASSERT_EQ(RichEditInsertSysFace(input, 5), S_OK);
-  const ComPtr<IRichSysFace> face = ComPtr<IRichOleObject>(input.ObjectAt(0)).as<IRichSysFace>();
+  const ComPtr<IRichSysFace> face = ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichSysFace>();
   LONG index = -1;
   EXPECT_EQ(face->GetFaceIndex(&index), S_OK);
   EXPECT_EQ(index, 5);
@@ -142,7 +142,7 @@ TEST_F(ViewTest, FacesAnimateByTheirFrameDelays) {
   testing_support::ScopedManualClock clock;
   ASSERT_EQ(RichEditInsertSysFace(view, 1), S_OK);  // frames of 200, 0 and 50 ms
   ShowAndPaint(view);
-  auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichSysFace>().get());
+  auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).As<IRichSysFace>().get());
   ASSERT_TRUE(face);
   struct Step {
     UINT advance;
@@ -173,7 +173,7 @@ TEST_F(ViewTest, FileLinksShowExistingFilesOnly) {
   const QString path = Picture(u"report.png"_s);
   EXPECT_EQ(RichEditInsertFileLink(input, dir.filePath(u"gone.txt"_s)), E_FAIL);
   ASSERT_EQ(RichEditInsertFileLink(input, path), S_OK);
-  const ComPtr<IRichFileLink> link = ComPtr<IRichOleObject>(input.ObjectAt(0)).as<IRichFileLink>();
+  const ComPtr<IRichFileLink> link = ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichFileLink>();
   ASSERT_TRUE(link);
   BStr file;
   ASSERT_EQ(link->GetFile(file.put()), S_OK);

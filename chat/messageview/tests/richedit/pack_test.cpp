@@ -134,7 +134,7 @@ TEST_F(ViewTest, ArrivedPictureReplacesItsPlaceholder) {
   EXPECT_TRUE(view.PendingPictures().empty());
   const std::vector<LONG> objects = view.ObjectPositions();
   ASSERT_EQ(objects.size(), 1u);
-  ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(view.ObjectAt(objects[0])).as<IRichPicObj>();
+  ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(view.ObjectAt(objects[0])).As<IRichPicObj>();
   ASSERT_TRUE(picture);
   BStr shown;
   ASSERT_EQ(picture->GetFilePath(shown.put()), S_OK);

@@ -121,10 +121,10 @@ TEST_F(ViewTest, TypedShortcutsBecomeFacesWhereTheyStand) {
   const std::vector<LONG> objects = input.ObjectPositions();
   ASSERT_EQ(objects.size(), 2u);
   LONG face = -1;
-  ASSERT_TRUE(ComPtr<IRichOleObject>(input.ObjectAt(objects[0])).as<IRichSysFace>());
-  EXPECT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(objects[0])).as<IRichSysFace>()->GetFaceIndex(&face), S_OK);
+  ASSERT_TRUE(ComPtr<IRichOleObject>(input.ObjectAt(objects[0])).As<IRichSysFace>());
+  EXPECT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(objects[0])).As<IRichSysFace>()->GetFaceIndex(&face), S_OK);
   EXPECT_EQ(face, 14);
-  EXPECT_TRUE(ComPtr<IRichOleObject>(input.ObjectAt(objects[1])).as<IRichPicObj>());
+  EXPECT_TRUE(ComPtr<IRichOleObject>(input.ObjectAt(objects[1])).As<IRichPicObj>());
   // A shortcut not in the text is not looked up.
   EXPECT_EQ(testing_ui::ChatState().shortcutMatches, (std::vector<QString>{u"/wx"_s, u"/pic"_s}));
 }

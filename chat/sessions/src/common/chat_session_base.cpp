@@ -66,7 +66,7 @@ HRESULT CChatSessionBase::CreateChatWindow() {
   moveTo(*m_chatWindow, rect);
   // Shown and displaying also without the settings service, which only keeps the position.
   m_chatWindow->ShowWindow(SW_RESTORE);
-  if (QWidget* widget = m_chatWindow->widget()) {
+  if (QWidget* widget = m_chatWindow->Widget()) {
     widget->raise();
     widget->activateWindow();
   }
@@ -98,7 +98,7 @@ HRESULT CChatSessionBase::GetFramePosition(IBaseData** position) {
   (void)data->SetInt(u"nBottom", rect.bottom);
   (void)data->SetInt(u"nRight", rect.right);
   (void)data->SetInt(u"nLeft", rect.left);
-  *position = data.detach();
+  *position = data.Detach();
   return S_OK;
 }
 
@@ -172,7 +172,7 @@ CChatRichEdit* CChatSessionBase::InputBox() const {
 
 QWidget* CChatSessionBase::WindowWidget() const {
   CWnd* window = CWnd::FromHandle(GetWindowHandle());
-  return window ? window->widget() : nullptr;
+  return window ? window->Widget() : nullptr;
 }
 
 namespace talkpane {

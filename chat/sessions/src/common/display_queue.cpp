@@ -23,7 +23,7 @@ class DisplayQueue::Sink final : public ComObject<Sink, SingleThreadCount, ITime
   DisplayQueue* m_owner;
 };
 
-DisplayQueue::DisplayQueue(ShowItem show) : m_show(std::move(show)), m_sink(Sink::create(this)) {}
+DisplayQueue::DisplayQueue(ShowItem show) : m_show(std::move(show)), m_sink(Sink::Make(this)) {}
 
 DisplayQueue::~DisplayQueue() {
   (void)Timer::KillTimer(m_sink.get(), 0);

@@ -173,7 +173,7 @@ class CTempMsgForwarder final
 template <typename Forwarder, typename Interface>
 class ForwarderSlot {
  public:
-  explicit ForwarderSlot(typename Forwarder::OwnerType* owner) : m_forwarder(Forwarder::create()) {
+  explicit ForwarderSlot(typename Forwarder::OwnerType* owner) : m_forwarder(Forwarder::Make()) {
     m_forwarder->owner = owner;
   }
   ~ForwarderSlot() {

@@ -135,11 +135,11 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
   *session = nullptr;
   const Key key{id, type};
   if (const auto found = m_sessions.find(key); found != m_sessions.end()) {
-    *session = ComPtr<IChatSession>(found->second).detach();
+    *session = ComPtr<IChatSession>(found->second).Detach();
     CWnd* window = windowOf(*session);
     if (!window) return E_FAIL;
     if (!window->IsZoomed()) (void)window->ShowWindow(SW_RESTORE);
-    if (QWidget* widget = window->widget()) {
+    if (QWidget* widget = window->Widget()) {
       widget->raise();
       widget->activateWindow();
     }
@@ -154,7 +154,7 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
     return E_FAIL;
   }
   m_sessions[key] = created;
-  *session = ComPtr<IChatSession>(created).detach();
+  *session = ComPtr<IChatSession>(created).Detach();
   HandOverHeldItems(key, created.get());
   if (deliversPending(context)) DeliverPendingChainItems(type, QString::number(id));
   return S_OK;
@@ -186,7 +186,7 @@ HRESULT CChatSessionMgr::FindSession(DWORD id, LONG type, IChatSession** session
   *session = nullptr;
   const auto found = m_sessions.find({id, type});
   if (found == m_sessions.end()) return E_FAIL;
-  *session = ComPtr<IChatSession>(found->second).detach();
+  *session = ComPtr<IChatSession>(found->second).Detach();
   return S_OK;
 }
 
@@ -237,7 +237,7 @@ HRESULT CChatSessionMgr::ParseStockCodes(BSTR text, IBaseArray** codes) {
     (void)entry->SetStr(u"bsStockCode", BaseData::Wide(hit.code));
     (void)entry->SetDword(u"dwStockIndex", hit.stockIndex);
   }
-  *codes = list.detach();
+  *codes = list.Detach();
   return S_OK;
 }
 

@@ -87,9 +87,9 @@ class ZV_TEST_API CChatSessionMgr : public ComObject<CChatSessionMgr, SingleThre
   // Items that left their chain while their session could not be opened.
   std::map<Key, std::vector<ComPtr<IBaseData>>> m_heldItems;
   CMsgBehaviorHelper m_behavior;
-  ComPtr<RelationSink> m_relationSink = RelationSink::create();
-  ComPtr<ChainSink> m_chainSink = ChainSink::create();
-  ComPtr<TempSessionSink> m_tempSink = TempSessionSink::create();
+  ComPtr<RelationSink> m_relationSink = RelationSink::Make();
+  ComPtr<ChainSink> m_chainSink = ChainSink::Make();
+  ComPtr<TempSessionSink> m_tempSink = TempSessionSink::Make();
 };
 
 }  // namespace talkpane

@@ -54,8 +54,7 @@ ComPtr<IBaseArray> Slice(IBaseArray* list, int first, int count) {
 
 }  // namespace
 
-CSameStockWnd::CSameStockWnd(ServiceSource services)
-    : m_sink(SameStockSink::create()), m_services(std::move(services)) {
+CSameStockWnd::CSameStockWnd(ServiceSource services) : m_sink(SameStockSink::Make()), m_services(std::move(services)) {
   m_sink->window = this;
   (void)CsCmd::RegisterExtension(uuidof<ISameSelfStkEvent>(), nullptr, m_sink.get());
 }

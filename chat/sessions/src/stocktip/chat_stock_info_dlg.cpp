@@ -77,8 +77,8 @@ class CChatStockInfoDlg::AddReplySink final : public ComObject<AddReplySink, Sin
 
 CChatStockInfoDlg::CChatStockInfoDlg(CWnd* host, ServiceSource services)
     : CDialog(talkpane::kStockInfoTemplate, host),
-      m_marketSink(MarketSink::create(this)),
-      m_addSink(AddReplySink::create(this)),
+      m_marketSink(MarketSink::Make(this)),
+      m_addSink(AddReplySink::Make(this)),
       m_services(std::move(services)) {
   m_templateSize = CSize(kStripSize.cx, kStripSize.cy);
   m_templateStyle = WS_POPUP;

@@ -68,7 +68,7 @@ LRESULT CBlueBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;
     case WM_MOUSEMOVE:
-      if (QWidget* w = widget()) {
+      if (QWidget* w = Widget()) {
         if (m_closeBox.PtInRect(point))
           w->setCursor(Qt::PointingHandCursor);
         else

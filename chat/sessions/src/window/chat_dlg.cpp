@@ -199,7 +199,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
     p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(Services(), key, head));
   }
   (void)CLayoutPanel::Layout();
-  if (p.input->widget()) p.input->SetFocus();
+  if (p.input->Widget()) p.input->SetFocus();
 }
 
 LONG CChatDlg::GetKind() const { return m_parts->kind; }
@@ -321,7 +321,7 @@ void CChatDlg::OnResized() {
 }
 
 void CChatDlg::LayoutLocked() {
-  QWidget* w = widget();
+  QWidget* w = Widget();
   if (w) w->setUpdatesEnabled(false);
   (void)CLayoutPanel::Layout();
   if (w) w->setUpdatesEnabled(true);
@@ -346,7 +346,7 @@ void CChatDlg::ApplyMinTrackSize() {
   // The limit is the user's: it holds from the first press on a frame edge, so that the
   // sessions still place windows smaller than it.
   if (!m_parts->userResizes) return;
-  if (QWidget* w = widget()) {
+  if (QWidget* w = Widget()) {
     const SIZE size = MinTrackSize();
     w->setMinimumSize(int(size.cx), int(size.cy));
   }

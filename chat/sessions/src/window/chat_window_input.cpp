@@ -133,7 +133,7 @@ ChatWindowInput::KeyRoute ChatWindowInput::TranslateKey(MSG* msg) {
 }
 
 void ChatWindowInput::Install() {
-  QWidget* w = m_window.widget();
+  QWidget* w = m_window.Widget();
   if (!w || m_dropFilter) return;
   m_dropFilter = std::make_unique<DropFilter>(&m_window);
   w->setAcceptDrops(true);

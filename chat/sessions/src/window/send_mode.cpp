@@ -36,7 +36,7 @@ void TrackSendModeMenu(const ServiceSource& services, CWnd* owner, CButtonEx& ar
                           new CMenuXPText(kMenuSendByCtrlEnter, DOR::LoadStringW(u"SendByCtrlEnter"_s)));
   CRect place;
   arrow.GetWindowRect(&place);
-  if (QWidget* w = owner->widget()) w->activateWindow();
+  if (QWidget* w = owner->Widget()) w->activateWindow();
   (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, place.left, place.bottom, owner);
 }
 

@@ -63,7 +63,7 @@ bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const Spl
   switch (message) {
     case WM_MOUSEMOVE: {
       splitter.Hover(inStrip);
-      if (QWidget* w = window.widget()) {
+      if (QWidget* w = window.Widget()) {
         if (splitter.Hovered())
           w->setCursor(Qt::SizeVerCursor);
         else

@@ -25,7 +25,7 @@ class WindowSinks final : public ComObject<WindowSinks<Owner>, SingleThreadCount
 
   // Registers the sinks of `owner` under both interfaces.
   static ComPtr<IUnknown> Register(Owner* owner) {
-    auto sinks = WindowSinks::create(owner);
+    auto sinks = WindowSinks::Make(owner);
     ComPtr<IUnknown> held(static_cast<ICameraSink*>(sinks.get()));
     (void)CsCmd::RegisterExtension(uuidof<ICameraSink>(), nullptr, static_cast<ICameraSink*>(sinks.get()));
     (void)CsCmd::RegisterExtension(uuidof<IHotKeySink>(), nullptr, static_cast<IHotKeySink*>(sinks.get()));

@@ -85,7 +85,7 @@ class SendInputTest : public ::testing::Test {
   testing_ui::UiCore core;
   GroupWindows windows;
   TestSession session{kGroup, kChatSessionGroup};
-  ComPtr<RoomSink> roomSink = RoomSink::create();
+  ComPtr<RoomSink> roomSink = RoomSink::Make();
   QTemporaryDir dir;
   int files = 0;
 };
@@ -110,7 +110,7 @@ TEST_F(SendInputTest, TheInputIsClearedOnlyWhenTheMessageWent) {
     input().clear();
     session.sent.clear();
     testing_ui::State().chatSessions->found.clear();
-    const ComPtr<OwnSession> own = OwnSession::create();
+    const ComPtr<OwnSession> own = OwnSession::Make();
     testing_ui::State().chatSessions->open[{kGroup, kChatSessionGroup}] = own;
     session.outcome = c.outcome;
     session.letThrough = c.letThrough;
@@ -223,7 +223,7 @@ TEST_F(SendInputTest, ChatWindowPictureLimitShowsTheNoticeStripAndKeepsTheInput)
   EXPECT_EQ(buddy.sent.size(), 1u);
   EXPECT_EQ(box.GetTextEdit()->toPlainText(), typed);
   ASSERT_NE(chat.NoticeStrip(), nullptr);
-  EXPECT_FALSE(chat.NoticeStrip()->widget()->isHidden());
+  EXPECT_FALSE(chat.NoticeStrip()->Widget()->isHidden());
   buddy.Close();
 }
 

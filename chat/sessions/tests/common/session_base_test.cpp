@@ -95,7 +95,7 @@ TEST_F(SessionBaseTest, FramePositionAnswersTheStoredRectangle) {
 }
 
 TEST_F(SessionBaseTest, CloseTellsSinksAroundTheWindowsEndAndDropsTheQueue) {
-  auto sink = EventSink::create();
+  auto sink = EventSink::Make();
   sink->session = &session;
   core.core().registerExtension(uuidof<IChatSessionEvt>(), sink.get());
   ASSERT_EQ(session.CreateWindow(), S_OK);

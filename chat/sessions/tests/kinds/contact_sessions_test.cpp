@@ -182,9 +182,9 @@ TEST_F(ContactSessions, AddAsContactRequestsTheProfileAndAddsWhatASuccessfulRepl
 TEST_F(ContactSessions, TheTemporarySessionOffersAnInertTemporaryMessageExtension) {
   const ComPtr<IChatSession> temp = Make(kChatSessionTemp);
   ComPtr<IIMComponent> component;
-  ASSERT_EQ(temp.as(component), S_OK);
+  ASSERT_EQ(temp.As(component), S_OK);
   ComPtr<IIMObject> object;
-  ASSERT_EQ(temp.as(object), S_OK);
+  ASSERT_EQ(temp.As(object), S_OK);
   EXPECT_EQ(static_cast<IUnknown*>(object.get()), static_cast<IUnknown*>(component.get()));
 
   ComPtr<IUnknown> provider;
@@ -192,7 +192,7 @@ TEST_F(ContactSessions, TheTemporarySessionOffersAnInertTemporaryMessageExtensio
   EXPECT_FALSE(provider);
   ASSERT_EQ(component->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.put()), S_OK);
   ComPtr<ITempMsgExtension> extension;
-  ASSERT_EQ(provider.as(extension), S_OK);
+  ASSERT_EQ(provider.As(extension), S_OK);
   EXPECT_EQ(extension->OnTempMsg(kPeer, 0, nullptr, nullptr), S_OK);
   EXPECT_EQ(extension->OnSessionChanged(kPeer, nullptr), S_OK);
 }

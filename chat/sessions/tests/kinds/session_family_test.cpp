@@ -131,7 +131,7 @@ TEST_F(SessionFamily, CloseQueryAsksTheSinksOnlyForOneToOneKinds) {
                                       << " sinks");
     std::vector<ComPtr<CloseVoter>> voters;
     for (const BOOL vote : c.votes) {
-      voters.push_back(CloseVoter::create(vote));
+      voters.push_back(CloseVoter::Make(vote));
       ui.core().registerExtension(uuidof<IChatSessionEvt>(), static_cast<IChatSessionEvt*>(voters.back().get()));
     }
     const ComPtr<IChatSession> session = Make(c.kind);

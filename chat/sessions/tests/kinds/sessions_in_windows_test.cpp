@@ -108,8 +108,8 @@ TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSet
     State().chatSessions->removed.clear();
     SessionState().sent.clear();
     testing_ui::ChatState().closeAfterSend = FALSE;
-    const auto first = EventSink::create();
-    const auto second = EventSink::create();
+    const auto first = EventSink::Make();
+    const auto second = EventSink::Make();
     for (EventSink* sink : {first.get(), second.get()})
       ui.core().registerExtension(uuidof<IChatSessionEvt>(), static_cast<IChatSessionEvt*>(sink));
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());

@@ -49,7 +49,7 @@ class ManagerTest : public ::testing::Test {
     ASSERT_TRUE(m_core.started());
     m_chains = m_core.service<IIMMsgChainMgr>();
     ASSERT_TRUE(m_chains);
-    m_manager = talkpane::CChatSessionMgr::create(environment());
+    m_manager = talkpane::CChatSessionMgr::Make(environment());
     ASSERT_EQ(m_manager->OnStart(), S_OK);
   }
   void TearDown() override {
@@ -61,9 +61,9 @@ class ManagerTest : public ::testing::Test {
     talkpane::SessionMgrEnvironment env;
     env.makeSession = [this](LONG type, IChatSession** out) -> HRESULT {
       auto& window = m_windows.emplace_back(std::make_unique<testing_ui::RecordingWindow>(std::set<UINT>{}));
-      auto session = FakeChatSession::create(window->GetSafeHwnd());
+      auto session = FakeChatSession::Make(window->GetSafeHwnd());
       m_made.push_back({type, session});
-      *out = ComPtr<IChatSession>(session).detach();
+      *out = ComPtr<IChatSession>(session).Detach();
       return S_OK;
     };
     env.selfOnline = [this] { return m_online; };

@@ -33,7 +33,7 @@ class HeaderTest : public ::testing::Test {
 };
 
 TEST_F(HeaderTest, ShowsAPlainStripWhateverItemsItHolds) {
-  const QImage image = header.widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage image = header.Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(image.isNull());
   for (int x = 0; x < image.width(); ++x)
     for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixel(x, y), rgb(CMyHeaderCtrl::kFace)) << x << "," << y;
@@ -41,10 +41,10 @@ TEST_F(HeaderTest, ShowsAPlainStripWhateverItemsItHolds) {
 
 TEST_F(HeaderTest, ClicksAndDividerDragsChangeNothing) {
   // A press on the first divider and a drag to the right.
-  QTest::mousePress(header.widget(), Qt::LeftButton, {}, QPoint(100, 10));
-  QTest::mouseMove(header.widget(), QPoint(160, 10));
-  QTest::mouseRelease(header.widget(), Qt::LeftButton, {}, QPoint(160, 10));
-  QTest::mouseClick(header.widget(), Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mousePress(header.Widget(), Qt::LeftButton, {}, QPoint(100, 10));
+  QTest::mouseMove(header.Widget(), QPoint(160, 10));
+  QTest::mouseRelease(header.Widget(), Qt::LeftButton, {}, QPoint(160, 10));
+  QTest::mouseClick(header.Widget(), Qt::LeftButton, {}, QPoint(50, 10));
   HDITEMW item;
   item.mask = HDI_WIDTH;
   ASSERT_TRUE(header.GetItem(0, &item));

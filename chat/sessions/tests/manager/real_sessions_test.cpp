@@ -152,7 +152,7 @@ TEST(RealSessions, AWindowItsSessionClosesDuringOneOfItsLoopsIsFreedAfterIt) {
     ASSERT_TRUE(ui.ready());
     ui.addBuddy(kPeer);
     testing_ui::State().discussions[kDiscussion].name = u"Tea break"_s;
-    const auto query = AskingCloseQuery::create();
+    const auto query = AskingCloseQuery::Make();
     (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr, query.get());
     const DWORD key = c.kind == kChatSessionDiscussion ? kDiscussion : kPeer;
     ComPtr<IChatSession> session;
@@ -194,7 +194,7 @@ TEST(RealSessions, AChatClosedFromTheDesktopOpensAgain) {
   ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.put()), S_OK);
   CChatDlg* window = chatWindowOf(session.get());
   ASSERT_NE(window, nullptr);
-  QWindow* desktopSide = window->widget()->windowHandle();
+  QWindow* desktopSide = window->Widget()->windowHandle();
   ASSERT_NE(desktopSide, nullptr);
   const HWND handle = window->GetSafeHwnd();
   // The close the window manager asks for reaches the window system's window as this event.

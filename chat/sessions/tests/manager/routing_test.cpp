@@ -197,7 +197,7 @@ TEST_F(ManagerTest, RoutedItemsReachTheOpenWindowOnlyWhileTheManagerRuns) {
   ComPtr<IUnknown> provider;
   ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
   ComPtr<IIMDataRouteReceiver> receiver;
-  ASSERT_EQ(provider.as(receiver), S_OK);
+  ASSERT_EQ(provider.As(receiver), S_OK);
   const auto route = [&] {
     auto routed = item(5);
     (void)routed->SetStr(u"key", u"10002");

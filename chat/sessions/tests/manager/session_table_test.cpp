@@ -22,12 +22,12 @@ TEST_F(ManagerTest, OpeningAKeyTwiceRaisesTheSameSession) {
   auto* opened = static_cast<FakeChatSession*>(first.get());
   CWnd* window = windowOf(opened);
   ASSERT_TRUE(window);
-  window->widget()->showMinimized();
+  window->Widget()->showMinimized();
 
   ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.put()), S_OK);
   EXPECT_EQ(again.get(), first.get());
   EXPECT_FALSE(window->IsIconic());
-  window->widget()->showMaximized();
+  window->Widget()->showMaximized();
   ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.put()), S_OK);
   EXPECT_TRUE(window->IsZoomed());
 
@@ -110,11 +110,11 @@ TEST_F(ManagerTest, ExtensionsAreTheRouteReceiverAndTheTemporarySessionSink) {
   ComPtr<IUnknown> provider;
   ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
   ComPtr<IIMDataRouteReceiver> receiver;
-  EXPECT_EQ(provider.as(receiver), S_OK);
+  EXPECT_EQ(provider.As(receiver), S_OK);
 
   ASSERT_EQ(m_manager->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.put()), S_OK);
   ComPtr<ITempMsgExtension> temp;
-  ASSERT_EQ(provider.as(temp), S_OK);
+  ASSERT_EQ(provider.As(temp), S_OK);
   EXPECT_EQ(temp->OnTempMsg(1, 2, nullptr, nullptr), S_OK);
 
   EXPECT_EQ(m_manager->GetExtension(uuidof<IChatSessionMgr>(), GUID_NULL, nullptr, provider.put()), E_FAIL);

@@ -79,7 +79,7 @@ class TalkpaneSettingTest : public ::testing::Test {
   }
 
   ComPtr<CTalkpaneSetting> make() {
-    return CTalkpaneSetting::create([] { return kSelf; });
+    return CTalkpaneSetting::Make([] { return kSelf; });
   }
 
   // The record array as stored in the key "Talkpane".
@@ -103,8 +103,8 @@ class TalkpaneSettingTest : public ::testing::Test {
   QTemporaryDir m_dir;
   std::unique_ptr<testing_core::TestCore> m_core;
   ComPtr<IIMRegistry> m_registry;
-  ComPtr<SendModeSink> m_sendMode = SendModeSink::create();
-  ComPtr<SessionEventSink> m_sessionEvents = SessionEventSink::create();
+  ComPtr<SendModeSink> m_sendMode = SendModeSink::Make();
+  ComPtr<SessionEventSink> m_sessionEvents = SessionEventSink::Make();
   ComPtr<CTalkpaneSetting> m_settings = make();
 };
 
@@ -289,7 +289,7 @@ TEST_F(TalkpaneSettingTest, OnlyTheSendKeyIsAnnouncedAndEveryTimeItIsWritten) {
 TEST(TalkpaneSettingWithoutRegistry, ReportsPresetsAndRefusesToMakeRecords) {
   testing_core::TestCore core({});
   ASSERT_TRUE(core.started());
-  const auto settings = CTalkpaneSetting::create([] { return kSelf; });
+  const auto settings = CTalkpaneSetting::Make([] { return kSelf; });
   for (const Option& option : kOptions) {
     SCOPED_TRACE(option.name);
     BOOL on = !option.fresh;

@@ -178,7 +178,7 @@ TEST_F(SameStockTest, RowsDrawPriceAndChangeInTheColourOfTheChange) {
   quotes[3] = {10000, 0, 0};
   testing_ui::ChatState().sameStocks[kContact] = {1, 2, 3};
   open();
-  const QImage image = window->List()->widget()->grab().toImage();
+  const QImage image = window->List()->Widget()->grab().toImage();
   const int width = image.width();
   const COLORREF red = RGB(228, 35, 35), green = RGB(5, 110, 2), blue = RGB(30, 82, 223);
   for (int row = 0; row < 3; ++row) {

@@ -264,7 +264,7 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
 };
 
 TEST_F(SideBarTest, MediaPanelsHandTheirCommandsToTheSession) {
-  auto session = RecordingSession::create();
+  auto session = RecordingSession::Make();
   testing_ui::State().chatSessions->open[{10001, 0}] = ComPtr<IChatSession>(session.get());
   create(10001, 0);
   bar->OpenPage(kSidePageAudio);

@@ -46,7 +46,7 @@ TEST_F(BlueBarTest, CreatedHiddenAndShownByItsNotice) {
   EXPECT_EQ(strip.GetDlgCtrlID(), int(talkpane::kNoticeStripId));
   strip.ShowNotice(notice(u"对方已经离线"_s, 0).get());
   EXPECT_EQ(strip.Text(), u"对方已经离线"_s);
-  EXPECT_TRUE(strip.widget()->isVisibleTo(owner.widget()));
+  EXPECT_TRUE(strip.Widget()->isVisibleTo(owner.Widget()));
 }
 
 TEST_F(BlueBarTest, LifetimeEndsTheNoticeOnceAndWithoutOneItStays) {
@@ -70,7 +70,7 @@ TEST_F(BlueBarTest, CloseBoxEndsTheNoticeAndShowsTheHand) {
   // The box follows the right edge and reaches down to 2 pixels above the bottom.
   strip.MoveWindow(0, 0, 300, 18);
   EXPECT_EQ(strip.CloseBox(), CRect(289, 4, 298, 16));
-  QWidget* w = strip.widget();
+  QWidget* w = strip.Widget();
   QTest::mouseMove(w, QPoint(100, 8));
   EXPECT_NE(w->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(280, 8));

@@ -112,7 +112,7 @@ class ChatInputTest : public ::testing::Test {
     window.Init(kChatSessionBuddy, kPeer);
     window.MoveWindow(0, 0, 700, 560);
     window.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(window.widget());
+    QApplication::setActiveWindow(window.Widget());
     input()->setFocus();
   }
   QTextEdit* input() { return window.InputBox()->GetTextEdit(); }
@@ -122,7 +122,7 @@ class ChatInputTest : public ::testing::Test {
   testing_ui::UiCore core{10000,
                           {.extra = componentsWithHistoryAndFaces(),
                            .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
-  ComPtr<CountingSession> session = CountingSession::create();
+  ComPtr<CountingSession> session = CountingSession::Make();
   testing_ui::ScriptedMenus menus;
   CChatDlg window;
 };
@@ -225,7 +225,7 @@ class FileLink final : public ComObject<FileLink, SingleThreadCount, IRichFileLi
   explicit FileLink(QString path) : m_path(std::move(path)) {}
   HRESULT SetFile(BSTR) override { return S_OK; }
   HRESULT GetFile(BSTR* path) override {
-    *path = BStr(m_path).detach();
+    *path = BStr(m_path).Detach();
     return S_OK;
   }
 
@@ -256,7 +256,7 @@ TEST_F(ChatInputTest, InputMenuGreysWhatCannotApplyAndSwitchesFaceShortcuts) {
 
 TEST_F(ChatInputTest, FileLinksOpenThroughTheFileOpener) {
   RecordingOpener opener;
-  const auto link = FileLink::create(u"/tmp/in/report.pdf"_s);
+  const auto link = FileLink::Make(u"/tmp/in/report.pdf"_s);
   IUnknown* object = static_cast<IRichFileLink*>(link.get());
   menus.choice = 19010;
   window.SendMessage(kMsgViewMenu, 1, reinterpret_cast<LPARAM>(object));

@@ -97,7 +97,7 @@ class ChatWindowTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = ChatWindowComponents()}};
-  ComPtr<RecordingSession> session = RecordingSession::create();
+  ComPtr<RecordingSession> session = RecordingSession::Make();
   testing_ui::ScriptedMenus menus;
   std::unique_ptr<CChatDlg> window;
 };
@@ -129,8 +129,8 @@ TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
     POINT edge{499, 200};
     dlg.ClientToScreen(&edge);
     dlg.SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
-    EXPECT_EQ(dlg.widget()->minimumWidth(), c.minWidth) << c.kind;
-    EXPECT_EQ(dlg.widget()->minimumHeight(), 540) << c.kind;
+    EXPECT_EQ(dlg.Widget()->minimumWidth(), c.minWidth) << c.kind;
+    EXPECT_EQ(dlg.Widget()->minimumHeight(), 540) << c.kind;
   }
 }
 
@@ -311,7 +311,7 @@ TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
   CChatDlg& dlg = open(kChatSessionBuddy);
   dlg.SetTitle(u"Bob Li"_s, u"在线"_s);
   EXPECT_EQ(dlg.GetWindowText(), u"Bob Li"_s);
-  (void)dlg.widget()->grab();  // the header's rectangles come from drawing it
+  (void)dlg.Widget()->grab();  // the header's rectangles come from drawing it
   const CRect name = dlg.GetParts().nameRect;
   ASSERT_FALSE(name.IsRectEmpty());
   const auto screen = [&dlg](POINT point) {
@@ -337,7 +337,7 @@ TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
 TEST_F(ChatWindowTest, TheDiscussionHeadPictureShowsNoKeyColour) {
   CChatDlg& dlg = open(kChatSessionDiscussion, 70001);
   dlg.SetTitle(u"Tea break"_s, QString());
-  const QImage header = dlg.widget()->grab().toImage().copy(0, 0, 52, 52);
+  const QImage header = dlg.Widget()->grab().toImage().copy(0, 0, 52, 52);
   EXPECT_EQ(testing_ui::KeyColourPixels(header), 0);
 }
 
@@ -349,7 +349,7 @@ TEST_F(ChatWindowTest, TheQuickbarRowShowsItsMiddlePieceAndTheTopicLabelWaitsHid
   for (const CBitmap* piece : {&p.quickbarLeft, &p.quickbarMiddle, &p.quickbarRight}) EXPECT_FALSE(piece->IsNull());
   EXPECT_FALSE(p.topicLabel.IsWindowVisible());
   const CRect row = talkpane::FrameRect(p.quickbarRow);
-  const QImage shown = dlg.widget()->grab().toImage();
+  const QImage shown = dlg.Widget()->grab().toImage();
   const QImage& middle = p.quickbarMiddle.GetImage();
   const int x = int(row.left + row.Width() / 2);
   for (int y = 0; y < middle.height(); ++y)
@@ -363,7 +363,7 @@ TEST_F(ChatWindowTest, TheHeaderLinesEndAboveTheToolBarsAndApart) {
   for (const LONG kind : {kChatSessionBuddy, kChatSessionDiscussion}) {
     CChatDlg& dlg = open(kind, 70001);
     dlg.SetTitle(u"Tea break"_s, u"gjpq 主题 Topic"_s);
-    const QImage header = dlg.widget()->grab().toImage().copy(52, 0, 300, 60);
+    const QImage header = dlg.Widget()->grab().toImage().copy(52, 0, 300, 60);
     // Rows holding letters: pixels much darker than the header's light background.
     std::vector<int> inked;
     for (int y = 0; y < header.height(); ++y)

@@ -71,7 +71,7 @@ TEST(ChatFacePicker, TheFaceButtonOpensThePickerAndAClickedFaceLandsInTheInput) 
 
   // The quick bar's face button.
   window.SendMessage(WM_COMMAND, MAKEWPARAM(kQuickFace, 0), 0);
-  QWidget* picker = shownPicker(window.widget());
+  QWidget* picker = shownPicker(window.Widget());
   ASSERT_TRUE(picker);
   // The third cell of the second row is face number 11, system face 10.
   const RECT grid = facedialogs::kGridRect;

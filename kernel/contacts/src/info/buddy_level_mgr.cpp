@@ -56,8 +56,8 @@ bool StoreLevelItems(IBaseData* reply, const std::function<bool(IBaseData* item)
 
 CBuddyLevelMgr::CBuddyLevelMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CBuddyLevelMgr>::create(this, &CBuddyLevelMgr::OnReply, &CBuddyLevelMgr::OnTimeOut)),
-      m_pushSink(CCSReceiverSinkAdapter<CBuddyLevelMgr>::create(this, &CBuddyLevelMgr::OnLevelPush)) {}
+      m_adapter(CSReplyAdapter<CBuddyLevelMgr>::Make(this, &CBuddyLevelMgr::OnReply, &CBuddyLevelMgr::OnTimeOut)),
+      m_pushSink(CCSReceiverSinkAdapter<CBuddyLevelMgr>::Make(this, &CBuddyLevelMgr::OnLevelPush)) {}
 
 CBuddyLevelMgr::~CBuddyLevelMgr() {
   m_adapter->Detach();
@@ -222,7 +222,7 @@ HRESULT CBuddyLevelMgr::GetBuddyLevel(DWORD uin, LONG kind, IBaseData** data) {
   if (!data) return E_INVALIDARG;
   ComPtr<IBaseData> copy = NewData();
   if (!copy) return E_OUTOFMEMORY;
-  *data = ComPtr<IBaseData>(copy).detach();
+  *data = ComPtr<IBaseData>(copy).Detach();
   const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> record, entry;
   if (!aspect || aspect->GetData(uin, record.put()) != S_OK || !record ||

@@ -17,7 +17,7 @@ constexpr const char16_t kKeyName[] = u"__c_dwKey";
 
 CCFAInfo::CCFAInfo(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CCFAInfo>::create(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
+      m_adapter(CSReplyAdapter<CCFAInfo>::Make(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
 
 CCFAInfo::~CCFAInfo() {
   m_adapter->Detach();

@@ -47,14 +47,14 @@ void StoreTimeStamp(const ServiceSource& services, DWORD stamp) {
 ComPtr<ICustomHeadEx> CustomHeads(const ServiceSource& services) {
   const auto heads = FindService<ICustomHeadMgr>(services);
   ComPtr<ICustomHeadEx> ex;
-  if (!heads || FAILED(heads.as(ex))) return {};
+  if (!heads || FAILED(heads.As(ex))) return {};
   return ex;
 }
 
 }  // namespace
 
 CContactInfoMgr::CContactInfoMgr(ServiceSource services)
-    : m_services(std::move(services)), m_pushSink(CCSReceiverSinkAdapter<CContactInfoMgr>::create()) {}
+    : m_services(std::move(services)), m_pushSink(CCSReceiverSinkAdapter<CContactInfoMgr>::Make()) {}
 
 CContactInfoMgr::~CContactInfoMgr() {
   m_pushSink->Unbind();
@@ -109,7 +109,7 @@ HRESULT CContactInfoMgr::GetOrCreateInfo(DWORD uin, IBaseData** record) {
   if (!m_aspect) return E_PENDING;
   ComPtr<IBaseData> held = RecordForWriting(m_aspect.get(), uin);
   if (!held) return E_OUTOFMEMORY;
-  if (record) *record = held.detach();
+  if (record) *record = held.Detach();
   return S_OK;
 }
 
@@ -139,7 +139,7 @@ HRESULT CContactInfoMgr::GetContactInfo(DWORD uin, LONG, IBaseData** data) {
   ComPtr<IBaseData> copy = NewData();
   if (!copy) return E_OUTOFMEMORY;
   (void)record->CopyTo(copy.get());
-  *data = copy.detach();
+  *data = copy.Detach();
   return S_OK;
 }
 
@@ -184,7 +184,7 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
   (void)data->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (FAILED(data->GetName(i, name.put())) || name.isNull()) continue;
+    if (FAILED(data->GetName(i, name.put())) || name.IsNull()) continue;
     if (BaseData::IsValueEqual(record.get(), data, name.get(), name.get())) continue;
     if (BaseData::CopyValue(data, record.get(), name.get(), name.get())) changed = true;
   }

@@ -90,7 +90,7 @@ HRESULT FilterNonBuddies(const ServiceSource& services, BOOL dropSelf, IBaseArra
   ComPtr<IBaseArray> result;
   if (!BaseData::CreateArray(result.put()) || !result) return E_OUTOFMEMORY;
   for (DWORD uin : kept) (void)result->AddDword(uin);
-  *out = result.detach();
+  *out = result.Detach();
   return S_OK;
 }
 

@@ -50,7 +50,7 @@ void SetDword(IBaseData* record, const char16_t* name, DWORD value) {
 QString ReadWholeFile(const QString& path, CBuffer& bytes) {
   IFile* raw = nullptr;
   if (!StorageBase::File::CreateFileW(path, FileOpen::Read, &raw) || !raw) return {};
-  const ComPtr<IFile> file = ComPtr<IFile>::adopt(raw);
+  const ComPtr<IFile> file = ComPtr<IFile>::Adopt(raw);
   ComPtr<IBuffer> content;
   if (FAILED(file->ReadAll(content.put())) || !content) return {};
   bytes = content.get();
@@ -67,10 +67,10 @@ QString CHeadDownloader::GetDownloadUrl(DWORD uin, DWORD, IUnknown*) {
 
 CCustomHeadEx::CCustomHeadEx(ServiceSource services)
     : m_services(std::move(services)),
-      m_pushSink(CCSReceiverSinkAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnHeadPush)),
-      m_singleAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnSingleDone)),
-      m_relayAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnRelayDone)),
-      m_listAdapter(CKeyedReplyAdapter<CCustomHeadEx>::create(this, &CCustomHeadEx::OnListDone)) {}
+      m_pushSink(CCSReceiverSinkAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnHeadPush)),
+      m_singleAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnSingleDone)),
+      m_relayAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnRelayDone)),
+      m_listAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnListDone)) {}
 
 CCustomHeadEx::~CCustomHeadEx() {
   m_pushSink->Unbind();
@@ -132,7 +132,7 @@ HRESULT CCustomHeadEx::OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatc
   if (!info) return E_FAIL;
   const auto core = FindService<IContactInfoCore>(m_services);
   ComPtr<IContactInfoMgr> contacts;
-  if (!core || FAILED(core.as(contacts))) return E_FAIL;
+  if (!core || FAILED(core.As(contacts))) return E_FAIL;
   const DWORD face = ReadDword(info, u"@dwFaceId", 0);
   const DWORD customId = face > kMaxSystemFace ? face : 0;
   (void)contacts->SetHeadIndex(uin, face > kMaxSystemFace ? WORD(0) : WORD(face));
@@ -217,7 +217,7 @@ bool CCustomHeadEx::StorePicture(DWORD uin, IBaseData* result) {
       IFile* raw = nullptr;
       if (!name.isEmpty() && (StorageBase::Dir::IsDirExist(folder) || StorageBase::Dir::CreateDir(folder)) &&
           StorageBase::File::CreateFileW(folder + name + ext, FileOpen::Write | FileOpen::Create, &raw) && raw) {
-        const ComPtr<IFile> file = ComPtr<IFile>::adopt(raw);
+        const ComPtr<IFile> file = ComPtr<IFile>::Adopt(raw);
         if (SUCCEEDED(file->Write(bytes.GetBuffer()))) headFile = folder + name + ext;
       }
     }

@@ -10,7 +10,7 @@
 CFileStream::CFileStream(const QString& path, DWORD openFlags) {
   if (path.isEmpty()) return;
   IFile* file = nullptr;
-  if (StorageBase::File::CreateFileW(path, openFlags, &file) && file) m_file = ComPtr<IFile>::adopt(file);
+  if (StorageBase::File::CreateFileW(path, openFlags, &file) && file) m_file = ComPtr<IFile>::Adopt(file);
 }
 
 CFileStream::~CFileStream() = default;

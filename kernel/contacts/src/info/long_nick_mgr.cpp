@@ -22,7 +22,7 @@ constexpr const char16_t kVersion[] = u"dwLongNicknameVersion";
 
 CLongNickName::CLongNickName(ServiceSource services)
     : m_services(std::move(services)),
-      m_pushSink(CCSReceiverSinkAdapter<CLongNickName>::create(this, &CLongNickName::OnNickPush)) {}
+      m_pushSink(CCSReceiverSinkAdapter<CLongNickName>::Make(this, &CLongNickName::OnNickPush)) {}
 
 CLongNickName::~CLongNickName() {
   m_pushSink->Unbind();

@@ -41,8 +41,8 @@ ComPtr<IBaseData> TextHolder(const QString& text) {
 
 CContactRemarkMgr::CContactRemarkMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CContactRemarkMgr>::create(this, &CContactRemarkMgr::OnReply,
-                                                          &CContactRemarkMgr::OnTimeOut)) {}
+      m_adapter(
+          CSReplyAdapter<CContactRemarkMgr>::Make(this, &CContactRemarkMgr::OnReply, &CContactRemarkMgr::OnTimeOut)) {}
 
 CContactRemarkMgr::~CContactRemarkMgr() {
   m_adapter->Detach();

@@ -50,7 +50,7 @@ HRESULT ChangedFields(const ServiceSource& services, IBaseData* data, ComPtr<IBa
   (void)data->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (FAILED(data->GetName(i, name.put())) || name.isNull()) continue;
+    if (FAILED(data->GetName(i, name.put())) || name.IsNull()) continue;
     if (!BaseData::IsValueEqual(data, record.get(), name.get(), name.get()))
       (void)BaseData::CopyValue(data, changes.get(), name.get(), name.get());
   }
@@ -81,8 +81,7 @@ bool AppendWireRecord(IBaseData* data, const QString& name, bool upload, IBaseAr
 }  // namespace
 
 CContactInfoCore::CContactInfoCore(CContactInfoMgr* owner, ServiceSource services)
-    : m_adapter(
-          CSReplyAdapter<CContactInfoCore>::create(this, &CContactInfoCore::OnReply, &CContactInfoCore::OnTimeOut)),
+    : m_adapter(CSReplyAdapter<CContactInfoCore>::Make(this, &CContactInfoCore::OnReply, &CContactInfoCore::OnTimeOut)),
       m_owner(owner),
       m_services(std::move(services)) {}
 
@@ -220,7 +219,7 @@ HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink)
   (void)changes->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (SUCCEEDED(changes->GetName(i, name.put())) && !name.isNull())
+    if (SUCCEEDED(changes->GetName(i, name.put())) && !name.IsNull())
       (void)AppendWireRecord(changes.get(), name.toQString(), true, fields.get());
   }
   UINT records = 0;

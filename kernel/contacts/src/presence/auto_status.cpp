@@ -126,7 +126,7 @@ HRESULT AutoStatus::GetConfig(IBaseData** config) const {
   ComPtr<IBaseData> data = NewData();
   if (!data) return E_FAIL;
   WriteConfig(data.get(), m_config);
-  *config = data.detach();
+  *config = data.Detach();
   return S_OK;
 }
 

@@ -138,7 +138,7 @@ bool ContactFieldSchema::GetAllFieldIds(IBaseArray** ids) {
   ComPtr<IBaseArray> array = presence::NewArray();
   if (!array) return false;
   for (WORD id : TheSchema().listed) (void)array->AddWord(id);
-  *ids = array.detach();
+  *ids = array.Detach();
   return true;
 }
 
@@ -308,6 +308,6 @@ HRESULT GetStoredContactInfo(const ServiceSource& services, DWORD uin, IBaseData
   if (uin == 0 && !record) return S_FALSE;
   const ComPtr<IContactInfoCore> core = FindService<IContactInfoCore>(services);
   ComPtr<IContactInfoMgr> manager;
-  if (!core || FAILED(core.as(manager)) || !manager) return E_FAIL;
+  if (!core || FAILED(core.As(manager)) || !manager) return E_FAIL;
   return manager->GetOrCreateInfo(uin, record);
 }

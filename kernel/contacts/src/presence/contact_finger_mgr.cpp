@@ -54,7 +54,7 @@ bool ConvertFoundUser(const ServiceSource& services, IBaseData* record, IBaseDat
   target->SetDword(u"dwHeadIndex", face <= kLargestHeadIndex ? face : 0);
   if (HasType(record, u"face", BVT_DWORD)) {
     const ComPtr<ICustomHeadMgr> headService = FindService<ICustomHeadMgr>(services);
-    const ComPtr<ICustomHeadEx> heads2 = headService ? headService.as<ICustomHeadEx>() : ComPtr<ICustomHeadEx>();
+    const ComPtr<ICustomHeadEx> heads2 = headService ? headService.As<ICustomHeadEx>() : ComPtr<ICustomHeadEx>();
     const ComPtr<IBaseData> faceData = NewData();
     if (heads2 && faceData) {
       faceData->SetDword(u"@dwFaceId", face);
@@ -84,8 +84,8 @@ void FetchHeads(const ServiceSource& services, IBaseArray* heads) {
 
 CContactFingerMgr::CContactFingerMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CContactFingerMgr>::create(this, &CContactFingerMgr::OnReply,
-                                                          &CContactFingerMgr::OnTimeOut)) {}
+      m_adapter(
+          CSReplyAdapter<CContactFingerMgr>::Make(this, &CContactFingerMgr::OnReply, &CContactFingerMgr::OnTimeOut)) {}
 
 CContactFingerMgr::~CContactFingerMgr() {
   m_adapter->Detach();
@@ -328,7 +328,7 @@ void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   const ComPtr<IContactInfoCore> core = FindService<IContactInfoCore>(m_services);
-  const ComPtr<IContactInfoMgr> info = core ? core.as<IContactInfoMgr>() : ComPtr<IContactInfoMgr>();
+  const ComPtr<IContactInfoMgr> info = core ? core.As<IContactInfoMgr>() : ComPtr<IContactInfoMgr>();
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
   const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && info; ++i) {

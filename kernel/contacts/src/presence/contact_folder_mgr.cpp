@@ -35,8 +35,8 @@ bool NameFits(const QString& name) { return port::toCp936(name).size() <= CConta
 
 CContactFolderMgr::CContactFolderMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CContactFolderMgr>::create(this, &CContactFolderMgr::OnReply,
-                                                          &CContactFolderMgr::OnTimeOut)) {}
+      m_adapter(
+          CSReplyAdapter<CContactFolderMgr>::Make(this, &CContactFolderMgr::OnReply, &CContactFolderMgr::OnTimeOut)) {}
 
 CContactFolderMgr::~CContactFolderMgr() { m_adapter->Detach(); }
 
@@ -68,7 +68,7 @@ void CContactFolderMgr::StoreName(DWORD folder, const QString& name) {
 void CContactFolderMgr::TellPresentation() {
   const ComPtr<IIMContactPresentationMgr> presentation = FindService<IIMContactPresentationMgr>(m_services);
   const ComPtr<IIMContactPresentationCtrl> control =
-      presentation ? presentation.as<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
+      presentation ? presentation.As<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
   const std::set<DWORD> stored = StoredFolders();
   if (control) (void)control->FolderListChanged(DwordArray({stored.begin(), stored.end()}).get());
 }
@@ -79,7 +79,7 @@ HRESULT CContactFolderMgr::GetFolder(DWORD folder, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData> found;
   if (!m_store || FAILED(m_store->GetData(folder, found.put())) || !found) return E_FAIL;
-  *record = found.detach();
+  *record = found.Detach();
   return S_OK;
 }
 
@@ -111,7 +111,7 @@ HRESULT CContactFolderMgr::GetFolderIds(IBaseArray** folders) {
   const std::set<DWORD> stored = StoredFolders();
   ComPtr<IBaseArray> array = DwordArray({stored.begin(), stored.end()});
   if (!array) return E_FAIL;
-  *folders = array.detach();
+  *folders = array.Detach();
   return S_OK;
 }
 

@@ -39,8 +39,8 @@ DWORD PlaceableFolder(IContactFolderMgr* folders, bool loaded, DWORD folder) {
 
 CIMContactPresentationMgr::CIMContactPresentationMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CIMContactPresentationMgr>::create(this, &CIMContactPresentationMgr::OnReply,
-                                                                  &CIMContactPresentationMgr::OnTimeOut)) {}
+      m_adapter(CSReplyAdapter<CIMContactPresentationMgr>::Make(this, &CIMContactPresentationMgr::OnReply,
+                                                                &CIMContactPresentationMgr::OnTimeOut)) {}
 
 CIMContactPresentationMgr::~CIMContactPresentationMgr() { m_adapter->Detach(); }
 
@@ -70,7 +70,7 @@ HRESULT CIMContactPresentationMgr::GetPresentation(DWORD uin, IBaseData** record
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData> found = Record(uin, false);
   if (!found) return E_FAIL;
-  *record = found.detach();
+  *record = found.Detach();
   return S_OK;
 }
 
@@ -81,7 +81,7 @@ HRESULT CIMContactPresentationMgr::GetContactsInFolder(DWORD folder, IBaseArray*
   if (!m_store || !result || FAILED(m_store->GetIdList(ids.put()))) return E_FAIL;
   for (DWORD uin : DwordsOf(ids.get()))
     if (ReadDword(Record(uin, false).get(), kFolder, ContactFolder::kNone) == folder) (void)result->AddDword(uin);
-  *uins = result.detach();
+  *uins = result.Detach();
   return S_OK;
 }
 

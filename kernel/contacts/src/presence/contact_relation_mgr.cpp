@@ -22,7 +22,7 @@ constexpr const char16_t* kTypeKey = u"dwRelationType";
 
 ComPtr<IIMContactPresentationCtrl> Presentation(const ServiceSource& services) {
   const ComPtr<IIMContactPresentationMgr> manager = FindService<IIMContactPresentationMgr>(services);
-  return manager ? manager.as<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
+  return manager ? manager.As<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
 }
 
 // Asks for the information and status of a contact who just became a buddy. The basic
@@ -72,10 +72,10 @@ class CIMContactRelationMgr::Forwarder final : public ComObject<Forwarder, Singl
 
 CIMContactRelationMgr::CIMContactRelationMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CIMContactRelationMgr>::create(this, &CIMContactRelationMgr::OnReply,
-                                                              &CIMContactRelationMgr::OnTimeOut)),
-      m_addForwarder(Forwarder::create(this, &CIMContactRelationMgr::OnAddResult)),
-      m_deleteForwarder(Forwarder::create(this, &CIMContactRelationMgr::OnDeleteResult)) {}
+      m_adapter(CSReplyAdapter<CIMContactRelationMgr>::Make(this, &CIMContactRelationMgr::OnReply,
+                                                            &CIMContactRelationMgr::OnTimeOut)),
+      m_addForwarder(Forwarder::Make(this, &CIMContactRelationMgr::OnAddResult)),
+      m_deleteForwarder(Forwarder::Make(this, &CIMContactRelationMgr::OnDeleteResult)) {}
 
 CIMContactRelationMgr::~CIMContactRelationMgr() {
   m_adapter->Detach();
@@ -152,7 +152,7 @@ HRESULT CIMContactRelationMgr::GetContactsByRelation(DWORD type, IBaseArray** ui
   if (!m_store || !result || FAILED(m_store->GetIdList(ids.put()))) return E_FAIL;
   for (DWORD uin : DwordsOf(ids.get()))
     if (StoredType(uin) == type) (void)result->AddDword(uin);
-  *uins = result.detach();
+  *uins = result.Detach();
   return S_OK;
 }
 

@@ -256,7 +256,7 @@ HRESULT CContactSearcher::SearchContacts(BSTR text, IBaseArray** hits) {
   bool exact = false;
   const ComPtr<IBaseArray> cached = Lookup(m_buddyCache, query.text, &exact);
   if (exact) {
-    *hits = ComPtr<IBaseArray>(cached).detach();
+    *hits = ComPtr<IBaseArray>(cached).Detach();
     return S_OK;
   }
   const std::vector<DWORD> candidates = cached ? NumbersOfHits(cached.get(), u"dwUin") : m_sources.buddies();
@@ -273,7 +273,7 @@ HRESULT CContactSearcher::SearchContacts(BSTR text, IBaseArray** hits) {
       AddPersonHit(result.get(), uin, name, remark, kRemarkHit, byRemark);
   }
   m_buddyCache.push_back({query.text, result});
-  *hits = result.detach();
+  *hits = result.Detach();
   return S_OK;
 }
 
@@ -283,7 +283,7 @@ HRESULT CContactSearcher::SearchGroups(BSTR text, IBaseArray** hits) {
   bool exact = false;
   const ComPtr<IBaseArray> cached = Lookup(m_groupCache, query.text, &exact);
   if (exact) {
-    *hits = ComPtr<IBaseArray>(cached).detach();
+    *hits = ComPtr<IBaseArray>(cached).Detach();
     return S_OK;
   }
   std::vector<DWORD> candidates;
@@ -303,7 +303,7 @@ HRESULT CContactSearcher::SearchGroups(BSTR text, IBaseArray** hits) {
       AddNumberHit(result.get(), u"dwGroupId", group, kGroupHit, name, match);
   }
   m_groupCache.push_back({query.text, result});
-  *hits = result.detach();
+  *hits = result.Detach();
   return S_OK;
 }
 
@@ -320,7 +320,7 @@ HRESULT CContactSearcher::SearchDiscussions(BSTR text, IBaseArray** hits) {
     if (const TextMatch match = Match(query, name); match.found)
       AddNumberHit(result.get(), u"dwDiscussId", discussion, kDiscussionHit, name, match);
   }
-  *hits = result.detach();
+  *hits = result.Detach();
   return S_OK;
 }
 
@@ -332,7 +332,7 @@ HRESULT CContactSearcher::SearchMembers(DWORD number, BSTR text, IBaseArray** hi
   ComPtr<IBaseArray> cached;
   for (const auto& [key, entry] : m_memberCache) {
     if (key == MemberKey{group, number, query.text} && entry) {
-      *hits = ComPtr<IBaseArray>(entry).detach();
+      *hits = ComPtr<IBaseArray>(entry).Detach();
       return S_OK;
     }
   }
@@ -360,7 +360,7 @@ HRESULT CContactSearcher::SearchMembers(DWORD number, BSTR text, IBaseArray** hi
       AddPersonHit(result.get(), uin, name, name, kNameHit, match);
   }
   m_memberCache.emplace_back(MemberKey{group, number, query.text}, result);
-  *hits = result.detach();
+  *hits = result.Detach();
   return S_OK;
 }
 

@@ -31,8 +31,8 @@ ComPtr<IBaseData> Decode(IProtocolParseBase* codec, IBuffer* body) {
 CContactStatusMgr::CContactStatusMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(
-          CSReplyAdapter<CContactStatusMgr>::create(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
-      m_timers(CTimerForwarder<CContactStatusMgr>::create(this)),
+          CSReplyAdapter<CContactStatusMgr>::Make(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
+      m_timers(CTimerForwarder<CContactStatusMgr>::Make(this)),
       m_automatic(m_services, m_timers.get(),
                   {[this] { return OwnStatus(); }, [this](WORD status) { return ChangeSelfStatus(status); }}) {}
 
@@ -153,7 +153,7 @@ HRESULT CContactStatusMgr::GetRichStatusItems(DWORD uin, IBaseArray** items) {
   if (!items) return E_INVALIDARG;
   ComPtr<IBaseArray> copy = CopyItems(uin);
   if (!copy) return E_OUTOFMEMORY;
-  *items = copy.detach();
+  *items = copy.Detach();
   return S_OK;
 }
 

@@ -104,7 +104,7 @@ HRESULT CRecentCommMgr::GetRecentKeys(BYTE kind, IBaseArray** keys) {
   const UINT count = CountOf(list.get());
   for (UINT i = 0; i < count; ++i)
     if (const DWORD key = ReadDword(ArrayItem(list.get(), i).get(), u"dwKey")) (void)result->AddDword(key);
-  *keys = result.detach();
+  *keys = result.Detach();
   return S_OK;
 }
 

@@ -33,7 +33,7 @@ std::set<DWORD> NonZero(IBaseArray* array) {
 
 CRightInfoMgr::CRightInfoMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CRightInfoMgr>::create(this, &CRightInfoMgr::OnReply, &CRightInfoMgr::OnTimeOut)) {}
+      m_adapter(CSReplyAdapter<CRightInfoMgr>::Make(this, &CRightInfoMgr::OnReply, &CRightInfoMgr::OnTimeOut)) {}
 
 CRightInfoMgr::~CRightInfoMgr() {
   m_adapter->Detach();
@@ -73,7 +73,7 @@ HRESULT CRightInfoMgr::GetBlackList(IBaseArray** uins) {
   if (!ReadStored(&stored)) return E_FAIL;
   ComPtr<IBaseArray> copy = DwordArray({stored.begin(), stored.end()});
   if (!copy) return E_FAIL;
-  *uins = copy.detach();
+  *uins = copy.Detach();
   return S_OK;
 }
 

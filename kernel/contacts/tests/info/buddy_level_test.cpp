@@ -47,7 +47,7 @@ class LevelTest : public InfoTest {
     InfoTest::SetUp();
     m_levels = m_core->service<IBuddyLevelMgr>();
     ASSERT_TRUE(m_levels);
-    m_levelEvents = LevelEvents::create();
+    m_levelEvents = LevelEvents::Make();
     m_core->registerSink(uuidof<IBuddyLevelEvt>(), static_cast<IBuddyLevelEvt*>(m_levelEvents.get()));
   }
   ComPtr<IBaseData> level(DWORD uin) {
@@ -63,8 +63,8 @@ class LevelTest : public InfoTest {
 TEST_F(LevelTest, EveryBuddyIsAskedForPageByPageAndTheWaitersHearOnceAtTheEnd) {
   // 2,150 buddies: more than twenty pages of 100, so the download must not stop at page 20.
   for (DWORD uin = 20001; uin <= 22150; ++uin) fake::InfoWorld().buddies.insert(uin);
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ASSERT_EQ(m_levels->RequestAllBuddyLevels(1, first.get()), S_OK);
   ASSERT_EQ(m_levels->RequestAllBuddyLevels(1, second.get()), S_OK);  // joins
   std::vector<DWORD> asked;
@@ -94,7 +94,7 @@ TEST_F(LevelTest, UnchangedLevelsAreNotAnnouncedAndNoBuddiesFails) {
   EXPECT_EQ(m_levels->RequestAllBuddyLevels(2, nullptr), E_INVALIDARG);
   fake::InfoWorld().buddies = {30001};
   for (int round = 0; round < 2; ++round) {
-    const auto sink = KeyedSink::create();
+    const auto sink = KeyedSink::Make();
     ASSERT_EQ(m_levels->RequestAllBuddyLevels(1, sink.get()), S_OK);
     const auto* request = m_service.next(26, 2);
     ASSERT_NE(request, nullptr);
@@ -106,7 +106,7 @@ TEST_F(LevelTest, UnchangedLevelsAreNotAnnouncedAndNoBuddiesFails) {
 
 TEST_F(LevelTest, RefusalAndTimeOutReachEveryWaiterOnce) {
   fake::InfoWorld().buddies = {30001};
-  const auto refused = KeyedSink::create();
+  const auto refused = KeyedSink::Make();
   ASSERT_EQ(m_levels->RequestAllBuddyLevels(1, refused.get()), S_OK);
   m_service.answer(*m_service.next(26, 2), fake::FailureReply(9, u"busy"_s));
   ASSERT_TRUE(waitFor(refused));
@@ -114,9 +114,9 @@ TEST_F(LevelTest, RefusalAndTimeOutReachEveryWaiterOnce) {
   EXPECT_EQ(Dword(refused->outcomes[0].data.get(), u"@CallbackResult_dwRetCode"), 9u);
   EXPECT_EQ(Str(refused->outcomes[0].data.get(), u"@CallbackResult_strFailPrompt"), u"busy"_s);
 
-  const auto one = KeyedSink::create();
-  const auto again = KeyedSink::create();
-  const auto table = KeyedSink::create();
+  const auto one = KeyedSink::Make();
+  const auto again = KeyedSink::Make();
+  const auto table = KeyedSink::Make();
   ASSERT_EQ(m_levels->RequestBuddyLevel(40001, one.get()), S_OK);
   ASSERT_EQ(m_levels->RequestBuddyLevel(40001, again.get()), S_OK);
   ASSERT_EQ(m_levels->RequestLevelTable(1, table.get()), S_OK);
@@ -132,7 +132,7 @@ TEST_F(LevelTest, RefusalAndTimeOutReachEveryWaiterOnce) {
 }
 
 TEST_F(LevelTest, OneUserTableAndPushAreStoredAndSurviveARestart) {
-  const auto one = KeyedSink::create();
+  const auto one = KeyedSink::Make();
   ASSERT_EQ(m_levels->RequestBuddyLevel(40001, one.get()), S_OK);
   const auto* request = m_service.next(26, 3);
   ASSERT_NE(request, nullptr);
@@ -143,7 +143,7 @@ TEST_F(LevelTest, OneUserTableAndPushAreStoredAndSurviveARestart) {
   EXPECT_EQ(one->outcomes[0].code, CallbackResult::Success);
   EXPECT_EQ(Word(level(40001).get(), u"wLevel"), 12);
 
-  const auto table = KeyedSink::create();
+  const auto table = KeyedSink::Make();
   ASSERT_EQ(m_levels->RequestLevelTable(1, table.get()), S_OK);
   std::vector<fake::LevelRecord> levels;
   for (WORD l = 1; l <= 30; ++l) levels.push_back({0, l, DWORD(l) * 100});

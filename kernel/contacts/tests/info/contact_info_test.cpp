@@ -51,8 +51,8 @@ TEST_F(ContactInfoTest, BasicInformationOfStrangersIsMergedAndAnnounced) {
   // Only buddies and the user himself: nothing to ask.
   EXPECT_EQ(m_info->RequestBasicInfo(Uins({20001, kSelf}).get(), nullptr, &cookie), E_INVALIDARG);
   EXPECT_EQ(cookie, 99u);
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ASSERT_EQ(m_info->RequestBasicInfo(Uins({30002, 20001, 30001, 30002}).get(), first.get(), &cookie), S_OK);
   EXPECT_EQ(cookie, 0u);
   ASSERT_EQ(m_info->RequestBasicInfo(Uins({30001}).get(), second.get(), &cookie), S_OK);
@@ -86,8 +86,8 @@ TEST_F(ContactInfoTest, BasicInformationOfStrangersIsMergedAndAnnounced) {
 }
 
 TEST_F(ContactInfoTest, CancellingBasicInformationDropsOnlyTheCallersOwnSink) {
-  const auto leaving = KeyedSink::create();
-  const auto staying = KeyedSink::create();
+  const auto leaving = KeyedSink::Make();
+  const auto staying = KeyedSink::Make();
   DWORD cookie = 0;
   ASSERT_EQ(m_info->RequestBasicInfo(Uins({30001}).get(), leaving.get(), &cookie), S_OK);
   ASSERT_EQ(m_info->RequestBasicInfo(Uins({30002}).get(), staying.get(), &cookie), S_OK);
@@ -106,8 +106,8 @@ TEST_F(ContactInfoTest, CancellingBasicInformationDropsOnlyTheCallersOwnSink) {
 }
 
 TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTheEnd) {
-  const auto first = ResultSink::create();
-  const auto second = ResultSink::create();
+  const auto first = ResultSink::Make();
+  const auto second = ResultSink::Make();
   ASSERT_EQ(m_info->RequestAllBuddyInfo(0, first.get()), S_OK);
   EXPECT_EQ(m_info->RequestAllBuddyInfo(0, second.get()), S_FALSE);
   const auto* page1 = m_service.next(17, 1);
@@ -133,7 +133,7 @@ TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTh
   EXPECT_EQ(Str(cached(20002).get(), u"strName"), u"b"_s);
 
   ASSERT_TRUE(m_core->startSender(m_server.port()));
-  const auto third = ResultSink::create();
+  const auto third = ResultSink::Make();
   ASSERT_EQ(m_info->RequestAllBuddyInfo(0, third.get()), S_OK);
   const auto* again = m_service.next(17, 1);
   ASSERT_NE(again, nullptr);
@@ -143,7 +143,7 @@ TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTh
   EXPECT_EQ(third->outcomes[0].code, CallbackResult::Success);
   EXPECT_EQ(storedTimeStamp(), 600u);
 
-  const auto unchanged = ResultSink::create();
+  const auto unchanged = ResultSink::Make();
   ASSERT_EQ(m_info->RequestAllBuddyInfo(0, unchanged.get()), S_OK);
   const auto* next = m_service.next(17, 1);
   ASSERT_NE(next, nullptr);
@@ -153,7 +153,7 @@ TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTh
   EXPECT_EQ(unchanged->outcomes[0].code, CallbackResult::Success);
   EXPECT_EQ(storedTimeStamp(), 700u);
 
-  const auto refused = ResultSink::create();
+  const auto refused = ResultSink::Make();
   ASSERT_EQ(m_info->RequestAllBuddyInfo(0, refused.get()), S_OK);
   m_service.answer(*m_service.next(17, 1), fake::FailureReply(3, u"later"_s));
   ASSERT_TRUE(waitFor(refused));
@@ -165,8 +165,8 @@ TEST_F(ContactInfoTest, RichFetchFollowsCookiesUpToEightPacketsThenFails) {
   const WORD nameId = ContactFieldSchema::GetFieldId(u"strName"_s);
   const WORD cityId = ContactFieldSchema::GetFieldId(u"dwCity"_s);
   ASSERT_NE(nameId, 0);
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ASSERT_EQ(m_info->UpdateRichInfo(30001, first.get()), S_OK);
   ASSERT_EQ(m_info->UpdateRichInfo(30001, second.get()), S_OK);  // joins
   const auto* request = m_service.next(17, 10);
@@ -185,7 +185,7 @@ TEST_F(ContactInfoTest, RichFetchFollowsCookiesUpToEightPacketsThenFails) {
   EXPECT_EQ(m_service.count(17, 10), 2);
 
   // A server that never stops relaying: eight packets, then the fetch fails.
-  const auto endless = KeyedSink::create();
+  const auto endless = KeyedSink::Make();
   ASSERT_EQ(m_info->UpdateRichInfo(30002, endless.get()), S_OK);
   for (int packet = 0; packet < 8; ++packet) {
     const auto* r = m_service.next(17, 10);
@@ -198,12 +198,12 @@ TEST_F(ContactInfoTest, RichFetchFollowsCookiesUpToEightPacketsThenFails) {
   EXPECT_EQ(m_service.count(17, 10), 10);
 
   // After the failure the contact can be fetched again; a refusal and a time-out end it.
-  const auto refused = KeyedSink::create();
+  const auto refused = KeyedSink::Make();
   ASSERT_EQ(m_info->UpdateRichInfo(30002, refused.get()), S_OK);
   m_service.answer(*m_service.next(17, 10), fake::FailureReply(4, u"no"_s));
   ASSERT_TRUE(waitFor(refused));
   EXPECT_EQ(refused->outcomes[0].code, CallbackResult::ServerError);
-  const auto silent = KeyedSink::create();
+  const auto silent = KeyedSink::Make();
   ASSERT_EQ(m_info->UpdateRichInfo(30003, silent.get()), S_OK);
   ASSERT_NE(m_service.next(17, 10), nullptr);
   m_core->timeOutAll();
@@ -213,7 +213,7 @@ TEST_F(ContactInfoTest, RichFetchFollowsCookiesUpToEightPacketsThenFails) {
 
 TEST_F(ContactInfoTest, UploadSendsOnlyChangesWithTheWholeBirthdayAndStoresTheAnswer) {
   ComPtr<IContactInfoMgr> mgr;
-  ASSERT_EQ(m_info.as(mgr), S_OK);
+  ASSERT_EQ(m_info.As(mgr), S_OK);
   ComPtr<IBaseData> own;
   ASSERT_EQ(mgr->GetOrCreateInfo(kSelf, own.put()), S_OK);
   own->SetStr(u"strName", u"me");
@@ -238,8 +238,8 @@ TEST_F(ContactInfoTest, UploadSendsOnlyChangesWithTheWholeBirthdayAndStoresTheAn
   change->SetWord(u"wBirthYear", 1980);
   change->SetByte(u"cBirthMonth", 5);
   change->SetByte(u"cBirthDay", 2);
-  const auto sink = ResultSink::create();
-  const auto joined = ResultSink::create();
+  const auto sink = ResultSink::Make();
+  const auto joined = ResultSink::Make();
   ASSERT_EQ(m_info->UploadSelfRichInfo(change.get(), sink.get()), S_OK);
   EXPECT_EQ(m_info->UploadSelfRichInfo(change.get(), joined.get()), S_FALSE);
   const auto* request = m_service.next(17, 9);
@@ -263,7 +263,7 @@ TEST_F(ContactInfoTest, UploadSendsOnlyChangesWithTheWholeBirthdayAndStoresTheAn
   EXPECT_EQ(m_events->events, (std::vector<std::pair<LONG, DWORD>>{{1, kSelf}}));
 
   change->SetStr(u"strName", u"new");
-  const auto refused = ResultSink::create();
+  const auto refused = ResultSink::Make();
   ASSERT_EQ(m_info->UploadSelfRichInfo(change.get(), refused.get()), S_OK);
   m_service.answer(*m_service.next(17, 9), fake::FailureReply(6, u"bad"_s));
   ASSERT_TRUE(waitFor(refused));

@@ -48,7 +48,7 @@ class HeadTest : public InfoTest {
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
     m_heads = m_core->service<ICustomHeadMgr>();
     ASSERT_TRUE(m_heads);
-    ASSERT_EQ(m_heads.as(m_ex), S_OK);
+    ASSERT_EQ(m_heads.As(m_ex), S_OK);
   }
   // Announces a face id for a contact, as a contact list download does.
   HRESULT face(DWORD uin, DWORD faceId, BOOL inBatch) {
@@ -79,8 +79,8 @@ TEST_F(HeadTest, APictureIsStoredUnderItsDigestAndEveryWaiterHearsOnce) {
   const QByteArray png = PngBytes(qRgb(200, 10, 10));
   serve(30001, png);
   EXPECT_EQ(face(30001, 0x10001, TRUE), S_OK);  // batch: recorded, not fetched
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ASSERT_EQ(m_heads->UpdateHead(30001, FALSE, first.get()), S_OK);
   ASSERT_EQ(m_heads->UpdateHead(30001, FALSE, second.get()), S_OK);
   ASSERT_TRUE(waitFor(first) && waitFor(second));
@@ -112,7 +112,7 @@ TEST_F(HeadTest, APictureIsStoredUnderItsDigestAndEveryWaiterHearsOnce) {
 TEST_F(HeadTest, ADownloadThatIsNoPictureIsRefused) {
   serve(30002, "<html>not a picture</html>");
   EXPECT_EQ(face(30002, 0x20002, TRUE), S_OK);
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   ASSERT_EQ(m_heads->UpdateHead(30002, FALSE, sink.get()), S_OK);
   ASSERT_TRUE(waitFor(sink));
   EXPECT_EQ(sink->outcomes[0].code, CallbackResult::Failed);
@@ -121,7 +121,7 @@ TEST_F(HeadTest, ADownloadThatIsNoPictureIsRefused) {
 
   // A missing file (404) fails the same way.
   EXPECT_EQ(face(30009, 0x20009, TRUE), S_OK);
-  const auto missing = KeyedSink::create();
+  const auto missing = KeyedSink::Make();
   ASSERT_EQ(m_heads->UpdateHead(30009, FALSE, missing.get()), S_OK);
   ASSERT_TRUE(waitFor(missing));
   EXPECT_EQ(missing->outcomes[0].code, CallbackResult::Failed);
@@ -133,7 +133,7 @@ TEST_F(HeadTest, RelayFetchesTheOwnHeadFirstThenTheBuddiesInOrder) {
     serve(uin, PngBytes(qRgb(int(uin % 200), 50, 50)));
     EXPECT_EQ(face(uin, 0x30000 + uin, TRUE), S_OK);
   }
-  const auto sink = ResultSink::create();
+  const auto sink = ResultSink::Make();
   ASSERT_EQ(m_heads->UpdateAllHeads(sink.get()), S_OK);
   ASSERT_TRUE(waitFor(sink));
   EXPECT_EQ(sink->outcomes[0].code, CallbackResult::Success);
@@ -148,11 +148,11 @@ TEST_F(HeadTest, RelayFetchesTheOwnHeadFirstThenTheBuddiesInOrder) {
 TEST_F(HeadTest, HeadPushesRecordTheFaceAndFetchAtOnce) {
   serve(30007, PngBytes(qRgb(1, 2, 3)));
   ComPtr<IIMComponent> component;
-  ASSERT_EQ(m_heads.as(component), S_OK);
+  ASSERT_EQ(m_heads.As(component), S_OK);
   ComPtr<IUnknown> provider;
   ComPtr<ICSReceiverSink> push;
   ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-  ASSERT_EQ(provider.as(push), S_OK);
+  ASSERT_EQ(provider.As(push), S_OK);
   EXPECT_EQ(deliver(push.get(), 0x2352, fake::CustomHeadPush(QByteArray(16, 'h'), 0x50007), 30007), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return Dword(record(30007).get(), u"dwCustomHeadId") == 0x50007; }));
   EXPECT_EQ(deliver(push.get(), 0x2353, fake::SystemHeadPush(30007, 12), 30007), S_OK);

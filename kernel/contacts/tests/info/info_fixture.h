@@ -82,7 +82,7 @@ class InfoCore {
   // Every request waiting for a reply times out at once.
   void timeOutAll() {
     ComPtr<IIMCSProcessorForLogin> processor;
-    if (SUCCEEDED(service<ICSSender>().as(processor))) (void)processor->Stop();
+    if (SUCCEEDED(service<ICSSender>().As(processor))) (void)processor->Stop();
   }
   void registerSink(REFGUID pointId, IUnknown* sink) { m_core->registerExtension(pointId, sink); }
 
@@ -189,7 +189,7 @@ class InfoTest : public ::testing::Test {
     ASSERT_TRUE(m_server.listen());
     m_server.setKey(SessionKey());
     ASSERT_TRUE(m_core->startSender(m_server.port()));
-    m_events = InfoEvents::create();
+    m_events = InfoEvents::Make();
     m_core->registerSink(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_events.get()));
   }
   void TearDown() override { m_core.reset(); }
@@ -206,9 +206,9 @@ class InfoTest : public ::testing::Test {
     ComPtr<IIMComponent> component;
     ComPtr<IUnknown> provider;
     ComPtr<ICSReceiverSink> sink;
-    if (FAILED(m_core->service<I>().as(component)) ||
+    if (FAILED(m_core->service<I>().As(component)) ||
         FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
-        FAILED(provider.as(sink)))
+        FAILED(provider.As(sink)))
       return {};
     return sink;
   }

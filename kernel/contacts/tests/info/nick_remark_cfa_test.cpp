@@ -27,8 +27,8 @@ class NickTest : public InfoTest {
 
 TEST_F(NickTest, FetchMergesTheSameArrayAndRewritesOnlyNewVersions) {
   const auto uins = Uins({30001, 30002});
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ASSERT_EQ(m_nicks->UpdateLongNicks(uins.get(), first.get()), S_OK);
   EXPECT_EQ(m_nicks->UpdateLongNicks(uins.get(), second.get()), S_FALSE);
   EXPECT_EQ(m_nicks->UpdateLongNicks(Uins({}).get(), nullptr), E_UNEXPECTED);
@@ -44,7 +44,7 @@ TEST_F(NickTest, FetchMergesTheSameArrayAndRewritesOnlyNewVersions) {
   EXPECT_EQ(nick(30001), u"涨停"_s);
   EXPECT_EQ(m_service.count(16, 2), 1);
 
-  const auto again = KeyedSink::create();
+  const auto again = KeyedSink::Make();
   ASSERT_EQ(m_nicks->UpdateLongNicks(uins.get(), again.get()), S_OK);  // the first fetch has ended
   m_service.answer(*m_service.next(16, 2), fake::LongNickFetchReply({{30001, u"old"_s, 4}, {30002, u"new"_s, 0}}));
   ASSERT_TRUE(waitFor(again));
@@ -52,7 +52,7 @@ TEST_F(NickTest, FetchMergesTheSameArrayAndRewritesOnlyNewVersions) {
   EXPECT_EQ(nick(30002), u"new"_s);   // version 0: always rewritten
   EXPECT_EQ(std::count(m_events->events.begin(), m_events->events.end(), std::pair<LONG, DWORD>{4, 30002}), 2);
 
-  const auto silent = KeyedSink::create();
+  const auto silent = KeyedSink::Make();
   ASSERT_EQ(m_nicks->UpdateLongNicks(uins.get(), silent.get()), S_OK);
   ASSERT_NE(m_service.next(16, 2), nullptr);
   m_core->timeOutAll();
@@ -64,8 +64,8 @@ TEST_F(NickTest, UploadStoresTheSentTextWithTheServersVersionAndNoticesApplyOnce
   ComPtr<IBaseData> info;
   ASSERT_TRUE(BaseData::CreateData(info.put()));
   info->SetStr(u"strLongNickname", u"价值投资");
-  const auto sink = ResultSink::create();
-  const auto joined = ResultSink::create();
+  const auto sink = ResultSink::Make();
+  const auto joined = ResultSink::Make();
   ASSERT_EQ(m_nicks->UploadLongNick(info.get(), sink.get()), S_OK);
   EXPECT_EQ(m_nicks->UploadLongNick(info.get(), joined.get()), S_FALSE);
   const auto* request = m_service.next(16, 0);
@@ -76,7 +76,7 @@ TEST_F(NickTest, UploadStoresTheSentTextWithTheServersVersionAndNoticesApplyOnce
   EXPECT_EQ(sink->outcomes[0].code, CallbackResult::Success);
   EXPECT_EQ(nick(kSelf), u"价值投资"_s);
 
-  const auto refused = ResultSink::create();
+  const auto refused = ResultSink::Make();
   ASSERT_EQ(m_nicks->UploadLongNick(info.get(), refused.get()), S_OK);
   m_service.answer(*m_service.next(16, 0), fake::LongNickUploadReply(3, u"敏感词"_s, 0));
   ASSERT_TRUE(waitFor(refused));
@@ -109,7 +109,7 @@ class RemarkTest : public InfoTest {
 };
 
 TEST_F(RemarkTest, PagedDownloadAppliesChangesAndTheyAndTheTimeStampSurviveARestart) {
-  const auto sink = ResultSink::create();
+  const auto sink = ResultSink::Make();
   ASSERT_EQ(m_remarks->UpdateAllRemarks(sink.get()), S_OK);
   const auto* page1 = m_service.next(17, 8);
   ASSERT_NE(page1, nullptr);
@@ -140,7 +140,7 @@ TEST_F(RemarkTest, PagedDownloadAppliesChangesAndTheyAndTheTimeStampSurviveARest
   EXPECT_EQ(remark(20001), u"老师"_s);
   EXPECT_EQ(remark(20003), u"Boss"_s);
   ASSERT_TRUE(m_core->startSender(m_server.port()));
-  const auto next = ResultSink::create();
+  const auto next = ResultSink::Make();
   ASSERT_EQ(m_remarks->UpdateAllRemarks(next.get()), S_OK);
   const auto* request = m_service.next(17, 8);
   ASSERT_NE(request, nullptr);
@@ -158,12 +158,12 @@ TEST_F(RemarkTest, PagedDownloadAppliesChangesAndTheyAndTheTimeStampSurviveARest
 }
 
 TEST_F(RemarkTest, AReadForANonBuddyRefusesButKeepsTheRemark) {
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   ComPtr<IBaseData> info;
   ASSERT_TRUE(BaseData::CreateData(info.put()));
   info->SetStr(u"strRemark", u"王总");
   ASSERT_EQ(m_remarks->UploadRemarkInfo(20003, info.get(), sink.get()), S_OK);
-  const auto joined = KeyedSink::create();
+  const auto joined = KeyedSink::Make();
   ASSERT_EQ(m_remarks->UploadRemarkInfo(20003, info.get(), joined.get()), S_OK);
   const auto* request = m_service.next(17, 7);
   ASSERT_NE(request, nullptr);
@@ -181,15 +181,15 @@ TEST_F(RemarkTest, AReadForANonBuddyRefusesButKeepsTheRemark) {
 }
 
 TEST_F(RemarkTest, RefusalsAndTimeOutsEndEveryRequestOnce) {
-  const auto refused = ResultSink::create();
+  const auto refused = ResultSink::Make();
   ASSERT_EQ(m_remarks->UpdateAllRemarks(refused.get()), S_OK);
   m_service.answer(*m_service.next(17, 8), fake::FailureReply(2, u"稍后"_s));
   ASSERT_TRUE(waitFor(refused));
   EXPECT_EQ(refused->outcomes[0].code, CallbackResult::ServerError);
   EXPECT_EQ(Str(refused->outcomes[0].data.get(), u"@CallbackResult_strFailPrompt"), u"稍后"_s);
 
-  const auto page = ResultSink::create();
-  const auto upload = KeyedSink::create();
+  const auto page = ResultSink::Make();
+  const auto upload = KeyedSink::Make();
   ComPtr<IBaseData> info;
   ASSERT_TRUE(BaseData::CreateData(info.put()));
   info->SetStr(u"strRemark", u"x");
@@ -208,8 +208,8 @@ TEST_F(RemarkTest, RefusalsAndTimeOutsEndEveryRequestOnce) {
 TEST_F(InfoTest, CfaCodesAreStoredPerContactAndAnnounced) {
   const auto cfa = m_core->service<ICFAInfo>();
   ASSERT_TRUE(cfa);
-  const auto sink = KeyedSink::create();
-  const auto dropped = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
+  const auto dropped = KeyedSink::Make();
   ASSERT_EQ(cfa->UpdateCFACode(30001, sink.get()), S_OK);
   EXPECT_EQ(cfa->UpdateCFACode(30001, dropped.get()), S_OK);  // outstanding: nothing sent
   const auto* request = m_service.next(0x5001, 1);
@@ -226,10 +226,10 @@ TEST_F(InfoTest, CfaCodesAreStoredPerContactAndAnnounced) {
   EXPECT_EQ(Str(record.get(), u"bsCFACode"), QString());
   EXPECT_EQ(m_events->events, (std::vector<std::pair<LONG, DWORD>>{{6, 30001}, {6, 30002}}));
 
-  const auto refused = KeyedSink::create();
+  const auto refused = KeyedSink::Make();
   ASSERT_EQ(cfa->UpdateCFACode(30003, refused.get()), S_OK);
   m_service.answer(*m_service.next(0x5001, 1), fake::FailureReply(1, u"no"_s));
-  const auto silent = KeyedSink::create();
+  const auto silent = KeyedSink::Make();
   ASSERT_EQ(cfa->UpdateCFACode(30004, silent.get()), S_OK);
   ASSERT_NE(m_service.next(0x5001, 1), nullptr);
   ASSERT_TRUE(waitFor(refused));

@@ -39,7 +39,7 @@ class AutoStatusTest : public ::testing::Test {
     m_status = m_core.service<IContactStatusMgr>();
     ASSERT_TRUE(m_status);
     m_impl = Implementation<CContactStatusMgr>(m_status);
-    ASSERT_EQ(m_status.as(m_self), S_OK);
+    ASSERT_EQ(m_status.As(m_self), S_OK);
     m_previous = port::ReplaceDesktopActivity(&m_desktop);
     ASSERT_EQ(m_self->SetSelfUin(kSelfUin), S_OK);
     ASSERT_EQ(m_self->ChangeSelfStatus(OnlineStatus::kOnline), S_OK);
@@ -173,7 +173,7 @@ TEST_F(AutoStatusTest, SettingsAreCheckedStoredAndReadBack) {
   EXPECT_EQ(lock, 1);
 
   // A fresh component reads what was stored.
-  auto again = CContactStatusMgr::create();
+  auto again = CContactStatusMgr::Make();
   ASSERT_EQ(again->OnStart(), S_OK);
   EXPECT_EQ(again->Automatic().AutoConfig().busyIfFullScreen, 0);
   EXPECT_EQ(again->Automatic().AutoConfig().noInput, 0);

@@ -28,7 +28,7 @@ class BlackListTest : public ::testing::Test {
     return uins;
   }
   LONG sync() {
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     EXPECT_EQ(m_rights->SyncBlackList(sink->plain()), S_OK);
     EXPECT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
     return sink->results.empty() ? 0 : sink->results[0].code;
@@ -64,7 +64,7 @@ TEST_F(BlackListTest, UpdateSendsTheDifferenceAndRefusesASecondCaller) {
   ASSERT_EQ(sync(), CallbackResult::Success);
   EXPECT_EQ(m_rights->UpdateBlackList(UinArray({2, 1, 0}).get(), nullptr), E_NOTFOUND);
   m_core.fake().setBlackListPages({{2, 3}}, 51);
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(m_rights->UpdateBlackList(UinArray({2, 3}).get(), sink->plain()), S_OK);
   EXPECT_EQ(m_rights->UpdateBlackList(UinArray({4}).get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
@@ -83,13 +83,13 @@ TEST_F(BlackListTest, AuthenticationSettingAndQuery) {
   setting->SetByte(u"cAddBuddyAuthType", 1);
   setting->SetStr(u"strAddBuddyQuestion", u"Q");
   setting->SetStr(u"strAddBuddyAnswer", u"A");
-  auto set = RecordingSink::create();
+  auto set = RecordingSink::Make();
   ASSERT_EQ(m_rights->SetAddBuddyAuth(setting.get(), set->plain()), S_OK);
   EXPECT_EQ(m_rights->SetAddBuddyAuth(setting.get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !set->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(17, 11)[0].body, QByteArray("\x01\0\0", 3));  // no question for type 1
 
-  auto query = RecordingSink::create();
+  auto query = RecordingSink::Make();
   ASSERT_EQ(m_rights->QueryAddBuddyAuth(80001, query->keyed()), S_OK);
   ASSERT_EQ(m_rights->QueryAddBuddyAuth(80001, query->keyed()), S_OK);  // joins, told once
   ASSERT_TRUE(testing_support::runUntil([&] { return !query->results.empty(); }));

@@ -103,7 +103,7 @@ TEST_F(FinderTest, ConditionsByKind) {
 
 TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   m_core.fake().setFoundUsers({{90001, u"王"_s, 1, 0, 70000}});
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(m_finder->SearchByConditions(conditions(3).get(), sink->plain()), S_OK);
   EXPECT_EQ(m_finder->SearchByConditions(conditions(3).get(), nullptr), E_PENDING);
   EXPECT_EQ(m_finder->SearchByConditions(nullptr, nullptr), E_PENDING);
@@ -112,7 +112,7 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   EXPECT_EQ(m_finder->SearchByConditions(conditions(0).get(), nullptr), E_FAIL);
   EXPECT_EQ(m_core.fake().requests(11, 3).size(), 1u);
 
-  auto found = RecordingSink::create();
+  auto found = RecordingSink::Make();
   ASSERT_EQ(m_finder->GetFoundUsersInfo(UinArray({0, 90001, 0}).get(), found->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !found->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(17, 12)[0].body.toHex(), QByteArray("01"
@@ -126,7 +126,7 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   EXPECT_EQ(head, 0u);  // a custom head picture, not a system head
 
   m_core.fake().setFoundUsers({});
-  auto account = RecordingSink::create();
+  auto account = RecordingSink::Make();
   ASSERT_EQ(m_finder->FindByAccount(BStr(u"nobody"_s).get(), account->keyed()), S_OK);
   ASSERT_EQ(m_finder->FindByAccount(BStr(u"nobody"_s).get(), account->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !account->results.empty(); }));
@@ -143,8 +143,8 @@ TEST_F(FinderTest, StrangersAreKeyedByRequestNumber) {
   const auto first = UinArray({91002});
   const auto second = UinArray({91003});
   m_core.fake().setSilent(17, 12, true);
-  auto a = RecordingSink::create();
-  auto b = RecordingSink::create();
+  auto a = RecordingSink::Make();
+  auto b = RecordingSink::Make();
   ASSERT_EQ(m_finder->GetStrangersInfo(first.get(), a->keyed()), S_OK);
   EXPECT_EQ(m_finder->GetStrangersInfo(first.get(), a->keyed()), E_PENDING);
   ASSERT_EQ(m_finder->GetStrangersInfo(second.get(), b->keyed()), S_OK);

@@ -54,7 +54,7 @@ class RelationTest : public ::testing::Test {
   }
   HRESULT push(DWORD code, DWORD from, const QByteArray& body) {
     ComPtr<ICSReceiverSink> sink;
-    if (FAILED(m_relations.as(sink))) return E_FAIL;
+    if (FAILED(m_relations.As(sink))) return E_FAIL;
     ComPtr<IBaseData> header;
     (void)BaseData::CreateData(header.put());
     header->SetDword(u"dwMsgFromUin", from);
@@ -72,7 +72,7 @@ class RelationTest : public ::testing::Test {
   ComPtr<IIMContactRelationMgr> m_relations;
   ComPtr<IContactFolderMgr> m_folders;
   ComPtr<IIMContactPresentationMgr> m_presentation;
-  ComPtr<RelationEvents> m_events = RelationEvents::create();
+  ComPtr<RelationEvents> m_events = RelationEvents::Make();
 };
 
 TEST_F(RelationTest, OwnUinIsMarkedAndTheBuddyListIsFollowed) {
@@ -96,8 +96,8 @@ TEST_F(RelationTest, AddBuddyMergesCallersAndAnswersClashWithEachOther) {
   const auto request = data({{u"cTargetFolderID", 9}});
   request->SetByte(u"cOperationType", 2);
   request->SetStr(u"strIdentity", u"我是小王");
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
   ASSERT_EQ(m_relations->AddBuddy(71001, request.get(), first->keyed()), S_OK);
   ASSERT_EQ(m_relations->AddBuddy(71001, request.get(), second->keyed()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->results.empty(); }));
@@ -116,7 +116,7 @@ TEST_F(RelationTest, AddBuddyMergesCallersAndAnswersClashWithEachOther) {
 TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   m_core.setBuddies({{72001, 1}});
   m_core.fake().refuse(11, 2, 3, u"不行"_s);
-  auto refused = RecordingSink::create();
+  auto refused = RecordingSink::Make();
   ASSERT_EQ(m_relations->DeleteBuddy(72001, nullptr, refused->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::ServerError});
@@ -126,7 +126,7 @@ TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   EXPECT_EQ(relation(72001), RelationType::kBuddy);
 
   m_core.fake().accept(11, 2);
-  auto deleted = RecordingSink::create();
+  auto deleted = RecordingSink::Make();
   ASSERT_EQ(m_relations->DeleteBuddy(72001, nullptr, deleted->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !deleted->results.empty(); }));
   EXPECT_EQ(deleted->codes, std::vector<LONG>{CallbackResult::Success});
@@ -134,7 +134,7 @@ TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   EXPECT_EQ(m_relations->DeleteBuddy(72001, nullptr, nullptr), E_INVALIDARG);
 
   m_core.fake().setSilent(11, 0, true);
-  auto waiting = RecordingSink::create();
+  auto waiting = RecordingSink::Make();
   const auto request = data({});
   request->SetByte(u"cOperationType", 0);
   ASSERT_EQ(m_relations->AddBuddy(72002, request.get(), waiting->keyed()), S_OK);
@@ -171,7 +171,7 @@ TEST_F(RelationTest, BuddyNoticesPlaceTheNewBuddyAndRelationNoticesRemoveHim) {
 }
 
 TEST_F(RelationTest, PendingFolderChoiceSurvivesARestart) {
-  auto first = presence::CIMContactRelationMgr::create();
+  auto first = presence::CIMContactRelationMgr::Make();
   ASSERT_EQ(first->OnStart(), S_OK);
   const auto request = data({{u"cTargetFolderID", 33}});
   request->SetByte(u"cOperationType", 1);
@@ -179,7 +179,7 @@ TEST_F(RelationTest, PendingFolderChoiceSurvivesARestart) {
   ASSERT_EQ(first->AddBuddy(74001, request.get(), nullptr), S_OK);
   ASSERT_EQ(first->OnStop(), S_OK);
 
-  auto second = presence::CIMContactRelationMgr::create();
+  auto second = presence::CIMContactRelationMgr::Make();
   ASSERT_EQ(second->OnStart(), S_OK);
   EXPECT_TRUE(second->HasPendingChoice(74001));
   ComPtr<IBaseData> header;
@@ -194,7 +194,7 @@ TEST_F(RelationTest, PendingFolderChoiceSurvivesARestart) {
 
 TEST_F(RelationTest, ANoticedBuddyLandsInAShownFolderAndOnlyHisInformationIsFetched) {
   m_core.fake().setFolderPages({{{8, u"同学"_s}}}, 1);
-  auto loaded = RecordingSink::create();
+  auto loaded = RecordingSink::Make();
   ASSERT_EQ(m_folders->RefreshFolders(loaded->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !loaded->results.empty(); }));
   struct Case {
@@ -229,7 +229,7 @@ TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
 
   m_core.fake().setFolderPages({{{7, u"股友"_s}}, {{8, u"同学"_s}}}, 1234);
   m_core.fake().failPage(1);
-  auto failed = RecordingSink::create();
+  auto failed = RecordingSink::Make();
   ASSERT_EQ(m_folders->RefreshFolders(failed->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !failed->results.empty(); }));
   EXPECT_EQ(failed->codes, std::vector<LONG>{CallbackResult::ServerError});
@@ -237,7 +237,7 @@ TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
   m_core.fake().setFolderPages({{{8, u"同学"_s}}, {{9, u"老师"_s}}}, 1234);
   m_core.fake().failPage(-1);
   EXPECT_EQ(m_folders->GetFolder(7, record.put()), S_OK);  // nothing pruned after a failed page
-  auto done = RecordingSink::create();
+  auto done = RecordingSink::Make();
   ASSERT_EQ(m_folders->RefreshFolders(done->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !done->results.empty(); }));
   EXPECT_EQ(done->codes, std::vector<LONG>{CallbackResult::Success});
@@ -268,7 +268,7 @@ TEST_F(RelationTest, FolderEditsAreCheckedAndOneRunsAtATime) {
   m_core.fake().setSilent(14, 0, false);
   m_core.timeOutWaiting();
   testing_support::runFor(20);
-  auto refused = RecordingSink::create();
+  auto refused = RecordingSink::Make();
   ASSERT_EQ(m_folders->AddFolder(BStr(u"y"_s).get(), refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::Failed});  // folder 1 cannot be new
@@ -278,7 +278,7 @@ TEST_F(RelationTest, MovesRunOneAtATime) {
   m_core.setBuddies({{76001, 1}});
   EXPECT_EQ(m_presentation->MoveContact(76001, ContactFolder::kNone, nullptr), E_INVALIDARG);
   EXPECT_EQ(m_presentation->MoveContact(76999, 3, nullptr), E_INVALIDARG);  // no record
-  auto moved = RecordingSink::create();
+  auto moved = RecordingSink::Make();
   ASSERT_EQ(m_presentation->MoveContact(76001, 3, moved->plain()), S_OK);
   EXPECT_EQ(m_presentation->MoveContact(76001, 4, nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !moved->results.empty(); }));
@@ -286,7 +286,7 @@ TEST_F(RelationTest, MovesRunOneAtATime) {
   EXPECT_EQ(folderOf(76001), 3u);
 
   m_core.fake().refuse(14, 3, 1, u"no"_s);
-  auto refused = RecordingSink::create();
+  auto refused = RecordingSink::Make();
   ASSERT_EQ(m_presentation->MoveContact(76001, 4, refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::Failed});

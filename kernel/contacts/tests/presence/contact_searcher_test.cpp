@@ -71,7 +71,7 @@ class SearcherTest : public ::testing::Test {
 
   std::map<DWORD, Person> m_people;
   std::vector<DWORD> m_buddies{1, 2, 3, 4};
-  ComPtr<CContactSearcher> m_searcher = CContactSearcher::create();
+  ComPtr<CContactSearcher> m_searcher = CContactSearcher::Make();
 };
 
 TEST_F(SearcherTest, NamesRemarksAndPinyin) {

@@ -32,7 +32,7 @@ class ContactStatusTest : public ::testing::Test {
     m_status = m_core.service<IContactStatusMgr>();
     ASSERT_TRUE(m_status);
     m_impl = Implementation<presence::CContactStatusMgr>(m_status);
-    ASSERT_EQ(m_status.as(m_self), S_OK);
+    ASSERT_EQ(m_status.As(m_self), S_OK);
     m_core.registerSink(uuidof<IContactIMStatusEvt>(), m_events.get());
   }
   WORD status(DWORD uin) {
@@ -49,13 +49,13 @@ class ContactStatusTest : public ::testing::Test {
   ComPtr<IContactStatusMgr> m_status;
   ComPtr<IContactSelfStatus> m_self;
   presence::CContactStatusMgr* m_impl = nullptr;
-  ComPtr<StatusEvents> m_events = StatusEvents::create();
+  ComPtr<StatusEvents> m_events = StatusEvents::Make();
 };
 
 TEST_F(ContactStatusTest, BuddyStatusesFollowEveryPageAndAnswerEachWaiterOnce) {
   m_core.fake().setBuddyStatusPages({{{20001, 1, 5, 1}, {20002, 3, 5, 1}}, {{20003, 2, 6, 2}}}, 30);
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateBuddyStatus(first->plain()), S_OK);
   ASSERT_EQ(m_status->UpdateBuddyStatus(second->plain()), S_OK);  // joins the running request
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->results.empty(); }));
@@ -90,7 +90,7 @@ TEST_F(ContactStatusTest, EndlessBuddyPagesEndInAFailure) {
     m_core.fake().setBuddyStatusPages(pages, 30);
     m_core.fake().stickStatusCookie(c.stuckCookie);
     const std::size_t before = m_core.fake().requests(6, 0).size();
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     ASSERT_EQ(m_status->UpdateBuddyStatus(sink->plain()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
     EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Failed});
@@ -101,7 +101,7 @@ TEST_F(ContactStatusTest, EndlessBuddyPagesEndInAFailure) {
 
 TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
   m_core.fake().refuse(6, 0, 5, u"忙"_s);
-  auto refused = RecordingSink::create();
+  auto refused = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateBuddyStatus(refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::ServerError});
@@ -111,7 +111,7 @@ TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
 
   m_core.fake().accept(6, 1);
   m_core.fake().setSilent(6, 1, true);
-  auto silent = RecordingSink::create();
+  auto silent = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateContactStatus(30001, silent->keyed()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(6, 1, 1));
   m_core.timeOutWaiting();
@@ -123,7 +123,7 @@ TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
 TEST_F(ContactStatusTest, StaleBuddyRequestIsCancelledAfterTenSeconds) {
   testing_support::ScopedManualClock clock;
   m_core.fake().setSilent(6, 0, true);
-  auto stale = RecordingSink::create();
+  auto stale = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateBuddyStatus(stale->plain()), S_OK);
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);           // sets the stamp, joins
   clock->block(presence::CContactStatusMgr::kBusyRequestLimitMs);  // only the tick count moves
@@ -164,7 +164,7 @@ TEST_F(ContactStatusTest, PushesApplyAndTemporaryOnlineOutlivesListsNotPushes) {
   EXPECT_EQ(m_self->SetTempOnline(40002), S_FALSE);
   EXPECT_EQ(m_impl->TempOnlineMinutes(40002), 3);
   m_core.fake().setBuddyStatusPages({{{40002, 0, 0, 0}}}, 60);
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateBuddyStatus(sink->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(status(40002), 1);
@@ -198,14 +198,14 @@ TEST_F(ContactStatusTest, CancelledRemovalSinkIsNotCalled) {
   ASSERT_TRUE(BaseData::CreateData(item.put()));
   item->SetWord(u"wRichStatus", 7);
   item->SetStr(u"strInfo", u"A");
-  auto added = RecordingSink::create();
+  auto added = RecordingSink::Make();
   ASSERT_EQ(m_status->AddRichStatus(7, item.get(), added->keyed()), S_OK);
   EXPECT_EQ(m_status->AddRichStatus(8, item.get(), nullptr), E_FAIL);  // type and item differ
   ASSERT_TRUE(testing_support::runUntil([&] { return !added->results.empty(); }));
   EXPECT_EQ(m_status->AddRichStatus(7, item.get(), nullptr), E_FAIL);  // nothing changes
 
-  auto removed = RecordingSink::create();
-  auto other = RecordingSink::create();
+  auto removed = RecordingSink::Make();
+  auto other = RecordingSink::Make();
   ASSERT_EQ(m_status->RemoveRichStatus(7, removed->keyed()), S_OK);
   ASSERT_EQ(m_status->RemoveRichStatus(7, other->keyed()), S_OK);
   ASSERT_EQ(m_status->CancelRemoveRichStatus(7, removed->keyed()), S_OK);
@@ -223,7 +223,7 @@ TEST_F(ContactStatusTest, GroupMembersLeaveOutBuddiesAndTheOwnUser) {
   members->AddDword(60002);
   members->AddDword(60003);
   m_core.fake().setMemberStatuses({{60002, 1, 0, 0}});
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(m_status->UpdateGroupMembersStatus(9, members.get(), sink->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});

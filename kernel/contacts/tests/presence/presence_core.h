@@ -98,11 +98,11 @@ class PresenceCore {
       item->SetDword(u"dwUin", uin);
       item->SetDword(u"dwFolderID", folder);
     }
-    for (const auto& unknown : {service<IIMContactRelationMgr>().template as<IUnknown>(),
-                                service<IContactFolderMgr>().template as<IUnknown>(),
-                                service<IIMContactPresentationMgr>().template as<IUnknown>()}) {
+    for (const auto& unknown : {service<IIMContactRelationMgr>().template As<IUnknown>(),
+                                service<IContactFolderMgr>().template As<IUnknown>(),
+                                service<IIMContactPresentationMgr>().template As<IUnknown>()}) {
       ComPtr<IIMListUpdateSink> sink;
-      if (unknown && SUCCEEDED(unknown.as(sink))) (void)sink->OnListUpdate(AccountListKind::kBuddies, list.get());
+      if (unknown && SUCCEEDED(unknown.As(sink))) (void)sink->OnListUpdate(AccountListKind::kBuddies, list.get());
     }
   }
   // Every request still waiting times out now (the sender's own retries would take seconds).

@@ -41,7 +41,7 @@ TEST(RecentContacts, CappedAtTwoHundredAndKeptAcrossARestart) {
     PresenceCore core(kSelfUin, folder.path());
     ASSERT_TRUE(core.ready());
     const auto recent = core.service<IRecentCommMgr>();
-    auto events = RecentEvents::create();
+    auto events = RecentEvents::Make();
     core.registerSink(uuidof<IRecentCommEvent>(), events.get());
     for (DWORD i = 1; i <= 150; ++i) ASSERT_EQ(recent->AddRecent(i, RecentKind::kContact, 1000 + i), S_OK);
     for (DWORD i = 1; i <= 50; ++i) ASSERT_EQ(recent->AddRecent(500 + i, RecentKind::kGroup, 900 + i), S_OK);
@@ -82,9 +82,9 @@ TEST(CrossModule, LostBuddiesGroupsAndDiscussionsLeaveTheRecentList) {
   ComPtr<IContactRelationEvt> relations;
   ComPtr<IGroupEventSink> groups;
   ComPtr<IDiscussEventSink> discussions;
-  ASSERT_EQ(logic.as(relations), S_OK);
-  ASSERT_EQ(logic.as(groups), S_OK);
-  ASSERT_EQ(logic.as(discussions), S_OK);
+  ASSERT_EQ(logic.As(relations), S_OK);
+  ASSERT_EQ(logic.As(groups), S_OK);
+  ASSERT_EQ(logic.As(discussions), S_OK);
 
   EXPECT_EQ(relations->OnRelationChanged(11, 0, 1), S_OK);
   EXPECT_EQ(Keys(recent.get(), RecentKind::kContact).size(), 1u);

@@ -78,7 +78,7 @@ constexpr BYTE kDeleteMembers = 2;
 CGroupAdmMgr::CGroupAdmMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(
-          CSReplyAdapter<CGroupAdmMgr>::create(this, &CGroupAdmMgr::DispatchReply, &CGroupAdmMgr::DispatchTimeOut)) {}
+          CSReplyAdapter<CGroupAdmMgr>::Make(this, &CGroupAdmMgr::DispatchReply, &CGroupAdmMgr::DispatchTimeOut)) {}
 
 CGroupAdmMgr::~CGroupAdmMgr() {
   m_adapter->Detach();

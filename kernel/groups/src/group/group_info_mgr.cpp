@@ -26,8 +26,8 @@ void TellWaiters(std::vector<ComPtr<IGroupRequestCallback>> waiters, LONG code, 
 
 CGroupInfoMgr::CGroupInfoMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CGroupInfoMgr>::create(this, &CGroupInfoMgr::DispatchReply,
-                                                      &CGroupInfoMgr::DispatchTimeOut)) {}
+      m_adapter(
+          CSReplyAdapter<CGroupInfoMgr>::Make(this, &CGroupInfoMgr::DispatchReply, &CGroupInfoMgr::DispatchTimeOut)) {}
 
 CGroupInfoMgr::~CGroupInfoMgr() {
   m_adapter->Detach();
@@ -80,7 +80,7 @@ HRESULT CGroupInfoMgr::GetInfo(IBaseData** info) {
   if (!info || !m_record) return E_POINTER;
   ComPtr<IBaseData> copy = CopyOf(m_record.get());
   if (!copy) return E_OUTOFMEMORY;
-  *info = copy.detach();
+  *info = copy.Detach();
   return S_OK;
 }
 

@@ -31,10 +31,10 @@ ComPtr<IBaseData> ContactInfoOf(const ServiceSource& services, DWORD uin) {
 
 CGroupMemberMgr::CGroupMemberMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_pollSink(TimerSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusPollTimer)),
-      m_statusSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusReply)),
-      m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::create(this)),
-      m_infoSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnMembersInfoResult)) {
+      m_pollSink(TimerSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusPollTimer)),
+      m_statusSink(KeyedSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusReply)),
+      m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::Make(this)),
+      m_infoSink(KeyedSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnMembersInfoResult)) {
   m_statusEventsRegistered = CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
                                                       static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
 }
@@ -207,7 +207,7 @@ HRESULT CGroupMemberMgr::GetMemberName(DWORD uin, BSTR* name) {
   if (!StoredRecord(uin)) return E_FAIL;
   QString text = ReadStr(ContactInfoOf(m_services, uin).get(), u"strName");
   if (text.isEmpty()) text = QString::number(uin);
-  *name = BStr(text).detach();
+  *name = BStr(text).Detach();
   return S_OK;
 }
 
@@ -235,7 +235,7 @@ HRESULT CGroupMemberMgr::GetMemberInfo(DWORD uin, IBaseData** info) {
   ComPtr<IBaseData> contact;
   if (SUCCEEDED(core->GetContactInfo(uin, 1, contact.put())) && contact) (void)contact->CopyTo(out.get());
   if (const ComPtr<IBaseData> record = StoredRecord(uin)) (void)record->CopyTo(out.get());
-  *info = out.detach();
+  *info = out.Detach();
   return S_OK;
 }
 
@@ -259,7 +259,7 @@ HRESULT CGroupMemberMgr::GetMember(DWORD uin, IBaseData** member) {
   if (!member) return E_POINTER;
   const ComPtr<IBaseData> record = StoredRecord(uin);
   if (!record) return E_FAIL;
-  *member = CopyOf(record.get()).detach();
+  *member = CopyOf(record.get()).Detach();
   return *member ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -273,7 +273,7 @@ HRESULT CGroupMemberMgr::GetMemberList(IBaseArray** members) {
     ComPtr<IBaseData> info;
     if (SUCCEEDED(GetMemberInfo(uin, info.put())) && info) (void)out->AddData(info.get());
   }
-  *members = out.detach();
+  *members = out.Detach();
   return S_OK;
 }
 

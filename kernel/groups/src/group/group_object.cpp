@@ -36,10 +36,10 @@ CGroup::~CGroup() = default;
 void CGroup::Init(DWORD number) {
   if (m_info) return;
   m_number = number;
-  m_info = CGroupInfoMgr::create();
-  m_members = CGroupMemberMgr::create();
-  m_adm = CGroupAdmMgr::create();
-  m_rooms = CGroupRoomMgr::create();
+  m_info = CGroupInfoMgr::Make();
+  m_members = CGroupMemberMgr::Make();
+  m_adm = CGroupAdmMgr::Make();
+  m_rooms = CGroupRoomMgr::Make();
   if (!m_info || !m_members || !m_adm || !m_rooms) {
     m_info.reset();
     m_members.reset();
@@ -224,7 +224,7 @@ HRESULT CGroup::NeedUpdate(BOOL* needed) { return m_info ? m_info->NeedUpdate(ne
 namespace GroupObject {
 
 ComPtr<IGroup> Create(DWORD number) {
-  const ComPtr<groups::CGroup> group = groups::CGroup::create();
+  const ComPtr<groups::CGroup> group = groups::CGroup::Make();
   if (!group) return {};
   group->Init(number);
   return ComPtr<IGroup>(group.get());

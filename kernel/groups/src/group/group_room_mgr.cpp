@@ -24,8 +24,8 @@ constexpr std::initializer_list<const char16_t*> kSettingKeys = {
 
 CGroupRoomMgr::CGroupRoomMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CGroupRoomMgr>::create(this, &CGroupRoomMgr::DispatchReply,
-                                                      &CGroupRoomMgr::DispatchTimeOut)) {}
+      m_adapter(
+          CSReplyAdapter<CGroupRoomMgr>::Make(this, &CGroupRoomMgr::DispatchReply, &CGroupRoomMgr::DispatchTimeOut)) {}
 
 CGroupRoomMgr::~CGroupRoomMgr() {
   m_adapter->Detach();
@@ -147,7 +147,7 @@ HRESULT CGroupRoomMgr::GetRoomList(IBaseArray** rooms) {
   if (!out) return E_OUTOFMEMORY;
   for (DWORD id : BaseData::DwordsOf(ids.get()))
     if (const ComPtr<IBaseData> record = StoredRecord(id)) (void)out->AddData(record.get());
-  *rooms = out.detach();
+  *rooms = out.Detach();
   return S_OK;
 }
 
@@ -155,7 +155,7 @@ HRESULT CGroupRoomMgr::GetRoom(DWORD room, IBaseData** record) {
   if (!record) return E_POINTER;
   const ComPtr<IBaseData> stored = StoredRecord(room);
   if (!stored) return E_FAIL;
-  *record = CopyOf(stored.get()).detach();
+  *record = CopyOf(stored.get()).Detach();
   return *record ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -64,9 +64,9 @@ class CGroupMgr::FetchSink final : public ComObject<FetchSink, SingleThreadCount
 
 CGroupMgr::CGroupMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
-      m_singleFetchSink(FetchSink::create(this, false)),
-      m_batchSink(FetchSink::create(this, true)),
+      m_adapter(CSReplyAdapter<CGroupMgr>::Make(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
+      m_singleFetchSink(FetchSink::Make(this, false)),
+      m_batchSink(FetchSink::Make(this, true)),
       m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this, m_services)) {}
 
 CGroupMgr::~CGroupMgr() {
@@ -180,7 +180,7 @@ HRESULT CGroupMgr::GetGroupList(IBaseArray** groups) {
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_FAIL;
   for (const auto& [number, group] : m_groups) (void)list->AddDword(number);
-  *groups = list.detach();
+  *groups = list.Detach();
   return S_OK;
 }
 
@@ -345,7 +345,7 @@ HRESULT CGroupMgr::GetChannelList(IBaseArray** channels) {
     if (SUCCEEDED(ids->GetDword(i, &id)) && m_channelStore->GetData(id, record.put()) == S_OK && record)
       (void)list->AddData(record.get());
   }
-  *channels = list.detach();
+  *channels = list.Detach();
   return S_OK;
 }
 

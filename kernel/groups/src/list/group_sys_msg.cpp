@@ -97,7 +97,7 @@ class CGroupSysMsgHandler::NameSink final : public ComObject<NameSink, SingleThr
 };
 
 CGroupSysMsgHandler::CGroupSysMsgHandler(CGroupMgr& owner, ServiceSource services)
-    : m_owner(owner), m_services(std::move(services)), m_nameSink(NameSink::create(this)) {}
+    : m_owner(owner), m_services(std::move(services)), m_nameSink(NameSink::Make(this)) {}
 
 CGroupSysMsgHandler::~CGroupSysMsgHandler() { m_nameSink->Detach(); }
 

@@ -53,8 +53,8 @@ class CStkExpertMgr::Forwarder final : public ComObject<Forwarder, SingleThreadC
 
 CStkExpertMgr::CStkExpertMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CStkExpertMgr>::create(this, &CStkExpertMgr::OnReply, &CStkExpertMgr::OnTimeOut)),
-      m_forwarder(Forwarder::create(this)) {}
+      m_adapter(CSReplyAdapter<CStkExpertMgr>::Make(this, &CStkExpertMgr::OnReply, &CStkExpertMgr::OnTimeOut)),
+      m_forwarder(Forwarder::Make(this)) {}
 
 CStkExpertMgr::~CStkExpertMgr() {
   m_adapter->Detach();

@@ -146,8 +146,8 @@ QString StockQuestionRetText(DWORD code) {
 CStockQuestionMgr::CStockQuestionMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(
-          CSReplyAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnReply, &CStockQuestionMgr::OnTimeOut)),
-      m_receiver(CCSReceiverSinkAdapter<CStockQuestionMgr>::create(this, &CStockQuestionMgr::OnPush)) {}
+          CSReplyAdapter<CStockQuestionMgr>::Make(this, &CStockQuestionMgr::OnReply, &CStockQuestionMgr::OnTimeOut)),
+      m_receiver(CCSReceiverSinkAdapter<CStockQuestionMgr>::Make(this, &CStockQuestionMgr::OnPush)) {}
 
 CStockQuestionMgr::~CStockQuestionMgr() {
   m_adapter->Detach();
@@ -192,7 +192,7 @@ HRESULT CStockQuestionMgr::GetStockQuestionList(BYTE identity, IBaseArray** list
   *list = nullptr;
   ComPtr<IBaseArray> records = Records(StoreOf(identity));
   if (!records) return E_FAIL;
-  *list = records.detach();
+  *list = records.Detach();
   return S_OK;
 }
 

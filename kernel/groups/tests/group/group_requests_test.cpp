@@ -55,19 +55,19 @@ class GroupRequestsTest : public MessagesTest {
     ASSERT_TRUE(signIn(u"alice"_s));
     m_messages.attach();
     m_groups.attach();
-    m_events = GroupEvents::create();
+    m_events = GroupEvents::Make();
     m_core->registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
     m_group = GroupObject::Create(kGroup);
     ASSERT_TRUE(m_group);
   }
   void TearDown() override {
-    if (m_group) (void)m_group.as<IIMObject>()->OnStop();
+    if (m_group) (void)m_group.As<IIMObject>()->OnStop();
     m_group.reset();
     MessagesTest::TearDown();
   }
   void timeOutAll() {
     ComPtr<IIMCSProcessorForLogin> processor;
-    ASSERT_EQ(m_core->service<ICSSender>().as(processor), S_OK);
+    ASSERT_EQ(m_core->service<ICSSender>().As(processor), S_OK);
     (void)processor->Stop();
   }
   ComPtr<IBaseData> member(DWORD uin) {
@@ -90,8 +90,8 @@ class GroupRequestsTest : public MessagesTest {
 TEST_F(GroupRequestsTest, InformationDownloadIsSharedAndMergesTheMembers) {
   m_groups.queue(GroupCmd::kGetGroupInfo, FakeGroupService::GroupInfoReply(
                                               kGroup, u"Class A"_s, 5, {{10001, 2, 0}, {10003, 1, 7}, {10003, 0, 0}}));
-  const auto first = Callback::create();
-  const auto second = Callback::create();
+  const auto first = Callback::Make();
+  const auto second = Callback::Make();
   EXPECT_EQ(m_group->FetchInfo(first.get()), S_OK);
   EXPECT_EQ(m_group->FetchInfo(second.get()), S_FALSE);  // joins the request in flight
   ASSERT_TRUE(testing_support::runUntil([&] { return !first->codes.empty() && !second->codes.empty(); }));
@@ -126,7 +126,7 @@ TEST_F(GroupRequestsTest, InformationDownloadIsSharedAndMergesTheMembers) {
   // A second download drops a member that left and adds a newcomer.
   m_groups.queue(GroupCmd::kGetGroupInfo,
                  FakeGroupService::GroupInfoReply(kGroup, u"Class A"_s, 6, {{10001, 2, 0}, {10004, 0, 0}}));
-  const auto third = Callback::create();
+  const auto third = Callback::Make();
   EXPECT_EQ(m_group->FetchInfo(third.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !third->codes.empty(); }));
   EXPECT_FALSE(member(10003));
@@ -135,7 +135,7 @@ TEST_F(GroupRequestsTest, InformationDownloadIsSharedAndMergesTheMembers) {
 
 TEST_F(GroupRequestsTest, RefusalAndTimeOutEachTellEveryWaiterOnce) {
   m_groups.queue(GroupCmd::kGetGroupInfo, FakeGroupService::Result(0x10007, u"busy"_s));
-  const auto refused = Callback::create();
+  const auto refused = Callback::Make();
   EXPECT_EQ(m_group->FetchInfo(refused.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->codes.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{GroupResult::FailedWithPrompt});
@@ -144,15 +144,15 @@ TEST_F(GroupRequestsTest, RefusalAndTimeOutEachTellEveryWaiterOnce) {
 
   // No right to the group: the waiters hear it and the group is reported gone.
   m_groups.queue(GroupCmd::kGetGroupInfo, FakeGroupService::Result(0x10004));
-  const auto gone = Callback::create();
+  const auto gone = Callback::Make();
   EXPECT_EQ(m_group->FetchInfo(gone.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !gone->codes.empty(); }));
   EXPECT_EQ(gone->codes, std::vector<LONG>{GroupResult::Failed});
   EXPECT_EQ(m_events->events, (std::vector<std::pair<LONG, DWORD>>{{GroupEvent::kLeftList, kGroup}}));
 
   m_groups.setSilent(GroupCmd::kGetGroupInfo, true);
-  const auto late = Callback::create();
-  const auto joined = Callback::create();
+  const auto late = Callback::Make();
+  const auto joined = Callback::Make();
   EXPECT_EQ(m_group->FetchInfo(late.get()), S_OK);
   EXPECT_EQ(m_group->FetchInfo(joined.get()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_groups.count(GroupCmd::kGetGroupInfo) == 3; }));
@@ -174,7 +174,7 @@ TEST_F(GroupRequestsTest, NewerSequenceNumberStartsOneDownload) {
   m_groups.setSilent(GroupCmd::kGetGroupInfo, true);
   for (const DWORD serverSeq : {5u, 4u, 7u}) {
     m_groups.queue(GroupCmd::kGetGroupInfoSeq, FakeGroupService::GroupInfoSeqReply(0, serverSeq));
-    const auto done = Callback::create();
+    const auto done = Callback::Make();
     ASSERT_EQ(info->FetchInfoSeq(done.get()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !done->codes.empty(); }));
     EXPECT_EQ(done->codes, std::vector<LONG>{GroupResult::Success});
@@ -220,11 +220,11 @@ TEST_F(GroupRequestsTest, SingleSlotKindsRefuseASecondRequestUntilTheFirstEnds) 
   ComPtr<IBaseData> settings;
   ASSERT_TRUE(BaseData::CreateData(settings.put()));
   (void)settings->SetStr(u"strRoomName", u"R");
-  const auto first = Callback::create();
-  const auto second = Callback::create();
+  const auto first = Callback::Make();
+  const auto second = Callback::Make();
   EXPECT_EQ(m_group->AdmAddRoom(0, settings.get(), first.get()), S_OK);
   EXPECT_EQ(m_group->AdmAddRoom(0, settings.get(), second.get()), E_PENDING);
-  const auto query = Callback::create();
+  const auto query = Callback::Make();
   EXPECT_EQ(m_group->QueryRoomLessonInfo(3, query.get()), S_OK);  // another kind goes out
   ASSERT_TRUE(testing_support::runUntil([&] { return m_groups.count(GroupCmd::kQueryRoomLessonInfo) == 1; }));
   ASSERT_EQ(m_groups.count(GroupCmd::kAdmAddRoom), 1);
@@ -260,7 +260,7 @@ TEST_F(GroupRequestsTest, LastLoginTimesGoAsTheirOwnCommand) {
   FakeGroupService::PutDword(reply, 10003);
   FakeGroupService::PutDword(reply, 1700000000);
   m_groups.queue(1, reply);
-  const auto done = Callback::create();
+  const auto done = Callback::Make();
   ASSERT_EQ(adm->UpdateUserLastLoginTime(none.get(), done.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !done->codes.empty(); }));
   EXPECT_EQ(done->codes, std::vector<LONG>{GroupResult::Success});
@@ -283,8 +283,8 @@ TEST_F(GroupRequestsTest, RoomListMergeReplacesTheStoredRooms) {
   ASSERT_EQ(before->GetData(0, heldRoom1.put()), S_OK);
 
   m_groups.queue(GroupCmd::kGetRoomList, FakeGroupService::RoomListReply({{3, u"three"_s, 4}, {1, u"one"_s, 9}}));
-  const auto first = Callback::create();
-  const auto second = Callback::create();
+  const auto first = Callback::Make();
+  const auto second = Callback::Make();
   EXPECT_EQ(m_group->FetchRoomList(first.get()), S_OK);
   EXPECT_EQ(m_group->FetchRoomList(second.get()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return !first->codes.empty() && !second->codes.empty(); }));
@@ -322,11 +322,11 @@ TEST_F(GroupRequestsTest, RoomListMergeReplacesTheStoredRooms) {
 TEST_F(GroupRequestsTest, StoppingTheGroupTellsEveryWaiterCancelled) {
   m_groups.setSilent(GroupCmd::kGetGroupInfo, true);
   m_groups.setSilent(GroupCmd::kSetGroupAdmin, true);
-  const auto info = Callback::create();
-  const auto admin = Callback::create();
+  const auto info = Callback::Make();
+  const auto admin = Callback::Make();
   ASSERT_EQ(m_group->FetchInfo(info.get()), S_OK);
   ASSERT_EQ(m_group->SetGroupAdmin(10003, 5, admin.get()), S_OK);
-  (void)m_group.as<IIMObject>()->OnStop();
+  (void)m_group.As<IIMObject>()->OnStop();
   EXPECT_EQ(info->codes, std::vector<LONG>{GroupResult::Cancelled});
   EXPECT_EQ(admin->codes, std::vector<LONG>{GroupResult::Cancelled});
   EXPECT_EQ(m_group->FetchInfo(nullptr), E_FAIL);

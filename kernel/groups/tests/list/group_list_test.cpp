@@ -83,7 +83,7 @@ TEST_F(GroupListTest, BatchKeepsAtMostSixtyFetchesOutstandingAndEndsOnce) {
   EXPECT_EQ(fetches(), 60);
 
   // A caller joins the running batch and hears its end once.
-  const auto waiter = Results::create();
+  const auto waiter = Results::Make();
   EXPECT_EQ(m_core.groups()->UpdateAllGroupInfo(waiter->plain()), S_FALSE);
   // The first sixty are refused; the other forty go out as places free up, and are refused too.
   const QByteArray refusal = FakeGroupService::Result(0x10001, u"busy"_s);
@@ -97,8 +97,8 @@ TEST_F(GroupListTest, BatchKeepsAtMostSixtyFetchesOutstandingAndEndsOnce) {
 
 TEST_F(GroupListTest, SingleFetchIsSharedAndEntersTheListOnSuccess) {
   m_core.fake().setSilent(18, GroupCmd::kGetGroupInfo, true);
-  const auto first = Results::create();
-  const auto second = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
   DWORD status = 0;
   ASSERT_EQ(m_core.groups()->FetchGroupInfo(500, &status, first->keyed()), S_OK);
   EXPECT_EQ(status, GroupFetchStatus::kFetching);
@@ -116,7 +116,7 @@ TEST_F(GroupListTest, SingleFetchIsSharedAndEntersTheListOnSuccess) {
   m_core.restart();
   m_core.fake().setSilent(18, GroupCmd::kGetGroupInfo, false);
   m_core.fake().queue(18, GroupCmd::kGetGroupInfo, InfoReply(500, u"Outside"_s, 4));
-  const auto third = Results::create();
+  const auto third = Results::Make();
   ASSERT_EQ(m_core.groups()->FetchGroupInfo(500, &status, third->keyed()), S_OK);
   EXPECT_EQ(status, GroupFetchStatus::kFetching);
   ASSERT_TRUE(testing_support::runUntil([&] { return !third->results.empty(); }));
@@ -135,7 +135,7 @@ TEST_F(GroupListTest, SingleFetchIsSharedAndEntersTheListOnSuccess) {
 
 TEST_F(GroupListTest, FailedFetchPausesFurtherFetchesOfThatGroup) {
   m_core.fake().queue(18, GroupCmd::kGetGroupInfo, FakeGroupService::Result(0x10001, u"no"_s));
-  const auto callback = Results::create();
+  const auto callback = Results::Make();
   DWORD status = 0;
   ASSERT_EQ(m_core.groups()->FetchGroupInfo(600, &status, callback->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !callback->results.empty(); }));
@@ -195,15 +195,15 @@ TEST_F(GroupListTest, ArgumentsAndSettings) {
 TEST_F(GroupListTest, StopTellsEveryWaitingCallerThatItWasCancelled) {
   m_core.fake().setSilent(18, GroupCmd::kApplyJoinGroup, true);
   m_core.fake().setSilent(18, GroupCmd::kGetGroupInfo, true);
-  const auto join = Results::create();
-  const auto fetch = Results::create();
+  const auto join = Results::Make();
+  const auto fetch = Results::Make();
   ComPtr<IBaseData> request;
   ASSERT_TRUE(BaseData::CreateData(request.put()));
   request->SetStr(u"strJoinMsg", u"hello");
   ASSERT_EQ(m_core.groups()->JoinGroup(700, request.get(), join->keyed()), S_OK);
   ASSERT_EQ(m_core.groups()->FetchGroupInfo(701, nullptr, fetch->keyed()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(18, GroupCmd::kApplyJoinGroup, 1));
-  ASSERT_EQ(m_core.groups().as<IIMObject>()->OnStop(), S_OK);
+  ASSERT_EQ(m_core.groups().As<IIMObject>()->OnStop(), S_OK);
   EXPECT_EQ(join->codes(), std::vector<LONG>{GroupResult::Cancelled});
   EXPECT_EQ(fetch->codes(), std::vector<LONG>{GroupResult::Cancelled});
 }

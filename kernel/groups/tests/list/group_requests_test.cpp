@@ -28,9 +28,9 @@ class GroupRequestsTest : public ::testing::Test {
 
 TEST_F(GroupRequestsTest, JoiningTheSameGroupSharesOneRequest) {
   m_core.fake().queue(kGroupCmd, GroupCmd::kApplyJoinGroup, FakeScriptedService::Result(0x10008, u"already"_s));
-  const auto first = Results::create();
-  const auto second = Results::create();
-  const auto other = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
+  const auto other = Results::Make();
   const auto request = Data({{u"strJoinMsg", u"let me in"_s}});
   EXPECT_EQ(m_core.groups()->JoinGroup(800, request.get(), first->keyed()), S_OK);
   EXPECT_EQ(m_core.groups()->JoinGroup(800, request.get(), second->keyed()), S_OK);
@@ -53,8 +53,8 @@ TEST_F(GroupRequestsTest, JoiningTheSameGroupSharesOneRequest) {
 
 TEST_F(GroupRequestsTest, ASecondAnswerToAJoinRequestWaitsForTheFirst) {
   m_core.fake().setSilent(kGroupCmd, GroupCmd::kAnswerJoinRequest, true);
-  const auto a = Results::create();
-  const auto b = Results::create();
+  const auto a = Results::Make();
+  const auto b = Results::Make();
   EXPECT_EQ(m_core.groups()->AcceptJoinRequest(900, Data({{u"strMsg", u"ok"_s}}, {{u"dwUin", 31}}).get(), a->plain()),
             S_OK);
   // Another requester's answer is its own request: refused while the first is in flight.
@@ -81,7 +81,7 @@ TEST_F(GroupRequestsTest, RecommendedAndPopularGroupsAndTheirTimeOuts) {
   FakeScriptedService::PutDword(popular, 501);
   FakeScriptedService::PutDword(popular, 502);
   m_core.fake().queue(0x4001, 5, popular);
-  const auto hot = Results::create();
+  const auto hot = Results::Make();
   EXPECT_EQ(m_core.groups()->FetchPopularGroups(2, hot->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !hot->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(0x4001, 5).front().body, QByteArray("\x02\x00\x0E\x00\x01", 5));
@@ -95,8 +95,8 @@ TEST_F(GroupRequestsTest, RecommendedAndPopularGroupsAndTheirTimeOuts) {
 
   // A request with no answer: every waiter of its type hears the time-out.
   m_core.fake().setSilent(kGroupCmd, GroupCmd::kGetRecommendGroups, true);
-  const auto first = Results::create();
-  const auto joined = Results::create();
+  const auto first = Results::Make();
+  const auto joined = Results::Make();
   EXPECT_EQ(m_core.groups()->FetchRecommendedGroups(0, first->keyed()), S_OK);
   EXPECT_EQ(m_core.groups()->FetchRecommendedGroups(0, joined->keyed()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(kGroupCmd, GroupCmd::kGetRecommendGroups, 1));
@@ -122,7 +122,7 @@ TEST_F(GroupRequestsTest, SearchReportsFoundGroupsOrAPrompt) {
   (void)keys->AddStr(u"stock");
   condition->SetDword(u"dwGroupClass", 3);
   for (LONG expected : {GroupResult::Success, GroupResult::FailedWithPrompt}) {
-    const auto search = Results::create();
+    const auto search = Results::Make();
     ASSERT_EQ(m_core.groups()->FindGroups(condition.get(), search->plain()), S_OK);
     EXPECT_EQ(m_core.groups()->FindGroups(condition.get(), search->plain()), E_PENDING);
     ASSERT_TRUE(testing_support::runUntil([&] { return !search->results.empty(); }));
@@ -156,7 +156,7 @@ TEST_F(GroupRequestsTest, BriefRecordsAreRaisedOncePerGroupBeforeTheCallBack) {
   ComPtr<IBaseArray> records;
   ASSERT_TRUE(BaseData::CreateArray(numbers.put()) && BaseData::CreateArray(records.put()));
   for (DWORD group : {13u, 11u, 12u, 11u}) (void)numbers->AddDword(group);
-  const auto callback = Results::create();
+  const auto callback = Results::Make();
   int briefBeforeCallback = -1;
   ASSERT_EQ(m_core.groups()->FetchGroupListInfo(numbers.get(), records.get(), 42, callback->keyed(), TRUE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] {
@@ -188,8 +188,8 @@ TEST_F(GroupRequestsTest, SummaryIsSharedPerGroupAndConvertsItsResult) {
   for (DWORD value : {6u, 0u}) FakeScriptedService::PutDword(summary, value);
   FakeScriptedService::PutText(summary, u"intro"_s);
   m_core.fake().queue(kGroupCmd, GroupCmd::kGetGroupSummary, summary);
-  const auto first = Results::create();
-  const auto second = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
   EXPECT_EQ(m_core.groups()->FetchGroupSummary(321, nullptr), E_INVALIDARG);
   EXPECT_EQ(m_core.groups()->FetchGroupSummary(321, first->plain()), S_OK);
   EXPECT_EQ(m_core.groups()->FetchGroupSummary(321, second->plain()), S_OK);

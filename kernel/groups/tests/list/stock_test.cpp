@@ -76,9 +76,9 @@ class StockQuestionTest : public ::testing::Test {
     ComPtr<IUnknown> provider;
     ComPtr<ICSReceiverSink> receiver;
     ComPtr<IBaseData> header;
-    if (FAILED(m_questions.as(component)) ||
+    if (FAILED(m_questions.As(component)) ||
         FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
-        FAILED(provider.as(receiver)) || !BaseData::CreateData(header.put()))
+        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.put()))
       return E_UNEXPECTED;
     CBuffer bytes(body.constData(), DWORD(body.size()));
     return receiver->OnReceive(command, header.get(), bytes.GetBuffer());
@@ -92,8 +92,8 @@ TEST_F(StockQuestionTest, RefreshFollowsCookiesAndReplacesTheStoresOnlyWhenCompl
   m_core.fake().queue(kQuestions, 1, Page("c1", {{3, 1}, {1, 2}}));
   m_core.fake().queue(kQuestions, 1, Page("", {{2, 3}}));
   m_core.fake().queue(kQuestions, 1, Page("", {{9, 4}}));
-  const auto first = Results::create();
-  const auto joined = Results::create();
+  const auto first = Results::Make();
+  const auto joined = Results::Make();
   ASSERT_EQ(m_questions->UpdateAllStockQuestion(first->plain()), S_OK);
   ASSERT_EQ(m_questions->UpdateAllStockQuestion(joined->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !first->results.empty(); }));
@@ -114,7 +114,7 @@ TEST_F(StockQuestionTest, RefreshFollowsCookiesAndReplacesTheStoresOnlyWhenCompl
   // A second refresh whose second page is refused keeps what the stores held.
   m_core.fake().queue(kQuestions, 1, Page("c1", {{5, 1}}));
   m_core.fake().queue(kQuestions, 1, FakeScriptedService::Result(0x10001));
-  const auto failed = Results::create();
+  const auto failed = Results::Make();
   ASSERT_EQ(m_questions->UpdateAllStockQuestion(failed->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !failed->results.empty(); }));
   EXPECT_EQ(failed->codes(), std::vector<LONG>{GroupResult::Failed});
@@ -128,7 +128,7 @@ TEST_F(StockQuestionTest, RefreshFollowsCookiesAndReplacesTheStoresOnlyWhenCompl
 
 TEST_F(StockQuestionTest, AskSendsItsFieldsAndAnOutstandingAskRefusesASecondOne) {
   m_core.fake().setSilent(kQuestions, 0, true);
-  const auto asked = Results::create();
+  const auto asked = Results::Make();
   ASSERT_EQ(m_questions->UserAskStockQuestion(77, question(0, 30000).get(), asked->plain()), S_OK);
   EXPECT_EQ(m_questions->UserAskStockQuestion(77, question(0, 0).get(), nullptr), E_PENDING);
   EXPECT_EQ(m_questions->UserAskStockQuestion(0, question(0, 0).get(), nullptr), E_INVALIDARG);
@@ -152,7 +152,7 @@ TEST_F(StockQuestionTest, AskSendsItsFieldsAndAnOutstandingAskRefusesASecondOne)
   QByteArray accepted = FakeScriptedService::Result(0);
   FakeScriptedService::PutDword(accepted, 41);
   m_core.fake().queue(kQuestions, 0, accepted);
-  const auto second = Results::create();
+  const auto second = Results::Make();
   ASSERT_EQ(m_questions->UserAskStockQuestion(77, question(1, 30000).get(), second->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->results.empty(); }));
   EXPECT_EQ(second->codes(), std::vector<LONG>{GroupResult::Success});
@@ -207,7 +207,7 @@ TEST_F(StockQuestionTest, AnswersCountsAndPushes) {
   FakeScriptedService::PutDword(processed, 123456);
   m_core.fake().queue(kQuestions, 3, processed);
   answer->SetStr(u"strProcessDesc", u"hold");
-  const auto answered = Results::create();
+  const auto answered = Results::Make();
   ASSERT_EQ(m_questions->AdmAnswerStockQuestion(77, answer.get(), answered->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !answered->results.empty(); }));
   EXPECT_EQ(answered->codes(), std::vector<LONG>{GroupResult::Success});
@@ -228,11 +228,11 @@ TEST_F(StockQuestionTest, CountAndMarkReadTimeOutsTellEveryJoinedCallerAndAnnoun
       {2, &IStockQuestionMgr::UpdateQuestionCount},
       {4, &IStockQuestionMgr::UserMarkQuestionReadFlag},
   };
-  std::vector<decltype(Results::create())> callers;
+  std::vector<decltype(Results::Make())> callers;
   for (const auto& [subCommand, call] : requests) {
     m_core.fake().setSilent(kQuestions, subCommand, true);
-    const auto first = Results::create();
-    const auto joined = Results::create();
+    const auto first = Results::Make();
+    const auto joined = Results::Make();
     ASSERT_EQ((m_questions.get()->*call)(first->plain()), S_OK) << subCommand;
     EXPECT_EQ((m_questions.get()->*call)(joined->plain()), S_FALSE) << subCommand;
     ASSERT_TRUE(m_core.waitRequests(kQuestions, subCommand, 1));
@@ -253,8 +253,8 @@ TEST_F(StockQuestionTest, AsksAndAnswersThatTimeOutTellTheirCallerWhy) {
   ASSERT_TRUE(BaseData::CreateData(answer.put()));
   answer->SetDword(u"dwQuestIndex", 9);
   answer->SetByte(u"btProcessFlg", 1);
-  const auto asked = Results::create();
-  const auto answered = Results::create();
+  const auto asked = Results::Make();
+  const auto answered = Results::Make();
   ASSERT_EQ(m_questions->UserAskStockQuestion(77, question(0, 0).get(), asked->plain()), S_OK);
   ASSERT_EQ(m_questions->AdmAnswerStockQuestion(77, answer.get(), answered->plain()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(kQuestions, 0, 1) && m_core.waitRequests(kQuestions, 3, 1));
@@ -296,7 +296,7 @@ class ExpertListener final : public ComObject<ExpertListener, SingleThreadCount,
 TEST_F(StockQuestionTest, ExpertListReplacesTheStoredExpertsAndARefusalKeepsThem) {
   const auto experts = m_core.service<IStkExpertMgr>();
   ASSERT_TRUE(experts);
-  const auto listener = ExpertListener::create();
+  const auto listener = ExpertListener::Make();
   m_core.registerSink(uuidof<IStkExpertEventSink>(), static_cast<IStkExpertEventSink*>(listener.get()));
   m_core.fake().queue(11, 6, ExpertList(0, {{30001, 12}, {30002, -4}}));
   m_core.fake().queue(11, 6, ExpertList(0, {{30002, 5}}));

@@ -34,7 +34,7 @@ TEST_F(RoomRepliesTest, RefusedAddRoomNamesTheMissingRightWhateverTheCodeText) {
   ComPtr<IBaseData> settings;
   ASSERT_TRUE(BaseData::CreateData(settings.put()));
   settings->SetStr(u"strRoomName", u"Maths");
-  const auto callback = Results::create();
+  const auto callback = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->AdmAddRoom(0, settings.get(), cb); }, callback.get());
   ASSERT_EQ(callback->codes(), std::vector<LONG>{GroupResult::FailedWithPrompt});
   IBaseData* result = callback->results.front().data.get();
@@ -49,14 +49,14 @@ TEST_F(RoomRepliesTest, RefusedAddRoomNamesTheMissingRightWhateverTheCodeText) {
 TEST_F(RoomRepliesTest, JoiningALessonPromptsOnSuccessAndOnFailure) {
   m_core.fake().queue(18, GroupCmd::kJoinLesson, NoServers());
   m_core.fake().queue(18, GroupCmd::kQuitLesson, FakeGroupService::Result(0x10001));
-  const auto joined = Results::create();
+  const auto joined = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->JoinLesson(3, cb); }, joined.get());
   EXPECT_EQ(joined->codes(), std::vector<LONG>{GroupResult::Success});
   EXPECT_EQ(Str(joined->results.front().data.get(), u"@CallbackResult_strFailPrompt"), u"提示:加入听课成功"_s);
   EXPECT_EQ(Dword(joined->results.front().data.get(), u"dwRoomId"), 3u);
   EXPECT_EQ(lesson(kSelf), 1u);
 
-  const auto refused = Results::create();
+  const auto refused = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->QuitLesson(3, cb); }, refused.get());
   EXPECT_EQ(refused->codes(), std::vector<LONG>{GroupResult::FailedWithPrompt});
   EXPECT_TRUE(Str(refused->results.front().data.get(), u"@CallbackResult_strFailPrompt")
@@ -67,19 +67,19 @@ TEST_F(RoomRepliesTest, JoiningALessonPromptsOnSuccessAndOnFailure) {
 TEST_F(RoomRepliesTest, ServerTextRepliesKeepMinusThreeAndTakeOverRaisesItsOwnEvent) {
   m_core.fake().queue(18, GroupCmd::kVideoSizeNotify, FakeGroupService::Result(7, u"busy"_s));
   m_core.fake().queue(18, GroupCmd::kVideoOnOffNotify, FakeGroupService::Result(7, u"busy"_s));
-  const auto size = Results::create();
+  const auto size = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->VideoSizeNotify(3, 1, 320, 240, cb); }, size.get());
   EXPECT_EQ(size->codes(), std::vector<LONG>{GroupResult::Failed});
   EXPECT_EQ(Str(size->results.front().data.get(), u"@CallbackResult_strFailPrompt"),
             u"提示:设置视频大小(320*240)失败（原因:busy, code:7）"_s);
   EXPECT_EQ(Dword(size->results.front().data.get(), u"dwRetCode"), 7u);
 
-  const auto onOff = Results::create();
+  const auto onOff = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->VideoOnOffNotify(3, 1, 1, 320, 240, cb); }, onOff.get());
   EXPECT_EQ(onOff->codes(), std::vector<LONG>{GroupResult::Failed});
   EXPECT_EQ(onOff->results.front().data->IsType(u"@CallbackResult_strFailPrompt", BVT_NONE), S_OK);
 
-  const auto takeOver = Results::create();
+  const auto takeOver = Results::Make();
   m_core.events().events.clear();
   run([&](IGroupRequestCallback* cb) { return m_group->AdmTakeOverLesson(3, cb); }, takeOver.get());
   EXPECT_EQ(takeOver->codes(), std::vector<LONG>{GroupResult::Success});
@@ -90,7 +90,7 @@ TEST_F(RoomRepliesTest, UnknownMicrophoneControlFailsWithAnEmptyPrompt) {
   QByteArray refused = FakeGroupService::Result(9);
   FakeGroupService::PutWord(refused, 0);  // the speaker time follows whatever the code
   m_core.fake().queue(18, GroupCmd::kAdmCtrlMic, refused);
-  const auto callback = Results::create();
+  const auto callback = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->AdmCtrlMic(3, 5, cb); }, callback.get());
   EXPECT_EQ(callback->codes(), std::vector<LONG>{GroupResult::FailedWithPrompt});
   EXPECT_EQ(callback->results.front().data->IsType(u"@CallbackResult_strFailPrompt", BVT_STR), S_OK);
@@ -110,12 +110,12 @@ TEST_F(RoomRepliesTest, WithoutACallBackTheActionStillHappensButNoEventIsRaised)
 
   // Entering a room moves the user and ends the user's lesson.
   m_core.fake().queue(18, GroupCmd::kJoinLesson, NoServers());
-  const auto joined = Results::create();
+  const auto joined = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->JoinLesson(1, cb); }, joined.get());
   ASSERT_EQ(lesson(kSelf), 1u);
   m_core.fake().setSilent(18, GroupCmd::kGetGroupInfo, true);
   const int fetches = m_core.fake().count(18, GroupCmd::kGetGroupInfo);
-  const auto entered = Results::create();
+  const auto entered = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->UserEnterRoom(0, 12, u"pw", cb); }, entered.get());
   EXPECT_EQ(entered->codes(), std::vector<LONG>{GroupResult::Success});
   EXPECT_EQ(room(kSelf), 12u);

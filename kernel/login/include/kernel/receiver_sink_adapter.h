@@ -41,6 +41,6 @@ inline HRESULT ProvidePushSink(REFGUID pointId, ICSReceiverSink* sink, IUnknown*
   if (!provider) return noProvider;
   *provider = nullptr;
   if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(sink).detach();
+  *provider = ComPtr<ICSReceiverSink>(sink).Detach();
   return S_OK;
 }

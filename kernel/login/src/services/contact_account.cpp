@@ -61,7 +61,7 @@ HRESULT CContactAccountMgr::FindByAccountValue(BSTR value, IBaseData** item) {
     QString text;
     (void)BaseData::GetStr(stored.get(), u"strAccountValue", text);
     if (text.compare(wanted, Qt::CaseInsensitive) == 0) {
-      *item = ComPtr<IBaseData>(stored).detach();
+      *item = ComPtr<IBaseData>(stored).Detach();
       return S_OK;
     }
   }

@@ -16,7 +16,7 @@ BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request) {
   data->SetWord(u"wCsCmdNo:", command);
   data->SetWord(u"wSubCmdNo:", subCommand);
   data->SetDword(u"dwToUin", toUin);
-  *request = data.detach();
+  *request = data.Detach();
   return 1;
 }
 

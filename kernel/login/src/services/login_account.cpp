@@ -63,7 +63,7 @@ class CLoginAccountMgr::LoginSink final : public ComObject<LoginSink, SingleThre
   ~LoginSink() = default;
 };
 
-CLoginAccountMgr::CLoginAccountMgr() : m_loginSink(LoginSink::create(this)) {}
+CLoginAccountMgr::CLoginAccountMgr() : m_loginSink(LoginSink::Make(this)) {}
 
 CLoginAccountMgr::~CLoginAccountMgr() { m_loginSink->Detach(); }
 
@@ -76,7 +76,7 @@ HRESULT CLoginAccountMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
   if (!provider) return E_INVALIDARG;
   *provider = nullptr;
   if (pointId != uuidof<IIMLoginEventSink>()) return E_NOINTERFACE;
-  *provider = static_cast<IIMLoginEventSink*>(ComPtr<LoginSink>(m_loginSink).detach());
+  *provider = static_cast<IIMLoginEventSink*>(ComPtr<LoginSink>(m_loginSink).Detach());
   return S_OK;
 }
 
@@ -238,7 +238,7 @@ HRESULT CLoginAccountMgr::SetConfig(IBaseData* settings) {
 
 HRESULT CLoginAccountMgr::GetConfig(IBaseData** out) {
   if (!out || *out) return E_FAIL;
-  if (const auto config = Options()) *out = ComPtr<IBaseData>(config).detach();
+  if (const auto config = Options()) *out = ComPtr<IBaseData>(config).Detach();
   return S_OK;
 }
 

@@ -21,7 +21,7 @@ void announce(const QString& mainType, const QString& subType, const QString& ke
               const std::function<void(Sink*, BSTR, BSTR, BSTR)>& call) {
   ComPtr<IIMExtensionPoint> point;
   if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.put()) || !point) return;
-  const ComPtr<CIMMsgChainMatch> match = CIMMsgChainMatch::create(mainType, subType, key);
+  const ComPtr<CIMMsgChainMatch> match = CIMMsgChainMatch::Make(mainType, subType, key);
   ComPtr<IBaseArray> agents;
   if (FAILED(point->GetAgents(match.get(), agents.put())) || !agents) return;
   UINT count = 0;
@@ -165,7 +165,7 @@ HRESULT CMsgChain::GetMsg(DWORD number, IBaseData** message) {
   *message = nullptr;
   const auto it = m_messages.find(number);
   if (it == m_messages.end()) return E_FAIL;
-  *message = ComPtr<IBaseData>(it->second).detach();
+  *message = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 

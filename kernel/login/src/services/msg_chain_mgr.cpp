@@ -25,7 +25,7 @@ HRESULT CIMMsgChainMgr::FindChain(BSTR mainType, BSTR subType, BSTR key, IMsgCha
   const QString main = toQString(mainType), sub = toQString(subType), keyText = toQString(key);
   for (const auto& entry : m_chains) {
     if (!entry.second->Matches(main, sub, keyText)) continue;
-    *chain = ComPtr<IMsgChain>(entry.second.get()).detach();
+    *chain = ComPtr<IMsgChain>(entry.second.get()).Detach();
     return S_OK;
   }
   return E_FAIL;
@@ -35,10 +35,9 @@ HRESULT CIMMsgChainMgr::GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChai
   if (!chain) return E_POINTER;
   if (SUCCEEDED(FindChain(mainType, subType, key, chain))) return S_OK;
   const DWORD number = ++g_lastChainNumber;
-  const ComPtr<CMsgChain> made =
-      CMsgChain::create(toQString(mainType), toQString(subType), toQString(key), number, this);
+  const ComPtr<CMsgChain> made = CMsgChain::Make(toQString(mainType), toQString(subType), toQString(key), number, this);
   m_chains.emplace(number, made);
-  *chain = ComPtr<IMsgChain>(made.get()).detach();
+  *chain = ComPtr<IMsgChain>(made.get()).Detach();
   return S_OK;
 }
 

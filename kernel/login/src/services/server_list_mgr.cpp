@@ -47,7 +47,7 @@ HRESULT startProcessor(const ServiceSource& services, const BalanceServer& serve
 class BalanceList {
  public:
   explicit BalanceList(const ServiceSource& services) {
-    if (const auto center = FindService<IIMCenter>(services)) (void)center.as(m_list);
+    if (const auto center = FindService<IIMCenter>(services)) (void)center.As(m_list);
   }
   explicit operator bool() const { return bool(m_list); }
   CBalanceSvrIPMgr* operator->() const { return &m_list->BalanceServers(); }
@@ -67,7 +67,7 @@ BYTE OwnNetType(const ServiceSource& services) {
 // --- CServerListMgr ---------------------------------------------------------------------
 
 CServerListMgr::CServerListMgr()
-    : m_adapter(CSReplyAdapter<CServerListMgr>::create(this, &CServerListMgr::OnReply, &CServerListMgr::OnTimeOut)) {}
+    : m_adapter(CSReplyAdapter<CServerListMgr>::Make(this, &CServerListMgr::OnReply, &CServerListMgr::OnTimeOut)) {}
 
 CServerListMgr::~CServerListMgr() {
   m_adapter->Detach();
@@ -120,7 +120,7 @@ HRESULT CServerListMgr::SendForType(BYTE type, IBaseData* request) {
     server.address = address.toQString();
     ComPtr<IIMCSProcessorForLogin> processor;
     if (FAILED(startProcessor(m_services, server, processor))) return E_FAIL;
-    if (FAILED(ComPtr<IIMCSProcessorForLogin>(processor).as(sender)) || !sender) return E_FAIL;
+    if (FAILED(ComPtr<IIMCSProcessorForLogin>(processor).As(sender)) || !sender) return E_FAIL;
   }
   request->SetBool(u"bCsCmdNoCyrpt", 1);
   return CSRequest::SendVia<CServerListCodec>(sender.get(), request, m_adapter.get());
@@ -184,8 +184,7 @@ void CServerListMgr::Finish(LONG code, BYTE type, IBaseData* data) {
 // --- CMiscSvrListMgr ------------------------------------------------------------------------
 
 CMiscSvrListMgr::CMiscSvrListMgr()
-    : m_adapter(CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::OnReply, &CMiscSvrListMgr::OnTimeOut)) {
-}
+    : m_adapter(CSReplyAdapter<CMiscSvrListMgr>::Make(this, &CMiscSvrListMgr::OnReply, &CMiscSvrListMgr::OnTimeOut)) {}
 
 CMiscSvrListMgr::~CMiscSvrListMgr() {
   m_adapter->Detach();
@@ -231,7 +230,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   }
   ComPtr<IBaseData> request;
   ComPtr<ICSSender> sender;
-  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.as(sender)))
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.As(sender)))
     return E_FAIL;
   request->SetBool(u"bCsCmdNoCyrpt", 1);
   request->SetByte(u"cType", type);

@@ -60,8 +60,8 @@ class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThr
 
 CServiceTicketMgr::CServiceTicketMgr()
     : m_adapter(
-          CSReplyAdapter<CServiceTicketMgr>::create(this, &CServiceTicketMgr::OnReply, &CServiceTicketMgr::OnTimeOut)),
-      m_timerSink(TimerSink::create(this)) {}
+          CSReplyAdapter<CServiceTicketMgr>::Make(this, &CServiceTicketMgr::OnReply, &CServiceTicketMgr::OnTimeOut)),
+      m_timerSink(TimerSink::Make(this)) {}
 
 CServiceTicketMgr::~CServiceTicketMgr() {
   m_adapter->Detach();
@@ -86,7 +86,7 @@ HRESULT CServiceTicketMgr::GetTicket(BYTE type, IBaseData** ticket) {
   if (!ticket || type > kMaxTicketType) return E_INVALIDARG;
   const auto it = m_tickets.find(type);
   if (it == m_tickets.end() || !it->second) return E_NOTFOUND;
-  *ticket = ComPtr<IBaseData>(it->second).detach();
+  *ticket = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 

@@ -100,7 +100,7 @@ class CCSReceiver::ProcessorSink final
   HRESULT OnClose(LONG) override {
     ComPtr<IIMCenter> center;
     ComPtr<ISessionConnectionSink> session;
-    if (m_owner && CsCmd::GetService(center.put()) && center && SUCCEEDED(center.as(session)) && session)
+    if (m_owner && CsCmd::GetService(center.put()) && center && SUCCEEDED(center.As(session)) && session)
       (void)session->OnSessionClosed();
     return E_FAIL;
   }
@@ -127,7 +127,7 @@ class CCSReceiver::TimerSink final : public ComObject<CCSReceiver::TimerSink, Si
   ~TimerSink() = default;
 };
 
-CCSReceiver::CCSReceiver() : m_processorSink(ProcessorSink::create(this)), m_timerSink(TimerSink::create(this)) {}
+CCSReceiver::CCSReceiver() : m_processorSink(ProcessorSink::Make(this)), m_timerSink(TimerSink::Make(this)) {}
 
 CCSReceiver::~CCSReceiver() {
   m_processorSink->Detach();
@@ -139,7 +139,7 @@ HRESULT CCSReceiver::OnStart() {
   ComPtr<ICSSender> sender;
   if (!CsCmd::GetService(sender.put()) || !sender) return E_FAIL;
   ComPtr<IIMCSProcessorForLogin> processor;
-  if (FAILED(sender.as(processor)) || !processor) return E_FAIL;
+  if (FAILED(sender.As(processor)) || !processor) return E_FAIL;
   if (FAILED(CPacketFieldCoder::Create<CEmptyBodyCoder>(m_decoder.put())) || !m_decoder) return E_FAIL;
   (void)processor->SetEventSink(m_processorSink.get());
   return S_OK;
@@ -218,7 +218,7 @@ void CCSReceiver::OnPacket(WORD command, IBaseData* packet, IBaseData** outData,
   ComPtr<IBaseData> copy;
   if (outData && BaseData::CreateData(copy.put())) {
     working->CopyTo(copy.get());
-    *outData = copy.detach();
+    *outData = copy.Detach();
   }
   if (outObject) {
     *outObject = m_decoder.get();
@@ -265,7 +265,7 @@ void CCSReceiver::ReleaseHeld() {
 }
 
 bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) {
-  const ComPtr<CNetReceiverExtensionAgentMatch> match = CNetReceiverExtensionAgentMatch::create(key);
+  const ComPtr<CNetReceiverExtensionAgentMatch> match = CNetReceiverExtensionAgentMatch::Make(key);
   ComPtr<IIMExtensionPoint> point;
   if (!CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put()) || !point) return false;
   ComPtr<IBaseArray> agents;
@@ -277,7 +277,7 @@ bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) 
     ComPtr<IUnknown> element;
     ComPtr<IIMExtensionAgent> agent;
     if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.as(agent)) || !agent)
+        FAILED(element.As(agent)) || !agent)
       break;
     const bool canDelay = CanDelay(agent.get());
     if (mode == Mode::Arrival && m_caching && canDelay) {

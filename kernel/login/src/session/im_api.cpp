@@ -124,7 +124,7 @@ HRESULT CIMAPI::UnregisterClientApp() {
 
 HRESULT CIMAPI::GetApiObject(BSTR name, IDispatch** object) {
   if (!object) return E_INVALIDARG;
-  ComPtr<IDispatch> found = ComPtr<IDispatch>::adopt(*object);
+  ComPtr<IDispatch> found = ComPtr<IDispatch>::Adopt(*object);
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
@@ -135,13 +135,13 @@ HRESULT CIMAPI::GetApiObject(BSTR name, IDispatch** object) {
       ComPtr<IIMExtensionAgent> agent;
       ComPtr<IIMAPIObjectProvider> provider;
       if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-          FAILED(element.as(agent)) || FAILED(agent->GetProvider(provider.put())) || !provider)
+          FAILED(element.As(agent)) || FAILED(agent->GetProvider(provider.put())) || !provider)
         continue;
       // When several providers serve the name, the last one's object stays.
       ComPtr<IDispatch> offered;
       if (SUCCEEDED(provider->GetApiObject(name, 0, offered.put())) && offered) found = offered;
     }
   }
-  *object = found.detach();
+  *object = found.Detach();
   return *object ? S_OK : E_NOTIMPL;
 }

@@ -71,11 +71,11 @@ class CIMCenter::PostSink final : public ComObject<CIMCenter::PostSink, SingleTh
 };
 
 CIMCenter::CIMCenter()
-    : m_replyAdapter(CSReplyAdapter<CIMCenter>::create(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
-      m_statusChangeSink(StatusChangeSink::create()),
+    : m_replyAdapter(CSReplyAdapter<CIMCenter>::Make(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
+      m_statusChangeSink(StatusChangeSink::Make()),
       m_keepAlive(std::make_unique<CKeepAlive>(this)),
-      m_pushSink(CCSReceiverSinkAdapter<CIMCenter>::create(this, &CIMCenter::OnPush)),
-      m_postSink(PostSink::create(this)) {}
+      m_pushSink(CCSReceiverSinkAdapter<CIMCenter>::Make(this, &CIMCenter::OnPush)),
+      m_postSink(PostSink::Make(this)) {}
 
 ITimerSink* CIMCenter::PostTarget() const { return m_postSink.get(); }
 
@@ -104,7 +104,7 @@ HRESULT CIMCenter::OnStart() {
   // The upgrade starter learns the window the upgrade program posts its quit order to.
   ComPtr<IAutoUpGrade> upgrade;
   ComPtr<IAutoUpGradeStart> starter;
-  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.as(starter)) || !starter) return E_FAIL;
+  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter) return E_FAIL;
   (void)starter->SetEventWindow(DWORD(reinterpret_cast<std::uintptr_t>(m_eventWindow)));
   return S_OK;
 }
@@ -147,7 +147,7 @@ HRESULT CIMCenter::GetSessionServerIp(IBaseData** data) {
   ComPtr<IBaseData> result;
   if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
   result->SetDword(u"@dwSessionServerIp", UtilNetWorkHelper::StringToIP(LastRecord().sessionServer.address));
-  *data = result.detach();
+  *data = result.Detach();
   return S_OK;
 }
 
@@ -202,7 +202,7 @@ bool CIMCenter::IsOnline() const {
 void CIMCenter::SetSelfStatus(WORD status) const {
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
-  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.as(self)) && self)
+  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.As(self)) && self)
     (void)self->ChangeSelfStatus(status);
 }
 
@@ -345,7 +345,7 @@ void CIMCenter::ApplyRetryTimings(IBaseData* request) const {
 template <typename Codec>
 HRESULT CIMCenter::Send(SignInAttempt& attempt, IBaseData* request) {
   ComPtr<ICSSender> sender;
-  if (!attempt.processor || FAILED(attempt.processor.as(sender)) || !sender) return E_FAIL;
+  if (!attempt.processor || FAILED(attempt.processor.As(sender)) || !sender) return E_FAIL;
   ApplyRetryTimings(request);
   attempt.pending = request;
   const HRESULT hr = CSRequest::SendVia<Codec>(sender.get(), request, m_replyAdapter.get());
@@ -565,7 +565,7 @@ void CIMCenter::OnLoginReply(SignInAttempt& attempt, IBaseData* reply) {
   ComPtr<IIMCSProcessorForLogin> sessionProcessor;
   ComPtr<IIMChannel> channel;
   ComPtr<IBaseData> options;
-  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.as(sessionProcessor)) && sessionProcessor &&
+  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.As(sessionProcessor)) && sessionProcessor &&
       SUCCEEDED(attempt.processor->DetachChannel(channel.put())) && channel) {
     (void)sessionProcessor->AttachChannel(channel.get());
     if (BaseData::CreateData(options.put())) {
@@ -575,7 +575,7 @@ void CIMCenter::OnLoginReply(SignInAttempt& attempt, IBaseData* reply) {
     }
     ComPtr<ICSReceiver> receiver;
     ComPtr<ISessionPushConnection> pushes;
-    if (CsCmd::GetService(receiver.put()) && receiver && SUCCEEDED(receiver.as(pushes)) && pushes)
+    if (CsCmd::GetService(receiver.put()) && receiver && SUCCEEDED(receiver.As(pushes)) && pushes)
       (void)pushes->OnNewConnection();
   }
   (void)m_sessionServers.OnSessionSucc(attempt.record.sessionServer.address, attempt.record.sessionServer.port);
@@ -645,7 +645,7 @@ bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
   ComPtr<IAutoUpGrade> upgrade;
   ComPtr<IAutoUpGradeStart> starter;
   ComPtr<IBaseData> order;
-  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.as(starter)) || !starter ||
+  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter ||
       !BaseData::CreateData(order.put()))
     return false;
   order->SetDword(u"dwUpgradeType", flag);
@@ -691,7 +691,7 @@ void CIMCenter::Succeed(SignInAttempt& attempt) {
 
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
-  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.as(self)) && self) {
+  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.As(self)) && self) {
     (void)self->SetSelfUin(m_dwUin);
     (void)self->ChangeSelfStatus(m_wStatus_Login);
   }
@@ -783,7 +783,7 @@ HRESULT CIMCenter::Logout(WORD reason) {
   (void)m_keepAlive->StopKeepAlive();
   ComPtr<ICSSender> session;
   ComPtr<IIMCSProcessorForLogin> processor;
-  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.as(processor)) && processor) {
+  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.As(processor)) && processor) {
     (void)processor->ClearPending();
     (void)processor->Stop();
   }
@@ -800,7 +800,7 @@ HRESULT CIMCenter::ChangeStatus(WORD status) {
   if (IsOnline()) {
     ComPtr<IContactStatusMgr> statuses;
     ComPtr<IContactSelfStatus> self;
-    if (!CsCmd::GetService(statuses.put()) || !statuses || FAILED(statuses.as(self)) || !self) return E_FAIL;
+    if (!CsCmd::GetService(statuses.put()) || !statuses || FAILED(statuses.As(self)) || !self) return E_FAIL;
     (void)self->ChangeSelfStatus(status);
     return S_OK;
   }

@@ -25,8 +25,8 @@ class CKeepAlive::TimerSink final : public ComObject<CKeepAlive::TimerSink, Sing
 };
 
 CKeepAlive::CKeepAlive(INetStateSink* owner)
-    : m_timerSink(TimerSink::create(this)),
-      m_replyAdapter(CSReplyAdapter<CKeepAlive>::create(this, &CKeepAlive::OnReply, &CKeepAlive::OnTimeOut)),
+    : m_timerSink(TimerSink::Make(this)),
+      m_replyAdapter(CSReplyAdapter<CKeepAlive>::Make(this, &CKeepAlive::OnReply, &CKeepAlive::OnTimeOut)),
       m_owner(owner) {}
 
 CKeepAlive::~CKeepAlive() {

@@ -21,7 +21,7 @@ void ForEachEventSink(const std::function<void(I*)>& call) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<I> sink;
     if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.as(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
       continue;
     call(sink.get());
   }

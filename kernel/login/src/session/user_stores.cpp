@@ -35,7 +35,7 @@ QString HistoryKey(DWORD uin) {
 void OpenHistory(DWORD uin, bool afterSignOut = false) {
   ComPtr<IMsgStorage> history;
   ComPtr<IMsgStorageInternal> closable;
-  if (CsCmd::GetService(history.put()) && history && (!afterSignOut || SUCCEEDED(history.as(closable)))) {
+  if (CsCmd::GetService(history.put()) && history && (!afterSignOut || SUCCEEDED(history.As(closable)))) {
     BStr path(StorageBase::File::ConvertToPureFile(u"UserDataRoot:history.db"_s));
     BStr key(HistoryKey(uin));
     (void)history->Open(path.get(), key.get());
@@ -52,7 +52,7 @@ QString FolderOrProgram(const QString& configured, QStandardPaths::StandardLocat
 void CloseHistory() {
   ComPtr<IMsgStorage> history;
   ComPtr<IMsgStorageInternal> internal;
-  if (CsCmd::GetService(history.put()) && history && SUCCEEDED(history.as(internal)) && internal)
+  if (CsCmd::GetService(history.put()) && history && SUCCEEDED(history.As(internal)) && internal)
     (void)internal->Close();
 }
 

@@ -65,7 +65,7 @@ HRESULT CSoundMgr::GetSoundFile(BSTR event, BSTR* file) {
   if (!file) return E_POINTER;
   if (!event) return S_OK;
   BStr value;
-  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetString(event, value.put()))) *file = value.detach();
+  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetString(event, value.put()))) *file = value.Detach();
   return S_OK;
 }
 

@@ -73,11 +73,11 @@ class AccountListTest : public ::testing::Test {
     ASSERT_TRUE(m_server.listen());
     ASSERT_TRUE(m_core.startSender(m_server.port()));
     m_server.setKey(services_test::ServicesCore::sessionKey());
-    m_center = services_test::FakeImCenter::create();
+    m_center = services_test::FakeImCenter::Make();
     m_center->uin = 10001;
-    m_lists = kernel::CAccountList::create();
+    m_lists = kernel::CAccountList::Make();
     m_lists->SetServiceSource(services_test::SourceWith(m_center));
-    m_listSink = ListSink::create();
+    m_listSink = ListSink::Make();
     ComPtr<IIMPlatformCore> core;
     ASSERT_TRUE(PlatformCore::GetCore(core.put()));
     ASSERT_EQ(core->RegisterExtension(uuidof<IIMListUpdateSink>(), GUID_NULL, nullptr,
@@ -103,7 +103,7 @@ class AccountListTest : public ::testing::Test {
   }
   void stopSender() {
     ComPtr<IIMCSProcessorForLogin> processor;
-    ASSERT_EQ(m_core.service<ICSSender>().as(processor), S_OK);
+    ASSERT_EQ(m_core.service<ICSSender>().As(processor), S_OK);
     (void)processor->Stop();  // every waiting request times out at once
   }
 
@@ -115,8 +115,8 @@ class AccountListTest : public ::testing::Test {
 };
 
 TEST_F(AccountListTest, PagedBuddyListIsAnnouncedOnceAfterTheLastPage) {
-  const auto first = ResultSink::create();
-  const auto second = ResultSink::create();
+  const auto first = ResultSink::Make();
+  const auto second = ResultSink::Make();
   ASSERT_EQ(m_lists->UpdateList(first.get()), S_OK);
   ASSERT_EQ(m_lists->UpdateList(second.get()), S_OK);  // joins: no second packet
   EXPECT_EQ(request(0).header.cmd, 11);
@@ -157,7 +157,7 @@ TEST_F(AccountListTest, PagedBuddyListIsAnnouncedOnceAfterTheLastPage) {
 }
 
 TEST_F(AccountListTest, FailedLaterPageKeepsTheOldListAndTimeStamp) {
-  const auto sink = ResultSink::create();
+  const auto sink = ResultSink::Make();
   ASSERT_EQ(m_lists->UpdateList(sink.get()), S_OK);
   answer(0, replies::BuddyPageReply(500, 1, "c1", {{20001, 3, 1}}));
   answer(1, replies::FailureReply(9, u"稍后再试"_s));
@@ -179,8 +179,8 @@ TEST_F(AccountListTest, FailedLaterPageKeepsTheOldListAndTimeStamp) {
 }
 
 TEST_F(AccountListTest, ChannelThenGroupListMergesAGroupsChannels) {
-  const auto first = ResultSink::create();
-  const auto second = ResultSink::create();
+  const auto first = ResultSink::Make();
+  const auto second = ResultSink::Make();
   ASSERT_EQ(m_lists->UpdateChannelList(first.get()), S_OK);
   ASSERT_EQ(m_lists->UpdateChannelList(second.get()), S_OK);  // both wait for the group list
   EXPECT_EQ(request(0).body, QByteArray::fromHex("00"));
@@ -210,7 +210,7 @@ TEST_F(AccountListTest, ChannelThenGroupListMergesAGroupsChannels) {
 }
 
 TEST_F(AccountListTest, ChannelRefusalAndGroupTimeOutReachTheCallers) {
-  const auto sink = ResultSink::create();
+  const auto sink = ResultSink::Make();
   ASSERT_EQ(m_lists->UpdateChannelList(sink.get()), S_OK);
   answer(0, replies::FailureReply(3, u"no"_s));
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->outcomes.empty(); }));
@@ -230,7 +230,7 @@ TEST_F(AccountListTest, ChannelRefusalAndGroupTimeOutReachTheCallers) {
 }
 
 TEST_F(AccountListTest, DiscussionListKeepsThePlaceOfAnEmptyRecord) {
-  const auto sink = ResultSink::create();
+  const auto sink = ResultSink::Make();
   ASSERT_EQ(m_lists->UpdateDicussList(sink.get()), S_OK);
   answer(0, replies::DiscussListReply({{70, u"x"_s, 1, 5}, {0, {}, 0, 0}, {71, u"y"_s, 0, 6}}));
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->outcomes.empty(); }));

@@ -28,7 +28,7 @@ class AutoUpgradeTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toUtf8());
     // The installation: <dir>/install with the program folder "bin" inside.
     ASSERT_TRUE(QDir().mkpath(programFolder()));
-    m_upgrade = kernel::CAutoUpGrade::create();
+    m_upgrade = kernel::CAutoUpGrade::Make();
     m_upgrade->SetProgramFolderForTesting(programFolder());
     m_upgrade->SetStarter([this](const QString& program, const QStringList& arguments, bool hidden) {
       m_starts.push_back({program, arguments, hidden});
@@ -134,7 +134,7 @@ TEST_F(AutoUpgradeTest, VisibleStartLeavesTheWorkToARunningCopy) {
 }
 
 TEST_F(AutoUpgradeTest, MissingUpgradeProgramFailsCleanly) {
-  auto upgrade = kernel::CAutoUpGrade::create();
+  auto upgrade = kernel::CAutoUpGrade::Make();
   upgrade->SetProgramFolderForTesting(programFolder());
   upgrade->SetRunningCopy([] { return false; });
   EXPECT_EQ(upgrade->StartUpgrader(FALSE), E_FAIL);
@@ -185,7 +185,7 @@ TEST_F(AutoUpgradeTest, PromptGoesToTheSinkOnceOneIsSet) {
   LONG answer = -1;
   EXPECT_EQ(m_upgrade->Prompt(nullptr, &answer), 0);
   EXPECT_EQ(answer, -1);
-  const auto prompter = Prompter::create();
+  const auto prompter = Prompter::Make();
   ASSERT_EQ(m_upgrade->SetPromptSink(prompter.get()), S_OK);
   EXPECT_EQ(m_upgrade->Prompt(nullptr, &answer), 7);
   EXPECT_EQ(answer, 1);

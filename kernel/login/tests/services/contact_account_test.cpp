@@ -16,8 +16,8 @@ class ContactAccountTest : public ::testing::Test {
     m_storage = m_core.service<IIMInfoStorage>();
     ASSERT_TRUE(m_storage);
     ASSERT_EQ(m_storage->Init(10001, 0), S_OK);
-    m_center = services_test::FakeImCenter::create();
-    m_manager = kernel::CContactAccountMgr::create();
+    m_center = services_test::FakeImCenter::Make();
+    m_manager = kernel::CContactAccountMgr::Make();
     m_manager->SetServiceSource(services_test::SourceWith(m_center));
   }
   void store(DWORD uin, const char16_t* value) {

@@ -19,7 +19,7 @@ class LoginAccountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_core.ready());
-    m_center = services_test::FakeImCenter::create();
+    m_center = services_test::FakeImCenter::Make();
     m_center->uin = 10001;
     m_center->account = u"trader"_s;
     m_center->digest = kDigest;
@@ -27,7 +27,7 @@ class LoginAccountTest : public ::testing::Test {
     m_manager = makeManager();
   }
   ComPtr<kernel::CLoginAccountMgr> makeManager() {
-    auto manager = kernel::CLoginAccountMgr::create();
+    auto manager = kernel::CLoginAccountMgr::Make();
     manager->SetServiceSource(services_test::SourceWith(m_center));
     manager->SetPasswordStore(kernel::SavedPasswordStore(m_core.folder() + u"/private/"_s));
     return manager;
@@ -36,7 +36,7 @@ class LoginAccountTest : public ::testing::Test {
     ComPtr<IUnknown> provider;
     ASSERT_EQ(manager->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
     ComPtr<IIMLoginEventSink> sink;
-    ASSERT_EQ(provider.as(sink), S_OK);
+    ASSERT_EQ(provider.As(sink), S_OK);
     ASSERT_EQ(sink->OnLoginSucc(0, count), S_OK);
   }
   void setOptions(BOOL savePassword, BOOL autoLogin) {
@@ -126,7 +126,7 @@ TEST_F(LoginAccountTest, RememberedPasswordSurvivesARestartOnlyInTheUsersOwnFile
   EXPECT_FALSE(sharedBytes.contains(kDigest));
 
   // Another system user (another private folder) sees the account, but no password.
-  auto other = kernel::CLoginAccountMgr::create();
+  auto other = kernel::CLoginAccountMgr::Make();
   other->SetServiceSource(services_test::SourceWith(m_center));
   other->SetPasswordStore(kernel::SavedPasswordStore(m_core.folder() + u"/other/"_s));
   const auto seen = list(other.get());

@@ -87,8 +87,8 @@ class MsgChainTest : public ::testing::Test {
 };
 
 TEST_F(MsgChainTest, AddTakeAndTheChainLeavesItsManagerWhenEmpty) {
-  const auto everything = Listener::create();
-  const auto otherGroup = Listener::create();
+  const auto everything = Listener::Make();
+  const auto otherGroup = Listener::Make();
   listen(everything.get(), {}, {});
   listen(otherGroup.get(), u"buddy"_s, {});
   const ComPtr<IMsgChain> group = chain(u"group"_s, u"groupmsg"_s, u"77"_s);
@@ -139,7 +139,7 @@ TEST_F(MsgChainTest, FindIsCaseSensitiveAndGetChainsListsInOrder) {
 }
 
 TEST_F(MsgChainTest, TeachingMessagesQueueOncePerGroup) {
-  const auto listener = Listener::create();
+  const auto listener = Listener::Make();
   listen(listener.get(), u"group"_s, {});
   const ComPtr<IMsgChain> teach = chain(u"group"_s, u"teach"_s, u"5"_s);
   DWORD number = 0;
@@ -164,7 +164,7 @@ TEST_F(MsgChainTest, TeachingMessagesQueueOncePerGroup) {
 }
 
 TEST_F(MsgChainTest, TakeAllClosesAndHandsOverEverything) {
-  const auto listener = Listener::create();
+  const auto listener = Listener::Make();
   listen(listener.get(), u"system"_s, u"3"_s);
   const ComPtr<IMsgChain> notices = chain(u"system"_s, u"3"_s, u"me"_s);
   ComPtr<IBaseArray> batch;

@@ -46,7 +46,7 @@ class EchoCodec final : public CPacketFieldCoder {
 class Manager {
  public:
   explicit Manager(ICSSender* sender)
-      : m_sender(sender), m_adapter(CSReplyAdapter<Manager>::create(this, &Manager::onReply, &Manager::onTimeOut)) {}
+      : m_sender(sender), m_adapter(CSReplyAdapter<Manager>::Make(this, &Manager::onReply, &Manager::onTimeOut)) {}
   ~Manager() {
     m_adapter->Detach();
     m_requests.Clear();
@@ -108,7 +108,7 @@ class RequestMachineryTest : public ::testing::Test {
     ASSERT_EQ(connections->CreateCSProcessor(m_processor.put()), S_OK);
     ASSERT_EQ(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp), S_OK);
     ASSERT_EQ(m_processor->Start(), S_OK);
-    ASSERT_EQ(m_processor.as(m_sender), S_OK);
+    ASSERT_EQ(m_processor.As(m_sender), S_OK);
     m_manager = std::make_unique<Manager>(m_sender.get());
   }
   void TearDown() override {
@@ -124,8 +124,8 @@ class RequestMachineryTest : public ::testing::Test {
 };
 
 TEST_F(RequestMachineryTest, ReplyAndServerErrorReachEachWaiterOnce) {
-  const auto a = CountingSink::create();
-  const auto b = CountingSink::create();
+  const auto a = CountingSink::Make();
+  const auto b = CountingSink::Make();
   ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(a.get())), S_OK);
   ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(b.get())), S_OK);
   ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(a.get())), S_OK);
@@ -146,7 +146,7 @@ TEST_F(RequestMachineryTest, ReplyAndServerErrorReachEachWaiterOnce) {
 }
 
 TEST_F(RequestMachineryTest, TimeOutReachesTheWaiterOnce) {
-  const auto sink = CountingSink::create();
+  const auto sink = CountingSink::Make();
   ASSERT_EQ(m_manager->request(9, static_cast<IKeyedCallbackSink*>(sink.get())), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::TimeOut});
@@ -157,7 +157,7 @@ TEST_F(RequestMachineryTest, TimeOutReachesTheWaiterOnce) {
 }
 
 TEST_F(RequestMachineryTest, CancelTellsEachWaiterOnceAndALateReplyNobody) {
-  const auto sink = CountingSink::create();
+  const auto sink = CountingSink::Make();
   ASSERT_EQ(m_manager->request(3, static_cast<IKeyedCallbackSink*>(sink.get())), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !m_server.requests().empty(); }));
   m_manager->cancelAll();
@@ -168,8 +168,8 @@ TEST_F(RequestMachineryTest, CancelTellsEachWaiterOnceAndALateReplyNobody) {
 }
 
 TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
-  const auto a = CountingSink::create();
-  const auto b = CountingSink::create();
+  const auto a = CountingSink::Make();
+  const auto b = CountingSink::Make();
   {
     CCallbackSinkList list;
     EXPECT_FALSE(list.IsBusy());
@@ -189,9 +189,9 @@ TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
 // Both lists: a sink waits only for a request that went out (any failure to send answers E_FAIL
 // and leaves nothing pending), and a withdrawn sink hears nothing, not even the cancel at the end.
 TEST(SinkLists, ASinkWaitsOnlyForARequestThatWentOutAndNotOnceWithdrawn) {
-  const auto sent = CountingSink::create();
-  const auto unsent = CountingSink::create();
-  const auto withdrawn = CountingSink::create();
+  const auto sent = CountingSink::Make();
+  const auto unsent = CountingSink::Make();
+  const auto withdrawn = CountingSink::Make();
   const auto keyed = [](const ComPtr<CountingSink>& sink) { return static_cast<IKeyedCallbackSink*>(sink.get()); };
   {
     CCallbackSinkList list;
@@ -222,7 +222,7 @@ TEST(SinkLists, ASinkWaitsOnlyForARequestThatWentOutAndNotOnceWithdrawn) {
 }
 
 TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
-  const auto a = CountingSink::create();
+  const auto a = CountingSink::Make();
   CKeyedSinkMap map;
   map.AddSink(1, nullptr);
   EXPECT_TRUE(map.IsPending(1));
@@ -235,7 +235,7 @@ TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
   map.RemoveKey(1);
   EXPECT_FALSE(map.IsPending(1));
   EXPECT_TRUE(a->codes.empty());
-  EXPECT_EQ(a->refCount(), 1u);
+  EXPECT_EQ(a->RefCount(), 1u);
 }
 
 // A waiter that asks again from inside its call-back, as a caller refreshing on an answer does.
@@ -256,10 +256,10 @@ class AskingAgain final : public ComObject<AskingAgain, SingleThreadCount, ISink
 };
 
 TEST(SinkLists, AWaiterThatAsksAgainFromItsCallBackWaitsForTheNextAnswer) {
-  const auto other = CountingSink::create();
+  const auto other = CountingSink::Make();
   {
     CCallbackSinkList list;
-    const auto asking = AskingAgain::create();
+    const auto asking = AskingAgain::Make();
     asking->again = [&] {
       EXPECT_FALSE(list.IsBusy());  // a new request starts
       list.Add(asking.get());
@@ -274,7 +274,7 @@ TEST(SinkLists, AWaiterThatAsksAgainFromItsCallBackWaitsForTheNextAnswer) {
   }
   {
     CKeyedSinkMap map;
-    const auto asking = AskingAgain::create();
+    const auto asking = AskingAgain::Make();
     asking->again = [&] {
       EXPECT_FALSE(map.IsPending(4));
       map.AddSink(4, static_cast<IKeyedCallbackSink*>(asking.get()));
@@ -302,7 +302,7 @@ struct PushOwner {
 
 TEST(PushSink, ForwardsToItsOwnerUntilUnbound) {
   PushOwner owner;
-  const auto sink = CCSReceiverSinkAdapter<PushOwner>::create(&owner, &PushOwner::OnPush);
+  const auto sink = CCSReceiverSinkAdapter<PushOwner>::Make(&owner, &PushOwner::OnPush);
   EXPECT_EQ(sink->OnReceive(7, nullptr, nullptr), HResult(0x80040005));
   sink->Unbind();
   EXPECT_EQ(sink->OnReceive(8, nullptr, nullptr), S_OK);
@@ -311,16 +311,16 @@ TEST(PushSink, ForwardsToItsOwnerUntilUnbound) {
 
 TEST(PushSink, IsProvidedOnlyAtTheReceiverPointWithOneMoreReference) {
   PushOwner owner;
-  const auto sink = CCSReceiverSinkAdapter<PushOwner>::create(&owner, &PushOwner::OnPush);
+  const auto sink = CCSReceiverSinkAdapter<PushOwner>::Make(&owner, &PushOwner::OnPush);
   EXPECT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), nullptr, E_POINTER), E_POINTER);
   EXPECT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), nullptr, E_INVALIDARG), E_INVALIDARG);
 
   ComPtr<IUnknown> provider;
   EXPECT_EQ(ProvidePushSink(uuidof<ISinkHelper>(), sink.get(), provider.put(), E_POINTER), E_NOINTERFACE);
   EXPECT_FALSE(provider);
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
 
   ASSERT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), provider.put(), E_POINTER), S_OK);
   EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<ICSReceiverSink*>(sink.get())));
-  EXPECT_EQ(sink->refCount(), 2u);
+  EXPECT_EQ(sink->RefCount(), 2u);
 }

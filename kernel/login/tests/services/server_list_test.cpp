@@ -39,9 +39,9 @@ class ServerListTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_core.ready());
     ASSERT_TRUE(m_server.listen());
-    m_center = services_test::FakeImCenter::create();
+    m_center = services_test::FakeImCenter::Make();
     m_center->balancePort = m_server.port();
-    m_manager = kernel::CServerListMgr::create();
+    m_manager = kernel::CServerListMgr::Make();
     m_manager->SetServiceSource(services_test::SourceWith(m_center));
   }
   void TearDown() override { (void)m_manager->OnStop(); }
@@ -66,8 +66,8 @@ class ServerListTest : public ::testing::Test {
 };
 
 TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   ComPtr<IBaseArray> none;
   EXPECT_EQ(m_manager->GetServerList(5, none.put()), E_NOTFOUND);
   ASSERT_EQ(m_manager->RequestServerList(5, first.get()), S_OK);
@@ -99,7 +99,7 @@ TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
   list->Clear();
   EXPECT_EQ(listCount(5), 3u);
 
-  const auto third = KeyedSink::create();
+  const auto third = KeyedSink::Make();
   ASSERT_EQ(m_manager->RequestServerList(5, third.get()), S_OK);
   answerNext(1, listReply(0, "", {QByteArray::fromHex("0A000009"), QByteArray::fromHex("0A00000A")}));
   ASSERT_TRUE(testing_support::runUntil([&] { return !third->answers.empty(); }));
@@ -108,7 +108,7 @@ TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
 }
 
 TEST_F(ServerListTest, ServerErrorKeepsTheOldListAndAnswersMinusFour) {
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   ASSERT_EQ(m_manager->RequestServerList(6, sink.get()), S_OK);
   answerNext(0, listReply(0, "", {QByteArray::fromHex("0A000001")}));
   ASSERT_TRUE(testing_support::runUntil([&] { return sink->answers.size() == 1; }));
@@ -121,9 +121,9 @@ TEST_F(ServerListTest, ServerErrorKeepsTheOldListAndAnswersMinusFour) {
 
 TEST_F(ServerListTest, NoBalanceServerFailsAtOnceAndKeepsNoSink) {
   m_center->balancePort = 0;
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   EXPECT_EQ(m_manager->RequestServerList(4, sink.get()), E_FAIL);
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
   m_center->balancePort = m_server.port();
   EXPECT_EQ(m_manager->RequestServerList(4, sink.get()), S_OK);  // nothing was left pending
 }

@@ -23,7 +23,7 @@ class ServiceTicketTest : public ::testing::Test {
     ASSERT_TRUE(m_server.listen());
     ASSERT_TRUE(m_core.startSender(m_server.port()));
     m_server.setKey(services_test::ServicesCore::sessionKey());
-    m_tickets = kernel::CServiceTicketMgr::create();
+    m_tickets = kernel::CServiceTicketMgr::Make();
   }
   void TearDown() override { (void)m_tickets->OnStop(); }
 
@@ -67,8 +67,8 @@ TEST_F(ServiceTicketTest, RefreshSendsOnceAndKeepsTheAnsweredTicket) {
 }
 
 TEST_F(ServiceTicketTest, FetchFailuresKeepTheOldTicketAndReachTheCaller) {
-  const auto sink = KeyedSink::create();
-  const auto late = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
+  const auto late = KeyedSink::Make();
   ASSERT_EQ(m_tickets->RequestTicket(2, sink.get()), S_OK);
   EXPECT_EQ(m_tickets->RequestTicket(2, late.get()), S_FALSE);
   m_server.reply(request(0), testing_login::TicketReply(0, {}, "first", 0), true);
@@ -93,7 +93,7 @@ TEST_F(ServiceTicketTest, FetchFailuresKeepTheOldTicketAndReachTheCaller) {
   ASSERT_EQ(m_tickets->RequestTicket(2, sink.get()), S_OK);
   (void)request(3);
   ComPtr<IIMCSProcessorForLogin> processor;
-  ASSERT_EQ(m_core.service<ICSSender>().as(processor), S_OK);
+  ASSERT_EQ(m_core.service<ICSSender>().As(processor), S_OK);
   (void)processor->Stop();
   ASSERT_TRUE(testing_support::runUntil([&] { return sink->answers.size() == 4; }));
   EXPECT_EQ(sink->answers[3].code, CallbackResult::TimeOut);

@@ -88,7 +88,7 @@ TEST(SinkHelper, ThreeStepsOverFiveLanesFinishAfterThreeAnswers) {
   for (int i = 0; i < 3; ++i) helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, i), handler);
   std::vector<std::pair<LONG, bool>> observed;
   helper.SetObserver(std::make_unique<RecordingObserver>(observed));
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   helper.AddListener(listener.get());
 
@@ -122,12 +122,12 @@ TEST(SinkHelper, StepRefusedAtStartTellsNobody) {
   helper.Init(1);
   StepLog log;
   helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, 0, E_FAIL), std::make_shared<WaitingHandler>());
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   EXPECT_FALSE(helper.Start());
   EXPECT_FALSE(helper.IsRunning());
   EXPECT_TRUE(listener->calls.empty());
-  EXPECT_EQ(listener->refCount(), 1u);  // released by the helper
+  EXPECT_EQ(listener->RefCount(), 1u);  // released by the helper
 }
 
 TEST(SinkHelper, NoStepsOrNoLanesDoNotStart) {
@@ -180,7 +180,7 @@ TEST(SinkHelper, EmptyOverallDataReachesListenersAsNullAndUnkeyedAnswerHasKeyZer
   StepLog log;
   const auto handler = std::make_shared<NoDataHandler>();
   helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, 0), handler);
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   ASSERT_TRUE(helper.Start());
   ComPtr<ISinkHelper> unkeyed;
@@ -197,7 +197,7 @@ TEST(SinkHelper, ResetDuringARunTellsListenersCancelled) {
   helper.Init(1);
   StepLog log;
   helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, 0), std::make_shared<WaitingHandler>());
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   ASSERT_TRUE(helper.Start());
   helper.Init(2);
@@ -219,7 +219,7 @@ TEST(SinkHelper, AnswerFromInsideStartAndDuplicateAnswers) {
                    return S_OK;
                  }),
                  handler);
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   EXPECT_TRUE(helper.Start());
   EXPECT_EQ(starts, 1);
@@ -235,7 +235,7 @@ TEST(SinkHelper, FailingAnswerEndsTheLaneAndTheOverallCodeCarriesIt) {
   const auto handler = std::make_shared<WaitingHandler>(/*goOn=*/false);
   helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, 0), handler);
   helper.AddStep(SinkHelper::kAnyLane, loggedStep(log, 1), handler);
-  const auto listener = RecordingListener::create();
+  const auto listener = RecordingListener::Make();
   helper.AddListener(listener.get());
   ASSERT_TRUE(helper.Start());
   answer(log.lanes[0].get(), CallbackResult::TimeOut, 1);

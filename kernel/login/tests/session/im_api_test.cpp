@@ -28,7 +28,7 @@ class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, I
  public:
   HRESULT GetApiObject(BSTR name, LONG, IDispatch** object) override {
     if (toQString(name) != u"iminfoobject"_s) return E_FAIL;
-    IIMInfoAPI* made = CIMInfoAPI::create().detach();
+    IIMInfoAPI* made = CIMInfoAPI::Make().Detach();
     *object = made;
     return S_OK;
   }
@@ -40,16 +40,16 @@ class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, I
 TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
   testing_login::LoginCore core({});
   ASSERT_TRUE(core.ready());
-  auto info = CIMInfoAPI::create();
+  auto info = CIMInfoAPI::Make();
   IIMComponent* component = info.get();
   ComPtr<IUnknown> provider;
   EXPECT_EQ(component->GetExtension(uuidof<IIMAPI>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
   ASSERT_EQ(component->GetExtension(uuidof<IIMAPIObjectProvider>(), GUID_NULL, nullptr, provider.put()), S_OK);
-  auto other = NamedProvider::create();
+  auto other = NamedProvider::Make();
   core.registerSink(uuidof<IIMAPIObjectProvider>(), static_cast<IIMAPIObjectProvider*>(other.get()));
   core.registerSink(uuidof<IIMAPIObjectProvider>(), provider.get());
 
-  auto api = CIMAPI::create();
+  auto api = CIMAPI::Make();
   IIMAPI* registered = api.get();
   ComPtr<IDispatch> object;
   ASSERT_EQ(registered->GetApiObject(BStr(u"IMInfoObject").get(), object.put()), S_OK);
@@ -78,7 +78,7 @@ using RealHost = testing_host::HostEnvironment;
 
 // The program registered to serve the host's class; empty while it is not registered.
 QString registeredHostProgram() {
-  const QString key = u"CLSID\\"_s + CLSID_IMAppManager.toString() + u"\\LocalServer32"_s;
+  const QString key = u"CLSID\\"_s + CLSID_IMAppManager.ToString() + u"\\LocalServer32"_s;
   return port::registry::value(port::registry::Root::ClassesRoot, key, {}).value_or(QString());
 }
 
@@ -88,7 +88,7 @@ TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   const auto loadThread = port::NamedEvent::Create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
   loadThread->reset();
 
-  auto api = CIMAPI::create();
+  auto api = CIMAPI::Make();
   IIMAPIHost* host = api.get();
   ASSERT_EQ(static_cast<IIMObject*>(api.get())->OnStart(), S_OK);
   EXPECT_TRUE(loadThread->Wait(0));  // the launcher's load thread may let go

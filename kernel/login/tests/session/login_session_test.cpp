@@ -67,7 +67,7 @@ class LoginWatcher {
 TEST_F(SessionTest, LoginEventsReachAdaptedComponentsInOrder) {
   LoginWatcher watcher;
   auto adapter =
-      CLoginEventSinkAdapter<LoginWatcher>::create(&watcher, &LoginWatcher::Started, nullptr, &LoginWatcher::Succeeded);
+      CLoginEventSinkAdapter<LoginWatcher>::Make(&watcher, &LoginWatcher::Started, nullptr, &LoginWatcher::Succeeded);
   ComPtr<IUnknown> provider;
   EXPECT_EQ(adapter->HandOut(uuidof<IIMNetEventSink>(), provider.put()), E_NOINTERFACE);
   ASSERT_EQ(adapter->HandOut(uuidof<IIMLoginEventSink>(), provider.put()), S_OK);
@@ -121,11 +121,11 @@ TEST_F(SessionTest, SilentBalanceServerFallsBackToTheRememberedSessionServer) {
 }
 
 TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
-  auto events = NetEvents::create();
+  auto events = NetEvents::Make();
   m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
   const ComPtr<IBaseData> config = PushConfig(u"false", {u"0xff03"});
   ComPtr<IIMComponent> component;
-  ASSERT_EQ(m_center.as(component), S_OK);
+  ASSERT_EQ(m_center.As(component), S_OK);
   ComPtr<IUnknown> pushSink;
   ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.put()), S_OK);
   m_core->registerSink(uuidof<ICSReceiverSink>(), pushSink.get(), config.get());
@@ -141,7 +141,7 @@ TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
 
 TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
   testing_support::ScopedManualClock clock;
-  auto events = NetEvents::create();
+  auto events = NetEvents::Make();
   m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
   m_service.setSilent(5, true);
@@ -160,7 +160,7 @@ TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
 }
 
 TEST_F(SessionTest, ClosedSessionConnectionIsALostNetworkAtOnce) {
-  auto events = NetEvents::create();
+  auto events = NetEvents::Make();
   m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
   // The server goes: the loss is told long before the next keep-alive, a minute away.
@@ -184,7 +184,7 @@ TEST_F(SessionTest, FailureFoundDuringTheCallArrivesAfterItAndTheNextSignInStart
   m_center = m_core->service<IIMCenter>();
   ASSERT_TRUE(m_center);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto sink = ResultSink::create();
+    auto sink = ResultSink::Make();
     BStr account(u"alice"_s);
     ASSERT_EQ(
         m_center->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get()),
@@ -266,8 +266,8 @@ TEST_F(SessionTest, AnotherAccountGetsItsOwnStoresAndTheSameAccountKeepsThem) {
 }
 
 TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
-  auto groups = PushSink::create();
-  auto others = PushSink::create();
+  auto groups = PushSink::Make();
+  auto others = PushSink::Make();
   const ComPtr<IBaseData> groupConfig = PushConfig(u"FALSE", {u"0x1A"});
   const ComPtr<IBaseData> otherConfig = PushConfig(u"false", {u"27"});
   m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(groups.get()), groupConfig.get());
@@ -289,7 +289,7 @@ TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
 // A push repeats only when its sender's number came before over the same connection: a server
 // may number pushes by their sender's own count, or each connection's afresh.
 TEST_F(SessionTest, APushRepeatsOnlyItsSendersNumberOverOneConnection) {
-  auto messages = PushSink::create();
+  auto messages = PushSink::Make();
   const ComPtr<IBaseData> config = PushConfig(u"false", {u"9"});
   m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(messages.get()), config.get());
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
@@ -301,7 +301,7 @@ TEST_F(SessionTest, APushRepeatsOnlyItsSendersNumberOverOneConnection) {
 
   m_service.server().dropConnections();
   ASSERT_TRUE(testing_support::runUntil([&] { return centre().KeepAlive().IsLost(); }));
-  auto again = ResultSink::create();
+  auto again = ResultSink::Make();
   ASSERT_EQ(m_center->Relogin(again.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !again->codes.empty(); }));
   ASSERT_EQ(again->codes, std::vector<LONG>{CallbackResult::Success});

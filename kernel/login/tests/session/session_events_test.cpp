@@ -172,7 +172,7 @@ TEST_F(SessionTest, SuspendWhileSigningInCancelsAndTheResumeSignsInAfresh) {
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
   (void)m_center->Logout(ImLogoutReason::kProgramQuit);
   m_service.setSilent(3, true);
-  auto sink = ResultSink::create();
+  auto sink = ResultSink::Make();
   ASSERT_EQ(m_center->Relogin(sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_service.count(3) == 2; }));
 
@@ -201,8 +201,8 @@ void SetMessageCache(WORD stop, WORD fire) {
 TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
   testing_support::ScopedManualClock clock;
   SetMessageCache(2, 1);
-  auto held = PushSink::create();
-  auto immediate = PushSink::create();
+  auto held = PushSink::Make();
+  auto immediate = PushSink::Make();
   const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"26"});
   const ComPtr<IBaseData> immediateConfig = PushConfig(u"false", {u"26"});
   m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(held.get()), heldConfig.get());
@@ -241,7 +241,7 @@ TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleas
 TEST_F(SessionTest, PushesAfterTheCacheEndedComeAfterTheHeldOnes) {
   testing_support::ScopedManualClock clock;
   SetMessageCache(1, 3);
-  auto held = PushSink::create();
+  auto held = PushSink::Make();
   const ComPtr<IBaseData> heldConfig = PushConfig(u"", {u"9"});
   m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(held.get()), heldConfig.get());
   const auto receiver = m_core->service<ICSReceiver>();

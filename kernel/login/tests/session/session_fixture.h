@@ -154,7 +154,7 @@ class SessionTest : public ::testing::Test {
 
   // Signs in and waits for the outcome; the sink's codes.
   ComPtr<ResultSink> login(const QString& account, const QByteArray& digest, HRESULT* result = nullptr) {
-    auto sink = ResultSink::create();
+    auto sink = ResultSink::Make();
     BStr text(account);
     const HRESULT hr =
         m_center->Login(text.get(), reinterpret_cast<const BYTE*>(digest.constData()), 1, 0, FALSE, sink.get());

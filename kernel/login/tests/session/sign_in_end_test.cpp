@@ -39,7 +39,7 @@ class SignInEndTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    m_events = LoginEvents::create();
+    m_events = LoginEvents::Make();
     m_core->registerSink(uuidof<IIMLoginEventSink>(), static_cast<IIMLoginEventSink*>(m_events.get()));
     // The first request of the held command waits until the test answers it.
     m_service.server().setHandler([this](const testing_net::CsRequest& request) {
@@ -53,7 +53,7 @@ class SignInEndTest : public SessionTest {
 
   // Starts a sign-in as alice without waiting for its outcome.
   ComPtr<ResultSink> startLogin(HRESULT expected = S_OK) {
-    auto sink = ResultSink::create();
+    auto sink = ResultSink::Make();
     BStr account(u"alice"_s);
     EXPECT_EQ(
         m_center->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get()),
@@ -121,7 +121,7 @@ TEST_P(CancelAtStartTest, CancelFromTheStartEventEndsOnceAndSendsNothing) {
   }
   const int commandsBefore = m_service.count(1);
   m_events->onStart = [this] { EXPECT_EQ(m_center->CancelLogin(), S_OK); };
-  auto sink = ResultSink::create();
+  auto sink = ResultSink::Make();
   if (relogin)
     EXPECT_EQ(m_center->Relogin(sink.get()), S_OK);
   else
@@ -164,7 +164,7 @@ TEST_F(SignInEndTest, SecondSignInWhileOneRunsIsRefusedAndReloginJoins) {
 
   const auto first = loginUntilHeld(3);
   const auto second = startLogin(E_FAIL);
-  auto joined = ResultSink::create();
+  auto joined = ResultSink::Make();
   ASSERT_EQ(m_center->Relogin(joined.get()), S_OK);
   EXPECT_TRUE(logining());
   m_service.handle(*m_held);

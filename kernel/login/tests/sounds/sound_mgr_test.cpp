@@ -43,7 +43,7 @@ class SoundMgrTest : public ::testing::Test {
   }
 
   ComPtr<kernel::CSoundMgr> makeManager() {
-    auto manager = kernel::CSoundMgr::create();
+    auto manager = kernel::CSoundMgr::Make();
     manager->SetServiceSource([registry = m_registry](REFIID riid, void** service) -> HRESULT {
       if (riid != uuidof<IIMRegistry>()) return E_NOINTERFACE;
       return registry->QueryInterface(riid, service);
@@ -195,7 +195,7 @@ TEST_F(SoundMgrTest, FilesThatAreMissingOrNotSoundsPlayNothing) {
 }
 
 TEST_F(SoundMgrTest, WithoutARegistryGettersKeepTheirOutputsAndPlayFails) {
-  const auto lonely = kernel::CSoundMgr::create();
+  const auto lonely = kernel::CSoundMgr::Make();
   lonely->SetServiceSource([](REFIID, void** service) -> HRESULT {
     *service = nullptr;
     return E_NOINTERFACE;
@@ -218,11 +218,11 @@ TEST_F(SoundMgrTest, KernelServesTheClass) {
   ComPtr<ISoundMgr> served;
   ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<ISoundMgr>(), served.putVoid()), S_OK);
   ComPtr<IIMObject> object;
-  ASSERT_EQ(served.as(object), S_OK);
+  ASSERT_EQ(served.As(object), S_OK);
   EXPECT_EQ(object->OnStart(), S_OK);
   EXPECT_EQ(object->OnStop(), S_OK);
   ComPtr<IProvideClassInfo> classInfo;
-  ASSERT_EQ(served.as(classInfo), S_OK);
+  ASSERT_EQ(served.As(classInfo), S_OK);
   EXPECT_EQ(classInfo->GetClassInfo(nullptr), E_NOTIMPL);
 }
 

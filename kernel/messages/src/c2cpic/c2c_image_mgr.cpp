@@ -25,7 +25,7 @@ ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgImage> image;
   BYTE type = 0;
   if (FAILED(pack->GetElem(index, element.put())) || !element || FAILED(element->GetType(&type)) ||
-      type != MSG_ELEM_IMAGE || FAILED(element.as(image)))
+      type != MSG_ELEM_IMAGE || FAILED(element.As(image)))
     return {};
   return image;
 }
@@ -48,7 +48,7 @@ QString sendName(const QString& path) {
 
 CC2CImageTransferMgr::CC2CImageTransferMgr()
     : m_environment(PlatformEnvironment()),
-      m_statusSink(discuss::StatusEventCallback::create(
+      m_statusSink(discuss::StatusEventCallback::Make(
           [this](LONG event, DWORD uin, IBaseData* record) { return OnOwnStatus(event, uin, record); })) {}
 
 CC2CImageTransferMgr::~CC2CImageTransferMgr() {

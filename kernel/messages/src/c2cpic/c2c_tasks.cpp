@@ -201,7 +201,7 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   auto task = std::make_unique<Task>();
   task->id = m_nextId++;
   task->entries = std::move(entries);
-  task->sink = Forwarder::create();
+  task->sink = Forwarder::Make();
   const DWORD id = task->id;
   task->sink->onTimer = [this, id](UINT which) { OnTimer(id, which); };
   (void)Timer::SetOnceTimer(kDelayMs, task->sink.get(), kDelayTimer);
@@ -238,7 +238,7 @@ bool PeerTasks::OpenReceiveConnection() {
     m_receiveConnection.reset();
   }
   if (!m_receiveSink) {
-    m_receiveSink = Forwarder::create();
+    m_receiveSink = Forwarder::Make();
     m_receiveSink->onEvent = [this](DWORD event) { OnReceiveEvent(event); };
     m_receiveSink->onHandShake = [this](DWORD event) {
       if (event == LongCnnHandShakeEvent::kRequestSent || event == LongCnnHandShakeEvent::kAccepted) RestartTimeOuts();
@@ -280,7 +280,7 @@ bool PeerTasks::AcceptConnection(DWORD session) {
     m_sendConnection.reset();
   }
   if (!m_sendSink) {
-    m_sendSink = Forwarder::create();
+    m_sendSink = Forwarder::Make();
     m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { OnSendData(buffer, size); };
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(session);
@@ -346,7 +346,7 @@ void PeerTasks::FireNext(bool send) {
 
 void PeerTasks::Start(Task& task) {
   log(3, u"task Start.id:%1, Is SendFile? %2"_s.arg(task.id).arg(task.send ? 1 : 0));
-  if (!task.sink) task.sink = Forwarder::create();
+  if (!task.sink) task.sink = Forwarder::Make();
   const DWORD id = task.id;
   task.sink->onRequest = [this, id](const QString& name) { return OnFileRequest(id, name); };
   task.sink->onEnd = [this, id](bool failed) { OnFileEnd(id, failed); };

@@ -106,7 +106,7 @@ HRESULT CBuddySession::OnImageStatus(DWORD peer, IBaseArray* entries) {
 
 CBuddySessionMgr::CBuddySessionMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::create(this, &CBuddySessionMgr::OnServerPush)),
+      m_pushSink(CCSReceiverSinkAdapter<CBuddySessionMgr>::Make(this, &CBuddySessionMgr::OnServerPush)),
       m_signIns([this] {
         for (auto& [peer, session] : m_sessions) session->ResendUnanswered();
       }) {}
@@ -121,7 +121,7 @@ HRESULT CBuddySessionMgr::QueryInterface(REFIID riid, void** object) {
 ComPtr<CBuddySession> CBuddySessionMgr::SessionOf(DWORD uin) {
   ComPtr<CBuddySession>& session = m_sessions[uin];
   if (!session) {
-    session = CBuddySession::create(m_services);
+    session = CBuddySession::Make(m_services);
     session->SetPeer(uin);
   }
   return session;
@@ -129,7 +129,7 @@ ComPtr<CBuddySession> CBuddySessionMgr::SessionOf(DWORD uin) {
 
 HRESULT CBuddySessionMgr::GetSession(DWORD uin, ISession** session) {
   if (!session) return E_INVALIDARG;
-  *session = ComPtr<ISession>(SessionOf(uin)).detach();
+  *session = ComPtr<ISession>(SessionOf(uin)).Detach();
   return *session ? S_OK : E_FAIL;
 }
 
@@ -142,7 +142,7 @@ HRESULT CBuddySessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
   if (!provider) return E_POINTER;
   *provider = nullptr;
   if (pointId != uuidof<ICSReceiverSink>()) return E_FAIL;
-  *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).detach();
+  *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).Detach();
   return S_OK;
 }
 

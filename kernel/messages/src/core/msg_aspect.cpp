@@ -29,7 +29,7 @@ CMsgRecordList* CMsgAspect::LoadedList(LONG key) const {
 }
 
 ComPtr<CMsgRecordList> CMsgAspect::ListOf(DWORD key, bool load) {
-  ComPtr<CMsgRecordList> list = CMsgRecordList::create(m_db, m_name, LONG(key));
+  ComPtr<CMsgRecordList> list = CMsgRecordList::Make(m_db, m_name, LONG(key));
   if (load) (void)list->Load();
   return list;
 }
@@ -52,7 +52,7 @@ HRESULT CMsgAspect::SetData(IBaseData* data) {
 
 HRESULT CMsgAspect::GetData(IBaseData** data) {
   if (!data) return E_POINTER;
-  *data = ComPtr<IBaseData>(m_data).detach();
+  *data = ComPtr<IBaseData>(m_data).Detach();
   return S_OK;
 }
 
@@ -62,13 +62,13 @@ HRESULT CMsgAspect::GetOrCreateRecordList(LONG key, IMsgRecordList** list, BOOL*
   const auto it = m_lists.find(DWORD(key));
   if (it != m_lists.end()) {
     if (!it->second) it->second = ListOf(DWORD(key), true);
-    *list = ComPtr<IMsgRecordList>(it->second).detach();
+    *list = ComPtr<IMsgRecordList>(it->second).Detach();
     return S_OK;
   }
   ComPtr<CMsgRecordList> made = ListOf(DWORD(key), false);
   m_lists[DWORD(key)] = made;
   if (created) *created = 1;
-  *list = ComPtr<IMsgRecordList>(made).detach();
+  *list = ComPtr<IMsgRecordList>(made).Detach();
   try {
     m_db->Exec(
         "insert into t_MsgAspect(f_AspectName,f_RecordListKey,f_RecordListName,f_RecordListData)  values(?,?,?,?);",
@@ -91,7 +91,7 @@ HRESULT CMsgAspect::GetRecordListKeys(IBaseArray** keys) {
   ComPtr<IBaseArray> out;
   if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_lists) (void)out->AddDword(entry.first);
-  *keys = out.detach();
+  *keys = out.Detach();
   return S_OK;
 }
 
@@ -116,7 +116,7 @@ HRESULT CMsgAspect::DeleteRecordList(LONG key, BOOL removeRow) {
 HRESULT CMsgAspect::UnloadRecordList(LONG key) {
   const auto it = m_lists.find(DWORD(key));
   if (it == m_lists.end() || !it->second) return 1;
-  if (it->second->refCount() != 1) return 1;  // a caller still holds the list
+  if (it->second->RefCount() != 1) return 1;  // a caller still holds the list
   it->second.reset();
   return S_OK;
 }

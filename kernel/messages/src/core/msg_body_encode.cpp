@@ -199,7 +199,7 @@ class BodyEncoder {
     CBuffer key;
     (void)BaseData::GetMem(descriptor.get(), u"bufKs", key);
     const QByteArray keyBytes = key.ToByteArray();
-    const QByteArray name = port::toCp936(newGuid().toString() + u'.' + extensionOf(path));
+    const QByteArray name = port::toCp936(newGuid().ToString() + u'.' + extensionOf(path));
 
     QByteArray out;
     appendSubField(out, kPictureName, name);

@@ -109,7 +109,7 @@ HRESULT CMsgRecordList::SetData(IBaseData* data) {
 
 HRESULT CMsgRecordList::GetData(IBaseData** data) {
   if (!data) return E_POINTER;
-  *data = ComPtr<IBaseData>(m_data).detach();
+  *data = ComPtr<IBaseData>(m_data).Detach();
   return S_OK;
 }
 
@@ -135,7 +135,7 @@ HRESULT CMsgRecordList::GetRecordIds(IBaseArray** ids) {
   ComPtr<IBaseArray> out;
   if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
   for (const DWORD id : m_ids) (void)out->AddDword(id);
-  *ids = out.detach();
+  *ids = out.Detach();
   return S_OK;
 }
 
@@ -150,8 +150,8 @@ HRESULT CMsgRecordList::GetRecord(LONG id, IIMMsgPack** pack, IBaseData** attrib
     }
   }
   if (it == m_cache.end()) return E_FAIL;
-  if (pack) *pack = ComPtr<IIMMsgPack>(it->second.pack).detach();
-  if (attributes) *attributes = ComPtr<IBaseData>(it->second.attributes).detach();
+  if (pack) *pack = ComPtr<IIMMsgPack>(it->second.pack).Detach();
+  if (attributes) *attributes = ComPtr<IBaseData>(it->second.attributes).Detach();
   return S_OK;
 }
 

@@ -24,8 +24,7 @@ HRESULT CFlushTimer::OnTimer(UINT id) {
   return S_OK;
 }
 
-CMsgStorage::CMsgStorage(ServiceSource services)
-    : m_services(std::move(services)), m_timer(CFlushTimer::create(this)) {}
+CMsgStorage::CMsgStorage(ServiceSource services) : m_services(std::move(services)), m_timer(CFlushTimer::Make(this)) {}
 
 CMsgStorage::~CMsgStorage() {
   (void)Close();
@@ -84,7 +83,7 @@ ComPtr<CMsgAspect> CMsgStorage::AspectOf(const QString& name) {
   const auto it = m_aspects.find(name);
   if (it == m_aspects.end() || !m_db) return {};
   if (!it->second) {
-    it->second = CMsgAspect::create(m_db, name);
+    it->second = CMsgAspect::Make(m_db, name);
     (void)it->second->Load();
   }
   return it->second;
@@ -98,12 +97,12 @@ HRESULT CMsgStorage::CreateAspect(BSTR name, IMsgAspect** aspect) {
   if (m_aspects.count(text)) {
     const ComPtr<CMsgAspect> found = AspectOf(text);
     if (!found) return E_FAIL;
-    *aspect = ComPtr<IMsgAspect>(found).detach();
+    *aspect = ComPtr<IMsgAspect>(found).Detach();
     return S_OK;
   }
-  const ComPtr<CMsgAspect> made = CMsgAspect::create(m_db, text);
+  const ComPtr<CMsgAspect> made = CMsgAspect::Make(m_db, text);
   m_aspects[text] = made;
-  *aspect = ComPtr<IMsgAspect>(made).detach();
+  *aspect = ComPtr<IMsgAspect>(made).Detach();
   try {
     m_db->Exec("insert into t_MsgStorage(f_AspectName,f_AspectData)  values(?,?);", {text, u""_s});
     return S_OK;
@@ -117,7 +116,7 @@ HRESULT CMsgStorage::GetAspectNames(IBaseArray** names) {
   ComPtr<IBaseArray> out;
   if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_aspects) (void)out->AddStr(BaseData::Wide(entry.first));
-  *names = out.detach();
+  *names = out.Detach();
   return S_OK;
 }
 
@@ -128,7 +127,7 @@ HRESULT CMsgStorage::OpenAspect(BSTR name, IMsgAspect** aspect) {
   if (!m_aspects.count(text)) return 1;
   const ComPtr<CMsgAspect> found = AspectOf(text);
   if (!found) return E_FAIL;
-  *aspect = ComPtr<IMsgAspect>(found).detach();
+  *aspect = ComPtr<IMsgAspect>(found).Detach();
   return S_OK;
 }
 
@@ -408,8 +407,8 @@ HRESULT CMsgStorage::GetRecordById(LONG id, BSTR* aspect, LONG* key, BSTR* listN
     if (!readRecord(*m_db, id, record)) return E_FAIL;
     if (aspect) *aspect = toBSTR(record.aspect);
     if (key) *key = record.key;
-    if (pack) *pack = ComPtr<IIMMsgPack>(record.pack).detach();
-    if (attributes) *attributes = ComPtr<IBaseData>(record.attributes).detach();
+    if (pack) *pack = ComPtr<IIMMsgPack>(record.pack).Detach();
+    if (attributes) *attributes = ComPtr<IBaseData>(record.attributes).Detach();
     const auto rows =
         m_db->Query("select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
                     {record.aspect, record.key});

@@ -48,7 +48,7 @@ BOOL FontToData(const CHARFORMATW& font, IBaseData** data) {
   (void)out->SetByte(u"cCharSet", font.bCharSet);
   (void)out->SetByte(u"cPitchAndFamily", font.bPitchAndFamily);
   (void)out->SetStr(u"strFontName", BaseData::Wide(ReadFaceName(font.szFaceName)));
-  *data = out.detach();
+  *data = out.Detach();
   return 1;
 }
 
@@ -154,7 +154,7 @@ void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
     if (SUCCEEDED(from->GetElem(i, element.put())) && element) copyElement(copy.get(), type, element.get());
   }
   SplitTextLinks(copy.get(), text, flags);
-  *target = copy.detach();
+  *target = copy.Detach();
 }
 
 void MsgPackToText(QString& text, IIMMsgPack* pack) {
@@ -186,7 +186,7 @@ void MsgPackToText(QString& text, IIMMsgPack* pack) {
 HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const QString& senderName,
                           const QString& receiverName, BOOL selfMsg, BOOL offlineMsg) {
   if (!data) return E_FAIL;
-  const ComPtr<IBaseData> held = ComPtr<IBaseData>::adopt(data);
+  const ComPtr<IBaseData> held = ComPtr<IBaseData>::Adopt(data);
   (void)held->SetDword(u"dwSenderUin", sender);
   (void)held->SetDword(u"dwRecieverUin", receiver);
   (void)held->SetStr(u"strSenderShowName", BaseData::Wide(senderName));

@@ -33,7 +33,7 @@ PeerConversation::PeerConversation(ServiceSource services, const ConversationKin
       m_kind(kind),
       m_sends(m_services),
       m_seen(m_services),
-      m_statusSink(StatusForwarder::create(std::move(onPictureStatus))) {
+      m_statusSink(StatusForwarder::Make(std::move(onPictureStatus))) {
   if (!CsCmd::RegisterExtension(uuidof<IC2CImageStatusSink>(), nullptr, m_statusSink.get()))
     msglog::Assert(u"注册传图片扩展失败"_s);
 }
@@ -48,7 +48,7 @@ HRESULT PeerConversation::GetExtension(REFGUID pointId, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
   if (pointId != uuidof<IC2CImageStatusSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<IUnknown>(static_cast<IC2CImageStatusSink*>(m_statusSink.get())).detach();
+  *provider = ComPtr<IUnknown>(static_cast<IC2CImageStatusSink*>(m_statusSink.get())).Detach();
   return S_OK;
 }
 
@@ -105,9 +105,9 @@ ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
     Complain(u"转失败了！"_s);
     return {};
   }
-  IIMMsgPack* raw = pack.detach();
+  IIMMsgPack* raw = pack.Detach();
   MsgUtil::CloneMsgPack(raw, &raw, 0);
-  return ComPtr<IIMMsgPack>::adopt(raw);
+  return ComPtr<IIMMsgPack>::Adopt(raw);
 }
 
 PeerConversation::Arrival PeerConversation::TakePictures(DWORD peer, IIMMsgPack* pack, DWORD time, IBaseData* push) {

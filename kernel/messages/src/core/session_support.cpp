@@ -38,7 +38,7 @@ void SetSendState(const ServiceSource& services, const StoredMessage& stored, BY
   (void)stored.attributes->SetByte(u"cSendState", state);
   const auto storage = FindService<IMsgStorage>(services);
   ComPtr<IMsgStorageInternal> internal;
-  if (storage && SUCCEEDED(storage.as(internal)) && internal)
+  if (storage && SUCCEEDED(storage.As(internal)) && internal)
     (void)internal->SetRecordAttributes(stored.id, stored.attributes.get());
 }
 

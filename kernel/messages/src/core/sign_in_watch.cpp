@@ -24,7 +24,7 @@ class SignInWatch::Sink final : public ComObject<SignInWatch::Sink, SingleThread
   ~Sink() = default;
 };
 
-SignInWatch::SignInWatch(std::function<void()> onSignedIn) : m_sink(Sink::create(std::move(onSignedIn))) {
+SignInWatch::SignInWatch(std::function<void()> onSignedIn) : m_sink(Sink::Make(std::move(onSignedIn))) {
   if (!CsCmd::RegisterExtension(uuidof<IIMLoginEventSink>(), nullptr, m_sink.get()))
     msglog::Assert(u"注册登录事件失败"_s);
 }

@@ -98,7 +98,7 @@ bool CTempSession::TakeInfo(IBaseData* info) {
 HRESULT CTempSession::GetSessionInfo(IBaseData** info) {
   if (info) *info = nullptr;
   if (!m_manager) return E_FAIL;
-  if (info) *info = m_manager->StoredInfo(m_info.peer).detach();
+  if (info) *info = m_manager->StoredInfo(m_info.peer).Detach();
   return 1;
 }
 

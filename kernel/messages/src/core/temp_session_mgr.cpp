@@ -34,8 +34,8 @@ HRESULT CTempGroupEvents::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*
 
 CTempSessionMgr::CTempSessionMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::create(this, &CTempSessionMgr::OnServerPush)),
-      m_events(CTempGroupEvents::create(this)),
+      m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::Make(this, &CTempSessionMgr::OnServerPush)),
+      m_events(CTempGroupEvents::Make(this)),
       m_signIns([this] {
         const std::vector<ComPtr<CTempSession>> sessions = m_sessions;  // a sink may open another
         for (const ComPtr<CTempSession>& session : sessions) session->ResendUnanswered();
@@ -69,7 +69,7 @@ HRESULT CTempSessionMgr::OnStart() {
       DWORD id = 0;
       ComPtr<IBaseData> record;
       if (FAILED(ids->GetDword(i, &id)) || FAILED(m_store->GetData(id, record.put())) || !record) continue;
-      const ComPtr<CTempSession> session = CTempSession::create(m_services, this);
+      const ComPtr<CTempSession> session = CTempSession::Make(m_services, this);
       if (session->TakeInfo(record.get())) m_sessions.push_back(session);
     }
   if (const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(m_services, kRegistryKey))
@@ -87,11 +87,11 @@ HRESULT CTempSessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnk
   if (!provider) return E_POINTER;
   *provider = nullptr;
   if (pointId == uuidof<ICSReceiverSink>())
-    *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).detach();
+    *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).Detach();
   else if (pointId == uuidof<IGroupEventSink>())
-    *provider = ComPtr<IUnknown>(static_cast<IGroupEventSink*>(m_events.get())).detach();
+    *provider = ComPtr<IUnknown>(static_cast<IGroupEventSink*>(m_events.get())).Detach();
   else if (pointId == uuidof<IDiscussEventSink>())
-    *provider = ComPtr<IUnknown>(static_cast<IDiscussEventSink*>(m_events.get())).detach();
+    *provider = ComPtr<IUnknown>(static_cast<IDiscussEventSink*>(m_events.get())).Detach();
   return *provider ? S_OK : E_NOINTERFACE;
 }
 
@@ -100,7 +100,7 @@ ComPtr<CTempSession> CTempSessionMgr::SessionFor(IBaseData* info) {
   if (FAILED(info->GetDword(u"dwToUin", &peer))) peer = 0;
   for (const ComPtr<CTempSession>& session : m_sessions)
     if (session->Info().peer == peer && session->TakeInfo(info)) return session;
-  const ComPtr<CTempSession> made = CTempSession::create(m_services, this);
+  const ComPtr<CTempSession> made = CTempSession::Make(m_services, this);
   if (!made->TakeInfo(info)) {
     made->DetachManager();
     return {};
@@ -111,7 +111,7 @@ ComPtr<CTempSession> CTempSessionMgr::SessionFor(IBaseData* info) {
 
 HRESULT CTempSessionMgr::GetSession(IBaseData* info, ITempSession** session) {
   if (!info || !session) return E_INVALIDARG;
-  *session = ComPtr<ITempSession>(SessionFor(info)).detach();
+  *session = ComPtr<ITempSession>(SessionFor(info)).Detach();
   return *session ? S_OK : E_FAIL;
 }
 

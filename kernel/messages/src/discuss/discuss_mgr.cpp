@@ -82,16 +82,16 @@ class BatchObserver final : public SinkHelperObserver {
 ComPtr<IDiscussMgrEx> ManagerEx(const ServiceSource& services) {
   const auto manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscussMgrEx> ex;
-  if (!manager || FAILED(manager.as(ex))) return {};
+  if (!manager || FAILED(manager.As(ex))) return {};
   return ex;
 }
 
 CDiscussMgr::CDiscussMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_commitTimer(TimerCallback::create([this](UINT id) { OnCommitTimer(id); })),
+      m_commitTimer(TimerCallback::Make([this](UINT id) { OnCommitTimer(id); })),
       m_createAdapter(
-          CSReplyAdapter<CDiscussMgr>::create(this, &CDiscussMgr::OnCreateReply, &CDiscussMgr::OnCreateTimeOut)),
-      m_membersStep(KeyedCallback::create([this](LONG, DWORD key, IBaseData*) { OnMembersStep(key); })) {}
+          CSReplyAdapter<CDiscussMgr>::Make(this, &CDiscussMgr::OnCreateReply, &CDiscussMgr::OnCreateTimeOut)),
+      m_membersStep(KeyedCallback::Make([this](LONG, DWORD key, IBaseData*) { OnMembersStep(key); })) {}
 
 CDiscussMgr::~CDiscussMgr() {
   m_commitTimer->Detach();
@@ -144,7 +144,7 @@ HRESULT CDiscussMgr::GetDiscussAspect(IIMInfoAspect** aspect) {
   OpenStore();
   if (!m_aspect) return E_POINTER;
   RestartCommit(1000);
-  *aspect = ComPtr<IIMInfoAspect>(m_aspect).detach();
+  *aspect = ComPtr<IIMInfoAspect>(m_aspect).Detach();
   return S_OK;
 }
 
@@ -178,7 +178,7 @@ ComPtr<CDiscuss> CDiscussMgr::GetOrMake(DWORD id, bool* made) {
   ComPtr<CDiscuss>& discussion = m_discussions[id];
   if (made) *made = !discussion;
   if (!discussion) {
-    discussion = CDiscuss::create(m_services);
+    discussion = CDiscuss::Make(m_services);
     (void)discussion->SetId(id);
   }
   return discussion;
@@ -194,7 +194,7 @@ HRESULT CDiscussMgr::GetDiscuss(DWORD id, IDiscuss** discussion) {
   *discussion = nullptr;
   const auto it = m_discussions.find(id);
   if (it == m_discussions.end()) return HResult(0x80070490);
-  *discussion = ComPtr<IDiscuss>(it->second).detach();
+  *discussion = ComPtr<IDiscuss>(it->second).Detach();
   return S_OK;
 }
 
@@ -203,7 +203,7 @@ HRESULT CDiscussMgr::GetDiscussEx(DWORD id, IDiscussEx** discussion) {
   *discussion = nullptr;
   const auto it = m_discussions.find(id);
   if (it == m_discussions.end()) return E_FAIL;
-  *discussion = ComPtr<IDiscussEx>(it->second).detach();
+  *discussion = ComPtr<IDiscussEx>(it->second).Detach();
   return S_OK;
 }
 
@@ -212,7 +212,7 @@ HRESULT CDiscussMgr::GetDiscussList(IBaseArray** ids) {
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_OUTOFMEMORY;
   for (const auto& [id, discussion] : m_discussions) (void)list->AddDword(id);
-  *ids = list.detach();
+  *ids = list.Detach();
   return S_OK;
 }
 
@@ -252,7 +252,7 @@ HRESULT CDiscussMgr::FindDiscussByMembers(IBaseArray* members, IDiscuss** discus
         !memberSet(list.get(), have))
       continue;
     if (std::set<DWORD>(have.begin(), have.end()) != wantedSet) continue;
-    *discussion = ComPtr<IDiscuss>(object).detach();
+    *discussion = ComPtr<IDiscuss>(object).Detach();
     return S_OK;
   }
   return HResult(0x80070490);
@@ -278,7 +278,7 @@ HRESULT CDiscussMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown
   if (!provider) return E_POINTER;
   *provider = nullptr;
   if (pointId != uuidof<IIMListUpdateSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<IUnknown>(static_cast<IIMListUpdateSink*>(this)).detach();
+  *provider = ComPtr<IUnknown>(static_cast<IIMListUpdateSink*>(this)).Detach();
   return S_OK;
 }
 

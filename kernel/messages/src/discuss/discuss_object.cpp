@@ -55,14 +55,14 @@ QString contactName(const ServiceSource& services, DWORD uin) {
 
 CDiscuss::CDiscuss(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
+      m_adapter(CSReplyAdapter<CDiscuss>::Make(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
       m_statusReply(
-          KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { OnStatusReply(code, key, data); })),
-      m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { OnNamesFetched(code); })),
-      m_refreshTimer(TimerCallback::create([this](UINT) {
+          KeyedCallback::Make([this](LONG code, DWORD key, IBaseData* data) { OnStatusReply(code, key, data); })),
+      m_namesSink(KeyedCallback::Make([this](LONG code, DWORD, IBaseData*) { OnNamesFetched(code); })),
+      m_refreshTimer(TimerCallback::Make([this](UINT) {
         if (m_watching) (void)WatchMemberStatus();
       })),
-      m_statusEvents(StatusEventCallback::create([this](LONG event, DWORD uin, IBaseData* record) -> HRESULT {
+      m_statusEvents(StatusEventCallback::Make([this](LONG event, DWORD uin, IBaseData* record) -> HRESULT {
         if (event != kStatusEventChanged) return S_OK;
         if (!record) return E_INVALIDARG;
         if (uin == ContactUtil::GetSelfUin(m_services) && !ContactUtil::IsContactOnline(m_services, uin))
@@ -173,7 +173,7 @@ HRESULT CDiscuss::SetId(DWORD id) {
 
 HRESULT CDiscuss::GetData(IBaseData** data) {
   if (!data) return E_POINTER;
-  *data = Record().detach();
+  *data = Record().Detach();
   return *data ? S_OK : E_FAIL;
 }
 
@@ -182,7 +182,7 @@ HRESULT CDiscuss::GetMember(DWORD uin, IBaseData** member) {
   *member = nullptr;
   const auto it = m_members.find(uin);
   if (it == m_members.end()) return E_FAIL;
-  *member = ComPtr<IBaseData>(it->second).detach();
+  *member = ComPtr<IBaseData>(it->second).Detach();
   return S_OK;
 }
 
@@ -191,7 +191,7 @@ HRESULT CDiscuss::GetMemberList(IBaseArray** members) {
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_OUTOFMEMORY;
   for (const auto& [uin, member] : m_members) (void)list->AddData(member.get());
-  *members = list.detach();
+  *members = list.Detach();
   return S_OK;
 }
 

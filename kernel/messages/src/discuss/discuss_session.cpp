@@ -44,8 +44,7 @@ QString memberName(const ServiceSource& services, DWORD discussion, DWORD uin) {
 
 CDiscussSession::CDiscussSession(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {
-}
+      m_adapter(CSReplyAdapter<CDiscussSession>::Make(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {}
 
 CDiscussSession::~CDiscussSession() {
   (void)OnStop();
@@ -72,8 +71,8 @@ HRESULT CDiscussSession::OnStop() {
 HRESULT CDiscussSession::SetId(DWORD id) {
   m_id = id;
   if (!m_sendQueue) {
-    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create(m_services);
-    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create(m_services);
+    m_sendQueue = grouppic::CGroupPicMsgSendMgr::Make(m_services);
+    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::Make(m_services);
   }
   if (m_sendQueue) (void)m_sendQueue->SetOwner(id, GroupPicOwner::kDiscussion);
   if (m_recvQueue) (void)m_recvQueue->SetOwner(id, GroupPicOwner::kDiscussion);
@@ -223,10 +222,10 @@ HRESULT CDiscussSessionMgr::GetOrCreateSession(DWORD discussion, BOOL* created, 
   ComPtr<CDiscussSession>& held = m_sessions[discussion];
   if (created) *created = held ? 0 : 1;
   if (!held) {
-    held = CDiscussSession::create(m_services);
+    held = CDiscussSession::Make(m_services);
     (void)held->SetId(discussion);
   }
-  if (session) *session = ComPtr<ISession>(held).detach();
+  if (session) *session = ComPtr<ISession>(held).Detach();
   return S_OK;
 }
 

@@ -89,7 +89,7 @@ std::shared_ptr<GroupDirectory> PlatformGroupDirectory(ServiceSource services) {
 ComPtr<IGroupMgrInternal> GroupManager(const ServiceSource& services) {
   const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroupMgrInternal> internal;
-  if (!manager || FAILED(manager.as(internal))) return {};
+  if (!manager || FAILED(manager.As(internal))) return {};
   return internal;
 }
 

@@ -68,7 +68,7 @@ HRESULT CGroupTOCProtocolCenter::RouteMessage(WORD subCommand, IBaseData* header
     case kGroupTypeGroup: {
       const auto manager = FindService<IGroupSessionMgr>(m_services);
       ComPtr<IGroupMsgReceiver> receiver;
-      if (!manager || FAILED(manager.as(receiver)) || !receiver) {
+      if (!manager || FAILED(manager.As(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到群消息，但是pInt==NULL！"_s);
         return E_FAIL;
       }
@@ -77,7 +77,7 @@ HRESULT CGroupTOCProtocolCenter::RouteMessage(WORD subCommand, IBaseData* header
     case kGroupTypeDiscussion: {
       const auto manager = FindService<IDiscussSessionMgr>(m_services);
       ComPtr<sessionaccess::IDiscussMsgReceiver> receiver;
-      if (!manager || FAILED(manager.as(receiver)) || !receiver) {
+      if (!manager || FAILED(manager.As(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到讨论组消息，但是pSsInt==NULL！"_s);
         return E_FAIL;
       }
@@ -97,7 +97,7 @@ HRESULT CGroupTOCProtocolCenter::RouteNotice(WORD subCommand, IBaseData* header,
     const auto discussions = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscussMgrEx> internal;
     ComPtr<IDiscussEx> discussion;
-    if (discussions && SUCCEEDED(discussions.as(internal)) && internal &&
+    if (discussions && SUCCEEDED(discussions.As(internal)) && internal &&
         SUCCEEDED(internal->GetDiscussEx(from, discussion.put())) && discussion)
       (void)discussion->Refresh(nullptr);
     msglog::Write(3, u"CCCSNPLog",
@@ -110,7 +110,7 @@ HRESULT CGroupTOCProtocolCenter::RouteNotice(WORD subCommand, IBaseData* header,
   if (!manager) return E_FAIL;
   (void)body->SetWord(u"wCmd", subCommand);
   ComPtr<IGroupMgrInternal> internal;
-  if (SUCCEEDED(manager.as(internal)) && internal) (void)internal->HandleGroupSysMsg(subCommand, body);
+  if (SUCCEEDED(manager.As(internal)) && internal) (void)internal->HandleGroupSysMsg(subCommand, body);
   return S_OK;
 }
 

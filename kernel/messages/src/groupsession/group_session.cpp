@@ -43,8 +43,8 @@ CGroupSession::CGroupSession(std::shared_ptr<GroupDirectory> groups, ServiceSour
     : m_groups(std::move(groups)),
       m_services(std::move(services)),
       m_messageId(WORD(MiscUtil::MakeUniqueId())),
-      m_adapter(CSReplyAdapter<CGroupSession>::create(this, &CGroupSession::OnReply, &CGroupSession::OnTimeOut)),
-      m_groupReady(GroupReadyCallback::create([this] { Flush(); })) {}
+      m_adapter(CSReplyAdapter<CGroupSession>::Make(this, &CGroupSession::OnReply, &CGroupSession::OnTimeOut)),
+      m_groupReady(GroupReadyCallback::Make([this] { Flush(); })) {}
 
 CGroupSession::~CGroupSession() {
   Stop();
@@ -71,8 +71,8 @@ void CGroupSession::Stop() {
 HRESULT CGroupSession::SetId(DWORD id) {
   m_id = id;
   if (!m_sendQueue) {
-    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create(m_services);
-    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create(m_services);
+    m_sendQueue = grouppic::CGroupPicMsgSendMgr::Make(m_services);
+    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::Make(m_services);
   }
   if (m_sendQueue) (void)m_sendQueue->SetOwner(id, GroupPicOwner::kGroup);
   if (m_recvQueue) (void)m_recvQueue->SetOwner(id, GroupPicOwner::kGroup);

@@ -16,7 +16,7 @@ namespace groupsession {
 CGroupSessionMgr::CGroupSessionMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_groups(PlatformGroupDirectory(m_services)),
-      m_timer(discuss::TimerCallback::create([this](UINT) { CheckHeld(); })) {}
+      m_timer(discuss::TimerCallback::Make([this](UINT) { CheckHeld(); })) {}
 
 CGroupSessionMgr::~CGroupSessionMgr() {
   static_cast<discuss::TimerCallback*>(m_timer.get())->Detach();
@@ -42,7 +42,7 @@ HRESULT CGroupSessionMgr::OnStop() {
 ComPtr<CGroupSession> CGroupSessionMgr::SessionFor(DWORD group) {
   ComPtr<CGroupSession>& held = m_sessions[group];
   if (!held) {
-    held = CGroupSession::create(m_groups, m_services);
+    held = CGroupSession::Make(m_groups, m_services);
     (void)held->SetId(group);
   }
   return held;
@@ -52,7 +52,7 @@ HRESULT CGroupSessionMgr::GetSession(DWORD group, ISession** session) {
   if (!session) return E_POINTER;
   *session = nullptr;
   if (group == 0 || !m_groups->InList(group)) return E_INVALIDARG;
-  *session = ComPtr<ISession>(SessionFor(group)).detach();
+  *session = ComPtr<ISession>(SessionFor(group)).Detach();
   return S_OK;
 }
 

@@ -76,7 +76,7 @@ HRESULT MakeSendRecord(IIMMsgPack* pack, ISendResultSink* sink, ComPtr<IBaseData
     if (FAILED(pack->GetElem(i, element.put())) || !element || FAILED(element->GetType(&type))) return E_FAIL;
     if (type != MSG_ELEM_IMAGE) continue;
     ComPtr<IIMMsgImage> image;
-    if (FAILED(element.as(image)) || !image ||
+    if (FAILED(element.As(image)) || !image ||
         !MsgUtil::PrepareImageFile(image.get(), MsgUtil::OtherPictureFiles::kCopied))
       return E_FAIL;
     BStr path, shortcut;

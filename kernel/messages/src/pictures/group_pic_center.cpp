@@ -55,7 +55,7 @@ class CenterPostSink final : public ComObject<CenterPostSink, SingleThreadCount,
 };
 
 CGroupPicTransferCenter::CGroupPicTransferCenter(ServiceSource services)
-    : m_services(std::move(services)), m_post(CenterPostSink::create(this)) {}
+    : m_services(std::move(services)), m_post(CenterPostSink::Make(this)) {}
 
 CGroupPicTransferCenter::~CGroupPicTransferCenter() {
   (void)OnStop();

@@ -85,8 +85,8 @@ GroupPicJob::GroupPicJob(const ServiceSource& services, GroupPicJobOwner& owner,
       m_codec(services),
       m_owner(owner),
       m_tag(logTag),
-      m_link(JobLink::create(this)),
-      m_timer(JobTimer::create(this)) {}
+      m_link(JobLink::Make(this)),
+      m_timer(JobTimer::Make(this)) {}
 
 GroupPicJob::~GroupPicJob() {
   m_link->Detach();

@@ -65,7 +65,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
 // --- receive queue ---------------------------------------------------------------------
 
 CGroupPicMsgRecvMgr::CGroupPicMsgRecvMgr(ServiceSource services)
-    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::create(this)) {}
+    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::Make(this)) {}
 
 CGroupPicMsgRecvMgr::~CGroupPicMsgRecvMgr() {
   (void)Timer::KillTimer(m_sink.get(), 0);
@@ -172,7 +172,7 @@ void CGroupPicMsgRecvMgr::OnTick() {
 // --- send queue ------------------------------------------------------------------------
 
 CGroupPicMsgSendMgr::CGroupPicMsgSendMgr(ServiceSource services)
-    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::create(this)) {}
+    : m_services(std::move(services)), m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::Make(this)) {}
 
 CGroupPicMsgSendMgr::~CGroupPicMsgSendMgr() { m_sink->Detach(); }
 

@@ -23,7 +23,7 @@ class FakePeer final : public c2cpic::C2CEnvironment {
  public:
   ComPtr<ILongConnection> CreateConnection(DWORD session) override {
     sessions.push_back(session);
-    connections.push_back(FakeLongConnection::create());
+    connections.push_back(FakeLongConnection::Make());
     return ComPtr<ILongConnection>(connections.back());
   }
   ComPtr<IFileSender> CreateSender() override { return ComPtr<IFileSender>(sender); }
@@ -42,8 +42,8 @@ class FakePeer final : public c2cpic::C2CEnvironment {
   }
   std::vector<DWORD> sessions;
   std::vector<ComPtr<FakeLongConnection>> connections;
-  ComPtr<FakeFileSender> sender = FakeFileSender::create();
-  ComPtr<FakeFileReceiver> receiver = FakeFileReceiver::create();
+  ComPtr<FakeFileSender> sender = FakeFileSender::Make();
+  ComPtr<FakeFileReceiver> receiver = FakeFileReceiver::Make();
   WORD status = OnlineStatus::kOnline;
   std::vector<BYTE> reported;
 };
@@ -56,7 +56,7 @@ class C2CImageTest : public MessagesTest {
   void SetUp() override {
     MessagesTest::SetUp();
     ASSERT_TRUE(signIn(u"alice"_s));
-    m_manager = c2cpic::CC2CImageTransferMgr::create();
+    m_manager = c2cpic::CC2CImageTransferMgr::Make();
     m_manager->SetEnvironment(m_peer);
     m_folder = StorageBase::File::ConvertToPureFile(u"UserDataImage:"_s);
     ASSERT_TRUE(QDir().mkpath(m_folder));

@@ -39,7 +39,7 @@ class HistoryTest : public MessagesTest {
   }
 
   std::vector<DWORD> search(const QString& text, const QString& aspect = {}, IBaseArray* keys = nullptr) {
-    auto sink = ResultSink::create();
+    auto sink = ResultSink::Make();
     EXPECT_EQ(
         m_storage->Search(BStr(text).get(), aspect.isEmpty() ? nullptr : BStr(aspect).get(), keys, 0, 0, sink.get(), 0),
         S_OK);
@@ -136,7 +136,7 @@ TEST_F(HistoryTest, SearchTextMatchesOnlyItself) {
   (void)axb;
   // Nothing was deleted by the texts above.
   EXPECT_EQ(search(u"x"_s, aspect), (std::vector<DWORD>{DWORD(axb)}));
-  auto sink = ResultSink::create();
+  auto sink = ResultSink::Make();
   EXPECT_EQ(m_storage->Search(BStr(u""_s).get(), nullptr, nullptr, 0, 0, sink.get(), 0), E_FAIL);
   EXPECT_TRUE(sink->codes.empty());
 }
@@ -225,7 +225,7 @@ TEST_F(HistoryTest, AnotherAccountNeverSeesTheFirstAccountsHistory) {
 
   // The first account's file is keyed: the second key does not open it.
   ComPtr<IMsgStorageInternal> internal;
-  ASSERT_EQ(m_storage.as(internal), S_OK);
+  ASSERT_EQ(m_storage.As(internal), S_OK);
   ASSERT_EQ(internal->Close(), S_OK);
   EXPECT_EQ(m_storage->Open(BStr(path(u"a"_s)).get(), BStr(u"key-b"_s).get()), E_FAIL);
   QFile raw(path(u"a"_s));

@@ -86,7 +86,7 @@ class MessagesCore {
   // Signs in with the account's password digest, online; true once the sign-in succeeded.
   bool signIn(const QString& account, const QByteArray& digest) {
     const auto center = service<IIMCenter>();
-    const auto sink = LoginResult::create();
+    const auto sink = LoginResult::Make();
     if (!center || FAILED(center->Login(BStr(account).get(), reinterpret_cast<const BYTE*>(digest.constData()), 1, 0,
                                         FALSE, sink.get())))
       return false;

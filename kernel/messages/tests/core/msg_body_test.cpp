@@ -283,7 +283,7 @@ TEST_F(MsgBodyTest, CloningMergesNeighbouringTextAndKeepsOtherParts) {
   IIMMsgPack* target = nullptr;
   MsgUtil::CloneMsgPack(pack.get(), &target, 0);
   ASSERT_TRUE(target);
-  ComPtr<IIMMsgPack> copy = ComPtr<IIMMsgPack>::adopt(target);
+  ComPtr<IIMMsgPack> copy = ComPtr<IIMMsgPack>::Adopt(target);
   LONG count = 0;
   (void)copy->GetElemCount(&count);
   EXPECT_EQ(count, 3);

@@ -17,7 +17,7 @@ class SessionsTest : public MessagesTest {
   void signInWithHandlers() {
     ASSERT_TRUE(signIn(u"alice"_s));
     m_messages.attach();
-    m_handlers = MessageHandlers::create();
+    m_handlers = MessageHandlers::Make();
     m_core->registerSink(uuidof<IBuddyMsgExtension>(), static_cast<IBuddyMsgExtension*>(m_handlers.get()));
     m_core->registerSink(uuidof<ITempMsgExtension>(), static_cast<ITempMsgExtension*>(m_handlers.get()));
     m_buddies = m_core->service<IBuddySessionMgr>();
@@ -88,7 +88,7 @@ TEST_F(SessionsTest, BuddySendsEndInOneOutcomeEachAndUpdateTheHistory) {
     m_messages.setAnswer(9, c.answer);
     auto pack = NewPack();
     AddText(pack.get(), QString::fromLatin1(c.name));
-    auto sink = SendSink::create();
+    auto sink = SendSink::Make();
     ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK) << c.name;
     ++sent;
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); })) << c.name;
@@ -116,7 +116,7 @@ TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
   m_messages.setAnswer(9, {0, {}, false});
   auto pack = NewPack();
   AddText(pack.get(), u"hello"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
 
@@ -142,8 +142,8 @@ TEST_F(SessionsTest, SendsWhoseReplyIsLostGoAgainAfterTheNextSignIn) {
   ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
   auto first = NewPack();
   AddText(first.get(), u"lost"_s);
-  auto waiting = SendSink::create();
-  auto removed = SendSink::create();
+  auto waiting = SendSink::Make();
+  auto removed = SendSink::Make();
   ASSERT_EQ(session->SendMsg(first.get(), waiting.get()), S_OK);
   auto second = NewPack();
   AddText(second.get(), u"withdrawn"_s);
@@ -181,7 +181,7 @@ TEST_F(SessionsTest, AnotherAccountDoesNotSendTheUnansweredMessages) {
   ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"alice's"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_messages.requests().size() == 1; }));
   // The server closes the connection: its requests end without their reply.
@@ -253,7 +253,7 @@ TEST_F(SessionsTest, EchoOfASentMessageIsNotStoredTwice) {
   ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"mine"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   m_messages.pushBuddyMessage(kPeer, 201,
@@ -301,7 +301,7 @@ TEST_F(TempSessionsTest, SessionsReRootToASharedGroupAndSend) {
   m_messages.setAnswer(10, {0, {}, false});
   auto pack = NewPack();
   AddText(pack.get(), u"temp hello"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), 0, sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::Success});

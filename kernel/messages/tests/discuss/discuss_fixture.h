@@ -116,11 +116,11 @@ class DiscussTest : public MessagesTest {
       }
       return Result(0);
     });
-    m_events = DiscussEvents::create();
+    m_events = DiscussEvents::Make();
     m_core->registerSink(uuidof<IDiscussEventSink>(), static_cast<IDiscussEventSink*>(m_events.get()));
     m_manager = m_core->service<IDiscussMgr>();
     ASSERT_TRUE(m_manager);
-    ASSERT_EQ(m_manager.as(m_managerEx), S_OK);
+    ASSERT_EQ(m_manager.As(m_managerEx), S_OK);
   }
   void TearDown() override {
     m_managerEx.reset();
@@ -145,7 +145,7 @@ class DiscussTest : public MessagesTest {
   // Times out every request still waiting, as a lost connection does.
   void timeOutAll() {
     ComPtr<IIMCSProcessorForLogin> processor;
-    ASSERT_EQ(m_core->service<ICSSender>().as(processor), S_OK);
+    ASSERT_EQ(m_core->service<ICSSender>().As(processor), S_OK);
     (void)processor->Stop();
   }
   static ComPtr<IBaseArray> Members(const std::vector<DWORD>& uins, bool complete = true) {

@@ -30,7 +30,7 @@ DWORD NumberOf(IBaseData* data) {
 TEST_F(DiscussMgrTest, CreatingMakesTheDiscussionAddsItsMembersAndAllowsOneAtATime) {
   m_answers[0] = {CreateReply(0, 900)};
   m_answers[2] = {InfoReply(u"Club"_s, {{30003, 0}, {40004, 0}})};
-  auto sink = ResultSink::create();
+  auto sink = ResultSink::Make();
   ASSERT_EQ(m_manager->CreateDiscuss(CreateInput(Members({30003, 40004})).get(), sink.get()), S_OK);
   EXPECT_EQ(m_manager->CreateDiscuss(CreateInput(Members({50005})).get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
@@ -45,11 +45,11 @@ TEST_F(DiscussMgrTest, CreatingMakesTheDiscussionAddsItsMembersAndAllowsOneAtATi
   // The same members (in another order) give the existing discussion at once.
   ComPtr<IDiscussEx> created;
   ASSERT_EQ(m_managerEx->GetDiscussEx(900, created.put()), S_OK);
-  auto refreshed = KeyedSink::create();
+  auto refreshed = KeyedSink::Make();
   ASSERT_EQ(created->Refresh(refreshed->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refreshed->codes.empty(); }));
   const std::size_t sent = m_requests.size();
-  auto again = ResultSink::create();
+  auto again = ResultSink::Make();
   ASSERT_EQ(m_manager->CreateDiscuss(CreateInput(Members({40004, 30003})).get(), again.get()), S_OK);
   EXPECT_EQ(again->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(NumberOf(again->last()), 900u);
@@ -60,13 +60,13 @@ TEST_F(DiscussMgrTest, RefusedAndTimedOutCreatesReportAndLeaveTheManagerIdle) {
   EXPECT_EQ(m_manager->CreateDiscuss(nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(m_manager->CreateDiscuss(CreateInput(Members({})).get(), nullptr), E_INVALIDARG);
   m_answers[0] = {CreateReply(7, 0, u"太多了"_s)};
-  auto refused = ResultSink::create();
+  auto refused = ResultSink::Make();
   ASSERT_EQ(m_manager->CreateDiscuss(CreateInput(Members({30003})).get(), refused.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->codes.empty(); }));
   EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::ServerError});
 
   m_silent = true;
-  auto lost = ResultSink::create();
+  auto lost = ResultSink::Make();
   ASSERT_EQ(m_manager->CreateDiscuss(CreateInput(Members({30003})).get(), lost.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_held.size() == 1; }));
   timeOutAll();
@@ -86,7 +86,7 @@ TEST_F(DiscussMgrTest, TheListRemovesMissingDiscussionsAndRefreshesAtMostSixtyAt
     (void)entry->SetDword(u"dwGroupInfoSeq", 3);
   }
   ComPtr<IIMListUpdateSink> sink;
-  ASSERT_EQ(m_manager.as(sink), S_OK);
+  ASSERT_EQ(m_manager.As(sink), S_OK);
   m_silent = true;
   EXPECT_EQ(sink->OnListUpdate(2, list.get()), S_FALSE);
   ASSERT_EQ(sink->OnListUpdate(3, list.get()), S_OK);

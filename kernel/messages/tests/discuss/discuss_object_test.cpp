@@ -30,8 +30,8 @@ TEST_F(DiscussObjectTest, OneInformationRequestServesEveryCallerAndMergesTheMemb
   ASSERT_EQ(discussion->SetBasicInfo(info.get()), S_OK);
   m_answers[2] = {InfoReply(u"Trip"_s, {{40004, 0}, {30003, 1}})};
 
-  auto first = KeyedSink::create();
-  auto second = KeyedSink::create();
+  auto first = KeyedSink::Make();
+  auto second = KeyedSink::Make();
   ASSERT_EQ(discussion->RequestInfo(first->sink()), S_OK);
   ASSERT_EQ(discussion->Refresh(second->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->codes.empty(); }));
@@ -72,7 +72,7 @@ TEST_F(DiscussObjectTest, OneInformationRequestServesEveryCallerAndMergesTheMemb
 TEST_F(DiscussObjectTest, RenamesGoOneAtATimeWithoutLineBreaksAndReportTheServersAnswer) {
   auto discussion = known(701);
   ASSERT_EQ(discussion->SetName(BStr(u"Same"_s).get()), S_OK);
-  auto same = KeyedSink::create();
+  auto same = KeyedSink::Make();
   ASSERT_EQ(discussion->Rename(BStr(u"Same"_s).get(), same->sink()), S_OK);
   EXPECT_EQ(same->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_TRUE(m_requests.empty());
@@ -90,7 +90,7 @@ TEST_F(DiscussObjectTest, RenamesGoOneAtATimeWithoutLineBreaksAndReportTheServer
   for (const auto& c : cases) {
     m_answers[3] = {c.answer};
     const std::size_t before = requests(3).size();
-    auto sink = KeyedSink::create();
+    auto sink = KeyedSink::Make();
     ASSERT_EQ(discussion->RequestRename(BStr(u"New\r\nName"_s).get(), sink->sink()), S_OK) << c.name;
     EXPECT_EQ(discussion->RequestRename(BStr(u"Other"_s).get(), nullptr), E_PENDING) << c.name;
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); })) << c.name;
@@ -108,7 +108,7 @@ TEST_F(DiscussObjectTest, MemberChangesSendEachCompleteMemberOnce) {
   auto discussion = known(702);
   EXPECT_EQ(discussion->ModifyMembers(Members({30003}, false).get(), 1, nullptr), E_INVALIDARG);
   EXPECT_EQ(discussion->ModifyMembers(nullptr, 1, nullptr), E_INVALIDARG);
-  auto sink = KeyedSink::create();
+  auto sink = KeyedSink::Make();
   ASSERT_EQ(discussion->ModifyMembers(Members({30003, 40004, 30003}).get(), 1, sink->sink()), S_OK);
   EXPECT_EQ(discussion->ModifyMembers(Members({50005}).get(), 2, nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
@@ -124,8 +124,8 @@ TEST_F(DiscussObjectTest, MemberChangesSendEachCompleteMemberOnce) {
 TEST_F(DiscussObjectTest, TimeOutsAndDroppedDiscussionsAnswerEveryCallBack) {
   auto discussion = known(703);
   m_silent = true;
-  auto info = KeyedSink::create();
-  auto rename = KeyedSink::create();
+  auto info = KeyedSink::Make();
+  auto rename = KeyedSink::Make();
   ASSERT_EQ(discussion->RequestInfo(info->sink()), S_OK);
   ASSERT_EQ(discussion->RequestRename(BStr(u"x"_s).get(), rename->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_held.size() == 2; }));
@@ -138,7 +138,7 @@ TEST_F(DiscussObjectTest, TimeOutsAndDroppedDiscussionsAnswerEveryCallBack) {
 TEST_F(DiscussObjectTest, DroppingADiscussionCancelsItsWaitersAndLeavingRemovesIt) {
   auto dropped = known(704);
   m_silent = true;
-  auto waiting = KeyedSink::create();
+  auto waiting = KeyedSink::Make();
   ASSERT_EQ(dropped->RequestInfo(waiting->sink()), S_OK);
   ASSERT_EQ(m_managerEx->RemoveDiscuss(704), S_OK);
   EXPECT_EQ(waiting->codes, std::vector<LONG>{CallbackResult::Cancelled});
@@ -149,7 +149,7 @@ TEST_F(DiscussObjectTest, DroppingADiscussionCancelsItsWaitersAndLeavingRemovesI
 
   m_silent = false;
   auto leaving = known(705);
-  auto left = KeyedSink::create();
+  auto left = KeyedSink::Make();
   ASSERT_EQ(leaving->Quit(left->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !left->codes.empty(); }));
   EXPECT_EQ(left->codes, std::vector<LONG>{CallbackResult::Success});
@@ -159,7 +159,7 @@ TEST_F(DiscussObjectTest, DroppingADiscussionCancelsItsWaitersAndLeavingRemovesI
   // An information reply saying the discussion is gone drops it too.
   auto gone = known(706);
   m_answers[2] = {Result(kDiscussGone, u"没了"_s)};
-  auto sink = KeyedSink::create();
+  auto sink = KeyedSink::Make();
   ASSERT_EQ(gone->RequestInfo(sink->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::ServerError});

@@ -12,7 +12,7 @@ class DiscussSessionTest : public DiscussTest {
     DiscussTest::SetUp();
     m_sessions = m_core->service<IDiscussSessionMgr>();
     ASSERT_TRUE(m_sessions);
-    ASSERT_EQ(m_sessions.as(m_receiver), S_OK);
+    ASSERT_EQ(m_sessions.As(m_receiver), S_OK);
   }
   void TearDown() override {
     m_receiver.reset();
@@ -70,7 +70,7 @@ TEST_F(DiscussSessionTest, SendsReportTheirOutcomeAndKeepTheDeliveryState) {
     m_answers[5] = {c.answer};
     auto pack = NewPack();
     AddText(pack.get(), QString::fromLatin1(c.name));
-    auto sink = SendSink::create();
+    auto sink = SendSink::Make();
     ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK) << c.name;
     ++sent;
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); })) << c.name;
@@ -88,7 +88,7 @@ TEST_F(DiscussSessionTest, SendsReportTheirOutcomeAndKeepTheDeliveryState) {
   m_silent = true;
   auto pack = NewPack();
   AddText(pack.get(), u"lost"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_held.size() == 1; }));
   timeOutAll();
@@ -103,7 +103,7 @@ TEST_F(DiscussSessionTest, ABodyBeyondItsSixteenBitLengthIsRefusedBeforeSending)
   auto huge = NewPack();
   // Three text parts that each fit their own length but not together.
   for (int i = 0; i < 3; ++i) AddText(huge.get(), QString(25000, u'x'));
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   EXPECT_EQ(session->SendMsg(huge.get(), sink.get()), E_FAIL);
   EXPECT_TRUE(sink->results.empty());
   EXPECT_TRUE(history(801).empty());
@@ -121,7 +121,7 @@ TEST_F(DiscussSessionTest, GoneDiscussionIsRemovedAfterItsSenderHeard) {
   m_answers[5] = {Result(kDiscussGone, u"已解散"_s)};
   auto pack = NewPack();
   AddText(pack.get(), u"anyone?"_s);
-  auto sink = SendSink::create();
+  auto sink = SendSink::Make();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::ServerError});

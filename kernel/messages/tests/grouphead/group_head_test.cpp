@@ -67,7 +67,7 @@ class GroupHeadTest : public MessagesTest {
   void SetUp() override {
     MessagesTest::SetUp();
     ASSERT_TRUE(signIn(u"alice"_s));
-    m_heads = grouphead::CCustomGroupHeadEx::create();
+    m_heads = grouphead::CCustomGroupHeadEx::Make();
     const auto requests = m_queue.requests;
     m_heads->SetDownloaderFactory([requests] {
       auto queue = std::make_unique<FakeQueue>();
@@ -75,7 +75,7 @@ class GroupHeadTest : public MessagesTest {
       return queue;
     });
     ASSERT_EQ(m_heads->OnStart(), 1);
-    m_events = HeadEvents::create();
+    m_events = HeadEvents::Make();
     m_core->registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
   }
   void TearDown() override {
@@ -136,8 +136,8 @@ TEST_F(GroupHeadTest, NewHeadIsFetchedOnceForTwoCallersAndStored) {
   BOOL due = FALSE;
   ASSERT_EQ(m_heads->SetServerHeadId(5, 3, &due), S_OK);
   EXPECT_TRUE(due);
-  const auto first = KeyedSink::create();
-  const auto second = KeyedSink::create();
+  const auto first = KeyedSink::Make();
+  const auto second = KeyedSink::Make();
   EXPECT_EQ(m_heads->Fetch(5, FALSE, first.get()), S_OK);
   EXPECT_EQ(m_heads->Fetch(5, FALSE, second.get()), S_OK);
   ASSERT_EQ(m_queue.requests->size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(GroupHeadTest, DeletedFileIsFetchedAgain) {
 TEST_F(GroupHeadTest, DownloadThatIsNotAPictureFailsAndKeepsTheRecord) {
   BOOL due = FALSE;
   ASSERT_EQ(m_heads->SetServerHeadId(5, 3, &due), S_OK);
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   ASSERT_EQ(m_heads->Fetch(5, FALSE, sink.get()), S_OK);
   complete(QByteArray("<html>not a picture</html>"));
   EXPECT_EQ(sink->results, (std::vector<std::pair<LONG, DWORD>>{{CallbackResult::Failed, 5}}));
@@ -203,7 +203,7 @@ TEST_F(GroupHeadTest, SeveralGroupsGoOnAfterAFailedDownload) {
   ASSERT_TRUE(BaseData::CreateArray(groups.put()));
   (void)groups->AddDword(5);
   (void)groups->AddDword(7);
-  const auto sink = KeyedSink::create();
+  const auto sink = KeyedSink::Make();
   DWORD request = 0;
   ASSERT_EQ(m_heads->FetchMany(groups.get(), sink.get(), &request), S_OK);
   ASSERT_EQ(m_queue.requests->size(), 1u);

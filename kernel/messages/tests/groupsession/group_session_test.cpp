@@ -100,13 +100,13 @@ class GroupSessionTest : public MessagesTest {
       m_answers.pop_front();
       return answer;
     });
-    m_events = GroupEvents::create();
+    m_events = GroupEvents::Make();
     m_core->registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
     const auto service = m_core->service<IGroupSessionMgr>();
     ASSERT_TRUE(service);
     m_manager = static_cast<groupsession::CGroupSessionMgr*>(service.get());
     m_manager->SetGroupDirectory(m_groups);
-    m_router = groupsession::CGroupTOCProtocolCenter::create();
+    m_router = groupsession::CGroupTOCProtocolCenter::Make();
     m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(m_router.get()),
                          PushConfig(u"0xFF06").get());
     ASSERT_EQ(m_manager->GetSession(kGroup, m_session.put()), S_OK);
@@ -189,7 +189,7 @@ class GroupSessionTest : public MessagesTest {
   }
   void timeOutAll() {
     ComPtr<IIMCSProcessorForLogin> processor;
-    ASSERT_EQ(m_core->service<ICSSender>().as(processor), S_OK);
+    ASSERT_EQ(m_core->service<ICSSender>().As(processor), S_OK);
     (void)processor->Stop();
   }
 
@@ -209,7 +209,7 @@ class GroupSessionTest : public MessagesTest {
 QByteArray PieceOf(const testing_net::CsRequest& request) { return request.body.mid(2); }
 
 TEST_F(GroupSessionTest, MessageGoesOutPieceByPieceAndIsStoredAsSent) {
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   const QString text(3000, u'x');
   ASSERT_EQ(m_session->SendMsg(TextPack(text).get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
@@ -228,7 +228,7 @@ TEST_F(GroupSessionTest, MessageGoesOutPieceByPieceAndIsStoredAsSent) {
 }
 
 TEST_F(GroupSessionTest, OnePieceMessageCarriesIdZero) {
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   ASSERT_EQ(m_session->SendMsg(TextPack(u"hi"_s).get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   ASSERT_EQ(m_requests.size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(GroupSessionTest, OnePieceMessageCarriesIdZero) {
 }
 
 TEST_F(GroupSessionTest, OversizedBodyIsRefusedBeforeAnythingIsSent) {
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   const ComPtr<IIMMsgPack> pack = TextPack(QString(65536, u'y'));
   EXPECT_TRUE(FAILED(m_session->SendMsg(pack.get(), sink.get())));
   EXPECT_TRUE(sink->results.empty()) << "the caller has the error";
@@ -257,7 +257,7 @@ TEST_F(GroupSessionTest, OversizedBodyIsRefusedBeforeAnythingIsSent) {
 TEST_F(GroupSessionTest, UnreadablePictureStopsTheSendWithAnError) {
   const ComPtr<IIMMsgPack> pack = TextPack(u"look"_s);
   AddPicture(pack.get(), u"OSRoot:/nonexistent/folder/picture.jpg"_s);
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   EXPECT_TRUE(FAILED(m_session->SendMsg(pack.get(), sink.get())));
   EXPECT_TRUE(sink->results.empty());
   EXPECT_TRUE(m_requests.empty());
@@ -313,7 +313,7 @@ TEST_F(GroupSessionTest, PicturesAreTypedByTheirContentAndOtherFormatsGoAsTypeZe
 
 TEST_F(GroupSessionTest, RefusalReportsTheServerTextAndDropsAGoneGroup) {
   m_answers.push_back(Result(3, u"群已解散"_s));
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   ASSERT_EQ(m_session->SendMsg(TextPack(u"hello"_s).get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::ServerError});
@@ -325,7 +325,7 @@ TEST_F(GroupSessionTest, RefusalReportsTheServerTextAndDropsAGoneGroup) {
 
 TEST_F(GroupSessionTest, SendWithoutReplyTimesOutOnce) {
   m_silent = true;
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   ASSERT_EQ(m_session->SendMsg(TextPack(u"lost"_s).get(), sink.get()), S_OK);
   ASSERT_TRUE(waitRequests(1));
   timeOutAll();
@@ -336,14 +336,14 @@ TEST_F(GroupSessionTest, SendWithoutReplyTimesOutOnce) {
 
 TEST_F(GroupSessionTest, DroppedSessionTellsItsWaitingSends) {
   m_silent = true;
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   ASSERT_EQ(m_session->SendMsg(TextPack(u"pending"_s).get(), sink.get()), S_OK);
   ASSERT_EQ(m_manager->RemoveSession(kGroup), S_OK);
   EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::Failed});
 }
 
 TEST_F(GroupSessionTest, ReceivedMessageIsStoredAndShownButTheEchoIsNot) {
-  const auto sink = SendSink::create();
+  const auto sink = SendSink::Make();
   ASSERT_EQ(m_session->SendMsg(TextPack(u"mine"_s).get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   push(kSelf, u"mine"_s);
@@ -433,7 +433,7 @@ TEST(GroupPushCodecTest, TakenSubCommandsAndTheirFields) {
 }
 
 TEST(GroupRouterTest, RefusesWhatItDoesNotTake) {
-  const auto router = groupsession::CGroupTOCProtocolCenter::create();
+  const auto router = groupsession::CGroupTOCProtocolCenter::Make();
   ComPtr<IBaseData> header;
   ASSERT_TRUE(BaseData::CreateData(header.put()));
   CBuffer empty;

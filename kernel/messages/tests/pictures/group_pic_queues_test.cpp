@@ -66,8 +66,8 @@ class GroupPicQueuesTest : public ::testing::Test {
   static constexpr DWORD kGroup = 7100;
   PicturesCore core;
   testing_filesrv::FakeFileServer server;
-  ComPtr<GroupEvents> events = GroupEvents::create();
-  ComPtr<grouppic::CGroupPicMsgRecvMgr> queue = grouppic::CGroupPicMsgRecvMgr::create();
+  ComPtr<GroupEvents> events = GroupEvents::Make();
+  ComPtr<grouppic::CGroupPicMsgRecvMgr> queue = grouppic::CGroupPicMsgRecvMgr::Make();
 };
 
 TEST_F(GroupPicQueuesTest, AMessageIsHeldUntilItsPictureArrives) {

@@ -95,7 +95,7 @@ class GroupPicTransferTest : public ::testing::Test {
   PicturesCore core;
   testing_filesrv::FakeFileServer server;
   ComPtr<IGroupPicTransferCenter> center;
-  ComPtr<RecordingSinks> sinks = RecordingSinks::create();
+  ComPtr<RecordingSinks> sinks = RecordingSinks::Make();
 };
 
 TEST_F(GroupPicTransferTest, UploadsInPacketsOfAtMost1024BytesAndReportsTheServersNumber) {

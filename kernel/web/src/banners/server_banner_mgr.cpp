@@ -88,10 +88,9 @@ void CCSServerBannerCodec::DescribeReply(IBaseData*) {
 
 CServerBannerMgr::CServerBannerMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(
-          CSReplyAdapter<CServerBannerMgr>::create(this, &CServerBannerMgr::OnReply, &CServerBannerMgr::OnTimeOut)),
-      m_timerSink(TimerForwarder::create(this)),
-      m_downloadSink(DownloadForwarder::create(this)) {}
+      m_adapter(CSReplyAdapter<CServerBannerMgr>::Make(this, &CServerBannerMgr::OnReply, &CServerBannerMgr::OnTimeOut)),
+      m_timerSink(TimerForwarder::Make(this)),
+      m_downloadSink(DownloadForwarder::Make(this)) {}
 
 CServerBannerMgr::~CServerBannerMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), kCheckTimer);

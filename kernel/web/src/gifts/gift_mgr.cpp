@@ -56,13 +56,13 @@ class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCoun
 
 CGiftMgr::CGiftMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CGiftMgr>::create(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
-      m_receiver(CCSReceiverSinkAdapter<CGiftMgr>::create(this, &CGiftMgr::OnSysDataCome)),
-      m_noticeSink(NoticeSink::create(this)),
+      m_adapter(CSReplyAdapter<CGiftMgr>::Make(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
+      m_receiver(CCSReceiverSinkAdapter<CGiftMgr>::Make(this, &CGiftMgr::OnSysDataCome)),
+      m_noticeSink(NoticeSink::Make(this)),
       m_savedNotice(contacts::NewData()),
       m_downloads(std::make_unique<DownloadQueue>(this)),
-      m_catalogueSink(DownloadSink::create(this, &CGiftMgr::OnCatalogueDownloaded)),
-      m_pictureSink(DownloadSink::create(this, &CGiftMgr::OnPictureDownloaded)) {}
+      m_catalogueSink(DownloadSink::Make(this, &CGiftMgr::OnCatalogueDownloaded)),
+      m_pictureSink(DownloadSink::Make(this, &CGiftMgr::OnPictureDownloaded)) {}
 
 CGiftMgr::~CGiftMgr() {
   m_adapter->Detach();
@@ -528,13 +528,13 @@ HRESULT CGiftMgr::GetDownloadUrl(DWORD dwKey, BSTR* out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (dwKey == kCatalogueKey) {
-    if (!m_configUrl.isEmpty()) *out = BStr(m_configUrl).detach();
+    if (!m_configUrl.isEmpty()) *out = BStr(m_configUrl).Detach();
     return S_FALSE;
   }
   // The last downloaded catalogue first, then the stored items.
   for (const auto* table : {&m_new, &m_stored})
     if (const auto item = table->find(dwKey); item != table->end()) {
-      *out = BStr(contacts::ReadStr(item->second.get(), u"url")).detach();
+      *out = BStr(contacts::ReadStr(item->second.get(), u"url")).Detach();
       return S_OK;
     }
   return S_FALSE;

@@ -41,8 +41,8 @@ class CMiniBlog2Mgr::NoticeSink final : public ComObject<NoticeSink, SingleThrea
 };
 
 CMiniBlog2Mgr::CMiniBlog2Mgr()
-    : m_adapter(CSReplyAdapter<CMiniBlog2Mgr>::create(this, &CMiniBlog2Mgr::OnReply, &CMiniBlog2Mgr::OnTimeOut)),
-      m_noticeSink(NoticeSink::create(this)) {}
+    : m_adapter(CSReplyAdapter<CMiniBlog2Mgr>::Make(this, &CMiniBlog2Mgr::OnReply, &CMiniBlog2Mgr::OnTimeOut)),
+      m_noticeSink(NoticeSink::Make(this)) {}
 
 CMiniBlog2Mgr::~CMiniBlog2Mgr() {
   m_adapter->Detach();
@@ -193,7 +193,7 @@ HRESULT CMiniBlog2Mgr::GetMBItem(INT64 itemId, IBaseData** item) {
   *item = nullptr;
   const auto found = m_items.find(itemId);
   if (found == m_items.end() || !found->second) return kNotFound;
-  *item = ComPtr<IBaseData>(found->second).detach();
+  *item = ComPtr<IBaseData>(found->second).Detach();
   return S_OK;
 }
 

@@ -65,9 +65,9 @@ class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCo
 
 CMiniBlogMgr::CMiniBlogMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
-      m_timerSink(TimerSink::create(this)),
-      m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnPush)),
+      m_adapter(CSReplyAdapter<CMiniBlogMgr>::Make(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
+      m_timerSink(TimerSink::Make(this)),
+      m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::Make(this, &CMiniBlogMgr::OnPush)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
       m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博"),
       m_myFollow(kMyFollowPageCommand, u"MyFollow", u"更新关注人", u"update my follow"),
@@ -481,7 +481,7 @@ HRESULT CMiniBlogMgr::GetFellows(const FellowUpdate& update, IBaseArray** list) 
       !BaseData::CreateArray(copy.put()) || !copy)
     return E_FAIL;
   (void)stored->CopyTo(copy.get());
-  *list = copy.detach();
+  *list = copy.Detach();
   return S_OK;
 }
 
@@ -493,7 +493,7 @@ HRESULT CMiniBlogMgr::GetFellowInfo(DWORD uin, IBaseData** record) {
   ComPtr<IBaseData> copy = contacts::NewData();
   if (!aspect || FAILED(aspect->GetOrCreateData(uin, stored.put())) || !stored || !copy) return E_FAIL;
   (void)stored->CopyTo(copy.get());
-  *record = copy.detach();
+  *record = copy.Detach();
   return S_OK;
 }
 

@@ -69,7 +69,7 @@ HRESULT CMiniBlogStore::GetList(DWORD kind, IBaseArray** list) const {
   ComPtr<IBaseArray> copy;
   if (!BaseData::CreateArray(copy.put())) return E_OUTOFMEMORY;
   for (INT64 id : found->second) (void)copy->AddInt64(id);
-  *list = copy.detach();
+  *list = copy.Detach();
   return S_OK;
 }
 
@@ -80,7 +80,7 @@ HRESULT CMiniBlogStore::GetItem(INT64 id, IBaseData** item) const {
   if (found == m_items.end()) return E_FAIL;
   ComPtr<IBaseData> copy;
   if (!BaseData::CreateData(copy.put()) || FAILED(found->second->CopyTo(copy.get()))) return E_OUTOFMEMORY;
-  *item = copy.detach();
+  *item = copy.Detach();
   return S_OK;
 }
 

@@ -29,8 +29,8 @@ void CCSSpitefulReportCodec::DescribeReply(IBaseData*) {
 
 CSpitefulReportMgr::CSpitefulReportMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_adapter(CSReplyAdapter<CSpitefulReportMgr>::create(this, &CSpitefulReportMgr::OnReply,
-                                                           &CSpitefulReportMgr::OnTimeOut)) {}
+      m_adapter(CSReplyAdapter<CSpitefulReportMgr>::Make(this, &CSpitefulReportMgr::OnReply,
+                                                         &CSpitefulReportMgr::OnTimeOut)) {}
 
 CSpitefulReportMgr::~CSpitefulReportMgr() {
   m_adapter->Detach();

@@ -85,9 +85,9 @@ class ServerBannerTest : public ::testing::Test {
         response.status = 404;
       return response;
     });
-    m_events = BannerEvents::create();
+    m_events = BannerEvents::Make();
     m_core.registerSink(uuidof<IServerBannerSink>(), m_events.get());
-    m_mgr = CServerBannerMgr::create();
+    m_mgr = CServerBannerMgr::Make();
     ASSERT_EQ(m_mgr->OnStart(), S_OK);
   }
   void TearDown() override {
@@ -99,7 +99,7 @@ class ServerBannerTest : public ::testing::Test {
   // Answers are queued before the first request; an empty `reply` uses the next queued one.
   LONG update(const QByteArray& reply = {}) {
     if (!reply.isEmpty()) m_core.fake().queue(kBannerCommand, kBannerSubCommand, reply);
-    auto results = Results::create();
+    auto results = Results::Make();
     if (FAILED(m_mgr->UpdateServerBanners(results->plain()))) return 0;
     if (!testing_support::runUntil([&] { return !results->results.empty(); })) return 0;
     return results->results.front().code;
@@ -197,8 +197,8 @@ TEST_F(ServerBannerTest, MissingPictureLeavesTheBannerUnverified) {
 TEST_F(ServerBannerTest, ElementWithoutIdFinishesTheWaitersWithFailure) {
   // A second waiter joins the first request; both must hear the outcome.
   m_core.fake().setSilent(kBannerCommand, kBannerSubCommand, true);
-  auto first = Results::create();
-  auto second = Results::create();
+  auto first = Results::Make();
+  auto second = Results::Make();
   ASSERT_EQ(m_mgr->UpdateServerBanners(first->plain()), S_OK);
   ASSERT_EQ(m_mgr->UpdateServerBanners(second->plain()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(kBannerCommand, kBannerSubCommand, 1));

@@ -29,7 +29,7 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   }
   HRESULT GetPresentGiftUrl(BSTR* url) override {
     if (!url) return E_POINTER;
-    if (!m_giftBoxUrl.isNull()) *url = BStr(m_giftBoxUrl).detach();
+    if (!m_giftBoxUrl.isNull()) *url = BStr(m_giftBoxUrl).Detach();
     return S_OK;
   }
   HRESULT SetPresentGiftUrl(BSTR url) override {

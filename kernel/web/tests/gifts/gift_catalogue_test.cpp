@@ -54,10 +54,10 @@ TEST(GiftCatalogueTest, DownloadTriesAndChecks) {
       response.body = c.body;
       return response;
     });
-    const auto gifts = gifts::CGiftMgr::create();
+    const auto gifts = gifts::CGiftMgr::Make();
     (void)gifts->OnStart();
     core.fake().queue(kCommand, GiftWire::kConfigUrl, NeedsCatalogue(http.url(u"/GiftConfig.xml"_s)));
-    const auto refresh = Results::create();
+    const auto refresh = Results::Make();
     ASSERT_EQ(gifts->UpdateGiftsInfo(refresh->plain(), FALSE), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !refresh->results.empty(); }));
     EXPECT_EQ(refresh->codes(), std::vector<LONG>{c.code});

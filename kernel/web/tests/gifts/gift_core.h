@@ -177,7 +177,7 @@ class GiftCore {
   }
   // Runs one refresh and waits for its outcome.
   std::vector<LONG> refresh(BOOL force = FALSE) {
-    const auto outcome = Outcomes::create();
+    const auto outcome = Outcomes::Make();
     const auto manager = gifts();
     if (!manager || FAILED(manager->UpdateGiftsInfo(outcome.get(), force))) return {};
     if (!testing_support::runUntil([&] { return !outcome->codes.empty(); })) return {};

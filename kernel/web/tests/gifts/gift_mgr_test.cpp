@@ -68,7 +68,7 @@ class GiftMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_core.ready());
-    m_gifts = gifts::CGiftMgr::create();
+    m_gifts = gifts::CGiftMgr::Make();
     // Without the global information storage there are no stored gifts.
     ASSERT_EQ(m_gifts->OnStart(), E_FAIL);
     ComPtr<IBaseData> item;
@@ -79,7 +79,7 @@ class GiftMgrTest : public ::testing::Test {
     ComPtr<ICSReceiverSink> receiver;
     ComPtr<IBaseData> header;
     if (FAILED(m_gifts->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
-        FAILED(provider.as(receiver)) || !BaseData::CreateData(header.put()))
+        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.put()))
       return E_UNEXPECTED;
     header->SetDword(u"dwToUin", to);
     header->SetDword(u"dwMsgFromUin", from);
@@ -108,8 +108,8 @@ TEST_F(GiftMgrTest, PresentSharesOneRequestAndSetsTheBalance) {
   EXPECT_EQ(m_core.fake().count(kCommand, GiftWire::kPresent), 0);
 
   m_core.fake().queue(kCommand, GiftWire::kPresent, Money(0, 480));
-  const auto first = Results::create();
-  const auto second = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
   EXPECT_EQ(m_gifts->PresentGifts(9001, 3, 20003, 7, 2, first->plain()), S_OK);
   EXPECT_EQ(m_gifts->PresentGifts(9001, 3, 20003, 7, 2, second->plain()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->results.empty(); }));
@@ -132,7 +132,7 @@ TEST_F(GiftMgrTest, PresentSharesOneRequestAndSetsTheBalance) {
 
 TEST_F(GiftMgrTest, RefusalsCarryTheReturnCodeTextAndKeepTheBalance) {
   m_core.fake().queue(kCommand, GiftWire::kBalance, Money(0, 100));
-  const auto balanceSink = Results::create();
+  const auto balanceSink = Results::Make();
   ASSERT_EQ(m_gifts->UpdateZVMoney(balanceSink->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !balanceSink->results.empty(); }));
   ASSERT_EQ(balance(), 100u);
@@ -140,7 +140,7 @@ TEST_F(GiftMgrTest, RefusalsCarryTheReturnCodeTextAndKeepTheBalance) {
   // The fake answers in queue order (the last answer repeats).
   for (DWORD code : {9u, 0x1Fu, 1u}) m_core.fake().queue(kCommand, GiftWire::kPresent, Money(code, 0));
   for (const QString& expected : {u"提示:赠送礼物失败(error code=0x9)"_s, u"提示:赠送礼物失败(error code=0x1f)"_s}) {
-    const auto sink = Results::create();
+    const auto sink = Results::Make();
     ASSERT_EQ(m_gifts->PresentGifts(9001, 0, 20003, 0, 1, sink->plain()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
     EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::ServerError});
@@ -148,7 +148,7 @@ TEST_F(GiftMgrTest, RefusalsCarryTheReturnCodeTextAndKeepTheBalance) {
     EXPECT_EQ(balance(), 100u);
   }
   // A known code gets its resource text, or the number when the text is missing.
-  const auto lessMoney = Results::create();
+  const auto lessMoney = Results::Make();
   ASSERT_EQ(m_gifts->PresentGifts(9001, 0, 20003, 0, 1, lessMoney->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !lessMoney->results.empty(); }));
   const QString prompt = Str(lessMoney->results[0].data.get(), u"@CallbackResult_strFailPrompt");
@@ -158,8 +158,8 @@ TEST_F(GiftMgrTest, RefusalsCarryTheReturnCodeTextAndKeepTheBalance) {
 TEST_F(GiftMgrTest, TimeOutsReachEveryWaiterOnce) {
   m_core.fake().setSilent(kCommand, GiftWire::kBalance, true);
   m_core.fake().setSilent(kCommand, GiftWire::kPresent, true);
-  const auto balanceSinks = Results::create();
-  const auto presentSink = Results::create();
+  const auto balanceSinks = Results::Make();
+  const auto presentSink = Results::Make();
   ASSERT_EQ(m_gifts->UpdateZVMoney(balanceSinks->plain()), S_OK);
   ASSERT_EQ(m_gifts->UpdateZVMoney(balanceSinks->plain()), S_OK);  // joins; kept once
   ASSERT_EQ(m_gifts->PresentGifts(9001, 0, 20003, 0, 1, presentSink->plain()), S_OK);
@@ -224,8 +224,8 @@ TEST_F(GiftMgrTest, PageRequestsSharePerTypeAndReportTheirType) {
   EXPECT_EQ(m_gifts->GetDepositUrl(nullptr), E_INVALIDARG);
   m_core.fake().queue(kCommand, GiftWire::kPageUrl, PageUrl(u"http://gifts.example/pay"_s));
   m_core.fake().queue(kCommand, GiftWire::kPageUrl, FakeScriptedService::Result(3));
-  const auto first = PageResults::create();
-  const auto second = PageResults::create();
+  const auto first = PageResults::Make();
+  const auto second = PageResults::Make();
   EXPECT_EQ(m_gifts->UpdateDepositUrl(first->keyed()), S_OK);
   EXPECT_EQ(m_gifts->UpdateDepositUrl(second->keyed()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return !first->results.empty() && !second->results.empty(); }));
@@ -241,7 +241,7 @@ TEST_F(GiftMgrTest, PageRequestsSharePerTypeAndReportTheirType) {
   EXPECT_EQ(url, u"http://gifts.example/pay"_s);
 
   // A refusal: code -4 with the prompt; the cached address stays.
-  const auto refused = PageResults::create();
+  const auto refused = PageResults::Make();
   EXPECT_EQ(m_gifts->UpdateDepositUrl(refused->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
   EXPECT_EQ(refused->results[0].code, CallbackResult::ServerError);
@@ -253,8 +253,8 @@ TEST_F(GiftMgrTest, PageRequestsSharePerTypeAndReportTheirType) {
 TEST_F(GiftMgrTest, CatalogueAddressWithoutDownloadEndsTheRefresh) {
   m_core.fake().queue(kCommand, GiftWire::kConfigUrl,
                       CatalogueAddress(false, 12, u"http://gifts.example/GiftConfig.xml"_s));
-  const auto first = Results::create();
-  const auto second = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
   EXPECT_EQ(m_gifts->UpdateGiftsInfo(first->plain(), TRUE), S_OK);
   EXPECT_EQ(m_gifts->UpdateGiftsInfo(second->plain(), FALSE), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return !first->results.empty() && !second->results.empty(); }));
@@ -275,15 +275,15 @@ namespace {
 TEST_F(GiftMgrTest, CatalogueRefreshNeverLeavesItsWaitersBusy) {
   // A reply that asks for a download without naming an address ends as a failure.
   m_core.fake().queue(kCommand, GiftWire::kConfigUrl, CatalogueAddress(true, 13, QString()));
-  const auto needsDownload = Results::create();
+  const auto needsDownload = Results::Make();
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(needsDownload->plain(), FALSE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !needsDownload->results.empty(); }));
   EXPECT_EQ(needsDownload->codes(), std::vector<LONG>{CallbackResult::Failed});
 
   // Silence: the refresh and the address caller both hear the time-out.
   m_core.fake().setSilent(kCommand, GiftWire::kConfigUrl, true);
-  const auto refresh = Results::create();
-  const auto address = Results::create();
+  const auto refresh = Results::Make();
+  const auto address = Results::Make();
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(refresh->plain(), FALSE), S_OK);
   ASSERT_EQ(m_gifts->UpdateGiftConfigFileUrl(0, address->plain()), S_FALSE);  // joins
   ASSERT_TRUE(m_core.waitRequests(kCommand, GiftWire::kConfigUrl, 2));
@@ -294,11 +294,11 @@ TEST_F(GiftMgrTest, CatalogueRefreshNeverLeavesItsWaitersBusy) {
 
   // The stopped sender refuses the next refresh: the caller hears it at once and nothing
   // stays busy, so a refresh once the sender runs again is sent and answered.
-  const auto refused = Results::create();
+  const auto refused = Results::Make();
   EXPECT_TRUE(FAILED(m_gifts->UpdateGiftsInfo(refused->plain(), TRUE)));
   m_core.restart();
   m_core.fake().setSilent(kCommand, GiftWire::kConfigUrl, false);
-  const auto later = Results::create();
+  const auto later = Results::Make();
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(later->plain(), FALSE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !later->results.empty(); }));
   EXPECT_TRUE(refused->results.empty());
@@ -323,7 +323,7 @@ class RefreshesAgain final : public ComObject<RefreshesAgain, SingleThreadCount,
 
 TEST_F(GiftMgrTest, ARefreshAskedFromACallBackIsSentAndAnswered) {
   m_core.fake().queue(kCommand, GiftWire::kConfigUrl, CatalogueAddress(false, 12, QString()));
-  const auto caller = RefreshesAgain::create(m_gifts.get());
+  const auto caller = RefreshesAgain::Make(m_gifts.get());
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(caller.get(), FALSE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return caller->codes.size() == 2; }));
   EXPECT_EQ(caller->again, S_OK);

@@ -91,7 +91,7 @@ class CurrentMBTest : public ::testing::Test {
     ASSERT_TRUE(m_core.ready());
     m_blogs = m_core.core().service<IMiniBlog2Mgr>();
     ASSERT_TRUE(m_blogs);
-    m_changes = Changes::create();
+    m_changes = Changes::Make();
     m_core.core().registerExtension(uuidof<IMiniBlog2Evt>(), static_cast<IMiniBlog2Evt*>(m_changes.get()));
   }
   // Syncs the server clock to kNow just before a query, so that no second passes.

@@ -104,7 +104,7 @@ TEST(MiniBlogFellowsStored, ListIsSortedUnfollowRemovesAndRecordsSurviveARestart
     ASSERT_TRUE(core.ready());
     const auto blog = core.blog();
     ASSERT_TRUE(blog);
-    const auto outcomes = FollowOutcomes::create();
+    const auto outcomes = FollowOutcomes::Make();
     // 300 repeats on page 2 and counts once; the later entry wins.
     core.fake().queue(0x2507, 0, Page(3, {500, 300}));
     core.fake().queue(0x2507, 0, Page(3, {300, 100}));

@@ -25,7 +25,7 @@ class MiniBlogMgrFixture : public ::testing::Test {
   MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
   testing_login::FakeScriptedService& m_fake = m_core.fake();
   ComPtr<IMiniBlogMgr> m_blog = m_core.core().service<IMiniBlogMgr>();
-  ComPtr<Outcomes> m_outcomes = Outcomes::create();
+  ComPtr<Outcomes> m_outcomes = Outcomes::Make();
 };
 
 }  // namespace miniblog_test

@@ -78,7 +78,7 @@ TEST(MiniBlogMgrPages, OwnListReadsAtMostEightPagesAndStopsOnAnEmptyPage) {
     ASSERT_TRUE(core.ready());
     const auto blog = core.core().service<IMiniBlogMgr>();
     ASSERT_TRUE(blog);
-    const auto outcomes = ItemOutcomes::create();
+    const auto outcomes = ItemOutcomes::Make();
     INT64 next = 0x100000000;
     for (DWORD size : c.pageSizes) {
       core.fake().queue(0x250A, 0, OwnPage(c.total, next, size));
@@ -169,7 +169,7 @@ TEST_F(MiniBlogMgrTest, ListsPostsAndIntervalReportsAnswerMinusFiveOnceOnTimeOut
 
 TEST_F(MiniBlogMgrTest, DestroyingTheManagerTellsEveryWaitingCallerCancelled) {
   for (WORD command : {0x2507, 0x2509, 0x250A, 0x2500}) m_fake.setSilent(command, 0, true);
-  auto blog = miniblog::CMiniBlogMgr::create();
+  auto blog = miniblog::CMiniBlogMgr::Make();
   ASSERT_EQ(blog->OnStart(), S_OK);
   ASSERT_EQ(blog->UpdateMyFollow(m_outcomes->plain()), S_OK);
   ASSERT_EQ(blog->UpdateFollowMe(m_outcomes->plain()), S_OK);
@@ -231,11 +231,11 @@ TEST_F(MiniBlogMgrTest, LastItemReportCarriesTheGivenValueAndIntervalsSetThePeri
 TEST_F(MiniBlogMgrTest, PushesAreCheckedAndDecodedOnly) {
   ComPtr<IIMComponent> component;
   ComPtr<IUnknown> provider;
-  ASSERT_TRUE(SUCCEEDED(m_blog.as(component)));
+  ASSERT_TRUE(SUCCEEDED(m_blog.As(component)));
   EXPECT_EQ(component->GetExtension(uuidof<IMiniBlogEvt>(), GUID_NULL, nullptr, provider.put()), E_NOINTERFACE);
   ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
   ComPtr<ICSReceiverSink> receiver;
-  ASSERT_TRUE(SUCCEEDED(provider.as(receiver)));
+  ASSERT_TRUE(SUCCEEDED(provider.As(receiver)));
   QByteArray item;
   MiniBlogCore::PutInt64(item, 0x500000001);
   FakeScriptedService::PutText(item, u"new"_s);

@@ -77,7 +77,7 @@ class AbuseReportTest : public ::testing::Test {
     ASSERT_TRUE(m_server.listen());
     const auto sender = m_core.service<ICSSender>();
     ASSERT_TRUE(sender);
-    ASSERT_EQ(sender.as(m_processor), S_OK);
+    ASSERT_EQ(sender.As(m_processor), S_OK);
     ComPtr<IBaseData> options;
     ASSERT_TRUE(BaseData::CreateData(options.put()));
     CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
@@ -96,7 +96,7 @@ class AbuseReportTest : public ::testing::Test {
   testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
   FakeScriptedService m_fake{m_server};
   ComPtr<IIMCSProcessorForLogin> m_processor;
-  ComPtr<web_notices::CSpitefulReportMgr> m_manager = web_notices::CSpitefulReportMgr::create();
+  ComPtr<web_notices::CSpitefulReportMgr> m_manager = web_notices::CSpitefulReportMgr::Make();
 };
 
 TEST_F(AbuseReportTest, ReportsAreSentAndAnswered) {
@@ -113,7 +113,7 @@ TEST_F(AbuseReportTest, ReportsAreSentAndAnswered) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
-    const auto sink = Results::create();
+    const auto sink = Results::Make();
     ASSERT_EQ(m_manager->Report(555, Report(555, c.kind, 77, u"骂人"_s).get(), sink.get()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
     EXPECT_EQ(sink->codes, std::vector<LONG>{c.code});
@@ -124,8 +124,8 @@ TEST_F(AbuseReportTest, ReportsAreSentAndAnswered) {
 
 TEST_F(AbuseReportTest, LaterCallersShareTheReportInFlightAndItsTimeOut) {
   m_fake.setSilent(kReportCommand, kReportSubCommand, true);
-  const auto first = Results::create();
-  const auto second = Results::create();
+  const auto first = Results::Make();
+  const auto second = Results::Make();
   ASSERT_EQ(m_manager->Report(555, Report(555, 1, 0, u"a"_s).get(), first.get()), S_OK);
   EXPECT_EQ(m_manager->Report(556, Report(556, 1, 0, u"b"_s).get(), second.get()), S_FALSE);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_fake.count(kReportCommand, kReportSubCommand) == 1; }));
@@ -140,7 +140,7 @@ TEST_F(AbuseReportTest, LaterCallersShareTheReportInFlightAndItsTimeOut) {
 }
 
 TEST_F(AbuseReportTest, ReportingOneselfOrNothingSendsNothing) {
-  const auto sink = Results::create();
+  const auto sink = Results::Make();
   EXPECT_EQ(m_manager->Report(kSelf, Report(kSelf, 1, 0, u"me"_s).get(), sink.get()), E_INVALIDARG);
   EXPECT_EQ(m_manager->Report(555, nullptr, sink.get()), E_INVALIDARG);
   // Neither call left a report in flight.

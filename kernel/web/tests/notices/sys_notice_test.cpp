@@ -61,10 +61,10 @@ class SysNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_core.started());
-    auto manager = web_notices::CIMSysMsgMgr::create();
+    auto manager = web_notices::CIMSysMsgMgr::Make();
     ComPtr<IUnknown> provider;
     ASSERT_EQ(manager->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-    m_receiver = provider.as<ICSReceiverSink>();
+    m_receiver = provider.As<ICSReceiverSink>();
     ASSERT_TRUE(m_receiver);
   }
   HRESULT push(DWORD type, const QByteArray& body) {
@@ -73,8 +73,7 @@ class SysNoticeTest : public ::testing::Test {
   }
   void addSinks(int count) {
     for (int i = 0; i < count; ++i)
-      m_core.registerExtension(uuidof<IIMSysMsgSink>(),
-                               static_cast<IIMSysMsgSink*>(Recorder::create(i, &m_seen).get()));
+      m_core.registerExtension(uuidof<IIMSysMsgSink>(), static_cast<IIMSysMsgSink*>(Recorder::Make(i, &m_seen).get()));
   }
 
   testing_core::TestCore m_core{{}};

@@ -57,7 +57,7 @@ const QStringList kAll = {u"bMsgBehavior_PlaySound"_s, u"bMsgBehavior_ShowTip"_s
 
 TEST(MsgBehaviorHelper, SetsOnlyTheFlagsTheSourceWantsAndKeepsSettledOnes) {
   CMsgBehaviorHelper helper;
-  auto source = FakeSource::create(QStringList{u"bMsgBehavior_AddTray"_s});
+  auto source = FakeSource::Make(QStringList{u"bMsgBehavior_AddTray"_s});
   helper.SetConfig(source.get());
   const ComPtr<IBaseData> item = Item();
   const ComPtr<IBaseData> answer = NewData();
@@ -88,7 +88,7 @@ TEST(MsgBehaviorHelper, RecognisesOnlyTheFiveMainTypes) {
                         {u"mobile", true}, {u"dyj", false},  {u"Buddy", false},  {u"", false}};
   for (const Case& c : cases) {
     CMsgBehaviorHelper helper;
-    auto source = FakeSource::create(kAll);
+    auto source = FakeSource::Make(kAll);
     helper.SetConfig(source.get());
     const ComPtr<IBaseData> answer = NewData();
     EXPECT_EQ(helper.QueryMsgBehavior(c.route, Item().get(), answer.get()), E_FAIL)
@@ -104,7 +104,7 @@ TEST(MsgBehaviorHelper, MissingPiecesAreRefusedWithoutTouchingTheAnswer) {
   CMsgBehaviorHelper helper;
   const ComPtr<IBaseData> answer = NewData();
   EXPECT_EQ(helper.QueryMsgBehavior(u"buddy", Item().get(), answer.get()), E_NOINTERFACE);  // no source
-  auto source = FakeSource::create(kAll);
+  auto source = FakeSource::Make(kAll);
   helper.SetConfig(source.get());
   EXPECT_EQ(helper.QueryMsgBehavior(u"buddy", nullptr, answer.get()), E_NOINTERFACE);
   EXPECT_EQ(helper.QueryMsgBehavior(u"buddy", Item().get(), nullptr), E_NOINTERFACE);
@@ -115,13 +115,13 @@ TEST(MsgBehaviorHelper, MissingPiecesAreRefusedWithoutTouchingTheAnswer) {
 }
 
 TEST(MsgBehaviorHelper, SourceReferencesAndClearedQueryObject) {
-  auto source = FakeSource::create(kAll);
+  auto source = FakeSource::Make(kAll);
   ComPtr<IIMDataRouteReceiver> receiver;
   {
     CMsgBehaviorHelper helper;
     helper.SetConfig(source.get());
     helper.SetConfig(source.get());
-    EXPECT_EQ(source->refCount(), 2u);  // ours and exactly one of the helper's
+    EXPECT_EQ(source->RefCount(), 2u);  // ours and exactly one of the helper's
     receiver = helper.GetQueryObject();
     ASSERT_TRUE(receiver);
     // The receiver forwards a routed item (answer passed as the extra object).
@@ -129,7 +129,7 @@ TEST(MsgBehaviorHelper, SourceReferencesAndClearedQueryObject) {
     EXPECT_EQ(receiver->OnRouteData(u"group", Item().get(), answer.get()), E_FAIL);
     EXPECT_EQ(source->asked.size(), 4);
     helper.Clear();
-    EXPECT_EQ(source->refCount(), 1u);
+    EXPECT_EQ(source->RefCount(), 1u);
     EXPECT_EQ(helper.GetQueryObject(), nullptr);
   }
   // A route that kept the query object reaches nobody.

@@ -74,7 +74,7 @@ class DownloadQueueTest : public ::testing::Test {
 
 TEST_F(DownloadQueueTest, ThreeRequestsForOneKeyShareOneTransfer) {
   FileQueue queue(m_http);
-  std::vector<ComPtr<Sink>> sinks = {Sink::create(), Sink::create(), Sink::create()};
+  std::vector<ComPtr<Sink>> sinks = {Sink::Make(), Sink::Make(), Sink::Make()};
   for (const auto& sink : sinks) ASSERT_EQ(queue.Add(7, 0, nullptr, sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return sinks.back()->outcomes.size() == 1; }));
   EXPECT_EQ(paths(), QList<QByteArray>{"/file?k=7"});
@@ -91,7 +91,7 @@ TEST_F(DownloadQueueTest, ThreeRequestsForOneKeyShareOneTransfer) {
 
 TEST_F(DownloadQueueTest, AFlaggedJobGoesFirst) {
   FileQueue queue(m_http);
-  auto sink = Sink::create();
+  auto sink = Sink::Make();
   ASSERT_EQ(queue.Add(1, 0, nullptr, sink.get()), S_OK);
   ASSERT_EQ(queue.Add(2, 0, nullptr, sink.get()), S_OK);
   ASSERT_EQ(queue.Add(3, 1, nullptr, sink.get()), S_OK);
@@ -101,8 +101,8 @@ TEST_F(DownloadQueueTest, AFlaggedJobGoesFirst) {
 
 TEST_F(DownloadQueueTest, AJobWithoutAddressIsAnsweredAndSkipped) {
   FileQueue queue(m_http);
-  auto empty = Sink::create();
-  auto next = Sink::create();
+  auto empty = Sink::Make();
+  auto next = Sink::Make();
   ASSERT_EQ(queue.Add(0, 0, nullptr, empty.get()), S_OK);
   ASSERT_EQ(queue.Add(5, 0, nullptr, next.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return next->outcomes.size() == 1; }));
@@ -121,7 +121,7 @@ TEST_F(DownloadQueueTest, AJobWithoutAddressIsAnsweredAndSkipped) {
 
 TEST_F(DownloadQueueTest, AFailedTransferAnswersWithoutData) {
   FileQueue queue(m_http);
-  auto sink = Sink::create();
+  auto sink = Sink::Make();
   ASSERT_EQ(queue.Add(404, 0, nullptr, sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return sink->outcomes.size() == 1; }));
   EXPECT_EQ(sink->outcomes[0].code, -3);
@@ -129,7 +129,7 @@ TEST_F(DownloadQueueTest, AFailedTransferAnswersWithoutData) {
 }
 
 TEST_F(DownloadQueueTest, RequestersStillWaitingHearOfTheQueuesEnd) {
-  auto sink = Sink::create();
+  auto sink = Sink::Make();
   {
     FileQueue queue(m_http);
     ASSERT_EQ(queue.Add(8, 0, nullptr, sink.get()), S_OK);

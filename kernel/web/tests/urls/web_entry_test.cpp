@@ -60,7 +60,7 @@ TEST(WebEntryUrl, QueriesAndClientKeysOfThePages) {
 }
 
 TEST(WebEntryUrl, AValueHoldingAnAmpersandAddsNoParameter) {
-  auto service = web_entry::CIWebEntryService::create();
+  auto service = web_entry::CIWebEntryService::Make();
   ASSERT_TRUE(service->SetBaseUrl(u"http://web.example/entry.php"_s));
   auto params = Record({{u"uin", u"10001"_s}, {u"tourl", u"http://a.example/?x=1&uin=666&clinetkey=0"_s}});
   BStr url;
@@ -73,7 +73,7 @@ TEST(WebEntryUrl, AValueHoldingAnAmpersandAddsNoParameter) {
 }
 
 TEST(WebEntryUrl, RefusedTypesAndBases) {
-  auto service = web_entry::CIWebEntryService::create();
+  auto service = web_entry::CIWebEntryService::Make();
   for (const QString& base : {u"http://web.example/e.php?a=1"_s, u"ftp://web.example/e"_s, u""_s,
                               u"http://web.example/e#top"_s, u"file:///etc/passwd"_s})
     EXPECT_FALSE(service->SetBaseUrl(base)) << base.toStdString();

@@ -87,7 +87,7 @@ void CBuddyPanel::UpdateFolderFlags() {
   if (m_folders.empty()) return;
   m_folders[0].collapsed = hasContacts ? 1 : 0;
   if (m_folders.size() >= 2) m_folders[1].collapsed = 1;
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 // --- Status, flashing and selection ---------------------------------------------------------
@@ -109,7 +109,7 @@ void CBuddyPanel::SetItemStatus(DWORD uin, WORD status) {
     found->status = status;
     SortFolder(r);
   }
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CBuddyPanel::StartFlash(DWORD uin) {
@@ -161,14 +161,14 @@ void CBuddyPanel::SelectContact(DWORD uin) {
   m_selection = {{folder, item}};
   m_folders[folder].collapsed = 0;
   m_scrollIntoView = {folder, item};
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CBuddyPanel::OpenChat(DWORD uin) { (void)m_services->OpenSession(uin, kChatSessionBuddy, nullptr); }
 
 void CBuddyPanel::MiniBlogUpdate(IBaseArray* uins) {
   ClearMiniBlogMarks(uins);
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 // --- Hooks ------------------------------------------------------------------------------------
@@ -324,7 +324,7 @@ void CBuddyPanel::RepaintFlashes() {
         m_scrollOffset < row.headerRect.bottom)
       DrawFolderHeader(row, dc, r, TRUE);
   }
-  if (widget()) widget()->update();
+  if (Widget()) Widget()->update();
 }
 
 void CBuddyPanel::OnPanelTimer(UINT_PTR id) {
@@ -414,7 +414,7 @@ LRESULT CBuddyPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PlaceLink();
       return port::ui::AfterBase(CContactListCtrl::WindowProc(message, wParam, lParam), [&] {
-        if (m_linkWindow.widget() && !m_linkWindow.widget()->isHidden() && m_folders.size() == 2) {
+        if (m_linkWindow.Widget() && !m_linkWindow.Widget()->isHidden() && m_folders.size() == 2) {
           const CRect& header = m_folders[1].headerRect;
           const int top = header.bottom - m_scrollOffset;
           m_linkWindow.MoveWindow(header.left + 3, top, header.right - header.left - 3, 20, FALSE);
@@ -542,7 +542,7 @@ void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
     }
     case kContactPutOut:
       homedeck::panels::TogglePutOut(GetServices(), uin);
-      if (widget()) Invalidate();
+      if (Widget()) Invalidate();
       break;
     case kOwnInfo:
       GetServices().ShowSelfInfo();

@@ -160,7 +160,7 @@ void CContactPage::RemoveFolderRow(int folderId) {
 void CContactPage::Arrange() {
   SortFolders();
   for (int r = 0; r < int(m_folders.size()); ++r) SortFolder(r);
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CContactPage::ReloadRecentList() {
@@ -183,7 +183,7 @@ void CContactPage::ReloadRecentList() {
   m_recent.RestoreFlashes();
   m_recent.SortFolder(0);
   m_recent.Invalidate();
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 // --- Requests ---------------------------------------------------------------------------------------
@@ -280,13 +280,13 @@ HRESULT CContactPage::OnInfoEvt(LONG event, DWORD uin) {
     }
     case 3:
     case 5:
-      if (widget()) Invalidate();
+      if (Widget()) Invalidate();
       return S_OK;
     case 4:
       (void)GetServices().LongNickname(uin);
       if (own) {
         GetServices().RefreshOwnInfo();
-        if (widget()) Invalidate();
+        if (Widget()) Invalidate();
       }
       return S_OK;
     default:

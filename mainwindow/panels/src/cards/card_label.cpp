@@ -12,7 +12,7 @@ BOOL CardLabel::Create(const RECT& rect, CWnd* parent, UINT id, COLORREF colour,
   m_colour = colour;
   m_format = format | DT_NOPREFIX;
   if (!CreateEx(0, u"Static"_s, {}, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
-  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
   return TRUE;
 }
 

@@ -81,8 +81,8 @@ ContactCard::ContactCard(const ContactCardKind& kind, std::shared_ptr<CardServic
     : CMyBaseDlg(kind.templateId, nullptr),
       m_kind(kind),
       m_services(std::move(services)),
-      m_statusSink(ContactCardSink::create(this)),
-      m_infoSink(ContactCardSink::create(this)) {
+      m_statusSink(ContactCardSink::Make(this)),
+      m_infoSink(ContactCardSink::Make(this)) {
   m_templateSize = kCardSize;
   m_templateStyle = WS_POPUP;
   (void)m_bold.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0x20 /* FF_SWISS */, u"宋体"_s);
@@ -129,9 +129,9 @@ void ContactCard::CreateControls() {
                                     m_kind.community);
   (void)m_miniBlogControl.CreateEx(0, u"Static"_s, {}, WS_CHILD | WS_VISIBLE, CRect(130, 110, kLabelRight, 126), this,
                                    m_kind.miniBlog);
-  if (m_head.widget()) {
+  if (m_head.Widget()) {
     m_headClicks = std::make_unique<HeadClicks>(this, &m_head);
-    m_head.widget()->installEventFilter(m_headClicks.get());
+    m_head.Widget()->installEventFilter(m_headClicks.get());
   }
 }
 
@@ -144,8 +144,8 @@ BOOL ContactCard::OnInitDialog() {
 
   // No task-bar button, and showing never takes the focus.
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
-  widget()->setWindowFlag(Qt::Tool);
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setWindowFlag(Qt::Tool);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   (void)m_tips.Create(this);
 
   if (!m_kind.chat) m_communityControl.ShowWindow(SW_HIDE);

@@ -51,8 +51,8 @@ BOOL CGroupMiniCard::OnInitDialog() {
                         DT_LEFT | DT_WORDBREAK | DT_END_ELLIPSIS);
 
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
-  widget()->setWindowFlag(Qt::Tool);
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setWindowFlag(Qt::Tool);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   (void)m_tips.Create(this);
 
   SetWindowSize(PathUtil::GetSkinDir() + u"Main/minicard.bmp"_s, TRUE);

@@ -61,7 +61,7 @@ CMainGroupPanel::CMainGroupPanel(std::shared_ptr<GroupCore> platform, std::uniqu
   namespace ev = homedeck::events;
   m_groupSink = CreateMemberSink<ev::CGroupEventSink<CMainGroupPanel>>(this);
   m_discussSink = CreateMemberSink<ev::CDiscussEventSink<CMainGroupPanel>>(this);
-  m_quitGroupCallback = QuitGroupCallback::create();
+  m_quitGroupCallback = QuitGroupCallback::Make();
   m_queueSink = CreateMemberSink<ev::CMsgChainChangeSink<CMainGroupPanel>>(this);
   m_takeSink = CreateMemberSink<ev::CMsgChainTakeSink<CMainGroupPanel>>(this);
   m_quitDiscussCallback = CreateMemberSink<ev::CDiscussOpCallbackSink<CMainGroupPanel>>(this);

@@ -61,9 +61,9 @@ void SetLook(CButtonEx& button, GroupMgmtServices& services, const ButtonLook& l
 CDlgGroupMember::CDlgGroupMember(std::shared_ptr<GroupMgmtServices> services)
     : CSAPrefsSubDlg(kTemplateGroupMember, nullptr),
       m_services(std::move(services)),
-      m_adminSink(Sink::create(this, &CDlgGroupMember::OnAdminReply)),
-      m_lastLoginSink(Sink::create(this, &CDlgGroupMember::OnLastLoginReply)),
-      m_events(MemberPageEvents::create(this)) {
+      m_adminSink(Sink::Make(this, &CDlgGroupMember::OnAdminReply)),
+      m_lastLoginSink(Sink::Make(this, &CDlgGroupMember::OnLastLoginReply)),
+      m_events(MemberPageEvents::Make(this)) {
   m_templateSize = {402, 364};
 }
 

@@ -33,10 +33,10 @@ CDlgGroupOption::CDlgGroupOption(std::shared_ptr<GroupMgmtServices> services)
       m_info(m_services),
       m_member(m_services),
       m_setting(m_services),
-      m_infoSink(Sink::create(this, &CDlgGroupOption::OnInfoReply)),
-      m_deleteSink(Sink::create(this, &CDlgGroupOption::OnDeleteReply)),
-      m_addSink(Sink::create(this, &CDlgGroupOption::OnAddReply)),
-      m_recordSink(Sink::create(this, &CDlgGroupOption::OnRecordReply)),
+      m_infoSink(Sink::Make(this, &CDlgGroupOption::OnInfoReply)),
+      m_deleteSink(Sink::Make(this, &CDlgGroupOption::OnDeleteReply)),
+      m_addSink(Sink::Make(this, &CDlgGroupOption::OnAddReply)),
+      m_recordSink(Sink::Make(this, &CDlgGroupOption::OnRecordReply)),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kDialogSize;
 }

@@ -22,9 +22,9 @@ constexpr COLORREF kBandColour = RGB(225, 242, 249);
 CFriendInfoDlg::CFriendInfoDlg(std::shared_ptr<info::InfoServices> services)
     : CCommonDlg(homedeck::templates::kContactInfo, nullptr),
       m_services(std::move(services)),
-      m_infoReply(info::InfoReply::create()),
-      m_nickReply(info::InfoReply::create()),
-      m_events(info::InfoEventSink::create()),
+      m_infoReply(info::InfoReply::Make()),
+      m_nickReply(info::InfoReply::Make()),
+      m_events(info::InfoEventSink::Make()),
       m_view(m_services),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kSize;

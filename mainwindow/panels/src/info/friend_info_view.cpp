@@ -76,8 +76,8 @@ void MakeLabel(CStaticText& label, const QString& text, const RECT& rect, CWnd* 
 CFriendInfoView::CFriendInfoView(std::shared_ptr<info::InfoServices> services)
     : CDialog(kTemplate, nullptr),
       m_services(std::move(services)),
-      m_events(info::InfoEventSink::create()),
-      m_searchReply(info::InfoReply::create()) {
+      m_events(info::InfoEventSink::Make()),
+      m_searchReply(info::InfoReply::Make()) {
   m_templateStyle = WS_CHILD | WS_VISIBLE;
 }
 

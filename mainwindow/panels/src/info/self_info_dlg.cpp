@@ -36,10 +36,10 @@ CSelfInfoDlg::CSelfInfoDlg(std::shared_ptr<info::InfoServices> services)
       m_basic(m_services),
       m_rich(m_services),
       m_contact(m_services),
-      m_infoUpload(info::InfoReply::create()),
-      m_longNickUpload(info::InfoReply::create()),
-      m_infoRequest(info::InfoReply::create()),
-      m_longNickFetch(info::InfoReply::create()),
+      m_infoUpload(info::InfoReply::Make()),
+      m_longNickUpload(info::InfoReply::Make()),
+      m_infoRequest(info::InfoReply::Make()),
+      m_longNickFetch(info::InfoReply::Make()),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kSize;
   m_font.CreateFont(9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, homedeck::fonts::kOutDevicePrecis, 0,

@@ -128,7 +128,7 @@ int CContactListCtrl::AddFolder(const QString& name, int folderId, int collapsed
   row.hasHeader = hasHeader;
   m_folders.push_back(std::move(row));
   SortFolders();
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
   return int(m_folders.size()) - 1;
 }
 
@@ -162,7 +162,7 @@ bool CContactListCtrl::RefreshListedItem(const tagListItem& item, std::optional<
       stored.sortKey = item.sortKey;
       if (item.headIndex != -1) stored.headIndex = item.headIndex;
       SortFolder(r);
-      if (widget()) Invalidate();
+      if (Widget()) Invalidate();
       return true;
     }
   }
@@ -188,7 +188,7 @@ int CContactListCtrl::AppendItem(int folderId, tagListItem item) {
     // The row is in order, so the place a search finds is where sorting again would put it.
     homedeck::list::InsertSorted(items, std::move(item), m_listMode, self);
   }
-  if (!m_redrawSuspended && widget()) Invalidate();
+  if (!m_redrawSuspended && Widget()) Invalidate();
   return index;
 }
 
@@ -213,7 +213,7 @@ void CContactListCtrl::SetHeadMode(int mode) {
   m_headMode = mode;
   m_headSize = mode == 2 ? 40 : 20;
   m_rowHeight = mode == 2 ? 48 : 25;
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CContactListCtrl::UpdateFolder(int folderId, const QString& name, int collapsed, BOOL keepCollapse) {
@@ -236,7 +236,7 @@ void CContactListCtrl::RemoveAll(BOOL removeRows) {
   m_scrollOffset = 0;
   m_contentHeight = 0;
   m_pointerFolder = m_pointerItem = -1;
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CContactListCtrl::RemoveAt(int folder, int item) {
@@ -253,7 +253,7 @@ void CContactListCtrl::RemoveAt(int folder, int item) {
   if (m_bar) m_bar->setValue(m_scrollOffset);
   m_pointerFolder = m_pointerItem = -1;
   m_hoverFolder = m_hoverItem = -1;
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CContactListCtrl::SetItemText(int folder, int item, const QString& text) {
@@ -339,7 +339,7 @@ void CContactListCtrl::ResetAllStatus() {
   for (tagListFolder& row : m_folders)
     for (tagListItem& item : row.items) item.status = 0;
   for (int r = 0; r < int(m_folders.size()); ++r) SortFolder(r);
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CContactListCtrl::ClearMiniBlogMarks(IBaseArray* ids) {
@@ -370,14 +370,14 @@ void CContactListCtrl::CollapseAll() {
 // --- Window -----------------------------------------------------------------------------
 
 int CContactListCtrl::ClientWidth() const {
-  if (!widget()) return 0;
+  if (!Widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, widget()->width() - bar);
+  return std::max(0, Widget()->width() - bar);
 }
 
 QScrollBar* CContactListCtrl::GetScrollBar() const { return m_bar; }
 
-int CContactListCtrl::ClientHeight() const { return widget() ? widget()->height() : 0; }
+int CContactListCtrl::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
 int CContactListCtrl::OnCreate() {
   m_arrows->Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 1);
@@ -393,7 +393,7 @@ int CContactListCtrl::OnCreate() {
   }
   SetTimer(kBlinkTimer, kBlinkPeriod);
 
-  m_bar = widgetry::CreateSkinBar(widget());
+  m_bar = widgetry::CreateSkinBar(Widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) { OnBarAction(action); });
   return 0;
 }
@@ -574,7 +574,7 @@ void CContactListCtrl::DrawFolderHeader(tagListFolder& row, CDC* dc, int folder,
     const bool showText = row.blinkToggle == 0;
     dc->DrawText(showText ? text : QString(kBlinkSpaces, u' '), textRect, format);
     row.blinkToggle = showText ? 1 : 0;
-    if (widget()) InvalidateRect(&textRect, FALSE);
+    if (Widget()) InvalidateRect(&textRect, FALSE);
     return;
   }
   textRect.top += 3;
@@ -588,7 +588,7 @@ void CContactListCtrl::DrawFolderHeader(tagListFolder& row, CDC* dc, int folder,
 }
 
 void CContactListCtrl::InvalidateItem(int item, int folder, BOOL erase) {
-  if ((item == -1 && folder == -1) || !IsValidFolder(folder) || !widget()) return;
+  if ((item == -1 && folder == -1) || !IsValidFolder(folder) || !Widget()) return;
   const tagListFolder& row = m_folders[folder];
   CRect area;
   if (item == -1) {
@@ -741,7 +741,7 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
   if (selfPaint) {
     const CRect area(row.left + 4, row.top + shift, row.left + size + 7, row.bottom + shift);
     dc->FillSolidRect(area, RGB(255, 255, 255));
-    if (widget()) InvalidateRect(&area, FALSE);
+    if (Widget()) InvalidateRect(&area, FALSE);
   }
 
   const int saved = dc->SaveDC();

@@ -91,7 +91,7 @@ void ContactListInput::OnLButtonUp(POINT point) {
     if (m_list.m_hWnd) m_list.Invalidate();
   }
   m_list.KillTimer(CContactListCtrl::kDragTimer);
-  if (m_list.m_dragging && m_list.widget()) m_list.widget()->unsetCursor();
+  if (m_list.m_dragging && m_list.Widget()) m_list.Widget()->unsetCursor();
   m_list.m_dragging = false;
 }
 
@@ -165,11 +165,11 @@ void ContactListInput::DragMove(POINT point) {
   int folder = -1, item = -1;
   bool onHead = false;
   m_list.HitTest(point, folder, item, onHead);
-  if (m_list.widget()) {
+  if (m_list.Widget()) {
     if (!m_list.IsValidFolder(folder))
-      m_list.widget()->setCursor(Qt::PointingHandCursor);
+      m_list.Widget()->setCursor(Qt::PointingHandCursor);
     else
-      m_list.widget()->setCursor(m_list.m_folders[folder].HostsWindow() ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
+      m_list.Widget()->setCursor(m_list.m_folders[folder].HostsWindow() ? Qt::ForbiddenCursor : Qt::DragMoveCursor);
   }
   if (point.y < kDragEdge) {
     m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(SB_LINEUP), 0), 0);

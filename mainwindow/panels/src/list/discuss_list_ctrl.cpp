@@ -74,7 +74,7 @@ void CDiscussListCtrl::SelectDiscuss(DWORD discussion) {
   m_selection = {{folder, item}};
   m_scrollIntoView = {0, item};
   m_folders[folder].collapsed = 0;
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CDiscussListCtrl::OnItemDblClick(int folder, int item) {

@@ -51,19 +51,19 @@ void CGroupSelectList::OnCreate() {
   CBitmap arrows;
   if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt))
     (void)m_arrows.Add(&arrows, kArrowMask);
-  m_bar = widgetry::CreateSkinBar(widget());
+  m_bar = widgetry::CreateSkinBar(Widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) {
     if (port::ui::SendScrollAction(*this, *m_bar, action) && m_bar) m_bar->setSliderPosition(m_scrollOffset);
   });
 }
 
 int CGroupSelectList::ClientWidth() const {
-  if (!widget()) return 0;
+  if (!Widget()) return 0;
   const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, widget()->width() - bar);
+  return std::max(0, Widget()->width() - bar);
 }
 
-int CGroupSelectList::ClientHeight() const { return widget() ? widget()->height() : 0; }
+int CGroupSelectList::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
 // --- Folders and items --------------------------------------------------------------------
 

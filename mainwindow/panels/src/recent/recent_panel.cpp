@@ -128,7 +128,7 @@ void CRecentPanel::RefreshGroup(DWORD group) {
     flashUnlessOpen();
   else if (common == kAllRefuse || (common == kEachGroupOwn && own == kGroupOwnRefuse))
     StopFlash(kGroupItem, group, false);
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CRecentPanel::RefreshDiscuss(DWORD discussion) {
@@ -142,7 +142,7 @@ void CRecentPanel::RefreshDiscuss(DWORD discussion) {
   } else if (type == 0 && unread > 0 && !GetServices().HasSession(discussion, kChatSessionDiscussion)) {
     StartFlash(kDiscussItem, discussion);
   }
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CRecentPanel::SetPersonStatus(DWORD uin, WORD status) {
@@ -153,7 +153,7 @@ void CRecentPanel::SetPersonStatus(DWORD uin, WORD status) {
       break;
     }
   }
-  if (widget()) Invalidate();
+  if (Widget()) Invalidate();
 }
 
 void CRecentPanel::RemoveBuddy(DWORD uin) {
@@ -325,7 +325,7 @@ void CRecentPanel::OnPanelTimer(UINT_PTR id) {
       for (auto* card : {m_groupCard.get(), m_personCard.get()})
         if (card) card->SetPending(false);
     if (CDC* dc = SelfPaintDC()) DrawFlashingItems(*this, dc);
-    if (widget()) widget()->update();
+    if (Widget()) Widget()->update();
   }
 }
 
@@ -453,7 +453,7 @@ void CRecentPanel::RunBuddyCommand(UINT id, DWORD uin) {
       break;
     case kContactPutOut:
       TogglePutOut(GetServices(), uin);
-      if (widget()) Invalidate();
+      if (Widget()) Invalidate();
       break;
     case kDeleteRecent:
       (void)GetServices().DeleteRecent(uin, kRecentPerson);
@@ -491,7 +491,7 @@ void CRecentPanel::RunStrangerCommand(UINT id, DWORD uin) {
     }
     case kContactPutOut:
       ToggleTempBlackList(uin);
-      if (widget()) Invalidate();
+      if (Widget()) Invalidate();
       break;
     case kContactMsgRecord:
       GetServices().ShowMsgRecord(u"临时会话"_s, uin);

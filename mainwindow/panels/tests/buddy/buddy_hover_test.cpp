@@ -18,7 +18,7 @@ class BuddyHover : public ::testing::Test, protected PageFixture {
     main.ShowWindow(SW_SHOW);
     CContactPage& p = loaded();
     p.m_folders[0].collapsed = 0;
-    (void)p.widget()->grab();
+    (void)p.Widget()->grab();
     return p;
   }
   std::pair<int, int> at(CContactPage& p, DWORD uin) {
@@ -106,7 +106,7 @@ TEST_F(BuddyHover, WheelWithoutDeltaScrollsDown) {
   main.ShowWindow(SW_SHOW);
   CContactPage& p = loaded();
   p.m_folders[0].collapsed = 0;
-  (void)p.widget()->grab();
+  (void)p.Widget()->grab();
   ASSERT_EQ(p.m_scrollOffset, 0);
   EXPECT_EQ(p.SendMessage(WM_MOUSEWHEEL, 0, 0), TRUE);
   EXPECT_GT(p.m_scrollOffset, 0);

@@ -91,7 +91,7 @@ TEST_F(BuddyLoad, AddContactsLinkShowsBelowTheRecentHeaderOnlyWithoutBuddies) {
   state->folders = {{1, u"我的好友"_s}};
   main.ShowWindow(SW_SHOW);
   CContactPage& p = loaded();
-  (void)p.widget()->grab();
+  (void)p.Widget()->grab();
   CWnd* link = p.LinkWindow();
   ASSERT_NE(link, nullptr);
   EXPECT_TRUE(link->IsWindowVisible());
@@ -108,7 +108,7 @@ TEST_F(BuddyLoad, AddContactsLinkShowsBelowTheRecentHeaderOnlyWithoutBuddies) {
   EXPECT_EQ(state->calls, std::vector<std::string>{"find 1"});
 
   state->buddies.insert(20001);
-  (void)p.widget()->grab();
+  (void)p.Widget()->grab();
   EXPECT_FALSE(link->IsWindowVisible());
 }
 

@@ -130,7 +130,7 @@ struct PanelState {
   template <typename I>
   ComPtr<I> sink() const {
     for (const auto& [point, object] : registered) {
-      if (point != uuidof<I>().toString()) continue;
+      if (point != uuidof<I>().ToString()) continue;
       ComPtr<I> typed;
       if (SUCCEEDED(object->QueryInterface(uuidof<I>(), typed.putVoid()))) return typed;
     }
@@ -145,14 +145,14 @@ class FakePanelServices final : public PanelServices {
   explicit FakePanelServices(std::shared_ptr<PanelState> state) : m(std::move(state)) {}
 
   bool RegisterExtension(REFGUID point, IBaseData*, IUnknown* sink) override {
-    m->registered.emplace_back(point.toString(), ComPtr<IUnknown>(sink));
+    m->registered.emplace_back(point.ToString(), ComPtr<IUnknown>(sink));
     return true;
   }
   bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
     for (auto it = m->registered.begin(); it != m->registered.end(); ++it) {
-      if (it->first != point.toString() || it->second.get() != sink) continue;
+      if (it->first != point.ToString() || it->second.get() != sink) continue;
       m->registered.erase(it);
-      m->unregistered.push_back(point.toString());
+      m->unregistered.push_back(point.ToString());
       return true;
     }
     return false;

@@ -52,11 +52,11 @@ class FakeCardServices final : public CardServices {
     return found->second;
   }
   bool RegisterExtension(REFGUID point, IUnknown* sink) override {
-    m->registered.emplace_back(point.toString(), sink);
+    m->registered.emplace_back(point.ToString(), sink);
     return true;
   }
   bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
-    m->unregistered.emplace_back(point.toString(), sink);
+    m->unregistered.emplace_back(point.ToString(), sink);
     return true;
   }
   void ShowSelfInfo() override { m->actions.push_back("self info"); }

@@ -62,7 +62,7 @@ struct CardFixture {
 
 TEST(ContactCardTest, RefreshFillsEveryLineAndAsksTheServerForOthersOnly) {
   CardFixture f(kMainWindowCard);
-  EXPECT_TRUE(f.control(6282)->widget()->isHidden());
+  EXPECT_TRUE(f.control(6282)->Widget()->isHidden());
   f.state->remarks[kFriend] = u"老张"_s;
   f.card.m_uin = kFriend;
   f.card.Refresh(TRUE);
@@ -75,7 +75,7 @@ TEST(ContactCardTest, RefreshFillsEveryLineAndAsksTheServerForOthersOnly) {
   EXPECT_EQ(f.card.GetToolTips().GetToolText(f.control(6041)), u"张三(老张)"_s);
   EXPECT_EQ(f.card.GetToolTips().GetToolText(f.control(6040)), u"居住地：城市110"_s);
   EXPECT_EQ(f.card.GetHead().HeadPath(), u"/heads/20001-7.png"_s);
-  EXPECT_FALSE(f.control(6282)->widget()->isHidden());  // hidden until the first refresh
+  EXPECT_FALSE(f.control(6282)->Widget()->isHidden());  // hidden until the first refresh
   EXPECT_EQ(f.state->requested, std::vector<DWORD>{kFriend});
 
   f.card.m_uin = kSelf;
@@ -237,9 +237,9 @@ TEST(ContactCardTest, LeavingTheCardHidesItAfter500MsAndForgetsOthersButNotTheOw
 TEST(ContactCardTest, CompactOwnCardHidesItsDetailsAndNeverHidesItself) {
   CardFixture main(kMainWindowCard, true);
   CardFixture chat(kChatWindowCard, true);
-  for (UINT id : {6038u, 6040u, 6039u, 6076u}) EXPECT_TRUE(main.control(id)->widget()->isHidden()) << id;
-  for (UINT id : {527u, 526u, 530u}) EXPECT_TRUE(chat.control(id)->widget()->isHidden()) << id;
-  EXPECT_FALSE(chat.control(525)->widget()->isHidden());
+  for (UINT id : {6038u, 6040u, 6039u, 6076u}) EXPECT_TRUE(main.control(id)->Widget()->isHidden()) << id;
+  for (UINT id : {527u, 526u, 530u}) EXPECT_TRUE(chat.control(id)->Widget()->isHidden()) << id;
+  EXPECT_FALSE(chat.control(525)->Widget()->isHidden());
 
   main.show(kSelf);
   main.card.m_pending = false;
@@ -271,8 +271,8 @@ TEST(ContactCardTest, ShowsBesideTheAnchorWithoutActivationAtTheScreenEdges) {
   main.card.ShowBeside(100, CRect(screen.left + 5, 100, screen.left + 45, 140));
   EXPECT_EQ(main.cardRect().TopLeft(), CPoint(screen.left + 45, 100));
   EXPECT_TRUE(main.card.IsWindowVisible());
-  EXPECT_TRUE(main.card.widget()->testAttribute(Qt::WA_ShowWithoutActivating));
-  EXPECT_TRUE(main.card.widget()->windowFlags() & Qt::Tool);
+  EXPECT_TRUE(main.card.Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(main.card.Widget()->windowFlags() & Qt::Tool);
   EXPECT_FALSE(main.card.GetExStyle() & WS_EX_TOPMOST);
 
   // At the bottom edge it is moved up to end there.
@@ -296,10 +296,10 @@ TEST(ContactCardTest, FollowsContactEventsThroughItsSinksUntilDestroyed) {
     ASSERT_TRUE(card.CreateCard());
     ASSERT_EQ(state->registered.size(), 2u);
     for (const auto& [point, sink] : state->registered) {
-      if (point == uuidof<IContactIMInfoEvt>().toString()) {
+      if (point == uuidof<IContactIMInfoEvt>().ToString()) {
         ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMInfoEvt>(), info.putVoid())));
       }
-      if (point == uuidof<IContactIMStatusEvt>().toString()) {
+      if (point == uuidof<IContactIMStatusEvt>().ToString()) {
         ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMStatusEvt>(), status.putVoid())));
       }
     }

@@ -76,7 +76,7 @@ TEST(GroupCardTest, NameAndNoticeAreReadable) {
   EXPECT_GT(needed, 140) << "a name that 140 pixels cut";
   EXPECT_EQ(f.rect(CGroupMiniCard::kNameId).Width(), needed);
   f.card.ShowWindow(SW_SHOWNA);
-  const QImage image = f.card.widget()->grab().toImage();
+  const QImage image = f.card.Widget()->grab().toImage();
   CRect notice = f.rect(CGroupMiniCard::kNoticeId);
   f.card.ScreenToClient(&notice);
   int inked = 0;

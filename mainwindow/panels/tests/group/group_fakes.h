@@ -66,13 +66,13 @@ struct State {
   std::vector<DWORD> quitDiscussions;
   ComPtr<IKeyedSinkBase> quitDiscussCallback;
 
-  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();  // the waiting messages
-  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
+  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::Make();  // the waiting messages
+  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::Make();
 
   // The statuses by group number (`others`); a group without one: the call fails.
-  ComPtr<testing_stubs::FakeContactStatus> statuses = testing_stubs::FakeContactStatus::create(std::nullopt);
-  ComPtr<testing_stubs::FakeHomedeck> manager = testing_stubs::FakeHomedeck::create();
-  ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::create();
+  ComPtr<testing_stubs::FakeContactStatus> statuses = testing_stubs::FakeContactStatus::Make(std::nullopt);
+  ComPtr<testing_stubs::FakeHomedeck> manager = testing_stubs::FakeHomedeck::Make();
+  ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::Make();
   std::vector<LONG> finds;
   int createPages = 0;
 
@@ -97,12 +97,12 @@ inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 // The group service over the shared state: groups are built afresh from their records on each
 // request, so later record changes show.
 inline ComPtr<testing_stubs::FakeGroupMgr> MakeGroupMgr(const std::shared_ptr<State>& state) {
-  auto groups = testing_stubs::FakeGroupMgr::create();
+  auto groups = testing_stubs::FakeGroupMgr::Make();
   groups->makeGroup = [state](DWORD group) -> ComPtr<IGroup> {
     const auto found = state->groups.find(group);
     if (found == state->groups.end()) return {};
     const GroupRecord& record = found->second;
-    auto fake = testing_stubs::FakeGroup::create(group);
+    auto fake = testing_stubs::FakeGroup::Make(group);
     fake->info = NewData();
     (void)fake->info->SetStr(u"strGroupName", W(record.name));
     (void)fake->info->SetByte(u"btGroupMemberFlg", record.member);
@@ -138,11 +138,11 @@ inline ComPtr<testing_stubs::FakeGroupMgr> MakeGroupMgr(const std::shared_ptr<St
 
 // The discussion service over the shared state: each request builds the discussion afresh.
 inline ComPtr<testing_stubs::FakeDiscussMgr> MakeDiscussMgr(const std::shared_ptr<State>& state) {
-  auto discussions = testing_stubs::FakeDiscussMgr::create();
+  auto discussions = testing_stubs::FakeDiscussMgr::Make();
   discussions->makeDiscuss = [state](DWORD id) -> ComPtr<IDiscuss> {
     const auto found = state->discussions.find(id);
     if (found == state->discussions.end()) return {};
-    auto discussion = testing_stubs::FakeDiscuss::create(id, found->second);
+    auto discussion = testing_stubs::FakeDiscuss::Make(id, found->second);
     discussion->onQuit = [state, id, fake = discussion.get()] {
       state->quitDiscussions.push_back(id);
       state->quitDiscussCallback = fake->quitCallback;
@@ -203,7 +203,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(m_state->manager, service);
     if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(m_state->misc, service);
     if (riid == uuidof<IContactFingerFrameMgr>())
-      return serve<IContactFingerFrameMgr>(FakeFinder::create(m_state), service);
+      return serve<IContactFingerFrameMgr>(FakeFinder::Make(m_state), service);
     return E_NOTFOUND;
   }
   bool RegisterExtension(REFGUID point, IBaseData*, IUnknown*) override {
@@ -233,7 +233,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
  private:
   template <typename I, typename Fake>
   static HRESULT serve(ComPtr<Fake> fake, void** service) {
-    *service = static_cast<I*>(fake.detach());
+    *service = static_cast<I*>(fake.Detach());
     return S_OK;
   }
   std::shared_ptr<State> m_state;

@@ -227,7 +227,7 @@ TEST_F(GroupOptionTest, PagesListAndHeadLink) {
   EXPECT_TRUE(dialog->SettingPage().IsWindowVisible());
   EXPECT_FALSE(dialog->InfoPage().IsWindowVisible());
   // The band left of the pages and the head-edit link on it.
-  const QImage image = dialog->widget()->grab().toImage();
+  const QImage image = dialog->Widget()->grab().toImage();
   EXPECT_EQ(QColor(image.pixel(10, 300)), QColor(225, 242, 249));
   CRect link;
   dialog->GetDlgItem(kIdHeadLink)->GetWindowRect(&link);

@@ -115,7 +115,7 @@ class GroupSaveEndToEndTest : public ::testing::Test {
     m_server.setServerList({{0x0100007F, m_server.port(), 1}});
     m_core = SignInCore(m_server.port());
     ASSERT_TRUE(m_core->started());
-    const auto signedIn = Results::create();
+    const auto signedIn = Results::Make();
     BStr account(u"alice"_s);
     ASSERT_TRUE(
         SUCCEEDED(m_core->service<IIMCenter>()->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()),
@@ -130,7 +130,7 @@ class GroupSaveEndToEndTest : public ::testing::Test {
     m_groups.queue(
         GroupCmd::kGetGroupInfo,
         FakeGroupService::GroupInfoReply(kRealGroup, u"Class A"_s, 5, {{kAlice, 2, 0}, {10003, 0, 0}, {10004, 0, 0}}));
-    const auto fetched = Results::create();
+    const auto fetched = Results::Make();
     ASSERT_EQ(m_group->FetchInfo(static_cast<IGroupRequestCallback*>(fetched.get())), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !fetched->codes.empty(); }));
     ASSERT_EQ(fetched->codes.front(), GroupResult::Success);
@@ -138,7 +138,7 @@ class GroupSaveEndToEndTest : public ::testing::Test {
     m_services->realGroup = m_group;
   }
   void TearDown() override {
-    if (m_group) (void)m_group.as<IIMObject>()->OnStop();
+    if (m_group) (void)m_group.As<IIMObject>()->OnStop();
     m_services->realGroup.reset();
     m_group.reset();
     m_core.reset();

@@ -65,7 +65,7 @@ class FakeServices final : public homedeck::groupmgmt::GroupMgmtServices {
   FakeGroup* group(DWORD number = kGroup) {
     auto& slot = groups[number];
     if (!slot) {
-      slot = FakeGroup::create(number);
+      slot = FakeGroup::Make(number);
       (void)BaseData::CreateData(slot->info.put());
       (void)slot->info->SetStr(u"strGroupName", u"Class A");
       (void)slot->info->SetStr(u"strGroupGonggao", u"<b>notice</b>");

@@ -277,9 +277,9 @@ TEST_F(MemberPageTest, HeadPicturesAreLoadedOncePerFile) {
 }
 
 TEST_F(MemberPageTest, BottomBandIsPainted) {
-  const QImage image = page.widget()->grab().toImage();
+  const QImage image = page.Widget()->grab().toImage();
   EXPECT_EQ(QColor(image.pixel(200, 364 - 3)), QColor(240, 250, 252));
-  EXPECT_EQ(page.List().widget()->geometry().bottom(), 364 - 26 - 1);
+  EXPECT_EQ(page.List().Widget()->geometry().bottom(), 364 - 26 - 1);
 }
 
 TEST_F(MemberPageTest, DoubleClickOpensTheChatByRelation) {

@@ -189,7 +189,7 @@ TEST_F(FriendInfoTest, ClosingForgetsTheWindowAndLateRepliesReachNobody) {
 TEST_F(FriendInfoTest, HeadBandAndFormArePaintedInTheirColours) {
   ASSERT_NE(open(kBuddy), nullptr);
   (void)m_dialog->ShowWindow(SW_SHOWNA);
-  const QImage image = m_dialog->widget()->grab().toImage();
+  const QImage image = m_dialog->Widget()->grab().toImage();
   EXPECT_EQ(QColor(image.pixel(10, 300)), QColor(225, 242, 249));
   // The form's free area, right of the remark button.
   EXPECT_EQ(QColor(image.pixel(148 + 360, 34 + 380)), QColor(240, 250, 252));

@@ -79,7 +79,7 @@ class FakeInfoServices final : public homedeck::info::InfoServices {
   void fireInfoEvent(LONG event, DWORD uin) {
     for (const auto& sink : std::vector<ComPtr<IUnknown>>(infoSinks)) {
       ComPtr<IContactIMInfoEvt> events;
-      if (SUCCEEDED(sink.as(events)) && events) (void)events->OnContactIMInfoEvt(event, uin);
+      if (SUCCEEDED(sink.As(events)) && events) (void)events->OnContactIMInfoEvt(event, uin);
     }
   }
 
@@ -90,7 +90,7 @@ class FakeInfoServices final : public homedeck::info::InfoServices {
     ComPtr<IBaseData> copy;
     (void)BaseData::CreateData(copy.put());
     (void)found->second->CopyTo(copy.get());
-    *out = copy.detach();
+    *out = copy.Detach();
     return S_OK;
   }
   HRESULT RequestContactInfo(DWORD uin, IKeyedSinkBase* sink) override {

@@ -163,7 +163,7 @@ class ProfileEndToEndTest : public ::testing::Test {
 
     // The own record as an earlier download left it.
     ComPtr<IContactInfoMgr> manager;
-    ASSERT_EQ(m_core->service<IContactInfoCore>().as(manager), S_OK);
+    ASSERT_EQ(m_core->service<IContactInfoCore>().As(manager), S_OK);
     ComPtr<IBaseData> own;
     ASSERT_EQ(manager->GetOrCreateInfo(kSelf, own.put()), S_OK);
     (void)own->SetStr(u"strName", u"张三");

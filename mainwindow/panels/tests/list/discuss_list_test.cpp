@@ -72,7 +72,7 @@ class DiscussFixture : public ::testing::Test {
   }
   void TearDown() override { port::ui::setPopupMenuRunner(previous); }
   // Paints the list so that rows have their places.
-  void paint() { (void)list.widget()->grab(); }
+  void paint() { (void)list.Widget()->grab(); }
 
   testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{10000};

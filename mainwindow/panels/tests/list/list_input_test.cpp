@@ -217,7 +217,7 @@ TEST_F(InputFixture, RightClicksReachTheirHooks) {
 
 TEST_F(InputFixture, HoverAndLeaveFollowThePointer) {
   // The hover comes 1 ms after the pointer stops.
-  QCursor::setPos(list.widget()->mapToGlobal(QPoint(100, 40)));
+  QCursor::setPos(list.Widget()->mapToGlobal(QPoint(100, 40)));
   send(WM_MOUSEMOVE, 0, 100, 40);
   timers->advance(1);
   EXPECT_EQ(takeCalls(), (Calls{"leave -1 -1", "hover 0 0"}));

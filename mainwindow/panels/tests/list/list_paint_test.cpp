@@ -162,17 +162,17 @@ TEST_F(PaintFixture, HostedWindowFollowsItsRowAndHidesWhenCollapsed) {
   ASSERT_TRUE(hosted.CreateEx(0, u"Hosted"_s, {}, WS_CHILD, CRect(0, 0, 50, 60), &list, 1));
   list.AddFolder(u"Recent"_s, 30, 0, 1, &hosted);
   (void)picture();
-  EXPECT_FALSE(hosted.widget()->isHidden());
+  EXPECT_FALSE(hosted.Widget()->isHidden());
   CRect where;
   hosted.GetWindowRect(&where);
   list.ScreenToClient(&where);
   EXPECT_EQ(where, CRect(0, 25, kWidth, 85));  // below a 23-pixel header
   list.m_folders[0].collapsed = 1;
   (void)picture();
-  EXPECT_TRUE(hosted.widget()->isHidden());
+  EXPECT_TRUE(hosted.Widget()->isHidden());
   list.m_folders[0].collapsed = 0;
   (void)picture();
-  EXPECT_FALSE(hosted.widget()->isHidden());
+  EXPECT_FALSE(hosted.Widget()->isHidden());
   hosted.DestroyWindow();
 }
 

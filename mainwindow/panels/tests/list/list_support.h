@@ -54,10 +54,10 @@ class ListFixture {
     list.CreateEx(0, QStringLiteral("ContactList"), {}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP,
                   CRect(0, 0, kWidth, kHeight), &parent, 10008);
     // Hover tracking reads the pointer: keep it away from the list unless a test moves it.
-    QCursor::setPos(list.widget()->mapToGlobal(QPoint(kWidth + 100, kHeight + 100)));
+    QCursor::setPos(list.Widget()->mapToGlobal(QPoint(kWidth + 100, kHeight + 100)));
   }
   // Paints the list as it shows now.
-  QImage picture() { return list.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage picture() { return list.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   void send(UINT message, WPARAM wParam, int x, int y) { list.SendMessage(message, wParam, at(x, y)); }
   std::vector<std::string> takeCalls() { return std::exchange(list.calls, {}); }
 

@@ -84,7 +84,7 @@ class MainPanelSetTest : public ::testing::Test {
   // The windows under the main window made from the window class (the stand-ins' classes).
   std::vector<CWnd*> windowsOfClass(const QString& className) {
     std::vector<CWnd*> found;
-    for (QWidget* child : main.widget()->findChildren<QWidget*>())
+    for (QWidget* child : main.Widget()->findChildren<QWidget*>())
       if (CWnd* owner = port::ui::windowOf(child); owner && owner->GetClassName() == className) found.push_back(owner);
     return found;
   }
@@ -94,7 +94,7 @@ class MainPanelSetTest : public ::testing::Test {
     parent.ScreenToClient(&rect);
     return rect;
   }
-  static bool shown(const CWnd* window) { return !window->widget()->isHidden(); }
+  static bool shown(const CWnd* window) { return !window->Widget()->isHidden(); }
   // The key of the list's current row, 0 without one.
   static DWORD selectedKey(const CContactListCtrl& list) {
     if (list.m_selection.empty()) return 0;
@@ -153,7 +153,7 @@ TEST_F(MainPanelSetTest, ShowAndFocusReachOnlyTheirPane) {
   for (MainPanels::Pane pane : {MainPanels::BuddyList, MainPanels::GroupList, MainPanels::DiscussionList}) {
     SCOPED_TRACE(pane);
     panes->Show(pane, true);
-    main.widget()->activateWindow();
+    main.Widget()->activateWindow();
     panes->Focus(pane);
     CWnd* expected = window(pane);
     EXPECT_TRUE(testing_support::runUntil([expected] { return CWnd::GetFocus() == expected; }));
@@ -224,7 +224,7 @@ TEST_F(MainPanelSetTest, OwnCardIsTheCompactCardOfTheOwnAccount) {
   ASSERT_TRUE(panes->OwnCardExists());
   EXPECT_EQ(miniCard->m_uin, kSelf);
   EXPECT_TRUE(miniCard->m_compact);
-  EXPECT_TRUE(miniCard->GetDlgItem(6040)->widget()->isHidden());  // residence: a detail line
+  EXPECT_TRUE(miniCard->GetDlgItem(6040)->Widget()->isHidden());  // residence: a detail line
   EXPECT_EQ(miniCard->GetDlgItem(6041)->GetWindowText(), u"我自己"_s);
   EXPECT_TRUE(card->requested.empty());  // the own account is never asked of the server
   EXPECT_FALSE(panes->OwnCardVisible());
@@ -269,7 +269,7 @@ TEST(MainPanelsFactory, ComposesTheRealPanes) {
   panes->CreateGroupPanel(&window);
   EXPECT_NE(dynamic_cast<CContactPage*>(window.GetDlgItem(int(CContactPage::kControlId))), nullptr);
   std::set<CWnd*> groupLists, discussionLists, standIns;
-  for (QWidget* child : window.widget()->findChildren<QWidget*>()) {
+  for (QWidget* child : window.Widget()->findChildren<QWidget*>()) {
     CWnd* owner = port::ui::windowOf(child);
     if (dynamic_cast<CMainGroupPanel*>(owner)) groupLists.insert(owner);
     if (dynamic_cast<CDiscussListCtrl*>(owner)) discussionLists.insert(owner);

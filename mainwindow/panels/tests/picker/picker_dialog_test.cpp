@@ -271,8 +271,8 @@ TEST(PickerDialogTest, ReturnUpAndDownGoToTheFocusedListAndNeverPressOk) {
   f.add(*dialog, {{0, 0}});
   ASSERT_TRUE(dialog->OkEnabled());
   dialog->ShowWindow(SW_SHOW);
-  dialog->widget()->activateWindow();
-  ASSERT_TRUE(testing_support::runUntil([&] { return dialog->widget()->isActiveWindow(); }));
+  dialog->Widget()->activateWindow();
+  ASSERT_TRUE(testing_support::runUntil([&] { return dialog->Widget()->isActiveWindow(); }));
   dialog->LeftList().SetFocus();
   ASSERT_TRUE(testing_support::runUntil([&] { return CWnd::GetFocus() == &dialog->LeftList(); }));
   dialog->LeftList().m_selection = {{0, -1}};

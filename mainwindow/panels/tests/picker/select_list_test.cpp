@@ -248,7 +248,7 @@ TEST(SelectListTest, PaintsTheFrameAndTheSelectedRow) {
   ListFixture f;
   f.fill();
   f.click(0, 1);
-  const QImage image = f.list.widget()->grab().toImage();
+  const QImage image = f.list.Widget()->grab().toImage();
   const CRect row = f.list.m_folders[0].items[1].rowRect;
   EXPECT_EQ(image.pixelColor(0, 0).rgb() & 0xFFFFFF, QColor(0x96, 0xA5, 0xB2).rgb() & 0xFFFFFF);
   // The gradient runs from 0xD6A460 (top) to 0xC69450: blue-ish, never white.
@@ -275,7 +275,7 @@ TEST(SelectListTest, MarksNewcomersWithAStarAndDrawsTheMarkedUinInRed) {
   f.list.AddItem(0, u"MMMM"_s, -1, 0, 0, FALSE, 20002);
   f.list.AddItem(0, u"MMMM"_s, -1, 0, 0, FALSE, CGroupSelectList::kMarkedUin);
   f.list.SetInitialUins({20001});
-  const QImage image = f.list.widget()->grab().toImage();
+  const QImage image = f.list.Widget()->grab().toImage();
   const auto& items = f.list.m_folders[0].items;
   const auto dark = [](const QColor& c) { return c.lightness() < 160; };
   const auto star = [&](int i) { return CRect(6, items[i].rowRect.top, 16, items[i].rowRect.bottom); };

@@ -318,7 +318,7 @@ TEST_F(RecentPanel, HoverShowsTheGroupOrPersonCardAndNothingForDiscussions) {
   main.ShowWindow(SW_SHOW);
   CRecentPanel& r = recent();
   r.MoveWindow(0, 0, 200, 4 * 48);
-  (void)r.widget()->grab();
+  (void)r.Widget()->grab();
   const auto hoverHead = [&](int kind, DWORD id) {
     const int index = r.FindEntry(kind, id);
     const CRect& row = r.m_folders[0].items[index].rowRect;

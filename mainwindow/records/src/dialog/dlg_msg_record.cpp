@@ -73,7 +73,7 @@ BOOL CDlgMsgRecord::OnInitDialog() {
   m_pageBox.SetLimitText(5);
   (void)m_pageCount.Create(u"页/0页"_s, child, CRect(0, 0, 60, 14), this, kIdPageCount);
   (void)m_pageLabel.Create(u"第"_s, child, CRect(0, 0, 14, 14), this, kIdPageLabel);
-  m_date = new QDateEdit(QDate::currentDate(), widget());
+  m_date = new QDateEdit(QDate::currentDate(), Widget());
   m_date->setCalendarPopup(true);
   m_date->setGeometry(0, 0, 110, 20);
   m_date->show();

@@ -177,7 +177,7 @@ CMsgMgrDlg::CMsgMgrDlg(ServiceSource services)
       m_fills(m_services, m_tree, m_list, m_heads),
       m_conversation(this, m_services),
       m_searchResults(this, m_services),
-      m_searchSink(homedeck::groupmgmt::ReplySink<CMsgMgrDlg>::create(this, &CMsgMgrDlg::OnSearchResult)) {
+      m_searchSink(homedeck::groupmgmt::ReplySink<CMsgMgrDlg>::Make(this, &CMsgMgrDlg::OnSearchResult)) {
   m_templateSize = CSize(760, 520);
 }
 
@@ -191,7 +191,7 @@ QString CMsgMgrDlg::Caption() const { return m_caption.IsWindowVisible() ? m_cap
 BOOL CMsgMgrDlg::OnInitDialog() {
   CBaseDlg::OnInitDialog();
   SetWindowText(u"消息管理器"_s);
-  widget()->setMinimumSize(720, 459);
+  Widget()->setMinimumSize(720, 459);
   const DWORD child = WS_CHILD | WS_VISIBLE;
   (void)m_list.Create(child | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, CRect(240, kTreeTop, 750, 510), this,
                       kIdConversationList);

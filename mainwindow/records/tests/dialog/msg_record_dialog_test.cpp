@@ -98,7 +98,7 @@ TEST_F(RecordDialogTest, ThePageBoxKeepsToThePages) {
   }
   // Enter typed into the box turns to its page, wherever the application's focus is.
   dialog.GetDlgItem(kIdPageBox)->SetWindowText(u"2"_s);
-  QTest::keyClick(dialog.GetDlgItem(kIdPageBox)->widget(), Qt::Key_Return);
+  QTest::keyClick(dialog.GetDlgItem(kIdPageBox)->Widget(), Qt::Key_Return);
   EXPECT_EQ(dialog.CurrentPage(), 2);
   // Esc and Enter never close the dialog.
   for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
@@ -146,7 +146,7 @@ TEST_F(RecordDialogTest, TheOpenedDialogShowsTheConversationAndGoesWithItsHost) 
   ASSERT_TRUE(window);
   auto* opened = static_cast<CDlgMsgRecord*>(CWnd::FromHandle(window));
   EXPECT_EQ(opened->View().GetRecordCount(), 3);
-  EXPECT_FALSE(opened->GetDlgItem(kIdManagerLink)->widget()->isHidden());  // shown (in a hidden host)
+  EXPECT_FALSE(opened->GetDlgItem(kIdManagerLink)->Widget()->isHidden());  // shown (in a hidden host)
   host.reset();
   QCoreApplication::processEvents();
 }

@@ -242,7 +242,7 @@ TEST_F(MessageManagerTest, AClickOnANodeShowsIt) {
   const auto click = [&](HTREEITEM item) {
     CRect rect;
     ASSERT_TRUE(tree().GetItemRect(item, &rect, TRUE));
-    QTest::mouseClick(tree().widget(), Qt::LeftButton, {}, QPoint(rect.CenterPoint().x, rect.CenterPoint().y));
+    QTest::mouseClick(tree().Widget(), Qt::LeftButton, {}, QPoint(rect.CenterPoint().x, rect.CenterPoint().y));
   };
   click(n.groups);
   EXPECT_EQ(manager.CurrentNode(), n.groups);

@@ -113,7 +113,7 @@ TEST_F(RecordViewTest, ClicksSelectDoubleClicksShowAndRightClicksOfferMenus) {
   const std::vector<LONG> ids = seed(3);
   RecordingWindow chat{{WM_RECORD_SHOW}};
   testing_ui::State().chatSessions->open[{kBuddy, 0}] =
-      ComPtr<IChatSession>(testing_stubs::FakeChatSession::create(chat.GetSafeHwnd()).get());
+      ComPtr<IChatSession>(testing_stubs::FakeChatSession::Make(chat.GetSafeHwnd()).get());
   testing_ui::ScriptedMenus menus;
   ASSERT_TRUE(view.Create(&dialog));
   ASSERT_EQ(view.SetRecordList(kBuddyAspect, kBuddy), S_OK);

@@ -34,7 +34,7 @@ class RemarkResultSink final : public ComObject<RemarkResultSink, SingleThreadCo
 CDlgReMark::CDlgReMark(std::shared_ptr<dlg::DialogServices> services)
     : CCommonDlg(homedeck::templates::kRemark, nullptr),
       m_services(std::move(services)),
-      m_sink(dlg::RemarkResultSink::create(this)) {
+      m_sink(dlg::RemarkResultSink::Make(this)) {
   m_templateSize = {260, 120};
 }
 

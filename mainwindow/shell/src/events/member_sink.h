@@ -53,7 +53,7 @@ class CMemberSink : public ComObject<Derived, SingleThreadCount, Interface> {
 // A new sink of `Sink` with one reference (the owner's) and its owner set; call-backs null.
 template <typename Sink>
 ComPtr<Sink> CreateMemberSink(typename Sink::OwnerType* owner) {
-  ComPtr<Sink> sink = ComPtr<Sink>::adopt(new Sink());
+  ComPtr<Sink> sink = ComPtr<Sink>::Adopt(new Sink());
   sink->AddRef();
   sink->m_owner = owner;
   return sink;

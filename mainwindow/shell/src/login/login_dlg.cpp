@@ -57,7 +57,7 @@ HRESULT LoginCallback::OnResult(LONG code, IBaseData* data) {
 }
 
 CLoginDlg::CLoginDlg(std::shared_ptr<LoginServices> services)
-    : CMyBaseDlg(kLoginTemplate, nullptr), m_services(std::move(services)), m_callback(LoginCallback::create(this)) {
+    : CMyBaseDlg(kLoginTemplate, nullptr), m_services(std::move(services)), m_callback(LoginCallback::Make(this)) {
   m_templateSize = {330, 450};
 }
 

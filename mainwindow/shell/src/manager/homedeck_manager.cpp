@@ -49,8 +49,8 @@ CHomedeckMgr::~CHomedeckMgr() {
     if (const auto exit = Service<IExitFlow>()) (void)exit->Exit();
   // An embedded main window leaves the native parent before that parent's stand-in goes.
   if (m_nativeParent)
-    if (CWnd* window = MainWindow(); window && window->widget() && window->widget()->windowHandle())
-      window->widget()->windowHandle()->setParent(nullptr);
+    if (CWnd* window = MainWindow(); window && window->Widget() && window->Widget()->windowHandle())
+      window->Widget()->windowHandle()->setParent(nullptr);
   m_mainWindow.reset();
   m_nativeParent.reset();
   m_owner.reset();
@@ -72,7 +72,7 @@ CWnd* CHomedeckMgr::OwnerWindow() {
   if (!m_owner->Create(templates::kOwner, nullptr)) return nullptr;
   if (HICON icon = LoadIconFromFile(PathUtil::GetSkinDir() + u"MAIN/g_icon.ico"_s)) {
     // The window keeps its own copy of the picture, big and small alike.
-    m_owner->widget()->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(icon))));
+    m_owner->Widget()->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(icon))));
     (void)DestroyIcon(icon);
   }
   return m_owner.get();
@@ -80,11 +80,11 @@ CWnd* CHomedeckMgr::OwnerWindow() {
 
 void CHomedeckMgr::EmbedMainWindow(quintptr nativeParent) {
   CWnd* window = MainWindow();
-  if (!window || !window->widget()) return;
+  if (!window || !window->Widget()) return;
   m_nativeParent.reset(QWindow::fromWinId(WId(nativeParent)));
   if (!m_nativeParent) return;
-  window->widget()->winId();  // makes the window's platform window
-  if (QWindow* own = window->widget()->windowHandle()) own->setParent(m_nativeParent.get());
+  window->Widget()->winId();  // makes the window's platform window
+  if (QWindow* own = window->Widget()->windowHandle()) own->setParent(m_nativeParent.get());
   (void)window->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

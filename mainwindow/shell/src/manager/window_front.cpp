@@ -10,11 +10,11 @@ void BringToForeground(CWnd* window) {
 }
 
 void BringToTop(CWnd* window) {
-  if (window && window->widget()) (void)window->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (window && window->Widget()) (void)window->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void Restore(CWnd* window) {
-  if (window && window->widget()) (void)window->ShowWindow(SW_RESTORE);
+  if (window && window->Widget()) (void)window->ShowWindow(SW_RESTORE);
 }
 
 }  // namespace homedeck

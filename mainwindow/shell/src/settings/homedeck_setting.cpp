@@ -111,7 +111,7 @@ HRESULT CHomedeckSetting::GetString(const char16_t* field, BSTR* value) {
   BStr stored;
   if (const auto k = Key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.put()))) {
     SysFreeString(*value);
-    *value = stored.detach();
+    *value = stored.Detach();
   }
   return S_OK;
 }
@@ -298,7 +298,7 @@ void agentDefaults(IBaseData* agent) {
 
 template <typename T>
 HRESULT handOut(ComPtr<T> object, T** out) {
-  *out = object.detach();
+  *out = object.Detach();
   return S_OK;
 }
 

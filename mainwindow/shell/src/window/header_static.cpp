@@ -66,8 +66,8 @@ CHeaderStatic::CHeaderStatic() : CHeaderStatic(homedeck::PlatformService) {}
 
 CHeaderStatic::CHeaderStatic(ServiceSource services)
     : m_services(std::move(services)),
-      m_statusSink(homedeck::HeadSink::create(this)),
-      m_infoSink(homedeck::HeadSink::create(this)) {
+      m_statusSink(homedeck::HeadSink::Make(this)),
+      m_infoSink(homedeck::HeadSink::Make(this)) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr,
                                  static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,

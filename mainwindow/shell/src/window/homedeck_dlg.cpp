@@ -167,7 +167,7 @@ BOOL CHomedeckDlg::OnInitDialog() {
   MoveWindow(window.left, window.top, lay::kInitialSize.cx, lay::kInitialSize.cy);
   ShowWindow(SW_HIDE);
   SetBitMapPath(lookkit::SkinPath(u"main\\"_s));
-  if (QWidget* w = widget()) w->setMinimumSize(lay::MinimumTrackSize(false).cx, lay::MinimumTrackSize(false).cy);
+  if (QWidget* w = Widget()) w->setMinimumSize(lay::MinimumTrackSize(false).cx, lay::MinimumTrackSize(false).cy);
 
   CreateControls();
   m_longNickEdit.Create(WS_CHILD | 0x280, lay::kLongNickRect, this, kIdLongNickEdit);
@@ -422,7 +422,7 @@ void CHomedeckDlg::ToggleRightColumn() {
   client.right = client.left + (collapsed ? lay::kRightColumnLeft : m_nExpandedWidth);
   ClientToScreen(&client);
   const CSize minimum = lay::MinimumTrackSize(collapsed);
-  if (QWidget* w = widget()) w->setMinimumSize(minimum.cx, minimum.cy);
+  if (QWidget* w = Widget()) w->setMinimumSize(minimum.cx, minimum.cy);
   MoveWindow(client, TRUE);
   m_panels->EnsureStockPanel(this);
   m_panels->ShowStockPanel(!collapsed);
@@ -963,7 +963,7 @@ LRESULT CHomedeckDlg::OnTopEdgeStrip() {
   if (!place) return 1;
   // The strip is lower than the user may drag the window; its full height comes back with it.
   const CSize minimum = layout::MinimumTrackSize(m_nCollapsed != 0);
-  if (QWidget* w = widget()) w->setMinimumHeight(place->Height() < minimum.cy ? 0 : minimum.cy);
+  if (QWidget* w = Widget()) w->setMinimumHeight(place->Height() < minimum.cy ? 0 : minimum.cy);
   MoveWindow(*place);
   return 1;
 }

@@ -24,7 +24,7 @@ CRect MainDockWindow::WindowRect() const {
 }
 
 CRect MainDockWindow::WorkArea() const {
-  const QWidget* widget = m_window.widget();
+  const QWidget* widget = m_window.Widget();
   const QScreen* screen = widget ? widget->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return kDefaultWorkArea;
@@ -48,7 +48,7 @@ bool MainDockWindow::HasFocus() const {
 }
 
 bool MainDockWindow::HasMouseCapture() const {
-  const QWidget* own = m_window.widget();
+  const QWidget* own = m_window.Widget();
   if (!own) return false;
   // An explicit grab, or a button held down since a press inside the window (Qt's implicit
   // grab follows the active window).
@@ -65,7 +65,7 @@ void MainDockWindow::SetEnabled(bool enabled) { (void)m_window.EnableWindow(enab
 // main window kept on top.
 void MainDockWindow::SetTopMost(bool topMost) {
   (void)m_window.SetWindowPos(topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (topMost && m_window.widget()) port::ui::KeepActiveWindowAbove(m_window.widget());
+  if (topMost && m_window.Widget()) port::ui::KeepActiveWindowAbove(m_window.Widget());
 }
 
 void MainDockWindow::Refresh() {

@@ -114,7 +114,7 @@ class CoreMainServices final : public MainServices {
     ComPtr<IBaseData> info;
     if (!service || !BaseData::CreateData(info.put())) return;
     (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
-    auto sink = UploadSink::create(std::move(done));
+    auto sink = UploadSink::Make(std::move(done));
     if (FAILED(service->UploadLongNick(info.get(), sink.get()))) return;
     m_uploads.push_back(sink);
   }

@@ -83,7 +83,7 @@ std::unique_ptr<MainTabSources> NewCoreTabSources(ServiceSource services) {
 }  // namespace homedeck
 
 CMainTabCtrl::CMainTabCtrl(std::unique_ptr<homedeck::MainTabSources> sources)
-    : m_sources(std::move(sources)), m_sink(homedeck::MainTabSink::create(this)) {
+    : m_sources(std::move(sources)), m_sink(homedeck::MainTabSink::Make(this)) {
   m_imageSize.cy = 14;
 }
 

@@ -76,7 +76,7 @@ TEST_F(AnimGifCtrlTest, FramesStayForTheirDelaysAndTheAnimationWraps) {
     EXPECT_EQ(m_control.CurrentFrame(), step.frame) << m_timers->now();
     EXPECT_EQ(at(1, 1), kPalette[step.frame + 1]) << m_timers->now();
   }
-  const QImage shown = m_control.widget()->grab().toImage();
+  const QImage shown = m_control.Widget()->grab().toImage();
   EXPECT_EQ(shown.pixelColor(3, 3), kPalette[2]);
 }
 

@@ -30,7 +30,7 @@ class FakeDialogServices final : public homedeck::dialogs::DialogServices {
     BYTE kind;
     int inputMode;
   };
-  ComPtr<FakeRemarks> remarkService = FakeRemarks::create();
+  ComPtr<FakeRemarks> remarkService = FakeRemarks::Make();
   bool remarksPresent = true;
   int questionsMarked = 0;
   std::vector<BYTE> questionCentres;

@@ -122,7 +122,7 @@ TEST_F(MessageDlgTest, InputBoxTakesAtMostFiftyCharactersAndEnterIsOk) {
       shownAsInput = edit && edit->IsWindowVisible() && d.GetDlgItem(dlg::kIdInputPrompt)->IsWindowVisible() &&
                      !d.GetDlgItem(dlg::kIdMessageText)->IsWindowVisible() &&
                      d.GetDlgItem(dlg::kIdInputPrompt)->GetWindowText() == u"请输入:"_s;
-      auto* line = edit ? edit->widget()->findChild<QLineEdit*>() : nullptr;
+      auto* line = edit ? edit->Widget()->findChild<QLineEdit*>() : nullptr;
       if (!line) return d.EndDialog(IDCANCEL);
       QTest::keyClicks(line, QString(60, u'x'));
       QTest::keyClick(line, Qt::Key_Return);

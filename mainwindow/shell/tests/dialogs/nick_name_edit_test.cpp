@@ -28,7 +28,7 @@ TEST(NickNameEditTest, FillsItsBackgroundOnlyWhenItCannotBeEdited) {
     edit.SetFrameColor(RGB(1, 2, 3));
     (void)edit.SetReadOnly(c.readOnly);
     (void)edit.EnableWindow(c.enabled);
-    const QImage picture = edit.widget()->grab().toImage();
+    const QImage picture = edit.Widget()->grab().toImage();
     const QColor middle = picture.pixelColor(50, 10);
     if (c.filled)
       EXPECT_EQ(middle, toQColor(edit.GetReadOnlyBackground()));

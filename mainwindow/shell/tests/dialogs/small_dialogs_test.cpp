@@ -22,7 +22,7 @@ namespace {
 
 QLineEdit* LineOf(CDialog& dialog, int id) {
   CWnd* edit = dialog.GetDlgItem(id);
-  return edit ? edit->widget()->findChild<QLineEdit*>() : nullptr;
+  return edit ? edit->Widget()->findChild<QLineEdit*>() : nullptr;
 }
 
 void Type(CDialog& dialog, int id, const QString& text) {
@@ -250,7 +250,7 @@ TEST(AboutDlgTest, ShowsTheVersionAndLinksTheMakersHomePage) {
   lookkit::SetUrlOpener(previous);
   EXPECT_EQ(opened, QUrl(QString::fromUtf16(dlg::kMakerHomePage)));
 
-  const QImage picture = link->widget()->grab().toImage();
+  const QImage picture = link->Widget()->grab().toImage();
   EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1), QColor(240, 250, 252));
 }
 

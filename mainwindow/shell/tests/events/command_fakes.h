@@ -28,7 +28,7 @@ using testing_stubs::FakeHomedeck;
 // The shared main-window manager, writing message boxes, the login window's hiding, the group
 // hall and the question dialog to the journal.
 inline ComPtr<FakeHomedeck> JournaledManager(Journal* journal) {
-  auto manager = FakeHomedeck::create();
+  auto manager = FakeHomedeck::Make();
   manager->onCall = [journal](const FakeHomedeck::Call& call) {
     if (call.name == u"ShowMessageBox") journal->push_back(u"box "_s + call.args[1]);
     if (call.name == u"HideLoginWindow") journal->push_back(u"hide login"_s);
@@ -42,7 +42,7 @@ using testing_stubs::FakeImCenter;
 
 // The shared IM centre, writing re-logins and status changes to the journal.
 inline ComPtr<FakeImCenter> JournaledCenter(Journal* journal) {
-  auto center = FakeImCenter::create();
+  auto center = FakeImCenter::Make();
   center->onRelogin = [journal] { journal->push_back(u"relogin"_s); };
   center->onChangeStatus = [journal](WORD status) { journal->push_back(u"status %1"_s.arg(status)); };
   return center;
@@ -52,7 +52,7 @@ using testing_stubs::FakeExitFlow;
 
 // The shared exit flow, writing exits to the journal.
 inline ComPtr<FakeExitFlow> JournaledExitFlow(Journal* journal) {
-  auto flow = FakeExitFlow::create();
+  auto flow = FakeExitFlow::Make();
   flow->onExit = [journal] { journal->push_back(u"exit flow"_s); };
   return flow;
 }
@@ -61,7 +61,7 @@ using testing_stubs::FakeMiscApp;
 
 // The shared miscellaneous application, writing join requests to the journal.
 inline ComPtr<FakeMiscApp> JournaledMisc(Journal* journal) {
-  auto misc = FakeMiscApp::create();
+  auto misc = FakeMiscApp::Make();
   misc->onJoin = [journal](DWORD group, BSTR name) {
     journal->push_back(
         u"join %1 '%2'%3"_s.arg(QString::number(group), QString::fromUtf16(name), name ? u""_s : u" null"_s));

@@ -75,7 +75,7 @@ class FakeEventCore final : public EventCore {
 
     template <typename I>
     void serve(I* service) {
-      services[uuidof<I>().toString()] = ComPtr<IUnknown>(service);
+      services[uuidof<I>().ToString()] = ComPtr<IUnknown>(service);
     }
     const Registration* find(REFGUID point) const {
       for (const Registration& entry : registered)
@@ -87,7 +87,7 @@ class FakeEventCore final : public EventCore {
   explicit FakeEventCore(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
   HRESULT GetService(REFIID riid, void** service) override {
-    const auto found = m_state->services.find(riid.toString());
+    const auto found = m_state->services.find(riid.ToString());
     if (found == m_state->services.end()) return E_NOTFOUND;
     return found->second->QueryInterface(riid, service);
   }

@@ -26,7 +26,7 @@ class MainCommandsTest : public ::testing::Test {
     state->statuses[state->self] = 1;
     commands = std::make_unique<CMainCommands>(std::make_unique<FakeEventCore>(state), window);
   }
-  void withoutService(REFIID riid) { state->services.erase(riid.toString()); }
+  void withoutService(REFIID riid) { state->services.erase(riid.ToString()); }
   void openChats(int count) {
     for (int i = 0; i < count; ++i) sessions->add(DWORD(500 + i), kChatSessionGroup);
   }
@@ -37,10 +37,10 @@ class MainCommandsTest : public ::testing::Test {
   ComPtr<FakeImCenter> center = JournaledCenter(&journal);
   ComPtr<FakeExitFlow> exitFlow = JournaledExitFlow(&journal);
   ComPtr<FakeMiscApp> misc = JournaledMisc(&journal);
-  ComPtr<FakeQuestions> questions = FakeQuestions::create(&journal);
-  ComPtr<FakeSetting> settings = FakeSetting::create();
-  ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
-  ComPtr<FakeDialogs> dialogs = FakeDialogs::create(&journal);
+  ComPtr<FakeQuestions> questions = FakeQuestions::Make(&journal);
+  ComPtr<FakeSetting> settings = FakeSetting::Make();
+  ComPtr<FakeChatSessions> sessions = FakeChatSessions::Make();
+  ComPtr<FakeDialogs> dialogs = FakeDialogs::Make(&journal);
   FakeWindow window{&journal};
   std::unique_ptr<CMainCommands> commands;
 };

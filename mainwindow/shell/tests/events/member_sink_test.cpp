@@ -56,7 +56,7 @@ TEST(MemberSink, EachSlotForwardsToItsCallBackWithTheArgumentsAndItsResult) {
 TEST(MemberSink, StartsWithOneReferenceAndNoCallBacks) {
   Owner owner;
   ComPtr<CSysMsgEventSink<Owner>> sink = CreateMemberSink<CSysMsgEventSink<Owner>>(&owner);
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
   EXPECT_EQ(sink->m_owner, &owner);
   // Events before the owner binds its call-backs are dropped.
   EXPECT_EQ(sink->OnSysMsg(nullptr), S_OK);
@@ -76,7 +76,7 @@ TEST(MemberSink, LateEventsToASinkStillHeldElsewhereAnswerZero) {
   EXPECT_EQ(heldByKernel->OnDiscussMessages(2, nullptr), S_OK);
   EXPECT_TRUE(owner.calls.empty());
   // The last holder's release deletes the object (the sanitizer reports a leak otherwise).
-  EXPECT_EQ(heldByKernel.detach()->Release(), 0u);
+  EXPECT_EQ(heldByKernel.Detach()->Release(), 0u);
 }
 
 TEST(MemberSink, AnswersOnlyItsOwnInterfaceAndIUnknown) {
@@ -96,7 +96,7 @@ TEST(MemberSink, AnswersOnlyItsOwnInterfaceAndIUnknown) {
   }
   unknown.reset();
   own.reset();
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
   ReleaseCallbackSink(sink);
 }
 

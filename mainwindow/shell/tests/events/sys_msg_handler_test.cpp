@@ -46,9 +46,9 @@ class SysMsgHandlerTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
-  ComPtr<FakeRouteCenter> route = FakeRouteCenter::create();
-  ComPtr<FakePopTips> tips = FakePopTips::create();
-  ComPtr<FakeSetting> settings = FakeSetting::create();
+  ComPtr<FakeRouteCenter> route = FakeRouteCenter::Make();
+  ComPtr<FakePopTips> tips = FakePopTips::Make();
+  ComPtr<FakeSetting> settings = FakeSetting::Make();
 };
 
 TEST_F(SysMsgHandlerTest, RegistersItsThreeSinksWithTheirConfigurations) {
@@ -144,7 +144,7 @@ TEST_F(SysMsgHandlerTest, ShowTypeOneQueuesTwoPopsUpOthersDoNothing) {
 }
 
 TEST_F(SysMsgHandlerTest, WithoutRouteCentreAQueuedNoticeIsDropped) {
-  state->services.erase(uuidof<IIMDataRouteCenter>().toString());
+  state->services.erase(uuidof<IIMDataRouteCenter>().ToString());
   auto handler = makeHandler();
   ComPtr<IIMSysMsgSink> sink;
   ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.put()), S_OK);
@@ -171,12 +171,12 @@ TEST_F(SysMsgHandlerTest, RoutedNoticePlaysTheSystemSoundUnlessTheUserSilencedIt
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    settings = FakeSetting::create();
+    settings = FakeSetting::Make();
     (void)settings->sound->SetStr(u"bsBuddyMsgFile", u"/skin/Sound/msg.wav");
     (void)settings->sound->SetStr(u"bsSysMsgFile", u"/skin/Sound/system.wav");
     if (test.closeAll) (void)settings->sound->SetBool(u"bCloseAll", *test.closeAll);
     if (test.sysMsgStatus) (void)settings->sound->SetBool(u"bSysMsgStatus", *test.sysMsgStatus);
-    state->services.erase(uuidof<IHomedeckSetting>().toString());
+    state->services.erase(uuidof<IHomedeckSetting>().ToString());
     if (test.served) state->serve<IHomedeckSetting>(settings.get());
     route->routed.clear();
 

@@ -20,7 +20,7 @@ class TextPart final : public ComObject<TextPart, SingleThreadCount, IIMMsgText>
   HRESULT Encode(IBuffer*) override { return E_NOTIMPL; }
   HRESULT Clear() override { return S_OK; }
   HRESULT GetText(BSTR* text) override {
-    *text = BStr(m_text).detach();
+    *text = BStr(m_text).Detach();
     return S_OK;
   }
   HRESULT SetText(LPCWSTR) override { return E_NOTIMPL; }
@@ -34,7 +34,7 @@ class TextPart final : public ComObject<TextPart, SingleThreadCount, IIMMsgText>
 
 class TextPack final : public ComObject<TextPack, SingleThreadCount, IIMMsgPack> {
  public:
-  explicit TextPack(const QString& text) : m_part(TextPart::create(text)) {}
+  explicit TextPack(const QString& text) : m_part(TextPart::Make(text)) {}
   HRESULT Decode(IBuffer*) override { return E_NOTIMPL; }
   HRESULT Encode(IBuffer**) override { return E_NOTIMPL; }
   HRESULT Reset() override { return E_NOTIMPL; }
@@ -63,7 +63,7 @@ void AddContactNotice(IBaseArray* items, BYTE type, DWORD uin, const QString& ac
   (void)item->CreateData(u"iMsgData", notice.put());
   (void)notice->SetByte(u"cNotifyMsgType", type);
   (void)notice->SetDword(u"dwUin", uin);
-  const ComPtr<TextPack> pack = TextPack::create(text);
+  const ComPtr<TextPack> pack = TextPack::Make(text);
   (void)item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), static_cast<IIMMsgPack*>(pack.get()));
 }
 
@@ -78,10 +78,10 @@ class TakenNoticesTest : public ::testing::Test {
 
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
   FakeEventCore core{state};
-  ComPtr<FakeAddBuddy> addBuddy = FakeAddBuddy::create();
-  ComPtr<FakeGroupSysMsg> groupMessages = FakeGroupSysMsg::create();
-  ComPtr<FakeRouteCenter> route = FakeRouteCenter::create();
-  ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
+  ComPtr<FakeAddBuddy> addBuddy = FakeAddBuddy::Make();
+  ComPtr<FakeGroupSysMsg> groupMessages = FakeGroupSysMsg::Make();
+  ComPtr<FakeRouteCenter> route = FakeRouteCenter::Make();
+  ComPtr<FakeChatSessions> sessions = FakeChatSessions::Make();
 };
 
 TEST_F(TakenNoticesTest, EveryContactNoticeTakenAtOnceOpensItsDialog) {

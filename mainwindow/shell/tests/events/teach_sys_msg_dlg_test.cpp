@@ -35,7 +35,7 @@ class TeachSysMsgDlgTest : public ::testing::Test {
   std::unique_ptr<EventCore> core() { return std::make_unique<FakeEventCore>(state); }
 
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
-  ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
+  ComPtr<FakeChatSessions> sessions = FakeChatSessions::Make();
 };
 
 TEST_F(TeachSysMsgDlgTest, ShowsTitleAndTopicAndPlacesItsButtons) {

@@ -52,9 +52,9 @@ class FakeServices final : public homedeck::login::LoginServices {
   }
   void QuitProgram(int code) override { quits.push_back(code); }
 
-  ComPtr<FakeImCenter> centre = FakeImCenter::create();
+  ComPtr<FakeImCenter> centre = FakeImCenter::Make();
   ComPtr<IIMCenter> realCentre;  // used when `centre` is null
-  ComPtr<FakeAccountMgr> accounts = FakeAccountMgr::create();
+  ComPtr<FakeAccountMgr> accounts = FakeAccountMgr::Make();
   std::map<QString, QString> texts;
   std::function<INT_PTR(CDialog&)> modal;
   QStringList args{u"zv"_s};

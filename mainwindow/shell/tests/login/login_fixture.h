@@ -38,7 +38,7 @@ class LoginDialogTest : public ::testing::Test {
   CButton& check(int id) { return *dynamic_cast<CButton*>(m_dialog->GetDlgItem(id)); }
   bool ticked(int id) { return check(id).GetCheck() == BST_CHECKED; }
   // Shown whenever the dialog is (the dialog itself may be hidden).
-  bool shown(int id) { return m_dialog->GetDlgItem(id)->widget()->isVisibleTo(m_dialog->widget()); }
+  bool shown(int id) { return m_dialog->GetDlgItem(id)->Widget()->isVisibleTo(m_dialog->Widget()); }
   QString prompt() { return m_dialog->GetDlgItem(kIdPromptLine)->GetWindowText(); }
 
   void typeAccount(const QString& text) {

@@ -17,14 +17,14 @@ class LoginLookTest : public LoginDialogTest {
   void showActive() {
     open();
     dialog().ShowWindow(SW_SHOW);
-    dialog().widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog().widget()));
+    dialog().Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog().Widget()));
   }
   int focusedId() {
     CWnd* focus = CWnd::GetFocus();
     return focus ? focus->GetDlgCtrlID() : -1;
   }
-  QImage shown() { return dialog().widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage shown() { return dialog().Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 TEST_F(LoginLookTest, TypingGoesToTheAccountBoxAndTabWalksTheFields) {

@@ -86,7 +86,7 @@ TEST_P(DeleteAccountTest, OkDeletesAndEndsOnlyWhenTheServiceDid) {
   bool stayedOpen = false;
   QTimer::singleShot(0, [&] {
     question.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    stayedOpen = question.widget() && question.widget()->isVisible();
+    stayedOpen = question.Widget() && question.Widget()->isVisible();
     if (stayedOpen) question.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
   EXPECT_EQ(*question.DoModal(), GetParam().ending);
@@ -116,7 +116,7 @@ class RegisterTest : public ::testing::Test {
     m_services->texts[u"WebRegister"_s] = u"https://reg.zorvik.test/signup"_s;
     m_dialog = new WatchedRegisterDlg(m_services, &m_deleted);
     ASSERT_TRUE(m_dialog->Create(nullptr));
-    m_window = m_dialog->widget();
+    m_window = m_dialog->Widget();
     m_dialog->ShowWindow(SW_SHOW);
     ASSERT_TRUE(m_pages.lastPage());
   }
@@ -140,7 +140,7 @@ class RegisterTest : public ::testing::Test {
 TEST_F(RegisterTest, OpensTheSignUpPage) {
   ASSERT_EQ(m_pages.lastPage()->navigations.size(), 1u);
   EXPECT_EQ(m_pages.lastPage()->navigations[0], QUrl(u"https://reg.zorvik.test/signup"_s));
-  EXPECT_TRUE(m_dialog->widget()->isVisible());
+  EXPECT_TRUE(m_dialog->Widget()->isVisible());
 }
 
 TEST_F(RegisterTest, JumpOfTypeThreeHandsTheAccountOverAndEndsTheDialog) {

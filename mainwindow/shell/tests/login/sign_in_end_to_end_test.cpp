@@ -70,7 +70,7 @@ class EndToEndTest : public LoginDialogTest {
     m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(m_kicks.get()));
     // The centre hears the kick-off push (sub-command 0xff03) through its receiver sink.
     ComPtr<IIMComponent> component;
-    ASSERT_EQ(m_services->realCentre.as(component), S_OK);
+    ASSERT_EQ(m_services->realCentre.As(component), S_OK);
     ComPtr<IUnknown> pushSink;
     ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.put()), S_OK);
     ComPtr<IBaseData> config;
@@ -100,7 +100,7 @@ class EndToEndTest : public LoginDialogTest {
   ScopedHome m_home;
   testing_login::FakeLoginService m_server;
   std::unique_ptr<testing_login::LoginCore> m_core;
-  ComPtr<KickWatch> m_kicks = KickWatch::create();
+  ComPtr<KickWatch> m_kicks = KickWatch::Make();
 };
 
 // One test: Kernel's balance-server list is process-wide, so a second test's server would

@@ -246,7 +246,7 @@ struct Harness {
     parts.services = std::move(servicesFake);
     services->services[uuidof<ILoginAccountMgr>()] = ComPtr<IUnknown>(static_cast<ILoginAccountMgr*>(accounts.get()));
     services->services[uuidof<IIMCenter>()] = ComPtr<IUnknown>(static_cast<IIMCenter*>(center.get()));
-    manager = homedeck::CHomedeckMgr::create(std::move(parts), std::move(arguments));
+    manager = homedeck::CHomedeckMgr::Make(std::move(parts), std::move(arguments));
   }
 
   // Started, and signed in when `signedIn`.
@@ -258,8 +258,8 @@ struct Harness {
   bool loginVisible() const { return login->Window() && login->Window()->IsWindowVisible(); }
   bool mainVisible() const { return main->Window() && main->Window()->IsWindowVisible(); }
 
-  ComPtr<FakeAccounts> accounts = FakeAccounts::create();
-  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
+  ComPtr<FakeAccounts> accounts = FakeAccounts::Make();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::Make();
   FakeLogin* login = nullptr;
   FakeMain* main = nullptr;
   FakeDialogs* dialogs = nullptr;

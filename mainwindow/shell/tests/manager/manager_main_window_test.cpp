@@ -48,7 +48,7 @@ class ManagerMainWindowTest : public ::testing::Test {
     for (int ms = 0; ms < 2000 && window->Dock().GetState() == start; ms += 5) timers->advance(5);
     return window->Dock().GetState() != start;
   }
-  bool staysOnTop() const { return window->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+  bool staysOnTop() const { return window->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<window_test::ServiceState> state = std::make_shared<window_test::ServiceState>();
@@ -70,7 +70,7 @@ TEST_F(ManagerMainWindowTest, SignInAndOutSwitchTheWindowsViews) {
   EXPECT_TRUE(window->m_bSignedIn);
   EXPECT_TRUE(window->IsWindowVisible());
   (void)harness->manager->HideProgressPanel();
-  EXPECT_TRUE(window->FindChildById(homedeck::kIdProgress)->widget()->isHidden());
+  EXPECT_TRUE(window->FindChildById(homedeck::kIdProgress)->Widget()->isHidden());
 
   ASSERT_EQ(harness->manager->LogoutToLogin(), S_OK);
   EXPECT_FALSE(window->m_bSignedIn);

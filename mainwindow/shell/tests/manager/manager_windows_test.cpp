@@ -121,7 +121,7 @@ TEST(ManagerStartup, TeardownWithoutAMainWindowRunsTheExitFlow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto exitFlow = testing_stubs::FakeExitFlow::create();
+    auto exitFlow = testing_stubs::FakeExitFlow::Make();
     {
       Harness h;
       h.services->services[uuidof<IExitFlow>()] = ComPtr<IUnknown>(static_cast<IExitFlow*>(exitFlow.get()));

@@ -34,13 +34,13 @@ TEST(HomedeckModule, ServesTheManagerWithItsInterfaces) {
   ComPtr<IIMObject> object;
   ComPtr<IDispatch> dispatch;
   ComPtr<IProvideClassInfo> classInfo;
-  EXPECT_EQ(manager.as(object), S_OK);
-  EXPECT_EQ(manager.as(dispatch), S_OK);
-  EXPECT_EQ(manager.as(classInfo), S_OK);
+  EXPECT_EQ(manager.As(object), S_OK);
+  EXPECT_EQ(manager.As(dispatch), S_OK);
+  EXPECT_EQ(manager.As(classInfo), S_OK);
   EXPECT_EQ(object->OnStart(), S_OK);
   // IUnknown is the manager interface's.
   ComPtr<IUnknown> unknown;
-  ASSERT_EQ(dispatch.as(unknown), S_OK);
+  ASSERT_EQ(dispatch.As(unknown), S_OK);
   EXPECT_EQ(unknown.get(), static_cast<IUnknown*>(manager.get()));
   EXPECT_EQ(object->OnStop(), S_OK);
 

@@ -79,7 +79,7 @@ class SettingsTest : public ::testing::Test {
     env.registryFile = databaseFile();
     return env;
   }
-  ComPtr<homedeck::CHomedeckSetting> make() { return homedeck::CHomedeckSetting::create(environment()); }
+  ComPtr<homedeck::CHomedeckSetting> make() { return homedeck::CHomedeckSetting::Make(environment()); }
 
   // The key "Homedeck" as the registry holds it.
   ComPtr<IIMRegistryKey> storedKey() {
@@ -112,7 +112,7 @@ class SettingsTest : public ::testing::Test {
   QTemporaryDir m_dir;
   std::unique_ptr<testing_core::TestCore> m_core;
   ComPtr<IIMRegistry> m_registry;
-  ComPtr<testing_stubs::FakeHomedeck> m_manager = testing_stubs::FakeHomedeck::create();
+  ComPtr<testing_stubs::FakeHomedeck> m_manager = testing_stubs::FakeHomedeck::Make();
   DWORD m_selfUin = kSelf;
   bool m_withRegistry = true;
   ComPtr<homedeck::CHomedeckSetting> m_settings;

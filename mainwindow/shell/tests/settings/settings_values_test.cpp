@@ -237,7 +237,7 @@ TEST_F(SettingsTest, AnswersItsInterfaces) {
   for (const IID& iid : {uuidof<IUnknown>(), uuidof<IDispatch>(), uuidof<IHomedeckSetting>(), uuidof<IIMObject>(),
                          uuidof<IProvideClassInfo>()}) {
     ComPtr<IUnknown> answer;
-    EXPECT_EQ(m_settings->QueryInterface(iid, answer.putVoid()), S_OK) << iid.toString().toStdString();
+    EXPECT_EQ(m_settings->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
   }
   ComPtr<IDispatch> dispatch;
   ASSERT_EQ(m_settings->QueryInterface(uuidof<IDispatch>(), dispatch.putVoid()), S_OK);

@@ -20,7 +20,7 @@ using FakeSetting = testing_stubs::FakeHomedeckSetting;
 
 // What the fake services answer and what the window asked of them.
 struct ServiceState {
-  ComPtr<FakeSetting> settings = FakeSetting::create();
+  ComPtr<FakeSetting> settings = FakeSetting::Make();
   int sendByEnterDefaults = 0;
   std::map<QString, QString> texts;
   DWORD self = 10000;

@@ -15,7 +15,7 @@ namespace {
 constexpr UINT kPlaceholderBuddyListId = 10008;
 constexpr UINT kPlaceholderGroupListId = 10010;
 
-bool PaneShown(const CWnd* window) { return window && !window->widget()->isHidden(); }
+bool PaneShown(const CWnd* window) { return window && !window->Widget()->isHidden(); }
 
 CRect PlaceInMain(const CWnd& parent, const CWnd& window) {
   CRect rect;

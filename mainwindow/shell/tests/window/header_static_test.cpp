@@ -41,7 +41,7 @@ class HeaderStaticTest : public ::testing::Test {
     ASSERT_TRUE(head.Create(CRect(0, 0, 51, 51), &parent, 6025));
     head.SetUin(kSelf);
   }
-  QImage grab() { return head.widget()->grab().toImage(); }
+  QImage grab() { return head.Widget()->grab().toImage(); }
 
   testing_ui::UiCore core{kSelf};
   QTemporaryDir dir;
@@ -78,7 +78,7 @@ TEST_F(HeaderStaticTest, FramedHeadIsInsetByFourPixels) {
   ASSERT_TRUE(bare.Create(CRect(60, 0, 111, 51), &parent, 6026));
   bare.SetUin(kSelf);
   bare.UpdateHead(headFile);
-  const QImage whole = bare.widget()->grab().toImage();
+  const QImage whole = bare.Widget()->grab().toImage();
   EXPECT_EQ(whole.pixelColor(0, 25), kHead);
   EXPECT_EQ(whole.pixelColor(50, 25), kHead);
   EXPECT_NE(whole.pixelColor(0, 0), kHead);

@@ -78,7 +78,7 @@ class MainTabCtrlTest : public ::testing::Test {
   }
   void tick() { timers->advance(CMainTabCtrl::kBlinkPeriodMs); }
   QColor centreOf(int tab) {
-    const QImage image = tabs->widget()->grab().toImage();
+    const QImage image = tabs->Widget()->grab().toImage();
     const CPoint centre = tabs->GetItemRect(tab).CenterPoint();
     return image.pixelColor(centre.x, centre.y);
   }
@@ -199,7 +199,7 @@ TEST_F(MainTabCtrlTest, TextTabNeverShowsABlinkPicture) {
   tick();
   tick();
   ASSERT_EQ(tabs->ContactsBlinkState(), 2);
-  const QImage image = tabs->widget()->grab().toImage();
+  const QImage image = tabs->Widget()->grab().toImage();
   const CRect tab = tabs->GetItemRect(1);
   for (int y = tab.top; y < tab.bottom; ++y)
     for (int x = tab.left; x < tab.right; ++x) ASSERT_NE(image.pixelColor(x, y), kContactHead) << x << "," << y;

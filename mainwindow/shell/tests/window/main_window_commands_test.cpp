@@ -224,12 +224,12 @@ TEST_F(MainWindowCommandsTest, SearchTextPlacesTheResultsUnderTheBoxAndHidesThem
   EXPECT_EQ(place.right, box.right);
 
   // Losing the focus to the results keeps them; to anything else hides them.
-  results->widget()->activateWindow();
+  results->Widget()->activateWindow();
   results->SetFocus();
   ASSERT_TRUE(testing_support::runUntil([results] { return CWnd::GetFocus() == results; }));
   window->SendMessage(1126, 0, 0);
   EXPECT_TRUE(results->IsWindowVisible());
-  window->widget()->activateWindow();
+  window->Widget()->activateWindow();
   window->SetFocus();
   ASSERT_TRUE(testing_support::runUntil([this] { return CWnd::GetFocus() == window.get(); }));
   window->SendMessage(1126, 0, 0);
@@ -390,7 +390,7 @@ TEST_F(MainWindowCommandsTest, CloseButtonWithoutAStoredChoiceAsksAndWithoutATra
   EXPECT_TRUE(asked);
   ASSERT_FALSE(port::ui::DesktopHasTray());
   EXPECT_TRUE(window->IsWindowVisible());
-  EXPECT_TRUE(window->widget()->isMinimized());
+  EXPECT_TRUE(window->Widget()->isMinimized());
   EXPECT_EQ(panes->stockPanelsDestroyed, 0);
 }
 

@@ -43,7 +43,7 @@ class MainWindowDockTest : public ::testing::Test {
     window->GetWindowRect(&rect);
     return rect;
   }
-  bool staysOnTop() const { return window->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+  bool staysOnTop() const { return window->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<ServiceState> state = std::make_shared<ServiceState>();

@@ -69,7 +69,7 @@ class MainWindowTest : public ::testing::Test {
   }
   bool shown(int id) const {
     CWnd* child = window->FindChildById(id);
-    return child && child->widget() && !child->widget()->isHidden();
+    return child && child->Widget() && !child->Widget()->isHidden();
   }
   CRect windowRect() const {
     CRect rect;
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, WithoutContactInformationTheHeadStaysEmpty) {
   signIn();
   EXPECT_EQ(window->Head().HeadPath(), QString());
   EXPECT_EQ(window->m_strLongNick, QString());  // not even the placeholder
-  EXPECT_FALSE(window->widget()->grab().isNull());
+  EXPECT_FALSE(window->Widget()->grab().isNull());
 }
 
 TEST_F(MainWindowTest, LoginOnADestroyedWindowDoesNothing) {
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, RightColumnCollapsesAndExpands) {
   EXPECT_EQ(window->m_nCollapsed, 1);
   EXPECT_EQ(windowRect(), CRect(expanded.left, expanded.top, expanded.left + 272, expanded.bottom));
   EXPECT_EQ(panes->visible, false);
-  EXPECT_EQ(window->widget()->minimumWidth(), 272);
+  EXPECT_EQ(window->Widget()->minimumWidth(), 272);
   EXPECT_EQ(placeOf(kIdRightColumnToggle).left, 265);  // at the right edge: R - 7
   EXPECT_EQ(placeOf(kIdMainTabs).right, 272 - 36);
   EXPECT_EQ(placeOf(kIdSearchBox).right, 272 - 19);
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, RightColumnCollapsesAndExpands) {
   EXPECT_EQ(window->m_nCollapsed, 0);
   EXPECT_EQ(windowRect(), expanded);
   EXPECT_EQ(panes->visible, true);
-  EXPECT_EQ(window->widget()->minimumWidth(), 471);
+  EXPECT_EQ(window->Widget()->minimumWidth(), 471);
   EXPECT_EQ(panes->area, CRect(272, 102, 671, 526));
 }
 
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, MainTabsSwitchListsSearchBoxAndBand) {
   EXPECT_TRUE(shown(kIdSubTabs));
   EXPECT_TRUE(shown(kIdCreateDiscussion));
   EXPECT_TRUE(shown(10008));
-  EXPECT_FALSE(window->FindChildById(10010)->widget()->isVisible());
+  EXPECT_FALSE(window->FindChildById(10010)->Widget()->isVisible());
   EXPECT_EQ(placeOf(10008), CRect(1, 192, 265, 526));  // 21 pixels lower
   EXPECT_EQ(placeOf(kIdSearchBox), CRect(14, 169, 253, 187));
   EXPECT_EQ(searchText(), u"搜索好友"_s);
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, ClickOnTheLongNicknameOpensTheFramedEdit) {
   EXPECT_EQ(window->LongNickEdit().GetWindowText(), u"签名"_s);
 
   // A one-pixel frame one pixel outside the open edit.
-  const QImage image = window->widget()->grab().toImage();
+  const QImage image = window->Widget()->grab().toImage();
   const CRect edit = placeOf(kIdLongNickEdit);
   const QColor frame(155, 169, 180);
   EXPECT_EQ(image.pixelColor(edit.left - 1, edit.top + 5), frame);

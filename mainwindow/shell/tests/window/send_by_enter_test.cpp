@@ -55,7 +55,7 @@ class FakeKey final : public ComObject<FakeKey, SingleThreadCount, IIMRegistryKe
 };
 
 TEST(SendByEnterDefault, WrittenOnlyWhenMissingSoTheUsersChoiceSurvivesLogins) {
-  const auto key = FakeKey::create();
+  const auto key = FakeKey::Make();
   homedeck::DefaultSendByEnter(key.get());
   EXPECT_EQ(key->bools.at(u"bSendMsgByEnter"_s), FALSE);
 
@@ -66,7 +66,7 @@ TEST(SendByEnterDefault, WrittenOnlyWhenMissingSoTheUsersChoiceSurvivesLogins) {
 }
 
 TEST(SendByEnterDefault, AValueOfAnotherKindOrNoKeyIsLeftAlone) {
-  const auto key = FakeKey::create();
+  const auto key = FakeKey::Make();
   key->numbers[u"bSendMsgByEnter"_s] = 7;
   homedeck::DefaultSendByEnter(key.get());
   EXPECT_EQ(key->writes, 0);

@@ -36,7 +36,7 @@ int fireAll(Fire fire) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<I> sink;
     if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.as(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
       continue;
     fire(sink.get());
     ++fired;

@@ -39,8 +39,8 @@ CMiniStockKLine::CMiniStockKLine(CWnd* parent, stockcharts::ViewLinks links)
     : CDialog(kTemplate, parent),
       m_links(std::move(links)),
       m_chart(m_links.services, m_links.indicators),
-      m_dayKLineSink(DayKLineSink::create(this)),
-      m_loginSink(LoginSink::create(this)) {
+      m_dayKLineSink(DayKLineSink::Make(this)),
+      m_loginSink(LoginSink::Make(this)) {
   m_templateStyle = WS_CHILD;
 }
 

@@ -60,8 +60,8 @@ class CMiniStockSimulator::RadarSink final : public ComObject<RadarSink, SingleT
 CMiniStockSimulator::CMiniStockSimulator(CWnd* parent, stockcharts::ViewLinks links)
     : CDialog(kTemplate, parent),
       m_links(std::move(links)),
-      m_minuteSink(MinuteSink::create(this)),
-      m_radarSink(RadarSink::create(this)) {
+      m_minuteSink(MinuteSink::Make(this)),
+      m_radarSink(RadarSink::Make(this)) {
   m_templateStyle = WS_CHILD;
 }
 

@@ -64,7 +64,7 @@ bool CMarketIndexWnd::CreateSprite(POINT at) {
   if (!CreateEx(WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_TOOLWINDOW, u"MarketIndexWnd"_s, {}, WS_POPUP,
                 CRect(at.x, at.y, at.x + size.width(), at.y + size.height()), m_main, 0))
     return false;
-  widget()->setToolTip(u"大盘指针精灵demo,可拖动,右键隐藏..."_s);
+  Widget()->setToolTip(u"大盘指针精灵demo,可拖动,右键隐藏..."_s);
   Show(QTime::currentTime());
   SetTimer(kTickTimer, kTickMs);
   return true;

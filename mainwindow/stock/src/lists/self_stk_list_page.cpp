@@ -70,7 +70,7 @@ CSelfStkListPage::CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, Stock
 }
 
 CSelfStkListPage::~CSelfStkListPage() {
-  if (m_dropTarget && widget()) widget()->removeEventFilter(m_dropTarget.get());
+  if (m_dropTarget && Widget()) Widget()->removeEventFilter(m_dropTarget.get());
 }
 
 QString CSelfStkListPage::ToolTipText(int index) const {
@@ -118,7 +118,7 @@ bool CSelfStkListPage::DropOwnDrag(int dragged, POINT point) {
 void CSelfStkListPage::StartDrag(int item) {
   if (!m_dropTarget || item < 0 || item >= static_cast<int>(Items().size())) return;
   m_dropTarget->SetOwnDrag(item);
-  auto* drag = new QDrag(widget());
+  auto* drag = new QDrag(Widget());
   auto* data = new QMimeData;
   data->setText(Items()[item].code);
   drag->setMimeData(data);
@@ -153,7 +153,7 @@ CRect CSelfStkListPage::DeleteButtonRect(int index) const {
 
 void CSelfStkListPage::Initialise() {
   LoadBitmaps();
-  if (QWidget* surface = widget()) {
+  if (QWidget* surface = Widget()) {
     m_dropTarget = std::make_unique<CStkListDropTarget>(*this);
     surface->setAcceptDrops(true);
     surface->installEventFilter(m_dropTarget.get());
@@ -296,7 +296,7 @@ void CSelfStkListPage::OnMouseMove(POINT point) {
   if (hit != m_hot) {
     const int old = m_hot;
     m_hot = hit;
-    if (QWidget* surface = widget()) surface->setToolTip(ToolTipText(hit));
+    if (QWidget* surface = Widget()) surface->setToolTip(ToolTipText(hit));
     m_deleteState = hit < 0 ? 0 : onButton ? 2 : 1;
     InvalidateItems(old, old);
     InvalidateItems(hit, hit);

@@ -65,7 +65,7 @@ CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<Sto
       m_header(services),
       m_statusStrip(services),
       m_scroll(&SharedListScrollState()),
-      m_moveSink(ReplySink::create([this](IBaseData* reply) { OnMoveStockReply(reply); })) {
+      m_moveSink(ReplySink::Make([this](IBaseData* reply) { OnMoveStockReply(reply); })) {
   m_header.resortPages = [this] { ResortAllPages(); };
   m_header.showTip = [this](const QString& text) { ShowHeaderTip(text); };
 }
@@ -97,7 +97,7 @@ bool CSelfStkListSheet::CreateSheet(const CRect& rect, CWnd* parent) {
               parent, kIdSelfStkListSheet))
     return false;
   m_scroll->owner = this;
-  m_bar = new lookkit::SkinScrollBar(Qt::Vertical, widget());
+  m_bar = new lookkit::SkinScrollBar(Qt::Vertical, Widget());
   m_bar->hide();
   QObject::connect(m_bar, &QScrollBar::valueChanged, m_bar, [this](int value) {
     if (value != m_scroll->VertPos()) m_scroll->ScrollCommand(SB_VERT, SB_THUMBTRACK, value);
@@ -289,7 +289,7 @@ void CSelfStkListSheet::PlacePages() {
   CRect client;
   GetClientRect(&client);
   const bool tipShown = m_statusStrip.GetSafeHwnd() && m_statusStrip.IsWindowVisible();
-  const bool barShown = m_bar && m_bar->isVisibleTo(widget());
+  const bool barShown = m_bar && m_bar->isVisibleTo(Widget());
   const CRect pages(client.left, client.top + kSortStripHeight + (tipShown ? kStatusStripHeight : 0),
                     client.right - (barShown ? kScrollBarWidth : 0), client.bottom);
   if (m_bar) m_bar->setGeometry(pages.right, pages.top, kScrollBarWidth, pages.Height());
@@ -301,7 +301,7 @@ void CSelfStkListSheet::ShowBars() {
   if (!m_bar) return;
   const ScrollBarInfo& vert = m_scroll->vert;
   const bool scrolls = vert.page > 0;
-  const bool moved = scrolls != m_bar->isVisibleTo(widget());
+  const bool moved = scrolls != m_bar->isVisibleTo(Widget());
   const QSignalBlocker quiet(m_bar);
   m_bar->setRange(0, scrolls ? std::max(0, vert.max + 1 - vert.page) : 0);
   m_bar->setPageStep(std::max(1, vert.page));

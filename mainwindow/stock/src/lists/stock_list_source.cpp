@@ -114,7 +114,7 @@ bool ServiceStockListSource::DeleteStock(const StockKey& key, DWORD folder) {
   const auto manager = FindService<ISelfStockMgr>(m_services);
   const auto data = KeyToData(key);
   // The reply's failure text is not shown: the notification tells what happened.
-  const ComPtr<ReplySink> sink = ReplySink::create(nullptr);
+  const ComPtr<ReplySink> sink = ReplySink::Make(nullptr);
   return manager && data && SUCCEEDED(manager->DelSelfStock(data.get(), folder, static_cast<ISinkHelper*>(sink.get())));
 }
 

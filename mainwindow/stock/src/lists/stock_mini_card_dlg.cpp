@@ -75,8 +75,8 @@ BOOL CStockMiniCardDlg::OnInitDialog() {
   m_arrowUp.LoadFromFile(Bitmap(kArrowUpBitmap), kArrowKey);
   m_arrowDown.LoadFromFile(Bitmap(kArrowDownBitmap), kArrowKey);
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
-  widget()->setWindowFlag(Qt::Tool);
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setWindowFlag(Qt::Tool);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   SetWindowSize(PathUtil::GetSkinDir() + u"Main/StockMiniCard.bmp"_s, TRUE);
   CMyBaseDlg::OnInitDialog();
   HideButtons();

@@ -164,7 +164,7 @@ DWORD CSelfStockAddBox::CurrentFolder() {
   DWORD folder = kDefaultFolder;
   for (const ComPtr<IUnknown>& object :
        m_core->Extensions(uuidof<ISelfStockCurFolder>(), uuidof<ISelfStockCurFolder>())) {
-    if (const auto answer = object.as<ISelfStockCurFolder>()) (void)answer->GetCurFolderID(&folder);
+    if (const auto answer = object.As<ISelfStockCurFolder>()) (void)answer->GetCurFolderID(&folder);
   }
   return folder;
 }

@@ -30,7 +30,7 @@ void SetPagerPictures(CButtonEx& button, const char16_t* stem) {
 CQuestionCenterDlg::CQuestionCenterDlg(BYTE tab, DWORD group, std::shared_ptr<QuestionServices> services)
     : CCommonDlg(homedeck::templates::kQuestionCentre, nullptr),
       m_services(std::move(services)),
-      m_sink(QuestionEventSink::create(this)),
+      m_sink(QuestionEventSink::Make(this)),
       m_passedGroup(group),
       m_requestedTab(tab),
       m_list(m_services) {

@@ -69,8 +69,8 @@ CRect SecondLine(int left, int right, int top, int lineHeight) {
 CQuestionList::CQuestionList(std::shared_ptr<QuestionServices> services)
     : m_services(std::move(services)),
       m_rows([services = m_services](DWORD uin) { return services->ContactName(uin); }),
-      m_answerSink(homedeck::groupmgmt::ReplySink<CQuestionList>::create(this, &CQuestionList::OnAnswerResult)),
-      m_eventSink(QuestionEventSink::create(this)) {
+      m_answerSink(homedeck::groupmgmt::ReplySink<CQuestionList>::Make(this, &CQuestionList::OnAnswerResult)),
+      m_eventSink(QuestionEventSink::Make(this)) {
   m_services->RegisterQuestionSink(m_eventSink.get());
   (void)m_font.CreateFont(12, 0, 0, 90, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   (void)m_heavyFont.CreateFont(12, 0, 0, 90, 900, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
@@ -372,7 +372,7 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       FetchAll();
-      m_bar = widgetry::CreateSkinBar(widget());
+      m_bar = widgetry::CreateSkinBar(Widget());
       QObject::connect(m_bar, &QAbstractSlider::valueChanged, m_bar, [this](int value) { ScrollTo(value); });
       break;
     case WM_PAINT:

@@ -60,8 +60,8 @@ CStockAskDlg::CStockAskDlg(DWORD group, std::shared_ptr<QuestionServices> servic
       m_group(group),
       m_services(std::move(services)),
       m_boxes(std::move(boxes)),
-      m_resultSink(homedeck::groupmgmt::ReplySink<CStockAskDlg>::create(this, &CStockAskDlg::OnAskResult)),
-      m_listSink(DropDownEvents::create(this)),
+      m_resultSink(homedeck::groupmgmt::ReplySink<CStockAskDlg>::Make(this, &CStockAskDlg::OnAskResult)),
+      m_listSink(DropDownEvents::Make(this)),
       m_dropDown(std::make_unique<CSelfStockSearchList>()) {
   m_templateSize = {kAskWidth, kAskHeight};
 }

@@ -161,7 +161,7 @@ TEST(MiniStockInfo, ItsColourMessageGivesTheWhiteBackground) {
   EXPECT_EQ(view.SendMessage(WM_CTLCOLORSTATIC, WPARAM(&dc), LPARAM(view.m_hWnd)), 0);
 
   // Erased and painted, the view is white where nothing is drawn.
-  const QImage shown = view.widget()->grab().toImage();
+  const QImage shown = view.Widget()->grab().toImage();
   EXPECT_EQ(PixelAt(shown, 270, 290), kWhite);
   EXPECT_EQ(PixelAt(shown, 20, 150), kWhite);
 }

@@ -47,7 +47,7 @@ class FakeDayKLine final : public ComObject<FakeDayKLine, SingleThreadCount, ISt
     asked.push_back(index);
     const auto found = records.find(index);
     if (found == records.end()) return HResult(0x80070490);
-    *list = ComPtr<IBaseArray>(found->second).detach();
+    *list = ComPtr<IBaseArray>(found->second).Detach();
     return S_OK;
   }
   std::map<WORD, ComPtr<IBaseArray>> records;
@@ -70,7 +70,7 @@ class FakeAssetInfo final : public ComObject<FakeAssetInfo, SingleThreadCount, I
   static HRESULT give(const std::map<WORD, ComPtr<IBaseArray>>& lists, WORD index, IBaseArray** list) {
     const auto found = lists.find(index);
     if (found == lists.end()) return HResult(0x80070490);
-    *list = ComPtr<IBaseArray>(found->second).detach();
+    *list = ComPtr<IBaseArray>(found->second).Detach();
     return S_OK;
   }
   ~FakeAssetInfo() override = default;
@@ -92,7 +92,7 @@ class FakeMinutes final : public ComObject<FakeMinutes, SingleThreadCount, IStoc
   HRESULT GetMinuteDataList(DWORD index, IBaseArray** list) override {
     const auto found = minutes.find(index);
     if (found == minutes.end()) return E_FAIL;
-    *list = ComPtr<IBaseArray>(found->second).detach();
+    *list = ComPtr<IBaseArray>(found->second).Detach();
     return S_OK;
   }
   HRESULT NeedUpdateMinuteData(DWORD) override { return E_NOTIMPL; }
@@ -107,7 +107,7 @@ class FakeMinutes final : public ComObject<FakeMinutes, SingleThreadCount, IStoc
   HRESULT GetRadarChartData(WORD index, IBaseData** data) override {
     const auto found = scores.find(index);
     if (found == scores.end()) return E_FAIL;
-    *data = ComPtr<IBaseData>(found->second).detach();
+    *data = ComPtr<IBaseData>(found->second).Detach();
     return S_OK;
   }
   HRESULT InternalResetAllActiveRadarChartToServer(IUnknown*, DWORD*) override { return E_NOTIMPL; }
@@ -122,12 +122,12 @@ class FakeMinutes final : public ComObject<FakeMinutes, SingleThreadCount, IStoc
 
 // Every stand-in, served by interface; a test leaves one out by clearing its pointer.
 struct StockServices {
-  ComPtr<FakeDayKLine> dayKLine = FakeDayKLine::create();
-  ComPtr<FakeAssetInfo> assets = FakeAssetInfo::create();
-  ComPtr<FakeCenter> center = FakeCenter::create();
-  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::create();
-  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
-  ComPtr<FakeMinutes> minutes = FakeMinutes::create();
+  ComPtr<FakeDayKLine> dayKLine = FakeDayKLine::Make();
+  ComPtr<FakeAssetInfo> assets = FakeAssetInfo::Make();
+  ComPtr<FakeCenter> center = FakeCenter::Make();
+  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::Make();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::Make();
+  ComPtr<FakeMinutes> minutes = FakeMinutes::Make();
 
   ServiceSource source() {
     return [this](REFIID riid, void** service) -> HRESULT {

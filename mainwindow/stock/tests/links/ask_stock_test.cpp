@@ -88,12 +88,12 @@ TEST_F(AskStockLinkTest, TheDropDownShowsUnderTheBoxAndStaysWhenItsWindowIsActiv
   dropDown->GetWindowRect(&list);
   EXPECT_EQ(list.TopLeft(), CPoint(box.left, box.bottom));
 
-  QApplication::setActiveWindow(dropDown->widget());
+  QApplication::setActiveWindow(dropDown->Widget());
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   search->SendMessage(WM_COMMAND, MAKEWPARAM(CStockSearchCtrl::kEditId, EN_KILLFOCUS), 0);
   EXPECT_TRUE(dropDown->IsWindowVisible());
 
-  QApplication::setActiveWindow(dialog->widget());
+  QApplication::setActiveWindow(dialog->Widget());
   search->SendMessage(WM_COMMAND, MAKEWPARAM(CStockSearchCtrl::kEditId, EN_KILLFOCUS), 0);
   EXPECT_FALSE(dropDown->IsWindowVisible());
 }
@@ -145,8 +145,8 @@ TEST_F(AskStockLinkTest, EnterInTheSearchBoxPicksTheFirstHitOrTheRowMovedTo) {
     chosen->Clear();
     search->m_edit.SetWindowText(u"600"_s);
     ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
-    for (int i = 0; i < c.downs; ++i) QTest::keyClick(search->m_edit.widget(), Qt::Key_Down);
-    QTest::keyClick(search->m_edit.widget(), Qt::Key_Return);
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(search->m_edit.Widget(), Qt::Key_Down);
+    QTest::keyClick(search->m_edit.Widget(), Qt::Key_Return);
     ASSERT_EQ(chosen->Entries().size(), 1u);
     EXPECT_EQ(chosen->Entries()[0].code, c.code);
     EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());

@@ -17,9 +17,9 @@ TEST(PickerAddBox, ThePickersSearchControlFillsItAndAddsThePickedStock) {
   testing_support::ScopedManualClock timers;
   testing_ui::UiCore ui{10001};
   auto core = std::make_shared<panel_test::FakeCore>();
-  auto searcher = panel_test::FakeSearcher::create();
-  auto reference = testing_stubs::FakeStockReference::create();
-  auto stocks = panel_test::FakeStocks::create();
+  auto searcher = panel_test::FakeSearcher::Make();
+  auto reference = testing_stubs::FakeStockReference::Make();
+  auto stocks = panel_test::FakeStocks::Make();
   const testing_stubs::ReferenceStock stock{0x1100, u"600000"_s, u"浦发银行"_s};
   searcher->stocks[7] = stock;
   reference->Add(7, stock);

@@ -56,10 +56,10 @@ class StockLinksTest : public ::testing::Test {
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<panel_test::FakeCore> core = std::make_shared<panel_test::FakeCore>();
-  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::create();
-  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
-  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
-  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::create();
+  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::Make();
+  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::Make();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::Make();
+  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::Make();
   testing_ui::RecordingWindow main;
   std::unique_ptr<CStockTabPanel> tabs;
 };

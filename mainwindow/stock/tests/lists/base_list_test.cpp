@@ -136,7 +136,7 @@ TEST_F(BaseListTest, PaintingDrawsTheVisibleItemsWithTheirStates) {
   list.SetItemHeights(10, 10);
   list.SetItemCount(30);
   list.SelectItem(4, 3);
-  list.widget()->grab();
+  list.Widget()->grab();
   ASSERT_EQ(list.drawn.size(), 10u);
   EXPECT_EQ(list.drawn.front(), std::make_pair(0u, 0u));
   EXPECT_EQ(list.drawn[4], std::make_pair(4u, 3u));

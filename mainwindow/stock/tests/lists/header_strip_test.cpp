@@ -77,7 +77,7 @@ TEST_F(ShownHeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
     return CSelfStkHeader::IndexQuote{name, u"3012.55"_s, rose ? u"+1.20%"_s : u"-0.80%"_s, rose ? 120 : -80};
   };
   header.ClickColumn(2);
-  const QImage image = header.widget()->grab().toImage();
+  const QImage image = header.Widget()->grab().toImage();
   // The down arrow: its widest row is the top one, at (146 + 62, 18).
   EXPECT_EQ(image.pixelColor(146 + 62 + 3, 18), QColor(100, 22, 22));
   const auto has = [&](const QRect& box, auto test) {
@@ -100,8 +100,8 @@ TEST_F(ShownHeaderTest, AnIndexOfFiveDigitsShowsWhole) {
   header.formatIndexQuote = [](DWORD market, const QString&, const QString& name) {
     return CSelfStkHeader::IndexQuote{name, market == 0x1100 ? u"3012.55"_s : u"10305.12"_s, u"+1.20%"_s, 120};
   };
-  (void)header.widget()->grab();
-  const std::vector<port::ui::DrawnText> drawn = port::ui::DrawnTexts(header.widget());
+  (void)header.Widget()->grab();
+  const std::vector<port::ui::DrawnText> drawn = port::ui::DrawnTexts(header.Widget());
   port::ui::RecordDrawnTexts(false);
   const auto find = [&](const QString& text) {
     return std::find_if(drawn.begin(), drawn.end(), [&](const port::ui::DrawnText& t) { return t.text == text; });
@@ -119,7 +119,7 @@ TEST_F(ShownHeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
   std::vector<QString> tips;
   header.showTip = [&](const QString& text) { tips.push_back(text); };
   const auto move = [&](int x) { header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 10)); };
-  const QImage plain = header.widget()->grab().toImage();
+  const QImage plain = header.Widget()->grab().toImage();
 
   move(73 + 10);
   EXPECT_EQ(header.HotColumn(), 1);
@@ -132,7 +132,7 @@ TEST_F(ShownHeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
   EXPECT_EQ(tips.back(), u"和昨天的收盘价相比，涨跌的比例"_s);
 
   // The lit column shows the hover picture at its own size from the column's top-left.
-  const QImage lit = header.widget()->grab().toImage();
+  const QImage lit = header.Widget()->grab().toImage();
   const QImage hover(lookkit::SkinPath(u"main\\stkheader_h.bmp"_s));
   ASSERT_FALSE(hover.isNull());
   const QPoint inside(hover.width() / 2, hover.height() / 2);
@@ -185,7 +185,7 @@ class HeaderDragTest : public ShownHeaderTest {
   void Down(int x) { header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10)); }
   void Move(int x, int y = 10) { header.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
   void Up(int x) { header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 10)); }
-  QImage Shown() { return header.widget()->grab().toImage(); }
+  QImage Shown() { return header.Widget()->grab().toImage(); }
   std::vector<QString> Captions() const {
     std::vector<QString> captions;
     for (int i = 0; i < header.Columns().GetColumnCount(); ++i)
@@ -267,7 +267,7 @@ TEST(StatusStripTest, TheBackgroundKeepsItsEndsAndStretchesItsMiddle) {
   host.ShowWindow(SW_SHOW);
   CSelfStkYellowTip strip({});
   ASSERT_TRUE(strip.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 16), &host, kIdSelfStkYellowTip));
-  const QImage shown = strip.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = strip.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QImage picture = QImage(lookkit::ResourcePath(6248, u"bmp"_s)).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(picture.isNull());
   ASSERT_GE(picture.width(), 15);

@@ -102,7 +102,7 @@ TEST(MiniCardTest, TheChosenTabsStripIsDrawnAboveTheBottom) {
   const UINT strips[] = {6208, 6209, 6212};
   for (int tab = 0; tab < 3; ++tab) {
     card.SelectTab(tab);
-    const QImage shown = card.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = card.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage strip = QImage(lookkit::ResourcePath(strips[tab], u"bmp"_s)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(strip.isNull());
     EXPECT_EQ(shown.copy(QRect(QPoint(8, client.bottom - 10 - strip.height()), strip.size())), strip) << tab;

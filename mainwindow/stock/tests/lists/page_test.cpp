@@ -225,11 +225,11 @@ bool DropOver(CSelfStkListPage& page, int row) {
   data.setText(u"600000"_s);
   const QPoint at(10, row * 45 + 20);
   QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(page.widget(), &enter);
+  QCoreApplication::sendEvent(page.Widget(), &enter);
   QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(page.widget(), &move);
+  QCoreApplication::sendEvent(page.Widget(), &move);
   QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(page.widget(), &drop);
+  QCoreApplication::sendEvent(page.Widget(), &drop);
   return drop.isAccepted();
 }
 
@@ -262,7 +262,7 @@ TEST_F(PageTest, EmptyTextAndTheVeil) {
   ASSERT_TRUE(sheet.AddPage(2));
   ASSERT_TRUE(sheet.ShowPage(2, true));
   CSelfStkListPage& empty = *sheet.CurrentPage();
-  const QImage plain = empty.widget()->grab().toImage();
+  const QImage plain = empty.Widget()->grab().toImage();
   bool text = false;
   for (int x = 5; x < 120 && !text; ++x)
     for (int y = 10; y < 38 && !text; ++y) text = plain.pixelColor(x, y) != QColor(Qt::white);
@@ -271,7 +271,7 @@ TEST_F(PageTest, EmptyTextAndTheVeil) {
 
   // Offline, the veil picture is blended over the white list at 96 of 255.
   source.stockOffline = true;
-  const QImage veiled = empty.widget()->grab().toImage();
+  const QImage veiled = empty.Widget()->grab().toImage();
   const QImage veil(lookkit::ResourcePath(6102, u"bmp"_s));
   ASSERT_FALSE(veil.isNull());
   const QColor shown = veiled.pixelColor(200, 200);

@@ -45,7 +45,7 @@ TEST_F(SheetTest, TheFirstLayoutShowsTheDefaultFolderBelowTheSortBand) {
   // 20 rows of 45 pixels in 300: the skinned bar takes 14 pixels at the right.
   EXPECT_EQ(PageRect(1), CRect(0, 77, 286, 377));
   ASSERT_NE(sheet.VerticalBar(), nullptr);
-  EXPECT_TRUE(sheet.VerticalBar()->isVisibleTo(sheet.widget()));
+  EXPECT_TRUE(sheet.VerticalBar()->isVisibleTo(sheet.Widget()));
   EXPECT_EQ(sheet.VerticalBar()->maximum(), 600);
   EXPECT_FALSE(sheet.Header().IsWindowVisible());
   EXPECT_EQ(sheet.Header().Columns().GetColumnCount(), 6);
@@ -104,7 +104,7 @@ TEST_F(SheetTest, RemovingPages) {
   sheet.RemovePage(2);
   EXPECT_EQ(sheet.CurrentPage(), nullptr);
   EXPECT_EQ(sheet.ScrollState().vert.page, 0);
-  EXPECT_FALSE(sheet.VerticalBar()->isVisibleTo(sheet.widget()));
+  EXPECT_FALSE(sheet.VerticalBar()->isVisibleTo(sheet.Widget()));
   EXPECT_EQ(sheet.ScrollState().VertPos(), 0);
 }
 

@@ -58,7 +58,7 @@ class FakeCore final : public homedeck::stock::StockPanelCore {
     for (const Registration& r : registrations) {
       void* object = nullptr;
       if (r.point == point && SUCCEEDED(r.sink->QueryInterface(riid, &object)))
-        found.push_back(ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(object)));
+        found.push_back(ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(object)));
     }
     return found;
   }
@@ -103,7 +103,7 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
     for (const auto& [index, stock] : stocks)
       if (stock.code == text(query))
         (void)hits->AddData(testing_ui::StockHit(0, index, stock.marketType, stock.code, stock.name).get());
-    *results = hits.detach();
+    *results = hits.Detach();
     return S_OK;
   }
   HRESULT ClearSearchCache() override { return S_OK; }
@@ -134,7 +134,7 @@ class FakeStocks final : public ComObject<FakeStocks, SingleThreadCount, testing
     auto list = testing_ui::NewArray();
     for (int i = 0; i < found->second; ++i)
       (void)list->AddData(testing_ui::StockKey(0x1100, u"60000%1"_s.arg(i)).get());
-    *keys = list.detach();
+    *keys = list.Detach();
     return S_OK;
   }
   // A folder's stock "60000<i>" has the place i in the folder's own order.
@@ -163,14 +163,14 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
     if (found == names.end()) return E_FAIL;
     auto data = testing_ui::NewData();
     (void)data->SetStr(u"strFolderName", BaseData::Wide(found->second));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
   HRESULT UpdateFolderList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetFolderIdList(IBaseArray** ids) override {
     std::vector<DWORD> values;
     for (const auto& entry : names) values.push_back(entry.first);
-    *ids = BaseData::DwordArray(values).detach();
+    *ids = BaseData::DwordArray(values).Detach();
     return S_OK;
   }
   HRESULT RenameFolder(DWORD folder, BSTR name, ISinkHelper* sink) override {

@@ -69,9 +69,9 @@ class SelfStockAddBoxTest : public ::testing::Test {
   testing_support::ScopedManualClock timers;
   testing_ui::UiCore ui{10001};
   std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
-  ComPtr<panel_test::FakeSearcher> searcher = panel_test::FakeSearcher::create();
-  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
-  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
+  ComPtr<panel_test::FakeSearcher> searcher = panel_test::FakeSearcher::Make();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::Make();
+  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::Make();
   testing_ui::RecordingWindow main;
   std::vector<StockEntry> shown;
   CSelfStockAddBox box{core, [this](const StockEntry& key) { shown.push_back(key); }};
@@ -93,8 +93,8 @@ TEST_F(SelfStockAddBoxTest, SearchesTheTypedTextAndAddsThePickedStockToTheLastAn
   EXPECT_EQ(stocks->added[0].folder, 1u);
 
   // Every registered answer is asked; the last one counts. The chosen stock stays after an add.
-  core->RegisterExtension(uuidof<ISelfStockCurFolder>(), nullptr, FixedFolder::create(3).get());
-  core->RegisterExtension(uuidof<ISelfStockCurFolder>(), nullptr, FixedFolder::create(5).get());
+  core->RegisterExtension(uuidof<ISelfStockCurFolder>(), nullptr, FixedFolder::Make(3).get());
+  core->RegisterExtension(uuidof<ISelfStockCurFolder>(), nullptr, FixedFolder::Make(5).get());
   (void)box.OnCtrlEvent(widgetry::kEventAddClicked, nullptr);
   ASSERT_EQ(stocks->added.size(), 2u);
   EXPECT_EQ(stocks->added[1].folder, 5u);
@@ -144,7 +144,7 @@ TEST_F(SelfStockAddBoxTest, TellsTheUserWhatTheManagerRefused) {
 TEST_F(SelfStockAddBoxTest, TheServersAnswerShowsOnlyFailures) {
   pickByCode(u"600000"_s);
   ASSERT_EQ(stocks->added.size(), 1u);
-  const auto sink = stocks->added[0].sink.as<ISinkHelper>();
+  const auto sink = stocks->added[0].sink.As<ISinkHelper>();
   ASSERT_TRUE(sink);
   (void)sink->OnResult(-2, nullptr);
   EXPECT_TRUE(core->boxes.empty());
@@ -176,8 +176,8 @@ TEST_F(SelfStockAddBoxTest, TheNoResultListOnlyClearsItsSelection) {
 
 TEST_F(SelfStockAddBoxTest, TheListStaysWhileItIsTheActiveWindow) {
   (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
-  box.List().widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(box.List().widget()));
+  box.List().Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box.List().Widget()));
   (void)box.OnCtrlEvent(widgetry::kEventFocusLost, nullptr);
   EXPECT_TRUE(box.List().IsWindowVisible());
 }
@@ -197,7 +197,7 @@ TEST_F(SelfStockAddBoxTest, LateAnswersAfterTheBoxWentAreIgnored) {
     (void)shortLived->OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
     (void)shortLived->OnCtrlEvent(widgetry::kEventConfirm, rowData(0).get());
     ASSERT_EQ(stocks->added.size(), 1u);
-    sink = stocks->added[0].sink.as<ISinkHelper>();
+    sink = stocks->added[0].sink.As<ISinkHelper>();
   }
   ASSERT_TRUE(sink);
   EXPECT_EQ(sink->OnResult(-5, nullptr), S_OK);

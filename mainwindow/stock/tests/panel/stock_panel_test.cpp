@@ -40,8 +40,8 @@ class StockPanelTest : public ::testing::Test {
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
-  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::create();
-  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
+  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::Make();
+  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::Make();
   panel_test::RecordingSheets sheets;
   testing_ui::RecordingWindow main;
 };
@@ -54,8 +54,8 @@ TEST_F(StockPanelTest, RegistersItsSixSinksWhenCreatedAndWithdrawsThemWhenDelete
     for (const IID& point : points) EXPECT_TRUE(core->registered(point).empty());
     ASSERT_TRUE(panel.Create(&main, 0, 0));
     for (const IID& point : points) EXPECT_EQ(core->registered(point).size(), 1u);
-    EXPECT_NE(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
-    EXPECT_NE(port::ui::findChildById(main.widget(), CStockPanel::kSearchButtonId), nullptr);
+    EXPECT_NE(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
+    EXPECT_NE(port::ui::findChildById(main.Widget(), CStockPanel::kSearchButtonId), nullptr);
   }
   EXPECT_TRUE(core->registrations.empty());
 }
@@ -156,8 +156,8 @@ TEST_F(StockPanelTest, AStockTheFolderHoldsIsSelectedInTheSheet) {
   testing_ui::UiCore ui{10001};  // the result list reads the own stocks through the platform
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));
-  auto reference = testing_stubs::FakeStockReference::create();
-  auto searcher = panel_test::FakeSearcher::create();
+  auto reference = testing_stubs::FakeStockReference::Make();
+  auto searcher = panel_test::FakeSearcher::Make();
   const testing_stubs::ReferenceStock stock{0x1200, u"000001"_s, u"平安银行"_s};
   reference->Add(7, stock);
   searcher->stocks[7] = stock;
@@ -178,7 +178,7 @@ TEST_F(StockPanelTest, ThePanesMakeTheirPanelOnceAndANewOneAfterDestroy) {
   panes->EnsureStockPanel(&main);
   panes->EnsureStockPanel(&main);
   EXPECT_EQ(core->registered(uuidof<IStockMarketEvent>()).size(), 1u);
-  auto* ticker = port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId);
+  auto* ticker = port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId);
   ASSERT_NE(ticker, nullptr);
   panes->LayoutStockPanel(CRect(220, 100, 480, 660), false);
   EXPECT_EQ(ticker->geometry(), QRect(220, 100, 260, 47));
@@ -186,10 +186,10 @@ TEST_F(StockPanelTest, ThePanesMakeTheirPanelOnceAndANewOneAfterDestroy) {
   EXPECT_FALSE(ticker->isVisible());
   panes->HideStockDropDown();
   panes->DestroyStockPanel();
-  EXPECT_EQ(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+  EXPECT_EQ(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
   EXPECT_TRUE(core->registrations.empty());
   panes->EnsureStockPanel(&main);
-  EXPECT_NE(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+  EXPECT_NE(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
   panes.reset();
   EXPECT_TRUE(core->registrations.empty());
 }

@@ -17,7 +17,7 @@ class StockSearchCtrlTest : public ::testing::Test {
   StockSearchCtrlTest() : main({UM_STOCK_SEARCH_NOTIFY}, {UM_STOCK_SEARCH_NOTIFY}) {
     main.MoveWindow(0, 0, 300, 200);
     main.ShowWindow(SW_SHOW);
-    main.widget()->activateWindow();
+    main.Widget()->activateWindow();
     box.Create(&main, CRect(10, 10, 250, 32));
   }
   // The notifications as (text, kind).
@@ -34,7 +34,7 @@ class StockSearchCtrlTest : public ::testing::Test {
 };
 
 TEST_F(StockSearchCtrlTest, TellsTheParentOfTextAndShowsTheTextButtonsOnlyForARealText) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main.widget()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.Widget()));
   EXPECT_TRUE(box.m_edit.GetWindowText().isEmpty());
   EXPECT_EQ(box.m_edit.GetLimitText(), 12u);
   EXPECT_TRUE(shown(box.SearchButton()));

@@ -48,8 +48,8 @@ class StockTabPanelTest : public ::testing::Test {
 
   testing_support::ScopedManualClock timers;
   std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
-  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::create();
-  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
+  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::Make();
+  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::Make();
   panel_test::RecordingSheets sheets;
   testing_ui::RecordingWindow main;
   std::unique_ptr<CStockTabPanel> tabs;

@@ -58,7 +58,7 @@ class FakeQuestionMgr final : public ComObject<FakeQuestionMgr, SingleThreadCoun
 
 class FakeServices final : public homedeck::questions::QuestionServices {
  public:
-  ComPtr<FakeQuestionMgr> questions = FakeQuestionMgr::create();
+  ComPtr<FakeQuestionMgr> questions = FakeQuestionMgr::Make();
   // When set, the service the windows use in place of the fake.
   ComPtr<IStockQuestionMgr> service;
   std::map<DWORD, QString> names;

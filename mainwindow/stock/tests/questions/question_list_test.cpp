@@ -48,9 +48,9 @@ class QuestionListTest : public ::testing::Test {
   CPoint onLink(int shown) {
     const CRect row = rowRect(shown);
     port::ui::RecordDrawnTexts(true);
-    (void)list->widget()->grab();
+    (void)list->Widget()->grab();
     CPoint point(kResultLeft + 8, row.top + 3 + 20);
-    for (const port::ui::DrawnText& drawn : port::ui::DrawnTexts(list->widget()))
+    for (const port::ui::DrawnText& drawn : port::ui::DrawnTexts(list->Widget()))
       if (drawn.text == u"回复"_s && row.PtInRect(CPoint(drawn.rect.center().x(), drawn.rect.center().y())))
         point = CPoint(drawn.rect.center().x(), drawn.rect.center().y());
     port::ui::RecordDrawnTexts(false);
@@ -65,7 +65,7 @@ class QuestionListTest : public ::testing::Test {
 
 TEST_F(QuestionListTest, AnEmptyListFillsTheClientWithoutScrollBar) {
   open({});
-  (void)list->widget()->grab();
+  (void)list->Widget()->grab();
   EXPECT_EQ(list->ContentHeight(), 400);
   EXPECT_FALSE(list->ScrollBarShown());
   EXPECT_EQ(list->HitTest({300, 20}), -1);
@@ -76,7 +76,7 @@ TEST_F(QuestionListTest, RowsGrowWithTheirTextAndTheListScrollsByLines) {
   for (int i = 0; i < 8; ++i) questions[size_t(i)] = {.index = DWORD(i + 1)};
   questions.back().desc = QString(200, u'长');
   open(questions);
-  (void)list->widget()->grab();
+  (void)list->Widget()->grab();
   const CRect tall = rowRect(0);
   const CRect plain = rowRect(1);
   EXPECT_GE(plain.Height(), 28 + 18);  // at least the minimum text height and the row margin
@@ -101,9 +101,9 @@ TEST_F(QuestionListTest, TheStateAndTheReplyLinkShowTheirWholeText) {
   (void)listFont.CreateFont(12, 0, 0, 90, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   const QFontMetrics metrics(listFont.GetQFont());
   port::ui::RecordDrawnTexts(true);
-  (void)list->widget()->grab();
+  (void)list->Widget()->grab();
   std::map<QString, QRect> drawn;
-  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(list->widget())) drawn[text.text] = text.rect;
+  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(list->Widget())) drawn[text.text] = text.rect;
   port::ui::RecordDrawnTexts(false);
   for (const QString& text : {u"未处理"_s, u"回复"_s}) {
     ASSERT_TRUE(drawn.contains(text)) << text.toStdString();

@@ -93,7 +93,7 @@ TEST_F(QuestionServiceTest, AReceiptTravelsAndTheConfirmationMarksTheRowRead) {
   FakeScriptedService::PutWord(none, 0);
   m_core.fake().queue(kQuestions, kListSub, none);
   m_core.fake().queue(kQuestions, kListSub, OnePage(9, 20002));
-  const auto refreshed = testing_login::groups::Results::create();
+  const auto refreshed = testing_login::groups::Results::Make();
   ASSERT_EQ(services->service->UpdateAllStockQuestion(refreshed->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refreshed->results.empty(); }));
 

@@ -25,7 +25,7 @@ class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, plat
  public:
   CRoomPushDataMgr() : CRoomPushDataMgr(platformService) {}
   explicit CRoomPushDataMgr(ServiceSource services)
-      : m_services(std::move(services)), m_sink(CMediaPushSink::create(this)) {}
+      : m_services(std::move(services)), m_sink(CMediaPushSink::Make(this)) {}
 
   // Makes the manager's sink the processor's event sink: E_POINTER without a processor.
   HRESULT AttachProcessor(IIMCSProcessorForLogin* processor) override {

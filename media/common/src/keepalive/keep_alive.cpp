@@ -47,8 +47,8 @@ CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, const KeepAliveTexts& texts, 
     : m_owner(owner),
       m_texts(texts),
       m_networkUp(networkUp ? std::move(networkUp) : std::function<bool()>(MachineNetworkUp)),
-      m_timerSink(CKeepAliveTimerSink::create(this)),
-      m_replySink(ReplyAdapter<CCsKeepAlive>::create(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
+      m_timerSink(CKeepAliveTimerSink::Make(this)),
+      m_replySink(ReplyAdapter<CCsKeepAlive>::Make(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
 
 CCsKeepAlive::~CCsKeepAlive() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);

@@ -19,7 +19,7 @@ HRESULT NewRequest(WORD command, WORD subCommand, IBaseData** request) {
   if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
   data->SetWord(u"wCsCmdNo:", command);
   data->SetWord(u"wSubCmdNo:", subCommand);
-  *request = data.detach();
+  *request = data.Detach();
   return S_OK;
 }
 
@@ -47,7 +47,7 @@ HRESULT BuildRoomLogin(const RoomFieldNames& room, WORD subCommand, DWORD roomId
   data->SetByte(room.ticketLen, BYTE(ticketBytes.size()));
   data->SetStr(room.ticket, BaseData::Wide(ticket));
   data->SetWord(room.appType, kRoomAppType);
-  *request = data.detach();
+  *request = data.Detach();
   return S_OK;
 }
 
@@ -59,7 +59,7 @@ HRESULT BuildLoginOptions(DWORD ownUin, const QByteArray& sessionKey, IBaseData*
   if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
   data->SetDword(u"dwUin", ownUin);
   SetBytes(data.get(), u"buf16SessionKey", sessionKey);
-  *options = data.detach();
+  *options = data.Detach();
   return S_OK;
 }
 
@@ -80,7 +80,7 @@ HRESULT BuildRoomData(const RoomFieldNames& room, WORD subCommand, DWORD roomId,
   built->SetDword(u"Send_Time", time);
   built->SetWord(u"Send_Contentlen", WORD(data.size()));
   SetBytes(built.get(), u"Send_AutoData", data);
-  *request = built.detach();
+  *request = built.Detach();
   return S_OK;
 }
 
@@ -92,7 +92,7 @@ HRESULT BuildKeepAliveRequest(IBaseData** request) {
   if (FAILED(made)) return made;
   built->SetBool(u"bCsCmdNoCyrpt", TRUE);
   built->SetByte(u"CS_cRetryLimit", 0);
-  *request = built.detach();
+  *request = built.Detach();
   return S_OK;
 }
 

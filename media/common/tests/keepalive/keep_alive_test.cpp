@@ -46,7 +46,7 @@ class ConnectionOwner final : public IKeepAliveOwner {
   void OnConnectionBroken(CCsKeepAlive*, const QString& reason) override { breaks << reason; }
   HRESULT SendKeepAlive(CCsKeepAlive*, IBaseData* request, IProtocolParseBase* coder, ICSReplySink* sink) override {
     ComPtr<ICSSender> sender;
-    if (!processor || FAILED(processor.as(sender))) return E_FAIL;
+    if (!processor || FAILED(processor.As(sender))) return E_FAIL;
     return sender->SendCommand(request, coder, sink, 1);
   }
 

@@ -10,7 +10,7 @@
 #include "shared/buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const ComPtr<fauxcam::CVideoCenter> center = fauxcam::CVideoCenter::create(ServiceSource());
+  const ComPtr<fauxcam::CVideoCenter> center = fauxcam::CVideoCenter::Make(ServiceSource());
   while (size > 0) {
     const std::size_t length = std::min<std::size_t>(size - 1, data[0]);
     ComPtr<IBaseData> push;

@@ -41,9 +41,9 @@ ComPtr<IBaseData> NewItem(const QString& key, IIMMsgPack* pack) {
 
 CBuddyMsgAgent::CBuddyMsgAgent(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()),
-      m_buddySink(CEventSinkAdapter<CBuddyMsgAgent, IBuddyMsgExtension>::create()),
-      m_noticeSink(CEventSinkAdapter<CBuddyMsgAgent, IIMBuddyNoticeEvent>::create()),
-      m_tempSink(CEventSinkAdapter<CBuddyMsgAgent, ITempMsgExtension>::create()) {
+      m_buddySink(CEventSinkAdapter<CBuddyMsgAgent, IBuddyMsgExtension>::Make()),
+      m_noticeSink(CEventSinkAdapter<CBuddyMsgAgent, IIMBuddyNoticeEvent>::Make()),
+      m_tempSink(CEventSinkAdapter<CBuddyMsgAgent, ITempMsgExtension>::Make()) {
   m_buddySink->Attach(this, &CBuddyMsgAgent::OnBuddyMsgCome);
   m_noticeSink->Attach(this, &CBuddyMsgAgent::OnContactNotify);
   m_tempSink->Attach(this, &CBuddyMsgAgent::OnTempSessionMsgCome, nullptr);
@@ -128,7 +128,7 @@ HRESULT CBuddyMsgAgent::FormatContactNotifyText(IBaseData* notice, const QString
   BYTE kind = 0;
   (void)notice->GetDword(u"dwUin", &uin);
   (void)notice->GetByte(u"cNotifyMsgType", &kind);
-  if (!*pack) *pack = m_context->CreateMsgPack().detach();
+  if (!*pack) *pack = m_context->CreateMsgPack().Detach();
   if (!*pack) return E_OUTOFMEMORY;
   ComPtr<IIMMsgText> element;
   if (FAILED((*pack)->AddElem(MSG_ELEM_TEXT, element.put())) || !element) return E_FAIL;

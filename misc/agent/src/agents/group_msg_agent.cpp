@@ -51,9 +51,9 @@ using BaseData::CountOf;
 
 CGroupMsgAgent::CGroupMsgAgent(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()),
-      m_replySink(CEventSinkAdapter<CGroupMsgAgent, IKeyedCallbackSink2>::create()),
-      m_groupSink(CEventSinkAdapter<CGroupMsgAgent, IGroupEventSink>::create()),
-      m_discussSink(CEventSinkAdapter<CGroupMsgAgent, IDiscussEventSink>::create()) {
+      m_replySink(CEventSinkAdapter<CGroupMsgAgent, IKeyedCallbackSink2>::Make()),
+      m_groupSink(CEventSinkAdapter<CGroupMsgAgent, IGroupEventSink>::Make()),
+      m_discussSink(CEventSinkAdapter<CGroupMsgAgent, IDiscussEventSink>::Make()) {
   m_replySink->Attach(this, &CGroupMsgAgent::OnGroupFingerReply);
   m_groupSink->Attach(this, &CGroupMsgAgent::OnGroupEvent, &CGroupMsgAgent::OnGroupSysMsg, &CGroupMsgAgent::OnGroupMsg);
   m_discussSink->Attach(this, &CGroupMsgAgent::OnDiscussEvent, nullptr, &CGroupMsgAgent::OnDiscussMsg);

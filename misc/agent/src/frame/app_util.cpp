@@ -19,7 +19,7 @@ void ReleaseHeldObject(CSelfStockSearchList* list) { delete list; }
 
 void FocusNextTabItem(HWND dialog) {
   CWnd* window = CWnd::FromHandle(dialog);
-  QWidget* root = window ? window->widget() : nullptr;
+  QWidget* root = window ? window->Widget() : nullptr;
   QWidget* focused = QApplication::focusWidget();
   if (!root || !focused || focused == root || !root->isAncestorOf(focused)) return;
   for (QWidget* next = focused->nextInFocusChain(); next && next != focused; next = next->nextInFocusChain()) {
@@ -39,7 +39,7 @@ namespace ChatAppUtil {
 
 void FlashChatSessionWnd(DWORD id, LONG kind) {
   CWnd* window = CWnd::FromHandle(GetChatSessionWnd(id, kind));
-  QWidget* widget = window ? window->widget() : nullptr;
+  QWidget* widget = window ? window->Widget() : nullptr;
   if (!widget || widget->window()->isActiveWindow()) return;
   constexpr int kFlashes = 3;
   constexpr int kFlashIntervalMs = 400;

@@ -51,7 +51,7 @@ bool HasChain(const ModuleEnvironment& environment, const QString& mainType, con
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     if (FAILED(list->GetUnknown(i, uuidof<IUnknown>(), element.putVoid())) || !element) continue;
-    const auto chain = element.as<IMsgChain>();
+    const auto chain = element.As<IMsgChain>();
     if (!chain) continue;
     BStr chainMainType, chainKey;
     if (FAILED(chain->GetMainType(chainMainType.put())) || FAILED(chain->GetKey(chainKey.put()))) continue;

@@ -36,7 +36,7 @@ void perfLine(const char16_t* format) {
 
 }  // namespace
 
-CExitFlow::CExitFlow() : m_timerSink(CEventSinkAdapter<CExitFlow, ITimerSink>::create()) {
+CExitFlow::CExitFlow() : m_timerSink(CEventSinkAdapter<CExitFlow, ITimerSink>::Make()) {
   m_timerSink->Attach(this, &CExitFlow::PostQuitAgain);
 }
 

@@ -28,7 +28,7 @@ constexpr ComModule::ModuleIdentity kIdentity{kTypeLibId, kAppId};
 // result is not checked.
 HRESULT updateAppId(bool registering) {
   namespace reg = port::registry;
-  const QString appId = kAppId.toString();
+  const QString appId = kAppId.ToString();
   if (registering) {
     (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\"_s + appId, QString(), u"IMSundrix"_s);
     (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s, appId);

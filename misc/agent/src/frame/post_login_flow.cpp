@@ -34,9 +34,9 @@ constexpr DWORD kRankOwnStocks = 1;
 }  // namespace
 
 CPostLoginFlow::CPostLoginFlow()
-    : m_stepSink(CEventSinkAdapter<CPostLoginFlow, ITimerSink>::create()),
-      m_ownInfoSink(CEventSinkAdapter<CPostLoginFlow, IKeyedCallbackSink>::create()),
-      m_buddyInfoSink(CEventSinkAdapter<CPostLoginFlow, ISinkHelper>::create()) {
+    : m_stepSink(CEventSinkAdapter<CPostLoginFlow, ITimerSink>::Make()),
+      m_ownInfoSink(CEventSinkAdapter<CPostLoginFlow, IKeyedCallbackSink>::Make()),
+      m_buddyInfoSink(CEventSinkAdapter<CPostLoginFlow, ISinkHelper>::Make()) {
   m_stepSink->Attach(this, &CPostLoginFlow::RunStep);
   m_ownInfoSink->Attach(this, &CPostLoginFlow::OnOwnInfoArrived);
   m_buddyInfoSink->Attach(this, &CPostLoginFlow::OnBuddyInfoArrived);

@@ -96,7 +96,7 @@ HRESULT PickHotStock(const ModuleEnvironment& environment, int random, IBaseData
   const UINT index = count < 5 ? pick % count : count - 5 + pick;
   ComPtr<IBaseData> entry;
   if (FAILED(list->GetData(index, entry.put())) || !entry) return kNotFound;
-  *stock = entry.detach();
+  *stock = entry.Detach();
   return S_OK;
 }
 

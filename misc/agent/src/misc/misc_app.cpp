@@ -78,8 +78,8 @@ MiscAppEnvironment MiscAppEnvironment::Platform() {
 }
 
 CDORIMiscApp::CDORIMiscApp()
-    : m_discussionCallback(CEventSinkAdapter<CDORIMiscApp, ISinkHelper>::create()),
-      m_groupInfoCallback(GroupInfoCallback<CDORIMiscApp>::create()) {
+    : m_discussionCallback(CEventSinkAdapter<CDORIMiscApp, ISinkHelper>::Make()),
+      m_groupInfoCallback(GroupInfoCallback<CDORIMiscApp>::Make()) {
   m_discussionCallback->Attach(this, &CDORIMiscApp::OnCreateDiscussionResult);
   m_groupInfoCallback->Bind(this, &CDORIMiscApp::OnGroupInfoResult);
 }

@@ -42,18 +42,18 @@ HRESULT CDORPopTipMgr::ShowPopTip(IBaseData* notice, ISysMsgTip** tip) {
     }
     (void)created->Show(msgId, showType, notice);
     m_tips.emplace(key, created);
-    *tip = created.detach();
+    *tip = created.Detach();
     return S_OK;
   }
 
   const ComPtr<ISysMsgTip> shown = found->second;
-  *tip = ComPtr<ISysMsgTip>(shown).detach();
+  *tip = ComPtr<ISysMsgTip>(shown).Detach();
   HWND handle = nullptr;
   (void)shown->GetTipWnd(&handle);
   CWnd* window = handle ? CWnd::FromHandle(handle) : nullptr;
   if (!window) return E_FAIL;
   if (!window->IsZoomed()) window->ShowWindow(SW_RESTORE);
-  if (QWidget* widget = window->widget()) {
+  if (QWidget* widget = window->Widget()) {
     widget->raise();
     widget->activateWindow();
   }

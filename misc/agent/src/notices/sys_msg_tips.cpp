@@ -63,7 +63,7 @@ void CSysMsgTip::PlaceWindow(CPopUpWnd& window) {
 
 void CSysMsgPrompt::PlaceWindow(CPopUpWnd& window) {
   window.ModifyStyleEx(0, WS_EX_TOOLWINDOW);
-  if (QWidget* widget = window.widget()) {
+  if (QWidget* widget = window.Widget()) {
     widget->setWindowFlag(Qt::Tool, true);
     widget->raise();
     widget->activateWindow();

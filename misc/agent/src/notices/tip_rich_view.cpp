@@ -77,11 +77,11 @@ BOOL CTipRichView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) 
 }
 
 void CTipRichView::CreateBrowser() {
-  m_browser = new QTextBrowser(widget());
+  m_browser = new QTextBrowser(Widget());
   m_browser->setFrameShape(QFrame::NoFrame);
   m_browser->setOpenLinks(false);
   m_browser->setOpenExternalLinks(false);
-  m_browser->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_browser->setGeometry(0, 0, Widget()->width(), Widget()->height());
   if (!m_filter) m_filter = new MouseFilter(this);
   m_browser->viewport()->installEventFilter(m_filter);
   m_browser->viewport()->setMouseTracking(true);
@@ -97,7 +97,7 @@ LRESULT CTipRichView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_SIZE:
-      if (m_browser) m_browser->setGeometry(0, 0, widget()->width(), widget()->height());
+      if (m_browser) m_browser->setGeometry(0, 0, Widget()->width(), Widget()->height());
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_DESTROY:
       m_browser = nullptr;  // goes with the widget
@@ -143,7 +143,7 @@ void CTipRichView::AppendLink(const QString& text, DWORD id, REFGUID kind) {
   linkFormat.setAnchor(true);
   // Each link has an address of its own, so neighbouring links stay apart.
   linkFormat.setAnchorHref(
-      u"zvlink:%1/%2/%3"_s.arg(kind.toString(), QString::number(id), QString::number(m_links.size())));
+      u"zvlink:%1/%2/%3"_s.arg(kind.ToString(), QString::number(id), QString::number(m_links.size())));
   cursor.insertText(text, linkFormat);
   const LONG end = cursor.position();
   QTextCharFormat after = plain;

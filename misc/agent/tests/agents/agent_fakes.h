@@ -204,12 +204,12 @@ class AgentTest : public ::testing::Test {
   ComPtr<IIMMsgPack> NewPack() const { return context->CreateMsgPack(); }
 
   testing_core::TestCore core{{}, {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}};
-  ComPtr<FakeRoute> route = FakeRoute::create();
-  ComPtr<FakeHomedeckSetting> settings = FakeHomedeckSetting::create();
-  ComPtr<FakeTalkpaneSetting> talkpane = FakeTalkpaneSetting::create();
-  ComPtr<FakeChains> chains = FakeChains::create();
-  ComPtr<FakeFingerQuery> finger = FakeFingerQuery::create();
-  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
+  ComPtr<FakeRoute> route = FakeRoute::Make();
+  ComPtr<FakeHomedeckSetting> settings = FakeHomedeckSetting::Make();
+  ComPtr<FakeTalkpaneSetting> talkpane = FakeTalkpaneSetting::Make();
+  ComPtr<FakeChains> chains = FakeChains::Make();
+  ComPtr<FakeFingerQuery> finger = FakeFingerQuery::Make();
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::Make();
   ServiceTable services;
   std::shared_ptr<FakeContext> context = std::make_shared<FakeContext>(services);
 };

@@ -16,13 +16,13 @@ class BuddyAgentTest : public AgentTest {
   ComPtr<Sink> sink() {
     ComPtr<IUnknown> provider;
     EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-    return provider.as<Sink>();
+    return provider.As<Sink>();
   }
   HRESULT notify(const QString& key, IBaseData* notice) {
     return sink<IIMBuddyNoticeEvent>()->OnBuddyNotice(BStr(key).get(), notice);
   }
 
-  ComPtr<CBuddyMsgAgent> agent = CBuddyMsgAgent::create(context);
+  ComPtr<CBuddyMsgAgent> agent = CBuddyMsgAgent::Make(context);
 };
 
 TEST_F(BuddyAgentTest, HandsOutItsThreeSinksAndRefusesOtherPoints) {

@@ -57,7 +57,7 @@ class ContactNoticePushTest : public ::testing::Test {
   HRESULT push(DWORD from, const QByteArray& body) {
     const auto relations = m_core->service<IIMContactRelationMgr>();
     ComPtr<ICSReceiverSink> receiver;
-    if (!relations || FAILED(relations.as(receiver))) return E_FAIL;
+    if (!relations || FAILED(relations.As(receiver))) return E_FAIL;
     const auto header = NewData();
     header->SetDword(u"dwMsgFromUin", from);
     CBuffer buffer(body.constData(), DWORD(body.size()));
@@ -67,9 +67,9 @@ class ContactNoticePushTest : public ::testing::Test {
   QTemporaryDir m_dir;
   std::unique_ptr<testing_core::TestCore> m_core;
   ServiceTable m_services;
-  ComPtr<FakeRoute> m_route = FakeRoute::create();
+  ComPtr<FakeRoute> m_route = FakeRoute::Make();
   std::shared_ptr<FakeContext> m_context = std::make_shared<FakeContext>(m_services);
-  ComPtr<sundrix::agents::CBuddyMsgAgent> m_agent = sundrix::agents::CBuddyMsgAgent::create(m_context);
+  ComPtr<sundrix::agents::CBuddyMsgAgent> m_agent = sundrix::agents::CBuddyMsgAgent::Make(m_context);
 };
 
 TEST_F(ContactNoticePushTest, PushedRequestsAndRefusalsBecomeStoredRoutedTexts) {

@@ -12,7 +12,7 @@ namespace {
 TEST_F(AgentTest, FiredGroupEventsReachTheAgentThroughItsExtension) {
   SetPlatformTexts({{u"IDS_GROUP_ACCEPTJOIN_2"_s, u"$1<$MEMNAME$$>同意你加入群$2<$GNAME$$>"_s}});
   context->groupNames[4000] = u"Club"_s;
-  const auto agent = sundrix::agents::CGroupMsgAgent::create(context);
+  const auto agent = sundrix::agents::CGroupMsgAgent::Make(context);
   ComPtr<IUnknown> sink;
   ASSERT_EQ(agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, sink.put()), S_OK);
   core.registerExtension(uuidof<IGroupEventSink>(), sink.get());

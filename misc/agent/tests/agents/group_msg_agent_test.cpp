@@ -25,7 +25,7 @@ class GroupAgentTest : public AgentTest {
   ComPtr<Sink> sink() {
     ComPtr<IUnknown> provider;
     EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-    return provider.as<Sink>();
+    return provider.As<Sink>();
   }
   // A batch of messages from the senders, each with its own pack.
   ComPtr<IBaseArray> batch(std::initializer_list<DWORD> senders, bool discussion = false) {
@@ -67,7 +67,7 @@ class GroupAgentTest : public AgentTest {
     return notice;
   }
 
-  ComPtr<CGroupMsgAgent> agent = CGroupMsgAgent::create(context);
+  ComPtr<CGroupMsgAgent> agent = CGroupMsgAgent::Make(context);
 };
 
 TEST_F(GroupAgentTest, HandsOutGroupAndDiscussionSinksOnly) {

@@ -66,14 +66,14 @@ class GroupNoticePushTest : public ::testing::Test {
 
   GroupsCore m_core{GroupsCore::Pushes::Received};
   ServiceTable m_services;
-  ComPtr<FakeRoute> m_route = FakeRoute::create();
+  ComPtr<FakeRoute> m_route = FakeRoute::Make();
   // The route centre from the table; everything else from the platform core.
   std::shared_ptr<sundrix::agents::AgentContext> m_context =
       std::make_shared<sundrix::agents::AgentContext>([this](REFIID riid, void** out) -> HRESULT {
         if (SUCCEEDED(m_services.source()(riid, out))) return S_OK;
         return sundrix::LookUpService(riid, out);
       });
-  ComPtr<sundrix::agents::CGroupMsgAgent> m_agent = sundrix::agents::CGroupMsgAgent::create(m_context);
+  ComPtr<sundrix::agents::CGroupMsgAgent> m_agent = sundrix::agents::CGroupMsgAgent::Make(m_context);
 };
 
 TEST_F(GroupNoticePushTest, TheUsersPromotionArrivesAsARoutedSystemNotice) {

@@ -11,7 +11,7 @@ using namespace sundrix::agents;
 
 class GroupSysMsgTest : public AgentTest {
  protected:
-  ComPtr<CDORGroupSysMsg> service = CDORGroupSysMsg::create(context);
+  ComPtr<CDORGroupSysMsg> service = CDORGroupSysMsg::Make(context);
 };
 
 TEST_F(GroupSysMsgTest, DeliveryHandsTheItemsFactsToTheLectureNotice) {

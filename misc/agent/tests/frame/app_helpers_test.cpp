@@ -37,14 +37,14 @@ struct ChatFixture : ::testing::Test {
     services.add<IChatSessionMgr>(sessions.get());
     services.relations = {{20, 1}, {21, 2}, {22, 3}};
     sessions->onOpen = [this](DWORD key, LONG kind) { journal.append(u"sessions.Open(%1,%2)"_s.arg(key).arg(kind)); };
-    session = FakeChatSession::create(reinterpret_cast<HWND>(0x1234));
+    session = FakeChatSession::Make(reinterpret_cast<HWND>(0x1234));
     session->onAction = [this](int action) { journal.append(u"session.DoAction(%1)"_s.arg(action)); };
     sessions->open[{20, kChatSessionBuddy}] = session;
     environment = services.environment(10000);
   }
   Journal journal;
   FakeServices services;
-  ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
+  ComPtr<FakeChatSessions> sessions = FakeChatSessions::Make();
   ComPtr<FakeChatSession> session;
   sundrix::ModuleEnvironment environment;
 };
@@ -103,7 +103,7 @@ using testing_stubs::FakeChains;
 
 TEST(ChatChains, AnEntryIsFoundByExactMainTypeAndKey) {
   FakeServices services;
-  auto chains = FakeChains::create();
+  auto chains = FakeChains::Make();
   chains->add(u"buddy"_s, u"sub"_s, u"10001"_s);
   chains->add(u"group"_s, u"sub"_s, u"300"_s);
   services.add<IIMMsgChainMgr>(chains.get());
@@ -125,7 +125,7 @@ using testing_stubs::FakeStockReference;
 // "000300" (0x1100, an index) with a quote, "600001" known without a quote, "600002" with an
 // empty quote. Keys name them by code alone; stock i closed at i yuan.
 ComPtr<FakeStockReference> QuotedReference() {
-  auto reference = FakeStockReference::create();
+  auto reference = FakeStockReference::Make();
   reference->keyMatch = FakeStockReference::KeyMatch::Code;
   reference->Add(1, {0x1101, u"600000"_s, u"浦发银行"_s});
   reference->Add(2, {0x1108, u"510050"_s, u"上证50ETF"_s});
@@ -137,7 +137,7 @@ ComPtr<FakeStockReference> QuotedReference() {
 }
 
 ComPtr<FakeStockMarket> QuotingMarket() {
-  auto market = FakeStockMarket::create();
+  auto market = FakeStockMarket::Make();
   for (DWORD index = 1; index <= 3; ++index) {
     IBaseData* quote = market->Quote(index);
     quote->SetDword(u"dwHighPx", 10250);
@@ -164,7 +164,7 @@ ComPtr<IBaseData> StockKey(const QString& code) {
 TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
   Journal journal;
   FakeServices services;
-  auto centre = FakeStockCentre::create(&journal);
+  auto centre = FakeStockCentre::Make(&journal);
   centre->offline = FALSE;
   services.add<IStockCenter>(centre.get());
   services.add<IStockReference>(QuotedReference().get());
@@ -235,7 +235,7 @@ TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
 TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
   Journal journal;
   FakeServices services;
-  auto ranking = FakeRanking::create(&journal);
+  auto ranking = FakeRanking::Make(&journal);
   services.add<ISelfStkRank>(ranking.get());
   const auto environment = services.environment();
 
@@ -274,7 +274,7 @@ TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
 TEST(MessageBox, StylesChooseTheBoxKindAndOthersShowAnOkBox) {
   Journal journal;
   FakeServices services;
-  auto homedeck = FakeHomedeck::create(&journal);
+  auto homedeck = FakeHomedeck::Make(&journal);
   services.add<IHomedeckMgr>(homedeck.get());
   const auto environment = services.environment();
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 0), S_OK);
@@ -293,7 +293,7 @@ TEST(ExitState, IsTheFlowsFlagOrOneWithoutTheFlow) {
   EXPECT_EQ(sundrix::shell::ExitState(none.environment()), 1u);
 
   FakeServices services;
-  auto flow = sundrix::CExitFlow::create();
+  auto flow = sundrix::CExitFlow::Make();
   FakeServices flowServices;
   auto flowEnvironment = flowServices.environment();
   flowEnvironment.postQuit = [] {};

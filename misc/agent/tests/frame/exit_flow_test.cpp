@@ -13,10 +13,10 @@ using sundrix::CExitFlow;
 
 struct ExitFixture : ::testing::Test {
   ExitFixture() {
-    services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
+    services.add<IHomedeckMgr>(FakeHomedeck::Make(&journal).get());
     services.add<ITrayMgr>(JournaledTray(&journal).get());
     services.add<IIMCenter>(JournaledCentre(&journal).get());
-    services.add<IIMRegistry>(FakeRegistry::create(&journal).get());
+    services.add<IIMRegistry>(FakeRegistry::Make(&journal).get());
     auto environment = services.environment();
     environment.postQuit = [this] { ++quits; };
     flow->SetEnvironment(environment);
@@ -25,7 +25,7 @@ struct ExitFixture : ::testing::Test {
   Journal journal;
   int quits = 0;
   FakeServices services;
-  ComPtr<CExitFlow> flow = CExitFlow::create();
+  ComPtr<CExitFlow> flow = CExitFlow::Make();
 };
 
 TEST_F(ExitFixture, ExitHidesRemovesTheTrayLogsOutClosesTheRegistryAndQuitsTwice) {

@@ -12,7 +12,7 @@ namespace {
 
 TEST(FocusNextTabItem, MovesFromTheFocusedControlToTheNextTabStop) {
   testing_ui::RecordingWindow dialog({});
-  QWidget* root = dialog.widget();
+  QWidget* root = dialog.Widget();
   auto* first = new QLineEdit(root);
   auto* skipped = new QLineEdit(root);
   skipped->setEnabled(false);

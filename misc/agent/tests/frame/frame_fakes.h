@@ -78,14 +78,14 @@ using testing_stubs::FakeHomedeck;
 
 // The shared tray, writing its icon removals to the journal.
 inline ComPtr<testing_stubs::FakeTray> JournaledTray(Journal* journal) {
-  auto tray = testing_stubs::FakeTray::create();
+  auto tray = testing_stubs::FakeTray::Make();
   tray->onRemove = [journal] { journal->append(u"tray.RemoveTrayIcon"_s); };
   return tray;
 }
 
 // The shared IM centre, writing its sign-outs to the journal.
 inline ComPtr<testing_stubs::FakeImCenter> JournaledCentre(Journal* journal) {
-  auto centre = testing_stubs::FakeImCenter::create();
+  auto centre = testing_stubs::FakeImCenter::Make();
   centre->onLogout = [journal](WORD reason) { journal->append(u"centre.Logout(%1)"_s.arg(reason)); };
   return centre;
 }
@@ -178,7 +178,7 @@ class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, ISelf
   }
   HRESULT GetSelfStkRank(DWORD type, IBaseArray** out) override {
     if (type != 1 || !list) return HResult(0x80070490);
-    *out = ComPtr<IBaseArray>(list).detach();
+    *out = ComPtr<IBaseArray>(list).Detach();
     return S_OK;
   }
   HRESULT UpdateSelfStkRank(DWORD type, IUnknown*) override {

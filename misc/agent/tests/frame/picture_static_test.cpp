@@ -21,14 +21,14 @@ TEST(PictureStatic, StretchesThePictureInsideRoundedCorners) {
   ASSERT_TRUE(picture.save(path));
 
   testing_ui::RecordingWindow parent({});
-  parent.widget()->resize(80, 80);
-  parent.widget()->show();
+  parent.Widget()->resize(80, 80);
+  parent.Widget()->show();
   sundrix::CPictureStatic control;
   ASSERT_TRUE(control.Create(RECT{0, 0, 40, 30}, &parent, 7));
   control.SetPicture(path);
   EXPECT_EQ(control.Picture(), path);
 
-  const QImage shown = control.widget()->grab().toImage();
+  const QImage shown = control.Widget()->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(40, 30));
   EXPECT_EQ(shown.pixelColor(20, 15), QColor(200, 30, 40));
   EXPECT_EQ(shown.pixelColor(2, 15), QColor(200, 30, 40));

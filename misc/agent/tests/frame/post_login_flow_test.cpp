@@ -47,10 +47,10 @@ struct FlowFixture : ::testing::Test {
   FlowFixture() {
     services.add<IIMTaskScheduler>(scheduler.get());
     services.add<IStockCenter>(stockCentre.get());
-    services.add<ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::create(&journal)).get());
-    services.add<IHotKeyMgr>(ComPtr<FakeHotKeys>(FakeHotKeys::create(&journal)).get());
-    services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
-    services.add<ISelfStkRank>(FakeRanking::create(&journal).get());
+    services.add<ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::Make(&journal)).get());
+    services.add<IHotKeyMgr>(ComPtr<FakeHotKeys>(FakeHotKeys::Make(&journal)).get());
+    services.add<IHomedeckMgr>(FakeHomedeck::Make(&journal).get());
+    services.add<ISelfStkRank>(FakeRanking::Make(&journal).get());
     flow->SetEnvironment(services.environment(account));
   }
   void setAccount(DWORD uin) {
@@ -67,9 +67,9 @@ struct FlowFixture : ::testing::Test {
   Journal journal;
   DWORD account = 1001;
   FakeServices services;
-  ComPtr<FakeScheduler> scheduler = FakeScheduler::create();
-  ComPtr<FakeStockCentre> stockCentre = FakeStockCentre::create(&journal);
-  ComPtr<CPostLoginFlow> flow = CPostLoginFlow::create();
+  ComPtr<FakeScheduler> scheduler = FakeScheduler::Make();
+  ComPtr<FakeStockCentre> stockCentre = FakeStockCentre::Make(&journal);
+  ComPtr<CPostLoginFlow> flow = CPostLoginFlow::Make();
 };
 
 TEST_F(FlowFixture, AFreshLoginRunsTheImmediateStepsAndDefersTheOthers) {
@@ -150,7 +150,7 @@ TEST_F(FlowFixture, ARunOnceStepTheSchedulerRefusedIsHandedOverAgainAtTheNextLog
 TEST_F(FlowFixture, HandsOutItsLoginSinkForTheLoginEventsOnly) {
   ComPtr<IUnknown> provider;
   ASSERT_EQ(flow->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-  EXPECT_TRUE(provider.as<IIMLoginEventSink>());
+  EXPECT_TRUE(provider.As<IIMLoginEventSink>());
   EXPECT_EQ(flow->GetExtension(uuidof<ITimerSink>(), GUID_NULL, nullptr, provider.put()), E_NOINTERFACE);
   EXPECT_FALSE(provider);
 }
@@ -159,7 +159,7 @@ TEST_F(FlowFixture, ArrivedInformationRefreshesHeadsAndLetsTheMainWindowArrangeF
   EXPECT_EQ(flow->OnBuddyInfoArrived(0, nullptr), E_FAIL);  // no custom-head service: nothing else happens
   EXPECT_TRUE(journal.isEmpty());
 
-  services.add<ICustomHeadMgr>(FakeCustomHeads::create(&journal).get());
+  services.add<ICustomHeadMgr>(FakeCustomHeads::Make(&journal).get());
   DWORD recorded = 0;
   auto environment = services.environment(account);
   environment.recordAccount = [&](DWORD uin) { recorded = uin; };

@@ -51,7 +51,7 @@ class HotKeyTest : public ::testing::Test {
   }
 
   ComPtr<CHotKeyMgr> makeManager() {
-    auto made = CHotKeyMgr::create();
+    auto made = CHotKeyMgr::Make();
     made->SetServiceSource(services.source());
     made->SetGrabber(grabber);
     EXPECT_EQ(made->OnStart(), S_OK);
@@ -95,8 +95,8 @@ class HotKeyTest : public ::testing::Test {
   testing_core::TestCore m_core;
   ServiceTable services;
   std::shared_ptr<FakeGrabber> grabber = std::make_shared<FakeGrabber>();
-  ComPtr<FakeRoute> route = FakeRoute::create();
-  ComPtr<FakeHotKeySink> listener = FakeHotKeySink::create();
+  ComPtr<FakeRoute> route = FakeRoute::Make();
+  ComPtr<FakeHotKeySink> listener = FakeHotKeySink::Make();
   ComPtr<CHotKeyMgr> manager;
 };
 

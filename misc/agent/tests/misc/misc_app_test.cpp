@@ -61,13 +61,13 @@ class MiscAppTest : public ::testing::Test {
   }
 
   ServiceTable services;
-  ComPtr<FakeDiscussions> discussions = FakeDiscussions::create();
-  ComPtr<FakeGroups> groups = FakeGroups::create();
-  ComPtr<FakeSessions> sessions = FakeSessions::create();
-  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
+  ComPtr<FakeDiscussions> discussions = FakeDiscussions::Make();
+  ComPtr<FakeGroups> groups = FakeGroups::Make();
+  ComPtr<FakeSessions> sessions = FakeSessions::Make();
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::Make();
   std::set<DWORD> memberOf;
   std::vector<Shown> shown;
-  ComPtr<CDORIMiscApp> app = CDORIMiscApp::create();
+  ComPtr<CDORIMiscApp> app = CDORIMiscApp::Make();
 };
 
 TEST_F(MiscAppTest, ACreatedDiscussionOpensItsChatWindowAndFailuresOpenNothing) {

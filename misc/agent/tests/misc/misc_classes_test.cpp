@@ -16,20 +16,20 @@ void ExpectInterfaces(IUnknown* object, REFIID primary, std::initializer_list<II
   EXPECT_EQ(identity.get(), first.get());
   for (const IID& iid : others) {
     ComPtr<IUnknown> answer;
-    EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.toString().toStdString();
+    EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
   }
   ComPtr<IUnknown> refused;
   EXPECT_EQ(object->QueryInterface(uuidof<IIMComponent>(), refused.putVoid()), E_NOINTERFACE);
 }
 
 TEST(MiscClasses, EachAnswersItsPrimaryInterfaceFirstAndThePlatformInterfaces) {
-  const auto app = sundrix::CDORIMiscApp::create();
+  const auto app = sundrix::CDORIMiscApp::Make();
   ExpectInterfaces(static_cast<IMiscApp*>(app.get()), uuidof<IMiscApp>(),
                    {uuidof<IIMObject>(), uuidof<IDispatch>(), uuidof<IProvideClassInfo>()});
   EXPECT_EQ(app->OnStart(), S_OK);
   EXPECT_EQ(app->OnStop(), S_OK);
 
-  auto hotKeys = sundrix::CHotKeyMgr::create();
+  auto hotKeys = sundrix::CHotKeyMgr::Make();
   hotKeys->SetGrabber(std::make_shared<FakeGrabber>());
   ExpectInterfaces(static_cast<IIMObject*>(hotKeys.get()), uuidof<IIMObject>(),
                    {uuidof<IHotKeyMgr>(), uuidof<IDispatch>(), uuidof<IProvideClassInfo>()});

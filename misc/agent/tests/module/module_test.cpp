@@ -40,7 +40,7 @@ struct ModuleFixture : ::testing::Test {
   ComPtr<IClassFactory> factory(REFCLSID clsid) const {
     ComPtr<IClassFactory> made;
     EXPECT_EQ(module->GetClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK)
-        << clsid.toString().toStdString();
+        << clsid.ToString().toStdString();
     return made;
   }
   HRESULT canUnload() const { return entry<DllCanUnloadNowFn>("DllCanUnloadNow")(); }
@@ -104,7 +104,7 @@ TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
   };
   ASSERT_EQ(std::size(classes), AllClasses().size());
   for (const Expected& expected : classes) {
-    SCOPED_TRACE(expected.clsid.toString().toStdString());
+    SCOPED_TRACE(expected.clsid.ToString().toStdString());
     ComPtr<IUnknown> object;
     ASSERT_EQ(module->CreateInstance(expected.clsid, unknown, object.putVoid()), S_OK);
     ComPtr<IUnknown> primary;
@@ -115,13 +115,13 @@ TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
     answered.push_back(uuidof<IProvideClassInfo>());
     for (const IID& iid : answered) {
       ComPtr<IUnknown> answer;
-      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.toString().toStdString();
+      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
     }
     std::vector<IID> refused = expected.refused;
     refused.push_back(uuidof<IClassFactory>());
     for (const IID& iid : refused) {
       ComPtr<IUnknown> answer;
-      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), E_NOINTERFACE) << iid.toString().toStdString();
+      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), E_NOINTERFACE) << iid.ToString().toStdString();
     }
     ComPtr<IProvideClassInfo> info;
     ASSERT_EQ(object->QueryInterface(uuidof<IProvideClassInfo>(), info.putVoid()), S_OK);
@@ -153,7 +153,7 @@ TEST_F(ModuleFixture, EveryClassCanBeAggregatedAndHoldsTheModuleWhileItLives) {
     plain.reset();
     EXPECT_EQ(canUnload(), S_OK);
 
-    auto outer = Outer::create();
+    auto outer = Outer::Make();
     ComPtr<IUnknown> refused;
     EXPECT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IDispatch>(), refused.putVoid()), CLASS_E_NOAGGREGATION);
     ASSERT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->inner.putVoid()), S_OK);
@@ -204,7 +204,7 @@ TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
               u"CExitFlow.CExitFlow.1"_s);
     for (const sundrix::ServedClass& served : AllClasses()) {
       const QString name = QString::fromUtf16(served.name);
-      EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->toString(), QString()),
+      EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString(), QString()),
                 name + u" Object"_s);
       EXPECT_EQ(reg::value(reg::Root::ClassesRoot, name + u'.' + name + u"\\CurVer"_s, QString()),
                 name + u'.' + name + u".1"_s);
@@ -216,7 +216,7 @@ TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
     EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s));
     for (const sundrix::ServedClass& served : AllClasses()) {
       const QString name = QString::fromUtf16(served.name);
-      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->toString()))
+      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString()))
           << name.toStdString();
       EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, name + u'.' + name)) << name.toStdString();
     }
@@ -269,14 +269,14 @@ TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
         if (name == u"point-id"_s) point = value;
         if (name == u"provider"_s) provider = value;
       }
-      if (GUID::fromString(point) != kRouteReceivers) continue;
+      if (GUID::FromString(point) != kRouteReceivers) continue;
       ComPtr<IBaseData> config;
       ASSERT_TRUE(BaseData::CreateData(config.put()));
       for (const XmlUtil::XmlNode& child : extension.children)
         if (child.name == u"config"_s)
           for (const auto& [name, value] : child.attributes)
             config->SetStr(BaseData::Wide(name), BaseData::Wide(value));
-      core.registerExtension(kRouteReceivers, ScriptedReceiver::create(provider, &seen).get(), config.get());
+      core.registerExtension(kRouteReceivers, ScriptedReceiver::Make(provider, &seen).get(), config.get());
       receivers.append(provider);
     }
   }

@@ -32,7 +32,7 @@ struct Item {
     data->SetData(u"iMsgData", facts.get());
   }
   void withPack(DWORD time) {
-    const auto pack = FakePack::create(time);
+    const auto pack = FakePack::Make(time);
     data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), static_cast<IIMMsgPack*>(pack.get()));
   }
 };
@@ -70,13 +70,13 @@ class FiltersTest : public ::testing::Test {
   testing_ui::UiCore core{kSelf};
   ServiceTable services;
   ComPtr<FakeHomedeckSetting> settings = SoundSettings();
-  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
-  ComPtr<FakeTray> tray = FakeTray::create();
-  ComPtr<FakeChains> chains = FakeChains::create();
-  ComPtr<FakeGifts> gifts = FakeGifts::create();
-  ComPtr<FakePopTips> tips = FakePopTips::create();
-  ComPtr<CSoundFilter> sound = CSoundFilter::create();
-  ComPtr<CMsgChainFilter> chain = CMsgChainFilter::create();
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::Make();
+  ComPtr<FakeTray> tray = FakeTray::Make();
+  ComPtr<FakeChains> chains = FakeChains::Make();
+  ComPtr<FakeGifts> gifts = FakeGifts::Make();
+  ComPtr<FakePopTips> tips = FakePopTips::Make();
+  ComPtr<CSoundFilter> sound = CSoundFilter::Make();
+  ComPtr<CMsgChainFilter> chain = CMsgChainFilter::Make();
 };
 
 TEST_F(FiltersTest, SoundFilterPlaysTheConfiguredFileOfEachKindAndAlwaysSettlesTheSound) {
@@ -265,7 +265,7 @@ TEST_F(FiltersTest, RoutedItemsReachTheFilterOnlyBetweenStartAndStop) {
   EXPECT_EQ(chain->GetExtension(uuidof<IMsgBehaviorQuery>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
   EXPECT_EQ(provider, nullptr);
   ASSERT_EQ(chain->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
-  const auto receiver = provider.as<IIMDataRouteReceiver>();
+  const auto receiver = provider.As<IIMDataRouteReceiver>();
   ASSERT_TRUE(receiver);
 
   const auto route = [&] {

@@ -44,7 +44,7 @@ using testing_stubs::FakeHomedeckSetting;
 
 // The main window's settings with a stored "SoundCfg": the files of the three sounds.
 inline ComPtr<FakeHomedeckSetting> SoundSettings() {
-  auto settings = FakeHomedeckSetting::create();
+  auto settings = FakeHomedeckSetting::Make();
   (void)settings->sound->SetBool(u"bCloseAll", FALSE);
   (void)settings->sound->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
   (void)settings->sound->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
@@ -93,7 +93,7 @@ class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr>
     if (it == names.end()) return E_FAIL;
     ComPtr<IBaseData> data = NewData();
     data->SetStr(u"name", BaseData::Wide(it->second));
-    *out = data.detach();
+    *out = data.Detach();
     return S_OK;
   }
   ~FakeGifts() = default;
@@ -110,7 +110,7 @@ class FakePack final : public ComObject<FakePack, SingleThreadCount, IIMMsgPack>
   HRESULT Reset() override { return E_NOTIMPL; }
   HRESULT SetFont(IBaseData*) override { return E_NOTIMPL; }
   HRESULT GetFont(IBaseData** font) override {
-    *font = ComPtr<IBaseData>(m_header).detach();
+    *font = ComPtr<IBaseData>(m_header).Detach();
     return S_OK;
   }
   HRESULT AddElem(BYTE, REFIID, void**) override { return E_NOTIMPL; }

@@ -87,8 +87,8 @@ class PopTipsTest : public ::testing::Test {
   testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   ServiceTable services;
-  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
-  ComPtr<CDORPopTipMgr> manager = CDORPopTipMgr::create();
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::Make();
+  ComPtr<CDORPopTipMgr> manager = CDORPopTipMgr::Make();
   std::vector<QString> opened;
   std::function<bool(const QUrl&)> previousOpener;
 };
@@ -254,7 +254,7 @@ TEST_F(PopTipsTest, NoticeWithoutLinkDisablesTheLinkButton) {
 }
 
 TEST_F(PopTipsTest, ATipObjectReusesItsWindowAndForgetsItWhenClosed) {
-  const auto tip = CSysMsgTip::create();
+  const auto tip = CSysMsgTip::Make();
   tip->SetServiceSource(services.source());
   HWND handle = reinterpret_cast<HWND>(1);
   EXPECT_EQ(tip->GetTipWnd(&handle), S_OK);

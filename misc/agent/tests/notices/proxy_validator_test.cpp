@@ -29,7 +29,7 @@ using testing_stubs::RecordingSink;
 
 // A sink that also checks that every outcome comes without data.
 ComPtr<RecordingSink> NewSink() {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   sink->onResult = [raw = sink.get()] { EXPECT_EQ(raw->results.back().data, nullptr); };
   return sink;
 }
@@ -141,7 +141,7 @@ TEST_F(ProxyValidatorTest, RefusedSettingsNeitherKeepNorCallTheCallBack) {
   EXPECT_FALSE(validator.IsTesting());
   testing_support::runFor(50);
   EXPECT_TRUE(sink->codes.empty());
-  EXPECT_EQ(sink->refCount(), 1u);
+  EXPECT_EQ(sink->RefCount(), 1u);
 
   // A refusal leaves the validator free for the next test.
   SetTestAddresses(kHttpTestPort, kSocksTestPort);

@@ -67,9 +67,9 @@ void CAddBuddy::Prepare(IBaseData* contact) {
   // Replies to an earlier showing reach nobody.
   for (ComPtr<ReplySink>* sink : {&m_authSink, &m_addSink, &m_blackListSink})
     if (*sink) (*sink)->Detach();
-  m_authSink = ReplySink::create([this](LONG code, IBaseData* data) { OnAuthReply(code, data); });
-  m_addSink = ReplySink::create([this](LONG code, IBaseData*) { OnAddReply(code); });
-  m_blackListSink = ReplySink::create([this](LONG code, IBaseData*) { OnBlackListReply(code); });
+  m_authSink = ReplySink::Make([this](LONG code, IBaseData* data) { OnAuthReply(code, data); });
+  m_addSink = ReplySink::Make([this](LONG code, IBaseData*) { OnAddReply(code); });
+  m_blackListSink = ReplySink::Make([this](LONG code, IBaseData*) { OnBlackListReply(code); });
 }
 
 BOOL CAddBuddy::ShowModeless() {

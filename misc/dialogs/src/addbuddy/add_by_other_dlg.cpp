@@ -41,7 +41,7 @@ CAddByOther::CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFol
     : CSelfDeletingDlg(kAddByOtherTemplate, nullptr),
       m_env(std::move(environment)),
       m_newFolder(std::move(newFolder)),
-      m_userInfoSink(ReplySink::create([this](LONG code, IBaseData* data) { OnUserInfo(code, data); })) {
+      m_userInfoSink(ReplySink::Make([this](LONG code, IBaseData* data) { OnUserInfo(code, data); })) {
   m_templateSize = {360, 320};
 }
 
@@ -222,7 +222,7 @@ bool CAddByOther::Reject() {
       list.push_back(m_uin);
       // The reply may come after this dialog has gone: it only needs the message-box service.
       const ServiceSource lookUp = m_env.lookUp;
-      const auto sink = ReplySink::create([lookUp](LONG code, IBaseData*) {
+      const auto sink = ReplySink::Make([lookUp](LONG code, IBaseData*) {
         if (code != CallbackResult::Success) Tell(lookUp, u"列入黑名单失败!"_s, nullptr);
       });
       if (const ComPtr<IBaseArray> upload = BaseData::DwordArray(list))

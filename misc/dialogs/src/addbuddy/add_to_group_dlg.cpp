@@ -94,7 +94,7 @@ bool CAddToGroup::MoveToFolder() {
   if (!presentation) return false;
   if (m_moveSink) m_moveSink->Detach();
   // Any reply ends the dialog.
-  m_moveSink = ReplySink::create([this](LONG, IBaseData*) {
+  m_moveSink = ReplySink::Make([this](LONG, IBaseData*) {
     m_moveSink->Detach();
     if (m_hWnd) DestroyWindow();
   });

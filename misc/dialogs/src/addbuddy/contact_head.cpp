@@ -39,17 +39,17 @@ bool HandleContactMouse(const ServiceSource& lookUp, DWORD uin, UINT message, LP
 }
 
 CRect NameArea(CWnd& dialog, CWnd& info, const QString& name) {
-  if (!info.widget()) return {};
+  if (!info.Widget()) return {};
   CRect area;
   info.GetWindowRect(&area);
   dialog.ScreenToClient(&area);
-  const QFontMetrics metrics(info.widget()->font());
+  const QFontMetrics metrics(info.Widget()->font());
   return CRect(area.TopLeft(), CSize(metrics.horizontalAdvance(name), metrics.height()));
 }
 
 void ShowSign(CStatic& line, CToolTipCtrl& tips, const QString& sign) {
-  if (!line.widget()) return;
-  const QFontMetrics metrics(line.widget()->font());
+  if (!line.Widget()) return;
+  const QFontMetrics metrics(line.Widget()->font());
   CRect client;
   line.GetClientRect(&client);
   const QString shown = FitSign(

@@ -18,7 +18,7 @@ constexpr HRESULT kFoldersFull = HResult(0xE0630001);
 CCreateNewGroup::CCreateNewGroup(ServiceSource lookUp, CWnd* parent)
     : CDialog(kNewFolderTemplate, parent),
       m_lookUp(std::move(lookUp)),
-      m_sink(ReplySink::create([this](LONG code, IBaseData*) { OnReply(code); })) {
+      m_sink(ReplySink::Make([this](LONG code, IBaseData*) { OnReply(code); })) {
   m_templateSize = {260, 110};
 }
 

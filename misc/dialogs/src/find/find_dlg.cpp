@@ -77,7 +77,7 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
   m_templateSize = kFindWindowSize;
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
     m_sinks[size_t(kind)] =
-        ReplySink::create([this, kind](LONG code, IBaseData* reply) { OnReply(FindKind(kind), code, reply); });
+        ReplySink::Make([this, kind](LONG code, IBaseData* reply) { OnReply(FindKind(kind), code, reply); });
 }
 
 CFindDlg::~CFindDlg() {

@@ -94,7 +94,7 @@ CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
     : m_lookUp(std::move(lookUp)),
       m_actions(std::move(actions)),
       m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)),
-      m_infoSink(ContactInfoSink::create([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })) {
+      m_infoSink(ContactInfoSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, InfoSink());
 }
 

@@ -60,8 +60,8 @@ CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp) : CRecommendGroupDl
 CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHotInfoDlg> card)
     : CFindPage(kRecommendGroupTemplate),
       m_lookUp(std::move(lookUp)),
-      m_popularSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnPopular(code, reply); })),
-      m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnInfo(code, reply); })),
+      m_popularSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnPopular(code, reply); })),
+      m_infoSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnInfo(code, reply); })),
       m_card(std::move(card)) {
   m_templateSize = {410, 170};
   if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(m_lookUp), CursorPosition);

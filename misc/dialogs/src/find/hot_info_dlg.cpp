@@ -50,8 +50,8 @@ bool CHotInfoDlg::EnsureWindow() {
 
 BOOL CHotInfoDlg::OnInitDialog() {
   ModifyStyleEx(GetExStyle(), WS_EX_TOOLWINDOW);
-  widget()->setWindowFlag(Qt::Tool);
-  widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+  Widget()->setWindowFlag(Qt::Tool);
+  Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   CMyBaseDlg::OnInitDialog();
   HideButtons();
   m_bNeedRgn = FALSE;

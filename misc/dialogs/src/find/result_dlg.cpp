@@ -42,10 +42,10 @@ CResultDlg::CResultDlg(ServiceSource lookUp, const FindRowActions& actions)
     : CCommonDlg(kResultTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
       m_list(std::make_unique<CFindResultList>(m_lookUp, actions)),
-      m_detailsSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnDetails(code, reply); })),
-      m_groupPageSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnGroupPage(code, reply); })),
-      m_memberCountSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnMemberCount(code, reply); })),
-      m_longNickSink(ReplySink::create([](LONG, IBaseData*) {})) {
+      m_detailsSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnDetails(code, reply); })),
+      m_groupPageSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnGroupPage(code, reply); })),
+      m_memberCountSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnMemberCount(code, reply); })),
+      m_longNickSink(ReplySink::Make([](LONG, IBaseData*) {})) {
   m_templateSize = {420, 388};
 }
 

@@ -49,7 +49,7 @@ CFindRecent::CFindRecent(ServiceSource lookUp, std::function<ComPtr<IBaseData>()
     : CFindPage(kFindByStockTemplate),
       m_lookUp(std::move(lookUp)),
       m_hotStock(std::move(hotStock)),
-      m_events(StockBoxEvents::create(this)),
+      m_events(StockBoxEvents::Make(this)),
       m_box(std::make_unique<CSelfStockSearchCtrl>()),
       m_list(std::make_unique<CSelfStockSearchList>()) {}
 

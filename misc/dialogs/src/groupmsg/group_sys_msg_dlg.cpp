@@ -39,7 +39,7 @@ std::vector<PackText> PackTexts(IIMMsgPack* pack) {
       continue;
     BSTR raw = nullptr;
     (void)element->GetText(&raw);
-    const BStr text = BStr::adopt(raw);
+    const BStr text = BStr::Adopt(raw);
     PackText piece{toQString(text.get()).replace(u"\r\n"_s, u" "_s), {}, 0};
     ComPtr<IBaseData> link;
     GUID kind{};
@@ -69,8 +69,8 @@ CGoupSysMsgDlg::CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp)
     : CSelfDeletingDlg(kGroupSysMsgTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
       m_record(std::move(record)),
-      m_joinSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })),
-      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })) {
+      m_joinSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })),
+      m_invitationSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })) {
   m_templateSize = {380, 220};
   (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.put()));
   (void)m_record->GetData(u"iMsgData", m_facts.put());

@@ -39,7 +39,7 @@ QString JoinRefusal(DWORD option, bool member) {
 CAddGroupDlg::CAddGroupDlg(ServiceSource lookUp)
     : CCommonDlg(kAddGroupTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
-      m_joinSink(ReplySink::create([this](LONG code, IBaseData* data) { OnJoinReply(code, data); })) {
+      m_joinSink(ReplySink::Make([this](LONG code, IBaseData* data) { OnJoinReply(code, data); })) {
   m_templateSize = {330, 220};
 }
 

@@ -54,7 +54,7 @@ CSpitefulReportDlg::CSpitefulReportDlg(BYTE kind, DWORD id, CWnd* parent, Servic
       m_kind(kind),
       m_id(id),
       m_parent(parent),
-      m_sink(ReplySink::create([this](LONG code, IBaseData*) { OnReply(code); })),
+      m_sink(ReplySink::Make([this](LONG code, IBaseData*) { OnReply(code); })),
       m_records(m_lookUp) {
   m_templateSize = {500, 452};
 }

@@ -22,8 +22,8 @@ constexpr LONG kInfoArrived = 1;
 
 CInterruptConfigDlg::CInterruptConfigDlg(const SettingsEnvironment& environment)
     : CConfigPage(kBlackListTemplate, environment),
-      m_infoSink(ContactInfoSink::create([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })),
-      m_fetchSink(ReplySink::create(nullptr)) {
+      m_infoSink(ContactInfoSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })),
+      m_fetchSink(ReplySink::Make(nullptr)) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, m_infoSink.get());
 }
 

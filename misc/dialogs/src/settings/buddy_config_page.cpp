@@ -18,8 +18,8 @@ constexpr LONG kSuccess = -2;
 
 CBuddyConfigDlg::CBuddyConfigDlg(const SettingsEnvironment& environment)
     : CConfigPage(kBuddyConfigTemplate, environment),
-      m_querySink(ReplySink::create([this](LONG code, IBaseData* reply) { OnQueryAnswer(code, reply); })),
-      m_changeSink(ReplySink::create([this](LONG code, IBaseData*) { OnChangeAnswer(code); })) {}
+      m_querySink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnQueryAnswer(code, reply); })),
+      m_changeSink(ReplySink::Make([this](LONG code, IBaseData*) { OnChangeAnswer(code); })) {}
 
 CBuddyConfigDlg::~CBuddyConfigDlg() {
   m_querySink->Detach();

@@ -38,9 +38,9 @@ int QtCombinationOfHotKey(WORD word) {
 
 BOOL CHotKeyField::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CreateEx(0, u"msctls_hotkey32"_s, {}, style, rect, parent, id)) return FALSE;
-  m_editor = new QKeySequenceEdit(widget());
-  m_editor->setGeometry(0, 0, widget()->width(), widget()->height());
-  widget()->setFocusProxy(m_editor);
+  m_editor = new QKeySequenceEdit(Widget());
+  m_editor->setGeometry(0, 0, Widget()->width(), Widget()->height());
+  Widget()->setFocusProxy(m_editor);
   // One chord only: a further key replaces the chord typed before.
   QObject::connect(m_editor, &QKeySequenceEdit::keySequenceChanged, m_editor, [editor = m_editor] {
     const QKeySequence typed = editor->keySequence();

@@ -91,7 +91,7 @@ TEST_F(AddBuddyTest, ATypedVerificationMessageIsSent) {
   EXPECT_EQ(edit->GetWindowText(), u"请输入验证信息"_s);
   (void)edit->SendMessage(WM_SETFOCUS, 0, 0);
   EXPECT_EQ(edit->GetWindowText(), QString());
-  edit->widget()->findChild<QLineEdit*>()->insert(u"我是李四"_s);
+  edit->Widget()->findChild<QLineEdit*>()->insert(u"我是李四"_s);
   Click(*dialog, kIdAddBuddyAdd);
   ASSERT_EQ(world.relations->requests.size(), 1u);
   EXPECT_EQ(world.relations->requests[0].operation, 2);
@@ -248,7 +248,7 @@ TEST_F(AddBuddyTest, TheRequestReplyClosesOrReopensTheDialog) {
 }
 
 TEST_F(AddBuddyTest, TheManagerKeepsOneAddDialog) {
-  const auto manager = CAddBuddyMgr::create();
+  const auto manager = CAddBuddyMgr::Make();
   manager->SetEnvironment(world.environment());
   EXPECT_EQ(manager->AddContact(Contact(kPerson, u"张三"_s).get()), S_OK);
   EXPECT_EQ(manager->AddContact(Contact(5151, u"李四"_s).get()), S_OK);

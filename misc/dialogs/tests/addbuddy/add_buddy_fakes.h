@@ -41,7 +41,7 @@ class FakeRights final : public ComObject<FakeRights, SingleThreadCount, Dispatc
   HRESULT SyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelSyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetBlackList(IBaseArray** uins) override {
-    *uins = BaseData::DwordArray(blackList).detach();
+    *uins = BaseData::DwordArray(blackList).Detach();
     return S_OK;
   }
   HRESULT IsInBlackList(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
@@ -117,12 +117,12 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
     ComPtr<IBaseData> data;
     if (!BaseData::CreateData(data.put())) return E_FAIL;
     (void)data->SetStr(u"strFolderName", BaseData::Wide(it->second));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
   HRESULT RefreshFolders(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetFolderIds(IBaseArray** folders) override {
-    *folders = BaseData::DwordArray(ids).detach();
+    *folders = BaseData::DwordArray(ids).Detach();
     return S_OK;
   }
   HRESULT RenameFolder(DWORD, BSTR, ISinkHelper*) override { return E_NOTIMPL; }
@@ -183,14 +183,14 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
 
 // The services and Kernel helpers as one world the test sets up.
 struct World {
-  ComPtr<FakeRights> rights = FakeRights::create();
-  ComPtr<FakeRelations> relations = FakeRelations::create();
-  ComPtr<FakeFolders> folders = FakeFolders::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<FakePresentation> presentation = FakePresentation::create();
-  ComPtr<FakeFinder> finder = FakeFinder::create();
-  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
-  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
+  ComPtr<FakeRights> rights = FakeRights::Make();
+  ComPtr<FakeRelations> relations = FakeRelations::Make();
+  ComPtr<FakeFolders> folders = FakeFolders::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
+  ComPtr<FakePresentation> presentation = FakePresentation::Make();
+  ComPtr<FakeFinder> finder = FakeFinder::Make();
+  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::Make();
+  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::Make();
   DWORD self = 1000;
   std::map<DWORD, DWORD> relationOf;
   std::vector<DWORD> blocked;

@@ -21,7 +21,7 @@ namespace {
 constexpr DWORD kRequester = 5151;
 
 void TypeOverPrompt(CWnd& dialog, int id, const QString& text) {
-  auto* line = dialog.GetDlgItem(id)->widget()->findChild<QLineEdit*>();
+  auto* line = dialog.GetDlgItem(id)->Widget()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
   // As typed after a click, which takes the grey prompt away.
   (void)dialog.GetDlgItem(id)->SendMessage(WM_LBUTTONDOWN, 0, 0);
@@ -159,7 +159,7 @@ TEST_F(AddByOtherTest, TheAddedFormFilesTheContactAndUploadsOnlyATypedRemark) {
 }
 
 TEST_F(AddByOtherTest, EveryNoticeOfTheManagerGetsItsOwnDialog) {
-  const auto manager = CAddBuddyMgr::create();
+  const auto manager = CAddBuddyMgr::Make();
   manager->SetEnvironment(world.environment());
   ComPtr<IBaseData> request;
   ASSERT_TRUE(BaseData::CreateData(request.put()));

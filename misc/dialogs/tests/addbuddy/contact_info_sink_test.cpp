@@ -11,7 +11,7 @@ namespace {
 
 TEST(ContactInfoSink, PassesSingleEventsOnUntilDetached) {
   std::vector<std::pair<LONG, DWORD>> heard;
-  const auto sink = ContactInfoSink::create([&](LONG event, DWORD uin) { heard.emplace_back(event, uin); });
+  const auto sink = ContactInfoSink::Make([&](LONG event, DWORD uin) { heard.emplace_back(event, uin); });
   const std::pair<LONG, DWORD> events[] = {{1, 10001}, {5, 20002}};
   for (const auto& [event, uin] : events) EXPECT_EQ(sink->OnContactIMInfoEvt(event, uin), S_OK);
   EXPECT_EQ(sink->OnContactIMInfoListEvt(1, nullptr), S_OK);
@@ -26,7 +26,7 @@ TEST(ContactInfoSink, PassesSingleEventsOnUntilDetached) {
 TEST(ContactInfoSink, AHandlerMayDetachItsOwnSink) {
   int calls = 0;
   ComPtr<ContactInfoSink> sink;
-  sink = ContactInfoSink::create([&](LONG, DWORD) {
+  sink = ContactInfoSink::Make([&](LONG, DWORD) {
     ++calls;
     sink->Detach();
   });

@@ -20,7 +20,7 @@ namespace {
 constexpr DWORD kContact = 4242;
 
 void ReplaceText(CWnd& dialog, int id, const QString& text) {
-  auto* line = dialog.GetDlgItem(id)->widget()->findChild<QLineEdit*>();
+  auto* line = dialog.GetDlgItem(id)->Widget()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
   line->selectAll();
   line->del();
@@ -96,7 +96,7 @@ TEST_F(FolderDialogTest, AFailedMoveKeepsTheDialogAndSendsNothingElse) {
 }
 
 TEST_F(FolderDialogTest, TheManagerKeepsOneFolderDialog) {
-  const auto manager = CAddBuddyMgr::create();
+  const auto manager = CAddBuddyMgr::Make();
   manager->SetEnvironment(world.environment());
   const BStr first(u"first"), second(u"second");
   EXPECT_EQ(manager->ShowAddDlg(first.get(), kContact), S_OK);

@@ -83,7 +83,7 @@ const std::vector<KnownStock> kStocks = {{11, 1, u"600000"_s, u"浦发银行"_s}
 
 // The stock reference over `kStocks`.
 ComPtr<testing_stubs::FakeStockReference> KnownReference() {
-  auto reference = testing_stubs::FakeStockReference::create();
+  auto reference = testing_stubs::FakeStockReference::Make();
   for (const KnownStock& stock : kStocks) reference->Add(stock.index, {stock.market, stock.code, stock.name});
   return reference;
 }
@@ -96,7 +96,7 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
     for (const KnownStock& stock : kStocks)
       if (stock.code.startsWith(toQString(text)))
         (void)hits->AddData(testing_ui::StockHit(0, stock.index, stock.market, stock.code, stock.name).get());
-    *results = hits.detach();
+    *results = hits.Detach();
     return S_OK;
   }
   HRESULT ClearSearchCache() override { return S_OK; }
@@ -141,7 +141,7 @@ ComPtr<IBaseData> Results(const std::vector<ComPtr<IBaseData>>& people, const st
 
 void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-void Type(CWnd& edit, const QString& text) { edit.widget()->findChild<QLineEdit*>()->insert(text); }
+void Type(CWnd& edit, const QString& text) { edit.Widget()->findChild<QLineEdit*>()->insert(text); }
 
 class FindWindowTest : public ::testing::Test {
  protected:
@@ -191,13 +191,13 @@ class FindWindowTest : public ::testing::Test {
     return *manager->FindWindow();
   }
 
-  ComPtr<FakeFinder> finder = FakeFinder::create();
-  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
+  ComPtr<FakeFinder> finder = FakeFinder::Make();
+  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
+  ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::Make();
   ComPtr<testing_stubs::FakeStockReference> reference = KnownReference();
-  ComPtr<FakeSearcher> searcher = FakeSearcher::create();
-  ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
+  ComPtr<FakeSearcher> searcher = FakeSearcher::Make();
+  ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::Make();
   bool online = true;
   bool regionTable = true;
   DWORD ownCity = 440305;
@@ -250,7 +250,7 @@ TEST_F(FindWindowTest, EveryTabShowsItsMarkWhetherSelectedOrNot) {
   for (const LONG selected : {kTabGroups, kTabContacts}) {
     SCOPED_TRACE(selected);
     (void)window.Tabs().SelectItemByID(selected);
-    const QImage picture = window.Tabs().widget()->grab().toImage();
+    const QImage picture = window.Tabs().Widget()->grab().toImage();
     for (int tab = 0; tab < 2; ++tab) {
       int dark = 0;  // the marks are dark blue on the light tab pictures
       for (int y = 1; y < std::min(picture.height(), 26); ++y)
@@ -530,7 +530,7 @@ TEST_F(FindWindowTest, ARowAddsThePersonOrAsksToJoinTheGroup) {
 
 TEST(FindResultListTest, AddingChoosesByWhoThePersonIs) {
   testing_stubs::SetPlatformTexts({{u"IsSelf"_s, u"不能加自己"_s}, {u"IsBuddy"_s, u"已是好友"_s}});
-  const auto adder = testing_stubs::FakeAddBuddy::create();
+  const auto adder = testing_stubs::FakeAddBuddy::Make();
   FindRowActions actions;
   actions.selfUin = [] { return kSelf; };
   actions.relationType = [](DWORD uin) { return uin == 2000 ? 1u : 0u; };
@@ -566,7 +566,7 @@ class FakeLongNicks final : public ComObject<FakeLongNicks, SingleThreadCount, I
     if (!nicks.contains(uin)) return E_FAIL;
     auto data = Data();
     (void)data->SetStr(u"strLongNickname", BaseData::Wide(nicks[uin]));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
   HRESULT UpdateLongNicks(IBaseArray*, IKeyedSinkBase*) override { return S_OK; }
@@ -579,7 +579,7 @@ class FakeLongNicks final : public ComObject<FakeLongNicks, SingleThreadCount, I
 };
 
 TEST(FindResultListTest, ANewLongNicknameOfAPersonShownIsReadAgain) {
-  const auto nicks = FakeLongNicks::create();
+  const auto nicks = FakeLongNicks::Make();
   CFindResultList list(
       [&](REFIID riid, void** service) -> HRESULT {
         if (riid == uuidof<ILongNickName>()) return nicks->QueryInterface(riid, service);

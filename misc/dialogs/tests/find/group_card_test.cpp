@@ -46,8 +46,8 @@ class HotGroupCardTest : public ::testing::Test {
     return std::make_unique<CHotInfoDlg>(lookUp, actions, [this] { return pointer; });
   }
 
-  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
   ServiceSource lookUp = [this](REFIID riid, void** service) -> HRESULT {
     if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, service);
     if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);

@@ -49,11 +49,11 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
 class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub> {
  public:
   std::vector<Answer> answers;
-  ComPtr<FakeGroup> group = FakeGroup::create(&answers);
+  ComPtr<FakeGroup> group = FakeGroup::Make(&answers);
   ComPtr<ISinkHelper> sink;
   HRESULT GetGroup(DWORD number, IGroup** object) override {
     if (number != kGroup) return E_INVALIDARG;
-    *object = ComPtr<IGroup>(group.get()).detach();
+    *object = ComPtr<IGroup>(group.get()).Detach();
     return S_OK;
   }
   HRESULT AcceptJoinRequest(DWORD, IBaseData* data, ISinkHelper* callback) override {
@@ -115,8 +115,8 @@ class GroupSysMsgTest : public ::testing::Test {
   // Message packs are made by the platform core.
   testing_core::TestCore core{{}, {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}};
   testing_support::ScopedManualClock clock;
-  ComPtr<FakeGroups> groups = FakeGroups::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<FakeGroups> groups = FakeGroups::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
   HWND window = nullptr;
 };
 
@@ -157,7 +157,7 @@ TEST_F(GroupSysMsgTest, AnswersGoOutByKindAndChoice) {
       Click(*dialog, kIdReject);
       EXPECT_TRUE(reason->IsWindowVisible());
     }
-    reason->widget()->findChild<QLineEdit*>()->insert(c.reason);
+    reason->Widget()->findChild<QLineEdit*>()->insert(c.reason);
     Click(*dialog, kIdSysMsgOk);
     ASSERT_EQ(groups->answers.size(), 1u);
     const Answer& answer = groups->answers[0];

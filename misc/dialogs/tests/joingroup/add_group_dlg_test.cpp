@@ -51,11 +51,11 @@ class JoinGroupTest : public ::testing::Test {
     return dialog;
   }
   QLineEdit* Message(CAddGroupDlg& dialog) {
-    return dialog.GetDlgItem(kIdJoinMessage)->widget()->findChild<QLineEdit*>();
+    return dialog.GetDlgItem(kIdJoinMessage)->Widget()->findChild<QLineEdit*>();
   }
 
-  ComPtr<FakeJoins> groups = FakeJoins::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<FakeJoins> groups = FakeJoins::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
   bool groupsServed = true;
 };
 

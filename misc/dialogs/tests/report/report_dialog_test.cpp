@@ -102,8 +102,8 @@ class ReportDialogTest : public ::testing::Test {
                            .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   QTemporaryDir dir;
   ComPtr<IMsgStorage> storage;
-  ComPtr<FakeReports> reports = FakeReports::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<FakeReports> reports = FakeReports::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
   testing_ui::RecordingWindow parent{{}};
 };
 

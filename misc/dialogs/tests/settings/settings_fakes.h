@@ -86,7 +86,7 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
     (void)BaseData::CreateData(entry.put());
     (void)entry->SetDword(u"dwUin", uin);
     (void)entry->SetDword(u"dwType", buddyType);
-    *config = entry.detach();
+    *config = entry.Detach();
     return S_OK;
   }
   HRESULT SetBuddyConfig(DWORD, IBaseData* config) override {
@@ -124,7 +124,7 @@ class FakeChatSettings final
       (void)entries->CreateData(entry.put());
       (void)entry->SetDword(u"dwTempID", uin);
     }
-    *list = entries.detach();
+    *list = entries.Detach();
     return S_OK;
   }
   HRESULT SetTempBlackList(DWORD, IBaseArray* list) override {
@@ -141,7 +141,7 @@ class FakeChatSettings final
 
   HRESULT GetSendFileCfg(DWORD, BOOL* save, DWORD* degree, BSTR* folder) override {
     *save = fileReceive.save, *degree = fileReceive.degree;
-    *folder = BStr(fileReceive.folder).detach();
+    *folder = BStr(fileReceive.folder).Detach();
     return S_OK;
   }
   HRESULT SetSendFileCfg(DWORD, BOOL save, DWORD degree, BSTR folder) override {
@@ -213,7 +213,7 @@ class FakeRights final : public ComObject<FakeRights, SingleThreadCount, Dispatc
   HRESULT SyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelSyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetBlackList(IBaseArray** uins) override {
-    *uins = BaseData::DwordArray(blocked).detach();
+    *uins = BaseData::DwordArray(blocked).Detach();
     return S_OK;
   }
   HRESULT IsInBlackList(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
@@ -290,7 +290,7 @@ class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, ICo
       (void)copy->SetStr(u"strName", BaseData::Wide(names[uin]));
       (void)copy->SetByte(u"cGender", 1);
     }
-    *data = copy.detach();
+    *data = copy.Detach();
     return S_OK;
   }
   HRESULT IsReady(LONG* ready) override { return *ready = 1, S_OK; }

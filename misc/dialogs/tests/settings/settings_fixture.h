@@ -61,17 +61,17 @@ class SettingsTest : public ::testing::Test {
 
   SettingsEnvironment env;
   testing_support::ScopedManualClock clock;
-  ComPtr<FakeSettings> settings = FakeSettings::create();
-  ComPtr<FakeChatSettings> chat = FakeChatSettings::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<FakeHotKeys> hotKeys = FakeHotKeys::create();
-  ComPtr<FakeRights> rights = FakeRights::create();
-  ComPtr<FakeStatusMgr> status = FakeStatusMgr::create();
-  ComPtr<FakeAudioDevices> audio = FakeAudioDevices::create();
-  ComPtr<FakeContacts> contacts = FakeContacts::create();
-  ComPtr<FakeAccounts> accounts = FakeAccounts::create();
+  ComPtr<FakeSettings> settings = FakeSettings::Make();
+  ComPtr<FakeChatSettings> chat = FakeChatSettings::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
+  ComPtr<FakeHotKeys> hotKeys = FakeHotKeys::Make();
+  ComPtr<FakeRights> rights = FakeRights::Make();
+  ComPtr<FakeStatusMgr> status = FakeStatusMgr::Make();
+  ComPtr<FakeAudioDevices> audio = FakeAudioDevices::Make();
+  ComPtr<FakeContacts> contacts = FakeContacts::Make();
+  ComPtr<FakeAccounts> accounts = FakeAccounts::Make();
   std::vector<DWORD> subAreaRequests;
-  ComPtr<CUserConfigMgr> manager = CUserConfigMgr::create();
+  ComPtr<CUserConfigMgr> manager = CUserConfigMgr::Make();
 };
 
 }  // namespace settings_test

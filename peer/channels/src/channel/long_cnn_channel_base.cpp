@@ -81,10 +81,10 @@ class CLongCnnChannelBase::TimeoutSink final : public IReliableSendTimeout {
   CLongCnnChannelBase* m_channel;
 };
 
-ComPtr<CLongCnnChannelBase> CLongCnnChannelBase::Create() { return ComObject::create(); }
+ComPtr<CLongCnnChannelBase> CLongCnnChannelBase::Create() { return ComObject::Make(); }
 
 CLongCnnChannelBase::CLongCnnChannelBase()
-    : m_timerSink(peerway::CTimerAdapter<CLongCnnChannelBase>::create(this, &CLongCnnChannelBase::OnTimer)),
+    : m_timerSink(peerway::CTimerAdapter<CLongCnnChannelBase>::Make(this, &CLongCnnChannelBase::OnTimer)),
       m_timeoutSink(std::make_unique<TimeoutSink>(this)) {
   // No path yet: neither a kind nor a protocol.
   m_info.connectionKind = DWORD(-1);
@@ -229,7 +229,7 @@ HRESULT CLongCnnChannelBase::GetQualityInfo(IBaseData** info) {
   (void)quality->SetByte(u"cRecvPLLossRate", m_dataStat.LossRate());
   (void)quality->SetDword(u"dwAvRecvFlux", m_dataStat.AvgRecvFlux());
   (void)quality->SetByte(u"cLastFireReason", m_lastFireReason);
-  *info = quality.detach();
+  *info = quality.Detach();
   return S_OK;
 }
 
@@ -243,7 +243,7 @@ HRESULT CLongCnnChannelBase::GetConnectionInfo(IBaseData** info) {
   (void)connection->SetInt(u"nNetType", INT(m_info.netType));
   (void)connection->SetDword(u"dwTargetUin", m_info.targetUin);
   (void)connection->SetWord(u"wConnectionType", WORD(m_info.connectionType));
-  *info = connection.detach();
+  *info = connection.Detach();
   return S_OK;
 }
 
@@ -255,7 +255,7 @@ HRESULT CLongCnnChannelBase::GetReportData(DWORD sessionId, IBaseData** report) 
   }
   if (!report) return E_INVALIDARG;
   if (!m_reportData) return E_FAIL;
-  *report = ComPtr(m_reportData).detach();
+  *report = ComPtr(m_reportData).Detach();
   return S_OK;
 }
 

@@ -47,7 +47,7 @@ HRESULT CLongCnnTcpDirChannel::CreateInstance(ComPtr<CLongCnnTcpDirChannel>& cha
 
 CLongCnnTcpDirChannel::CLongCnnTcpDirChannel()
     : m_creatorThread(GetCurrentThreadId()),
-      m_socketSink(peerway::CTcpStreamAdapter<CLongCnnTcpDirChannel>::create(
+      m_socketSink(peerway::CTcpStreamAdapter<CLongCnnTcpDirChannel>::Make(
           this, &CLongCnnTcpDirChannel::OnSocketWritable, &CLongCnnTcpDirChannel::OnSocketRecv,
           &CLongCnnTcpDirChannel::OnSocketClosed)),
       m_timeoutHandler(std::make_unique<TimeoutHandler>(*this)) {}

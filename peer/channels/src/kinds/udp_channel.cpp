@@ -35,7 +35,7 @@ HRESULT CLongCnnUdpChannel::CreateInstance(ComPtr<CLongCnnUdpChannel>& channel) 
 
 CLongCnnUdpChannel::CLongCnnUdpChannel()
     : m_services(peerway::PlatformService),
-      m_socketSink(peerway::CUdpSocketAdapter<CLongCnnUdpChannel>::create(
+      m_socketSink(peerway::CUdpSocketAdapter<CLongCnnUdpChannel>::Make(
           this, nullptr, &CLongCnnUdpChannel::OnSocketRecv, &CLongCnnUdpChannel::OnSocketClosed)) {}
 
 CLongCnnUdpChannel::~CLongCnnUdpChannel() {

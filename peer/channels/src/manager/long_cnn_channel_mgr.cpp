@@ -50,11 +50,11 @@ CLongCnnChannelMgr::CLongCnnChannelMgr(ServiceSource services, ConnectorFactory 
     : m_services(std::move(services)),
       m_createConnector(std::move(connectors)),
       m_switches(std::move(switches)),
-      m_ownerSink(OwnerSink::create(this)),
+      m_ownerSink(OwnerSink::Make(this)),
       m_replySink(
-          peerway::CCsReplyAdapter<CLongCnnChannelMgr>::create(this, nullptr, &CLongCnnChannelMgr::OnCCExTimeOut)),
-      m_pushSink(peerway::CCsReceiverAdapter<CLongCnnChannelMgr>::create(this, &CLongCnnChannelMgr::OnCCExDataCome)),
-      m_loginSink(LoginSink::create(this)),
+          peerway::CCsReplyAdapter<CLongCnnChannelMgr>::Make(this, nullptr, &CLongCnnChannelMgr::OnCCExTimeOut)),
+      m_pushSink(peerway::CCsReceiverAdapter<CLongCnnChannelMgr>::Make(this, &CLongCnnChannelMgr::OnCCExDataCome)),
+      m_loginSink(LoginSink::Make(this)),
       m_pools(std::make_unique<peerway::CChannelPoolMgr>(m_services)) {}
 
 CLongCnnChannelMgr::~CLongCnnChannelMgr() {
@@ -312,7 +312,7 @@ bool CLongCnnChannelMgr::FillApplyParams(SessionMapId id, const SessionRecord& s
 
 HRESULT CLongCnnChannelMgr::ProvideChannel(const SessionRecord& session, LONG code, ILongCnnChannelSetup* channel,
                                            BYTE* hireError) {
-  const auto user = ComPtr<ILongCnnChannelSetup>(channel).as<ILongCnnChannel>();
+  const auto user = ComPtr<ILongCnnChannelSetup>(channel).As<ILongCnnChannel>();
   ComPtr<IBaseData> data;
   if (!session.callback || !user || !BaseData::CreateData(data.put())) return E_FAIL;
   data->SetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), user.get());

@@ -92,7 +92,7 @@ ComPtr<IBaseData> MakeChannelSessionConfig(const SessionRecord& session) {
 
 CChannelPoolMgr::CChannelPoolMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_timerSink(CTimerAdapter<CChannelPoolMgr>::create(this, &CChannelPoolMgr::OnTimer)) {}
+      m_timerSink(CTimerAdapter<CChannelPoolMgr>::Make(this, &CChannelPoolMgr::OnTimer)) {}
 
 CChannelPoolMgr::~CChannelPoolMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);

@@ -9,7 +9,7 @@
 
 CLongCnnReliableSenderBase::CLongCnnReliableSenderBase()
     : m_timerSink(
-          peerway::CTimerAdapter<CLongCnnReliableSenderBase>::create(this, &CLongCnnReliableSenderBase::OnTimer)) {}
+          peerway::CTimerAdapter<CLongCnnReliableSenderBase>::Make(this, &CLongCnnReliableSenderBase::OnTimer)) {}
 
 CLongCnnReliableSenderBase::~CLongCnnReliableSenderBase() {
   ClearAll();

@@ -131,7 +131,7 @@ void ChannelHoldings::MakeCurrent(ILongCnnChannel* channel) {
   const ComPtr<ILongCnnChannel> source = temporary ? temporary : current;
   temporary.reset();
   if (source.get() != channel)
-    if (const auto handover = source.as<ILongCnnChannelHandover>()) (void)channel->TakeOver(handover.get());
+    if (const auto handover = source.As<ILongCnnChannelHandover>()) (void)channel->TakeOver(handover.get());
   if (current) (void)current->SetRealtimeRecv(FALSE);
   SetCurrent(channel);
   (void)channel->SetRealtimeRecv(TRUE);
@@ -139,7 +139,7 @@ void ChannelHoldings::MakeCurrent(ILongCnnChannel* channel) {
 
 void ChannelHoldings::RescuePackets() {
   if (temporary || !current) return;
-  const auto handover = current.as<ILongCnnChannelHandover>();
+  const auto handover = current.As<ILongCnnChannelHandover>();
   bool anyHired = false;
   for (const auto& channel : Channels(held)) {
     if (channel == current || !IsHired(channel.get())) continue;

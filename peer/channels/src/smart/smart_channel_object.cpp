@@ -27,15 +27,15 @@ HRESULT CreateSmartChannel(ISmartChannelSetup** setup) {
   return channel->QueryInterface(uuidof<ISmartChannelSetup>(), reinterpret_cast<void**>(setup));
 }
 
-ComPtr<CSmartChannel> CSmartChannel::Create(ServiceSource services) { return ComObject::create(std::move(services)); }
+ComPtr<CSmartChannel> CSmartChannel::Create(ServiceSource services) { return ComObject::Make(std::move(services)); }
 
 CSmartChannel::CSmartChannel() : CSmartChannel(peerway::PlatformService) {}
 
 CSmartChannel::CSmartChannel(ServiceSource services)
     : m_services(std::move(services)),
-      m_mgrCallback(peerway::CChnMgrCallbackAdapter<CSmartChannel>::create(this, &CSmartChannel::OnChnMgrCallback)),
-      m_channelSink(peerway::CChannelSinkAdapter<CSmartChannel>::create(this)),
-      m_timerSink(peerway::CTimerAdapter<CSmartChannel>::create(this, &CSmartChannel::OnTimer)),
+      m_mgrCallback(peerway::CChnMgrCallbackAdapter<CSmartChannel>::Make(this, &CSmartChannel::OnChnMgrCallback)),
+      m_channelSink(peerway::CChannelSinkAdapter<CSmartChannel>::Make(this)),
+      m_timerSink(peerway::CTimerAdapter<CSmartChannel>::Make(this, &CSmartChannel::OnTimer)),
       m_channels(m_channelSink.get()) {}
 
 CSmartChannel::~CSmartChannel() {

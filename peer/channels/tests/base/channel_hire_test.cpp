@@ -49,8 +49,8 @@ class ChannelHireTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{50000};
   ComPtr<FakeTransportChannel> channel = FakeTransportChannel::Create();
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
-  ComPtr<RecordingOwnerSink> owner = RecordingOwnerSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
+  ComPtr<RecordingOwnerSink> owner = RecordingOwnerSink::Make();
 };
 
 TEST_F(ChannelHireTest, HireGoesOutOnlyFromIdleWithTheSessionAndRole) {

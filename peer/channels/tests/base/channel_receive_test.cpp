@@ -69,7 +69,7 @@ class ChannelReceiveTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock{50000};
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
 };
 
 TEST_F(ChannelReceiveTest, RequestsAreAcknowledgedAndAcknowledgementsSettleTheirRequest) {

@@ -29,7 +29,7 @@ constexpr int kLittleEndian = 0;
 struct End {
   ComPtr<ILongCnnChannelSetup> setup;
   ComPtr<ILongCnnChannel> channel;
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
 
   // The payloads the user received, in order.
   QList<QByteArray> Heard() const {
@@ -64,7 +64,7 @@ class ChannelPairTest : public ::testing::Test {
 
   void Start(End& end, ChannelKind kind, const ConnectionInfo& info, peerway::ChannelTransport transport) {
     ASSERT_EQ(peerway::StartChannel(kind, info, std::move(transport), end.setup), S_OK);
-    ASSERT_EQ(end.setup.as(end.channel), S_OK);
+    ASSERT_EQ(end.setup.As(end.channel), S_OK);
     ASSERT_EQ(end.channel->Advise(end.user.get()), S_OK);
   }
 
@@ -94,7 +94,7 @@ class ChannelPairTest : public ::testing::Test {
     {
       VListenTCP* made = nullptr;
       ASSERT_EQ(Network::CreateListenTCP(1, &made), 1);
-      m_listener = ComPtr<VListenTCP>::adopt(made);
+      m_listener = ComPtr<VListenTCP>::Adopt(made);
     }
     m_listener->AddSink(&m_accepted);
     tagListenParam listen;
@@ -107,7 +107,7 @@ class ChannelPairTest : public ::testing::Test {
     {
       VConnectTCP* made = nullptr;
       ASSERT_EQ(Network::CreateConnectTCP(1, &made), 1);
-      m_connector = ComPtr<VConnectTCP>::adopt(made);
+      m_connector = ComPtr<VConnectTCP>::Adopt(made);
     }
     m_connector->AddSink(&m_connected);
     tagConnectParam connect;
@@ -188,7 +188,7 @@ TEST_F(ChannelPairTest, DirectUdpChannels) {
   const auto bound = [](ComPtr<VUDPObject>& udp, UINT& port) {
     VUDPObject* made = nullptr;
     ASSERT_EQ(Network::CreateUDP(1, &made), 1);
-    udp = ComPtr<VUDPObject>::adopt(made);
+    udp = ComPtr<VUDPObject>::Adopt(made);
     ASSERT_TRUE(udp->Open(tagUDPOpenParam{}));
     QByteArray address;
     ASSERT_TRUE(udp->GetSockName(address, port));

@@ -73,7 +73,7 @@ class TcpRelayTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{100000};
   ComPtr<RecordingTcpStream> tcp;
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
   ComPtr<CLongCnnTcpSvrRelayChannel> channel;
 };
 
@@ -259,7 +259,7 @@ TEST(RelayedChannels, TheServerClosingTheRoomOrRefusingOurDataClosesTheChannel) 
         hire = PeerUdpFrame(39, 3, 100, HireBody(7, true));
       }
       channel->SetConnectionInfo(RelayedPath(protocol));
-      const auto user = RecordingUserSink::create();
+      const auto user = RecordingUserSink::Make();
       ASSERT_EQ(channel->Advise(user.get()), S_OK);
       ASSERT_EQ(channel->Start(), S_OK);
       deliver(Relayed(hire));
@@ -296,7 +296,7 @@ class UdpRelayTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{100000};
   ComPtr<RecordingUdp> udp = RecordingUdp::Create();
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
   ComPtr<CLongCnnUdpSvrRelayChannel> channel;
 };
 

@@ -49,8 +49,8 @@ class TcpChannelTest : public ::testing::Test {
   ConnectionInfo info;
   ComPtr<RecordingTcpStream> tcp = RecordingTcpStream::Create();
   ComPtr<CLongCnnTcpDirChannel> channel;
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
-  ComPtr<RecordingOwnerSink> owner = RecordingOwnerSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
+  ComPtr<RecordingOwnerSink> owner = RecordingOwnerSink::Make();
 };
 
 TEST_F(TcpChannelTest, StartNeedsAStreamAndTheFirstHelloLeavesFiveSecondsLater) {
@@ -83,7 +83,7 @@ TEST_F(TcpChannelTest, AnAcknowledgedHelloIsFollowedByTheNextFiveSecondsLater) {
   struct Idle {
     void Tick(UINT) {}
   } idle;
-  const auto otherTimer = peerway::CTimerAdapter<Idle>::create(&idle, &Idle::Tick);
+  const auto otherTimer = peerway::CTimerAdapter<Idle>::Make(&idle, &Idle::Tick);
   ASSERT_TRUE(Timer::SetTimer(5000, otherTimer.get(), 1));
   ASSERT_EQ(channel->Start(), S_OK);
   clock->advance(5000);

@@ -75,7 +75,7 @@ class UdpChannelTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{100000};
   ComPtr<RecordingUdp> udp;
-  ComPtr<RecordingUserSink> user = RecordingUserSink::create();
+  ComPtr<RecordingUserSink> user = RecordingUserSink::Make();
   ComPtr<CLongCnnUdpChannel> channel;
 };
 

@@ -47,7 +47,7 @@ class ChannelMgrTest : public ::testing::Test {
     return make();
   }
   CLongCnnChannelMgr& make() {
-    mgr = CLongCnnChannelMgr::create(
+    mgr = CLongCnnChannelMgr::Make(
         [this](REFIID riid, void** out) -> HRESULT {
           if (riid == uuidof<ICSSender>()) return sender->QueryInterface(riid, out);
           if (riid == uuidof<INetworkEnv>()) return network->QueryInterface(riid, out);
@@ -59,7 +59,7 @@ class ChannelMgrTest : public ::testing::Test {
     return *mgr;
   }
   ComPtr<RecordingCallback> session(DWORD sessionId, BOOL active) {
-    auto callback = RecordingCallback::create();
+    auto callback = RecordingCallback::Make();
     EXPECT_EQ(mgr->Register(callback.get(), SessionConfig(sessionId, active, kPeer).get()), S_OK);
     return callback;
   }
@@ -79,9 +79,9 @@ class ChannelMgrTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock;
   QTemporaryDir dir;
-  ComPtr<RecordingSender> sender = RecordingSender::create();
-  ComPtr<FakeNetworkEnv> network = FakeNetworkEnv::create();
-  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
+  ComPtr<RecordingSender> sender = RecordingSender::Make();
+  ComPtr<FakeNetworkEnv> network = FakeNetworkEnv::Make();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::Make();
   ConnectorFactory connectors;
   ComPtr<CLongCnnChannelMgr> mgr;
 };

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 TEST_F(ChannelMgrTest, NullUnknownAndUnreadableArgumentsAreRefused) {
   start({1, 2, 4, 8});
   const auto known = session(7, TRUE);
-  const auto stranger = RecordingCallback::create();
+  const auto stranger = RecordingCallback::Make();
   const auto context = [](WORD connectorId) {
     return ComPtr<IBuffer>(peerway::BuildConnectorContext(5, connectorId, nullptr).GetBuffer());
   };
@@ -42,8 +42,8 @@ TEST_F(ChannelMgrTest, NullUnknownAndUnreadableArgumentsAreRefused) {
   EXPECT_EQ(record(known.get()).sessionId, 7u) << "a second Register changes nothing";
   EXPECT_TRUE(connectors.logs.empty());
 
-  const auto unreadable = RecordingCallback::create();
-  EXPECT_EQ(mgr->Register(unreadable.get(), CLongConnectionConfig::create().get()), S_OK);
+  const auto unreadable = RecordingCallback::Make();
+  EXPECT_EQ(mgr->Register(unreadable.get(), CLongConnectionConfig::Make().get()), S_OK);
   EXPECT_EQ(mgr->GetChannel(unreadable.get(), 4, 0), E_INVALIDARG) << "nothing was registered";
 }
 
@@ -72,7 +72,7 @@ TEST_F(ChannelMgrTest, GetChannelStartsEachKindOnceAndHandsTheFirstChannelToTheS
   EXPECT_EQ(mgr->GetChannel(callback.get(), 4, 0), S_OK) << "the running attempts serve";
   EXPECT_EQ(connectors.logs.size(), 2u);
 
-  auto channel = FakeChannel::create(kPeer, 8, 4);
+  auto channel = FakeChannel::Make(kPeer, 8, 4);
   connectors.live(1)->Finish(0, channel->setup());
   ASSERT_EQ(callback->codes(), std::vector<LONG>{ChnMgrCallbackCode::kChannelProvided});
   EXPECT_EQ(channelOf(callback->reports[0]).get(), static_cast<ILongCnnChannel*>(channel.get()));
@@ -103,7 +103,7 @@ TEST_F(ChannelMgrTest, EveryFailedAttemptOfTheTypeEndsTheRequestWithCode2) {
 TEST_F(ChannelMgrTest, ARelayRoomAskedForBesideABusyChannelIsAStrategicSwitchAndWaits20Seconds) {
   start({500});
   const auto callback = session(7, TRUE);
-  auto busy = FakeChannel::create(kPeer, 2, 4);
+  auto busy = FakeChannel::Make(kPeer, 2, 4);
   mgr->Pools().MoveToBusy(peerway::MapIdOf(callback.get()), record(callback.get()), busy->setup(), 4);
   ASSERT_EQ(mgr->GetChannel(callback.get(), 8, 0), S_OK);
   ASSERT_EQ(connectors.kinds(), std::vector<WORD>{500});
@@ -154,7 +154,7 @@ TEST_F(ChannelMgrTest, PreCreateIsRefusedWhenThePeerHasMoreThanTwoChannels) {
   start({1, 2});
   const auto callback = session(7, TRUE);
   for (WORD kind : {WORD(1), WORD(2), WORD(8)}) {
-    auto channel = FakeChannel::create(kPeer, kind, 4);
+    auto channel = FakeChannel::Make(kPeer, kind, 4);
     mgr->Pools().MoveToBusy(peerway::MapIdOf(callback.get()), record(callback.get()), channel->setup(), 4);
   }
   clock->advance(500);
@@ -186,7 +186,7 @@ TEST_F(ChannelMgrTest, AListenersAddressTravelsInTheHandshakeAndItsChannelWaitsF
   EXPECT_EQ(context.ToByteArray(), QByteArray::fromHex("01000c") + char(sequence >> 8) + char(sequence) +
                                        QByteArray::fromHex("00020006") + connectors.listenInfo);
 
-  auto channel = FakeChannel::create(kPeer, 2, 4);
+  auto channel = FakeChannel::Make(kPeer, 2, 4);
   connectors.live(0)->Finish(0, channel->setup());
   EXPECT_EQ(callback->reports.size(), 1u) << "nobody asked for it yet";
   ASSERT_EQ(mgr->GetChannel(callback.get(), 4, 0), S_OK);
@@ -319,8 +319,8 @@ TEST_F(ChannelMgrTest, APeersHireMovesAnIdleChannelToTheSessionAndAChannelClaime
   start({2});
   const auto first = session(7, TRUE);
   const auto second = session(8, TRUE);
-  auto busy = FakeChannel::create(kPeer, 2, 4);
-  auto idle = FakeChannel::create(kPeer, 8, 4);
+  auto busy = FakeChannel::Make(kPeer, 2, 4);
+  auto idle = FakeChannel::Make(kPeer, 8, 4);
   mgr->Pools().MoveToBusy(peerway::MapIdOf(first.get()), record(first.get()), busy->setup(), 4);
   ASSERT_TRUE(mgr->Pools().AddIdle(idle->setup()));
 
@@ -342,7 +342,7 @@ TEST_F(ChannelMgrTest, APeersHireMovesAnIdleChannelToTheSessionAndAChannelClaime
   EXPECT_FALSE(mgr->Pools().FindIdle(idle->setup()));
   EXPECT_TRUE(mgr->Pools().FindBusy(idle->setup()));
 
-  auto stray = FakeChannel::create(kPeer, 2, 4);
+  auto stray = FakeChannel::Make(kPeer, 2, 4);
   error = 0;
   EXPECT_EQ(mgr->OnHire(&error, 7, TRUE, stray->setup()), E_FAIL);
   EXPECT_EQ(error, HireCode::kNotPooled);
@@ -353,7 +353,7 @@ TEST_F(ChannelMgrTest, AClosedPreparedChannelFailsItsAttempt) {
   const auto callback = session(7, TRUE);
   ASSERT_EQ(mgr->GetChannel(callback.get(), 4, 0), S_OK);
   connectors.live(0)->Finish(1, nullptr);
-  auto channel = FakeChannel::create(kPeer, 8, 4);
+  auto channel = FakeChannel::Make(kPeer, 8, 4);
   mgr->Pools().Prepared()[1]->channel = channel->setup();
   EXPECT_EQ(mgr->OnClosed(nullptr, channel->setup()), S_OK);
   EXPECT_TRUE(mgr->Pools().Prepared()[1]->failed);
@@ -375,12 +375,12 @@ TEST_F(ChannelMgrTest, TheComponentHandsOutItsPushAndLoginSinksAndStartsItsTimer
   ComPtr<IUnknown> provider;
   EXPECT_EQ(mgr->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.put()), S_OK);
   ComPtr<ICSReceiverSink> push;
-  ASSERT_EQ(provider.as(push), S_OK);
+  ASSERT_EQ(provider.As(push), S_OK);
   EXPECT_EQ(push->OnReceive(0xff15, Header(kPeer).get(), Buffer("x").get()), E_FAIL);
   EXPECT_EQ(mgr->GetExtension(uuidof<IIMLoginEventSink>(), GUID{}, nullptr, provider.put()), S_OK);
   EXPECT_EQ(mgr->GetExtension(uuidof<ILongCnnChannelMgr>(), GUID{}, nullptr, provider.put()), E_NOINTERFACE);
   ComPtr<IIMObject> object;
-  EXPECT_EQ(ComPtr<ILongCnnChannelMgr>(mgr.get()).as(object), S_OK);
+  EXPECT_EQ(ComPtr<ILongCnnChannelMgr>(mgr.get()).As(object), S_OK);
   EXPECT_EQ(mgr->OnStart(), E_FAIL) << "the timers run already";
 }
 

@@ -51,11 +51,11 @@ class ChannelPoolsTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock;
-  ComPtr<RecordingSender> sender = RecordingSender::create();
+  ComPtr<RecordingSender> sender = RecordingSender::Make();
   CChannelPoolMgr pools{[this](REFIID riid, void** out) {
     return riid == uuidof<ICSSender>() ? sender->QueryInterface(riid, out) : E_NOINTERFACE;
   }};
-  ComPtr<RecordingCallback> callback = RecordingCallback::create();
+  ComPtr<RecordingCallback> callback = RecordingCallback::Make();
   ConnectorFactory connectors;
 };
 
@@ -66,7 +66,7 @@ TEST_F(ChannelPoolsTest, TheTimersStartOnceInTheirOrder) {
 }
 
 TEST_F(ChannelPoolsTest, AChannelItsSessionLetGoMovesToTheIdlePoolWithin500msAndIsTakenFromThereAgain) {
-  auto channel = FakeChannel::create(kPeer, 8, 4);
+  auto channel = FakeChannel::Make(kPeer, 8, 4);
   pools.MoveToBusy(session(), record(), channel->setup(), 4);
   ASSERT_EQ(channel->sessionConfigs.size(), 1u);
   DWORD sessionId = 0;
@@ -94,7 +94,7 @@ TEST_F(ChannelPoolsTest, AChannelItsSessionLetGoMovesToTheIdlePoolWithin500msAnd
 
 TEST_F(ChannelPoolsTest, ADeadChannelLeftByItsSessionIsDroppedAndASecondOfTheSameKindIsNotKept) {
   for (const int state : {ChannelState::kClosed, ChannelState::kIdle, ChannelState::kIdle}) {
-    auto channel = FakeChannel::create(kPeer, 2, 4);
+    auto channel = FakeChannel::Make(kPeer, 2, 4);
     channel->state = state;
     pools.MoveToBusy(session(), record(), channel->setup(), 4);
   }
@@ -119,7 +119,7 @@ class IdleAgeingTest : public ChannelPoolsTest, public ::testing::WithParamInter
 
 TEST_P(IdleAgeingTest, AnIdleChannelLeavesAtItsTick) {
   const AgeingCase& c = GetParam();
-  auto channel = FakeChannel::create(kPeer, c.connectorId, 4);
+  auto channel = FakeChannel::Make(kPeer, c.connectorId, 4);
   channel->lastFireReason = c.lastFireReason;
   ASSERT_TRUE(pools.AddIdle(channel->setup()));
   channel->state = c.stateAfterAdding;
@@ -161,7 +161,7 @@ TEST_F(ChannelPoolsTest, AProvidedAttemptTimesOutAfterItsSecondsAndOnlyAFullyFai
 }
 
 TEST_F(ChannelPoolsTest, TypesTimingOutInOnePassAreReportedInAscendingOrder) {
-  auto other = RecordingCallback::create();
+  auto other = RecordingCallback::Make();
   ASSERT_TRUE(pools.RegisterSession(other.get(), SessionConfig(8, TRUE, kPeer).get()));
   for (ILongCnnChnMgrCallback* owner :
        {static_cast<ILongCnnChnMgrCallback*>(callback.get()), static_cast<ILongCnnChnMgrCallback*>(other.get())})
@@ -192,7 +192,7 @@ TEST_F(ChannelPoolsTest, ALeavingSessionsAttemptsStopAtOnceLoseTheirNoticeAndAre
   ASSERT_TRUE(BaseData::CreateData(notice.put()));
   waiting->pendingNotice = notice;
   (void)attempt(1, 2, false);
-  auto busy = FakeChannel::create(kPeer, 8, 4);
+  auto busy = FakeChannel::Make(kPeer, 8, 4);
   pools.MoveToBusy(session(), record(), busy->setup(), 4);
   busy = nullptr;
 
@@ -217,7 +217,7 @@ TEST_F(ChannelPoolsTest, ALeavingSessionsAttemptsStopAtOnceLoseTheirNoticeAndAre
 
 TEST_F(ChannelPoolsTest, APreparedChannelIsTakenOnlyWhenReadyAndCountsForItsPeer) {
   PrepareEntry* connected = attempt(2, 4, false);
-  auto channel = FakeChannel::create(kPeer, 2, 4);
+  auto channel = FakeChannel::Make(kPeer, 2, 4);
   connected->channel = channel->setup();
   channel->state = ChannelState::kHired;
   EXPECT_FALSE(pools.TakePrepared(session(), 4));
@@ -231,8 +231,8 @@ TEST_F(ChannelPoolsTest, APreparedChannelIsTakenOnlyWhenReadyAndCountsForItsPeer
 TEST_F(ChannelPoolsTest, ARegisteredSessionStaysAsItWasAndAnUnreadableConfigurationStoresNothing) {
   EXPECT_TRUE(pools.RegisterSession(callback.get(), SessionConfig(99, FALSE, 1).get()));
   EXPECT_EQ(record().sessionId, 7u);
-  auto other = RecordingCallback::create();
-  EXPECT_FALSE(pools.RegisterSession(other.get(), CLongConnectionConfig::create().get()));
+  auto other = RecordingCallback::Make();
+  EXPECT_FALSE(pools.RegisterSession(other.get(), CLongConnectionConfig::Make().get()));
   EXPECT_FALSE(pools.FindSession(peerway::MapIdOf(other.get())));
   peerway::SessionMapId found = 0;
   EXPECT_EQ(pools.FindSession(7, TRUE, &found), &record());

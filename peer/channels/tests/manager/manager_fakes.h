@@ -111,7 +111,7 @@ class FakeConnector final : public CConDBase {
 
   BOOL GetListenInfo(IBuffer** out) override {
     if (listenInfo.isEmpty()) return FALSE;
-    *out = Buffer(listenInfo).detach();
+    *out = Buffer(listenInfo).Detach();
     return TRUE;
   }
   BOOL Connect(ConnectorParams params, IBuffer** peer, IBaseData* specific) override {
@@ -233,7 +233,7 @@ inline constexpr GUID kAppGuid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_guid;
 
 // A session's configuration with every key the manager reads.
 inline ComPtr<CLongConnectionConfig> SessionConfig(DWORD sessionId, BOOL active, DWORD targetUin) {
-  auto config = CLongConnectionConfig::create();
+  auto config = CLongConnectionConfig::Make();
   (void)config->SetSessionId(sessionId);
   (void)config->SetActive(active);
   (void)config->SetTargetUin(targetUin);

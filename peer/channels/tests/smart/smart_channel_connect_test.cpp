@@ -27,7 +27,7 @@ class SetupSink final : public ComObject<SetupSink, SingleThreadCount, ISmartCha
 TEST(SmartChannelCreationTest, ANewSmartChannelIsInitialWithBothInterfaces) {
   ComPtr<ISmartChannelSetup> setup;
   ASSERT_EQ(CreateSmartChannel(setup.put()), S_OK);
-  const auto data = setup.as<ISmartChannel>();
+  const auto data = setup.As<ISmartChannel>();
   ASSERT_TRUE(data);
   int state = -1;
   EXPECT_EQ(data->GetState(&state), S_OK);
@@ -86,8 +86,8 @@ TEST_F(SmartChannelConnectTest, ConnectorInfoGoesToTheSetUpSinkOnlyWhenReady) {
   EXPECT_EQ(manager->Call(ChnMgrCallbackCode::kConnectorInfo, info(kConnectorInfoReady).get()), E_FAIL)
       << "no set-up sink";
 
-  const auto sink = SetupSink::create();
-  const auto other = SetupSink::create();
+  const auto sink = SetupSink::Make();
+  const auto other = SetupSink::Make();
   EXPECT_EQ(smart->AdviseSetupSink(sink.get()), S_OK);
   EXPECT_EQ(smart->AdviseSetupSink(other.get()), E_ACCESSDENIED);
   EXPECT_EQ(manager->Call(ChnMgrCallbackCode::kConnectorInfo, info(1).get()), E_INVALIDARG);
@@ -131,7 +131,7 @@ TEST_F(SmartChannelConnectTest, TypesAreRequestedByTheirDelays) {
     SCOPED_TRACE(c.name);
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     manager->requests.clear();
     Configure(true, c.strategy, c.strategy);
     ASSERT_EQ(smart->Connect(), S_OK);

@@ -252,12 +252,12 @@ class SmartChannelTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock{70000};
-  ComPtr<FakeChannelMgr> manager = FakeChannelMgr::create();
+  ComPtr<FakeChannelMgr> manager = FakeChannelMgr::Make();
   ComPtr<CSmartChannel> smart = CSmartChannel::Create([held = manager](REFIID riid, void** service) -> HRESULT {
     return riid == uuidof<ILongCnnChannelMgr>() ? held->QueryInterface(riid, service) : E_NOINTERFACE;
   });
-  ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
-  ComPtr<RecordingSmartSink> user = RecordingSmartSink::create();
+  ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
+  ComPtr<RecordingSmartSink> user = RecordingSmartSink::Make();
 
  private:
   WORD m_peerSeq = 100;

@@ -26,7 +26,7 @@ TEST_F(SmartChannelHireTest, AProvidedChannelIsHiredAndItsResultDecides) {
     SCOPED_TRACE(c.name);
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     manager->requests.clear();
     Configure(true, {{2, 0, 0}, {8, 1, kOnDemand}}, {{2, 0, 0}});
     ASSERT_EQ(smart->Connect(), S_OK);

@@ -104,7 +104,7 @@ TEST_F(SmartChannelPassiveTest, LosingTheCurrentChannelWaitsForThePeer) {
     SCOPED_TRACE(c.name);
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     if (c.treatBrokeAsClose >= 0) (void)config->SetTreatCnnBrokeAsCnnClose(c.treatBrokeAsClose);
     Configure(false, {{2, 0, 0}, {8, 1, 0}});
     const auto direct = PeerHires(2);
@@ -143,7 +143,7 @@ TEST_F(SmartChannelPassiveTest, APeerThatFiresTheChannelInUseIsFollowedAtOnce) {
     SCOPED_TRACE(int(reason));
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     Configure(false, {{2, 0, 0}, {8, 1, 0}});
     const auto direct = PeerHires(2);
     const auto relay = PeerHires(8);

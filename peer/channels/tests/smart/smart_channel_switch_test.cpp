@@ -41,7 +41,7 @@ TEST_F(SmartChannelSwitchTest, TheQualityCheckSwitchesAtTheFirstThresholdCrossed
     SCOPED_TRACE(c.name);
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     manager->requests.clear();
     c.set(config.get());
     const auto channel = ConnectOnDirect();
@@ -123,7 +123,7 @@ TEST_F(SmartChannelSwitchTest, LosingTheCurrentChannel) {
     SCOPED_TRACE(c.name);
     smart = CSmartChannel::Create(
         [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
-    config = CLongConnectionConfig::create();
+    config = CLongConnectionConfig::Make();
     manager->requests.clear();
     if (c.treatBrokeAsClose >= 0) (void)config->SetTreatCnnBrokeAsCnnClose(c.treatBrokeAsClose);
     Configure(true, {{2, 0, 0}, {4, 1, c.backup ? 0 : kOnDemand}});

@@ -44,7 +44,7 @@ HRESULT ReadContextExtensions(const BYTE* records, DWORD length, IBaseData** ext
     if (FAILED(result->SetMem(BaseData::Wide(ContextExtensionKey(tag)), value.GetBuffer()))) return E_OUTOFMEMORY;
     at += kRecordHead + size;
   }
-  *extensions = result.detach();
+  *extensions = result.Detach();
   return S_OK;
 }
 

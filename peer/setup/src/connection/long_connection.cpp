@@ -99,10 +99,10 @@ class CLongConnection::ChannelSink final : public ComObject<ChannelSink, AtomicC
 CLongConnection::CLongConnection(const ConnectionEnvironment& environment, ILongConnectionRegistry* registry)
     : m_environment(environment),
       m_registry(registry),
-      m_handShakeSink(HandShakeSink::create(this)),
-      m_setupSink(ChannelSetupSink::create(this)),
-      m_channelSink(ChannelSink::create(this)),
-      m_timerSink(CTimerAdapter<CLongConnection>::create(this, &CLongConnection::OnTimer)),
+      m_handShakeSink(HandShakeSink::Make(this)),
+      m_setupSink(ChannelSetupSink::Make(this)),
+      m_channelSink(ChannelSink::Make(this)),
+      m_timerSink(CTimerAdapter<CLongConnection>::Make(this, &CLongConnection::OnTimer)),
       m_creatorThread(std::this_thread::get_id()) {}
 
 HRESULT CLongConnection::Create(const ConnectionEnvironment& environment, ILongConnectionRegistry* registry, DWORD mode,
@@ -114,12 +114,12 @@ HRESULT CLongConnection::Create(const ConnectionEnvironment& environment, ILongC
 }
 
 HRESULT CLongConnection::Init(DWORD mode) {
-  const auto config = CLongConnectionConfig::create();
+  const auto config = CLongConnectionConfig::Make();
   if (FAILED(config->QueryInterface(kLongConnectionConfigOwnIid, m_config.putVoid())) || !m_config) return E_FAIL;
   if (!m_environment.makeSmartChannel || FAILED(m_environment.makeSmartChannel(m_smartSetup.put())) || !m_smartSetup)
     return E_FAIL;
   ComPtr<ISmartChannel> channel;
-  if (FAILED(m_smartSetup.as(channel)) || !channel) return E_FAIL;
+  if (FAILED(m_smartSetup.As(channel)) || !channel) return E_FAIL;
   m_smartChannel = channel;
   (void)m_smartSetup->AdviseSetupSink(m_setupSink.get());
   (void)m_smartChannel->Advise(m_channelSink.get());

@@ -27,7 +27,7 @@ CConDCommon::~CConDCommon() = default;
 BOOL CConDCommon::GetListenInfo(IBuffer** ppListenInfo) {
   DWORD size = 0;
   if (!ppListenInfo || !m_listenInfo || FAILED(m_listenInfo->GetSize(&size)) || size == 0) return FALSE;
-  *ppListenInfo = ComPtr<IBuffer>(m_listenInfo).detach();
+  *ppListenInfo = ComPtr<IBuffer>(m_listenInfo).Detach();
   return TRUE;
 }
 

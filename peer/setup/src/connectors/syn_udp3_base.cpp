@@ -34,9 +34,9 @@ constexpr BYTE kRetryIntervalSeconds = 1;
 CConDSynUdp3Base::CConDSynUdp3Base(const char16_t* tag, const char16_t* side, ServiceSource services)
     : CConDCommon(ConnectorKind::kSynUdp3, tag, std::move(services)),
       m_side(side),
-      m_socketSink(peerway::CUdpSocketAdapter<CConDSynUdp3Base>::create(this, &CConDSynUdp3Base::OnSocketOpen,
-                                                                        &CConDSynUdp3Base::OnSocketRecv, nullptr)),
-      m_pushSink(peerway::CCsReceiverAdapter<CConDSynUdp3Base>::create(this, &CConDSynUdp3Base::OnPush)) {}
+      m_socketSink(peerway::CUdpSocketAdapter<CConDSynUdp3Base>::Make(this, &CConDSynUdp3Base::OnSocketOpen,
+                                                                      &CConDSynUdp3Base::OnSocketRecv, nullptr)),
+      m_pushSink(peerway::CCsReceiverAdapter<CConDSynUdp3Base>::Make(this, &CConDSynUdp3Base::OnPush)) {}
 
 CConDSynUdp3Base::~CConDSynUdp3Base() {
   StopListeningForSync();

@@ -62,8 +62,8 @@ DWORD ListenInfoSize(IBuffer** ppListenInfo) {
 
 CConDSynUdp3R::CConDSynUdp3R(ServiceSource services)
     : CConDSynUdp3Base(u"STUNR", u"R", std::move(services)),
-      m_replySink(peerway::CCsReplyAdapter<CConDSynUdp3R>::create(this, &CConDSynUdp3R::OnSyncReply,
-                                                                  &CConDSynUdp3R::OnSyncTimeOut)) {}
+      m_replySink(peerway::CCsReplyAdapter<CConDSynUdp3R>::Make(this, &CConDSynUdp3R::OnSyncReply,
+                                                                &CConDSynUdp3R::OnSyncTimeOut)) {}
 
 CConDSynUdp3R::~CConDSynUdp3R() {
   m_replySink->Detach();

@@ -21,8 +21,8 @@ void CConDTcpBase::ForgetStreamSink() { peerway::ForgetSocketSink(m_stream.get()
 void CConDTcpBase::TakeStream(VTCPSocket* stream) {
   ForgetStreamSink();
   m_stream = stream;
-  m_streamSink = peerway::CTcpStreamAdapter<CConDTcpBase>::create(this, nullptr, &CConDTcpBase::OnStreamRecv,
-                                                                  &CConDTcpBase::OnStreamClose);
+  m_streamSink = peerway::CTcpStreamAdapter<CConDTcpBase>::Make(this, nullptr, &CConDTcpBase::OnStreamRecv,
+                                                                &CConDTcpBase::OnStreamClose);
   m_stream->AddSink(m_streamSink.get());
   SendAuthData();
 }

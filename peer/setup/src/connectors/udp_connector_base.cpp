@@ -45,8 +45,8 @@ BOOL CConDUdpBase::Stop() {
 
 bool CConDUdpBase::CreateSocket(bool direct) {
   if (Network::CreateUDP(direct ? 1 : 0, m_socket.put()) != 1 || !m_socket) return false;
-  m_socketSink = peerway::CUdpSocketAdapter<CConDUdpBase>::create(this, &CConDUdpBase::OnSocketOpen,
-                                                                  &CConDUdpBase::OnRecv, &CConDUdpBase::OnClose);
+  m_socketSink = peerway::CUdpSocketAdapter<CConDUdpBase>::Make(this, &CConDUdpBase::OnSocketOpen,
+                                                                &CConDUdpBase::OnRecv, &CConDUdpBase::OnClose);
   m_socket->AddSink(m_socketSink.get());
   return true;
 }

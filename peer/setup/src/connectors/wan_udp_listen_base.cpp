@@ -174,7 +174,7 @@ void CConDWanUdpLBase::RunPingRound() {
       continue;
     }
     if (!m_resolveSink)
-      m_resolveSink = peerway::CResolveAdapter<CConDWanUdpLBase>::create(this, &CConDWanUdpLBase::OnResolved);
+      m_resolveSink = peerway::CResolveAdapter<CConDWanUdpLBase>::Make(this, &CConDWanUdpLBase::OnResolved);
     const QByteArray portText = QByteArray::number(server.port);
     CBuffer service(portText.constData(), DWORD(portText.size()));
     DWORD cookie = 0;

@@ -21,7 +21,7 @@ ULONG CountOf(ISmartHandShaker* object) {
 
 }  // namespace
 
-CHandShakeMgr::CHandShakeMgr() : m_timerSink(CTimerAdapter<CHandShakeMgr>::create(this, &CHandShakeMgr::OnTimer)) {}
+CHandShakeMgr::CHandShakeMgr() : m_timerSink(CTimerAdapter<CHandShakeMgr>::Make(this, &CHandShakeMgr::OnTimer)) {}
 
 CHandShakeMgr::~CHandShakeMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), kCollectionTimer);
@@ -59,7 +59,7 @@ HRESULT CHandShakeMgr::OnStop() {
     (void)entry.handShaker->GetState(&state);
     ModuleLog::Write(u"-", 0, u"--", 2, kHandShakeMgrTag,
                      u"Warnning 外部仍保留有智能握手器引用lRetCnt[%d], AppGuid[%s], SessionId[%u], Uin[%u], State[%u]",
-                     int(count), reinterpret_cast<LPCWSTR>(application.toString().utf16()), sessionId, peerUin, state);
+                     int(count), reinterpret_cast<LPCWSTR>(application.ToString().utf16()), sessionId, peerUin, state);
   }
   ReleaseAll();
   return S_OK;

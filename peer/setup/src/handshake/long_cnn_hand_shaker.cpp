@@ -79,9 +79,9 @@ WORD SubCommandOf(IBaseData* request) { return ValueOr<WORD>(request, u"wSubCmdN
 
 CLongCnnHandShaker::CLongCnnHandShaker(ServiceSource services)
     : m_services(std::move(services)),
-      m_replySink(CCsReplyAdapter<CLongCnnHandShaker>::create(this, &CLongCnnHandShaker::OnReply,
-                                                              &CLongCnnHandShaker::OnTimeOut)),
-      m_pushSink(CCsReceiverAdapter<CLongCnnHandShaker>::create(this, &CLongCnnHandShaker::OnPush)) {}
+      m_replySink(CCsReplyAdapter<CLongCnnHandShaker>::Make(this, &CLongCnnHandShaker::OnReply,
+                                                            &CLongCnnHandShaker::OnTimeOut)),
+      m_pushSink(CCsReceiverAdapter<CLongCnnHandShaker>::Make(this, &CLongCnnHandShaker::OnPush)) {}
 
 CLongCnnHandShaker::~CLongCnnHandShaker() {
   Unsubscribe();
@@ -152,8 +152,8 @@ HRESULT CLongCnnHandShaker::AcceptIncoming(IBuffer* body, IBaseData* pushHeader,
   m_sessionId = sessionId;
   m_application = application;
   m_state = HandShakerState::kIncomingTaken;
-  *request = incoming.detach();
-  if (context) *context = contextData.detach();
+  *request = incoming.Detach();
+  if (context) *context = contextData.Detach();
   return S_OK;
 }
 
@@ -283,7 +283,7 @@ HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* bo
   if (FAILED(decoded->GetDword(u"dwSessionId", &sessionId)) || sessionId != m_sessionId) return S_OK;
   GUID application;
   if (!ReadGuid(decoded.get(), u"buf16AppGuid", application) || application != m_application) {
-    auto bare = [](const GUID& guid) { return guid.toString().mid(1, 36); };
+    auto bare = [](const GUID& guid) { return guid.ToString().mid(1, 36); };
     ModuleLog::Write(u"-", 0, u"--", 2, kHandShakerTag,
                      u" wCmd = [%d],guid不一致[%s] != come [%s],Sid[%u],m_dwTargetUin[%u]", int(command),
                      BaseData::Wide(bare(m_application)), BaseData::Wide(bare(application)), m_sessionId, m_peerUin);

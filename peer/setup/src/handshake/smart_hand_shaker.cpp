@@ -22,7 +22,7 @@ class CSmartHandShaker::OwnerSink final : public ComObject<OwnerSink, SingleThre
   ~OwnerSink() override = default;
 };
 
-CSmartHandShaker::CSmartHandShaker() : m_ownerSink(OwnerSink::create(this)) {}
+CSmartHandShaker::CSmartHandShaker() : m_ownerSink(OwnerSink::Make(this)) {}
 
 CSmartHandShaker::~CSmartHandShaker() { m_ownerSink->Detach(); }
 

@@ -167,7 +167,7 @@ bool CServerDatagramCodec::DecodeBody(IProtocolParseBase* coder, IBaseData** bod
   result->SetMem(u"buf16SessionKey", digest.GetBuffer());
   result->SetByte(u"cMainVer", r.mainVer);
   result->SetByte(u"cSubVer", r.subVer);
-  *body = result.detach();
+  *body = result.Detach();
   return true;
 }
 
@@ -175,7 +175,7 @@ HRESULT CServerDatagramCodec::GetOption(IBaseData** options) {
   if (!options) return E_INVALIDARG;
   *options = nullptr;
   if (!m_options && !BaseData::CreateData(m_options.put())) return E_OUTOFMEMORY;
-  *options = ComPtr<IBaseData>(m_options).detach();
+  *options = ComPtr<IBaseData>(m_options).Detach();
   return S_OK;
 }
 

@@ -32,14 +32,14 @@ HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::GetClassInfo(ITypeInfo** 
 }
 
 void CLongCnnAppPassiveStartupExtensionObjectMatch::SetApplication(const GUID& application) {
-  m_application = application.toString().mid(1, 36);
+  m_application = application.ToString().mid(1, 36);
 }
 
 namespace peerway {
 
 HRESULT MakeAppMatch(const GUID* application, IIMExtensionAgentMatch** match) {
   if (!application || !match) return E_INVALIDARG;
-  const auto made = CLongCnnAppPassiveStartupExtensionObjectMatch::create();
+  const auto made = CLongCnnAppPassiveStartupExtensionObjectMatch::Make();
   made->SetApplication(*application);
   *match = made.get();
   made->AddRef();

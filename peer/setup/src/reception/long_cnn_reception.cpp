@@ -31,14 +31,14 @@ class IgnoredHandShakeEvents final : public ComObject<IgnoredHandShakeEvents, At
   ~IgnoredHandShakeEvents() override = default;
 };
 
-QString AppText(const GUID& application) { return application.toString(); }
+QString AppText(const GUID& application) { return application.ToString(); }
 
 }  // namespace
 
 CLongCnnReception::CLongCnnReception() : CLongCnnReception(PlatformService) {}
 
 CLongCnnReception::CLongCnnReception(ServiceSource services)
-    : m_services(std::move(services)), m_handShakeSink(IgnoredHandShakeEvents::create()) {}
+    : m_services(std::move(services)), m_handShakeSink(IgnoredHandShakeEvents::Make()) {}
 
 CLongCnnReception::~CLongCnnReception() = default;
 
@@ -155,7 +155,7 @@ HRESULT CLongCnnReception::Offer(ISmartHandShaker* handShaker, IBaseData* reques
   m_offered[sessionId].flags = kOffered;
   ComPtr<ILongConnectionRegistry> registry;
   if (const auto connections = FindService<ILongConnectionMgr>(m_services); connections)
-    registry = connections.as<ILongConnectionRegistry>();
+    registry = connections.As<ILongConnectionRegistry>();
   if (!registry || FAILED(registry->AddPendingRequest(sessionId, handShaker, request, context))) {
     m_offered.erase(sessionId);
     return E_FAIL;

@@ -141,7 +141,7 @@ void CRelayServerApply::NotifyPeer() {
     notice->SetByte(u"cOrdered", 1);
     if (!m_noticeSink)
       m_noticeSink =
-          peerway::CCsReplyAdapter<CRelayServerApply>::create(this, nullptr, &CRelayServerApply::OnNoticeTimeOut);
+          peerway::CCsReplyAdapter<CRelayServerApply>::Make(this, nullptr, &CRelayServerApply::OnNoticeTimeOut);
     sent = sender->SendCommand(notice.get(), coder.get(), m_noticeSink.get(), 1) == S_OK;
   }
   if (sent) {

@@ -44,8 +44,8 @@ void RelayTcpTransport::OnConnect(LPCWSTR error, VTCPSocket* stream) {
   m_connect->RemoveSink(this);
   m_connectRegistered = false;
   m_stream = stream;
-  m_streamSink = peerway::CTcpStreamAdapter<RelayTcpTransport>::create(this, nullptr, &RelayTcpTransport::OnStreamRecv,
-                                                                       &RelayTcpTransport::OnStreamClose);
+  m_streamSink = peerway::CTcpStreamAdapter<RelayTcpTransport>::Make(this, nullptr, &RelayTcpTransport::OnStreamRecv,
+                                                                     &RelayTcpTransport::OnStreamClose);
   m_stream->AddSink(m_streamSink.get());
   m_events.OnTransportReady();
 }

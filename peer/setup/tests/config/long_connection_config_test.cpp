@@ -115,7 +115,7 @@ ComPtr<IBaseData> dataOf(Config& config) {
 TEST(LongConnectionConfigTest, EachOperationUsesItsKeyAndType) {
   for (const Field& field : fields()) {
     SCOPED_TRACE(field.name);
-    const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+    const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
     EXPECT_EQ(field.get(*config, true), E_INVALIDARG);
     EXPECT_EQ(field.get(*config, false), E_BD_NOTFOUND);
     const ComPtr<IBaseData> data = dataOf(*config);
@@ -128,7 +128,7 @@ TEST(LongConnectionConfigTest, EachOperationUsesItsKeyAndType) {
 }
 
 TEST(LongConnectionConfigTest, MissingValuesLeaveOutputsAloneExceptWhereDefined) {
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   DWORD uin = 77;
   EXPECT_EQ(config->GetTargetUin(&uin), E_BD_NOTFOUND);
   EXPECT_EQ(uin, 77u);
@@ -146,7 +146,7 @@ TEST(LongConnectionConfigTest, MissingValuesLeaveOutputsAloneExceptWhereDefined)
 }
 
 TEST(LongConnectionConfigTest, RealtimeReceiveKeepsFlagAndCommand) {
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   BOOL on = FALSE;
   WORD command = 0;
   EXPECT_EQ(config->GetRealtimeRecv(&on, nullptr), E_INVALIDARG);
@@ -161,7 +161,7 @@ TEST(LongConnectionConfigTest, RealtimeReceiveKeepsFlagAndCommand) {
 
 TEST(LongConnectionConfigTest, ApplicationGuidIsSixteenBytes) {
   constexpr GUID app = "{78418DE1-4726-47BD-BB23-56429C4ADFA1}"_guid;
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   GUID read{};
   EXPECT_EQ(config->GetAppGuid(&read), E_NOTFOUND);
   EXPECT_EQ(config->SetAppGuid(nullptr), E_INVALIDARG);
@@ -182,7 +182,7 @@ TEST(LongConnectionConfigTest, ApplicationGuidIsSixteenBytes) {
 }
 
 TEST(LongConnectionConfigTest, ConnectorListsMustBeGiven) {
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   EXPECT_EQ(config->SetCreationalConfig(nullptr), E_INVALIDARG);
   EXPECT_EQ(config->SetSwitchConfig(nullptr), E_INVALIDARG);
   ComPtr<IBaseArray> entries;
@@ -198,7 +198,7 @@ TEST(LongConnectionConfigTest, ConnectorListsMustBeGiven) {
 }
 
 TEST(LongConnectionConfigTest, SetDataReplacesOnlyWithAnObject) {
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   ASSERT_EQ(config->SetTargetUin(5), S_OK);
   const ComPtr<IBaseData> first = dataOf(*config);
   EXPECT_EQ(config->SetData(nullptr), S_OK);
@@ -216,7 +216,7 @@ TEST(LongConnectionConfigTest, SetDataReplacesOnlyWithAnObject) {
 }
 
 TEST(LongConnectionConfigTest, AnswersUnderBothIdentifiersWithOneTable) {
-  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   void* handedOut = nullptr;
   void* own = nullptr;
   ASSERT_EQ(config->QueryInterface(uuidof<ILongConnectionConfig>(), &handedOut), S_OK);
@@ -263,7 +263,7 @@ TEST(LongConnectionConfigTest, CopyPeerHandShakeBySide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+    const ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
     if (c.active >= 0) {
       ASSERT_EQ(config->SetActive(c.active), S_OK);
     }

@@ -64,13 +64,13 @@ class ConnectionTest : public ::testing::Test {
       return E_NOINTERFACE;
     };
     environment.makeSmartChannel = [this](ISmartChannelSetup** setup) {
-      auto channel = FakeSmartChannel::create();
+      auto channel = FakeSmartChannel::Make();
       channel->preConnectAnswer = preConnectAnswer;
       channels.push_back(channel);
       return channel->QueryInterface(uuidof<ISmartChannelSetup>(), reinterpret_cast<void**>(setup));
     };
     environment.now = [this] { return now; };
-    manager = CLongConnectionMgr::create(environment, kFirstSession);
+    manager = CLongConnectionMgr::Make(environment, kFirstSession);
   }
 
   ComPtr<ILongConnection> NewConnection(DWORD mode = 0) {
@@ -92,7 +92,7 @@ class ConnectionTest : public ::testing::Test {
   // The answering side: a request of `session` parked as the reception parks it, then adopted.
   ComPtr<ILongConnection> Adopted(IBaseData* request, IBaseData* extension = nullptr, DWORD session = 777) {
     request->SetDword(u"dwSessionId", session);
-    auto shaker = FakeSmartHandShaker::create();
+    auto shaker = FakeSmartHandShaker::Make();
     shaker->peerUin = kPeer;
     shaker->sessionId = session;
     incoming = shaker;
@@ -129,13 +129,13 @@ class ConnectionTest : public ::testing::Test {
   testing_support::ScopedManualClock clock{100000};
   DWORD now = 1000;
   HRESULT preConnectAnswer = S_OK;
-  ComPtr<FakeHandShakeMgr> handShakes = FakeHandShakeMgr::create();
-  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
+  ComPtr<FakeHandShakeMgr> handShakes = FakeHandShakeMgr::Make();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::Make();
   std::vector<ComPtr<FakeSmartChannel>> channels;
   peerway::ConnectionEnvironment environment;
   ComPtr<CLongConnectionMgr> manager;
   ComPtr<FakeSmartHandShaker> incoming;
-  ComPtr<RecordingConnectionSink> sink = RecordingConnectionSink::create();
+  ComPtr<RecordingConnectionSink> sink = RecordingConnectionSink::Make();
 };
 
 inline ComPtr<IBaseData> NewData() {

@@ -82,7 +82,7 @@ class ConnectorListConfig : public ::testing::Test {
     return types;
   }
 
-  ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::create();
+  ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   ComPtr<IBaseData> data = [this] {
     ComPtr<IBaseData> held;
     (void)config->GetData(held.put());

@@ -8,12 +8,12 @@ namespace {
 using ManagerTest = ConnectionTest;
 
 TEST_F(ManagerTest, ActiveSessionIdsCountOnAndSkipZeroAfter65535) {
-  manager = CLongConnectionMgr::create(environment, WORD(65534));
+  manager = CLongConnectionMgr::Make(environment, WORD(65534));
   std::vector<DWORD> ids;
   for (int i = 0; i < 3; ++i) ids.push_back(SessionOf(NewConnection().get()));
   EXPECT_EQ(ids, (std::vector<DWORD>{65534, 65535, 1}));
   // A start of 0 begins at 1.
-  manager = CLongConnectionMgr::create(environment, WORD(0));
+  manager = CLongConnectionMgr::Make(environment, WORD(0));
   EXPECT_EQ(SessionOf(NewConnection().get()), 1u);
 }
 
@@ -26,9 +26,9 @@ TEST_F(ManagerTest, ModesBeyondOneAndMissingOutputsMakeNothing) {
 }
 
 TEST_F(ManagerTest, AParkedRequestIsAdoptedOnce) {
-  auto first = FakeSmartHandShaker::create();
+  auto first = FakeSmartHandShaker::Make();
   first->peerUin = 11;
-  auto second = FakeSmartHandShaker::create();
+  auto second = FakeSmartHandShaker::Make();
   second->peerUin = 22;
   const auto request = NewData();
   EXPECT_EQ(manager->AddPendingRequest(5, nullptr, request.get(), nullptr), E_INVALIDARG);
@@ -48,7 +48,7 @@ TEST_F(ManagerTest, AParkedRequestIsAdoptedOnce) {
 }
 
 TEST_F(ManagerTest, StopEmptiesBothTables) {
-  auto shaker = FakeSmartHandShaker::create();
+  auto shaker = FakeSmartHandShaker::Make();
   ASSERT_EQ(manager->AddPendingRequest(9, shaker.get(), NewData().get(), nullptr), S_OK);
   ASSERT_EQ(manager->SetQuickServerRelay(kPeer, 1), S_OK);
   ASSERT_EQ(manager->OnStop(), S_OK);
@@ -74,7 +74,7 @@ TEST_F(ManagerTest, QuickRelayEntriesAreStampedWithTheWallClock) {
 
 TEST_F(ManagerTest, AnotherAccountFindsNothingOfTheFormerOne) {
   center->uin = 1001;
-  auto shaker = FakeSmartHandShaker::create();
+  auto shaker = FakeSmartHandShaker::Make();
   ASSERT_EQ(manager->AddPendingRequest(9, shaker.get(), NewData().get(), nullptr), S_OK);
   ASSERT_EQ(manager->SetQuickServerRelay(kPeer, 1), S_OK);
   center->uin = 1002;

@@ -96,7 +96,7 @@ class SilentOwner final : public VConnectorCallback {
 
 // A configuration with every value BuildConnectorParams reads.
 ComPtr<CLongConnectionConfig> FullConfig(const GUID& app) {
-  auto config = CLongConnectionConfig::create();
+  auto config = CLongConnectionConfig::Make();
   ComPtr<IBaseData> data;
   EXPECT_EQ(config->GetData(data.put()), S_OK);
   EXPECT_EQ(config->SetSessionId(0x11223344), S_OK);

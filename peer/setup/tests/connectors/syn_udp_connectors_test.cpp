@@ -194,7 +194,7 @@ void ExpectUdpChannel(ILongCnnChannelSetup* channel, DWORD targetUin) {
 }
 
 TEST_F(SynUdpConnectorTest, BothEndsMeetThroughTheSyncServerAndFinishWithStartedUdpChannels) {
-  auto sender = FakeCsSender::create();
+  auto sender = FakeCsSender::Make();
   RecordingOwner active;
   const QByteArray activeInfo = StartActive(active, sender);
   ASSERT_EQ(active.binds.size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(SynUdpConnectorTest, ASyncServerThatRefusesOrStaysSilentEndsTheAttempt) {
   syncServer.setAnswer(FakeSyncServer::Answer::kRefusal, 7);
   {
     RecordingOwner owner;
-    StartActive(owner, FakeCsSender::create());
+    StartActive(owner, FakeCsSender::Make());
     ASSERT_EQ(owner.binds.size(), 1u);
     EXPECT_EQ(owner.binds[0].error, 1u);
     EXPECT_FALSE(owner.binds[0].info);
@@ -297,7 +297,7 @@ TEST_F(SynUdpConnectorTest, ASyncRequestThatFailsIsAListenFailure) {
   enum class Outcome { kNotSent, kRefused, kTimedOut, kShortAddress };
   for (const Outcome outcome : {Outcome::kNotSent, Outcome::kRefused, Outcome::kTimedOut, Outcome::kShortAddress}) {
     SCOPED_TRACE(int(outcome));
-    auto sender = FakeCsSender::create();
+    auto sender = FakeCsSender::Make();
     sender->answer = outcome == Outcome::kNotSent ? E_FAIL : S_OK;
     RecordingOwner active;
     ASSERT_EQ(StartActive(active, sender).size(), 16);

@@ -158,7 +158,7 @@ class FakeResolver final : public ComObject<FakeResolver, AtomicCount, DispatchS
     const auto found =
         cached.find(QString::fromUtf16(reinterpret_cast<const char16_t*>(name.constData()), name.size() / 2));
     if (found == cached.end()) return E_FAIL;
-    *address = BufferOf(Utf16(found->second)).detach();
+    *address = BufferOf(Utf16(found->second)).Detach();
     return S_OK;
   }
   // Delivers the answer to request `index`: an address, or a failure when empty.
@@ -447,7 +447,7 @@ TEST_F(UdpConnectorTest, PingServerNamesAreResolvedThroughTheHostResolver) {
   SetPingServers(u"ping%d.test"_s, port);
   for (const bool cached : {true, false}) {
     SCOPED_TRACE(cached);
-    auto resolver = FakeResolver::create();
+    auto resolver = FakeResolver::Make();
     if (cached) {
       for (int index = 2; index <= 7; ++index)
         resolver->cached[u"ping%1.test"_s.arg(index)] = u"127.0.0.%1"_s.arg(index);

@@ -23,7 +23,7 @@ constexpr DWORD kOwnUin = 10001;
 
 ServiceSource SignedIn() {
   static const ComPtr<testing_stubs::FakeImCenter> center = [] {
-    auto made = testing_stubs::FakeImCenter::create();
+    auto made = testing_stubs::FakeImCenter::Make();
     made->uin = kOwnUin;
     return made;
   }();

@@ -27,13 +27,13 @@ class HandShakeMgrCollection : public ::testing::Test {
   }
   // The sink list of a handshaker lives as long as the handshaker: its count shows the end.
   ComPtr<EventLog> watch(ISmartHandShaker* handShaker) {
-    auto log = EventLog::create();
+    auto log = EventLog::Make();
     EXPECT_EQ(handShaker->AddSink(log.get()), S_OK);
     return log;
   }
 
   testing_support::ScopedManualClock m_clock{1000000};
-  ComPtr<peerway::CHandShakeMgr> m_manager = peerway::CHandShakeMgr::create();
+  ComPtr<peerway::CHandShakeMgr> m_manager = peerway::CHandShakeMgr::Make();
 };
 
 TEST_F(HandShakeMgrCollection, UnusedHandShakerGoesAtTheSecondTickAfterItsLastUser) {
@@ -42,9 +42,9 @@ TEST_F(HandShakeMgrCollection, UnusedHandShakerGoesAtTheSecondTickAfterItsLastUs
   m_clock->advance(kTick / 2);
   dropped.reset();
   m_clock->advance(kTick / 2);  // first tick: idle for one tick
-  EXPECT_EQ(log->refCount(), 2u);
+  EXPECT_EQ(log->RefCount(), 2u);
   m_clock->advance(kTick);  // second tick
-  EXPECT_EQ(log->refCount(), 1u);
+  EXPECT_EQ(log->RefCount(), 1u);
 }
 
 TEST_F(HandShakeMgrCollection, HandShakerInUseIsKept) {
@@ -55,9 +55,9 @@ TEST_F(HandShakeMgrCollection, HandShakerInUseIsKept) {
   const auto log = watch(used.get());
   used.reset();
   m_clock->advance(kTick);
-  EXPECT_EQ(log->refCount(), 2u);
+  EXPECT_EQ(log->RefCount(), 2u);
   m_clock->advance(kTick);
-  EXPECT_EQ(log->refCount(), 1u);
+  EXPECT_EQ(log->RefCount(), 1u);
 }
 
 TEST_F(HandShakeMgrCollection, TimerStartsAgainAfterTheListEmptied) {
@@ -67,7 +67,7 @@ TEST_F(HandShakeMgrCollection, TimerStartsAgainAfterTheListEmptied) {
   const auto log = watch(next.get());
   next.reset();
   m_clock->advance(2 * kTick);
-  EXPECT_EQ(log->refCount(), 1u);
+  EXPECT_EQ(log->RefCount(), 1u);
 }
 
 TEST_F(HandShakeMgrCollection, StopLetsGoOfEveryHandShaker) {
@@ -75,7 +75,7 @@ TEST_F(HandShakeMgrCollection, StopLetsGoOfEveryHandShaker) {
   const auto log = watch(create().get());
   EXPECT_EQ(m_manager->OnStop(), S_OK);
   EXPECT_EQ(OthersHolding(held.get()), 0u);
-  EXPECT_EQ(log->refCount(), 1u);
+  EXPECT_EQ(log->RefCount(), 1u);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class PushRouter final : public ComObject<PushRouter, SingleThreadCount, ICSProc
     if (command != testing_net::FakeCsServer::kPushCommand || FAILED(push->GetWord(u"wSubCmdNo:", &code)) ||
         FAILED(push->GetMem(u"bufBodyBuf", body.put())) ||
         !CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put()) ||
-        FAILED(point->GetAgents(CommandMatch::create(code).get(), agents.put())) || !agents ||
+        FAILED(point->GetAgents(CommandMatch::Make(code).get(), agents.put())) || !agents ||
         FAILED(agents->GetCount(&count)))
       return S_OK;
     for (UINT i = 0; i < count; ++i) {
@@ -135,7 +135,7 @@ struct Side {
   DWORD uin = 0;
   ComPtr<IIMCSProcessorForLogin> processor;
   ComPtr<peerway::CHandShakeMgr> manager;
-  ComPtr<EventLog> log = EventLog::create();
+  ComPtr<EventLog> log = EventLog::Make();
   ComPtr<ISmartHandShaker> handShaker;
 
   DWORD state() const {
@@ -210,10 +210,10 @@ class HandshakeRoad : public ::testing::Test {
     ASSERT_EQ(side.processor->Start(), S_OK);
     (void)side.processor->SetEventSink(m_router.get());
     ComPtr<ICSSender> sender;
-    ASSERT_EQ(side.processor.as(sender), S_OK);
+    ASSERT_EQ(side.processor.As(sender), S_OK);
     flush(side);
 
-    side.manager = peerway::CHandShakeMgr::create();
+    side.manager = peerway::CHandShakeMgr::Make();
     const ComPtr<ICSSender> own = sender;
     side.manager->SetServiceSource([own](REFIID riid, void** service) -> HRESULT {
       if (riid == uuidof<ICSSender>()) return own->QueryInterface(riid, service);
@@ -228,8 +228,8 @@ class HandshakeRoad : public ::testing::Test {
     ComPtr<ICSSender> sender;
     ASSERT_TRUE(CsCmd::MakeCmdData(5, 0, keepAlive.put()));
     ASSERT_EQ(CPacketFieldCoder::Create<EmptyBody>(coder.put()), S_OK);
-    ASSERT_EQ(side.processor.as(sender), S_OK);
-    const auto answered = testing_net::RecordingReplySink::create();
+    ASSERT_EQ(side.processor.As(sender), S_OK);
+    const auto answered = testing_net::RecordingReplySink::Make();
     ASSERT_EQ(sender->SendCommand(keepAlive.get(), coder.get(), answered.get(), 1), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !answered->replies.empty(); }));
   }
@@ -262,8 +262,8 @@ class HandshakeRoad : public ::testing::Test {
   std::unique_ptr<testing_core::TestCore> m_core;
   testing_login::FakeLoginService m_login;
   testing_login::FakeLongCnnService m_service{m_login};
-  ComPtr<PushRouter> m_router = PushRouter::create();
-  ComPtr<RequestInbox> m_inbox = RequestInbox::create();
+  ComPtr<PushRouter> m_router = PushRouter::Make();
+  ComPtr<RequestInbox> m_inbox = RequestInbox::Make();
   Side m_alice;
   Side m_bob;
   ComPtr<IBaseData> m_incoming;

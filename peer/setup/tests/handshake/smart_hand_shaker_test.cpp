@@ -61,8 +61,8 @@ class TwoRoads : public HandshakeRoad, public ::testing::WithParamInterface<Orde
 
 TEST_P(TwoRoads, FirstAcknowledgementDecides) {
   const Order& row = GetParam();
-  const auto smart = peerway::CSmartHandShaker::create();
-  const std::vector<ComPtr<ScriptedSender>> roads = {ScriptedSender::create(), ScriptedSender::create()};
+  const auto smart = peerway::CSmartHandShaker::Make();
+  const std::vector<ComPtr<ScriptedSender>> roads = {ScriptedSender::Make(), ScriptedSender::Make()};
   for (const auto& road : roads)
     ASSERT_EQ(smart->AddHandShaker(std::make_shared<peerway::CLongCnnHandShaker>(RoadOf(road))), S_OK);
   ASSERT_EQ(smart->AddSink(m_alice.log.get()), S_OK);

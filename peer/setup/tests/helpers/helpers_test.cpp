@@ -90,7 +90,7 @@ class SyncServerTest : public ::testing::Test {
   }
 
   static constexpr BYTE kSyncServerList = 5;
-  ComPtr<peer_test::FakeServerLists> m_lists = peer_test::FakeServerLists::create();
+  ComPtr<peer_test::FakeServerLists> m_lists = peer_test::FakeServerLists::Make();
 };
 
 TEST_F(SyncServerTest, EachEligibleEntryIsKeptOnAnOddDraw) {
@@ -145,7 +145,7 @@ struct Owner {
 
 TEST(BoundMethods, ForwardUntilDetached) {
   Owner owner;
-  auto both = CCsReplyAdapter<Owner>::create(&owner, &Owner::OnReply, nullptr);
+  auto both = CCsReplyAdapter<Owner>::Make(&owner, &Owner::OnReply, nullptr);
   EXPECT_EQ(both->OnReply(nullptr, nullptr), 1);
   EXPECT_EQ(both->OnTimeOut(nullptr), 0);  // no member for it
   both->Detach();

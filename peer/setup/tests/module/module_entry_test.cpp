@@ -82,8 +82,8 @@ TEST(PeerwayModule, RegistersItsFourteenClassesUnderTheirStoredProgIds) {
     EXPECT_TRUE(reg::keyExists(root, key + u"\\Programmable"_s));
     EXPECT_TRUE(reg::value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libPeerway.so"_s));
     EXPECT_EQ(reg::value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-    EXPECT_EQ(reg::value(root, key, u"AppID"_s), kModuleId.toString());
-    EXPECT_EQ(reg::value(root, key + u"\\TypeLib"_s, {}), kModuleId.toString());
+    EXPECT_EQ(reg::value(root, key, u"AppID"_s), kModuleId.ToString());
+    EXPECT_EQ(reg::value(root, key + u"\\TypeLib"_s, {}), kModuleId.ToString());
     EXPECT_EQ(reg::value(root, progId, {}), friendly);
     EXPECT_EQ(reg::value(root, progId + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));
     EXPECT_EQ(reg::value(root, independent + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));

@@ -73,9 +73,9 @@ class FakeTempSessions final : public ComObject<FakeTempSessions, SingleThreadCo
     DWORD uin = 0;
     *session = nullptr;
     if (FAILED(info->GetDword(u"dwToUin", &uin)) || !flagsByUin.contains(uin)) return E_FAIL;
-    auto made = FakeTempSession::create();
+    auto made = FakeTempSession::Make();
     made->flags = flagsByUin[uin];
-    *session = made.detach();
+    *session = made.Detach();
     return S_OK;
   }
   HRESULT SetRefuseMsg(DWORD) override { return E_NOTIMPL; }
@@ -119,10 +119,10 @@ class ReceptionTest : public ::testing::Test {
       return E_NOINTERFACE;
     };
     environment.makeSmartChannel = [](ISmartChannelSetup** setup) {
-      return FakeSmartChannel::create()->QueryInterface(uuidof<ISmartChannelSetup>(), reinterpret_cast<void**>(setup));
+      return FakeSmartChannel::Make()->QueryInterface(uuidof<ISmartChannelSetup>(), reinterpret_cast<void**>(setup));
     };
-    connections = CLongConnectionMgr::create(environment, WORD(1));
-    reception = CLongCnnReception::create([this](REFIID riid, void** out) -> HRESULT {
+    connections = CLongConnectionMgr::Make(environment, WORD(1));
+    reception = CLongCnnReception::Make([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IHandShakeMgr>() && handShakes) return handShakes->QueryInterface(riid, out);
       if (riid == uuidof<ILongConnectionMgr>()) return connections->QueryInterface(riid, out);
       if (riid == uuidof<IIMContactRelationMgr>()) return relations->QueryInterface(riid, out);
@@ -134,7 +134,7 @@ class ReceptionTest : public ::testing::Test {
 
   // A handler taking the applications `listed` ("strGuidApp" texts).
   ComPtr<RecordingHandler> Register(const QStringList& listed) {
-    auto handler = RecordingHandler::create();
+    auto handler = RecordingHandler::Make();
     ComPtr<IBaseData> config;
     ComPtr<IBaseArray> info;
     (void)BaseData::CreateData(config.put());
@@ -148,7 +148,7 @@ class ReceptionTest : public ::testing::Test {
                            config.get());
     return handler;
   }
-  static QString Bare(const GUID& application) { return application.toString().mid(1, 36); }
+  static QString Bare(const GUID& application) { return application.ToString().mid(1, 36); }
 
   // A request push from `requester` for `application`, taken over by a fresh handshaker.
   HRESULT Push(const GUID& application, DWORD requester, DWORD subCommand = 0xff11) {
@@ -178,9 +178,9 @@ class ReceptionTest : public ::testing::Test {
   }
 
   testing_core::TestCore core{{}};
-  ComPtr<FakeHandShakeMgr> handShakes = FakeHandShakeMgr::create();
-  ComPtr<FakeRelations> relations = FakeRelations::create();
-  ComPtr<FakeTempSessions> tempSessions = FakeTempSessions::create();
+  ComPtr<FakeHandShakeMgr> handShakes = FakeHandShakeMgr::Make();
+  ComPtr<FakeRelations> relations = FakeRelations::Make();
+  ComPtr<FakeTempSessions> tempSessions = FakeTempSessions::Make();
   ComPtr<CLongConnectionMgr> connections;
   ComPtr<CLongCnnReception> reception;
 };
@@ -252,7 +252,7 @@ TEST_F(ReceptionTest, AHandlerAdoptsTheRequestWhileItIsOffered) {
 
 TEST_F(ReceptionTest, TheApplicationIsMatchedByItsBareGuidInAnyCase) {
   const auto lower = Register({Bare(kPicture).toLower()});
-  const auto braced = Register({kPicture.toString()});
+  const auto braced = Register({kPicture.ToString()});
   const auto other = Register({Bare(kUnlisted)});
   relations->types[77] = RelationType::kBuddy;
   ASSERT_EQ(Push(kPicture, 77), S_OK);
@@ -295,9 +295,9 @@ TEST_F(ReceptionTest, OtherPushesAndMissingPartsEndEarly) {
 TEST_F(ReceptionTest, ThePushReceiverFindsTheReceptionThroughItsExtension) {
   ComPtr<IUnknown> provider;
   ASSERT_EQ(reception->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
-  EXPECT_EQ(provider.as<ICSReceiverSink>().get(), static_cast<ICSReceiverSink*>(reception.get()));
+  EXPECT_EQ(provider.As<ICSReceiverSink>().get(), static_cast<ICSReceiverSink*>(reception.get()));
   EXPECT_EQ(reception->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
-  EXPECT_TRUE(reception.as<IIMObject>());
+  EXPECT_TRUE(reception.As<IIMObject>());
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ struct Client {
       return E_NOINTERFACE;
     };
   }
-  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
-  ComPtr<peer_test::FakeCsSender> sender = peer_test::FakeCsSender::create();
-  ComPtr<peer_test::FakeServerLists> lists = peer_test::FakeServerLists::create();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::Make();
+  ComPtr<peer_test::FakeCsSender> sender = peer_test::FakeCsSender::Make();
+  ComPtr<peer_test::FakeServerLists> lists = peer_test::FakeServerLists::Make();
 };
 
 ComPtr<IBaseData> ApplyData(const char16_t* host = nullptr, WORD port = 0) {
@@ -249,8 +249,8 @@ TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBo
   // A hires B's end through the room and B answers; then each sends the other a packet.
   auto channelA = UserSide(applying.channel.get());
   auto channelB = UserSide(opening.channel.get());
-  auto sinkA = DataSink::create();
-  auto sinkB = DataSink::create();
+  auto sinkA = DataSink::Make();
+  auto sinkB = DataSink::Make();
   ASSERT_EQ(applying.channel->SetSessionConfig(SessionOf(kUinB, true).get()), S_OK);
   ASSERT_EQ(opening.channel->SetSessionConfig(SessionOf(kUinA, false).get()), S_OK);
   ASSERT_EQ(channelA->Advise(sinkA.get()), S_OK);

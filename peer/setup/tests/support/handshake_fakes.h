@@ -68,8 +68,8 @@ class FakeSmartHandShaker final : public ComObject<FakeSmartHandShaker, AtomicCo
   HRESULT AcceptIncoming(IBuffer*, IBaseData*, IBaseData** request, IBaseData** context) override {
     calls << QStringLiteral("AcceptIncoming");
     if (FAILED(answers.acceptIncoming)) return answers.acceptIncoming;
-    if (request) *request = ComPtr(incomingRequest).detach();
-    if (context) *context = ComPtr(incomingContext).detach();
+    if (request) *request = ComPtr(incomingRequest).Detach();
+    if (context) *context = ComPtr(incomingContext).Detach();
     return S_OK;
   }
   HRESULT Reply(IBaseData* config, IBaseData* extensions) override {
@@ -118,11 +118,11 @@ class FakeHandShakeMgr final : public ComObject<FakeHandShakeMgr, AtomicCount, I
   HRESULT CreateSmartHandShaker(DWORD, DWORD, DWORD, IBaseData*, ISmartHandShaker** handShaker) override {
     *handShaker = nullptr;
     if (answer != S_OK) return answer;
-    auto shaker = FakeSmartHandShaker::create();
+    auto shaker = FakeSmartHandShaker::Make();
     shaker->answers = preset;
     if (prepare) prepare(*shaker);
     made.push_back(shaker);
-    *handShaker = shaker.detach();
+    *handShaker = shaker.Detach();
     return S_OK;
   }
   FakeSmartHandShaker* last() const { return made.empty() ? nullptr : made.back().get(); }

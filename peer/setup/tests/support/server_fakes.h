@@ -76,7 +76,7 @@ class FakeServerLists final : public ComObject<FakeServerLists, SingleThreadCoun
   HRESULT GetServerList(BYTE type, IBaseArray** list) override {
     const auto found = lists.find(type);
     if (found == lists.end() || !found->second) return E_NOTFOUND;
-    *list = ComPtr<IBaseArray>(found->second).detach();
+    *list = ComPtr<IBaseArray>(found->second).Detach();
     return S_OK;
   }
   HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }

@@ -14,7 +14,7 @@ namespace peerway {
 
 CStreamEndpoint::CStreamEndpoint(StreamEnd end)
     : m_end(end),
-      m_connectionSink(CLongCnnSinkAdapter<CStreamEndpoint>::create(
+      m_connectionSink(CLongCnnSinkAdapter<CStreamEndpoint>::Make(
           this, CLongCnnSinkAdapter<CStreamEndpoint>::Methods{&CStreamEndpoint::OnConnectionClosed,
                                                               &CStreamEndpoint::OnData, &CStreamEndpoint::OnEvent,
                                                               &CStreamEndpoint::OnConnectionHandShake})),

@@ -99,12 +99,12 @@ class StreamEndpointsTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock{100000};
   GUID app = "{11111111-2222-3333-4444-555555555555}"_guid;
-  ComPtr<FakeLongConnection> senderLine = FakeLongConnection::create();
-  ComPtr<FakeLongConnection> receiverLine = FakeLongConnection::create();
-  ComPtr<CStreamSender> sender = CStreamSender::create();
-  ComPtr<CStreamReceiver> receiver = CStreamReceiver::create();
-  ComPtr<StreamEvents> senderEvents = StreamEvents::create();
-  ComPtr<StreamEvents> receiverEvents = StreamEvents::create();
+  ComPtr<FakeLongConnection> senderLine = FakeLongConnection::Make();
+  ComPtr<FakeLongConnection> receiverLine = FakeLongConnection::Make();
+  ComPtr<CStreamSender> sender = CStreamSender::Make();
+  ComPtr<CStreamReceiver> receiver = CStreamReceiver::Make();
+  ComPtr<StreamEvents> senderEvents = StreamEvents::Make();
+  ComPtr<StreamEvents> receiverEvents = StreamEvents::Make();
 };
 
 TEST_F(StreamEndpointsTest, FramesCrossOnceBothEndsAgreeOnThePacketSize) {
@@ -190,9 +190,9 @@ TEST_F(StreamEndpointsTest, TheSenderEndsWithTheReasonOfWhatHappened) {
       {LongCnnHandShakeEvent::kCancelledByPeer, "wCancelType", 1, 4},
   };
   for (const Case& c : cases) {
-    const auto line = FakeLongConnection::create();
-    const auto events = StreamEvents::create();
-    const auto stream = CStreamSender::create();
+    const auto line = FakeLongConnection::Make();
+    const auto events = StreamEvents::Make();
+    const auto stream = CStreamSender::Make();
     (void)stream->SetSink(events.get());
     (void)stream->SetLongConnection(line.get());
     ComPtr<IBaseData> info;
@@ -223,9 +223,9 @@ TEST_F(StreamEndpointsTest, RefusalAndRejectionTextsReachTheApplication) {
   EXPECT_EQ(sender->Close(), S_OK);
   EXPECT_EQ(senderEvents->events.size(), 1u);
 
-  const auto line = FakeLongConnection::create();
-  const auto events = StreamEvents::create();
-  const auto stream = CStreamSender::create();
+  const auto line = FakeLongConnection::Make();
+  const auto events = StreamEvents::Make();
+  const auto stream = CStreamSender::Make();
   (void)stream->SetSink(events.get());
   (void)stream->SetLongConnection(line.get());
   ComPtr<IBaseData> rejection;
@@ -245,9 +245,9 @@ TEST_F(StreamEndpointsTest, TheReceiverEndsWithTheReasonOfWhatHappenedButNotForI
   EXPECT_EQ(receiverEvents->events[0].uin, kSenderUin);
 
   for (const auto& [closeReason, reason] : {std::pair{2u, 25u}, std::pair{1u, 8u}, std::pair{0u, 4u}}) {
-    const auto line = FakeLongConnection::create();
-    const auto events = StreamEvents::create();
-    const auto stream = CStreamReceiver::create();
+    const auto line = FakeLongConnection::Make();
+    const auto events = StreamEvents::Make();
+    const auto stream = CStreamReceiver::Make();
     (void)stream->SetSink(events.get());
     ASSERT_EQ(stream->SetLongConnection(line.get()), S_OK);
     (void)line->sink->OnConnectionClosed(line.get(), closeReason);
@@ -255,9 +255,9 @@ TEST_F(StreamEndpointsTest, TheReceiverEndsWithTheReasonOfWhatHappenedButNotForI
     EXPECT_EQ(events->events[0].reason, reason);
   }
 
-  const auto line = FakeLongConnection::create();
-  const auto events = StreamEvents::create();
-  const auto stream = CStreamReceiver::create();
+  const auto line = FakeLongConnection::Make();
+  const auto events = StreamEvents::Make();
+  const auto stream = CStreamReceiver::Make();
   (void)stream->SetSink(events.get());
   EXPECT_EQ(stream->Accept(), S_OK);  // nothing to accept on yet
   ASSERT_EQ(stream->SetLongConnection(line.get()), S_OK);

@@ -30,7 +30,7 @@ UINT64 FreeSpaceFor(const QString& path) {
 void SetFreeSpaceQuery(FreeSpaceQuery query) { g_freeSpace = query; }
 
 CFileReceiver::CFileReceiver()
-    : m_connectionSink(CLongCnnSinkAdapter<CFileReceiver>::create(
+    : m_connectionSink(CLongCnnSinkAdapter<CFileReceiver>::Make(
           this, CLongCnnSinkAdapter<CFileReceiver>::Methods{nullptr, &CFileReceiver::OnRecvData,
                                                             &CFileReceiver::OnConnectionEvent, nullptr})) {}
 

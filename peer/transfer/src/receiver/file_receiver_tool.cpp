@@ -26,7 +26,7 @@ UINT64 NowSeconds() { return GetTickCount() / 1000; }
 }  // namespace
 
 CFileReceiverTool::CFileReceiverTool()
-    : m_timer(CTimerAdapter<CFileReceiverTool>::create(this, &CFileReceiverTool::OnTimer)) {}
+    : m_timer(CTimerAdapter<CFileReceiverTool>::Make(this, &CFileReceiverTool::OnTimer)) {}
 
 CFileReceiverTool::~CFileReceiverTool() {
   m_timer->Detach();

@@ -38,7 +38,7 @@ QString Aliased(const QString& path) {
 
 CFileSender::CFileSender(ServiceSource services)
     : m_services(std::move(services)),
-      m_connectionSink(CLongCnnSinkAdapter<CFileSender>::create(
+      m_connectionSink(CLongCnnSinkAdapter<CFileSender>::Make(
           this, CLongCnnSinkAdapter<CFileSender>::Methods{&CFileSender::OnConnectionClosed, &CFileSender::OnRecvData,
                                                           &CFileSender::OnConnectionEvent})) {}
 

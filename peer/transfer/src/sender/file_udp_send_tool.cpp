@@ -18,7 +18,7 @@ constexpr DWORD kRunLength = 5;
 }  // namespace
 
 CFileUdpSendTool::CFileUdpSendTool()
-    : m_timer(CTimerAdapter<CFileUdpSendTool>::create(this, &CFileUdpSendTool::OnTimer)) {}
+    : m_timer(CTimerAdapter<CFileUdpSendTool>::Make(this, &CFileUdpSendTool::OnTimer)) {}
 
 CFileUdpSendTool::~CFileUdpSendTool() {
   m_timer->Detach();

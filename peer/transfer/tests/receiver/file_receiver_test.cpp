@@ -153,9 +153,9 @@ struct Receiving {
     return ends;
   }
 
-  ComPtr<FakeLongConnection> connection = FakeLongConnection::create();
-  ComPtr<CFileReceiver> receiver = CFileReceiver::create();
-  ComPtr<ReceiverEvents> events = ReceiverEvents::create();
+  ComPtr<FakeLongConnection> connection = FakeLongConnection::Make();
+  ComPtr<CFileReceiver> receiver = CFileReceiver::Make();
+  ComPtr<ReceiverEvents> events = ReceiverEvents::Make();
 };
 
 class FileReceiverTest : public ReceiveFolders {

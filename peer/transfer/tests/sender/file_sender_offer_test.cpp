@@ -98,10 +98,10 @@ TEST_F(SenderTest, PreparedCookieStaysForItsOwnPathOnly) {
   EXPECT_EQ(peer.offer->fileName, u"b.txt"_s);
   EXPECT_NE(peer.cookie, preparedFirst);
 
-  const ComPtr<FakeLongConnection> again = FakeLongConnection::create();
+  const ComPtr<FakeLongConnection> again = FakeLongConnection::Make();
   ScriptedReceiver otherPeer(*again);
   otherPeer.answerOffers = false;
-  const ComPtr<CFileSender> other = CFileSender::create(ServiceSource());
+  const ComPtr<CFileSender> other = CFileSender::Make(ServiceSource());
   ASSERT_EQ(other->SetLongConnection(again.get()), S_OK);
   ASSERT_EQ(Prepare(other.get(), first), FileSendReason::kSuccess);
   const DWORD preparedAgain = NextTransferCookie() - 1;

@@ -10,10 +10,10 @@ namespace {
 
 // A sender, its connection, receiver and call-back of their own, for each case of a table.
 struct OwnSender {
-  ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+  ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
   ScriptedReceiver receiver{*channel};
-  ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-  ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+  ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+  ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
 
   [[nodiscard]] bool Send(const QString& path) const {
     DWORD reason = 0xFF;
@@ -54,11 +54,11 @@ TEST_F(SenderTest, TcpSendsEveryByteInOrder) {
 TEST_F(SenderTest, TcpTakesAcknowledgementsWithAndWithoutTheReservedBytes) {
   for (const bool shortAcks : {false, true}) {
     SCOPED_TRACE(shortAcks);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
     ScriptedReceiver receiver(*channel);
     receiver.shortAcks = shortAcks;
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+    const ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
     ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
     const QString path = MakeFile(u"acks%1.bin"_s.arg(int(shortAcks)), 55555);
@@ -116,10 +116,10 @@ TEST_F(SenderTest, FirstProgressWithinASecondReportsTheAmountAsSpeed) {
 TEST_F(SenderTest, TcpPausedByEitherEndSendsNothingUntilResumed) {
   for (const bool byPeer : {false, true}) {
     SCOPED_TRACE(byPeer ? "peer" : "caller");
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
     ScriptedReceiver receiver(*channel);
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+    const ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
     ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
     const QString path = MakeFile(u"pause.bin"_s, 45000);
@@ -269,11 +269,11 @@ TEST_F(SenderTest, ConnectionEndsTheTransferAsResumableUnlessTheTailWasConfirmed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.end) << " confirmed " << c.tailConfirmed << " all " << c.allSent);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
     ScriptedReceiver receiver(*channel);
     receiver.answerTail = c.tailConfirmed;
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+    const ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
     ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
     DWORD reason = 0;

@@ -33,7 +33,7 @@ class UdpSenderTest : public SenderTest {
   }
 
   testing_support::ScopedManualClock clock;
-  ComPtr<FakeNetworkEnv> environment = FakeNetworkEnv::create();
+  ComPtr<FakeNetworkEnv> environment = FakeNetworkEnv::Make();
 };
 
 TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
@@ -58,15 +58,15 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
     channel->config->protocolType = ChannelPath::kUdp;
     channel->config->netType = kWanNet;
     ScriptedReceiver receiver(*channel);
     receiver.loses = c.loses;
     receiver.repeatAcks = c.repeatAcks;
     receiver.shortAcks = c.shortAcks;
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+    const ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
     ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
     const QString path = MakeFile(u"udp.bin"_s, c.size);
@@ -209,14 +209,14 @@ TEST_F(UdpSenderTest, RepeatedOfferAnswerAfterARefusedTailStartsNothing) {
 TEST_F(UdpSenderTest, ConnectionBreakingInsideAWindowSendEndsTheTransferOnce) {
   for (const bool fromTimer : {false, true}) {
     SCOPED_TRACE(fromTimer ? "time-out" : "acknowledgement");
-    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::Make();
     channel->config->protocolType = ChannelPath::kUdp;
     ScriptedReceiver receiver(*channel);
     receiver.roundTrips = true;
     // Lost chunk 0 goes out again from the window's timer.
     if (fromTimer) receiver.loses = [](DWORD index, int sentBefore) { return index == 0 && sentBefore == 0; };
-    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
-    ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::Make();
+    ComPtr<CFileSender> fileSender = CFileSender::Make(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
     ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
     DWORD reason = 0;

@@ -134,9 +134,9 @@ class SenderTest : public ::testing::Test {
   void RunTcp(int limit = 100000);
 
   QTemporaryDir dir;
-  ComPtr<FakeLongConnection> connection = FakeLongConnection::create();
+  ComPtr<FakeLongConnection> connection = FakeLongConnection::Make();
   ScriptedReceiver peer{*connection};
-  ComPtr<RecordingFileSink> sink = RecordingFileSink::create();
+  ComPtr<RecordingFileSink> sink = RecordingFileSink::Make();
   ComPtr<CFileSender> sender;
 };
 
@@ -272,7 +272,7 @@ inline QByteArray SenderTest::Contents(const QString& path) const {
 inline void SenderTest::Bind(int protocolType, int netType, ServiceSource services) {
   connection->config->protocolType = protocolType;
   connection->config->netType = netType;
-  sender = CFileSender::create(services ? std::move(services) : ServiceSource([](REFIID, void** out) {
+  sender = CFileSender::Make(services ? std::move(services) : ServiceSource([](REFIID, void** out) {
     *out = nullptr;
     return E_NOTFOUND;
   }));

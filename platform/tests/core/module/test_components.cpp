@@ -59,7 +59,7 @@ class TestComponent
   }
   HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) override {
     journal() << u"extension:"_s + m_label;
-    *provider = static_cast<ITestLabel*>(TestExtension::create(m_label + u"-extension"_s).detach());
+    *provider = static_cast<ITestLabel*>(TestExtension::Make(m_label + u"-extension"_s).Detach());
     return S_OK;
   }
 
@@ -89,8 +89,8 @@ class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFacto
 
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (outer) return CLASS_E_NOAGGREGATION;
-    if (m_clsid == CLSID_TestObject) return TestObject::create()->QueryInterface(riid, object);
-    return TestComponent::create(labelOf(m_clsid), m_clsid == CLSID_TestFailing)->QueryInterface(riid, object);
+    if (m_clsid == CLSID_TestObject) return TestObject::Make()->QueryInterface(riid, object);
+    return TestComponent::Make(labelOf(m_clsid), m_clsid == CLSID_TestFailing)->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 
@@ -115,7 +115,7 @@ class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFacto
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   *object = nullptr;
   if (clsid != CLSID_TestObject && TestFactory::labelOf(clsid).isEmpty()) return CLASS_E_CLASSNOTAVAILABLE;
-  return TestFactory::create(clsid)->QueryInterface(riid, object);
+  return TestFactory::Make(clsid)->QueryInterface(riid, object);
 }
 
 ZV_EXPORT QStringList* TestJournal() { return &journal(); }

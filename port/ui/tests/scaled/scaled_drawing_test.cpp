@@ -45,10 +45,10 @@ class ScaledDrawing : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(host.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 120, 60}, nullptr, 0));
     ASSERT_TRUE(canvas.Create(QStringLiteral("Canvas"), {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 40}, &host, 1));
-    ASSERT_EQ(host.widget()->devicePixelRatioF(), 2.0);
+    ASSERT_EQ(host.Widget()->devicePixelRatioF(), 2.0);
   }
   QImage shown() {
-    const QImage picture = canvas.widget()->grab().toImage();
+    const QImage picture = canvas.Widget()->grab().toImage();
     EXPECT_EQ(picture.width(), 200);  // device pixels
     return picture;
   }

@@ -100,7 +100,7 @@ class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount,
   }
   HRESULT GetFolderStockList(DWORD folder, IBaseArray** keys) override {
     if (folder != 1 || marketTypes.empty()) return HRESULT(0x80070490);
-    *keys = KeysOf(marketTypes).detach();
+    *keys = KeysOf(marketTypes).Detach();
     return S_OK;
   }
   static ComPtr<IBaseArray> KeysOf(const std::vector<DWORD>& types) {
@@ -161,11 +161,11 @@ class StockCenterTest : public ::testing::Test {
 
   // A started centre; the push dispatch reaches it and the fakes.
   ComPtr<stock::CStockCenter> MakeCenter() {
-    pushes = stock::CStockPushDataMgr::create([this](REFIID riid, void** out) -> HRESULT {
+    pushes = stock::CStockPushDataMgr::Make([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>() && center) return center->QueryInterface(riid, out);
       return Lookup(riid, out);
     });
-    center = stock::CStockCenter::create([this](REFIID riid, void** out) { return Lookup(riid, out); }, environment);
+    center = stock::CStockCenter::Make([this](REFIID riid, void** out) { return Lookup(riid, out); }, environment);
     EXPECT_EQ(center->OnStart(), S_OK);
     return center;
   }
@@ -186,7 +186,7 @@ class StockCenterTest : public ::testing::Test {
 
   // Logs in and waits for the outcome; the sink's codes.
   std::vector<LONG> LoginAndWait(ComPtr<RecordingSink>& sink) {
-    sink = RecordingSink::create();
+    sink = RecordingSink::Make();
     EXPECT_EQ(center->Login(sink->plain()), S_OK);
     EXPECT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
     return sink->codes;
@@ -200,12 +200,12 @@ class StockCenterTest : public ::testing::Test {
 
   testing_core::TestCore core{testing_core::NetworkComponents()};
   FakeStockServer server;
-  ComPtr<FakePreLogin> preLogin = FakePreLogin::create();
-  ComPtr<FakeTickets> tickets = FakeTickets::create();
-  ComPtr<FakeStockReference> reference = FakeStockReference::create();
-  ComPtr<FakeStockMarket> market = FakeStockMarket::create();
-  ComPtr<FakeSelfStocks> selfStocks = FakeSelfStocks::create();
-  ComPtr<LoginEvents> events = LoginEvents::create();
+  ComPtr<FakePreLogin> preLogin = FakePreLogin::Make();
+  ComPtr<FakeTickets> tickets = FakeTickets::Make();
+  ComPtr<FakeStockReference> reference = FakeStockReference::Make();
+  ComPtr<FakeStockMarket> market = FakeStockMarket::Make();
+  ComPtr<FakeSelfStocks> selfStocks = FakeSelfStocks::Make();
+  ComPtr<LoginEvents> events = LoginEvents::Make();
   ComPtr<IIMConnectionMgr> connections;  // null: the core's
   ServiceSource extraServices;           // asked before the stand-ins above
   stock::StockCenterEnvironment environment;

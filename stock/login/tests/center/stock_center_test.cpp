@@ -51,8 +51,8 @@ TEST_F(StockCenterTest, LoginThroughBothTunnelsGoesOnlineSubscribesTheIndexesAnd
 TEST_F(StockCenterTest, ACallerJoiningARunningLoginHearsItsOutcome) {
   MakeCenter();
   server.holdTunnelReplies(FakeStockServer::Market, true);
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
   ASSERT_EQ(center->Login(first->plain()), S_OK);
   EXPECT_EQ(center->Login(second->plain()), E_FAIL);
   EXPECT_EQ(center->Relogin(second->plain()), S_OK);
@@ -125,7 +125,7 @@ TEST_F(StockCenterTest, AnUnansweredTunnelRequestTimesOutTheAttempt) {
     server.holdTunnelReplies(FakeStockServer::Rebuild, false);
     server.holdTunnelReplies(c.side, true);
     MakeCenter();
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     ASSERT_EQ(center->Login(sink->plain()), S_OK);
     for (int second = 0; second < 120 && sink->codes.empty(); ++second) {
       (void)runUntil([] { return false; }, 20);
@@ -173,7 +173,7 @@ TEST_F(StockCenterTest, AnAttemptThatCannotSendItsTunnelRequestFailsWithAPrompt)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tickets->ticket = c.ticket ? QByteArrayLiteral("stock-ticket") : QByteArray();
-    connections = RefusingConnections::create(core.service<IIMConnectionMgr>(), c.refuseProcessorFrom);
+    connections = RefusingConnections::Make(core.service<IIMConnectionMgr>(), c.refuseProcessorFrom);
     const int before = server.tunnels(FakeStockServer::Market);
     MakeCenter();
     ComPtr<RecordingSink> sink;
@@ -372,7 +372,7 @@ TEST_F(StockCenterTest, TheOwnStockPushRefreshesTheListsEvenOffline) {
   ComPtr<IUnknown> provider;
   ASSERT_EQ(center->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.put()), S_OK);
   ComPtr<ICSReceiverSink> receiver;
-  ASSERT_EQ(provider.as(receiver), S_OK);
+  ASSERT_EQ(provider.As(receiver), S_OK);
   CBuffer body("x", 1);
   EXPECT_EQ(receiver->OnReceive(0xFF22, nullptr, body.GetBuffer()), S_OK);
   EXPECT_EQ(selfStocks->updates, 0);

@@ -52,11 +52,11 @@ class StockFiguresTest : public StockCenterTest {
     return elements;
   }
 
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<stock::CStockRadarChart> radar = stock::CStockRadarChart::create();
-  ComPtr<stock::CStkDayKLine> klines = stock::CStkDayKLine::create();
-  ComPtr<stock::CStkAssetInfo> assets = stock::CStkAssetInfo::create();
-  ComPtr<stock::CStkInfoMine> news = stock::CStkInfoMine::create();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<stock::CStockRadarChart> radar = stock::CStockRadarChart::Make();
+  ComPtr<stock::CStkDayKLine> klines = stock::CStkDayKLine::Make();
+  ComPtr<stock::CStkAssetInfo> assets = stock::CStkAssetInfo::Make();
+  ComPtr<stock::CStkInfoMine> news = stock::CStkInfoMine::Make();
 };
 
 TEST_F(StockFiguresTest, DiagnosisScoresAreSubscribedAndPushed) {
@@ -81,9 +81,9 @@ TEST_F(StockFiguresTest, DayKLinesAssetsAndNewsComeFromRebuild) {
   server.setAssets(3, {{20260930, 5000000, 120000}, {20260630, 4800000, 80000}});
   server.setNews(3, {{10, 1, u"a"_s, u"年报"_s, u"证券时报"_s}, {20, 1, u"b"_s, u"分红"_s, u"上海证券报"_s}});
 
-  auto klineSink = RecordingSink::create();
-  auto assetSink = RecordingSink::create();
-  auto newsSink = RecordingSink::create();
+  auto klineSink = RecordingSink::Make();
+  auto assetSink = RecordingSink::Make();
+  auto newsSink = RecordingSink::Make();
   ASSERT_EQ(klines->UpdateNowDayKLineData(3, klineSink->keyed()), S_OK);
   ComPtr<IBaseArray> asked;
   ASSERT_TRUE(BaseData::CreateArray(asked.put()));

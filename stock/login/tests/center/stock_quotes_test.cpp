@@ -106,12 +106,12 @@ class StockQuotesTest : public StockCenterTest {
     return indexes;
   }
 
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<stock::CStockReference> reference_ = stock::CStockReference::create();
-  ComPtr<stock::CStockMarket> market_ = stock::CStockMarket::create();
-  ComPtr<stock::CStockMinute> minute = stock::CStockMinute::create();
-  ComPtr<stock::CStockSearcher> searcher = stock::CStockSearcher::create();
-  ComPtr<QuoteEvents> quotes = QuoteEvents::create();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<stock::CStockReference> reference_ = stock::CStockReference::Make();
+  ComPtr<stock::CStockMarket> market_ = stock::CStockMarket::Make();
+  ComPtr<stock::CStockMinute> minute = stock::CStockMinute::Make();
+  ComPtr<stock::CStockSearcher> searcher = stock::CStockSearcher::Make();
+  ComPtr<QuoteEvents> quotes = QuoteEvents::Make();
 };
 
 TEST_F(StockQuotesTest, SignInLoadsTheListAndASubscribedStockReceivesQuotesAndMinutes) {
@@ -151,7 +151,7 @@ TEST_F(StockQuotesTest, SignInLoadsTheListAndASubscribedStockReceivesQuotesAndMi
                         {FastMessage(3).u(35000).u(10500).u(10510).i(10490).i(10505).u(100).u(1050000).bytes(),
                          FastMessage(3).u(35060).u(10505).u(10520).i(10500).i(10515).u(300).u(3154000).bytes()});
   (void)minute->SubscribeMinute(pufa, TRUE);
-  auto minuteSink = RecordingSink::create();
+  auto minuteSink = RecordingSink::Make();
   ASSERT_EQ(minute->UpdateMinuteData(pufa, minuteSink->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !minuteSink->codes.empty(); }));
   EXPECT_EQ(minuteSink->codes, std::vector<LONG>{-2});
@@ -178,7 +178,7 @@ TEST_F(StockQuotesTest, StocksAreFoundByCodeAndPinyinInitialsAndNewStocksAfterAn
   EXPECT_EQ(Found(u"招商"_s), std::vector<DWORD>{4});
 
   server.setReference({Listed(6, "600999", 0x1101, u"招商证券"_s, 2000)}, 4, 20261214);
-  auto update = RecordingSink::create();
+  auto update = RecordingSink::Make();
   ASSERT_EQ(reference_->UpdateReference(update->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !update->codes.empty(); }));
   ASSERT_EQ(update->codes, std::vector<LONG>{-2});

@@ -49,7 +49,7 @@ QByteArray Assets(const std::vector<QByteArray>& records) {
 using AssetInfoTest = FiguresTest<CStkAssetInfo>;
 
 TEST_F(AssetInfoTest, DatedEntriesAreKeptNewestSuffixFirstAndUndatedOnesLeftOut) {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   DWORD key = 0;
   ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5, 6}).get(), Keyed(sink.get()), &key), S_OK);
   EXPECT_EQ(key, 1u);
@@ -85,7 +85,7 @@ TEST_F(AssetInfoTest, OnlyStocksNotCurrentForTheTradeDateAreAskedFor) {
   EXPECT_EQ(center->sent.size(), 2u) << "a stock whose request is under way is asked again";
   ASSERT_EQ(center->answer(0, Assets({Record(5, {20260930})})), S_OK);
 
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5}).get(), Keyed(sink.get()), nullptr), S_OK);
   EXPECT_EQ(center->sent.size(), 2u);
   EXPECT_TRUE(sink->codes.empty()) << "nothing to ask: the sink is not called";
@@ -99,8 +99,8 @@ TEST_F(AssetInfoTest, OnlyStocksNotCurrentForTheTradeDateAreAskedFor) {
 }
 
 TEST_F(AssetInfoTest, RefusalsAndTimeOutsReachTheirCallerAndLeaveTheStockToAskAgain) {
-  auto refused = RecordingSink::create();
-  auto timedOut = RecordingSink::create();
+  auto refused = RecordingSink::Make();
+  auto timedOut = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5}).get(), Keyed(refused.get()), nullptr), S_OK);
   ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({6}).get(), Keyed(timedOut.get()), nullptr), S_OK);
   ASSERT_EQ(center->answer(0, Reply(2, u"忙"_s)), S_OK);
@@ -109,7 +109,7 @@ TEST_F(AssetInfoTest, RefusalsAndTimeOutsReachTheirCallerAndLeaveTheStockToAskAg
   EXPECT_TRUE(timedOut->codes.empty());
   ASSERT_EQ(center->timeOut(1), S_OK);
   EXPECT_EQ(timedOut->codes, std::vector<LONG>{-5});
-  auto empty = RecordingSink::create();
+  auto empty = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5, 6}).get(), Keyed(empty.get()), nullptr), S_OK);
   EXPECT_EQ(center->sent.back().body, Request({5, 6}));
   ASSERT_EQ(subject->OnReply(nullptr, center->sent.back().request.get()), S_OK);

@@ -38,7 +38,7 @@ using DayKLineTest = FiguresTest<CStkDayKLine>;
 
 TEST_F(DayKLineTest, TheDifferencesBecomeDailyRecordsKeptAcrossRuns) {
   (void)subject->SetDayKLineInterest(5, TRUE);
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowDayKLineData(5, Keyed(sink.get())), S_OK);
   ASSERT_EQ(center->sent.size(), 1u);
   EXPECT_FALSE(center->sent[0].market);
@@ -90,7 +90,7 @@ TEST_F(DayKLineTest, RepliesThatBringNoUsableDaysKeepTheListAndStaySilent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     ASSERT_EQ(subject->UpdateNowDayKLineData(5, Keyed(sink.get())), S_OK);
     ASSERT_EQ(center->answer(center->sent.size() - 1, KLines(5, c.days)), S_OK);
     EXPECT_EQ(sink->codes, std::vector<LONG>{-2});
@@ -114,9 +114,9 @@ TEST_F(DayKLineTest, RepliesThatBringNoUsableDaysKeepTheListAndStaySilent) {
 }
 
 TEST_F(DayKLineTest, EachStocksRequestEndsForItsOwnCallers) {
-  auto five = RecordingSink::create();
-  auto late = RecordingSink::create();
-  auto six = RecordingSink::create();
+  auto five = RecordingSink::Make();
+  auto late = RecordingSink::Make();
+  auto six = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowDayKLineData(5, Keyed(five.get())), S_OK);
   ASSERT_EQ(subject->UpdateNowDayKLineData(6, Keyed(six.get())), S_OK);
   ASSERT_EQ(subject->UpdateNowDayKLineData(5, Keyed(late.get())), S_OK);
@@ -149,7 +149,7 @@ TEST_F(DayKLineTest, EachStocksRequestEndsForItsOwnCallers) {
 
 TEST_F(DayKLineTest, StartingNeedsTheUsersStorage) {
   storage->refuse = true;
-  auto unstarted = CStkDayKLine::create();
+  auto unstarted = CStkDayKLine::Make();
   unstarted->SetServiceSource([this](REFIID riid, void** out) { return storage->QueryInterface(riid, out); });
   EXPECT_EQ(unstarted->OnStart(), E_FAIL);
 }

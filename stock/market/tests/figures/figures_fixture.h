@@ -115,7 +115,7 @@ class FiguresTest : public ::testing::Test {
 
   // A new object of the class on the same fakes, started.
   ComPtr<Class> Start() {
-    ComPtr<Class> made = Class::create();
+    ComPtr<Class> made = Class::Make();
     made->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>()) return center->QueryInterface(riid, out);
       if (riid == uuidof<IIMInfoStorage>()) return storage->QueryInterface(riid, out);
@@ -129,10 +129,10 @@ class FiguresTest : public ::testing::Test {
   static IUnknown* Keyed(RecordingSink* sink) { return sink->keyed(); }
 
   testing_core::TestCore core{{}};
-  ComPtr<RecordingCenter> center = RecordingCenter::create();
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeStockReference> reference = FakeStockReference::create();
-  ComPtr<Listener> listener = Listener::create();
+  ComPtr<RecordingCenter> center = RecordingCenter::Make();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<FakeStockReference> reference = FakeStockReference::Make();
+  ComPtr<Listener> listener = Listener::Make();
   ComPtr<Class> subject;
 };
 

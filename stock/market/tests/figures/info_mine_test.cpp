@@ -35,7 +35,7 @@ QByteArray News(WORD index, const std::vector<DWORD>& times) {
 using InfoMineTest = FiguresTest<CStkInfoMine>;
 
 TEST_F(InfoMineTest, ItemsAreAppendedOldestFirstAndTheNextRequestAsksAfterTheNewest) {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowInfoMineData(5, Keyed(sink.get())), S_OK);
   ASSERT_EQ(center->sent.size(), 1u);
   EXPECT_EQ(center->sent[0].body, Request(5, 0));
@@ -81,9 +81,9 @@ TEST_F(InfoMineTest, ItemsAreAppendedOldestFirstAndTheNextRequestAsksAfterTheNew
 }
 
 TEST_F(InfoMineTest, EachStocksRequestEndsForItsOwnCallers) {
-  auto five = RecordingSink::create();
-  auto late = RecordingSink::create();
-  auto six = RecordingSink::create();
+  auto five = RecordingSink::Make();
+  auto late = RecordingSink::Make();
+  auto six = RecordingSink::Make();
   ASSERT_EQ(subject->UpdateNowInfoMineData(5, Keyed(five.get())), S_OK);
   ASSERT_EQ(subject->UpdateNowInfoMineData(6, Keyed(six.get())), S_OK);
   ASSERT_EQ(subject->UpdateNowInfoMineData(5, Keyed(late.get())), S_OK);

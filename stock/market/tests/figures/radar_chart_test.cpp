@@ -67,8 +67,8 @@ TEST_F(RadarChartTest, TheFullListGoesOutAgainAndItsCallerHearsTheEnd) {
   (void)subject->SubscribeRadarChart(2, TRUE);
   ASSERT_EQ(subject->CommitRadarSubscription(), S_OK);
 
-  auto refused = RecordingSink::create();
-  auto timedOut = RecordingSink::create();
+  auto refused = RecordingSink::Make();
+  auto timedOut = RecordingSink::Make();
   DWORD key = 0;
   ASSERT_EQ(subject->InternalResetAllActiveRadarChartToServer(Keyed(refused.get()), &key), S_OK);
   EXPECT_EQ(key, 2u) << "the commit's request took key 1";
@@ -83,7 +83,7 @@ TEST_F(RadarChartTest, TheFullListGoesOutAgainAndItsCallerHearsTheEnd) {
   EXPECT_EQ(timedOut->codes, std::vector<LONG>{-5});
   ASSERT_EQ(center->answer(0, Reply(0, {})), S_OK);
   EXPECT_EQ(refused->codes.size(), 1u);
-  auto empty = RecordingSink::create();
+  auto empty = RecordingSink::Make();
   ASSERT_EQ(subject->InternalResetAllActiveRadarChartToServer(Keyed(empty.get()), nullptr), S_OK);
   ASSERT_EQ(subject->OnReply(nullptr, center->sent.back().request.get()), S_OK);
   EXPECT_EQ(empty->codes, std::vector<LONG>{-3}) << "an answer without a reply is no success";

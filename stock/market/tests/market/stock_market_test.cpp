@@ -83,9 +83,9 @@ class StockMarketTest : public ::testing::Test {
     return bodies;
   }
 
-  ComPtr<RecordingCenter> center = RecordingCenter::create();
-  ComPtr<FakeStockReference> reference = FakeStockReference::create();
-  ComPtr<CStockMarket> market = CStockMarket::create();
+  ComPtr<RecordingCenter> center = RecordingCenter::Make();
+  ComPtr<FakeStockReference> reference = FakeStockReference::Make();
+  ComPtr<CStockMarket> market = CStockMarket::Make();
   size_t seen = 0;
 };
 
@@ -106,8 +106,8 @@ TEST_F(StockMarketTest, SubscriptionsAreCountedAndOnlyChangesAreSent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    center = RecordingCenter::create();
-    market = CStockMarket::create();
+    center = RecordingCenter::Make();
+    market = CStockMarket::Make();
     SetUp();
     seen = 0;
     for (size_t round = 0; round < c.rounds.size(); ++round) {
@@ -122,7 +122,7 @@ TEST_F(StockMarketTest, TheReplyBringsPreviousClosesAndTheFullListGoesOutAgain) 
   (void)market->SubscribeStock(5, TRUE);
   (void)market->SubscribeStock(6, TRUE);
   ASSERT_EQ(market->CommitSubscription(), S_OK);
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   DWORD key = 0;
   ASSERT_EQ(market->InternalResetAllActiveMarketToServer(static_cast<IKeyedCallbackSink3*>(sink.get()), &key), S_OK);
   EXPECT_EQ(key, 2u) << "the commit's request took key 1";
@@ -152,8 +152,8 @@ TEST_F(StockMarketTest, TheReplyBringsPreviousClosesAndTheFullListGoesOutAgain) 
 TEST_F(StockMarketTest, AnOutdatedReferenceStartsItsUpdateAndEachRequestHearsItsOwnEnd) {
   (void)market->SubscribeStock(5, TRUE);
   ASSERT_EQ(market->CommitSubscription(), S_OK);
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
   ASSERT_EQ(market->InternalResetAllActiveMarketToServer(static_cast<IKeyedCallbackSink3*>(first.get()), nullptr),
             S_OK);
   ASSERT_EQ(market->InternalResetAllActiveMarketToServer(static_cast<IKeyedCallbackSink3*>(second.get()), nullptr),

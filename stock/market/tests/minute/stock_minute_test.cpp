@@ -118,15 +118,15 @@ class StockMinuteTest : public ::testing::Test {
 
   IUnknown* Keyed(RecordingSink* sink) { return sink->keyed(); }
 
-  ComPtr<RecordingCenter> center = RecordingCenter::create();
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
-  ComPtr<CStockMinute> minute = CStockMinute::create();
+  ComPtr<RecordingCenter> center = RecordingCenter::Make();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::Make();
+  ComPtr<CStockMinute> minute = CStockMinute::Make();
 };
 
 TEST_F(StockMinuteTest, AFirstUpdateSumsTheDifferencesIntoANewList) {
   EXPECT_EQ(minute->NeedUpdateMinuteData(5), 1);
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(minute->UpdateMinuteData(5, Keyed(sink.get())), S_OK);
   ASSERT_EQ(center->sent.size(), 1u);
   EXPECT_EQ(center->sent[0].body, Request(5, QByteArray(240, char(0xFF)))) << "nothing held yet";
@@ -172,7 +172,7 @@ TEST_F(StockMinuteTest, AFirstUpdateSumsTheDifferencesIntoANewList) {
 }
 
 TEST_F(StockMinuteTest, CookiesChainThePartsOfAPatch) {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(minute->UpdateMinuteData(7, Keyed(sink.get())), S_OK);
   ASSERT_EQ(center->answer(0, Reply(7, 100, Minute(35000, 1, 1, 1, 1, 1, 1), "c1")), S_OK);
   ASSERT_EQ(center->sent.size(), 2u);
@@ -195,10 +195,10 @@ TEST_F(StockMinuteTest, CookiesChainThePartsOfAPatch) {
 }
 
 TEST_F(StockMinuteTest, EachStocksUpdateEndsForItsOwnCallers) {
-  auto five = RecordingSink::create();
-  auto six = RecordingSink::create();
-  auto late = RecordingSink::create();
-  auto seven = RecordingSink::create();
+  auto five = RecordingSink::Make();
+  auto six = RecordingSink::Make();
+  auto late = RecordingSink::Make();
+  auto seven = RecordingSink::Make();
   ASSERT_EQ(minute->UpdateMinuteData(5, Keyed(five.get())), S_OK);
   ASSERT_EQ(minute->UpdateMinuteData(6, Keyed(six.get())), S_OK);
   ASSERT_EQ(minute->UpdateMinuteData(5, Keyed(late.get())), S_OK);
@@ -225,7 +225,7 @@ TEST_F(StockMinuteTest, EachStocksUpdateEndsForItsOwnCallers) {
 }
 
 TEST_F(StockMinuteTest, ADamagedPatchChangesNothingButTheUpdateEnds) {
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(minute->UpdateMinuteData(5, Keyed(sink.get())), S_OK);
   const QByteArray foreign = FastMessage(1).u(5).u(1).i(1).i(1).u(1).u(1).u(1).bytes();
   ASSERT_EQ(center->answer(0, Reply(5, 1, Minute(35000, 1, 1, 1, 1, 1, 1) + foreign)), S_OK);
@@ -247,7 +247,7 @@ TEST_F(StockMinuteTest, ResetEmptiesEveryListAndClearsTheFlags) {
   EXPECT_EQ(index, 13u);
 
   storage->refuse = true;
-  auto unstarted = CStockMinute::create();
+  auto unstarted = CStockMinute::Make();
   unstarted->SetServiceSource([this](REFIID riid, void** out) { return storage->QueryInterface(riid, out); });
   EXPECT_EQ(unstarted->OnStart(), E_FAIL);
 }

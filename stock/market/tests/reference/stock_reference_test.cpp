@@ -93,7 +93,7 @@ class StockReferenceTest : public ::testing::Test {
   }
 
   ComPtr<CStockReference> MakeReference() {
-    auto reference = CStockReference::create();
+    auto reference = CStockReference::Make();
     reference->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>()) return center->QueryInterface(riid, out);
       if (riid == uuidof<IStkInfoStorage>()) return storage->QueryInterface(riid, out);
@@ -112,14 +112,14 @@ class StockReferenceTest : public ::testing::Test {
   }
 
   std::vector<std::string> log;
-  ComPtr<RecordingCenter> center = RecordingCenter::create();
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeStockMarket> market = FakeStockMarket::create();
+  ComPtr<RecordingCenter> center = RecordingCenter::Make();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<FakeStockMarket> market = FakeStockMarket::Make();
 };
 
 TEST_F(StockReferenceTest, AFullPageAsksForTheNextAndOnlyAShortPageEndsTheUpdate) {
   auto reference = MakeReference();
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   sink->onResult = [&] { log.push_back("sink " + std::to_string(sink->codes.back())); };
   ASSERT_EQ(reference->UpdateReference(sink->plain()), S_OK);
   ASSERT_EQ(center->sent.size(), 1u);
@@ -186,8 +186,8 @@ TEST_F(StockReferenceTest, TheNextStartReadsTheCacheWithoutAskingTheServer) {
 
 TEST_F(StockReferenceTest, CallersDuringAnUpdateWaitForItAndAreToldOnce) {
   auto reference = MakeReference();
-  auto first = RecordingSink::create();
-  auto second = RecordingSink::create();
+  auto first = RecordingSink::Make();
+  auto second = RecordingSink::Make();
   ASSERT_EQ(reference->UpdateReference(first->plain()), S_OK);
   ASSERT_EQ(reference->UpdateReference(second->plain()), S_OK);
   ASSERT_EQ(reference->UpdateReference(first->plain()), S_OK);
@@ -218,9 +218,9 @@ TEST_F(StockReferenceTest, AFailedUpdateKeepsTheVersionAndTellsWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    center = RecordingCenter::create();
+    center = RecordingCenter::Make();
     auto reference = MakeReference();
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     ASSERT_EQ(reference->UpdateReference(sink->plain()), S_OK);
     c.end(*center);
     ASSERT_EQ(sink->codes, std::vector<LONG>{c.code});

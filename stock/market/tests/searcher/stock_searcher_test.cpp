@@ -49,8 +49,8 @@ class StockSearcherTest : public ::testing::Test {
     return hits;
   }
 
-  ComPtr<FakeStockReference> reference = FakeStockReference::create();
-  ComPtr<CStockSearcher> searcher = CStockSearcher::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::Make();
+  ComPtr<CStockSearcher> searcher = CStockSearcher::Make();
 };
 
 TEST(StockSearchText, TheKindOfTextChoosesTheFieldsTried) {

@@ -128,7 +128,7 @@ class SelfStockFolderTest : public ::testing::Test {
 
   // A sink that notes its results in the shared log.
   ComPtr<RecordingSink> LoggedSink() {
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     RecordingSink* raw = sink.get();
     sink->onResult = [this, raw] { log.push_back("sink " + std::to_string(raw->codes.back())); };
     return sink;
@@ -154,11 +154,11 @@ class SelfStockFolderTest : public ::testing::Test {
   QTemporaryDir userFolder;
   ComPtr<IIMRegistry> registry = core.service<IIMRegistry>();
   std::vector<std::string> log;
-  ComPtr<FolderListener> listener = FolderListener::create(log);
-  ComPtr<RecordingSender> sender = RecordingSender::create();
-  ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeLists> lists = FakeLists::create();
-  ComPtr<CSelfStockFolder> folder = CSelfStockFolder::create();
+  ComPtr<FolderListener> listener = FolderListener::Make(log);
+  ComPtr<RecordingSender> sender = RecordingSender::Make();
+  ComPtr<MemoryStorage> storage = MemoryStorage::Make();
+  ComPtr<FakeLists> lists = FakeLists::Make();
+  ComPtr<CSelfStockFolder> folder = CSelfStockFolder::Make();
 };
 
 TEST_F(SelfStockFolderTest, StartsWithTheDefaultFolder) {
@@ -173,7 +173,7 @@ TEST_F(SelfStockFolderTest, StartsWithTheDefaultFolder) {
   EXPECT_FALSE(updated);
 
   storage->refuse = true;
-  auto unstarted = CSelfStockFolder::create();
+  auto unstarted = CSelfStockFolder::Make();
   unstarted->SetServiceSource([this](REFIID riid, void** out) { return storage->QueryInterface(riid, out); });
   EXPECT_EQ(unstarted->OnStart(), E_FAIL);
 }
@@ -221,7 +221,7 @@ TEST_F(SelfStockFolderTest, AFailedUpdateKeepsTheCacheAndTheFlag) {
   lists->busy = TRUE;
   EXPECT_EQ(folder->UpdateFolderList(nullptr), E_PENDING) << "the lists have a request outstanding";
   lists->busy = FALSE;
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
   ASSERT_EQ(sender->answer(0, Refusal(3, u"服务器忙"_s)), S_OK);
   ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
@@ -328,7 +328,7 @@ TEST_F(SelfStockFolderTest, CallersAndListenersHearOfEachChangeInOrder) {
 
 TEST_F(SelfStockFolderTest, TimeOutsAndTheStopEndEveryWait) {
   UpdateTo({{5, u"科技"_s}});
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(folder->RenameFolder(5, BStr(u"科创").get(), sink->plain()), S_OK);
   ASSERT_EQ(sender->timeOut(sender->sent.size() - 1), S_OK);
   EXPECT_EQ(sink->codes, std::vector<LONG>{-5});
@@ -356,7 +356,7 @@ TEST_F(SelfStockFolderTest, MirrorsTheFakeServersFolders) {
     const auto body = server.reply(request);
     return body ? sender->answer(sender->sent.size() - 1, *body) : E_FAIL;
   };
-  auto sink = RecordingSink::create();
+  auto sink = RecordingSink::Make();
   ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
   ASSERT_EQ(serve(), S_OK);
   EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3}));

@@ -154,7 +154,7 @@ class OwnStockTest : public ::testing::Test {
   }
 
   ComPtr<testing_stubs::RecordingSink> LoggedSink() {
-    auto sink = testing_stubs::RecordingSink::create();
+    auto sink = testing_stubs::RecordingSink::Make();
     testing_stubs::RecordingSink* raw = sink.get();
     sink->onResult = [this, raw] { log.push_back("sink " + std::to_string(raw->codes.back())); };
     return sink;
@@ -174,11 +174,11 @@ class OwnStockTest : public ::testing::Test {
   QTemporaryDir userFolder;
   ComPtr<IIMRegistry> registry = core.service<IIMRegistry>();
   std::vector<std::string> log;
-  ComPtr<ListListener> listener = ListListener::create(log);
-  ComPtr<testing_stock::RecordingSender> sender = testing_stock::RecordingSender::create();
-  ComPtr<testing_stock::MemoryStorage> storage = testing_stock::MemoryStorage::create();
-  ComPtr<stock::CSelfStockFolder> folders = stock::CSelfStockFolder::create();
-  ComPtr<stock::CSelfStockMgr> lists = stock::CSelfStockMgr::create();
+  ComPtr<ListListener> listener = ListListener::Make(log);
+  ComPtr<testing_stock::RecordingSender> sender = testing_stock::RecordingSender::Make();
+  ComPtr<testing_stock::MemoryStorage> storage = testing_stock::MemoryStorage::Make();
+  ComPtr<stock::CSelfStockFolder> folders = stock::CSelfStockFolder::Make();
+  ComPtr<stock::CSelfStockMgr> lists = stock::CSelfStockMgr::Make();
   FakeSelfStockService server;
 };
 

@@ -311,7 +311,7 @@ TEST_F(SelfStockMgrTest, UpdateAllWaitsForTheFoldersThenAsksForTheLists) {
 
 TEST_F(SelfStockMgrTest, TheStopEndsEveryWait) {
   Sync();
-  auto sink = testing_stubs::RecordingSink::create();
+  auto sink = testing_stubs::RecordingSink::Make();
   ASSERT_EQ(lists->AddSelfStock(Key(0x1101, u"600000"_s).get(), 1, sink->plain()), S_OK);
   ASSERT_EQ(lists->OnStop(), S_OK);
   EXPECT_EQ(sink->codes, std::vector<LONG>{-6});
@@ -324,7 +324,7 @@ TEST_F(SelfStockMgrTest, TheStopEndsEveryWait) {
 TEST_F(SelfStockMgrTest, MirrorsTheFakeServersStocks) {
   server.folders[5] = u"科技"_s;
   Sync();
-  auto sink = testing_stubs::RecordingSink::create();
+  auto sink = testing_stubs::RecordingSink::Make();
   const auto step = [&](HRESULT asked) {
     ASSERT_EQ(asked, S_OK);
     ASSERT_EQ(Serve(), S_OK);
@@ -348,7 +348,7 @@ TEST_F(SelfStockMgrTest, MirrorsTheFakeServersStocks) {
   EXPECT_EQ(log, std::vector<std::string>{"event 1: 601318"});
 
   // A new start on the same storage: the server has nothing newer and the lists stay.
-  auto again = stock::CSelfStockMgr::create();
+  auto again = stock::CSelfStockMgr::Make();
   again->SetServiceSource([this, &again](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<ISelfStockMgr>()) return again->QueryInterface(riid, out);
     if (riid == uuidof<ICSSender>()) return sender->QueryInterface(riid, out);

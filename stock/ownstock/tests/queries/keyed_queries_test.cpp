@@ -38,7 +38,7 @@ class FakeOwnStockKeys final : public ComObject<FakeOwnStockKeys, SingleThreadCo
       (void)key->SetDword(u"dwMarketType", marketType);
       (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
     }
-    *keys = array.detach();
+    *keys = array.Detach();
     return S_OK;
   }
 
@@ -117,7 +117,7 @@ class KeyedQueriesTest : public ::testing::Test {
   }
 
   ComPtr<RecordingSink> LoggedSink(const std::string& name) {
-    auto sink = RecordingSink::create();
+    auto sink = RecordingSink::Make();
     RecordingSink* raw = sink.get();
     sink->onResult = [this, raw, name] {
       log.push_back(name + " " + std::to_string(raw->codes.back()) + " key " + std::to_string(raw->results.back().key));
@@ -139,12 +139,12 @@ class KeyedQueriesTest : public ::testing::Test {
 
   testing_core::TestCore core{{}};
   std::vector<std::string> log;
-  ComPtr<Listener> listener = Listener::create(log);
-  ComPtr<testing_stock::RecordingSender> sender = testing_stock::RecordingSender::create();
-  ComPtr<testing_stock::MemoryStorage> storage = testing_stock::MemoryStorage::create();
-  ComPtr<FakeOwnStockKeys> lists = FakeOwnStockKeys::create();
-  ComPtr<stock::CSameSelfStk> same = stock::CSameSelfStk::create();
-  ComPtr<stock::CSelfStkRank> ranks = stock::CSelfStkRank::create();
+  ComPtr<Listener> listener = Listener::Make(log);
+  ComPtr<testing_stock::RecordingSender> sender = testing_stock::RecordingSender::Make();
+  ComPtr<testing_stock::MemoryStorage> storage = testing_stock::MemoryStorage::Make();
+  ComPtr<FakeOwnStockKeys> lists = FakeOwnStockKeys::Make();
+  ComPtr<stock::CSameSelfStk> same = stock::CSameSelfStk::Make();
+  ComPtr<stock::CSelfStkRank> ranks = stock::CSelfStkRank::Make();
   FakeSelfStockService server;
 };
 

@@ -26,7 +26,7 @@ class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCoun
     ComPtr<IBaseArray> array;
     (void)BaseData::CreateArray(array.put());
     for (const auto& entry : folders) (void)array->AddDword(entry.first);
-    *ids = array.detach();
+    *ids = array.Detach();
     return S_OK;
   }
   HRESULT GetFolderStockList(DWORD folder, IBaseArray** keys) override {
@@ -40,7 +40,7 @@ class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCoun
       (void)key->SetDword(u"dwMarketType", 0x1101);
       (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
     }
-    *keys = array.detach();
+    *keys = array.Detach();
     return S_OK;
   }
 
@@ -87,9 +87,9 @@ class SelfStockSearcherTest : public ::testing::Test {
     return found;
   }
 
-  ComPtr<FakeStockReference> reference = FakeStockReference::create();
-  ComPtr<FakeFolderLists> lists = FakeFolderLists::create();
-  ComPtr<CSelfStockSearcher> searcher = CSelfStockSearcher::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::Make();
+  ComPtr<FakeFolderLists> lists = FakeFolderLists::Make();
+  ComPtr<CSelfStockSearcher> searcher = CSelfStockSearcher::Make();
 };
 
 TEST_F(SelfStockSearcherTest, MatchesCodesSpellCodesAndNames) {

@@ -27,7 +27,7 @@ inline QStringList UnexpectedLookUps(const QStringList& failedLookUps) {
   QStringList unexpected;
   for (const QString& text : failedLookUps) {
     bool listed = false;
-    for (const UnservedLookUp& entry : kUnservedLookUps) listed = listed || text.contains(entry.id.toString());
+    for (const UnservedLookUp& entry : kUnservedLookUps) listed = listed || text.contains(entry.id.ToString());
     if (!listed) unexpected << text;
   }
   return unexpected;

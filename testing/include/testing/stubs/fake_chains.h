@@ -78,7 +78,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
    private:
     static HRESULT give(const QString& value, BSTR* text) {
-      *text = BStr(value).detach();
+      *text = BStr(value).Detach();
       return S_OK;
     }
     ~Chain() = default;
@@ -94,7 +94,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   std::vector<IBaseData*> items;      // those messages
 
   Chain* add(const QString& main, const QString& sub, const QString& key, DWORD count = 0) {
-    chains.push_back(Chain::create(this, main, sub, key));
+    chains.push_back(Chain::Make(this, main, sub, key));
     chains.back()->count = count;
     return chains.back().get();
   }
@@ -109,14 +109,14 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
     const QString name = toQString(main) + u'/' + toQString(sub) + u'/' + toQString(key);
     for (const auto& candidate : chains) {
       if (candidate->name() != name) continue;
-      *chain = ComPtr<IMsgChain>(candidate.get()).detach();
+      *chain = ComPtr<IMsgChain>(candidate.get()).Detach();
       return S_OK;
     }
     return E_FAIL;
   }
   // A new chain of that name each time, not listed.
   HRESULT GetChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {
-    *chain = Chain::create(this, toQString(main), toQString(sub), toQString(key)).detach();
+    *chain = Chain::Make(this, toQString(main), toQString(sub), toQString(key)).Detach();
     return S_OK;
   }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }

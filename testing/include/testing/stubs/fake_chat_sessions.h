@@ -84,7 +84,7 @@ class FakeChatSessions final
   // is not a fake.
   FakeChatSession* add(DWORD key, LONG kind) {
     ComPtr<IChatSession>& slot = open[{key, kind}];
-    if (!slot) slot = FakeChatSession::create();
+    if (!slot) slot = FakeChatSession::Make();
     return fakeAt(key, kind);
   }
   // The fake session open under that key and kind; null when there is none or it is not a fake.
@@ -125,7 +125,7 @@ class FakeChatSessions final
   HRESULT ParseStockCodes(BSTR text, IBaseArray** codes) override {
     parsedTexts.push_back(toQString(text));
     if (!codes) return E_INVALIDARG;
-    *codes = ComPtr<IBaseArray>(stockCodes).detach();
+    *codes = ComPtr<IBaseArray>(stockCodes).Detach();
     return S_OK;
   }
 
@@ -135,7 +135,7 @@ class FakeChatSessions final
     *session = nullptr;
     const auto entry = open.find({key, kind});
     if (entry == open.end() || !entry->second) return false;
-    *session = ComPtr<IChatSession>(entry->second).detach();
+    *session = ComPtr<IChatSession>(entry->second).Detach();
     return true;
   }
   ~FakeChatSessions() = default;

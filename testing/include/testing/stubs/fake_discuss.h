@@ -45,7 +45,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
     ComPtr<IBaseData> record;
     if (!data || !BaseData::CreateData(record.put())) return E_FAIL;
     (void)record->SetStr(u"strDiscussName", BaseData::Wide(name));
-    *data = record.detach();
+    *data = record.Detach();
     return S_OK;
   }
   HRESULT GetName(BSTR* out) override {
@@ -60,7 +60,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
       ComPtr<IBaseData> entry;
       if (SUCCEEDED(list->CreateData(entry.put()))) (void)entry->SetDword(u"dwMemUin", uin);
     }
-    *out = list.detach();
+    *out = list.Detach();
     return S_OK;
   }
   HRESULT Quit(IKeyedSinkBase* callback) override {
@@ -132,7 +132,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
     if (!discussion) return E_POINTER;
     ComPtr<IDiscuss> found = makeDiscuss(id);
     if (!found) return unknownAnswer;
-    *discussion = found.detach();
+    *discussion = found.Detach();
     return S_OK;
   }
   HRESULT GetDiscussList(IBaseArray** ids) override {
@@ -140,7 +140,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
     ComPtr<IBaseArray> list;
     if (!ids || !BaseData::CreateArray(list.put())) return E_FAIL;
     for (DWORD id : discussIds()) (void)list->AddDword(id);
-    *ids = list.detach();
+    *ids = list.Detach();
     return S_OK;
   }
 

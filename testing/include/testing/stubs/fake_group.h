@@ -60,7 +60,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
 
   HRESULT GetInfo(IBaseData** out) override {
     if (!out || !info) return E_FAIL;
-    *out = ComPtr<IBaseData>(info).detach();
+    *out = ComPtr<IBaseData>(info).Detach();
     return S_OK;
   }
   HRESULT FetchInfo(IGroupRequestCallback*) override {
@@ -102,7 +102,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
       (void)record->SetByte(u"cGender", m.gender);
       (void)record->SetDword(u"dwGroupMemRoomId", m.room);
     }
-    *out = list.detach();
+    *out = list.Detach();
     return S_OK;
   }
   HRESULT GetOwnerUin(DWORD* uin) override {
@@ -193,7 +193,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
         ComPtr<IBaseData> record;
         if (!BaseData::CreateData(record.put())) return E_OUTOFMEMORY;
         (void)record->SetDword(u"dwUin", uin);
-        *out = record.detach();
+        *out = record.Detach();
         return S_OK;
       }
     return E_FAIL;
@@ -214,7 +214,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
       (void)record->SetStr(u"strRoomName", BaseData::Wide(room.name));
       (void)record->SetStr(u"strPassWord", BaseData::Wide(room.password));
     }
-    *out = list.detach();
+    *out = list.Detach();
     return S_OK;
   }
   HRESULT UserEnterRoom(DWORD, DWORD room, LPCWSTR password, IGroupRequestCallback* callback) override {

@@ -74,7 +74,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
     if (!object) return E_POINTER;
     ComPtr<IGroup> group = makeGroup ? makeGroup(number) : ComPtr<IGroup>();
     if (!group) return E_INVALIDARG;
-    *object = group.detach();
+    *object = group.Detach();
     return S_OK;
   }
   HRESULT GetGroupList(IBaseArray** groups) override {
@@ -83,7 +83,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
     if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
     if (groupNumbers)
       for (DWORD number : groupNumbers()) (void)list->AddDword(number);
-    *groups = list.detach();
+    *groups = list.Detach();
     return S_OK;
   }
   HRESULT SetPriorRecvMsgTypeForAll(BYTE type) override {
@@ -105,7 +105,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
       (void)entry->SetDword(u"dwChnlPriority", channel.priority);
       (void)list->AddData(entry.get());
     }
-    *out = list.detach();
+    *out = list.Detach();
     return S_OK;
   }
   HRESULT FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, DWORD key, IGroupRequestCallback* sink,

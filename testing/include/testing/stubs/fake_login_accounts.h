@@ -55,7 +55,7 @@ class FakeLoginAccounts final : public ComObject<FakeLoginAccounts, SingleThread
     if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
     data->SetBool(u"boolSaveAccountPassW", optionSave);
     data->SetBool(u"boolAutoLogin", optionAuto);
-    *options = data.detach();
+    *options = data.Detach();
     return S_OK;
   }
   HRESULT SaveConfig() override { return S_OK; }

@@ -18,7 +18,7 @@ namespace testing_stubs {
 
 class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThreadCount, ILongConnection> {
  public:
-  ComPtr<FakeLongConnectionConfig> config = FakeLongConnectionConfig::create();
+  ComPtr<FakeLongConnectionConfig> config = FakeLongConnectionConfig::Make();
   ComPtr<ILongConnectionSink> sink;
   DWORD state = LongCnnState::kIdle;
   int requests = 0;
@@ -58,7 +58,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   }
   HRESULT GetConfig(ILongConnectionConfig** out) override {
     if (!out) return E_INVALIDARG;
-    *out = ComPtr<ILongConnectionConfig>(config).detach();
+    *out = ComPtr<ILongConnectionConfig>(config).Detach();
     return S_OK;
   }
   HRESULT GetState(DWORD* value) override {

@@ -33,7 +33,7 @@ class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, ICont
     if (!BaseData::CreateData(data.put())) return E_FAIL;
     (void)data->SetDword(u"dwUin", uin);
     (void)data->SetStr(u"strRemark", BaseData::Wide(it->second));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
   HRESULT UpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }

@@ -45,7 +45,7 @@ class FakeStockMarket final : public ComObject<FakeStockMarket, SingleThreadCoun
   HRESULT GetMarketData(DWORD index, IBaseData** data) override {
     const auto found = quotes.find(index);
     if (found == quotes.end()) return HResult(0x80070490);
-    *data = ComPtr<IBaseData>(found->second).detach();
+    *data = ComPtr<IBaseData>(found->second).Detach();
     return S_OK;
   }
   // A quote without a last price counts as zero.

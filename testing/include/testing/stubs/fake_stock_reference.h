@@ -87,7 +87,7 @@ class FakeStockReference final : public ComObject<FakeStockReference, SingleThre
   HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
     const auto found = records.find(index);
     if (found == records.end()) return E_FAIL;
-    *record = ComPtr<IBaseData>(found->second).detach();
+    *record = ComPtr<IBaseData>(found->second).Detach();
     return S_OK;
   }
   HRESULT GetAllStockIndexes(IBaseArray** indexes) override {

@@ -9,7 +9,7 @@
 namespace testing_stubs {
 
 inline ServiceSource SignedInServices(DWORD uin) {
-  auto center = FakeImCenter::create();
+  auto center = FakeImCenter::Make();
   center->uin = uin;
   return [center](REFIID riid, void** service) -> HRESULT {
     return riid == uuidof<IIMCenter>() ? center->QueryInterface(riid, service) : E_NOINTERFACE;

@@ -56,7 +56,7 @@ class TableStockReference final
     if (!stock || !record || !BaseData::CreateData(data.put())) return E_FAIL;
     WriteStockKey(data.get(), *stock);
     (void)data->SetStr(u"strStockName", BaseData::Wide(stock->name));
-    *record = data.detach();
+    *record = data.Detach();
     return S_OK;
   }
 

@@ -28,7 +28,7 @@ void logAdd(const char16_t* format, int result, HWND window, bool recorded, bool
 
 }  // namespace
 
-CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::create()), m_locator(*m_shell) {
+CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::Make()), m_locator(*m_shell) {
   m_timerSink->handler = [this](UINT id) { OnTimer(id); };
 }
 

@@ -6,7 +6,7 @@ namespace notibar {
 
 HRESULT CNotibarFactory::CreateTrayIcon(ITrayIconSink* sink, ITrayIcon** icon) {
   if (!icon) return E_POINTER;
-  const ComPtr<CNotibar> made = CNotibar::create();
+  const ComPtr<CNotibar> made = CNotibar::Make();
   made->Create(sink);
   *icon = made.get();
   (*icon)->AddRef();

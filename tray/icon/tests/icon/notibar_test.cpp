@@ -26,7 +26,7 @@ class NoSink final : public ComObject<NoSink, SingleThreadCount, ITrayIconSink> 
 
 struct IconFixture : ::testing::Test {
   IconFixture() {
-    icon->Create(NoSink::create().get());
+    icon->Create(NoSink::Make().get());
     icon->SetDefaultIcon(defaultIcon);
   }
 
@@ -47,7 +47,7 @@ struct IconFixture : ::testing::Test {
   testing_core::TestCore core{{}};
   ScopedFakeShell shell;
   QIcon defaultIcon = ColourIcon(Qt::black);
-  ComPtr<CNotibar> icon = CNotibar::create();
+  ComPtr<CNotibar> icon = CNotibar::Make();
 };
 
 TEST_F(IconFixture, TheDefaultIconShowsAtOnceAndTheTooltipIsCut) {
@@ -117,8 +117,8 @@ TEST_F(IconFixture, RemovingTheLastSetShowsTheDefaultIcon) {
 TEST_F(IconFixture, TheRefreshAddsAnIconTheTrayDidNotTake) {
   icon->RemoveIcon();
   shell.state->trayPresent = false;
-  ComPtr<CNotibar> late = CNotibar::create();
-  late->Create(NoSink::create().get());
+  ComPtr<CNotibar> late = CNotibar::Make();
+  late->Create(NoSink::Make().get());
   late->SetDefaultIcon(defaultIcon);
   const int shows = shell.state->shows;
   shell.state->trayPresent = true;  // the tray comes up after the icon's first add
@@ -142,8 +142,8 @@ TEST_F(IconFixture, AFailedAddIsLoggedOnceUntilAnAddSucceeds) {
   icon->RemoveIcon();
   testing_log::CapturedLog log;
   shell.state->trayPresent = false;
-  ComPtr<CNotibar> lonely = CNotibar::create();
-  lonely->Create(NoSink::create().get());
+  ComPtr<CNotibar> lonely = CNotibar::Make();
+  lonely->Create(NoSink::Make().get());
   lonely->SetDefaultIcon(defaultIcon);
   const auto six = frames(6);
   DWORD id = 0;
@@ -188,7 +188,7 @@ TEST_F(IconFixture, TheIconIsLocatedOnlyWhileAddedAndWithTheHostsRectangle) {
   EXPECT_EQ(point.y, 208);
 
   // Never added: nothing is looked for.
-  ComPtr<CNotibar> unadded = CNotibar::create();
+  ComPtr<CNotibar> unadded = CNotibar::Make();
   EXPECT_EQ(unadded->GetIconPos(&point), E_FAIL);
   // Removed from the tray: not found.
   icon->RemoveIcon();

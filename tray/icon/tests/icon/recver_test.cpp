@@ -39,7 +39,7 @@ struct RecverFixture : ::testing::Test {
       if (riid == uuidof<IIMCenter>()) return centre->QueryInterface(riid, out);
       return E_NOINTERFACE;
     });
-    owner->Create(MouseLog::create().get());  // the icon is added: the locator finds it
+    owner->Create(MouseLog::Make().get());  // the icon is added: the locator finds it
     owner->SetDefaultIcon(ColourIcon(Qt::black));
     recver.Create(log.get(), owner.get(), [this] { return POINT{shell.state->cursor.x(), shell.state->cursor.y()}; });
   }
@@ -50,10 +50,10 @@ struct RecverFixture : ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_core::TestCore core{{}};
   ScopedFakeShell shell;
-  ComPtr<CNotibar> owner = CNotibar::create();
-  ComPtr<MouseLog> log = MouseLog::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::create();
+  ComPtr<CNotibar> owner = CNotibar::Make();
+  ComPtr<MouseLog> log = MouseLog::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
+  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::Make();
   CTrayRecverWnd recver;
 };
 

@@ -59,9 +59,9 @@ struct BoxFixture : ::testing::Test {
       return E_NOINTERFACE;
     });
     recver.SetSelfUinSource([this] { return selfUin; });
-    owner->Create(NoSink::create().get());  // the icon is added: the locator finds it
+    owner->Create(NoSink::Make().get());  // the icon is added: the locator finds it
     owner->SetDefaultIcon(ColourIcon(Qt::black));
-    recver.Create(NoSink::create().get(), owner.get(), [this] {
+    recver.Create(NoSink::Make().get(), owner.get(), [this] {
       return POINT{shell.state->cursor.x(), shell.state->cursor.y()};
     });
   }
@@ -86,9 +86,9 @@ struct BoxFixture : ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_core::TestCore core{{}};
   ScopedFakeShell shell;
-  ComPtr<CNotibar> owner = CNotibar::create();
-  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();
-  ComPtr<ClearingTray> tray = ClearingTray::create();
+  ComPtr<CNotibar> owner = CNotibar::Make();
+  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::Make();
+  ComPtr<ClearingTray> tray = ClearingTray::Make();
   DWORD selfUin = 0;
   CTrayRecverWnd recver;
 };
@@ -150,7 +150,7 @@ TEST_F(BoxFixture, TheRowUnderTheRestingMouseIsDrawnInTheHighlight) {
     box.SendMessage(message, 0, MAKELPARAM(centre.x, centre.y));
   };
   const auto colourAt = [&](const CRect& area) {
-    return box.widget()->grab().toImage().pixelColor(area.left + 1, area.top);
+    return box.Widget()->grab().toImage().pixelColor(area.left + 1, area.top);
   };
   EXPECT_EQ(colourAt(box.RowRect(1)), QColor(Qt::white));
   rest(WM_MOUSEHOVER, box.RowRect(1));

@@ -48,7 +48,7 @@ TrayMgrEnvironment TrayMgrEnvironment::Platform() {
   return environment;
 }
 
-CDORNotibarMgr::CDORNotibarMgr() : m_sink(CNotibarMgrSink::create(this)) {
+CDORNotibarMgr::CDORNotibarMgr() : m_sink(CNotibarMgrSink::Make(this)) {
   m_chainSinkRegistered =
       CsCmd::RegisterExtension(uuidof<IIMMsgChainSink>(), nullptr, static_cast<IIMMsgChainSink*>(m_sink.get()));
 }

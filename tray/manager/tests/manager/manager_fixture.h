@@ -149,18 +149,18 @@ struct ManagerFixture {
 
   testing_support::ScopedManualClock clock;
   testing_core::TestCore core{{}};
-  ComPtr<RecordingTrayIcon> icon = RecordingTrayIcon::create();
-  ComPtr<testing_stubs::FakeContactStatus> statuses = testing_stubs::FakeContactStatus::create();
-  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::create();
-  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();
-  ComPtr<AutoShowSetting> setting = AutoShowSetting::create();
-  ComPtr<RecordingReconnect> reconnect = RecordingReconnect::create();
+  ComPtr<RecordingTrayIcon> icon = RecordingTrayIcon::Make();
+  ComPtr<testing_stubs::FakeContactStatus> statuses = testing_stubs::FakeContactStatus::Make();
+  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::Make();
+  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::Make();
+  ComPtr<AutoShowSetting> setting = AutoShowSetting::Make();
+  ComPtr<RecordingReconnect> reconnect = RecordingReconnect::Make();
   DWORD selfUin = 0;
   DWORD exitState = 0;
   INT64 now = 1000;
   std::vector<QString> iconFiles;
   std::vector<std::pair<UINT, WORD>> menus;
-  ComPtr<notibar::CDORNotibarMgr> manager = notibar::CDORNotibarMgr::create();
+  ComPtr<notibar::CDORNotibarMgr> manager = notibar::CDORNotibarMgr::Make();
 };
 
 }  // namespace notibar_testing

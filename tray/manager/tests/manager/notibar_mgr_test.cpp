@@ -109,7 +109,7 @@ TEST_F(TrayManager, TheLastMessageOfAChainGoneBringsBackTheStatusIcon) {
 
 TEST_F(TrayManager, RemovingAnUnlistedItemFailsAndNoIconRefusesItems) {
   EXPECT_EQ(manager->RemovePendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_FAIL);
-  auto bare = CDORNotibarMgr::create();
+  auto bare = CDORNotibarMgr::Make();
   EXPECT_EQ(bare->AddPendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_NOINTERFACE);
   EXPECT_EQ(bare->RemovePendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_NOINTERFACE);
 }

@@ -46,7 +46,7 @@ TEST(TrayPictures, MessageFramesAreFivePicturesAndAnEmptySlot) {
   // Without the contact information there is no head picture.
   EXPECT_TRUE(MessageFrames({}, u"buddy"_s, u"7"_s, nullptr).empty());
   // A head picture named but missing gives no frames either, not blank ones.
-  const auto contacts = NoContacts::create();
+  const auto contacts = NoContacts::Make();
   EXPECT_TRUE(MessageFrames({}, u"buddy"_s, u"7"_s, contacts.get()).empty());
   ClearPictureCache();
 }

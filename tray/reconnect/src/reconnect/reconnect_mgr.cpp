@@ -32,7 +32,7 @@ ReconnectEnvironment ReconnectEnvironment::Platform() {
   return environment;
 }
 
-CReconnectMgr::CReconnectMgr() : m_sink(CReconnectSink::create(this)), m_secondsLeft(kFirstWaitSeconds) {}
+CReconnectMgr::CReconnectMgr() : m_sink(CReconnectSink::Make(this)), m_secondsLeft(kFirstWaitSeconds) {}
 
 CReconnectMgr::~CReconnectMgr() {
   Timer::KillTimer(m_sink.get(), 0);

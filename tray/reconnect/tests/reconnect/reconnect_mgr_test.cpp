@@ -47,9 +47,9 @@ struct Reconnect : ::testing::Test {
 
   testing_support::ScopedManualClock clock;
   testing_core::TestCore core{{}};
-  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<CReconnectMgr> manager = CReconnectMgr::create();
+  ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::Make();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
+  ComPtr<CReconnectMgr> manager = CReconnectMgr::Make();
   bool networkUp = true;
   bool cursorOnTip = false;
   int relogins = 0;
@@ -136,7 +136,7 @@ TEST_F(Reconnect, TheTipShowsAfterHalfASecondOfHoverAndGoesAfterLeaving) {
 TEST(ReconnectTip, ItsShapePointsToTheIconInEachDirection) {
   CReconnectTip tip;
   ASSERT_TRUE(tip.CreateTip());
-  const auto inside = [&](int x, int y) { return tip.widget()->mask().contains(QPoint(x, y)); };
+  const auto inside = [&](int x, int y) { return tip.Widget()->mask().contains(QPoint(x, y)); };
   struct Case {
     int direction;
     QPoint pointer;  // a point of the pointer, outside the box
@@ -160,7 +160,7 @@ TEST(ReconnectTip, TheCloseButtonLightsUnderThePointer) {
   CReconnectTip tip;
   ASSERT_TRUE(tip.CreateTip());
   const CRect close = tip.CloseRect();
-  const auto corner = [&] { return tip.widget()->grab().toImage().pixelColor(close.left, close.top); };
+  const auto corner = [&] { return tip.Widget()->grab().toImage().pixelColor(close.left, close.top); };
   const auto moveTo = [&](CPoint point) { tip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y)); };
   EXPECT_EQ(corner(), QColor(255, 250, 215));  // the tip's fill around the cross
   moveTo(close.CenterPoint());

@@ -70,9 +70,8 @@ CAudioCenter::CAudioCenter() : CAudioCenter(PlatformService) {}
 
 CAudioCenter::CAudioCenter(ServiceSource services)
     : m_services(std::move(services)),
-      m_replySink(
-          CSReplyAdapter<CAudioCenter>::create(this, &CAudioCenter::OnLoginReply, &CAudioCenter::OnLoginTimeOut)),
-      m_retryTimer(CRetryTimerSink::create(this)),
+      m_replySink(CSReplyAdapter<CAudioCenter>::Make(this, &CAudioCenter::OnLoginReply, &CAudioCenter::OnLoginTimeOut)),
+      m_retryTimer(CRetryTimerSink::Make(this)),
       m_keepAlive(std::make_unique<CCsKeepAlive>(static_cast<IKeepAliveOwner*>(this), media::kAudioKeepAliveTexts)),
       m_sender(std::make_unique<CVoiceSender>()),
       m_music(std::make_unique<CMusicRelay>(m_services)),

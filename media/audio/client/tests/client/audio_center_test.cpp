@@ -73,7 +73,7 @@ class TicketCenter final : public ComObject<TicketCenter, SingleThreadCount, tes
  public:
   explicit TicketCenter(QString ticket) : m_ticket(std::move(ticket)) {}
   HRESULT GetTicket(BSTR* ticket) override {
-    *ticket = BStr(m_ticket).detach();
+    *ticket = BStr(m_ticket).Detach();
     return S_OK;
   }
 
@@ -102,12 +102,12 @@ class EventRecorder final : public ComObject<EventRecorder, SingleThreadCount, I
 struct Member {
   DWORD uin;
   ComPtr<TicketCenter> tickets;
-  ComPtr<FakeDeviceMgr> devices = FakeDeviceMgr::create();
+  ComPtr<FakeDeviceMgr> devices = FakeDeviceMgr::Make();
   ComPtr<CAudioDeviceMgr> sound;
-  ComPtr<testing_stubs::FakeTonejack> player = testing_stubs::FakeTonejack::create();
+  ComPtr<testing_stubs::FakeTonejack> player = testing_stubs::FakeTonejack::Make();
   ComPtr<CAudioPushDataMgr> pushes;
   ComPtr<CAudioCenter> center;
-  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::create();
+  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::Make();
 };
 
 class AudioCenterTest : public ::testing::Test {
@@ -130,17 +130,17 @@ class AudioCenterTest : public ::testing::Test {
     m->uin = uin;
     // The device manager on the current default sound device, finding its client and recorder.
     if (realSound)
-      m->sound = CAudioDeviceMgr::create([m](REFIID riid, void** out) -> HRESULT {
+      m->sound = CAudioDeviceMgr::Make([m](REFIID riid, void** out) -> HRESULT {
         if (riid == uuidof<IAudioCenter>()) return m->center->QueryInterface(riid, out);
         if (riid == uuidof<IClipvaultMgr>()) return m->recorder->QueryInterface(riid, out);
         return E_NOINTERFACE;
       });
-    m->tickets = TicketCenter::create(ticket);
-    m->pushes = CAudioPushDataMgr::create([m](REFIID riid, void** out) -> HRESULT {
+    m->tickets = TicketCenter::Make(ticket);
+    m->pushes = CAudioPushDataMgr::Make([m](REFIID riid, void** out) -> HRESULT {
       if (riid != uuidof<IAudioCenter>()) return E_NOINTERFACE;
       return m->center->QueryInterface(riid, out);
     });
-    m->center = CAudioCenter::create([this, m](REFIID riid, void** out) -> HRESULT {
+    m->center = CAudioCenter::Make([this, m](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IIMConnectionMgr>()) return core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
       if (riid == uuidof<IIMCenter>()) return m->tickets->QueryInterface(riid, out);
       if (riid == uuidof<IAudioPushDataMgr>()) return m->pushes->QueryInterface(riid, out);
@@ -161,7 +161,7 @@ class AudioCenterTest : public ::testing::Test {
 
   testing_core::TestCore core{testing_core::NetworkComponents()};
   testing_media::FakeMediaServer server;
-  ComPtr<EventRecorder> events = EventRecorder::create();
+  ComPtr<EventRecorder> events = EventRecorder::Make();
   std::vector<std::unique_ptr<Member>> members;
 };
 

@@ -21,7 +21,7 @@ class MusicRelayTest : public ::testing::Test {
       EXPECT_EQ(relay.OnContent(kMusicChunk, DWORD(i), DWORD(count), QByteArray(size, char('0' + i))), 0);
   }
 
-  ComPtr<FakeTonejack> player = FakeTonejack::create();
+  ComPtr<FakeTonejack> player = FakeTonejack::Make();
   bool served = true;
   CMusicRelay relay{[this](REFIID riid, void** out) -> HRESULT {
     if (!served || riid != uuidof<ITonejackMgr>()) return E_NOINTERFACE;

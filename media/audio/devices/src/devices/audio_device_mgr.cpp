@@ -36,7 +36,7 @@ GUID GuidOfWords(DWORD first, DWORD second, DWORD third, DWORD fourth) {
 std::vector<port::SoundDeviceEntry> NamedDevices(port::SoundDirection direction) {
   std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->Devices(direction);
   std::erase_if(entries,
-                [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).isNull(); });
+                [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).IsNull(); });
   return entries;
 }
 

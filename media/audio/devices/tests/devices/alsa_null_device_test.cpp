@@ -24,8 +24,8 @@ class AlsaNullDeviceTest : public ::testing::Test {
   }
 
   testing_core::TestCore core{{}};
-  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::create();
-  ComPtr<CAudioDeviceMgr> mgr = CAudioDeviceMgr::create([this](REFIID riid, void** out) -> HRESULT {
+  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::Make();
+  ComPtr<CAudioDeviceMgr> mgr = CAudioDeviceMgr::Make([this](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
     return E_NOINTERFACE;
   });

@@ -105,7 +105,7 @@ class AudioDeviceMgrTest : public ::testing::Test {
   }
 
   ComPtr<CAudioDeviceMgr> makeMgr() {
-    return CAudioDeviceMgr::create([this](REFIID riid, void** out) -> HRESULT {
+    return CAudioDeviceMgr::Make([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
       if (riid == uuidof<IAudioCenter>()) return center->QueryInterface(riid, out);
       return E_NOINTERFACE;
@@ -127,9 +127,9 @@ class AudioDeviceMgrTest : public ::testing::Test {
 
   testing_core::TestCore core{{}};
   const std::shared_ptr<port::RecordingSoundDevice> device = std::make_shared<port::RecordingSoundDevice>();
-  ComPtr<EventRecorder> events = EventRecorder::create();
-  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::create();
-  ComPtr<FrameCounter> center = FrameCounter::create();
+  ComPtr<EventRecorder> events = EventRecorder::Make();
+  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::Make();
+  ComPtr<FrameCounter> center = FrameCounter::Make();
   ComPtr<CAudioDeviceMgr> mgr;
 
  private:
@@ -274,7 +274,7 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
   // The listener's manager plays on a device of its own.
   const auto speakers = std::make_shared<port::RecordingSoundDevice>();
   port::setDefaultSoundDevice(speakers);
-  const ComPtr<CAudioDeviceMgr> listener = CAudioDeviceMgr::create(ServiceSource{});
+  const ComPtr<CAudioDeviceMgr> listener = CAudioDeviceMgr::Make(ServiceSource{});
   ASSERT_EQ(listener->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(listener->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(listener->SetOutPutVolume(70), S_OK);

@@ -5,7 +5,7 @@
 namespace audio {
 
 std::optional<QString> DeviceNameOfGuid(port::SoundDevice& device, port::SoundDirection direction, const GUID& guid) {
-  if (guid.isNull()) return QStringView(port::SoundDevice::kDefaultName).toString();
+  if (guid.IsNull()) return QStringView(port::SoundDevice::kDefaultName).toString();
   for (const port::SoundDeviceEntry& entry : device.Devices(direction))
     if (port::soundDeviceGuid(entry.name) == guid) return entry.name;
   return std::nullopt;

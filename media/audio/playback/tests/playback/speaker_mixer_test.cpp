@@ -53,7 +53,7 @@ class SpeakerMixerTest : public ::testing::Test {
   audio::CUserDecoderMap speakers{[this] { return now.load(); }};
   audio::CSoundOutPut output{nullptr};
   audio::RecorderTap recorder;
-  ComPtr<testing_stubs::FakeClipvault> clipvault = testing_stubs::FakeClipvault::create();
+  ComPtr<testing_stubs::FakeClipvault> clipvault = testing_stubs::FakeClipvault::Make();
   audio::CSpeakerMixer mixer{speakers, output, recorder, [this] { return now.load(); }};
 };
 

@@ -55,11 +55,11 @@ struct Member {
   DWORD uin;
   QString ticket;
   ComPtr<IIMCSProcessorForLogin> processor;
-  ComPtr<RecordingPushSink> pushes = RecordingPushSink::create();
+  ComPtr<RecordingPushSink> pushes = RecordingPushSink::Make();
 
   ComPtr<ICSSender> sender() const {
     ComPtr<ICSSender> sender;
-    (void)processor.as(sender);
+    (void)processor.As(sender);
     return sender;
   }
 };
@@ -90,7 +90,7 @@ class MediaWireTest : public ::testing::Test {
     ComPtr<IBaseData> options;
     ComPtr<IBaseData> request;
     ComPtr<IProtocolParseBase> coder;
-    const auto sink = testing_net::RecordingReplySink::create();
+    const auto sink = testing_net::RecordingReplySink::Make();
     if (FAILED(BuildLoginOptions(member.uin, key, options.put())) ||
         FAILED(member.processor->SetOption(options.get())) ||
         FAILED(BuildLoginRequest(room, subRoom, member.ticket, key, offsets, request.put())) ||

@@ -74,13 +74,13 @@ class AudioPushDataMgrTest : public ::testing::Test {
   }
   HRESULT Push(WORD command) { return processor->sink->OnServerPush(command, push.get(), nullptr, nullptr); }
 
-  ComPtr<FakeAudioCenter> center = FakeAudioCenter::create();
+  ComPtr<FakeAudioCenter> center = FakeAudioCenter::Make();
   bool centerServed = true;
-  ComPtr<CAudioPushDataMgr> manager = CAudioPushDataMgr::create([this](REFIID riid, void** out) -> HRESULT {
+  ComPtr<CAudioPushDataMgr> manager = CAudioPushDataMgr::Make([this](REFIID riid, void** out) -> HRESULT {
     if (!centerServed || riid != uuidof<IAudioCenter>()) return E_NOINTERFACE;
     return center->QueryInterface(riid, out);
   });
-  ComPtr<FakeProcessor> processor = FakeProcessor::create();
+  ComPtr<FakeProcessor> processor = FakeProcessor::Make();
   ComPtr<IBaseData> push;
 };
 

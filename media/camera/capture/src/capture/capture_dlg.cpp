@@ -85,7 +85,7 @@ BOOL CCaptureDlg::OnInitDialog() {
   SetTimer(kStartTimer, kStartDelay);
   m_tracker.SetNotifyWindow(m_hWnd);
   // Top-most before it shows: changing the flags of a shown window hides it.
-  if (QWidget* window = widget()) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (QWidget* window = Widget()) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_picture.width(), m_picture.height(),
                SWP_NOZORDER | SWP_SHOWWINDOW);
   if (m_toolTip.Create(this, TTS_ALWAYSTIP)) {

@@ -51,12 +51,12 @@ TEST_F(CaptureTest, FinishPutsExactlyTheSelectionOnTheClipboard) {
 TEST_F(CaptureTest, EnterFinishesOverTheSelectionOnly) {
   const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
-    QCursor::setPos(capture.widget()->mapToGlobal(QPoint(300, 250)));
-    QTest::keyClick(capture.widget(), Qt::Key_Return);
-    QTest::mouseDClick(capture.widget(), Qt::LeftButton, {}, QPoint(300, 250));
+    QCursor::setPos(capture.Widget()->mapToGlobal(QPoint(300, 250)));
+    QTest::keyClick(capture.Widget(), Qt::Key_Return);
+    QTest::mouseDClick(capture.Widget(), Qt::LeftButton, {}, QPoint(300, 250));
     EXPECT_TRUE(capture.IsWindowVisible());
-    QCursor::setPos(capture.widget()->mapToGlobal(QPoint(100, 60)));
-    QTest::keyClick(capture.widget(), Qt::Key_Return);
+    QCursor::setPos(capture.Widget()->mapToGlobal(QPoint(100, 60)));
+    QTest::keyClick(capture.Widget(), Qt::Key_Return);
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(100, 50));
@@ -66,8 +66,8 @@ TEST_F(CaptureTest, SelectionDraggedFromTheCornerIsClippedToTheScreen) {
   const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
     Drag(capture, QPoint(300, 200), QPoint(399, 299));
     // Nudged past the right and bottom edges: the copy stops at the screen.
-    QTest::keyClick(capture.widget(), Qt::Key_Right);
-    QTest::keyClick(capture.widget(), Qt::Key_Down);
+    QTest::keyClick(capture.Widget(), Qt::Key_Right);
+    QTest::keyClick(capture.Widget(), Qt::Key_Down);
     EXPECT_EQ(capture.Tracker().Rect(), CRect(301, 201, 400, 300));
     capture.Finish();
   });
@@ -79,22 +79,22 @@ TEST_F(CaptureTest, TheAreaBeingDraggedOutIsTintedOnceTheWorkerIsDone) {
   RunCapture(screen, [this](CCaptureDlg& capture) {
     capture.WaitForTint();
     ASSERT_TRUE(capture.TintReady());
-    QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(50, 40));
-    QTest::mouseMove(capture.widget(), QPoint(150, 90));
+    QTest::mousePress(capture.Widget(), Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseMove(capture.Widget(), QPoint(150, 90));
     EXPECT_NE(capture.Surface().pixel(100, 60), screen.pixel(100, 60));
     EXPECT_EQ(capture.Surface().pixel(200, 150), screen.pixel(200, 150));
     // The tint is only shown: the picture stays the screen's.
     EXPECT_EQ(capture.Picture(), screen);
-    QTest::mouseRelease(capture.widget(), Qt::LeftButton, {}, QPoint(150, 90));
+    QTest::mouseRelease(capture.Widget(), Qt::LeftButton, {}, QPoint(150, 90));
   });
 }
 
 TEST_F(CaptureTest, EnterOrEscapeWithoutSelection) {
-  EXPECT_EQ(RunCapture(screen, [](CCaptureDlg& capture) { QTest::keyClick(capture.widget(), Qt::Key_Escape); }),
+  EXPECT_EQ(RunCapture(screen, [](CCaptureDlg& capture) { QTest::keyClick(capture.Widget(), Qt::Key_Escape); }),
             IDCANCEL);
   EXPECT_EQ(RunCapture(screen,
                        [](CCaptureDlg& capture) {
-                         QTest::keyClick(capture.widget(), Qt::Key_Return);
+                         QTest::keyClick(capture.Widget(), Qt::Key_Return);
                          EXPECT_TRUE(capture.IsWindowVisible());
                        }),
             IDABORT);
@@ -105,7 +105,7 @@ TEST_F(CaptureTest, RightClicks) {
   // Without a selection the capture ends; outside a selection the selection goes.
   EXPECT_EQ(RunCapture(
                 screen,
-                [](CCaptureDlg& capture) { QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(10, 10)); }),
+                [](CCaptureDlg& capture) { QTest::mouseClick(capture.Widget(), Qt::RightButton, {}, QPoint(10, 10)); }),
             IDCANCEL);
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
@@ -113,9 +113,9 @@ TEST_F(CaptureTest, RightClicks) {
     Drag(capture, QPoint(60, 50), QPoint(100, 80));
     ASSERT_NE(capture.Picture(), screen);
     // A left click outside changes nothing.
-    QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(300, 250));
+    QTest::mouseClick(capture.Widget(), Qt::LeftButton, {}, QPoint(300, 250));
     EXPECT_EQ(capture.Tracker().Rect(), CRect(50, 40, 150, 90));
-    QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(300, 250));
+    QTest::mouseClick(capture.Widget(), Qt::RightButton, {}, QPoint(300, 250));
     EXPECT_FALSE(capture.Tracker().Drawn());
     EXPECT_EQ(capture.Picture(), screen);
     EXPECT_EQ(capture.Surface(), screen);
@@ -188,7 +188,7 @@ TEST_F(CaptureTest, ACopyTheClipboardCannotTakeKeepsTheCaptureOpen) {
 
 TEST_F(CaptureTest, SizeLabelStaysInTheScreenCornerADragStartsFrom) {
   RunCapture(screen, [](CCaptureDlg& capture) {
-    QWidget* window = capture.widget();
+    QWidget* window = capture.Widget();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(399, 299));
     QTest::mouseMove(window, QPoint(300, 200));
     CRect label;
@@ -233,7 +233,7 @@ TEST_F(CaptureTest, FourShapesAndFiveUndos) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasRectangle(capture.Picture(), i)) << i;
     EXPECT_TRUE(capture.Annotated());
     // Annotated: the arrow keys no longer move the selection.
-    QTest::keyClick(capture.widget(), Qt::Key_Left);
+    QTest::keyClick(capture.Widget(), Qt::Key_Left);
     EXPECT_EQ(capture.Tracker().Rect(), CRect(50, 40, 150, 90));
     for (int undone = 1; undone <= 4; ++undone) {
       capture.Toolbar().OnToolCommand(kToolUndo);
@@ -242,7 +242,7 @@ TEST_F(CaptureTest, FourShapesAndFiveUndos) {
     EXPECT_EQ(capture.ScreenUndoCount(), 0);
     EXPECT_FALSE(capture.Annotated());
     EXPECT_EQ(capture.Picture(), KnownScreen());
-    QTest::keyClick(capture.widget(), Qt::Key_Left);
+    QTest::keyClick(capture.Widget(), Qt::Key_Left);
     EXPECT_EQ(capture.Tracker().Rect(), CRect(49, 40, 149, 90));
     capture.Toolbar().OnToolCommand(kToolUndo);
     EXPECT_FALSE(capture.Tracker().Drawn());
@@ -281,7 +281,7 @@ TEST_F(CaptureTest, EmptyTextFixesTheSelectionAndTheNextUndoResets) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     capture.Toolbar().OnToolCommand(kToolText);
     EXPECT_EQ(capture.Toolbar().GetCurrentColour(), RGB(0, 0, 0));
-    QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(70, 50));
+    QTest::mouseClick(capture.Widget(), Qt::LeftButton, {}, QPoint(70, 50));
     ASSERT_NE(capture.TextBox(), nullptr);
     EXPECT_TRUE(capture.TextEditing());
     EXPECT_TRUE(capture.TextBox()->IsWindowVisible());
@@ -300,11 +300,11 @@ TEST_F(CaptureTest, TypedTextGoesIntoThePictureAndUndoRemovesIt) {
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     capture.Toolbar().OnToolCommand(kToolText);
-    QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(60, 50));
+    QTest::mouseClick(capture.Widget(), Qt::LeftButton, {}, QPoint(60, 50));
     ASSERT_NE(capture.TextBox(), nullptr);
     capture.TextBox()->SetWindowText(u"WWW"_s);
     // Clicking elsewhere takes the focus from the box, which commits its text.
-    QTest::mouseClick(capture.widget(), Qt::LeftButton, {}, QPoint(140, 85));
+    QTest::mouseClick(capture.Widget(), Qt::LeftButton, {}, QPoint(140, 85));
     capture.CommitText();
     capture.ShowText();
     EXPECT_NE(capture.Picture(), screen);
@@ -348,7 +348,7 @@ TEST_F(CaptureTest, MenuHidesTheToolbarAndAToolThenShowsThePanelAlone) {
     capture.Toolbar().Panel().GetWindowRect(&panel);
     EXPECT_EQ(panel.TopLeft(), CPoint(300 - 162, 95));
     // Delete drops the selection with its toolbar.
-    QTest::keyClick(capture.widget(), Qt::Key_Delete);
+    QTest::keyClick(capture.Widget(), Qt::Key_Delete);
     EXPECT_FALSE(capture.Tracker().Drawn());
   });
 }
@@ -370,7 +370,7 @@ TEST_F(CaptureTest, InformationWindow) {
     info.GetWindowRect(&at);
     EXPECT_EQ(at, info.LeftCorner());
     // Moving over the screen reports the colour under the pointer.
-    QTest::mouseMove(capture.widget(), QPoint(205, 5));
+    QTest::mouseMove(capture.Widget(), QPoint(205, 5));
     const QRgb under = KnownScreen().pixel(205, 5);
     EXPECT_EQ(info.ColourText(), u"%1,%2,%3"_s.arg(qRed(under)).arg(qGreen(under)).arg(qBlue(under)));
   });

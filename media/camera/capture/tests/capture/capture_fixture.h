@@ -60,7 +60,7 @@ inline INT_PTR RunCapture(const QImage& screen, const std::function<void(camera:
 
 // A left-button drag on the capture window.
 inline void Drag(camera::CCaptureDlg& capture, QPoint from, QPoint to) {
-  QWidget* window = capture.widget();
+  QWidget* window = capture.Widget();
   QTest::mousePress(window, Qt::LeftButton, {}, from);
   QTest::mouseMove(window, (from + to) / 2);
   QTest::mouseMove(window, to);

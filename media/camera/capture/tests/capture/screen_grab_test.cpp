@@ -39,10 +39,10 @@ TEST(XScreenGrab, CopyThroughTheMenu) {
   if (!OnX11()) GTEST_SKIP() << "needs an X server";
   camera::CCaptureDlg capture(camera::captureDesktop().GrabScreen());
   QTimer::singleShot(0, [&] {
-    QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(100, 80));
-    QTest::mouseMove(capture.widget(), QPoint(200, 150));
-    QTest::mouseMove(capture.widget(), QPoint(300, 230));
-    QTest::mouseRelease(capture.widget(), Qt::LeftButton, {}, QPoint(300, 230));
+    QTest::mousePress(capture.Widget(), Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseMove(capture.Widget(), QPoint(200, 150));
+    QTest::mouseMove(capture.Widget(), QPoint(300, 230));
+    QTest::mouseRelease(capture.Widget(), Qt::LeftButton, {}, QPoint(300, 230));
     // The menu runs its own loop: the copy item is clicked from inside it.
     QTimer::singleShot(0, [] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -51,7 +51,7 @@ TEST(XScreenGrab, CopyThroughTheMenu) {
         if (action->data().toInt() == int(camera::kMenuCopy))
           QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     });
-    QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(200, 150));
+    QTest::mouseClick(capture.Widget(), Qt::RightButton, {}, QPoint(200, 150));
   });
   EXPECT_EQ(*capture.DoModal(), IDOK);
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 150));

@@ -101,7 +101,7 @@ TEST_F(ToolbarTest, ClickOnACellPicksItsColour) {
     capture.Toolbar().OnToolCommand(kToolEllipse);
     CDrawOptionsDlg& panel = capture.Toolbar().Panel();
     const CRect cell = panel.CellRect(4);
-    QTest::mouseClick(panel.widget(), Qt::LeftButton, {}, QPoint(cell.left + 3, cell.top + 3));
+    QTest::mouseClick(panel.Widget(), Qt::LeftButton, {}, QPoint(cell.left + 3, cell.top + 3));
     EXPECT_EQ(panel.LastPicked(), 4);
     EXPECT_EQ(capture.Toolbar().GetCurrentColour(), RGB(0, 128, 0));
   });

@@ -20,7 +20,7 @@ HRESULT CCameraRouteReceiver::OnRouteData(LPCWSTR route, IBaseData* data, IUnkno
 }
 
 CCameraMgr::CCameraMgr(ServiceSource services)
-    : m_receiver(CCameraRouteReceiver::create(this)), m_services(std::move(services)) {}
+    : m_receiver(CCameraRouteReceiver::Make(this)), m_services(std::move(services)) {}
 
 CCameraMgr::~CCameraMgr() {
   m_receiver->Detach();

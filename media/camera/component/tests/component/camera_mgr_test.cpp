@@ -65,13 +65,13 @@ void WhileCapturing(std::function<void(CCaptureDlg&)> steps) {
 }
 
 void SelectAndFinish(CCaptureDlg& capture) {
-  QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mouseMove(capture.widget(), QPoint(60, 40));
-  QTest::mouseRelease(capture.widget(), Qt::LeftButton, {}, QPoint(60, 40));
+  QTest::mousePress(capture.Widget(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(capture.Widget(), QPoint(60, 40));
+  QTest::mouseRelease(capture.Widget(), Qt::LeftButton, {}, QPoint(60, 40));
   capture.Finish();
 }
 
-void Cancel(CCaptureDlg& capture) { QTest::keyClick(capture.widget(), Qt::Key_Escape); }
+void Cancel(CCaptureDlg& capture) { QTest::keyClick(capture.Widget(), Qt::Key_Escape); }
 
 class CameraMgrTest : public ::testing::Test {
  protected:
@@ -96,12 +96,12 @@ class CameraMgrTest : public ::testing::Test {
   QTemporaryDir runtime;
   FakeDesktop desktop;
   testing_core::TestCore core{{}};
-  ComPtr<CCameraMgr> mgr = CCameraMgr::create([this](REFIID riid, void** out) -> HRESULT {
+  ComPtr<CCameraMgr> mgr = CCameraMgr::Make([this](REFIID riid, void** out) -> HRESULT {
     if (riid != uuidof<IIMDataRouteCenter>() || !routeCenter) return E_NOINTERFACE;
     return routeCenter->QueryInterface(riid, out);
   });
-  ComPtr<testing_stubs::FakeRouteCenter> routeCenter = testing_stubs::FakeRouteCenter::create();
-  ComPtr<RecordingCameraSink> sink = RecordingCameraSink::create();
+  ComPtr<testing_stubs::FakeRouteCenter> routeCenter = testing_stubs::FakeRouteCenter::Make();
+  ComPtr<RecordingCameraSink> sink = RecordingCameraSink::Make();
 };
 
 TEST_F(CameraMgrTest, ResultsOfADirectCapture) {

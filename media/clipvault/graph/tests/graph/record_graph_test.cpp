@@ -202,7 +202,7 @@ TEST_F(RecordGraph, AFailedStepRecordsItsIdLogsItAndCloseLetsGoOfWhatWasMade) {
        [&](RecordFilters& f) {
          f.createSource = [&](REFCLSID clsid, IPushSource** source) {
            if (clsid != CLSID_CPCMSource) return keeping(clsid, source);
-           *source = PcmSourceWithoutOutput::create().detach();
+           *source = PcmSourceWithoutOutput::Make().Detach();
            made.emplace_back(*source);
            return S_OK;
          };

@@ -40,7 +40,7 @@ class ClipvaultMgr : public testing::Test {
   }
 
   ComPtr<CClipvaultMgr> Make(RecordFilters filters = DefaultRecordFilters()) {
-    return CClipvaultMgr::create(
+    return CClipvaultMgr::Make(
         [this](REFIID riid, void** service) -> HRESULT {
           if (riid == uuidof<IAudioDeviceMgr>() && hasAudio) return audio->QueryInterface(riid, service);
           if (riid == uuidof<IFauxcamMgr>() && hasVideo) return video->QueryInterface(riid, service);
@@ -57,8 +57,8 @@ class ClipvaultMgr : public testing::Test {
   BStr Path(const char* name) const { return BStr(dir.filePath(QString::fromUtf8(name))); }
 
   QTemporaryDir dir;
-  ComPtr<FakeRecordingAudioDevices> audio = FakeRecordingAudioDevices::create();
-  ComPtr<FakeRecordingFauxcam> video = FakeRecordingFauxcam::create();
+  ComPtr<FakeRecordingAudioDevices> audio = FakeRecordingAudioDevices::Make();
+  ComPtr<FakeRecordingFauxcam> video = FakeRecordingFauxcam::Make();
   std::atomic<bool> hasAudio{true}, hasVideo{true};
   ComPtr<CClipvaultMgr> recorder = Make();
   std::mutex m_lock;
@@ -74,8 +74,8 @@ TEST_F(ClipvaultMgr, AStartAndAStopPassTheTypeOnAndLogWhatHappened) {
   } cases[] = {{1, "Teacher"}, {2, "Student"}, {7, "Student"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    audio = FakeRecordingAudioDevices::create();
-    video = FakeRecordingFauxcam::create();
+    audio = FakeRecordingAudioDevices::Make();
+    video = FakeRecordingFauxcam::Make();
     const BStr path = Path("lesson.avi");
     ASSERT_EQ(recorder->StartAsFile(path.get(), c.type), 0);
     EXPECT_TRUE(recorder->IsRecording());

@@ -68,14 +68,14 @@ struct QueueCase {
 };
 
 const QueueCase kQueueCases[] = {
-    {"pcm", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CPCMSource::create().get())); },
+    {"pcm", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CPCMSource::Make().get())); },
      [](IUnknown* source, const BYTE* bytes, LONG length) {
        ComPtr<IPCMToAvi> push;
        ASSERT_EQ(source->QueryInterface(push.put()), S_OK);
        EXPECT_EQ(push->PushData(bytes, length), S_OK);
      },
      [](IUnknown* source) { return static_cast<CPCMSource*>(static_cast<IPushSource*>(source))->Pin().Waiting(); }},
-    {"bmp", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CBMPSource::create().get())); },
+    {"bmp", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CBMPSource::Make().get())); },
      [](IUnknown* source, const BYTE* bytes, LONG length) {
        ComPtr<IBMPToAvi> push;
        ASSERT_EQ(source->QueryInterface(push.put()), S_OK);
@@ -101,8 +101,8 @@ TEST(PushSources, EmptyPushesChangeNothingAndABacklogAboveTheLimitIsDroppedWhole
 }
 
 TEST(PushSources, EachOffersOneMediaTypeAtPositionZero) {
-  const ComPtr<CPCMSource> pcm = CPCMSource::create();
-  const ComPtr<CBMPSource> bmp = CBMPSource::create();
+  const ComPtr<CPCMSource> pcm = CPCMSource::Make();
+  const ComPtr<CBMPSource> bmp = CBMPSource::Make();
   SourceMediaType type;
   for (IPushSource* source : {static_cast<IPushSource*>(pcm.get()), static_cast<IPushSource*>(bmp.get())}) {
     EXPECT_EQ(source->GetMediaType(1, &type), S_FALSE);
@@ -132,7 +132,7 @@ TEST(PushSources, EachOffersOneMediaTypeAtPositionZero) {
 }
 
 TEST(PushSources, PicturesAreStampedTwoHundredMillisecondsApartAndFitTheSample) {
-  const ComPtr<CBMPSource> bmp = CBMPSource::create();
+  const ComPtr<CBMPSource> bmp = CBMPSource::Make();
   CollectingSink sink;
   ASSERT_EQ(bmp->Run(&sink), S_OK);
   EXPECT_EQ(bmp->Run(&sink), S_FALSE);
@@ -159,7 +159,7 @@ TEST(PushSources, PicturesAreStampedTwoHundredMillisecondsApartAndFitTheSample) 
 }
 
 TEST(PushSources, SoundBlocksFillOneSampleEachAndAboveItsSizeLoseTheirRest) {
-  const ComPtr<CPCMSource> pcm = CPCMSource::create();
+  const ComPtr<CPCMSource> pcm = CPCMSource::Make();
   CollectingSink sink;
   ASSERT_EQ(pcm->Run(&sink), S_OK);
   const std::vector<BYTE> small = Bytes(1280, 1), large = Bytes(40000, 2);

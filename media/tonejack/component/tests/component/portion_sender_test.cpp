@@ -22,7 +22,7 @@ struct Piece {
 // A sender in front of a fake audio client (or none), its pauses written down.
 struct SenderFixture {
   explicit SenderFixture(bool served = true) {
-    if (served) room = FakeAudioCenter::create();
+    if (served) room = FakeAudioCenter::Make();
   }
   PortionSender sender{
       [this](REFIID riid, void** out) { return room ? room->QueryInterface(riid, out) : E_NOINTERFACE; },

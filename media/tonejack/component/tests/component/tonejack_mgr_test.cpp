@@ -19,7 +19,7 @@ class TonejackMgr : public testing::Test {
   }
   static tunebox::Player& player() { return tunebox::processPlayer(); }
 
-  ComPtr<CTonejackMgr> mgr = CTonejackMgr::create();
+  ComPtr<CTonejackMgr> mgr = CTonejackMgr::Make();
 };
 
 TEST_F(TonejackMgr, AddMp3FileAddsEachItemsPathAndAppliesTheSettings) {

@@ -103,8 +103,8 @@ LRESULT CDlgVirualVideoSetting::WindowProc(UINT message, WPARAM wParam, LPARAM l
 // windows, until the left button is released.
 void CDlgVirualVideoSetting::StartPicking() {
   m_picking = true;
-  if (QWidget* finder = m_finder.widget()) QCursor::setPos(finder->mapToGlobal(kFinderHotSpot));
-  widget()->grabMouse(QCursor(Qt::CrossCursor));
+  if (QWidget* finder = m_finder.Widget()) QCursor::setPos(finder->mapToGlobal(kFinderHotSpot));
+  Widget()->grabMouse(QCursor(Qt::CrossCursor));
 }
 
 void CDlgVirualVideoSetting::PickUnderPointer() {
@@ -119,11 +119,11 @@ void CDlgVirualVideoSetting::PickUnderPointer() {
 void CDlgVirualVideoSetting::StopPicking() {
   m_picking = false;
   m_frame.Hide();
-  widget()->releaseMouse();
+  Widget()->releaseMouse();
 }
 
 bool CDlgVirualVideoSetting::IsOwnWindow(WId window) const {
-  return window == widget()->window()->winId() || window == m_frame.Widget().winId();
+  return window == Widget()->window()->winId() || window == m_frame.Widget().winId();
 }
 
 // Without the camera the dialog stays open and nothing changes.

@@ -35,7 +35,7 @@ CSize CDlgVirtualZoom::SizeOf(int mode) { return mode == 1 ? CSize{400, 286} : C
 BOOL CDlgVirtualZoom::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(QStringLiteral("视频窗口"));
-  widget()->setMinimumSize(kMinimumSize.cx, kMinimumSize.cy);
+  Widget()->setMinimumSize(kMinimumSize.cx, kMinimumSize.cy);
   const struct {
     UINT id;
     const char16_t* pictures;
@@ -58,7 +58,7 @@ BOOL CDlgVirtualZoom::OnInitDialog() {
 
 // CloseZoom destroys this window: it runs once the window's own message handling is over.
 void CDlgVirtualZoom::CloseLater() {
-  port::PostToMain(widget(), [manager = m_manager](QWidget&) { manager->CloseZoom(); });
+  port::PostToMain(Widget(), [manager = m_manager](QWidget&) { manager->CloseZoom(); });
 }
 
 void CDlgVirtualZoom::ShowTopmostButton() {

@@ -75,10 +75,10 @@ class FauxcamMgrTest : public ::testing::Test {
     return mode;
   }
 
-  ComPtr<FakeClipvault> recorder = FakeClipvault::create();
+  ComPtr<FakeClipvault> recorder = FakeClipvault::Make();
   ZoomWatchingLectureWindow parent;
   std::shared_ptr<VirtualCamera> camera;
-  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create(
+  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::Make(
       [this](REFIID riid, void** out) -> HRESULT {
         if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
         return E_NOINTERFACE;
@@ -186,7 +186,7 @@ TEST_F(FauxcamMgrTest, VideoWindowDrawsThePictureCentredOnTheBackground) {
   window.MoveWindow(0, 0, 600, 400);
   const std::vector<BYTE> image = Compressed(Frame(kSmallPicture, 20));
   manager->OnRecvImage(image.data(), DWORD(image.size()));
-  const QImage shown = window.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = window.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect rect = window.VideoRect();
   EXPECT_EQ(rect, QRect(103, 76, 394, 248));
   EXPECT_EQ(shown.pixel(5, 5), VideoBackground().rgb());
@@ -254,10 +254,10 @@ TEST_F(FauxcamMgrTest, ZoomWindowKeepsItsMinimumSize) {
   Create(0);
   manager->OpenZoom();
   CDlgVirtualZoom& zoom = *manager->ZoomWindow();
-  const QSize start = zoom.widget()->size();
+  const QSize start = zoom.Widget()->size();
   EXPECT_EQ(start, QSize(400, 286));
-  zoom.widget()->resize(100, 100);
-  EXPECT_EQ(zoom.widget()->size(), QSize(260, 240));
+  zoom.Widget()->resize(100, 100);
+  EXPECT_EQ(zoom.Widget()->size(), QSize(260, 240));
 }
 
 TEST_F(FauxcamMgrTest, ZoomButtonsRestoreTheSizeToggleTopmostAndClose) {
@@ -265,9 +265,9 @@ TEST_F(FauxcamMgrTest, ZoomButtonsRestoreTheSizeToggleTopmostAndClose) {
   manager->OpenZoom();
   CDlgVirtualZoom& zoom = *manager->ZoomWindow();
   const auto click = [&](UINT id) { zoom.SendMessage(WM_COMMAND, WPARAM(id), 0); };
-  zoom.widget()->resize(700, 500);
+  zoom.Widget()->resize(700, 500);
   click(CDlgVirtualZoom::kRestoreButton);
-  EXPECT_EQ(zoom.widget()->size(), QSize(400, 286));
+  EXPECT_EQ(zoom.Widget()->size(), QSize(400, 286));
 
   // Minimise's right edge 11 pixels in, close 35 to its left.
   CRect minimise, close;

@@ -159,12 +159,12 @@ class RegionDialogTest : public ::testing::Test {
   }
 
   RegionWatchingLectureWindow parent;
-  ComPtr<VideoSizeSetting> settings = VideoSizeSetting::create();
-  ComPtr<RoomGroup> group = RoomGroup::create();
-  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
-  ComPtr<ImageClearing> center = ImageClearing::create();
+  ComPtr<VideoSizeSetting> settings = VideoSizeSetting::Make();
+  ComPtr<RoomGroup> group = RoomGroup::Make();
+  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::Make();
+  ComPtr<ImageClearing> center = ImageClearing::Make();
   std::shared_ptr<VirtualCamera> camera;
-  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create(
+  ComPtr<CFauxcamMgr> manager = CFauxcamMgr::Make(
       [this](REFIID riid, void** out) -> HRESULT {
         if (riid == uuidof<IHomedeckSetting>()) return settings->QueryInterface(riid, out);
         if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, out);
@@ -268,7 +268,7 @@ TEST_F(RegionDialogOnScreenTest, APickedWindowsPictureReachesTheCapture) {
   WId pickedOverDialog = 1;
   QRect frame;
   ASSERT_TRUE(SelectRegion([&](CDlgVirualVideoSetting& dialog) {
-    ASSERT_TRUE(runUntil([&] { return dialog.widget()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(runUntil([&] { return dialog.Widget()->windowHandle()->isExposed(); }));
     const WId before = CDlgVirualVideoSetting::PickedWindow();
     Command(dialog, CDlgVirualVideoSetting::kFinder);
     ASSERT_TRUE(dialog.IsPicking());

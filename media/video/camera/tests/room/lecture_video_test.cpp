@@ -25,7 +25,7 @@ struct Member : RoomMember<CFauxcamMgr> {
     extra = [this](REFIID riid, void** out) -> HRESULT {
       return riid == uuidof<IClipvaultMgr>() ? recorder->QueryInterface(riid, out) : E_NOINTERFACE;
     };
-    fauxcam = CFauxcamMgr::create(
+    fauxcam = CFauxcamMgr::Make(
         Services(), std::make_shared<VirtualCamera>(std::make_shared<fauxcam_testing::PatternFrameSource>()));
   }
   ~Member() { fauxcam->CloseVideo(); }
@@ -38,7 +38,7 @@ struct Member : RoomMember<CFauxcamMgr> {
     fauxcam->SetRecording(1);
   }
 
-  ComPtr<FakeClipvault> recorder = FakeClipvault::create();
+  ComPtr<FakeClipvault> recorder = FakeClipvault::Make();
 };
 
 class LectureVideoTest : public ::testing::Test {

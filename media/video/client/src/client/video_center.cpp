@@ -49,7 +49,7 @@ QString ServiceTicket(const ServiceSource& services) {
   const ComPtr<IIMCenter> center = FindService<IIMCenter>(services);
   BSTR ticket = nullptr;
   if (!center || FAILED(center->GetTicket(&ticket))) return {};
-  return BStr::adopt(ticket).toQString();
+  return BStr::Adopt(ticket).toQString();
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ CVideoCenter::CVideoCenter() : CVideoCenter(PlatformService) {}
 CVideoCenter::CVideoCenter(ServiceSource services, std::function<bool()> networkUp)
     : m_services(std::move(services)),
       m_replySink(
-          media::ReplyAdapter<CVideoCenter>::create(this, &CVideoCenter::OnLoginReply, &CVideoCenter::OnLoginTimeOut)),
+          media::ReplyAdapter<CVideoCenter>::Make(this, &CVideoCenter::OnLoginReply, &CVideoCenter::OnLoginTimeOut)),
       m_keepAlive(this, media::kVideoKeepAliveTexts, std::move(networkUp)) {}
 
 CVideoCenter::~CVideoCenter() {
@@ -80,7 +80,7 @@ HRESULT CVideoCenter::Reserved(LONG, LONG) { return S_OK; }
 HRESULT CVideoCenter::LoginSrv() {
   Log(u"send login Package to Video Server!CVideoCenter::LoginSrv()");
   ComPtr<ICSSender> sender;
-  if (!m_loginProcessor || FAILED(m_loginProcessor.as(sender))) return E_FAIL;
+  if (!m_loginProcessor || FAILED(m_loginProcessor.As(sender))) return E_FAIL;
   std::array<BYTE, MiscUtil::kKeyTableSize> table{};
   MiscUtil::InitKeyTable(table.data());
   QByteArray key(int(MiscUtil::kSessionKeySize), '\0');
@@ -134,7 +134,7 @@ HRESULT CVideoCenter::DisConnect() {
 
 HRESULT CVideoCenter::SendRequest(IBaseData* request, IProtocolParseBase* coder, ICSReplySink* sink, LONG wait) {
   ComPtr<ICSSender> sender;
-  if (!m_dataProcessor || FAILED(m_dataProcessor.as(sender))) return E_FAIL;
+  if (!m_dataProcessor || FAILED(m_dataProcessor.As(sender))) return E_FAIL;
   return sender->SendCommand(request, coder, sink, wait);
 }
 
@@ -340,7 +340,7 @@ void CVideoCenter::FireEvent(LONG event) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<IVideoEventSink> sink;
     if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.as(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
       continue;
     (void)sink->OnVideoEvent(event);
   }

@@ -87,7 +87,7 @@ class VideoCenterTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_core::TestCore core{testing_core::NetworkComponents()};
   FakeMediaServer server;
-  ComPtr<EventRecorder> room = EventRecorder::create();
+  ComPtr<EventRecorder> room = EventRecorder::Make();
   Member teacher{core, 5001};
   Member listener{core, 5002};
 };

@@ -56,15 +56,15 @@ struct RoomMember {
   bool networkServed = true;
   // Further services of the member, asked last.
   ServiceSource extra;
-  ComPtr<testing_stubs::FakeImCenter> imCenter = testing_stubs::FakeImCenter::create();
+  ComPtr<testing_stubs::FakeImCenter> imCenter = testing_stubs::FakeImCenter::Make();
   ComPtr<Fauxcam> fauxcam = [&] {
     if constexpr (requires(ServiceSource source) { new Fauxcam(source); })
-      return Fauxcam::create(Services());
+      return Fauxcam::Make(Services());
     else
-      return Fauxcam::create();
+      return Fauxcam::Make();
   }();
-  ComPtr<fauxcam::CVideoPushDataMgr> pushes = fauxcam::CVideoPushDataMgr::create(Services());
-  ComPtr<fauxcam::CVideoCenter> center = fauxcam::CVideoCenter::create(Services());
+  ComPtr<fauxcam::CVideoPushDataMgr> pushes = fauxcam::CVideoPushDataMgr::Make(Services());
+  ComPtr<fauxcam::CVideoCenter> center = fauxcam::CVideoCenter::Make(Services());
 };
 
 }  // namespace fauxcam_testing

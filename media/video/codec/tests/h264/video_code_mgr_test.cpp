@@ -52,7 +52,7 @@ std::vector<BYTE> RoundTrip(IVideoCodeMgr& encoder, IVideoCodeMgr& decoder, std:
 }
 
 ComPtr<CVideoCodeMgr> OpenCodec() {
-  ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::create();
+  ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::Make();
   EXPECT_EQ(codec->OpenEncoder(), S_OK);
   EXPECT_EQ(codec->OpenDecoder(), S_OK);
   return codec;
@@ -61,10 +61,10 @@ ComPtr<CVideoCodeMgr> OpenCodec() {
 }  // namespace
 
 TEST(VideoCodeMgr, PicturesComeBackCloseToTheInput) {
-  const ComPtr<CVideoCodeMgr> encoder = CVideoCodeMgr::create();
+  const ComPtr<CVideoCodeMgr> encoder = CVideoCodeMgr::Make();
   EXPECT_EQ(encoder->OpenEncoder(), S_OK);
   // The decoder opens on its own: no registration step waits for an encoder.
-  const ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::create();
+  const ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::Make();
   EXPECT_EQ(codec->OpenDecoder(), S_OK);
   const std::vector<BYTE> picture = TestPicture();
   const std::vector<BYTE> decoded = RoundTrip(*encoder, *codec, picture);
@@ -94,7 +94,7 @@ TEST(VideoCodeMgr, EncodesNothingFromAShortInputOrAClosedEncoder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::create();
+    const ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::Make();
     if (c.open) {
       EXPECT_EQ(codec->OpenEncoder(), S_OK);
     }

@@ -41,9 +41,9 @@ class VideoPushDataMgrTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(BaseData::CreateData(push.put())); }
 
-  ComPtr<FakeVideoCenter> center = FakeVideoCenter::create();
+  ComPtr<FakeVideoCenter> center = FakeVideoCenter::Make();
   bool centerServed = true;
-  ComPtr<CVideoPushDataMgr> manager = CVideoPushDataMgr::create([this](REFIID riid, void** out) -> HRESULT {
+  ComPtr<CVideoPushDataMgr> manager = CVideoPushDataMgr::Make([this](REFIID riid, void** out) -> HRESULT {
     if (!centerServed || riid != uuidof<IVideoCenter>()) return E_NOINTERFACE;
     return center->QueryInterface(riid, out);
   });

@@ -58,7 +58,7 @@ class ZV_API CWnd {
   // The window object of a handle of this layer; null for other or stale handles.
   static CWnd* FromHandle(HWND window);
   // The widget while the window exists, else null.
-  QWidget* widget() const;
+  QWidget* Widget() const;
   QString GetClassName() const { return m_className; }
 
   // --- Messages ------------------------------------------------------------------------

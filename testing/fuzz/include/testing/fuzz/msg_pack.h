@@ -18,7 +18,7 @@ inline ComPtr<IIMMsgPack> NewMsgPack() {
   IIMMsgPack* pack = nullptr;
   if (!common || FAILED(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), reinterpret_cast<void**>(&pack))))
     return {};
-  return ComPtr<IIMMsgPack>::adopt(pack);
+  return ComPtr<IIMMsgPack>::Adopt(pack);
 }
 
 }  // namespace fuzz_support

@@ -15,7 +15,7 @@ inline constexpr CLSID CLSID_FakeInfoRelations = "{8A4F2D93-1C5E-4B7A-A0D6-E93F7
 
 struct ContactInfoWorld {
   ContactInfoWorld();
-  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();  // online
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::Make();  // online
   std::set<DWORD> buddies;
 };
 ContactInfoWorld& InfoWorld();

@@ -23,7 +23,7 @@ inline constexpr CLSID CLSID_FakeContactAccounts = "{E2A6C813-94D7-4B1F-A3C5-6D8
 // The contact status service (other contacts without a status: 255), and the own Uin's
 // updates of the per-contact account values.
 struct FakeStatusState {
-  ComPtr<testing_stubs::FakeContactStatus> status = testing_stubs::FakeContactStatus::create();
+  ComPtr<testing_stubs::FakeContactStatus> status = testing_stubs::FakeContactStatus::Make();
   int selfUinUpdates = 0;  // UpdateSelfUin of the per-contact account values
 };
 FakeStatusState& StatusState();

@@ -107,7 +107,7 @@ struct ChatFakeState {
 
   // Served by ChatWindowFakeComponents(), not by ChatFakeComponents(): the exit flow and the
   // chat settings.
-  ComPtr<testing_stubs::FakeExitFlow> exitFlow = testing_stubs::FakeExitFlow::create();
+  ComPtr<testing_stubs::FakeExitFlow> exitFlow = testing_stubs::FakeExitFlow::Make();
 
   struct Settings {
     BOOL sendByEnter = FALSE;

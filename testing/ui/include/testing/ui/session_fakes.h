@@ -62,7 +62,7 @@ struct SessionFakeState {
     bool operator==(const Report&) const = default;
   };
   std::vector<Report> reports;
-  ComPtr<testing_stubs::FakeAddBuddy> addBuddy = testing_stubs::FakeAddBuddy::create();
+  ComPtr<testing_stubs::FakeAddBuddy> addBuddy = testing_stubs::FakeAddBuddy::Make();
   // Profile requests by account text, with their sinks; FindByAccount answers findAnswer.
   std::vector<std::pair<QString, ComPtr<IKeyedSinkBase>>> profileRequests;
   HRESULT findAnswer = S_OK;

@@ -45,7 +45,7 @@ struct UiState {
   std::map<DWORD, ComPtr<IBaseArray>> memberHits;  // by group or discussion
   std::vector<QString> searchTexts;
 
-  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
+  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::Make();
   struct Contact {
     QString name;
     WORD headIndex = 0;
@@ -91,14 +91,14 @@ struct UiState {
 
   // The chat session router: OpenSession hands out only the sessions set in `open` (S_OK and
   // none for others).
-  ComPtr<testing_stubs::FakeChatSessions> chatSessions = testing_stubs::FakeChatSessions::create();
+  ComPtr<testing_stubs::FakeChatSessions> chatSessions = testing_stubs::FakeChatSessions::Make();
 
   struct JoinRequest {
     DWORD group;
     QString name;
   };
   std::vector<JoinRequest> joinRequests;
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::Make();
 
   // Own stocks: the searcher's canned hits and the manager's list.
   ComPtr<IBaseArray> stockHits;
