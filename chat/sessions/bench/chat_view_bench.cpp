@@ -127,7 +127,7 @@ void ShowItems(ChatView& chat, DWORD buddy, const std::vector<ComPtr<IBaseData>>
   target.appendText = [&](const QString& text, const CHARFORMATW& format) {
     talkpane::AppendTextWithStockLinks(talkpane::PlatformService, chat.view, text, format);
   };
-  target.window = chat.host.widget();
+  target.window = chat.host.Widget();
   for (const ComPtr<IBaseData>& item : items) talkpane::ShowReceivedItem(target, item.get());
 }
 
@@ -282,7 +282,7 @@ void BM_GroupMemberListBesideListView(benchmark::State& state) {
     const double own = bench::Seconds([&] {
       (void)page.CreatePage(&host, kGroup, kChatSessionGroup);
       page.MoveWindow(0, 0, 200, 600);
-      benchmark::DoNotOptimize(page.RoomTree()->widget()->grab());
+      benchmark::DoNotOptimize(page.RoomTree()->Widget()->grab());
     });
     if (!page.RoomTree() || page.RoomTree()->Members().size() != std::size_t(count))
       return state.SkipWithError("the member list does not hold the group's members");

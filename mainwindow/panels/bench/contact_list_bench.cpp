@@ -91,9 +91,9 @@ void BM_BuddyPanelPaint(benchmark::State& state) {
   (void)page.LoadFolders(&page.GetRecent());
   for (tagListFolder& row : page.m_folders) row.collapsed = 0;
   page.LayoutRows();
-  (void)page.widget()->grab();
+  (void)page.Widget()->grab();
   page.m_scrollOffset = page.m_contentHeight / 2;
-  bench::Alone(state, [&] { benchmark::DoNotOptimize(page.widget()->grab()); });
+  bench::Alone(state, [&] { benchmark::DoNotOptimize(page.Widget()->grab()); });
 }
 BENCHMARK(BM_BuddyPanelPaint)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

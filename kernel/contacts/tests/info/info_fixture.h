@@ -4,6 +4,8 @@
 // does. Plus recording call-back sinks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 

@@ -4,6 +4,8 @@
 // of the manager calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <optional>

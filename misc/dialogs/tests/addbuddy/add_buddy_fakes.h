@@ -4,6 +4,8 @@
 // button press.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "port/bstr.h"
+#include "shared/base_data.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/served_component.h"
 
