@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "groupmgmt/groupmgmt_services.h"
+#include "interfaces/callback_sinks.h"
 #include "interfaces/group.h"
 #include "interfaces/group_callbacks.h"
 #include "shared/base_data.h"
