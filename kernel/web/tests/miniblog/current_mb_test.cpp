@@ -73,7 +73,7 @@ std::vector<DWORD> RequestUins(const QByteArray& body) {
   std::vector<DWORD> uins;
   if (body.size() < 8 || dword(0) != 1) return uins;
   const DWORD count = dword(4);
-  if (body.size() != qsizetype(8 + 4 * count)) return uins;
+  if (body.size() != 8 + 4 * qsizetype(count)) return uins;
   for (DWORD i = 0; i < count; ++i) uins.push_back(dword(int(8 + 4 * i)));
   return uins;
 }

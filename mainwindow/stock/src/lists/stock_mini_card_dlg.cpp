@@ -1,5 +1,8 @@
 #include "lists/stock_mini_card_dlg.h"
 
+#include <iterator>
+#include <tuple>
+
 #include <QWidget>
 
 #include "interfaces/stock_reference.h"
@@ -70,7 +73,8 @@ CRect CStockMiniCardDlg::PanelRect() const {
 }
 
 BOOL CStockMiniCardDlg::OnInitDialog() {
-  for (size_t i = 0; i < m_tabStrips.size(); ++i)
+  static_assert(std::size(kTabStripBitmaps) == std::tuple_size_v<decltype(m_tabStrips)>);
+  for (size_t i = 0; i < std::size(kTabStripBitmaps); ++i)
     m_tabStrips[i].LoadFromFile(Bitmap(kTabStripBitmaps[i]), std::nullopt);
   m_arrowUp.LoadFromFile(Bitmap(kArrowUpBitmap), kArrowKey);
   m_arrowDown.LoadFromFile(Bitmap(kArrowDownBitmap), kArrowKey);
