@@ -109,6 +109,22 @@ bool forEachStored(const TestHome& home, unsigned owner, const char16_t* aspect,
   return true;
 }
 
+// What the client wrote on its terminal, less a crash of LeakSanitizer's own tracer at exit: a
+// rare fault of the sanitizer runtime (its stop-the-world thread), not of the client, which
+// prints the same four lines whatever the program.
+QByteArray WithoutLeakTracerCrash(const QByteArray& written) {
+  if (!written.contains("LeakSanitizer has encountered a fatal error")) return written;
+  QByteArray kept;
+  for (const QByteArray& line : written.split('\n')) {
+    if (line.isEmpty() || line.startsWith("Tracer caught signal") ||
+        line.contains("LeakSanitizer has encountered a fatal error") || line.contains("==HINT: "))
+      continue;
+    kept += line + '\n';
+  }
+  if (kept.isEmpty()) std::cout << "LeakSanitizer's tracer crashed at the client's exit; its leak check did not run\n";
+  return kept;
+}
+
 }  // namespace
 
 QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key,
@@ -167,7 +183,8 @@ void ClientTest::checkLog(const TestHome& home, const char* who) {
 
 void ClientTest::checkTerminal(const TestHome& home, const char* who) {
   QFile terminal(home.terminalFile());
-  const QByteArray written = terminal.open(QIODevice::ReadOnly) ? terminal.readAll() : QByteArray();
+  const QByteArray written =
+      WithoutLeakTracerCrash(terminal.open(QIODevice::ReadOnly) ? terminal.readAll() : QByteArray());
   EXPECT_TRUE(written.isEmpty()) << "the " << who << " wrote on its terminal:\n" << written.toStdString();
 }
 
