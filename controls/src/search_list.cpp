@@ -42,7 +42,7 @@ void forEachData(IBaseArray* array, Visit visit) {
   if (!array || FAILED(array->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(array->GetData(i, item.put())) && item) visit(item.get());
+    if (SUCCEEDED(array->GetData(i, item.Put())) && item) visit(item.get());
   }
 }
 
@@ -167,7 +167,7 @@ void CSearchList::AddRow(tagSearchItem row) {
       if (!info) break;
       ComPtr<IBaseData> data;
       WORD headIndex = 0;
-      if (SUCCEEDED(info->GetContactInfo(row.id, 1, data.put())) && data &&
+      if (SUCCEEDED(info->GetContactInfo(row.id, 1, data.Put())) && data &&
           FAILED(data->GetWord(u"wHeadIndex", &headIndex)))
         headIndex = 0;
       row.icon = nb::HeadFile(m_services, row.id, headIndex);
@@ -213,7 +213,7 @@ void CSearchList::AfterSearch() {
 void CSearchList::SearchContact(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
-  if (!searcher || FAILED(searcher->SearchContacts(BStr(text).get(), hits.put())) || !hits) return;
+  if (!searcher || FAILED(searcher->SearchContacts(BStr(text).get(), hits.Put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwUin", &row.id);
@@ -234,7 +234,7 @@ QString CSearchList::GetRemark(DWORD uin) const {
   const auto remarks = FindService<IContactRemarkMgr>(m_services);
   ComPtr<IBaseData> record;
   QString remark;
-  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.Put())) && record)
     (void)BaseData::GetStr(record.get(), u"strRemark", remark);
   return remark.isEmpty() ? QString() : u"("_s + remark + u")"_s;
 }
@@ -242,7 +242,7 @@ QString CSearchList::GetRemark(DWORD uin) const {
 void CSearchList::SearchGroup(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
-  if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.put())) || !hits) return;
+  if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.Put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwGroupId", &row.id);
@@ -255,7 +255,7 @@ void CSearchList::SearchGroup(const QString& text) {
 void CSearchList::SearchDiscuss(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
-  if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.put())) || !hits) return;
+  if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.Put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwDiscussId", &row.id);
@@ -268,7 +268,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
 void CSearchList::SearchStock(const QString& text) {
   const auto searcher = FindService<ISelfStockSearcher>(m_services);
   ComPtr<IBaseArray> hits;
-  const bool found = searcher && SUCCEEDED(searcher->SearchSelfStock(BStr(text).get(), hits.put())) && hits;
+  const bool found = searcher && SUCCEEDED(searcher->SearchSelfStock(BStr(text).get(), hits.Put())) && hits;
   m_stockHits.clear();
   if (!found) return;
   m_stockHits = UniqueStockHits(hits.get());
@@ -297,27 +297,27 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     if (group) {
       const auto groups = FindService<IGroupMgr>(m_services);
       ComPtr<IGroup> object;
-      if (!groups || FAILED(groups->GetGroup(id, object.put())) || !object) return;
+      if (!groups || FAILED(groups->GetGroup(id, object.Put())) || !object) return;
       (void)object->FetchAllMembersInfo(nullptr);
-      if (FAILED(object->GetMemberList(source.put()))) return;
+      if (FAILED(object->GetMemberList(source.Put()))) return;
     } else {
       const auto discussions = FindService<IDiscussMgr>(m_services);
       ComPtr<IDiscuss> object;
-      if (!discussions || FAILED(discussions->GetDiscuss(id, object.put())) || !object) return;
-      if (FAILED(object->GetMemberList(source.put()))) return;
+      if (!discussions || FAILED(discussions->GetDiscuss(id, object.Put())) || !object) return;
+      if (FAILED(object->GetMemberList(source.Put()))) return;
       key = u"dwMemUin";
     }
-    if (!BaseData::CreateArray(members.put())) return;
+    if (!BaseData::CreateArray(members.Put())) return;
     forEachData(source.get(), [&](IBaseData* member) {
       DWORD uin = 0;
       if (FAILED(member->GetDword(key, &uin)) || uin == self) return;
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(members->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwUin", uin);
+      if (SUCCEEDED(members->CreateData(entry.Put())) && entry) (void)entry->SetDword(u"dwUin", uin);
     });
   } else {
     const auto searcher = FindService<IContactSearcher>(m_services);
     if (!searcher) return;
-    (void)searcher->SearchMembers(id, BStr(text).get(), members.put(), group);
+    (void)searcher->SearchMembers(id, BStr(text).get(), members.Put(), group);
   }
   forEachData(members.get(), [this](IBaseData* member) {
     tagSearchItem row;
@@ -474,13 +474,13 @@ void CSearchList::SelectItem(int index) {
 void CSearchList::PickGroup(const tagSearchItem& row) {
   const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> list;
-  if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return;
+  if (!groups || FAILED(groups->GetGroupList(list.Put())) || !list) return;
   DWORD number = 0;
   for (UINT i = 0; SUCCEEDED(list->GetDword(i, &number)); ++i) {
     if (number != row.id) continue;
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
-    if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info) return;
+    if (FAILED(groups->GetGroup(number, group.Put())) || !group || FAILED(group->GetInfo(info.Put())) || !info) return;
     BYTE member = 0;
     DWORD permission = 0;
     (void)info->GetByte(u"btGroupMemberFlg", &member);

@@ -50,7 +50,7 @@ std::vector<ComPtr<IBaseData>> UniqueStockHits(IBaseArray* hits) {
   if (hits && SUCCEEDED(hits->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> hit;
-      if (FAILED(hits->GetData(i, hit.put())) || !hit) continue;
+      if (FAILED(hits->GetData(i, hit.Put())) || !hit) continue;
       all.push_back({hit, keyOf(hit.get())});
     }
   }

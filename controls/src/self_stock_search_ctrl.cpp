@@ -65,7 +65,7 @@ void CSelfStockSearchCtrl::InitLayout() {
   GetClientRect(&client);
   const auto dockData = [](int dock) {
     ComPtr<IBaseData> data;
-    if (BaseData::CreateData(data.put())) (void)data->SetInt(u"dock", dock);
+    if (BaseData::CreateData(data.Put())) (void)data->SetInt(u"dock", dock);
     return data;
   };
   CIFrame button;
@@ -135,7 +135,7 @@ HRESULT CSelfStockSearchCtrl::Raise(int event, const QString& name, const QStrin
   if (!m_handler) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!name.isEmpty()) {
-    if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(data.Put())) return E_OUTOFMEMORY;
     if (hasNumber)
       (void)data->SetInt(BaseData::Wide(name), number);
     else

@@ -111,7 +111,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
 
   const auto stocks = FindService<ISelfStockMgr>(m_services);
   ComPtr<IBaseArray> own;
-  if (stocks && SUCCEEDED(stocks->GetAllSelfStockKeys(own.put())) && own) {
+  if (stocks && SUCCEEDED(stocks->GetAllSelfStockKeys(own.Put())) && own) {
     struct Key {
       DWORD market = 0;
       QString code;
@@ -121,7 +121,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
     (void)own->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> key;
-      if (FAILED(own->GetData(i, key.put())) || !key) continue;
+      if (FAILED(own->GetData(i, key.Put())) || !key) continue;
       Key k;
       (void)key->GetDword(u"dwMarketType", &k.market);
       (void)BaseData::GetStr(key.get(), u"strStockCode", k.code);
@@ -129,17 +129,17 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
     }
     ComPtr<IBaseArray> mine;
     ComPtr<IBaseArray> others;
-    if (BaseData::CreateArray(mine.put()) && BaseData::CreateArray(others.put())) {
+    if (BaseData::CreateArray(mine.Put()) && BaseData::CreateArray(others.Put())) {
       UINT hitCount = 0;
       (void)hits->GetCount(&hitCount);
       for (UINT i = 0; i < hitCount; ++i) {
         ComPtr<IBaseData> data;
-        if (FAILED(hits->GetData(i, data.put())) || !data) continue;
+        if (FAILED(hits->GetData(i, data.Put())) || !data) continue;
         const Hit hit = readHit(data.get());
         const bool isOwn = std::any_of(keys.begin(), keys.end(),
                                        [&](const Key& k) { return k.code == hit.code && k.market == hit.market; });
         ComPtr<IBaseData> copy;
-        if (!BaseData::CreateData(copy.put())) continue;
+        if (!BaseData::CreateData(copy.Put())) continue;
         (void)data->CopyTo(copy.get());
         // The reference data travels as an object; keep the same one.
         if (const auto ref = nb::StockRefData(data.get()))
@@ -152,7 +152,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
         AddDataToList(text, mine.get());
         ComPtr<IBaseData> last;
         const UINT shown = std::min<UINT>(ownCount, kMaxRows);
-        if (SUCCEEDED(mine->GetData(shown - 1, last.put())) && last) {
+        if (SUCCEEDED(mine->GetData(shown - 1, last.Put())) && last) {
           (void)last->GetDword(u"dwStockIndex", &m_lastOwn);
           m_list->SetLastInSelf(m_lastOwn);
         }
@@ -170,7 +170,7 @@ void CSelfStockSearchList::AddDataToList(const QString&, IBaseArray* hits) {
   (void)hits->GetCount(&count);
   for (UINT i = 0; i < count && i < UINT(kMaxRows); ++i) {
     ComPtr<IBaseData> data;
-    if (FAILED(hits->GetData(i, data.put())) || !data) continue;
+    if (FAILED(hits->GetData(i, data.Put())) || !data) continue;
     const Hit hit = readHit(data.get());
     if (!hit.hasRef) continue;
     const int row = m_list->InsertItem(m_list->GetItemCount(), hit.code);
@@ -254,7 +254,7 @@ void CSelfStockSearchList::OnMouseWheel(IBaseData* data) {
 void CSelfStockSearchList::RaisePick(int row) {
   if (!m_handler) return;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   (void)data->SetInt(u"nItem", row);
   const ComPtr<ICallback> handler = m_handler;
   (void)handler->OnEvent(kEventConfirm, data.get());

@@ -17,7 +17,7 @@ QString infoName(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> data;
   QString name;
-  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, data.put())) && data)
+  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, data.Put())) && data)
     (void)BaseData::GetStr(data.get(), u"strName", name);
   return name;
 }
@@ -26,8 +26,8 @@ ComPtr<IBaseData> groupInfo(const ServiceSource& services, DWORD group) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return {};
-  if (FAILED(object->GetInfo(info.put()))) return {};
+  if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object) return {};
+  if (FAILED(object->GetInfo(info.Put()))) return {};
   return info;
 }
 
@@ -42,7 +42,7 @@ QString HeadFile(const ServiceSource& services, DWORD uin, WORD headIndex) {
   QString file;
   if (const auto heads = FindService<ICustomHeadMgr>(services)) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record)
+    if (SUCCEEDED(heads->GetCustomHeadInfo(uin, record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strCustomHeadFile", file);
   }
   if (file.isEmpty()) file = u"platformsys:Head\\%1.jpg"_s.arg(headIndex);
@@ -70,24 +70,24 @@ QString DiscussName(const ServiceSource& services, DWORD discussion) {
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   BStr name;
-  if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object &&
-      SUCCEEDED(object->GetName(name.put())) && name.length() > 0)
-    return name.toQString();
+  if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.Put())) && object &&
+      SUCCEEDED(object->GetName(name.Put())) && name.Length() > 0)
+    return name.ToQString();
   return u"讨论组"_s;
 }
 
 ComPtr<IBaseData> StockRefData(IBaseData* hit) {
   ComPtr<IBaseData> data;
   if (!hit) return {};
-  if (SUCCEEDED(hit->GetUnknown(u"pStkRefData", uuidof<IBaseData>(), data.putVoid())) && data) return data;
-  if (SUCCEEDED(hit->GetData(u"pStkRefData", data.put())) && data) return data;
+  if (SUCCEEDED(hit->GetUnknown(u"pStkRefData", uuidof<IBaseData>(), data.PutVoid())) && data) return data;
+  if (SUCCEEDED(hit->GetData(u"pStkRefData", data.Put())) && data) return data;
   return {};
 }
 
 void OpenChatSession(const ServiceSource& services, DWORD key, LONG type) {
   const auto sessions = FindService<IChatSessionMgr>(services);
   ComPtr<IChatSession> session;
-  if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
+  if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.Put());
 }
 
 }  // namespace widgetry::lookups

@@ -32,7 +32,7 @@ TEST(StockEntryTest, ReadsMarketAndCode) {
   StockEntry entry{7, u"old"_s};
   EXPECT_EQ(StockEntryFromData(entry, nullptr), E_FAIL);
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   EXPECT_EQ(StockEntryFromData(entry, data.get()), S_OK);
   EXPECT_EQ(entry.marketType, 7u);  // kept
   EXPECT_TRUE(entry.code.isEmpty());

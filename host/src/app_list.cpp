@@ -51,8 +51,8 @@ bool sameObject(IUnknown* a, IUnknown* b) {
   if (!a || !b) return false;
   ComPtr<IUnknown> ia;
   ComPtr<IUnknown> ib;
-  (void)a->QueryInterface(uuidof<IUnknown>(), ia.putVoid());
-  (void)b->QueryInterface(uuidof<IUnknown>(), ib.putVoid());
+  (void)a->QueryInterface(uuidof<IUnknown>(), ia.PutVoid());
+  (void)b->QueryInterface(uuidof<IUnknown>(), ib.PutVoid());
   return ia && ia == ib;
 }
 

@@ -204,7 +204,7 @@ void HostServer::Invoke(Connection& c, CIMAppManager& object, IncomingCall& call
         const auto snapshot = in.U32();
         const auto wanted = in.U8();
         if (!snapshot || !wanted) return malformed();
-        hr = object.EnumAppNext(*snapshot, *wanted ? next.put() : nullptr);
+        hr = object.EnumAppNext(*snapshot, *wanted ? next.Put() : nullptr);
       } else {
         const auto key = in.Text();
         const auto ref = in.Ref();
@@ -212,7 +212,7 @@ void HostServer::Invoke(Connection& c, CIMAppManager& object, IncomingCall& call
         if (!key || !ref || !wanted) return malformed();
         BStr bsKey(*key);
         const ComPtr<IIMStdApp> current = c.Unmarshal(*ref);
-        hr = object.EnumApp(bsKey.get(), current.get(), *wanted ? next.put() : nullptr);
+        hr = object.EnumApp(bsKey.get(), current.get(), *wanted ? next.Put() : nullptr);
       }
       w::Writer reply = Connection::ReplyFrame(callId, hr);
       reply.Ref(SUCCEEDED(hr) ? c.Marshal(next.get()) : w::ObjectRef{});
@@ -259,7 +259,7 @@ bool HostServer::ProcessExists(DWORD processId) { return port::ProcessExists(pro
 
 HostServer::Answer HostServer::ProbeWindow(IIMStdApp* app, LONG window) {
   ComPtr<marshald::IRemoteObject> remote;
-  if (!app || FAILED(app->QueryInterface(uuidof<marshald::IRemoteObject>(), remote.putVoid()))) return Answer::Gone;
+  if (!app || FAILED(app->QueryInterface(uuidof<marshald::IRemoteObject>(), remote.PutVoid()))) return Answer::Gone;
   Connection* connection = remote->GetConnection();
   if (!connection || !connection->IsOpen()) return Answer::Gone;
   const quint32 callId = connection->NextCallId();

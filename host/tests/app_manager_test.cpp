@@ -29,7 +29,7 @@ struct Record {
 
 class AppManagerTest : public ::testing::Test {
  protected:
-  AppManagerTest() : list(liveness), manager(CIMAppManager::Make(list, module, key.toQString())) {}
+  AppManagerTest() : list(liveness), manager(CIMAppManager::Make(list, module, key.ToQString())) {}
 
   // A category-0 client with a live window.
   ComPtr<FakeApp> addClient(LONG window, const QString& account, DWORD uin) {
@@ -73,11 +73,11 @@ TEST_F(AppManagerTest, KeyedOperationsRefuseAWrongOrNullKey) {
   LONG value = 7;
   DWORD snapshot = 0;
   ComPtr<IIMStdApp> next;
-  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).Detach(), BStr(key.toQString().toLower()).Detach()}) {
+  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).Detach(), BStr(key.ToQString().toLower()).Detach()}) {
     EXPECT_EQ(manager->IsExistApp(bad, &r.info, 0, &value), E_INVALIDARG);
     EXPECT_EQ(manager->GetAppNumber(bad, &r.info, 4, &value), E_INVALIDARG);
     EXPECT_EQ(manager->CreateAppSnapshot(bad, &r.info, 0, &snapshot), E_INVALIDARG);
-    EXPECT_EQ(manager->EnumApp(bad, nullptr, next.put()), E_INVALIDARG);
+    EXPECT_EQ(manager->EnumApp(bad, nullptr, next.Put()), E_INVALIDARG);
     EXPECT_EQ(manager->ModifyApp(bad, nullptr, &r.info, 1), E_INVALIDARG);
     EXPECT_EQ(manager->QueryPendingProcess(bad, 0, 0, &value), E_INVALIDARG);
     EXPECT_EQ(manager->CreateAppProcess(bad, 1, 1), E_INVALIDARG);
@@ -137,12 +137,12 @@ TEST_F(AppManagerTest, SnapshotEnumerationEndsAndRejectsOldNumbers) {
   DWORD second = first;
   while (second == first) ASSERT_EQ(manager->CreateAppSnapshot(key.get(), &r.info, 0, &second), S_OK);
   ComPtr<IIMStdApp> next;
-  EXPECT_EQ(manager->EnumAppNext(first, next.put()), E_INVALIDARG);
-  ASSERT_EQ(manager->EnumAppNext(second, next.put()), S_OK);
+  EXPECT_EQ(manager->EnumAppNext(first, next.Put()), E_INVALIDARG);
+  ASSERT_EQ(manager->EnumAppNext(second, next.Put()), S_OK);
   EXPECT_EQ(next.get(), a.get());
-  ASSERT_EQ(manager->EnumAppNext(second, next.put()), S_OK);
+  ASSERT_EQ(manager->EnumAppNext(second, next.Put()), S_OK);
   EXPECT_EQ(next.get(), b.get());
-  EXPECT_EQ(manager->EnumAppNext(second, next.put()), E_OUTOFMEMORY);
+  EXPECT_EQ(manager->EnumAppNext(second, next.Put()), E_OUTOFMEMORY);
 }
 
 TEST_F(AppManagerTest, GoneWindowsLeaveAndHungClientsAreSkipped) {
@@ -152,12 +152,12 @@ TEST_F(AppManagerTest, GoneWindowsLeaveAndHungClientsAreSkipped) {
   liveness.windows[1] = Liveness::Answer::Gone;
   liveness.windows[2] = Liveness::Answer::NoAnswer;
   ComPtr<IIMStdApp> next;
-  ASSERT_EQ(manager->EnumApp(key.get(), nullptr, next.put()), S_OK);
+  ASSERT_EQ(manager->EnumApp(key.get(), nullptr, next.Put()), S_OK);
   EXPECT_EQ(next.get(), c.get());  // a is gone, b does not answer
   EXPECT_EQ(list.size(), 2u);
-  EXPECT_EQ(manager->EnumApp(key.get(), c.get(), next.put()), E_FAIL);
+  EXPECT_EQ(manager->EnumApp(key.get(), c.get(), next.Put()), E_FAIL);
   liveness.windows[2] = Liveness::Answer::Alive;
-  ASSERT_EQ(manager->EnumApp(key.get(), nullptr, next.put()), S_OK);
+  ASSERT_EQ(manager->EnumApp(key.get(), nullptr, next.Put()), S_OK);
   EXPECT_EQ(next.get(), b.get());
 }
 

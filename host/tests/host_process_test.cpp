@@ -54,7 +54,7 @@ LRESULT idleProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 ComPtr<IIMAppManager> connectHost() {
   ComPtr<IIMAppManager> manager;
-  EXPECT_EQ(marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), manager.putVoid()), S_OK);
+  EXPECT_EQ(marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), manager.PutVoid()), S_OK);
   return manager;
 }
 
@@ -73,7 +73,7 @@ TEST_F(HostEnvironment, RegistrationSwitchesInAnyLetterCaseWriteAndRemoveTheClas
 
 TEST_F(HostEnvironment, UnregisteredClassIsNotCreated) {
   ComPtr<IIMAppManager> manager;
-  EXPECT_EQ(marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), manager.putVoid()),
+  EXPECT_EQ(marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), manager.PutVoid()),
             REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(hostRunning());
 }
@@ -106,23 +106,23 @@ TEST_F(HostEnvironment, StartsOnDemandServesTwoClientsAndEndsAfterTheLast) {
 
   // The second client reaches the first one's object through the host.
   ComPtr<IIMStdApp> found;
-  ASSERT_EQ(second->EnumApp(key.get(), nullptr, found.put()), S_OK);
+  ASSERT_EQ(second->EnumApp(key.get(), nullptr, found.Put()), S_OK);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->CheckValid(), S_OK);
   EXPECT_EQ(app->checks, 2);
   ComPtr<IIMStdApp> after;
-  EXPECT_EQ(second->EnumApp(key.get(), found.get(), after.put()), E_FAIL);
+  EXPECT_EQ(second->EnumApp(key.get(), found.get(), after.Put()), E_FAIL);
   found.reset();
 
   // A snapshot taken through the host lists the first client's application, then ends.
   DWORD snapshot = 0;
   ASSERT_EQ(second->CreateAppSnapshot(key.get(), &category, kAppOptCategory, &snapshot), S_OK);
   ComPtr<IIMStdApp> listed;
-  ASSERT_EQ(second->EnumAppNext(snapshot, listed.put()), S_OK);
+  ASSERT_EQ(second->EnumAppNext(snapshot, listed.Put()), S_OK);
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->CheckValid(), S_OK);
   EXPECT_EQ(app->checks, 3);
-  EXPECT_EQ(second->EnumAppNext(snapshot, after.put()), E_OUTOFMEMORY);
+  EXPECT_EQ(second->EnumAppNext(snapshot, after.Put()), E_OUTOFMEMORY);
   listed.reset();
 
   // A wrong or null key is refused, and the out value is left alone.

@@ -174,12 +174,12 @@ DWORD CLauncherApp::StartUp() {
 
   {
     ComPtr<IStkInfoStorage> stock;
-    if (FAILED(s.getService(uuidof<IStkInfoStorage>(), stock.putVoid())) || !stock) return Fail(0xA1);
+    if (FAILED(s.getService(uuidof<IStkInfoStorage>(), stock.PutVoid())) || !stock) return Fail(0xA1);
     if (FAILED(stock->Init())) return Fail(0xA1);
   }
   {
     ComPtr<IUnknown> exitFlow;
-    (void)s.getService(uuidof<IExitFlow>(), exitFlow.putVoid());
+    (void)s.getService(uuidof<IExitFlow>(), exitFlow.PutVoid());
     m_exitSink = ExitMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnHasConfirmExit);
     s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
@@ -191,7 +191,7 @@ DWORD CLauncherApp::StartUp() {
 
   {
     ComPtr<IAutoUpGrade> upgrade;
-    if (FAILED(s.getService(uuidof<IAutoUpGrade>(), upgrade.putVoid())) || !upgrade) {
+    if (FAILED(s.getService(uuidof<IAutoUpGrade>(), upgrade.PutVoid())) || !upgrade) {
       if (m_coreCenter) (void)m_coreCenter->Exit();
       return Fail(0xC0);
     }
@@ -207,7 +207,7 @@ DWORD CLauncherApp::StartUp() {
   {
     // The main-window manager creates the hidden main window and the login dialog.
     ComPtr<IHomedeckMgr> homedeck;
-    if (FAILED(s.getService(uuidof<IHomedeckMgr>(), homedeck.putVoid())) || !homedeck ||
+    if (FAILED(s.getService(uuidof<IHomedeckMgr>(), homedeck.PutVoid())) || !homedeck ||
         homedeck->Startup(&m_startWindow, 0) != S_OK)
       return Fail(0xD0);
   }
@@ -246,7 +246,7 @@ void CLauncherApp::SetPathAliases() {
   for (const Alias& a : aliases) (void)s.createFileView(a.folder, QString::fromUtf16(a.name), a.readOnly, a.last);
 
   ComPtr<IIMRegistry> registry;
-  if (SUCCEEDED(s.getService(uuidof<IIMRegistry>(), registry.putVoid())) && registry) {
+  if (SUCCEEDED(s.getService(uuidof<IIMRegistry>(), registry.PutVoid())) && registry) {
     BStr path(s.pureFile(QStringLiteral("GlobalDataRegistry:global.db")));
     (void)registry->SetAllUserPath(path.get());
   }
@@ -322,7 +322,7 @@ HRESULT CLauncherApp::OnTrimWorkingSet(UINT) {
 // Half a second after start-up the tray shows the status icon (the tray manager starts then).
 HRESULT CLauncherApp::OnRefreshTray(UINT) {
   ComPtr<ITrayMgr> tray;
-  if (SUCCEEDED(m_services.getService(uuidof<ITrayMgr>(), tray.putVoid())) && tray)
+  if (SUCCEEDED(m_services.getService(uuidof<ITrayMgr>(), tray.PutVoid())) && tray)
     tray->RefreshStatusIcon(0, BStr(u"ZV").get(), 0, 0);
   return 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 ComPtr<IIMAppManager> createHost() {
   ComPtr<IIMAppManager> host;
-  (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.putVoid());
+  (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.PutVoid());
   return host;
 }
 

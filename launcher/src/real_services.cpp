@@ -25,13 +25,13 @@ HRESULT createCoreCenter(ComPtr<IIMCoreCenter>& center) {
   static std::unique_ptr<port::Module> common;
   if (!common) common = port::Module::Load(port::programFolder() + QStringLiteral("/libCommon.so"));
   if (!common || !common->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
-  return common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid());
+  return common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.PutVoid());
 }
 
 HRESULT getService(REFIID iid, void** service) {
   *service = nullptr;
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return E_NOTFOUND;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return E_NOTFOUND;
   return core->GetService(iid, service);
 }
 
@@ -80,7 +80,7 @@ StartupServices RealServices() {
   s.getService = getService;
   s.registerExtension = [](REFGUID point, IUnknown* provider) {
     ComPtr<IIMPlatformCore> core;
-    if (PlatformCore::GetCore(core.put()) && core) (void)core->RegisterExtension(point, GUID_NULL, nullptr, provider);
+    if (PlatformCore::GetCore(core.Put()) && core) (void)core->RegisterExtension(point, GUID_NULL, nullptr, provider);
   };
   s.addIdleHandler = [](ITimerSink* sink, UINT id) { return Timer::AddIdleHandler(sink, id); };
   s.setOnceTimer = [](UINT ms, ITimerSink* sink, UINT id) { return Timer::SetOnceTimer(ms, sink, id); };

@@ -89,14 +89,14 @@ void BareDecipher(std::uint32_t* v, std::uint32_t n, const std::uint32_t k[4]) {
 
 struct Fixture {
   Fixture() {
-    (void)BaseData::CreateData(request.put());
+    (void)BaseData::CreateData(request.Put());
     (void)request->SetStr(u"account", u"1234567890");
     (void)request->SetStr(u"ticket", BaseData::Wide(QString(96, u'T') + u"0123456789abcdef"_s));
     (void)request->SetByte(u"status", 1);
     (void)request->SetDword(u"client_ip", 0x7F000001);
     (void)request->SetWord(u"client_udp_port", 4000);
     ComPtr<IBaseData> options;
-    (void)BaseData::CreateData(options.put());
+    (void)BaseData::CreateData(options.Put());
     CBuffer key(reinterpret_cast<const char*>(kKeyWords), 16);
     (void)options->SetMem(u"buf16SessionKey", key.GetBuffer());
     (void)options->SetDword(u"dwUin", 1234567890);
@@ -105,7 +105,7 @@ struct Fixture {
     (void)CPacketFieldCoder::Create<SignInFields>(&raw);
     coder = ComPtr<IProtocolParseBase>::Adopt(raw);
     ComPtr<IBuffer> body;
-    (void)coder->Encode(request.get(), body.put());
+    (void)coder->Encode(request.get(), body.Put());
     BYTE* data = nullptr;
     DWORD size = 0;
     (void)body->GetData(&data);
@@ -123,7 +123,7 @@ struct Fixture {
     DWORD from = 0, to = 0;
     if (!codec.DecodePacket(packet.GetData(), packet.GetSize(), cmd, sub, seq, from, to)) return false;
     ComPtr<IBaseData> reply;
-    return codec.DecodeBody(1, decoder, nullptr, nullptr, reply.put()) && reply;
+    return codec.DecodeBody(1, decoder, nullptr, nullptr, reply.Put()) && reply;
   }
 
   // The anchor: the body's whole words enciphered and deciphered in place.

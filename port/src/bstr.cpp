@@ -58,9 +58,9 @@ BOOL SysReAllocString(BSTR* target, const char16_t* text) {
 
 BStr::BStr(const QString& text) : m_str(toBSTR(text)) {}
 
-BStr::BStr(const BStr& other) : m_str(other.m_str ? SysAllocStringLen(other.m_str, other.length()) : nullptr) {}
+BStr::BStr(const BStr& other) : m_str(other.m_str ? SysAllocStringLen(other.m_str, other.Length()) : nullptr) {}
 
-QString BStr::toQString() const { return ::toQString(m_str, true); }
+QString BStr::ToQString() const { return ::toQString(m_str, true); }
 
 QString toQString(const char16_t* text) {
   if (!text) return {};

@@ -34,7 +34,7 @@ HRESULT Module::CreateInstance(REFCLSID clsid, REFIID riid, void** object) const
   if (!object) return E_POINTER;
   *object = nullptr;
   ComPtr<IClassFactory> factory;
-  const HRESULT hr = GetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid());
+  const HRESULT hr = GetClassObject(clsid, uuidof<IClassFactory>(), factory.PutVoid());
   if (FAILED(hr)) return hr;
   if (!factory) return E_UNEXPECTED;
   return factory->CreateInstance(nullptr, riid, object);

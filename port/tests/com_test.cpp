@@ -47,9 +47,9 @@ TEST(ComRuntime, ReferenceCountingDeletesAtZero) {
 TEST(ComRuntime, QueryInterfaceAnswersIdentityAndRefusesUnknown) {
   ComPtr<Square> square = Square::Make();
   ComPtr<IUnknown> a, b;
-  ASSERT_EQ(square->QueryInterface(uuidof<IUnknown>(), a.putVoid()), S_OK);
+  ASSERT_EQ(square->QueryInterface(uuidof<IUnknown>(), a.PutVoid()), S_OK);
   ComPtr<INamed> named = square.As<INamed>();
-  ASSERT_EQ(named->QueryInterface(uuidof<IUnknown>(), b.putVoid()), S_OK);
+  ASSERT_EQ(named->QueryInterface(uuidof<IUnknown>(), b.PutVoid()), S_OK);
   EXPECT_EQ(a.get(), b.get());  // one IUnknown identity whatever interface asked
 
   void* unknown = reinterpret_cast<void*>(0x1);
@@ -65,12 +65,12 @@ TEST(ComRuntime, CreatesClassFromLoadedModule) {
   ASSERT_TRUE(module) << error.toStdString();
 
   ComPtr<ICounter> counter;
-  ASSERT_EQ(module->CreateInstance(CLSID_TestCounter, uuidof<ICounter>(), counter.putVoid()), S_OK);
+  ASSERT_EQ(module->CreateInstance(CLSID_TestCounter, uuidof<ICounter>(), counter.PutVoid()), S_OK);
   EXPECT_EQ(counter->Next(), 1);
   EXPECT_EQ(counter->Next(), 2);
 
   ComPtr<ICounter> other;
-  EXPECT_EQ(module->CreateInstance("{11111111-2222-3333-4444-555555555555}"_guid, uuidof<ICounter>(), other.putVoid()),
+  EXPECT_EQ(module->CreateInstance("{11111111-2222-3333-4444-555555555555}"_guid, uuidof<ICounter>(), other.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_FALSE(other);
   counter.reset();

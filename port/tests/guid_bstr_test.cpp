@@ -63,14 +63,14 @@ TEST(Guid, ComparesAndHashes) {
 
 TEST(Bstr, LengthPrefixAndNulTerminator) {
   BStr s(u"ab\0cd");  // stops at the first NUL, as SysAllocString does
-  EXPECT_EQ(s.length(), 2u);
+  EXPECT_EQ(s.Length(), 2u);
   EXPECT_EQ(SysStringByteLen(s.get()), 4u);
 
   const char16_t withNul[] = {u'a', 0, u'b'};
   BStr counted = BStr::Adopt(SysAllocStringLen(withNul, 3));
-  EXPECT_EQ(counted.length(), 3u);
+  EXPECT_EQ(counted.Length(), 3u);
   EXPECT_EQ(counted.get()[3], 0);
-  EXPECT_EQ(counted.toQString().size(), 3);
+  EXPECT_EQ(counted.ToQString().size(), 3);
 }
 
 TEST(Bstr, NullAndEmptyStayDistinct) {
@@ -80,22 +80,22 @@ TEST(Bstr, NullAndEmptyStayDistinct) {
 
   BStr empty(u"");
   ASSERT_FALSE(empty.IsNull());
-  EXPECT_EQ(empty.length(), 0u);
+  EXPECT_EQ(empty.Length(), 0u);
 
   EXPECT_TRUE(BStr(QString()).IsNull());
   EXPECT_FALSE(BStr(QString(u""_s)).IsNull());
-  EXPECT_TRUE(BStr().toQString().isNull());
-  EXPECT_FALSE(empty.toQString().isNull());
-  EXPECT_TRUE(empty.toQString().isEmpty());
+  EXPECT_TRUE(BStr().ToQString().isNull());
+  EXPECT_FALSE(empty.ToQString().isNull());
+  EXPECT_TRUE(empty.ToQString().isEmpty());
 }
 
 TEST(Bstr, RoundTripsThroughQString) {
   const QString text = u"行情 quote ✓ 𝄞"_s;
   BStr s(text);
-  EXPECT_EQ(s.toQString(), text);
+  EXPECT_EQ(s.ToQString(), text);
   BStr copy = s;
   EXPECT_NE(copy.get(), s.get());
-  EXPECT_EQ(copy.toQString(), text);
+  EXPECT_EQ(copy.ToQString(), text);
   BSTR raw = copy.Detach();
   EXPECT_TRUE(copy.IsNull());
   EXPECT_EQ(toQString(raw), text);

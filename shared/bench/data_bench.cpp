@@ -24,7 +24,7 @@ constexpr char16_t kText[] = u"a short text value";
 // 50 fields of mixed types, in turn a dword, a text, a word, a 64-bit number and a bool.
 ComPtr<IBaseData> FiftyFields() {
   ComPtr<IBaseData> d;
-  (void)BaseData::CreateData(d.put());
+  (void)BaseData::CreateData(d.Put());
   for (int i = 0; i < kFields; ++i) {
     const QString name = u"field%1"_s.arg(i);
     switch (i % 5) {
@@ -85,9 +85,9 @@ void BM_FiftyFieldsBesideProtobuf(benchmark::State& state) {
       state,
       [&] {
         ComPtr<IBuffer> packed;
-        (void)object->SaveToBuffer(packed.put());
+        (void)object->SaveToBuffer(packed.Put());
         ComPtr<IBaseData> read;
-        (void)BaseData::CreateData(read.put());
+        (void)BaseData::CreateData(read.Put());
         benchmark::DoNotOptimize(read->LoadFromBuffer(packed.get()));
       },
       [&] {
@@ -99,7 +99,7 @@ void BM_FiftyFieldsBesideProtobuf(benchmark::State& state) {
   // The packed form carries every field's name; the message only a field number.
   ComPtr<IBuffer> packed;
   DWORD packedBytes = 0;
-  if (SUCCEEDED(object->SaveToBuffer(packed.put())) && packed) (void)packed->GetSize(&packedBytes);
+  if (SUCCEEDED(object->SaveToBuffer(packed.Put())) && packed) (void)packed->GetSize(&packedBytes);
   state.counters["form_bytes"] = double(packedBytes);
   state.counters["anchor_bytes"] = double(message.ByteSizeLong());
 }
@@ -113,7 +113,7 @@ void BM_ObjectMemory(benchmark::State& state) {
     std::vector<ComPtr<IBaseData>> objects(kObjects);
     const std::size_t before = bench::HeapBytes();
     for (auto& d : objects) {
-      (void)BaseData::CreateData(d.put());
+      (void)BaseData::CreateData(d.Put());
       for (int i = 0; i < fields; ++i) (void)d->SetDword(BaseData::Wide(u"field%1"_s.arg(i)), DWORD(i));
     }
     state.counters["bytes_per_object"] = double(bench::HeapBytes() - before) / kObjects;
@@ -134,7 +134,7 @@ void BM_XmlDistinctNames(benchmark::State& state) {
       state,
       [&] {
         ComPtr<IBaseData> d;
-        (void)BaseData::CreateData(d.put());
+        (void)BaseData::CreateData(d.Put());
         benchmark::DoNotOptimize(BaseData::XmlNodeToData(document.root, d.get()));
       },
       children);
@@ -145,10 +145,10 @@ BENCHMARK(BM_XmlDistinctNames)->Arg(1000)->Arg(10000)->Arg(65535)->UseManualTime
 ComPtr<IBaseData> MixedRecord() {
   ComPtr<IBaseData> d = FiftyFields();
   ComPtr<IBaseArray> records;
-  (void)d->CreateArray(u"arrayRecords", records.put());
+  (void)d->CreateArray(u"arrayRecords", records.Put());
   for (int i = 0; i < 100; ++i) {
     ComPtr<IBaseData> r;
-    (void)records->CreateData(r.put());
+    (void)records->CreateData(r.Put());
     (void)r->SetDword(u"dwUin", DWORD(10000 + i));
     (void)r->SetStr(u"strNick", u"nickname");
     (void)r->SetByte(u"cStatus", BYTE(i % 4));
@@ -162,17 +162,17 @@ void BM_PackMixedRecord(benchmark::State& state) {
   ComPtr<IBaseData> d = MixedRecord();
   for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBuffer> out;
-    benchmark::DoNotOptimize(d->SaveToBuffer(out.put()));
+    benchmark::DoNotOptimize(d->SaveToBuffer(out.Put()));
   }
 }
 BENCHMARK(BM_PackMixedRecord);
 
 void BM_UnpackMixedRecord(benchmark::State& state) {
   ComPtr<IBuffer> packed;
-  (void)MixedRecord()->SaveToBuffer(packed.put());
+  (void)MixedRecord()->SaveToBuffer(packed.Put());
   for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBaseData> d;
-    (void)BaseData::CreateData(d.put());
+    (void)BaseData::CreateData(d.Put());
     benchmark::DoNotOptimize(d->LoadFromBuffer(packed.get()));
   }
 }
@@ -211,18 +211,18 @@ ComPtr<IProtocolParseBase> NewPacket() {
 void BM_FieldCoderEncode(benchmark::State& state) {
   ComPtr<IProtocolParseBase> packet = NewPacket();
   ComPtr<IBaseData> request;
-  (void)BaseData::CreateData(request.put());
+  (void)BaseData::CreateData(request.Put());
   (void)request->SetDword(u"dwLocal_timestamp", 1);
   (void)request->SetWord(u"wNumber", 2);
   (void)request->SetStr(u"strNote", u"请求 note");
   CBuffer cookie("cookie", 6);
   (void)request->SetMem(u"strCookie", cookie.GetBuffer());
   ComPtr<IBaseArray> uins;
-  (void)request->CreateArray(u"arrayUin", uins.put());
+  (void)request->CreateArray(u"arrayUin", uins.Put());
   for (DWORD i = 0; i < 20; ++i) (void)uins->AddDword(10000 + i);
   for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBuffer> body;
-    benchmark::DoNotOptimize(packet->Encode(request.get(), body.put()));
+    benchmark::DoNotOptimize(packet->Encode(request.get(), body.Put()));
   }
 }
 BENCHMARK(BM_FieldCoderEncode);
@@ -243,7 +243,7 @@ void BM_FieldCoderDecode(benchmark::State& state) {
   CBuffer buffer(body.constData(), DWORD(body.size()));
   for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBaseData> reply;
-    benchmark::DoNotOptimize(packet->Decode(buffer.GetBuffer(), reply.put(), nullptr));
+    benchmark::DoNotOptimize(packet->Decode(buffer.GetBuffer(), reply.Put(), nullptr));
   }
 }
 BENCHMARK(BM_FieldCoderDecode);

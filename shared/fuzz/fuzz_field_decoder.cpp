@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   CBuffer body(data, DWORD(size));
   ComPtr<IBaseData> reply;
-  (void)packet->Decode(body.GetBuffer(), reply.put(), nullptr);
+  (void)packet->Decode(body.GetBuffer(), reply.Put(), nullptr);
   return 0;
 }

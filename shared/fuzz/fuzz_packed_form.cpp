@@ -10,7 +10,7 @@ namespace {
 
 QByteArray Pack(IBaseData* data) {
   ComPtr<IBuffer> out;
-  if (FAILED(data->SaveToBuffer(out.put()))) std::abort();
+  if (FAILED(data->SaveToBuffer(out.Put()))) std::abort();
   BYTE* bytes = nullptr;
   DWORD size = 0;
   (void)out->GetData(&bytes);
@@ -23,12 +23,12 @@ QByteArray Pack(IBaseData* data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComPtr<IBaseData> object;
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateData(object.put()) || !BaseData::CreateArray(array.put())) return 0;
+  if (!BaseData::CreateData(object.Put()) || !BaseData::CreateArray(array.Put())) return 0;
   (void)array->LoadFromBytes(DWORD(size), data);
   if (SUCCEEDED(object->LoadFromBytes(DWORD(size), data))) {
     const QByteArray packed = Pack(object.get());
     ComPtr<IBaseData> again;
-    if (!BaseData::CreateData(again.put())) return 0;
+    if (!BaseData::CreateData(again.Put())) return 0;
     if (FAILED(again->LoadFromBytes(DWORD(packed.size()), reinterpret_cast<const BYTE*>(packed.constData()))))
       std::abort();
     if (Pack(again.get()) != packed) std::abort();

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(text.data(), data, size / 2 * 2);
   ComPtr<IBaseData> object;
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateData(object.put()) || !BaseData::CreateArray(array.put())) return 0;
+  if (!BaseData::CreateData(object.Put()) || !BaseData::CreateArray(array.Put())) return 0;
   (void)object->LoadText(text.data());
   (void)array->LoadText(text.data());
   // Whatever was read can be packed.
   ComPtr<IBuffer> packed;
-  (void)object->SaveToBuffer(packed.put());
-  (void)array->SaveToBuffer(packed.put());
+  (void)object->SaveToBuffer(packed.Put());
+  (void)array->SaveToBuffer(packed.Put());
   return 0;
 }

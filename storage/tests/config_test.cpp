@@ -46,8 +46,8 @@ TEST_F(Config, SectionsMergeAndAnswerKeys) {
   EXPECT_TRUE(DOR::Config::GetBool(u"On"_s, on));
   EXPECT_FALSE(DOR::Config::GetBool(u"Hello"_s, on));
   ComPtr<IBaseData> section;
-  EXPECT_EQ(BaseConfig::GetConfigData(u"PLATFORM"_s, section.put()), S_OK);
-  EXPECT_EQ(BaseConfig::GetConfigData(u"nothing"_s, section.put()), S_FALSE);
+  EXPECT_EQ(BaseConfig::GetConfigData(u"PLATFORM"_s, section.Put()), S_OK);
+  EXPECT_EQ(BaseConfig::GetConfigData(u"nothing"_s, section.Put()), S_FALSE);
   EXPECT_EQ(BaseConfig::GetConfigData(u"platform"_s, nullptr), E_INVALIDARG);
   EXPECT_FALSE(Util::Config::InitModuleConfig(u"x"_s, u"platformmisc:absent.tdc"_s, 0));
 }
@@ -55,10 +55,10 @@ TEST_F(Config, SectionsMergeAndAnswerKeys) {
 TEST_F(Config, PackedFormWinsOverText) {
   const QString root = addView(u"platformmisc:"_s, u"data"_s);
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   ASSERT_EQ(data->SetStr(u"Key", u"packed"), S_OK);
   ComPtr<IBuffer> packed;
-  ASSERT_EQ(data->SaveToBuffer(packed.put()), S_OK);
+  ASSERT_EQ(data->SaveToBuffer(packed.Put()), S_OK);
   DWORD size = 0;
   BYTE* bytes = nullptr;
   ASSERT_EQ(packed->GetSize(&size), S_OK);

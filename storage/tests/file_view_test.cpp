@@ -60,7 +60,7 @@ TEST_F(FileViews, PathsThatDoNotSplit) {
   EXPECT_FALSE(Misc::SplitQNC(u"C:\\x"_s, alias, rest));
   EXPECT_EQ(FileView::GetFileViewType(u"userdataroot:a.txt"_s), FILESYSTEM_NONE);
   ComPtr<IFile> file;
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:..\\escape.txt"_s, FileOpen::Create | FileOpen::Write, file.put()));
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:..\\escape.txt"_s, FileOpen::Create | FileOpen::Write, file.Put()));
   EXPECT_FALSE(QFile::exists(m_dir.path() + u"/escape.txt"_s));
 }
 
@@ -115,7 +115,7 @@ TEST_F(FileViews, ReadOnlyViewsAndDirectories) {
   EXPECT_FALSE(File::CopyFileW(u"platform:skin.txt"_s, u"platform:copy.txt"_s, 0));
   EXPECT_TRUE(File::IsFileExist(u"platform:skin.txt"_s));
   ComPtr<IFile> file;
-  EXPECT_TRUE(File::CreateFileW(u"platform:written.txt"_s, FileOpen::Create | FileOpen::Write, file.put()));
+  EXPECT_TRUE(File::CreateFileW(u"platform:written.txt"_s, FileOpen::Create | FileOpen::Write, file.Put()));
 
   const QString root = addView(u"UserDataRoot:"_s, u"user"_s);
   EXPECT_TRUE(Dir::CreateDir(u"UserDataRoot:x\\y\\z"_s));
@@ -151,7 +151,7 @@ TEST_F(FileViews, ReadOnlyViewsAndDirectories) {
 TEST_F(FileViews, FileObjects) {
   const QString root = addView(u"UserDataRoot:"_s, u"user"_s);
   ComPtr<IFile> file;
-  ASSERT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Create | FileOpen::ReadWrite, file.put()));
+  ASSERT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Create | FileOpen::ReadWrite, file.Put()));
   CBuffer bytes("hello", 5);
   EXPECT_EQ(file->Write(bytes.GetBuffer()), S_OK);
   DWORD length = 0;
@@ -164,8 +164,8 @@ TEST_F(FileViews, FileObjects) {
   EXPECT_EQ(file->IsEOF(&atEnd), S_OK);
   EXPECT_EQ(atEnd, 0);
   ComPtr<IBuffer> read;
-  EXPECT_EQ(file->Read(0, read.put()), E_INVALIDARG);
-  ASSERT_EQ(file->Read(3, read.put()), S_OK);
+  EXPECT_EQ(file->Read(0, read.Put()), E_INVALIDARG);
+  ASSERT_EQ(file->Read(3, read.Put()), S_OK);
   DWORD size = 0;
   ASSERT_EQ(read->GetSize(&size), S_OK);
   EXPECT_EQ(size, 3u);
@@ -174,39 +174,39 @@ TEST_F(FileViews, FileObjects) {
   EXPECT_EQ(file->GetLength64(&length64), S_OK);
   EXPECT_EQ(length64, 2u);
   BStr name;
-  EXPECT_EQ(file->GetFileName(name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"a/b/c.txt"_s);
+  EXPECT_EQ(file->GetFileName(name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"a/b/c.txt"_s);
 
   // Exclusive sharing: a second open of a file held without sharing is refused.
   ComPtr<IFile> second;
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read, second.put()));
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read, second.Put()));
   file.reset();
-  EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, second.put()));
+  EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, second.Put()));
   ComPtr<IFile> third;
-  EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, third.put()));
+  EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, third.Put()));
   EXPECT_FALSE(
-      File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Write | FileOpen::ShareReadWrite, third.put()));
+      File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Write | FileOpen::ShareReadWrite, third.Put()));
 
   writeFile(root + u"/empty.txt"_s, "");
   ComPtr<IFile> empty;
-  ASSERT_TRUE(File::CreateFileW(u"UserDataRoot:empty.txt"_s, FileOpen::ShareRead, empty.put()));
-  EXPECT_EQ(empty->ReadAll(read.put()), E_INVALIDARG);
+  ASSERT_TRUE(File::CreateFileW(u"UserDataRoot:empty.txt"_s, FileOpen::ShareRead, empty.Put()));
+  EXPECT_EQ(empty->ReadAll(read.Put()), E_INVALIDARG);
 
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a"_s, FileOpen::Read, empty.put()));            // a directory
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:missing.txt"_s, FileOpen::Read, empty.put()));  // must exist
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a"_s, FileOpen::Read, empty.Put()));            // a directory
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:missing.txt"_s, FileOpen::Read, empty.Put()));  // must exist
   ASSERT_EQ(::mkfifo(QFile::encodeName(root + u"/pipe"_s).constData(), 0600), 0);
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:pipe"_s, FileOpen::Read, empty.put()));  // not a disk file
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:pipe"_s, FileOpen::Read, empty.Put()));  // not a disk file
 }
 
 TEST_F(FileViews, EnumerationAndNameSearch) {
   const QString root = addView(u"UserDataRoot:"_s, u"user"_s);
   ComPtr<ITXEnumDirectory> dir;
   EXPECT_FALSE(Dir::EnumDir(u"UserDataRoot:"_s, nullptr));
-  ASSERT_TRUE(Dir::EnumDir(u"UserDataRoot:"_s, dir.put()));
+  ASSERT_TRUE(Dir::EnumDir(u"UserDataRoot:"_s, dir.Put()));
   EXPECT_EQ(dir->Next(), E_FAIL);  // empty folder
   BStr name;
-  EXPECT_EQ(dir->GetName(name.put()), S_OK);
-  EXPECT_TRUE(name.toQString().isEmpty());
+  EXPECT_EQ(dir->GetName(name.Put()), S_OK);
+  EXPECT_TRUE(name.ToQString().isEmpty());
 
   writeFile(root + u"/sub/deeper/x.png"_s, "x");
   writeFile(root + u"/top.txt"_s, "t");
@@ -218,17 +218,17 @@ TEST_F(FileViews, EnumerationAndNameSearch) {
 
   ::chmod(QFile::encodeName(root + u"/sub"_s).constData(), 0555);  // a read-only folder is not plain
   dir.reset();
-  ASSERT_TRUE(Dir::EnumDir(u"UserDataRoot:"_s, dir.put()));
+  ASSERT_TRUE(Dir::EnumDir(u"UserDataRoot:"_s, dir.Put()));
   while (dir->Next() == S_OK) {
     BStr entry;
-    ASSERT_EQ(dir->GetName(entry.put()), S_OK);
-    if (entry.toQString() != u"sub"_s) continue;
+    ASSERT_EQ(dir->GetName(entry.Put()), S_OK);
+    if (entry.ToQString() != u"sub"_s) continue;
     BOOL isDirectory = 1;
     EXPECT_EQ(dir->IsDirectory(&isDirectory), S_OK);
     EXPECT_EQ(isDirectory, 0);
     BStr full;
-    EXPECT_EQ(dir->GetFullName(full.put()), S_OK);
-    EXPECT_EQ(full.toQString(), u"sub"_s);
+    EXPECT_EQ(dir->GetFullName(full.Put()), S_OK);
+    EXPECT_EQ(full.ToQString(), u"sub"_s);
   }
   ::chmod(QFile::encodeName(root + u"/sub"_s).constData(), 0755);
 }

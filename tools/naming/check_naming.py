@@ -11,11 +11,6 @@ Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and
   `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the names
   the standard library's protocols call (`begin`, `end`, `lock`, ...).
 
-Headers that still have such methods are listed in camel_case_methods.txt beside this script.
-A listed header may keep them; a header that is not listed may not, and a listed header that
-no longer has any (or no longer exists) fails too until its line is removed: the list only
-shrinks.
-
     check_naming.py <source root>
 
 Prints file:line of every finding and exits with 1.
@@ -26,9 +21,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
-from source_tree import blank, line_of, listed_paths, main_of, product_sources, stale_entries  # noqa: E402
+from source_tree import blank, line_of, listed_paths, main_of, product_sources  # noqa: E402
 
-BASELINE = "tools/naming/camel_case_methods.txt"
 GIVEN_NAMES = "tools/naming/given_names.txt"
 HEADERS = (".h", ".hpp")
 
@@ -136,9 +130,7 @@ def camel_case_methods(text, given):
 
 def check(root):
     problems = []
-    listed = listed_paths(root, BASELINE)
     given = set(listed_paths(root, GIVEN_NAMES))
-    breaking = set()
     for rel in product_sources(root):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
             text = blank(source.read())
@@ -147,15 +139,10 @@ def check(root):
                             "name it with a constant")
         if not rel.endswith(HEADERS):
             continue
-        classes = camel_case_methods(text, given)
-        if classes:
-            breaking.add(rel)
-        if rel in listed:
-            continue
-        for line, name, camel in classes:
+        for line, name, camel in camel_case_methods(text, given):
             problems.append(f"{rel}:{line}: class {name} has camelCase methods ({', '.join(camel[:3])}); "
                             "our own methods are PascalCase")
-    return problems + stale_entries(listed, breaking, BASELINE, "has no camelCase methods of its own")
+    return problems
 
 
 if __name__ == "__main__":

@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""The naming check on small trees: each case is one file, alone in a tree with an empty list of
-exempt headers unless the case lists it."""
+"""The naming check on small trees: each case is one file, alone in a tree."""
 
 import os
 import sys
@@ -11,7 +10,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from check_fixture import assert_findings, run as run_check, write  # noqa: E402
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_naming.py")
-BASELINE = "tools/naming/camel_case_methods.txt"
 GIVEN_NAMES = "tools/naming/given_names.txt"
 
 SWITCH = "void F(int c) {{\n  switch (c) {{\n    {label}\n      break;\n  }}\n}}\n"
@@ -89,7 +87,6 @@ class NamingCheck(unittest.TestCase):
     def check_alone(self, cases):
         for rel, text, finding in cases:
             with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
-                write(root, BASELINE, "# none\n")
                 write(root, rel, text)
                 assert_findings(self, run(root), [] if finding is None else [f"{rel}:{finding}"])
 
@@ -107,36 +104,12 @@ class NamingCheck(unittest.TestCase):
         ]
         for given, findings in cases:
             with self.subTest(given=given), tempfile.TemporaryDirectory() as root:
-                write(root, BASELINE, "# none\n")
                 write(root, GIVEN_NAMES, given)
                 write(root, "kernel/a/src/db.h", text)
                 assert_findings(self, run(root), findings)
 
-    def test_a_listed_header_may_keep_its_camel_case_methods(self):
-        with tempfile.TemporaryDirectory() as root:
-            write(root, BASELINE, "# headers\nchat/x/src/a.h\n")
-            write(root, "chat/x/src/a.h", MIXED.format(name="CDlg", more=""))
-            result = run(root)
-            self.assertEqual(result.returncode, 0, result.stdout)
-
-    def test_the_list_only_shrinks(self):
-        cases = [
-            ("chat/x/src/a.h", "class CDlg {\n  void Open();\n  void Layout();\n};\n"),  # brought to PascalCase
-            ("chat/x/src/b.h", None),  # gone
-        ]
-        for rel, text in cases:
-            with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
-                write(root, BASELINE, f"# headers\n{rel}\n")
-                if text is not None:
-                    write(root, rel, text)
-                result = run(root)
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stdout.splitlines(),
-                                 [f"{BASELINE}:2: {rel} has no camelCase methods of its own (or is gone); remove its line"])
-
     def test_reports_every_finding(self):
         with tempfile.TemporaryDirectory() as root:
-            write(root, BASELINE, "")
             write(root, "kernel/a/src/a.h", MIXED.format(name="One", more="") + MIXED.format(name="Two", more="") +
                   SWITCH.format(label="case 0x01:"))
             result = run(root)

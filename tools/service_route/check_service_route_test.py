@@ -18,13 +18,13 @@ FIX = "take the look-up or the service through the constructor"
 
 # (file, text, expected finding after "file:line: " or None)
 CASES = [
-    ("kernel/groups/src/a.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"),
+    ("kernel/groups/src/a.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"),
      f"3: `CsCmd::GetService` takes the global route; {FIX}"),
     ("chat/x/src/b.h", "inline auto C() { return CsCmd :: Service<IIMCenter>(); }\n",
      f"1: `CsCmd :: Service` takes the global route; {FIX}"),
     ("chat/x/src/c.cpp", "using CsCmd::Service;\n", f"1: `CsCmd::Service` takes the global route; {FIX}"),
     ("chat/x/src/d.cpp", "using namespace CsCmd;\n", f"1: `using namespace CsCmd` takes the global route; {FIX}"),
-    ("chat/x/src/e.cpp", LOOKUP.format(call="(void)CsCmd::GetCsSender(sender.put());"),
+    ("chat/x/src/e.cpp", LOOKUP.format(call="(void)CsCmd::GetCsSender(sender.Put());"),
      f"3: `CsCmd::GetCsSender` takes the global route; {FIX}"),
     # The core's look-up shaped as a source belongs to the entry points alone.
     ("chat/x/src/q.cpp", "ServiceSource Q() { return CsCmd::CoreService; }\n",
@@ -34,21 +34,21 @@ CASES = [
      "HRESULT PlatformService(REFIID riid, void** service) { return CsCmd::CoreService(riid, service); }\n", None),
     # The injected route and the other helpers of CsCmd are fine.
     ("chat/x/src/f.cpp", LOOKUP.format(call="center = FindService<IIMCenter>(m_services);"), None),
-    ("chat/x/src/g.cpp", LOOKUP.format(call="(void)core->GetService(riid, service.putVoid());"), None),
-    ("chat/x/src/h.cpp", LOOKUP.format(call="(void)CsCmd::MakeCmdData(1, 2, data.put());"), None),
+    ("chat/x/src/g.cpp", LOOKUP.format(call="(void)core->GetService(riid, service.PutVoid());"), None),
+    ("chat/x/src/h.cpp", LOOKUP.format(call="(void)CsCmd::MakeCmdData(1, 2, data.Put());"), None),
     ("chat/x/src/i.cpp", LOOKUP.format(call="(void)CsCmd::GetServiceList();"), None),
     # Comments and text are not calls.
     ("chat/x/src/j.cpp", LOOKUP.format(call="// not CsCmd::GetService any more"), None),
     ("chat/x/src/k.cpp", 'const char* k = "CsCmd::GetService";\n', None),
     # The places that may reach the core directly, and code that is not product code.
-    ("platform/src/core/l.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"), None),
-    ("kernel/login/src/session/m.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"), None),
-    ("media/audio/push/src/push/audio_service.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"),
+    ("platform/src/core/l.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"), None),
+    ("kernel/login/src/session/m.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"), None),
+    ("media/audio/push/src/push/audio_service.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"),
      None),
-    ("kernel/groups/tests/group/n_test.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"), None),
-    ("testing/platform/src/o.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"), None),
+    ("kernel/groups/tests/group/n_test.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"), None),
+    ("testing/platform/src/o.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"), None),
     # A folder that only starts like an allowed one is not allowed.
-    ("platformx/src/p.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"),
+    ("platformx/src/p.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"),
      f"3: `CsCmd::GetService` takes the global route; {FIX}"),
 ]
 
@@ -68,7 +68,7 @@ class ServiceRouteCheck(unittest.TestCase):
     def test_a_listed_file_may_go_on_using_the_route(self):
         with tempfile.TemporaryDirectory() as root:
             write(root, BASELINE, "# callers\nchat/x/src/a.cpp\n")
-            write(root, "chat/x/src/a.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.put());"))
+            write(root, "chat/x/src/a.cpp", LOOKUP.format(call="(void)CsCmd::GetService(center.Put());"))
             assert_findings(self, run(root), [])
 
     def test_the_list_only_shrinks(self):

@@ -67,10 +67,10 @@ QString TextOf(int index) {
 ComPtr<IBaseData> ReceivedItem(int index, INT64 time, int face = -1) {
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> item;
-  if (!MsgUtil::CreateMsgPack(pack.put()) || !BaseData::CreateData(item.put())) return nullptr;
+  if (!MsgUtil::CreateMsgPack(pack.Put()) || !BaseData::CreateData(item.Put())) return nullptr;
   ComPtr<IIMMsgText> part;
-  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part) (void)part->SetText(BaseData::Wide(TextOf(index)));
-  if (ComPtr<IIMMsgSysFace> smiley; face >= 0 && SUCCEEDED(pack->AddElem(MSG_ELEM_SYSFACE, smiley.put())) && smiley)
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) && part) (void)part->SetText(BaseData::Wide(TextOf(index)));
+  if (ComPtr<IIMMsgSysFace> smiley; face >= 0 && SUCCEEDED(pack->AddElem(MSG_ELEM_SYSFACE, smiley.Put())) && smiley)
     (void)smiley->SetIndex(BYTE(face));
   MsgUtil::SetMsgTime(pack.get(), time);
   (void)item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());

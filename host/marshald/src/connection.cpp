@@ -17,7 +17,7 @@ namespace {
 // Identity of a COM object: its IUnknown.
 ComPtr<IUnknown> identityOf(IUnknown* object) {
   ComPtr<IUnknown> unknown;
-  if (object) (void)object->QueryInterface(uuidof<IUnknown>(), unknown.putVoid());
+  if (object) (void)object->QueryInterface(uuidof<IUnknown>(), unknown.PutVoid());
   return unknown;
 }
 

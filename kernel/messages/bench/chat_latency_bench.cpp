@@ -162,7 +162,7 @@ class SendResults final : public ComObject<SendResults, SingleThreadCount, ISend
 ComPtr<IIMMsgPack> MessageOf(const QString& text) {
   ComPtr<IIMMsgPack> pack;
   ComPtr<IIMMsgText> part;
-  if (!MsgUtil::CreateMsgPack(pack.put()) || FAILED(pack->AddElem(MSG_ELEM_TEXT, part.put()))) return nullptr;
+  if (!MsgUtil::CreateMsgPack(pack.Put()) || FAILED(pack->AddElem(MSG_ELEM_TEXT, part.Put()))) return nullptr;
   (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
   return pack;
 }
@@ -290,7 +290,7 @@ void BM_ChatMessageBesideBareRelay(benchmark::State& state) {
   if (!sender.ready() || !sender.signIn(u"alice"_s, QCryptographicHash::hash("alice123", QCryptographicHash::Md5)))
     return state.SkipWithError("the sender did not sign in");
   ComPtr<ISession> session;
-  if (FAILED(sender.service<IBuddySessionMgr>()->GetSession(kReceiverUin, session.put())))
+  if (FAILED(sender.service<IBuddySessionMgr>()->GetSession(kReceiverUin, session.Put())))
     return state.SkipWithError("no session with the receiver");
   BareRelay relay;
   if (!relay.Open()) return state.SkipWithError("the bare relay did not open");

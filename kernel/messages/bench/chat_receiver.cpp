@@ -54,8 +54,8 @@ UINT HistoryCount(IMsgStorage* storage, DWORD peer) {
   ComPtr<IMsgRecordList> records;
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (storage && storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) == S_OK &&
-      aspect->OpenRecordList(LONG(peer), records.put()) == S_OK && SUCCEEDED(records->GetRecordIds(ids.put())))
+  if (storage && storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()) == S_OK &&
+      aspect->OpenRecordList(LONG(peer), records.Put()) == S_OK && SUCCEEDED(records->GetRecordIds(ids.Put())))
     (void)ids->GetCount(&count);
   return count;
 }
@@ -65,8 +65,8 @@ bool HearPushes(messages_test::MessagesCore& core) {
   const auto buddies = core.service<IBuddySessionMgr>();
   ComPtr<IIMComponent> component;
   ComPtr<IUnknown> sink;
-  if (!buddies || FAILED(buddies->QueryInterface(component.put())) ||
-      FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, sink.put())))
+  if (!buddies || FAILED(buddies->QueryInterface(component.Put())) ||
+      FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, sink.Put())))
     return false;
   core.registerSink(uuidof<ICSReceiverSink>(), sink.get(), messages_test::PushConfig(u"9").get());
   return true;

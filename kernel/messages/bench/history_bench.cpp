@@ -50,13 +50,13 @@ std::vector<Message> Messages(int count) {
   std::vector<Message> messages(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     Message& m = messages[std::size_t(i)];
-    (void)MsgUtil::CreateMsgPack(m.pack.put());
+    (void)MsgUtil::CreateMsgPack(m.pack.Put());
     ComPtr<IIMMsgText> part;
-    (void)m.pack->AddElem(MSG_ELEM_TEXT, part.put());
+    (void)m.pack->AddElem(MSG_ELEM_TEXT, part.Put());
     const QString text = Line(random);
     (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
     MsgUtil::SetMsgTime(m.pack.get(), 1700000000 + DWORD(i));
-    (void)BaseData::CreateData(m.attributes.put());
+    (void)BaseData::CreateData(m.attributes.Put());
     m.attributes->AddRef();  // taken by MakeMsgRecordInfo
     const bool mine = i % 2;
     (void)MsgUtil::MakeMsgRecordInfo(m.attributes.get(), mine ? kSelf : kPeer, mine ? kPeer : kSelf, u"对方"_s, u"我"_s,
@@ -76,7 +76,7 @@ std::vector<Row> RowsOf(const std::vector<Message>& messages) {
   rows.reserve(messages.size());
   for (const Message& m : messages) {
     ComPtr<IBuffer> form;
-    (void)m.pack->Encode(form.put());
+    (void)m.pack->Encode(form.Put());
     BYTE* data = nullptr;
     DWORD size = 0;
     (void)form->GetData(&data);
@@ -185,7 +185,7 @@ class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISi
   HRESULT OnResult(LONG, IBaseData* data) override {
     ComPtr<IBaseArray> ids;
     UINT count = 0;
-    if (data && SUCCEEDED(data->GetArray(u"arrdwID", ids.put())) && ids) (void)ids->GetCount(&count);
+    if (data && SUCCEEDED(data->GetArray(u"arrdwID", ids.Put())) && ids) (void)ids->GetCount(&count);
     found = count;
     return S_OK;
   }
@@ -233,8 +233,8 @@ void BM_HistorySearchBesideRawLike(benchmark::State& state) {
     ComPtr<IMsgAspect> area;
     ComPtr<IMsgRecordList> list;
     BOOL created = 0;
-    if (FAILED(storage->CreateAspect(BStr(aspect).get(), area.put())) || !area ||
-        FAILED(area->GetOrCreateRecordList(LONG(kPeer), list.put(), &created)) || !list)
+    if (FAILED(storage->CreateAspect(BStr(aspect).get(), area.Put())) || !area ||
+        FAILED(area->GetOrCreateRecordList(LONG(kPeer), list.Put(), &created)) || !list)
       return state.SkipWithError("no record list");
     for (const Message& m : Messages(count)) {
       LONG id = 0;

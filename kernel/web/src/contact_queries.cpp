@@ -21,7 +21,7 @@ void Assert(const char16_t* format, LONG value = 0) {
 
 ComPtr<IBaseData> ContactRecord(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> record;
-  if (const auto info = FindService<IContactInfoCore>(services)) (void)info->GetContactInfo(uin, 1, record.put());
+  if (const auto info = FindService<IContactInfoCore>(services)) (void)info->GetContactInfo(uin, 1, record.Put());
   return record;
 }
 
@@ -37,7 +37,7 @@ QString NameFallBack(const ServiceSource& services, DWORD uin) {
   DWORD self = 0;
   if (center && SUCCEEDED(center->GetUin(&self)) && self == uin && uin != 0) {
     BStr account;
-    if (SUCCEEDED(center->GetAccount(account.put())) && !account.toQString().isEmpty()) return account.toQString();
+    if (SUCCEEDED(center->GetAccount(account.Put())) && !account.ToQString().isEmpty()) return account.ToQString();
   }
   return QString::number(uin);
 }
@@ -45,7 +45,7 @@ QString NameFallBack(const ServiceSource& services, DWORD uin) {
 ComPtr<IDiscuss> FindDiscuss(const ServiceSource& services, DWORD discussId) {
   ComPtr<IDiscuss> discussion;
   if (const auto discussions = FindService<IDiscussMgr>(services))
-    (void)discussions->GetDiscuss(discussId, discussion.put());
+    (void)discussions->GetDiscuss(discussId, discussion.Put());
   return discussion;
 }
 
@@ -101,7 +101,7 @@ HRESULT MarkContactTempOnline(const ServiceSource& services, DWORD uin) {
   const auto statuses = FindService<IContactStatusMgr>(services);
   ComPtr<IContactSelfStatus> config;
   if (!statuses ||
-      FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.put()))) || !config)
+      FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.Put()))) || !config)
     return E_FAIL;
   return config->SetTempOnline(uin);
 }
@@ -111,7 +111,7 @@ QString GetContactName(const ServiceSource& services, DWORD uin) {
   if (!record && uin != GetSelfUin(services)) {
     const auto info = FindService<IContactInfoCore>(services);
     ComPtr<IBaseArray> uins;
-    if (info && BaseData::CreateArray(uins.put()) && uins && SUCCEEDED(uins->AddDword(uin)))
+    if (info && BaseData::CreateArray(uins.Put()) && uins && SUCCEEDED(uins->AddDword(uin)))
       (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
   }
   const QString name = NameOf(record.get());
@@ -124,7 +124,7 @@ QString GetRemarkName(const ServiceSource& services, DWORD uin) {
   const auto remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> remark;
   QString text;
-  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())) && remark &&
+  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.Put())) && remark &&
       BaseData::GetStr(remark.get(), u"strRemark", text) && !text.isEmpty())
     return text;
   const QString name = NameOf(ContactRecord(services, uin).get());
@@ -138,15 +138,15 @@ HRESULT GetNonBuddyList(const ServiceSource& services, BOOL dropSelf, IBaseArray
 QString GetDiscussName(const ServiceSource& services, DWORD discussId) {
   BStr name;
   const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-  if (discussion && SUCCEEDED(discussion->GetName(name.put())) && !name.toQString().isEmpty()) return name.toQString();
+  if (discussion && SUCCEEDED(discussion->GetName(name.Put())) && !name.ToQString().isEmpty()) return name.ToQString();
   return u"普通讨论组"_s;
 }
 
 BOOL IsDiscussNameEmpty(const ServiceSource& services, DWORD discussId) {
   BStr name;
   const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-  if (!discussion || FAILED(discussion->GetName(name.put()))) return FALSE;
-  return name.toQString().isEmpty();
+  if (!discussion || FAILED(discussion->GetName(name.Put()))) return FALSE;
+  return name.ToQString().isEmpty();
 }
 
 DWORD GetDiscussMsgRecvType(const ServiceSource& services, DWORD discussId) {
@@ -161,12 +161,12 @@ BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>&
   ids.clear();
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!discussions || FAILED(discussions->GetDiscussList(list.put()))) return FALSE;
+  if (!discussions || FAILED(discussions->GetDiscussList(list.Put()))) return FALSE;
   for (DWORD id : BaseData::DwordsOf(list.get())) {
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseData> member;
-    if (SUCCEEDED(discussions->GetDiscuss(id, discussion.put())) && discussion &&
-        SUCCEEDED(discussion->GetMember(uin, member.put())) && member)
+    if (SUCCEEDED(discussions->GetDiscuss(id, discussion.Put())) && discussion &&
+        SUCCEEDED(discussion->GetMember(uin, member.Put())) && member)
       ids.insert(id);
   }
   return !ids.empty();
@@ -175,9 +175,9 @@ BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>&
 QString GetDiscussMemberName(const ServiceSource& services, DWORD discussId, DWORD uin) {
   BStr name;
   if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-      !discussion || FAILED(discussion->GetMemberName(uin, name.put())))
+      !discussion || FAILED(discussion->GetMemberName(uin, name.Put())))
     return {};
-  return name.toQString();
+  return name.ToQString();
 }
 
 QString GetDiscussMemberShowName(const ServiceSource& services, DWORD, DWORD uin) {
@@ -207,7 +207,7 @@ HRESULT CreateDiscuss(const ServiceSource& services, IBaseArray* members, ISinkH
   ComPtr<IBaseData> entry;
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(entry.put()) || !BaseData::CreateArray(list.put()) || !BaseData::CreateData(request.put()))
+  if (!BaseData::CreateData(entry.Put()) || !BaseData::CreateArray(list.Put()) || !BaseData::CreateData(request.Put()))
     return E_OUTOFMEMORY;
   (void)entry->SetArray(u"arMemsUin", members);
   (void)list->AddData(entry.get());

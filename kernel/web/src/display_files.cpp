@@ -24,7 +24,7 @@ ComPtr<IBaseData> GroupInfo(const ServiceSource& services, DWORD groupId) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   ComPtr<IBaseData> info;
-  if (groups && SUCCEEDED(groups->GetGroup(groupId, group.put())) && group) (void)group->GetInfo(info.put());
+  if (groups && SUCCEEDED(groups->GetGroup(groupId, group.Put())) && group) (void)group->GetInfo(info.Put());
   return info;
 }
 
@@ -89,7 +89,7 @@ QString GetHeadFile2(const ServiceSource& services, DWORD uin, int headIndex) {
   const auto heads = FindService<ICustomHeadMgr>(services);
   ComPtr<IBaseData> record;
   QString file;
-  if (heads && SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record &&
+  if (heads && SUCCEEDED(heads->GetCustomHeadInfo(uin, record.Put())) && record &&
       BaseData::GetStr(record.get(), u"strCustomHeadFile", file) && !file.isEmpty())
     return file;
   return MiscUtilKernel::GetGenderHeadFile2(headIndex);
@@ -100,7 +100,7 @@ QString GetGroupHeadFile(const ServiceSource& services, DWORD groupId) {
   ComPtr<IBaseData> record;
   DWORD headId = 0;
   QString file;
-  if (heads && SUCCEEDED(heads->GetHeadInfo(groupId, record.put())) && record &&
+  if (heads && SUCCEEDED(heads->GetHeadInfo(groupId, record.Put())) && record &&
       SUCCEEDED(record->GetDword(u"dwCustomGroupHeadId", &headId)) && headId != 0)
     (void)BaseData::GetStr(record.get(), u"strCustomGroupHeadFile", file);
   if (!file.isEmpty()) return StorageBase::File::ConvertToPureFile(file);

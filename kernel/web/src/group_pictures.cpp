@@ -94,14 +94,14 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
     if (kind == MSG_ELEM_TEXT || kind == MSG_ELEM_SYSFACE) continue;
     if (kind != MSG_ELEM_IMAGE) return FALSE;
     ComPtr<IIMMsgImage> image;
-    if (FAILED(pack->GetElem(i, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.put()))) || !image) continue;
+    if (FAILED(pack->GetElem(i, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.Put()))) || !image) continue;
     BStr pathText;
     BStr shortCutText;
-    if (FAILED(image->GetPath(pathText.put()))) continue;
-    QString path = pathText.toQString();
+    if (FAILED(image->GetPath(pathText.Put()))) continue;
+    QString path = pathText.ToQString();
     if (path.isEmpty() || !StorageBase::File::IsFileExist(path)) continue;
-    (void)image->GetText2(shortCutText.put());
-    const bool customFace = !shortCutText.toQString().isEmpty();
+    (void)image->GetText2(shortCutText.Put());
+    const bool customFace = !shortCutText.ToQString().isEmpty();
     if (!customFace && ProbeFile(path) == ImageUtil::IMAGE_TYPE_BMP) {
       QString converted;
       if (!MiscUtilKernel::ConvertBmpToJpg(path, converted)) continue;
@@ -128,7 +128,7 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
 BOOL GetGroupPicServer(const ServiceSource& services, IBaseData* notice, GroupPicDownload* record) {
   if (!notice || !record) return FALSE;
   ComPtr<IBaseArray> servers;
-  (void)notice->GetArray(u"arrayServerIP", servers.put());
+  (void)notice->GetArray(u"arrayServerIP", servers.Put());
   (void)notice->GetBool(u"bUserful", &record->useful);
   (void)notice->GetByte(u"cType", &record->type);
   const BYTE own = ContactUtil::GetSelfNetType(services);
@@ -141,7 +141,7 @@ BOOL GetGroupPicServer(const ServiceSource& services, IBaseData* notice, GroupPi
       DWORD ip = 0;
       WORD port = 0;
       BYTE type = 0;
-      if (FAILED(servers->GetData(i, server.put())) || !server || FAILED(server->GetDword(u"dwServerIp", &ip)) ||
+      if (FAILED(servers->GetData(i, server.Put())) || !server || FAILED(server->GetDword(u"dwServerIp", &ip)) ||
           FAILED(server->GetWord(u"dwServerPort", &port)) || FAILED(server->GetByte(u"wServerNetWorkType", &type)))
         continue;
       Log(u"recv pic ip[%1]=%2,port=%3,networkType=%4"_s.arg(i)

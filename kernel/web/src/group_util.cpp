@@ -13,13 +13,13 @@ namespace {
 
 ComPtr<IGroup> FindGroup(const ServiceSource& services, DWORD groupId) {
   ComPtr<IGroup> group;
-  if (const auto groups = FindService<IGroupMgr>(services)) (void)groups->GetGroup(groupId, group.put());
+  if (const auto groups = FindService<IGroupMgr>(services)) (void)groups->GetGroup(groupId, group.Put());
   return group;
 }
 
 ComPtr<IBaseData> FindGroupInfo(const ServiceSource& services, DWORD groupId) {
   ComPtr<IBaseData> info;
-  if (const ComPtr<IGroup> group = FindGroup(services, groupId)) (void)group->GetInfo(info.put());
+  if (const ComPtr<IGroup> group = FindGroup(services, groupId)) (void)group->GetInfo(info.Put());
   return info;
 }
 
@@ -33,7 +33,7 @@ BYTE InfoByte(const ServiceSource& services, DWORD groupId, LPCWSTR key, BYTE fa
 // The ids of the group service's list, in list order.
 std::vector<DWORD> GroupIds(IGroupMgr* groups) {
   ComPtr<IBaseArray> list;
-  if (FAILED(groups->GetGroupList(list.put()))) return {};
+  if (FAILED(groups->GetGroupList(list.Put()))) return {};
   return BaseData::DwordsOf(list.get());
 }
 
@@ -116,10 +116,10 @@ BYTE GetCommonPriorRecvMsgType(const ServiceSource& services) {
   std::vector<std::optional<BYTE>> priorities;
   for (DWORD id : GroupIds(groups.get())) {
     ComPtr<IGroup> group;
-    if (FAILED(groups->GetGroup(id, group.put())) || !group) continue;
+    if (FAILED(groups->GetGroup(id, group.Put())) || !group) continue;
     ComPtr<IBaseData> info;
     BYTE prior = 0;
-    if (FAILED(group->GetInfo(info.put())) || !info) {
+    if (FAILED(group->GetInfo(info.Put())) || !info) {
       priorities.emplace_back();
       break;
     }
@@ -146,7 +146,7 @@ BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& i
   for (DWORD id : GroupIds(groups.get())) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> member;
-    if (SUCCEEDED(groups->GetGroup(id, group.put())) && group && SUCCEEDED(group->GetMember(uin, member.put())) &&
+    if (SUCCEEDED(groups->GetGroup(id, group.Put())) && group && SUCCEEDED(group->GetMember(uin, member.Put())) &&
         member)
       ids.insert(id);
   }
@@ -156,9 +156,9 @@ BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& i
 QString GetGroupMemberName(const ServiceSource& services, DWORD groupId, DWORD uin) {
   BStr name;
   if (const ComPtr<IGroup> group = FindGroup(services, groupId);
-      !group || FAILED(group->GetMemberName(uin, name.put())))
+      !group || FAILED(group->GetMemberName(uin, name.Put())))
     return {};
-  return name.toQString();
+  return name.ToQString();
 }
 
 WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD uin) {
@@ -184,7 +184,7 @@ DWORD GetUserRoomId(const ServiceSource& services, DWORD uin, DWORD groupId) {
   DWORD room = 0;
   ComPtr<IBaseData> member;
   const ComPtr<IGroup> group = FindGroup(services, groupId);
-  if (!group || FAILED(group->GetMemberInfo(uin, member.put())) || !member ||
+  if (!group || FAILED(group->GetMemberInfo(uin, member.Put())) || !member ||
       FAILED(member->GetDword(u"dwGroupMemRoomId", &room)))
     return 0;
   return room;
@@ -194,7 +194,7 @@ QString GetRoomName(const ServiceSource& services, DWORD roomId, DWORD groupId) 
   QString name;
   ComPtr<IBaseData> room;
   const ComPtr<IGroup> group = FindGroup(services, groupId);
-  if (group && SUCCEEDED(group->GetRoom(roomId, room.put())) && room)
+  if (group && SUCCEEDED(group->GetRoom(roomId, room.Put())) && room)
     (void)BaseData::GetStr(room.get(), u"strRoomName", name);
   return name;
 }

@@ -122,7 +122,7 @@ void CHttpDownloadQueue::OnDownloadComplete(const QString& path, int error) {
 
 void CHttpDownloadQueue::Notify(const Job& job, LONG code, const QString& path) {
   ComPtr<IBaseData> result;
-  if (code == kResultSuccess && BaseData::CreateData(result.put()) && result)
+  if (code == kResultSuccess && BaseData::CreateData(result.Put()) && result)
     result->SetStr(u"FilePath", BaseData::Wide(path));
   for (const ComPtr<IKeyedSinkBase>& sink : job.sinks) (void)sink->OnResult(code, job.key, result.get());
 }

@@ -61,12 +61,12 @@ BOOL OpenRegistryKey(const ServiceSource& services, const QString& domain, const
   const auto registry = FindService<IIMRegistry>(services);
   if (!registry) return FALSE;
   ComPtr<IIMRegistryKey> root;
-  if (FAILED(registry->RegisterDomain(BStr(domain).get(), 0, 0, root.put())) || !root) return FALSE;
+  if (FAILED(registry->RegisterDomain(BStr(domain).get(), 0, 0, root.Put())) || !root) return FALSE;
   ComPtr<IIMRegistryKey> sub;
   const BStr name(key);
-  if (FAILED(root->OpenKey(name.get(), sub.put())) || !sub) {
+  if (FAILED(root->OpenKey(name.get(), sub.Put())) || !sub) {
     sub = nullptr;
-    if (FAILED(root->CreateKey(name.get(), sub.put())) || !sub) return FALSE;
+    if (FAILED(root->CreateKey(name.get(), sub.Put())) || !sub) return FALSE;
   }
   *out = sub.Detach();
   return TRUE;

@@ -19,7 +19,7 @@ class CMsgBehaviorReceiver : public ComObject<CMsgBehaviorReceiver, SingleThread
   HRESULT OnRouteData(LPCWSTR route, IBaseData* item, IUnknown* extra) override {
     if (!m_owner) return S_OK;
     ComPtr<IBaseData> answer;
-    if (extra) (void)extra->QueryInterface(uuidof<IBaseData>(), reinterpret_cast<void**>(answer.put()));
+    if (extra) (void)extra->QueryInterface(uuidof<IBaseData>(), reinterpret_cast<void**>(answer.Put()));
     return m_owner->QueryMsgBehavior(route, item, answer.get());
   }
 

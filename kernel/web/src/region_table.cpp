@@ -52,22 +52,22 @@ BOOL LoadRegionTable() {
   RegionTable& table = Table();
   if (table.loaded) return TRUE;
   ComPtr<IBaseArray> areas;
-  if (!BaseData::CreateArray(areas.put()) || !areas) return FALSE;
+  if (!BaseData::CreateArray(areas.Put()) || !areas) return FALSE;
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(u"platformmisc:region.dat"_s, FileOpen::Read | FileOpen::ShareRead, file.put()) ||
+  if (!StorageBase::File::CreateFileW(u"platformmisc:region.dat"_s, FileOpen::Read | FileOpen::ShareRead, file.Put()) ||
       !file) {
     Assert(u"pFile==NULL");
     return FALSE;
   }
   ComPtr<IBuffer> bytes;
-  if (FAILED(file->ReadAll(bytes.put())) || !bytes || FAILED(areas->LoadFromBuffer(bytes.get()))) return FALSE;
+  if (FAILED(file->ReadAll(bytes.Put())) || !bytes || FAILED(areas->LoadFromBuffer(bytes.get()))) return FALSE;
   UINT count = 0;
   if (FAILED(areas->GetCount(&count))) return FALSE;
   table.names.clear();
   table.children.clear();
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> area;
-    if (FAILED(areas->GetData(i, area.put())) || !area) continue;
+    if (FAILED(areas->GetData(i, area.Put())) || !area) continue;
     DWORD code = 0xFFFFFFFF;
     QString name;
     if (FAILED(area->GetDword(u"n", &code))) code = 0xFFFFFFFF;
@@ -97,7 +97,7 @@ QString GetAreaFullName(DWORD code) {
 BOOL GetSubAreaList(DWORD code, IBaseArray** out) {
   if (code == kTaiwan) {
     ComPtr<IBaseArray> single;
-    if (!out || !BaseData::CreateArray(single.put()) || !single || FAILED(single->AddDword(kTaiwan))) return FALSE;
+    if (!out || !BaseData::CreateArray(single.Put()) || !single || FAILED(single->AddDword(kTaiwan))) return FALSE;
     if (*out) (*out)->Release();
     *out = single.Detach();
     return TRUE;
@@ -114,7 +114,7 @@ BOOL GetSubAreaList(DWORD code, IBaseArray** out) {
   const auto it = Table().children.find(code);
   if (it == Table().children.end()) return FALSE;
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put()) || !list) return FALSE;
+  if (!BaseData::CreateArray(list.Put()) || !list) return FALSE;
   for (DWORD child : it->second) (void)list->AddDword(child);
   *out = list.Detach();
   return TRUE;

@@ -34,11 +34,11 @@ quint64 TypeNumber(const QString& type) {
 QByteArray TicketBytes(const ServiceSource& services) {
   const auto tickets = FindService<IServiceTicketMgr>(services);
   ComPtr<IBaseData> ticket;
-  if (!tickets || FAILED(tickets->GetTicket(1, ticket.put())) || !ticket) return {};
+  if (!tickets || FAILED(tickets->GetTicket(1, ticket.Put())) || !ticket) return {};
   ComPtr<IBuffer> buffer;
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (FAILED(ticket->GetMem(u"bufTicketData", buffer.put())) || !buffer || FAILED(buffer->GetData(&data)) ||
+  if (FAILED(ticket->GetMem(u"bufTicketData", buffer.Put())) || !buffer || FAILED(buffer->GetData(&data)) ||
       FAILED(buffer->GetSize(&size)) || !data)
     return {};
   return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -66,7 +66,7 @@ HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) 
     return E_FAIL;
   }
   ComPtr<IBaseData> record(params);
-  if (!record && (!BaseData::CreateData(record.put()) || !record)) return E_FAIL;
+  if (!record && (!BaseData::CreateData(record.Put()) || !record)) return E_FAIL;
   QString uin;
   if (!BaseData::GetStr(record.get(), u"uin", uin))
     record->SetStr(u"uin", BaseData::Wide(QString::number(ContactUtil::GetSelfUin(m_services))));
@@ -83,8 +83,8 @@ HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) 
 
 HRESULT CIWebEntryService::OpenEntry(BSTR type, IBaseData* params) {
   BStr url;
-  if (const HRESULT hr = GetEntryUrl(type, params, url.put()); FAILED(hr)) return hr;
-  return Util::Web::GotoUrl(url.toQString());
+  if (const HRESULT hr = GetEntryUrl(type, params, url.Put()); FAILED(hr)) return hr;
+  return Util::Web::GotoUrl(url.ToQString());
 }
 
 }  // namespace web_entry

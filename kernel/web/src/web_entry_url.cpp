@@ -19,8 +19,8 @@ QString BuildQuery(const QString& type, IBaseData* params) {
   if (!params || FAILED(params->GetCount(&count))) return query;
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (FAILED(params->GetName(i, name.put()))) continue;
-    const QString key = name.toQString();
+    if (FAILED(params->GetName(i, name.Put()))) continue;
+    const QString key = name.ToQString();
     QString value;
     if (key.isEmpty() || !BaseData::GetStr(params, BaseData::Wide(key), value) || value.isEmpty()) continue;
     query += u'&';

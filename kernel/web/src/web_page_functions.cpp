@@ -30,7 +30,7 @@ enum class Needs { Nothing, SelfUin };
 bool Prepare(const ServiceSource& services, Needs needs, std::initializer_list<Param> params,
              ComPtr<IWebEntryService>& service, ComPtr<IBaseData>& record) {
   service = FindService<IWebEntryService>(services);
-  if (!service || !BaseData::CreateData(record.put()) || !record) return false;
+  if (!service || !BaseData::CreateData(record.Put()) || !record) return false;
   const DWORD self = ContactUtil::GetSelfUin(services);
   if (needs == Needs::SelfUin && self == 0) return false;
   for (const Param& p : params) {
@@ -52,8 +52,8 @@ QString Address(const ServiceSource& services, const char16_t* type, Needs needs
   ComPtr<IBaseData> record;
   if (!Prepare(services, needs, params, service, record)) return {};
   BStr url;
-  if (FAILED(service->GetEntryUrl(BStr(type).get(), record.get(), url.put()))) return {};
-  return url.toQString();
+  if (FAILED(service->GetEntryUrl(BStr(type).get(), record.get(), url.Put()))) return {};
+  return url.ToQString();
 }
 
 const Param kSelf{u"uin", QString()};
@@ -122,7 +122,7 @@ HRESULT GotoStockPage(const ServiceSource& services, DWORD stockKey) {
   QString code;
   const auto reference = FindService<IStockReference>(services);
   ComPtr<IBaseData> stock;
-  if (reference && BaseData::CreateData(stock.put()) && stock &&
+  if (reference && BaseData::CreateData(stock.Put()) && stock &&
       SUCCEEDED(reference->GetStockKey(stockKey, stock.get()))) {
     (void)stock->GetDword(u"dwMarketType", &market);
     (void)BaseData::GetStr(stock.get(), u"strStockCode", code);

@@ -4,7 +4,7 @@
 //
 // A look-up names its interface in one of a few ways the scan reads: a template argument
 // (`FindService<IFoo>(...)`), `uuidof<IFoo>()` or a named identifier constant as the first
-// argument, or a variable whose declared type names the interface (`GetService(foo.put())`).
+// argument, or a variable whose declared type names the interface (`GetService(foo.Put())`).
 // Every other use of the core's look-up functions, and every `uuidof<T>()` of something that
 // is not an interface (a template parameter), must sit in a function the caller lists as a
 // forwarder; a forwarder's own name is then read like a look-up function. Anything else is

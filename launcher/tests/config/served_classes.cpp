@@ -106,18 +106,18 @@ ComPtr<IUnknown> Modules::create(const QString& moduleFile, const CLSID& clsid, 
   ComPtr<IUnknown> object;
   port::Module* loaded = module(moduleFile);
   const HRESULT result =
-      loaded ? loaded->CreateInstance(clsid, uuidof<IUnknown>(), object.putVoid()) : CO_E_DLLNOTFOUND;
+      loaded ? loaded->CreateInstance(clsid, uuidof<IUnknown>(), object.PutVoid()) : CO_E_DLLNOTFOUND;
   if (hr) *hr = result;
   return SUCCEEDED(result) ? object : ComPtr<IUnknown>();
 }
 
 ComPtr<IUnknown> ExtensionOf(IUnknown* component, const GUID& point) {
   ComPtr<IIMComponent> asComponent;
-  if (!component || FAILED(component->QueryInterface(asComponent.put())) || !asComponent) return {};
+  if (!component || FAILED(component->QueryInterface(asComponent.Put())) || !asComponent) return {};
   ComPtr<IUnknown> provider;
-  if (FAILED(asComponent->GetExtension(point, GUID_NULL, nullptr, provider.put())) || !provider) return {};
+  if (FAILED(asComponent->GetExtension(point, GUID_NULL, nullptr, provider.Put())) || !provider) return {};
   ComPtr<IUnknown> sink;
-  if (FAILED(provider->QueryInterface(point, sink.putVoid())) || !sink) return {};
+  if (FAILED(provider->QueryInterface(point, sink.PutVoid())) || !sink) return {};
   return sink;
 }
 

@@ -191,17 +191,17 @@ TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
     if (!c) continue;  // reported above
     ComPtr<IUnknown> service;
     const auto instance = Make(*c);
-    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(s.id, service.putVoid())))
+    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(s.id, service.PutVoid())))
         << Text(s.component + u" does not answer "_s + s.id.ToString());
     // The core makes a service as IIMObject: a component that does not answer it is never made.
     ComPtr<IUnknown> object;
-    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(uuidof<IIMObject>(), object.putVoid())))
+    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(uuidof<IIMObject>(), object.PutVoid())))
         << Text(s.component + u" does not answer IIMObject"_s);
   }
   for (const ObjectEntry& o : s_config->objects) {
     ComPtr<IUnknown> object;
     const auto instance = s_modules->create(QFileInfo(o.module).fileName(), o.clsid);
-    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(o.id, object.putVoid()))) << Text(o.id.ToString());
+    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(o.id, object.PutVoid()))) << Text(o.id.ToString());
   }
   for (const ExtensionEntry& e : s_config->extensions) {
     const ComponentEntry* c = s_config->component(e.provider);

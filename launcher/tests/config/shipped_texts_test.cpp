@@ -185,7 +185,7 @@ const QStringList kEmptyUntilDeployed{u"GetScrollNewsUrl"_s};
 ComPtr<IBaseData> ShippedContent() {
   QFile file(QStringLiteral(ZV_LAUNCHER_DATA_DIR) + u"/content.tdc"_s);
   ComPtr<IBaseData> content;
-  if (!file.open(QIODevice::ReadOnly) || !BaseData::CreateData(content.put())) return {};
+  if (!file.open(QIODevice::ReadOnly) || !BaseData::CreateData(content.Put())) return {};
   const QString text = QString::fromUtf8(file.readAll());
   if (FAILED(content->LoadText(BaseData::Wide(text)))) return {};
   return content;
@@ -210,7 +210,7 @@ TEST(ShippedTexts, EveryKeyTheSourcesReadIsShippedWithItsKindOfValue) {
     EXPECT_EQ(type, wanted) << Text(key) << (type == BVT_NONE ? " is not shipped" : " has another kind of value");
     if (kind != ValueKind::Text || kEmptyUntilDeployed.contains(key)) continue;
     BStr value;
-    EXPECT_TRUE(SUCCEEDED(content->GetStr(BaseData::Wide(key), value.put())) && !value.toQString().isEmpty())
+    EXPECT_TRUE(SUCCEEDED(content->GetStr(BaseData::Wide(key), value.Put())) && !value.ToQString().isEmpty())
         << Text(key) << " is empty";
   }
 }
@@ -221,8 +221,8 @@ TEST(ShippedTexts, LoginKeyTextIsTheBuiltInOne) {
   const ComPtr<IBaseData> content = ShippedContent();
   ASSERT_TRUE(content);
   BStr value;
-  ASSERT_EQ(content->GetStr(u"LOGIN_KEY_TEXT", value.put()), S_OK);
-  EXPECT_EQ(value.toQString().toUtf8(), MiscUtil::DefaultKeyText());
+  ASSERT_EQ(content->GetStr(u"LOGIN_KEY_TEXT", value.Put()), S_OK);
+  EXPECT_EQ(value.ToQString().toUtf8(), MiscUtil::DefaultKeyText());
 }
 
 TEST(ShippedTexts, FormatsKeepTheConversionsTheirCallersFill) {
@@ -231,9 +231,9 @@ TEST(ShippedTexts, FormatsKeepTheConversionsTheirCallersFill) {
   static const QRegularExpression conversion(u"%l?[a-z]"_s);
   for (const FormatText& format : kFormats) {
     BStr value;
-    ASSERT_EQ(content->GetStr(format.key, value.put()), S_OK) << Text(QString::fromUtf16(format.key));
+    ASSERT_EQ(content->GetStr(format.key, value.Put()), S_OK) << Text(QString::fromUtf16(format.key));
     QString found;
-    for (auto it = conversion.globalMatch(value.toQString()); it.hasNext();) found += it.next().captured();
+    for (auto it = conversion.globalMatch(value.ToQString()); it.hasNext();) found += it.next().captured();
     EXPECT_EQ(found, QString::fromUtf16(format.conversions)) << Text(QString::fromUtf16(format.key));
   }
 }

@@ -20,13 +20,13 @@ HRESULT ChannelInfo(LONG kindValue, const QString& address, WORD portValue, LONG
 bool CachedAddress(const QString& host, QString& address) {
   address.clear();
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return false;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return false;
   ComPtr<IHostResolver> resolver;
-  if (FAILED(core->GetService(resolver.put())) || !resolver) return false;
+  if (FAILED(core->GetService(resolver.Put())) || !resolver) return false;
   CBuffer name;
   name = reinterpret_cast<const char16_t*>(host.utf16());
   ComPtr<IBuffer> cached;
-  if (SUCCEEDED(resolver->GetCachedAddress(name.GetBuffer(), cached.put())) && cached) {
+  if (SUCCEEDED(resolver->GetCachedAddress(name.GetBuffer(), cached.Put())) && cached) {
     CBuffer text;
     text = cached.get();
     address = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.GetData()), qsizetype(text.GetSize() / 2));

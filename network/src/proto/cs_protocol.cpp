@@ -102,7 +102,7 @@ int CIMCSProtocol::EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* p
     if (!key) key = keyOf(m_sessionKey);
   }
   ComPtr<IBuffer> coded;
-  if (FAILED(parse->Encode(data, coded.put())) || !coded) return 0;
+  if (FAILED(parse->Encode(data, coded.Put())) || !coded) return 0;
   CBuffer body;
   TakeBody(coded.get(), body);
   if (key) cipherInPlace(body, key->data(), true);
@@ -171,7 +171,7 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
   std::optional<Key> key;
   if (bDecrypt) {
     ComPtr<IBuffer> first;
-    if (keys && SUCCEEDED(keys->GetMem(0, first.put())) && first) {
+    if (keys && SUCCEEDED(keys->GetMem(0, first.Put())) && first) {
       arrayKeyValue = first.get();
       arrayKey = keyOf(arrayKeyValue).value_or(Key{});  // an empty value is still the array's key
     }
@@ -191,12 +191,12 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
 
   ComPtr<IBaseData> decoded;
   if (parse) {
-    if (FAILED(parse->Decode(body.GetBuffer(), decoded.put(), context)) || !decoded) {
+    if (FAILED(parse->Decode(body.GetBuffer(), decoded.Put(), context)) || !decoded) {
       ProtoLog::Cs(__LINE__, 1, u"SeverEcho数据解码失败!");
       return keepBody();
     }
   } else {
-    if (!BaseData::CreateData(decoded.put())) return keepBody();
+    if (!BaseData::CreateData(decoded.Put())) return keepBody();
     decoded->SetMem(u"bufBodyBuf", body.GetBuffer());
   }
   if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());

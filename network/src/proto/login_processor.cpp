@@ -27,7 +27,7 @@ void SetHeaderKeys(IBaseData* data, WORD cmd, WORD subCmd, WORD seq, DWORD fromU
 
 ComPtr<IBaseData> ChannelOptions(LONG connectType) {
   ComPtr<IBaseData> options;
-  if (!BaseData::CreateData(options.put())) return {};
+  if (!BaseData::CreateData(options.Put())) return {};
   if (connectType == kConnectTcp) {
     options->SetInt(u"nPKLenDataType", kLengthKind32);
     options->SetInt(u"nPKLenPos", kLengthOffset);
@@ -86,7 +86,7 @@ HRESULT CIMCSProcessorForLogin::SendCommand(IBaseData* request, IProtocolParseBa
   DWORD toUin = 0;
   if (FAILED(request->GetDword(u"dwToUin", &toUin))) toUin = 0;
   ComPtr<IBaseArray> keys;
-  if (FAILED(request->GetArray(u"CsCmdDecryptKeyArray", keys.put()))) keys.reset();
+  if (FAILED(request->GetArray(u"CsCmdDecryptKeyArray", keys.Put()))) keys.reset();
   BYTE packetPerTime = 1;
   BYTE retryLimit = 3;
   DWORD retryInterval = 5;
@@ -102,7 +102,7 @@ HRESULT CIMCSProcessorForLogin::SendCommand(IBaseData* request, IProtocolParseBa
     return E_FAIL;
 
   ComPtr<IBaseData> settings;
-  if (!BaseData::CreateData(settings.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(settings.Put())) return E_OUTOFMEMORY;
   settings->SetByte(u"cPacketPerTime", packetPerTime);
   settings->SetByte(u"cRetryLimit", retryLimit);
   settings->SetDword(u"dwRetryInterval", retryInterval);
@@ -189,11 +189,11 @@ HRESULT CIMCSProcessorForLogin::SetServer(BSTR address, LONG port, LONG type) {
 HRESULT CIMCSProcessorForLogin::Start() {
   if (m_channel || m_address.isEmpty() || WORD(m_port) == 0) return E_FAIL;
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return E_FAIL;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return E_FAIL;
   ComPtr<IIMConnectionMgr> manager;
-  if (FAILED(core->GetService(manager.put())) || !manager) return E_FAIL;
+  if (FAILED(core->GetService(manager.Put())) || !manager) return E_FAIL;
   ComPtr<IIMChannel> channel;
-  if (FAILED(manager->CreateChannel(m_connectType == kConnectTcp ? kChannelTcp : kChannelUdp, channel.put())) ||
+  if (FAILED(manager->CreateChannel(m_connectType == kConnectTcp ? kChannelTcp : kChannelUdp, channel.Put())) ||
       !channel)
     return E_FAIL;
   const ComPtr<IBaseData> options = ChannelOptions(m_connectType);
@@ -231,8 +231,8 @@ HRESULT CIMCSProcessorForLogin::AttachChannel(IIMChannel* channel) {
   LONG kind = 0;
   BStr address;
   WORD port = 0;
-  if (SUCCEEDED(channel->GetChannelInfo(&kind, address.put(), &port))) {
-    m_address = address.toQString();
+  if (SUCCEEDED(channel->GetChannelInfo(&kind, address.Put(), &port))) {
+    m_address = address.ToQString();
     m_port = port;
     m_connectType = kind == kChannelTcp ? kConnectTcp : kConnectUdp;
   }
@@ -327,7 +327,7 @@ void CIMCSProcessorForLogin::HandleReply(std::map<PendingKey, Pending>::iterator
                                          BOOL* handled) {
   ComPtr<IBaseData> reply;
   if (!m_codec->DecodeBody(it->second.crypt, it->second.coder.get(), it->second.keys.get(), it->second.request.get(),
-                           reply.put()) ||
+                           reply.Put()) ||
       !reply)
     return;  // the request runs on to its time-out
   const Pending record = std::move(it->second);
@@ -343,7 +343,7 @@ void CIMCSProcessorForLogin::HandleReply(std::map<PendingKey, Pending>::iterator
 
 void CIMCSProcessorForLogin::HandlePush(const PendingKey& key, const CsPacket::Header& header, BOOL* handled) {
   ComPtr<IBaseData> push;
-  if (!m_codec->DecodeBody(m_noCrypt ? 0 : 1, nullptr, nullptr, nullptr, push.put()) || !push) return;
+  if (!m_codec->DecodeBody(m_noCrypt ? 0 : 1, nullptr, nullptr, nullptr, push.Put()) || !push) return;
   SetHeaderKeys(push.get(), key.cmd, key.subCmd, key.seq, header.fromUin, header.toUin);
   // The sender's version bytes: push receivers read the peer's version from them.
   push->SetByte(u"cMainVer", header.mainVer);
@@ -354,7 +354,7 @@ void CIMCSProcessorForLogin::HandlePush(const PendingKey& key, const CsPacket::H
   ComPtr<ICSProcessorSink> sink = m_eventSink;
   ComPtr<IBaseData> outData;
   ComPtr<IUnknown> outObject;
-  sink->OnServerPush(key.cmd, push.get(), outData.put(), outObject.put());
+  sink->OnServerPush(key.cmd, push.get(), outData.Put(), outObject.Put());
 }
 
 HRESULT CIMCSProcessorForLogin::OnChannelSendTimeOut(DWORD cookie, BOOL* handled) {

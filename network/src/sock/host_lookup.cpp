@@ -17,7 +17,7 @@ QString textOf(IBuffer* buffer) {
 
 ComPtr<IBuffer> bufferOf(const void* data, DWORD size) {
   ComPtr<IBuffer> buffer;
-  if (!BaseData::CreateBuffer(buffer.put()) || FAILED(buffer->SetData(static_cast<const BYTE*>(data), size)))
+  if (!BaseData::CreateBuffer(buffer.Put()) || FAILED(buffer->SetData(static_cast<const BYTE*>(data), size)))
     return nullptr;
   return buffer;
 }
@@ -32,9 +32,9 @@ HRESULT ResolveSinkAdapter::OnResolveResult(IBuffer*, IBuffer*, LONG result, IBu
 
 ComPtr<IHostResolver> GetHostResolver() {
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return nullptr;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return nullptr;
   ComPtr<IHostResolver> resolver;
-  if (FAILED(core->GetService(resolver.put()))) return nullptr;
+  if (FAILED(core->GetService(resolver.Put()))) return nullptr;
   return resolver;
 }
 
@@ -46,7 +46,7 @@ BOOL StartOnceResolved(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD
   const ComPtr<IBuffer> hostBuffer = bufferOf(host.utf16(), DWORD(host.size() * 2));
   if (!hostBuffer) return FALSE;
   ComPtr<IBuffer> cached;
-  if (SUCCEEDED(resolver->GetCachedAddress(hostBuffer.get(), cached.put())) && cached) {
+  if (SUCCEEDED(resolver->GetCachedAddress(hostBuffer.get(), cached.Put())) && cached) {
     host = textOf(cached.get());
     return start();
   }

@@ -36,7 +36,7 @@ QByteArray bytesOf(IBuffer* buffer) {
 
 ComPtr<IBuffer> bufferOf(const QByteArray& bytes) {
   ComPtr<IBuffer> buffer;
-  if (!BaseData::CreateBuffer(buffer.put()) ||
+  if (!BaseData::CreateBuffer(buffer.Put()) ||
       FAILED(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()))))
     return nullptr;
   return buffer;

@@ -53,7 +53,7 @@ HRESULT CNetworkEnv::SetLinkInfo(BSTR text, WORD number, LONG kind) {
 
 HRESULT CNetworkEnv::GetLinkInfo(BSTR* text, WORD* number, LONG* kind) {
   if (text) {
-    *text = m_linkText.IsNull() ? nullptr : SysAllocStringLen(m_linkText.get(), m_linkText.length());
+    *text = m_linkText.IsNull() ? nullptr : SysAllocStringLen(m_linkText.get(), m_linkText.Length());
     if (!m_linkText.IsNull() && !*text) return E_OUTOFMEMORY;
   }
   if (number) *number = m_linkNumber;

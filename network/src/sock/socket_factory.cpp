@@ -16,23 +16,23 @@ namespace {
 
 QByteArray utf8Field(IBaseData* settings, LPCWSTR name) {
   BStr text;
-  if (FAILED(settings->GetStr(name, text.put()))) return {};
-  return text.toQString().toUtf8();
+  if (FAILED(settings->GetStr(name, text.Put()))) return {};
+  return text.ToQString().toUtf8();
 }
 
 // The proxy kind of the user's settings (0 without a network environment or settings) and,
 // for a proxy, the record built from the settings.
 int configuredProxy(tagProxyInfo& proxy) {
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return PROXY_TYPE_NONE;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return PROXY_TYPE_NONE;
   ComPtr<INetworkEnv> env;
-  if (FAILED(core->GetService(env.put())) || !env) return PROXY_TYPE_NONE;
+  if (FAILED(core->GetService(env.Put())) || !env) return PROXY_TYPE_NONE;
   BYTE type = 0;
   BOOL natDirect = 0;
   BOOL publicDirect = 0;
   if (FAILED(env->GetNetworkType(&type, &natDirect, &publicDirect)) || type == 0) return PROXY_TYPE_NONE;
   ComPtr<IBaseData> settings;
-  if (SUCCEEDED(env->GetProxySettings(settings.put())) && settings) {
+  if (SUCCEEDED(env->GetProxySettings(settings.Put())) && settings) {
     WORD port = 0;
     if (SUCCEEDED(settings->GetWord(u"wProxy_Port", &port))) proxy.port = port;
     proxy.host = utf8Field(settings.get(), u"strProxy_Addr");

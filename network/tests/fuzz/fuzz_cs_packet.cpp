@@ -29,7 +29,7 @@ class ReturnListCodec final : public CPacketFieldCoder {
 
 ComPtr<IProtocolParseBase> ReplyCodec() {
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<ReturnListCodec>(codec.put()))) std::abort();
+  if (FAILED(CPacketFieldCoder::Create<ReturnListCodec>(codec.Put()))) std::abort();
   return codec;
 }
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CIMCSProtocol codec;
   {
     ComPtr<IBaseData> options;
-    if (!BaseData::CreateData(options.put())) return 0;
+    if (!BaseData::CreateData(options.Put())) return 0;
     const BYTE key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     CBuffer keyBuffer(key, sizeof key);
     options->SetMem(u"buf16SessionKey", keyBuffer.GetBuffer());
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CIMCSProtocol withCoder(codec);
   CIMCSProtocol withKey(codec);
   ComPtr<IBaseData> plain;
-  if (!codec.DecodeBody(0, nullptr, nullptr, nullptr, plain.put()) || !plain) std::abort();
+  if (!codec.DecodeBody(0, nullptr, nullptr, nullptr, plain.Put()) || !plain) std::abort();
   CBuffer body;
   if (!BaseData::GetMem(plain.get(), u"bufBodyBuf", body)) std::abort();
   const std::size_t bodySize = size - CsPacket::kOverhead;
@@ -64,24 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bodySize && std::memcmp(body.GetData(), data + CsPacket::kHeaderSize, bodySize) != 0) std::abort();
 
   ComPtr<IBaseData> deciphered;
-  if (!copy.DecodeBody(1, nullptr, nullptr, nullptr, deciphered.put()) || !deciphered) std::abort();
+  if (!copy.DecodeBody(1, nullptr, nullptr, nullptr, deciphered.Put()) || !deciphered) std::abort();
   CBuffer clear;
   if (!BaseData::GetMem(deciphered.get(), u"bufBodyBuf", clear) || clear.GetSize() != bodySize) std::abort();
 
   const ComPtr<IProtocolParseBase> coder = ReplyCodec();
   ComPtr<IBaseData> alone;
-  const bool readsAlone = SUCCEEDED(coder->Decode(body.GetBuffer(), alone.put(), nullptr)) && alone;
+  const bool readsAlone = SUCCEEDED(coder->Decode(body.GetBuffer(), alone.Put(), nullptr)) && alone;
   ComPtr<IBaseData> reply;
-  const bool reads = withCoder.DecodeBody(0, coder.get(), nullptr, nullptr, reply.put()) && reply;
+  const bool reads = withCoder.DecodeBody(0, coder.get(), nullptr, nullptr, reply.Put()) && reply;
   if (reads != readsAlone || (reads && reply->Compare(alone.get()) != S_OK)) std::abort();
 
   ComPtr<IBaseArray> keys;
-  if (!BaseData::CreateArray(keys.put())) return 0;
+  if (!BaseData::CreateArray(keys.Put())) return 0;
   const BYTE otherKey[16] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   CBuffer otherKeyBuffer(otherKey, sizeof otherKey);
   if (FAILED(keys->AddMem(otherKeyBuffer.GetBuffer()))) return 0;
   ComPtr<IBaseData> keyed;
-  if (withKey.DecodeBody(1, coder.get(), keys.get(), nullptr, keyed.put()) && keyed) {
+  if (withKey.DecodeBody(1, coder.get(), keys.get(), nullptr, keyed.Put()) && keyed) {
     CBuffer keyBack;
     if (!BaseData::GetMem(keyed.get(), u"bufCsCmdDecryptKey", keyBack) || keyBack.GetSize() != sizeof otherKey ||
         std::memcmp(keyBack.GetData(), otherKey, sizeof otherKey) != 0)

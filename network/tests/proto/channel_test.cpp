@@ -46,7 +46,7 @@ class ChannelTest : public ::testing::Test {
   }
   ComPtr<IIMChannel> make(LONG kind) {
     ComPtr<IIMChannel> channel;
-    EXPECT_EQ(manager->CreateChannel(kind, channel.put()), S_OK);
+    EXPECT_EQ(manager->CreateChannel(kind, channel.Put()), S_OK);
     return channel;
   }
 
@@ -83,9 +83,9 @@ TEST_F(ChannelTest, TcpChannelLifecycle) {
   LONG kind = -1;
   BStr address;
   WORD port = 0;
-  ASSERT_EQ(channel->GetChannelInfo(&kind, address.put(), &port), S_OK);
+  ASSERT_EQ(channel->GetChannelInfo(&kind, address.Put(), &port), S_OK);
   EXPECT_EQ(kind, kChannelTcp);
-  EXPECT_EQ(address.toQString(), u"127.0.0.1"_s);
+  EXPECT_EQ(address.ToQString(), u"127.0.0.1"_s);
   EXPECT_EQ(port, server.port());
 
   EXPECT_EQ(sendPacket(channel.get(), packetOfSize(0xFFFD, 2), &cookie, nullptr, 0), S_OK);

@@ -247,7 +247,7 @@ TEST(CsProtocol, BuffersACoderKeepsAreNotChangedUnderIt) {
   for (const QByteArray& reply : replies) {
     ASSERT_EQ(decodePacket(codec, testingPacket(reply)).result, 1);
     ComPtr<IBaseData> decoded;
-    ASSERT_EQ(codec.DecodeBody(0, coder.get(), nullptr, nullptr, decoded.put()), 1);
+    ASSERT_EQ(codec.DecodeBody(0, coder.get(), nullptr, nullptr, decoded.Put()), 1);
   }
   ASSERT_EQ(coder->kept.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -308,13 +308,13 @@ TEST(CsProtocol, DecodePacketReadsTheHeaderAndTakesTheBodyFromTheLength) {
   EXPECT_EQ(d.fromUin, 0x01020304u);
   EXPECT_EQ(d.toUin, 0x0A0B0C0Du);
   ComPtr<IBaseData> result;
-  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), "abcdef");
   INT count = 0;
   ASSERT_EQ(result->GetCount(&count), S_OK);
   EXPECT_EQ(count, 1);
   // The body was handed out once.
-  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), "");
 }
 
@@ -325,7 +325,7 @@ TEST(CsProtocol, DecodeBodyDeciphersWithTheSessionKey) {
   ASSERT_EQ(decodePacket(codec, testingPacket(enciphered(body, Key('s')), 1)).result, 1);
   const auto coder = MakeCoder();
   ComPtr<IBaseData> reply;
-  ASSERT_EQ(codec.DecodeBody(1, coder.get(), nullptr, nullptr, reply.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(1, coder.get(), nullptr, nullptr, reply.Put()), 1);
   EXPECT_EQ(GetMem(reply.get(), u"bufBody"), body);
   EXPECT_EQ(reply->IsType(u"bufCsCmdDecryptKey", 0), S_OK);  // absent: no key from an array
 }
@@ -335,7 +335,7 @@ TEST(CsProtocol, DecodeBodyTakesTheFirstArrayKeyOnly) {
   CIMCSProtocol codec;
   setSession(codec, Key('s'), 5);
   ComPtr<IBaseArray> keys;
-  ASSERT_TRUE(BaseData::CreateArray(keys.put()));
+  ASSERT_TRUE(BaseData::CreateArray(keys.Put()));
   CBuffer first(Key('a').constData(), 16);
   CBuffer second(Key('b').constData(), 16);
   keys->AddMem(first.GetBuffer());
@@ -343,20 +343,20 @@ TEST(CsProtocol, DecodeBodyTakesTheFirstArrayKeyOnly) {
 
   ASSERT_EQ(decodePacket(codec, testingPacket(enciphered(body, Key('b')), 1)).result, 1);
   ComPtr<IBaseData> result;
-  ASSERT_EQ(codec.DecodeBody(1, nullptr, keys.get(), nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(1, nullptr, keys.get(), nullptr, result.Put()), 1);
   EXPECT_NE(GetMem(result.get(), u"bufBodyBuf"), body);  // deciphered with 'a', the wrong key
   EXPECT_EQ(GetMem(result.get(), u"bufCsCmdDecryptKey"), Key('a'));
 
   ASSERT_EQ(decodePacket(codec, testingPacket(enciphered(body, Key('a')), 1)).result, 1);
-  ASSERT_EQ(codec.DecodeBody(1, nullptr, keys.get(), nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(1, nullptr, keys.get(), nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
 
   // An array of other values falls back to the session key.
   ComPtr<IBaseArray> numbers;
-  ASSERT_TRUE(BaseData::CreateArray(numbers.put()));
+  ASSERT_TRUE(BaseData::CreateArray(numbers.Put()));
   numbers->AddDword(7);
   ASSERT_EQ(decodePacket(codec, testingPacket(enciphered(body, Key('s')), 1)).result, 1);
-  ASSERT_EQ(codec.DecodeBody(1, nullptr, numbers.get(), nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(1, nullptr, numbers.get(), nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
 }
 
@@ -365,14 +365,14 @@ TEST(CsProtocol, DecodeBodyFailuresKeepTheReceivedBody) {
   CIMCSProtocol codec;  // no session key
   ASSERT_EQ(decodePacket(codec, testingPacket(body, 1)).result, 1);
   ComPtr<IBaseData> result;
-  EXPECT_EQ(codec.DecodeBody(1, nullptr, nullptr, nullptr, result.put()), 0);
+  EXPECT_EQ(codec.DecodeBody(1, nullptr, nullptr, nullptr, result.Put()), 0);
   EXPECT_FALSE(result);
 
   const auto failing = MakeCoder<FailingCoder>();
-  EXPECT_EQ(codec.DecodeBody(0, failing.get(), nullptr, nullptr, result.put()), 0);
+  EXPECT_EQ(codec.DecodeBody(0, failing.get(), nullptr, nullptr, result.Put()), 0);
   EXPECT_FALSE(result);
 
-  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.put()), 1);
+  ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
   EXPECT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, nullptr), 0);
 
@@ -380,8 +380,8 @@ TEST(CsProtocol, DecodeBodyFailuresKeepTheReceivedBody) {
   CIMCSProtocol keyed;
   setSession(keyed, Key('s'), 5);
   ASSERT_EQ(decodePacket(keyed, testingPacket(enciphered(body, Key('s')), 1)).result, 1);
-  EXPECT_EQ(keyed.DecodeBody(1, failing.get(), nullptr, nullptr, result.put()), 0);
-  ASSERT_EQ(keyed.DecodeBody(1, nullptr, nullptr, nullptr, result.put()), 1);
+  EXPECT_EQ(keyed.DecodeBody(1, failing.get(), nullptr, nullptr, result.Put()), 0);
+  ASSERT_EQ(keyed.DecodeBody(1, nullptr, nullptr, nullptr, result.Put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
 }
 
@@ -402,7 +402,7 @@ TEST(CsProtocol, RequestRoundTripsThroughACopy) {
     EXPECT_EQ(d.fromUin, 42u);
     const auto coder = MakeCoder();
     ComPtr<IBaseData> decoded;
-    ASSERT_EQ(reader->DecodeBody(1, coder.get(), nullptr, nullptr, decoded.put()), 1);
+    ASSERT_EQ(reader->DecodeBody(1, coder.get(), nullptr, nullptr, decoded.Put()), 1);
     EXPECT_EQ(GetMem(decoded.get(), u"bufBody"), body);
   }
   // The copies own their state: a new key on the original leaves them as they were.

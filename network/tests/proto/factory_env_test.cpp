@@ -34,12 +34,12 @@ class CoreWithNetworkEnv : public ::testing::Test {
     write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
     m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
     ASSERT_TRUE(m_common);
-    ASSERT_TRUE(SUCCEEDED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())));
+    ASSERT_TRUE(SUCCEEDED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())));
     ASSERT_TRUE(PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()));
     ASSERT_TRUE(PlatformCore::LoadCoreConfigs());
     ComPtr<IIMPlatformCore> core;
-    ASSERT_TRUE(PlatformCore::GetCore(core.put()));
-    ASSERT_TRUE(SUCCEEDED(core->GetService(env.put())));
+    ASSERT_TRUE(PlatformCore::GetCore(core.Put()));
+    ASSERT_TRUE(SUCCEEDED(core->GetService(env.Put())));
   }
   void TearDown() override {
     env.reset();
@@ -48,7 +48,7 @@ class CoreWithNetworkEnv : public ::testing::Test {
 
   void useProxy(BYTE type, WORD port, const QString& user = {}, const QString& password = {}) {
     ComPtr<IBaseData> settings;
-    ASSERT_TRUE(BaseData::CreateData(settings.put()));
+    ASSERT_TRUE(BaseData::CreateData(settings.Put()));
     settings->SetByte(u"cProxy_Type", type);
     settings->SetStr(u"strProxy_Addr", u"127.0.0.1");
     settings->SetWord(u"wProxy_Port", port);

@@ -62,7 +62,7 @@ class ProcessorTest : public ::testing::TestWithParam<FakeCsServer::Transport> {
 
   ComPtr<IIMCSProcessorForLogin> newProcessor() {
     ComPtr<IIMCSProcessorForLogin> created;
-    if (FAILED(manager->CreateCSProcessor(created.put()))) return {};
+    if (FAILED(manager->CreateCSProcessor(created.Put()))) return {};
     (void)created->SetEventSink(events.get());
     setSession(created.get());
     (void)created->SetServer(BStr(u"127.0.0.1"_s).get(), server.port(), connectTypeOf(GetParam()));
@@ -247,7 +247,7 @@ TEST_P(ProcessorTest, RequestKeysEncipherAndDecipher) {
   const auto request = MakeRequest(2, 0, "sent with the command key");
   SetMem(request.get(), u"bufCsCmdCryptKey", commandKey);
   ComPtr<IBaseArray> keys;
-  ASSERT_EQ(request->CreateArray(u"CsCmdDecryptKeyArray", keys.put()), S_OK);
+  ASSERT_EQ(request->CreateArray(u"CsCmdDecryptKeyArray", keys.Put()), S_OK);
   CBuffer key(replyKey.constData(), 16);
   keys->AddMem(key.GetBuffer());
   ASSERT_EQ(sender->SendCommand(request.get(), coder.get(), replies.get(), 1), S_OK);
@@ -276,7 +276,7 @@ TEST_P(ProcessorTest, SendCommandRefusals) {
 
   // A processor that was never started sends nothing.
   ComPtr<IIMCSProcessorForLogin> idle;
-  ASSERT_EQ(manager->CreateCSProcessor(idle.put()), S_OK);
+  ASSERT_EQ(manager->CreateCSProcessor(idle.Put()), S_OK);
   EXPECT_EQ(idle.As<ICSSender>()->SendCommand(request.get(), coder.get(), replies.get(), 1), E_FAIL);
   EXPECT_EQ(idle->SetServer(BStr(u"127.0.0.1"_s).get(), 65536, kConnectTcp), S_OK);
   EXPECT_EQ(idle->Start(), E_FAIL);       // port 65536 is 0 in 16 bits
@@ -328,10 +328,10 @@ TEST_P(ProcessorTest, ChannelMovesToTheServiceProcessorAfterLogin) {
   const auto waiting = MakeRequest(1, 1, "waiting");
   ASSERT_EQ(sender->SendCommand(waiting.get(), coder.get(), replies.get(), 1), S_OK);
   ComPtr<IIMChannel> channel;
-  ASSERT_EQ(processor->DetachChannel(channel.put()), S_OK);
+  ASSERT_EQ(processor->DetachChannel(channel.Put()), S_OK);
   EXPECT_EQ(replies->timeOuts.size(), 1u);
   ComPtr<IIMChannel> none;
-  EXPECT_EQ(processor->DetachChannel(none.put()), E_FAIL);
+  EXPECT_EQ(processor->DetachChannel(none.Put()), E_FAIL);
   EXPECT_EQ(sender->SendCommand(waiting.get(), coder.get(), replies.get(), 1), E_FAIL);
 
   const auto service = core.service<ICSSender>();
@@ -364,7 +364,7 @@ TEST_P(ProcessorTest, APushRepeatsOnlyItsSendersNumberOnOneConnection) {
   (void)serviceProcessor->SetEventSink(events.get());
   const auto signIn = [&](ComPtr<IIMCSProcessorForLogin> login) {
     ComPtr<IIMChannel> channel;
-    ASSERT_EQ(login->DetachChannel(channel.put()), S_OK);
+    ASSERT_EQ(login->DetachChannel(channel.Put()), S_OK);
     ASSERT_EQ(serviceProcessor->AttachChannel(channel.get()), S_OK);
     setSession(serviceProcessor.get());
     const std::size_t seen = server.requests().size();
@@ -433,7 +433,7 @@ TEST_P(ProcessorTest, DetachEndsEveryOrphanEvenWhenATimeOutReleasesTheProcessor)
   }
   IIMCSProcessorForLogin* const detaching = processor.get();
   ComPtr<IIMChannel> channel;
-  ASSERT_EQ(detaching->DetachChannel(channel.put()), S_OK);
+  ASSERT_EQ(detaching->DetachChannel(channel.Put()), S_OK);
   EXPECT_EQ(sink->timeOuts, 2);
   EXPECT_FALSE(processor);
 }
@@ -465,18 +465,18 @@ TEST(ConnectionManager, ChannelKinds) {
   const auto manager = core.service<IIMConnectionMgr>();
   ASSERT_TRUE(manager);
   ComPtr<IIMChannel> channel;
-  EXPECT_EQ(manager->CreateChannel(2, channel.put()), E_NOTIMPL);
+  EXPECT_EQ(manager->CreateChannel(2, channel.Put()), E_NOTIMPL);
   EXPECT_EQ(manager->CreateChannel(0, nullptr), E_INVALIDARG);
   EXPECT_EQ(manager->CreateCSProcessor(nullptr), E_INVALIDARG);
   for (LONG kind : {kChannelUdp, kChannelTcp}) {
-    ASSERT_EQ(manager->CreateChannel(kind, channel.put()), S_OK);
+    ASSERT_EQ(manager->CreateChannel(kind, channel.Put()), S_OK);
     LONG reported = -1;
     BStr address;
     WORD port = 1;
-    ASSERT_EQ(channel->GetChannelInfo(&reported, address.put(), &port), S_OK);
+    ASSERT_EQ(channel->GetChannelInfo(&reported, address.Put(), &port), S_OK);
     EXPECT_EQ(reported, kind);
     EXPECT_EQ(port, 0);
-    EXPECT_EQ(channel->GetChannelInfo(nullptr, address.put(), &port), E_INVALIDARG);
+    EXPECT_EQ(channel->GetChannelInfo(nullptr, address.Put(), &port), E_INVALIDARG);
   }
 }
 

@@ -33,7 +33,7 @@ ComPtr<IProtocolParseBase> MakeCoder() {
 
 inline ComPtr<IBaseData> MakeData() {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   return data;
 }
 

@@ -25,7 +25,7 @@ QString textOf(IBuffer* buffer, bool wide) {
 
 ComPtr<IBuffer> buffer(const void* data, DWORD size) {
   ComPtr<IBuffer> b;
-  EXPECT_TRUE(BaseData::CreateBuffer(b.put()));
+  EXPECT_TRUE(BaseData::CreateBuffer(b.Put()));
   EXPECT_TRUE(SUCCEEDED(b->SetData(static_cast<const BYTE*>(data), size)));
   return b;
 }
@@ -98,9 +98,9 @@ TEST_F(HostResolver, ResolvesNamesAndLiteralsAndReportsOnTheMainThread) {
 
   // The cache answers for the host text exactly as it was resolved.
   ComPtr<IBuffer> cached;
-  ASSERT_EQ(resolver->GetCachedAddress(wide(u"localhost"_s).get(), cached.put()), S_OK);
+  ASSERT_EQ(resolver->GetCachedAddress(wide(u"localhost"_s).get(), cached.Put()), S_OK);
   EXPECT_EQ(textOf(cached.get(), true), u"127.0.0.1");
-  EXPECT_EQ(resolver->GetCachedAddress(wide(u"LOCALHOST"_s).get(), cached.put()), E_FAIL);
+  EXPECT_EQ(resolver->GetCachedAddress(wide(u"LOCALHOST"_s).get(), cached.Put()), E_FAIL);
 }
 
 TEST_F(HostResolver, OneLookupServesEveryCallerAndACancelledCallerHearsNothing) {

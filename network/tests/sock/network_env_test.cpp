@@ -13,7 +13,7 @@ namespace {
 
 ComPtr<IBaseData> proxySettings(BYTE type) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   data->SetByte(u"cProxy_Type", type);
   data->SetStr(u"strProxy_Addr", u"127.0.0.1");
   data->SetWord(u"wProxy_Port", 3128);
@@ -40,11 +40,11 @@ TEST_F(NetworkEnv, ProxySettingsAreKeptOnlyWhileTheyNameAProxy) {
   EXPECT_EQ(nat, 1);
   EXPECT_EQ(open, 0);
   ComPtr<IBaseData> held;
-  EXPECT_EQ(env->GetProxySettings(held.put()), E_FAIL);
+  EXPECT_EQ(env->GetProxySettings(held.Put()), E_FAIL);
 
   const auto http = proxySettings(4);
   ASSERT_EQ(env->SetProxySettings(http.get()), S_OK);
-  ASSERT_EQ(env->GetProxySettings(held.put()), S_OK);
+  ASSERT_EQ(env->GetProxySettings(held.Put()), S_OK);
   EXPECT_EQ(held.get(), http.get());
   ASSERT_EQ(env->GetNetworkType(&type, &nat, &open), S_OK);
   EXPECT_EQ(type, 4);
@@ -52,7 +52,7 @@ TEST_F(NetworkEnv, ProxySettingsAreKeptOnlyWhileTheyNameAProxy) {
   EXPECT_EQ(open, 0);
 
   ASSERT_EQ(env->SetProxySettings(proxySettings(0).get()), S_OK);
-  EXPECT_EQ(env->GetProxySettings(held.put()), E_FAIL);
+  EXPECT_EQ(env->GetProxySettings(held.Put()), E_FAIL);
   EXPECT_EQ(env->SetProxySettings(nullptr), S_OK);
 }
 
@@ -82,8 +82,8 @@ TEST_F(NetworkEnv, LinkRecordIsReturnedAsStored) {
   ASSERT_EQ(env->SetLinkInfo(text.get(), 77, 5), S_OK);
   BStr copy;
   WORD number = 0;
-  ASSERT_EQ(env->GetLinkInfo(copy.put(), &number, &kind), S_OK);
-  EXPECT_EQ(copy.toQString(), u"relay-7");
+  ASSERT_EQ(env->GetLinkInfo(copy.Put(), &number, &kind), S_OK);
+  EXPECT_EQ(copy.ToQString(), u"relay-7");
   EXPECT_NE(copy.get(), text.get());
   EXPECT_EQ(number, 77);
   EXPECT_EQ(kind, 5);

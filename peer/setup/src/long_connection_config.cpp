@@ -28,7 +28,7 @@ constexpr PeerFact kPeerFacts[] = {
 
 }  // namespace
 
-CLongConnectionConfig::CLongConnectionConfig() { (void)BaseData::CreateData(m_data.put()); }
+CLongConnectionConfig::CLongConnectionConfig() { (void)BaseData::CreateData(m_data.Put()); }
 
 CLongConnectionConfig::~CLongConnectionConfig() = default;
 
@@ -59,7 +59,7 @@ HRESULT CLongConnectionConfig::SetAppGuid(const GUID* app) {
 HRESULT CLongConnectionConfig::GetAppGuid(GUID* app) {
   if (!app) return E_INVALIDARG;
   ComPtr<IBuffer> stored;
-  if (FAILED(Read(&IBaseData::GetMem, kAppGuid, stored.put())) || !stored) return E_NOTFOUND;
+  if (FAILED(Read(&IBaseData::GetMem, kAppGuid, stored.Put())) || !stored) return E_NOTFOUND;
   CBuffer bytes;
   bytes = stored.get();
   if (bytes.GetSize() != kGuidSize) return E_NOTFOUND;

@@ -32,7 +32,7 @@ bool CStreamFrameEngine::SendFrame(const BYTE* data, DWORD length, const StreamF
   const UINT64 count = (UINT64(length) + m_packetSize - 1) / m_packetSize;
   if (count == 0 || count > kMaxPacketsPerFrame) return false;
   ComPtr<IBaseData> sendInfo;
-  if (!BaseData::CreateData(sendInfo.put()) ||
+  if (!BaseData::CreateData(sendInfo.Put()) ||
       !WriteSendInfo(sendInfo.get(), StreamPacketCarrier(StreamPacketKind::kPayload, m_end)))
     return false;
   for (WORD number = 1; number <= count; ++number) {
@@ -130,7 +130,7 @@ void CStreamFrameEngine::Deliver(Blocks::iterator position) {
   QByteArray joined;
   for (const auto& [number, packet] : block.packets) joined.append(packet.payload);
   ComPtr<IBaseData> frame;
-  if (!BaseData::CreateData(frame.put())) return;
+  if (!BaseData::CreateData(frame.Put())) return;
   CBuffer payload(joined.constData(), DWORD(joined.size()));
   (void)frame->SetDword(u"dwSequence", node.key());
   (void)frame->SetByte(u"cPayloadType", block.packets.begin()->second.info.cPayloadType);
@@ -142,7 +142,7 @@ void CStreamFrameEngine::ReportLost(Blocks::iterator position) {
   auto node = m_blocks.extract(position);
   m_nextExpected = std::max(m_nextExpected, node.key() + 1);
   ComPtr<IBaseData> lost;
-  if (!BaseData::CreateData(lost.put())) return;
+  if (!BaseData::CreateData(lost.Put())) return;
   (void)lost->SetDword(u"dwSequence", node.key());
   (void)lost->SetByte(u"cPayloadType", node.mapped().packets.begin()->second.info.cPayloadType);
   m_host.OnStreamEvent(StreamEvent::kFrameLost, m_peerUin, 0, lost.get());

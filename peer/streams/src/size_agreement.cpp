@@ -91,7 +91,7 @@ void CStreamSizeAgreement::Settle(DWORD size) {
 
 void CStreamSizeAgreement::ReportReady() {
   ComPtr<IBaseData> ready;
-  if (!BaseData::CreateData(ready.put())) return;
+  if (!BaseData::CreateData(ready.Put())) return;
   (void)ready->SetDword(u"dwPacketSize", m_packetSize);
   m_host.OnStreamEvent(StreamEvent::kReady, m_peerUin, 0, ready.get());
 }
@@ -104,7 +104,7 @@ bool CStreamSizeAgreement::SendCommand(WORD command, DWORD size, bool padded, bo
   QByteArray coded;
   ComPtr<IBaseData> sendInfo;
   const auto kind = reliable ? StreamPacketKind::kReliableCommand : StreamPacketKind::kUnreliableCommand;
-  if (!EncodeStreamCommand(packet, coded) || !BaseData::CreateData(sendInfo.put()) ||
+  if (!EncodeStreamCommand(packet, coded) || !BaseData::CreateData(sendInfo.Put()) ||
       !WriteSendInfo(sendInfo.get(), StreamPacketCarrier(kind, m_end)))
     return false;
   return SUCCEEDED(

@@ -98,7 +98,7 @@ bool DecodeStreamCommand(const BYTE* bytes, DWORD length, StreamCommandPacket& p
 
 ComPtr<IBaseData> StreamCommandData(const StreamCommandPacket& command) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   (void)data->SetByte(u"cVersion", command.version);
   (void)data->SetBool(u"bExtension", command.hasData ? TRUE : FALSE);
   (void)data->SetWord(u"wCommand", command.command);

@@ -158,7 +158,7 @@ Param Framed(Param param) {
 
 ComPtr<IBaseData> SessionConfig(DWORD targetUin, bool active, bool realtime) {
   ComPtr<IBaseData> config;
-  if (!BaseData::CreateData(config.put())) return nullptr;
+  if (!BaseData::CreateData(config.Put())) return nullptr;
   (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", kSessionId);
   (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", targetUin);
   (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", active ? TRUE : FALSE);

@@ -64,14 +64,14 @@ QString UniqueResumeName(const Records& records, const tagRegainRecord& self, co
 
 void Load(const QString& path, Records& records) {
   ComPtr<IFile> file;
-  if (path.isEmpty() || !StorageBase::File::CreateFileW(path, FileOpen::Read | FileOpen::ShareRead, file.put()) ||
+  if (path.isEmpty() || !StorageBase::File::CreateFileW(path, FileOpen::Read | FileOpen::ShareRead, file.Put()) ||
       !file)
     return;
   ComPtr<IBuffer> bytes;
-  const HRESULT read = file->ReadAll(bytes.put());
+  const HRESULT read = file->ReadAll(bytes.Put());
   (void)file->Close();
   ComPtr<IBaseArray> array;
-  if (FAILED(read) || !bytes || !BaseData::CreateArray(array.put()) || FAILED(array->LoadFromBuffer(bytes.get())))
+  if (FAILED(read) || !bytes || !BaseData::CreateArray(array.Put()) || FAILED(array->LoadFromBuffer(bytes.get())))
     return;
   UINT count = 0;
   if (FAILED(array->GetCount(&count))) return;
@@ -79,7 +79,7 @@ void Load(const QString& path, Records& records) {
     ComPtr<IBaseData> item;
     tagRegainRecord record;
     // A record that lacks a field ends the list; those before it stay.
-    if (FAILED(array->GetData(i, item.put())) || !item || FAILED(item->GetDword(kKeyUin, &record.targetUin)) ||
+    if (FAILED(array->GetData(i, item.Put())) || !item || FAILED(item->GetDword(kKeyUin, &record.targetUin)) ||
         !BaseData::GetMem(item.get(), kKeyIdentity, record.identity) ||
         !BaseData::GetStr(item.get(), kKeyFinalName, record.finalName) ||
         !BaseData::GetStr(item.get(), kKeyResumeName, record.resumeName))
@@ -99,7 +99,7 @@ void Load(const QString& path, Records& records) {
 bool WriteReplacing(const QString& path, IBuffer* bytes) {
   const QString temporary = path + u".tmp"_s;
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(temporary, FileOpen::Create | FileOpen::Write, file.put()) || !file) return false;
+  if (!StorageBase::File::CreateFileW(temporary, FileOpen::Create | FileOpen::Write, file.Put()) || !file) return false;
   const bool written = SUCCEEDED(file->Write(bytes));
   (void)file->Close();
   if (written && StorageBase::File::RenameFile(temporary, path)) return true;
@@ -146,7 +146,7 @@ bool CRegainRecords::Find(DWORD targetUin, const CBuffer& identity, QString& fin
   resumeName = record->resumeName;
   ComPtr<IFile> file;
   DWORD size = 0;
-  if (!StorageBase::File::CreateFileW(resumeName, FileOpen::Read | FileOpen::ShareRead, file.put()) || !file ||
+  if (!StorageBase::File::CreateFileW(resumeName, FileOpen::Read | FileOpen::ShareRead, file.Put()) || !file ||
       FAILED(file->GetLength(&size)))
     return false;
   length = size;
@@ -182,16 +182,16 @@ bool CRegainRecords::Save() {
   if (!shared.loaded) return true;
   if (shared.file.isEmpty()) return false;
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return false;
+  if (!BaseData::CreateArray(array.Put())) return false;
   for (const tagRegainRecord& record : shared.records) {
     ComPtr<IBaseData> item;
-    if (FAILED(array->CreateData(item.put())) || !item || FAILED(item->SetDword(kKeyUin, record.targetUin)) ||
+    if (FAILED(array->CreateData(item.Put())) || !item || FAILED(item->SetDword(kKeyUin, record.targetUin)) ||
         FAILED(item->SetMem(kKeyIdentity, record.identity.PeekBuffer())) ||
         FAILED(item->SetStr(kKeyFinalName, BaseData::Wide(record.finalName))) ||
         FAILED(item->SetStr(kKeyResumeName, BaseData::Wide(record.resumeName))))
       return false;
   }
   ComPtr<IBuffer> bytes;
-  if (FAILED(array->SaveToBuffer(bytes.put())) || !bytes) return false;
+  if (FAILED(array->SaveToBuffer(bytes.Put())) || !bytes) return false;
   return WriteReplacing(shared.file, bytes.get());
 }

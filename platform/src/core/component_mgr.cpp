@@ -71,7 +71,7 @@ HRESULT CComponentMgr::CreateComponent(LPCWSTR name, REFIID riid, void** object)
   if (!it->second.component) {
     ComPtr<IIMObject> created;
     const HRESULT hr = CommonUtil::CreateFromModule(it->second.moduleFile, it->second.clsid, uuidof<IIMObject>(),
-                                                    created.putVoid(), nullptr);
+                                                    created.PutVoid(), nullptr);
     if (FAILED(hr) || !created) {
       logLine(u"Core", u"创建%1失败%2"_s.arg(key, QString::number(LONG(hr))));
       return FAILED(hr) ? hr : E_FAIL;

@@ -66,8 +66,8 @@ std::optional<GUID> parseIdentifier(const QString& text) {
 std::optional<QString> readText(IBaseData* data, const char16_t* name) {
   if (!data) return std::nullopt;
   BStr value;
-  if (FAILED(data->GetStr(name, value.put()))) return std::nullopt;
-  return value.IsNull() ? u""_s : value.toQString();
+  if (FAILED(data->GetStr(name, value.Put()))) return std::nullopt;
+  return value.IsNull() ? u""_s : value.ToQString();
 }
 
 QString sectionFolder(const QString& baseFolder, IBaseData* section) {
@@ -83,7 +83,7 @@ SectionResult readSection(IBaseData* config, const char16_t* sectionName, const 
                           const SectionTexts& texts, const std::function<void(IBaseData*)>& onSection,
                           const std::function<void(IBaseData*)>& onEntry) {
   ComPtr<IBaseArray> sections;
-  if (FAILED(config->GetArray(sectionName, sections.put())) || !sections) return SectionResult::Absent;
+  if (FAILED(config->GetArray(sectionName, sections.Put())) || !sections) return SectionResult::Absent;
   UINT sectionCount = 0;
   if (FAILED(sections->GetCount(&sectionCount)) || sectionCount == 0) return SectionResult::Absent;
   if (sectionCount > 1) {
@@ -91,7 +91,7 @@ SectionResult readSection(IBaseData* config, const char16_t* sectionName, const 
     return SectionResult::Refused;
   }
   ComPtr<IBaseData> section;
-  if (FAILED(sections->GetData(0, section.put())) || !section) {
+  if (FAILED(sections->GetData(0, section.Put())) || !section) {
     logLine(texts.tag, QString::fromUtf16(texts.cannotRead));
     return SectionResult::Refused;
   }
@@ -99,14 +99,14 @@ SectionResult readSection(IBaseData* config, const char16_t* sectionName, const 
 
   ComPtr<IBaseArray> entries;
   UINT entryCount = 0;
-  if (FAILED(section->GetArray(entryName, entries.put())) || !entries || FAILED(entries->GetCount(&entryCount)) ||
+  if (FAILED(section->GetArray(entryName, entries.Put())) || !entries || FAILED(entries->GetCount(&entryCount)) ||
       entryCount == 0) {
     logLine(texts.tag, QString::fromUtf16(texts.noEntries));
     return SectionResult::NoEntries;
   }
   for (UINT i = 0; i < entryCount; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(entries->GetData(i, entry.put())) || !entry) {
+    if (FAILED(entries->GetData(i, entry.Put())) || !entry) {
       logLine(texts.tag, QString::fromUtf16(texts.badEntry));
       continue;
     }

@@ -60,7 +60,7 @@ HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
   if (m_core) return E_PENDING;
 
   ComPtr<IBaseData> config;
-  if (!BaseData::CreateData(config.put())) return E_FAIL;
+  if (!BaseData::CreateData(config.Put())) return E_FAIL;
   std::optional<QString> rootName;
   if (FAILED(loadConfigFile(path, config.get(), &rootName))) return E_FAIL;
   // The ".dat" form carries no document element; only the XML form is checked.
@@ -112,7 +112,7 @@ HRESULT CCoreCenter::Exit() {
 HRESULT CCoreCenter::LoadConfig(LPCWSTR rawPath) {
   if (m_exited) return E_FAIL;
   ComPtr<IBaseData> config;
-  if (!BaseData::CreateData(config.put())) return E_FAIL;
+  if (!BaseData::CreateData(config.Put())) return E_FAIL;
   if (FAILED(loadConfigFile(QString::fromUtf16(rawPath ? rawPath : u""), config.get(), nullptr))) return E_FAIL;
   const QString base = CommonUtil::GetProgramParentDir();
   // Results are ignored: the registries log and skip bad entries.
@@ -144,7 +144,7 @@ HRESULT CCoreCenter::RegisterExtension(IIMPlatformCore* caller, REFGUID pointId,
                                        IUnknown* provider) {
   if (m_exited || !caller) return E_FAIL;
   BStr source;
-  (void)caller->GetName(source.put());
+  (void)caller->GetName(source.Put());
   return m_extensionCenter->RegisterExtension(source.get() ? source.get() : u"", pointId, agentId, config, provider);
 }
 

@@ -46,15 +46,15 @@ std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::ReceiversFor(const QS
   ComPtr<IBaseArray> agents;
   UINT count = 0;
   auto filter = CIMDataRouteFilterMatch::Make(route, data);
-  if (PlatformCore::GetCore(platform.put()) &&
-      SUCCEEDED(platform->GetExtensionPoint(uuidof<IIMDataRouteReceiver>(), point.put())) && point &&
-      SUCCEEDED(point->GetAgents(filter.get(), agents.put())) && agents && SUCCEEDED(agents->GetCount(&count))) {
+  if (PlatformCore::GetCore(platform.Put()) &&
+      SUCCEEDED(platform->GetExtensionPoint(uuidof<IIMDataRouteReceiver>(), point.Put())) && point &&
+      SUCCEEDED(point->GetAgents(filter.get(), agents.Put())) && agents && SUCCEEDED(agents->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IIMExtensionAgent> agent;
-      if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent) continue;
+      if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent) continue;
       ComPtr<IBaseData> config;
       QString level;
-      if (FAILED(agent->GetConfig(config.put())) || !BaseData::GetStr(config.get(), u"level", level)) continue;
+      if (FAILED(agent->GetConfig(config.Put())) || !BaseData::GetStr(config.get(), u"level", level)) continue;
       ranked.emplace_back(leadingNumber(level), agent);
     }
   }
@@ -116,7 +116,7 @@ HRESULT CIMDataRouteCenter::Deliver(const QString& route, const std::shared_ptr<
   while (delivery->position < delivery->receivers.size()) {
     const std::size_t position = delivery->position;
     ComPtr<IIMDataRouteReceiver> receiver;
-    if (SUCCEEDED(delivery->receivers[position]->GetProvider(receiver.put())) && receiver) {
+    if (SUCCEEDED(delivery->receivers[position]->GetProvider(receiver.Put())) && receiver) {
       const HRESULT hr = receiver->OnRouteData(BaseData::Wide(route), delivery->data.get(), extra);
       if (SUCCEEDED(hr)) return S_OK;
       // The receiver may have moved or ended the delivery itself before failing.

@@ -12,7 +12,7 @@ CIMDataRouteFilterMatch::CIMDataRouteFilterMatch(QString route, IBaseData* data)
 HRESULT CIMDataRouteFilterMatch::Match(IIMExtensionAgent* agent) {
   if (!agent || !m_data) return E_FAIL;
   ComPtr<IBaseData> config;
-  if (FAILED(agent->GetConfig(config.put())) || !config) return E_FAIL;
+  if (FAILED(agent->GetConfig(config.Put())) || !config) return E_FAIL;
   QString routes;
   if (!BaseData::GetStr(config.get(), u"route", routes) || routes.isEmpty()) return E_FAIL;
   if (!routes.split(u',').contains(m_route)) return E_FAIL;
@@ -21,8 +21,8 @@ HRESULT CIMDataRouteFilterMatch::Match(IIMExtensionAgent* agent) {
   if (FAILED(config->GetCount(&count))) return E_FAIL;
   for (INT i = 0; i < count; ++i) {
     BStr nameBstr;
-    if (FAILED(config->GetName(i, nameBstr.put()))) return E_FAIL;
-    const QString name = nameBstr.toQString();
+    if (FAILED(config->GetName(i, nameBstr.Put()))) return E_FAIL;
+    const QString name = nameBstr.ToQString();
     if (name == u"route"_s || name == u"level"_s) continue;
     // Only string fields filter; other configuration values belong to the receiver.
     QString allowed;

@@ -51,11 +51,11 @@ HRESULT CExtensionAgent::GetProvider(REFIID riid, void** provider) {
     if (m_source != u"platform"_s || !g_componentMgr) return E_FAIL;
     ComPtr<IIMComponentMgr> manager = g_componentMgr;
     ComPtr<IIMComponent> component;
-    if (FAILED(manager->CreateComponent(BaseData::Wide(m_providerName), uuidof<IIMComponent>(), component.putVoid())) ||
+    if (FAILED(manager->CreateComponent(BaseData::Wide(m_providerName), uuidof<IIMComponent>(), component.PutVoid())) ||
         !component)
       return E_FAIL;
     ComPtr<IUnknown> made;
-    if (FAILED(component->GetExtension(m_pointId, m_id, m_config.get(), made.put())) || !made) return E_NOINTERFACE;
+    if (FAILED(component->GetExtension(m_pointId, m_id, m_config.get(), made.Put())) || !made) return E_NOINTERFACE;
     // The component may have unregistered this agent while making its provider.
     if (m_exited) return E_FAIL;
     if (!m_provider) m_provider = made;
@@ -76,7 +76,7 @@ HRESULT CExtensionAgent::SetConfig(IBaseData* config) {
     return S_OK;
   }
   ComPtr<IBaseData> copy;
-  if (!BaseData::CreateData(copy.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(copy.Put())) return E_OUTOFMEMORY;
   (void)config->CopyTo(copy.get());
   m_config = copy;
   return S_OK;

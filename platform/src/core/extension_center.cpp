@@ -39,11 +39,11 @@ HRESULT CExtensionCenter::LoadExtensions(IBaseData* config) {
         const GUID agentId = parseIdentifier(readText(entry, u"id").value_or(QString())).value_or(GUID_NULL);
         ComPtr<IBaseArray> configs;
         UINT configCount = 0;
-        if (SUCCEEDED(entry->GetArray(u"config", configs.put())) && configs && FAILED(configs->GetCount(&configCount)))
+        if (SUCCEEDED(entry->GetArray(u"config", configs.Put())) && configs && FAILED(configs->GetCount(&configCount)))
           configCount = 0;
         if (configCount > 1) return logLine(kExtensionSectionTexts.tag, u"%1 config最多只能1项"_s.arg(pointText));
         ComPtr<IBaseData> agentConfig;
-        if (configCount == 1) (void)configs->GetData(0, agentConfig.put());
+        if (configCount == 1) (void)configs->GetData(0, agentConfig.Put());
 
         auto target = Point(*pointId);
         if (std::find(touched.begin(), touched.end(), target) == touched.end()) touched.push_back(target);

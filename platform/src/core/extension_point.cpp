@@ -29,7 +29,7 @@ HRESULT CExtensionPoint::GetAgents(IIMExtensionAgentMatch* match, IBaseArray** a
   if (!agents) return E_FAIL;
   *agents = nullptr;
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
   const auto snapshot = m_agents;  // a match may call back into the point
   for (const auto& agent : snapshot) {
     IIMExtensionAgent* item = agent.get();

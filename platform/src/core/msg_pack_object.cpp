@@ -67,7 +67,7 @@ CIMMsgPack::CIMMsgPack() { (void)Reset(); }
 
 HRESULT CIMMsgPack::Reset() {
   ComPtr<IBaseData> header;
-  if (!BaseData::CreateData(header.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(header.Put())) return E_OUTOFMEMORY;
   DWORD now = 0;
   (void)TimeUtil::GetServerTime32(&now);
   DWORD random = 0;
@@ -158,7 +158,7 @@ std::optional<QByteArray> CIMMsgPack::EncodeBytes() const {
 
   ComPtr<IBaseData> custom;
   std::optional<QByteArray> customBytes = QByteArray();
-  if (SUCCEEDED(header->GetData(u"pCustomData", custom.put())) && custom) customBytes = packed(custom.get());
+  if (SUCCEEDED(header->GetData(u"pCustomData", custom.Put())) && custom) customBytes = packed(custom.get());
   if (!customBytes || customBytes->size() + 3 > 0xFFFF) return std::nullopt;
   if (customBytes->isEmpty()) {
     appendWord(out, 0);
@@ -183,7 +183,7 @@ HRESULT CIMMsgPack::Encode(IBuffer** buffer) {
   const auto bytes = EncodeBytes();
   if (!bytes) return E_FAIL;
   ComPtr<IBuffer> out;
-  if (!BaseData::CreateBuffer(out.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateBuffer(out.Put())) return E_OUTOFMEMORY;
   (void)out->SetGrowUnit(kGrowUnit);
   if (FAILED(out->Append(reinterpret_cast<const BYTE*>(bytes->constData()), DWORD(bytes->size()), nullptr)))
     return E_OUTOFMEMORY;
@@ -227,7 +227,7 @@ bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
     if (!value) return false;
     if (length == 0 || tag != 0) continue;
     ComPtr<IBaseData> custom;
-    if (!BaseData::CreateData(custom.put()) || FAILED(custom->LoadFromBytes(length, value))) return false;
+    if (!BaseData::CreateData(custom.Put()) || FAILED(custom->LoadFromBytes(length, value))) return false;
     (void)header->Remove(u"pCustomData", 0);
     (void)header->SetData(u"pCustomData", custom.get());
   }

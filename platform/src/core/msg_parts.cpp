@@ -64,7 +64,7 @@ GUID guidFrom(const BYTE* bytes, qsizetype length) {
 std::optional<QByteArray> packed(IBaseData* data) {
   if (!data) return QByteArray();
   ComPtr<IBuffer> buffer;
-  if (FAILED(data->SaveToBuffer(buffer.put())) || !buffer) return std::nullopt;
+  if (FAILED(data->SaveToBuffer(buffer.Put())) || !buffer) return std::nullopt;
   BYTE* bytes = nullptr;
   DWORD size = 0;
   if (FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size))) return std::nullopt;
@@ -159,7 +159,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
     *record = nullptr;
     if (m_record) {
       ComPtr<IBaseData> copy;
-      if (!BaseData::CreateData(copy.put())) return E_OUTOFMEMORY;
+      if (!BaseData::CreateData(copy.Put())) return E_OUTOFMEMORY;
       (void)m_record->CopyTo(copy.get());
       *record = copy.Detach();
     }
@@ -188,7 +188,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
     } else if (tag == 2 && length >= 16) {
       m_kind = guidFrom(value, 16);
       m_record.reset();
-      if (length > 16 && BaseData::CreateData(m_record.put()))
+      if (length > 16 && BaseData::CreateData(m_record.Put()))
         (void)m_record->LoadFromBytes(DWORD(length - 16), value + 16);
     }
   }

@@ -27,30 +27,30 @@ BOOL LoadCoreConfigs() {
   core::CCoreCenter* center = core::CCoreCenter::Current();
   if (!center) return FALSE;
   ComPtr<IBaseData> platform;
-  if (FAILED(center->GetPlatformConfig(platform.put())) || !platform) return FALSE;
+  if (FAILED(center->GetPlatformConfig(platform.Put())) || !platform) return FALSE;
   ComPtr<IIMPlatformCore> coreObject;
-  if (!GetCore(coreObject.put())) return FALSE;
+  if (!GetCore(coreObject.Put())) return FALSE;
 
   BStr rootBstr;
-  (void)coreObject->GetRootPath(rootBstr.put());
-  const QString root = rootBstr.toQString();
+  (void)coreObject->GetRootPath(rootBstr.Put());
+  const QString root = rootBstr.ToQString();
   if (root.isEmpty()) return FALSE;
 
   ComPtr<IBaseArray> lists;
   UINT listCount = 0;
-  if (FAILED(platform->GetArray(u"core-configs", lists.put())) || !lists || FAILED(lists->GetCount(&listCount)) ||
+  if (FAILED(platform->GetArray(u"core-configs", lists.Put())) || !lists || FAILED(lists->GetCount(&listCount)) ||
       listCount != 1)
     return TRUE;
   ComPtr<IBaseData> list;
   ComPtr<IBaseArray> files;
   UINT fileCount = 0;
-  if (FAILED(lists->GetData(0, list.put())) || !list || FAILED(list->GetArray(u"core-config", files.put())) || !files ||
+  if (FAILED(lists->GetData(0, list.Put())) || !list || FAILED(list->GetArray(u"core-config", files.Put())) || !files ||
       FAILED(files->GetCount(&fileCount)) || fileCount == 0)
     return FALSE;
 
   for (UINT i = 0; i < fileCount; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(files->GetData(i, entry.put())) || !entry) continue;
+    if (FAILED(files->GetData(i, entry.Put())) || !entry) continue;
     QString file;
     (void)BaseData::GetStr(entry.get(), u"file", file);
     const QString path = root + file;

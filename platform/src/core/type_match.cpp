@@ -16,13 +16,13 @@ class CIMTypedExtensionAgentMatch
   HRESULT Match(IIMExtensionAgent* agent) override {
     if (!agent) return E_FAIL;
     ComPtr<IBaseData> config;
-    if (FAILED(agent->GetConfig(config.put())) || !config) return S_FALSE;
+    if (FAILED(agent->GetConfig(config.Put())) || !config) return S_FALSE;
     ComPtr<IBaseArray> infos;
     UINT count = 0;
-    if (FAILED(config->GetArray(u"info", infos.put())) || !infos || FAILED(infos->GetCount(&count))) return S_FALSE;
+    if (FAILED(config->GetArray(u"info", infos.Put())) || !infos || FAILED(infos->GetCount(&count))) return S_FALSE;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> info;
-      if (FAILED(infos->GetData(i, info.put())) || !info) continue;
+      if (FAILED(infos->GetData(i, info.Put())) || !info) continue;
       const QString type = readText(info.get(), u"type").value_or(QString());
       const bool matches = m_typeId.IsNull() ? type == m_typeName : parseIdentifier(type) == m_typeId;
       if (matches) return S_OK;

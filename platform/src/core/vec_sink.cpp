@@ -9,15 +9,15 @@ namespace PlatformCore {
 std::vector<ComPtr<IUnknown>> CollectExtensionObjects(REFGUID pointId, REFIID riid) {
   std::vector<ComPtr<IUnknown>> objects;
   ComPtr<IIMPlatformCore> core;
-  if (!GetCore(core.put())) return objects;
+  if (!GetCore(core.Put())) return objects;
   ComPtr<IIMExtensionPoint> point;
-  if (FAILED(core->GetExtensionPoint(pointId, point.put())) || !point) return objects;
+  if (FAILED(core->GetExtensionPoint(pointId, point.Put())) || !point) return objects;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (FAILED(point->GetAgents(nullptr, agents.put())) || !agents || FAILED(agents->GetCount(&count))) return objects;
+  if (FAILED(point->GetAgents(nullptr, agents.Put())) || !agents || FAILED(agents->GetCount(&count))) return objects;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element) continue;
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element) continue;
     const ComPtr<IIMExtensionAgent> agent = element.As<IIMExtensionAgent>();
     void* object = nullptr;
     if (!agent || FAILED(agent->GetProvider(riid, &object)) || !object) continue;

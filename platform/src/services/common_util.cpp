@@ -16,7 +16,7 @@ HRESULT CreateFromModule(const QString& modulePath, REFCLSID clsid, REFIID riid,
   const port::Module* module = services::loadedModule(path);
   if (!module || !module->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
   ComPtr<IClassFactory> factory;
-  const HRESULT hr = module->GetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid());
+  const HRESULT hr = module->GetClassObject(clsid, uuidof<IClassFactory>(), factory.PutVoid());
   // A class object that reports success without handing one out is a failure, not a success
   // with nothing created.
   if (!factory) return FAILED(hr) ? hr : E_UNEXPECTED;

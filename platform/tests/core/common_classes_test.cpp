@@ -27,9 +27,9 @@ TEST_F(CoreFixture, TaskSchedulerIsAServiceOfCommon) {
           moduleFolder(), CLSID_TaskScheduler.ToString(), service(uuidof<IIMTaskScheduler>(), u"CIMTaskScheduler"_s)));
   startCore({u"tasks.xml"_s});
   ComPtr<IIMTaskScheduler> scheduler;
-  ASSERT_EQ(core()->GetService(scheduler.put()), S_OK);
+  ASSERT_EQ(core()->GetService(scheduler.Put()), S_OK);
   ComPtr<IIMTaskScheduler> again;
-  ASSERT_EQ(core()->GetService(again.put()), S_OK);
+  ASSERT_EQ(core()->GetService(again.Put()), S_OK);
   EXPECT_EQ(again, scheduler);
 
   auto sink = CountingSink::Make();

@@ -16,7 +16,7 @@ QString inProgramFolder(const QString& file) { return port::programFolder() + u'
 TEST(CreateFromModule, CreatesThroughTheModulesClassObject) {
   ComPtr<IIMMsgPack> pack;
   ASSERT_EQ(CommonUtil::CreateFromModule(inProgramFolder(u"libCommon.so"_s), CLSID_MsgPack, uuidof<IIMMsgPack>(),
-                                         pack.putVoid(), nullptr),
+                                         pack.PutVoid(), nullptr),
             S_OK);
   EXPECT_TRUE(pack);
 }

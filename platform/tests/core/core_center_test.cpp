@@ -22,14 +22,14 @@ TEST_F(CoreFixture, ServicesAreCreatedOnceFromAnyConfigurationFileAndShared) {
   auto platform = core();
 
   ComPtr<ITestLabel> early;
-  EXPECT_EQ(platform->QueryService(kServiceA, early.putVoid()), E_NOTFOUND);
+  EXPECT_EQ(platform->QueryService(kServiceA, early.PutVoid()), E_NOTFOUND);
   EXPECT_TRUE(journal().isEmpty());
 
   ComPtr<ITestLabel> first, second, viaOtherId, queried;
-  ASSERT_EQ(platform->GetService(kServiceA, first.putVoid()), S_OK);
-  ASSERT_EQ(platform->GetService(kServiceA, second.putVoid()), S_OK);
-  ASSERT_EQ(platform->GetService(kServiceA2, viaOtherId.putVoid()), S_OK);
-  ASSERT_EQ(platform->QueryService(kServiceA, queried.putVoid()), S_OK);
+  ASSERT_EQ(platform->GetService(kServiceA, first.PutVoid()), S_OK);
+  ASSERT_EQ(platform->GetService(kServiceA, second.PutVoid()), S_OK);
+  ASSERT_EQ(platform->GetService(kServiceA2, viaOtherId.PutVoid()), S_OK);
+  ASSERT_EQ(platform->QueryService(kServiceA, queried.PutVoid()), S_OK);
   EXPECT_EQ(first.get(), second.get());
   EXPECT_EQ(first.get(), queried.get());
   EXPECT_EQ(first.get(), viaOtherId.get());  // one component behind both services
@@ -46,8 +46,8 @@ TEST_F(CoreFixture, ObjectsAreNewPerCallAndNeverStarted) {
   auto platform = core();
 
   ComPtr<ITestLabel> first, second;
-  ASSERT_EQ(platform->CreateObject(kObjectId, first.putVoid()), S_OK);
-  ASSERT_EQ(platform->CreateObject(kObjectId, second.putVoid()), S_OK);
+  ASSERT_EQ(platform->CreateObject(kObjectId, first.PutVoid()), S_OK);
+  ASSERT_EQ(platform->CreateObject(kObjectId, second.PutVoid()), S_OK);
   EXPECT_NE(first.get(), second.get());
   EXPECT_EQ(first->Label(), u"Object"_s);
   EXPECT_EQ(journal(), QStringList({u"create:Object"_s, u"create:Object"_s}));
@@ -57,9 +57,9 @@ TEST_F(CoreFixture, UnknownIdentifiersAnswerNotFound) {
   startCore({});
   auto platform = core();
   ComPtr<IUnknown> out;
-  EXPECT_EQ(platform->GetService(testServiceId(42), out.putVoid()), HResult(0x80070490));
-  EXPECT_EQ(platform->QueryService(testServiceId(42), out.putVoid()), HResult(0x80070490));
-  EXPECT_EQ(platform->CreateObject(testServiceId(42), out.putVoid()), HResult(0x80070490));
+  EXPECT_EQ(platform->GetService(testServiceId(42), out.PutVoid()), HResult(0x80070490));
+  EXPECT_EQ(platform->QueryService(testServiceId(42), out.PutVoid()), HResult(0x80070490));
+  EXPECT_EQ(platform->CreateObject(testServiceId(42), out.PutVoid()), HResult(0x80070490));
   EXPECT_FALSE(out);
 }
 
@@ -70,8 +70,8 @@ TEST_F(CoreFixture, ServiceWhoseModuleIsMissingFailsEveryTime) {
                       u"<services>"_s + service(kServiceA, u"Gone"_s) + u"</services>"_s);
   startCore({u"c.xml"_s});
   ComPtr<IUnknown> out;
-  EXPECT_EQ(core()->GetService(kServiceA, out.putVoid()), E_FAIL);
-  EXPECT_EQ(core()->GetService(kServiceA, out.putVoid()), E_FAIL);
+  EXPECT_EQ(core()->GetService(kServiceA, out.PutVoid()), E_FAIL);
+  EXPECT_EQ(core()->GetService(kServiceA, out.PutVoid()), E_FAIL);
   EXPECT_FALSE(out);
 }
 
@@ -81,9 +81,9 @@ TEST_F(CoreFixture, ComponentWhoseStartFailsIsCreatedAfreshOnTheNextRequest) {
   startCore({u"c.xml"_s});
   setStartFailures(1);
   ComPtr<ITestLabel> out;
-  EXPECT_EQ(core()->GetService(kServiceFailing, out.putVoid()), E_FAIL);
+  EXPECT_EQ(core()->GetService(kServiceFailing, out.PutVoid()), E_FAIL);
   EXPECT_FALSE(out);
-  EXPECT_EQ(core()->GetService(kServiceFailing, out.putVoid()), S_OK);
+  EXPECT_EQ(core()->GetService(kServiceFailing, out.PutVoid()), S_OK);
   EXPECT_EQ(journal(), QStringList({u"create:Failing"_s, u"start:Failing"_s, u"create:Failing"_s, u"start:Failing"_s}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(CoreFixture, ExitStopsStartedComponentsByExitOrderThenEmptiesTheRegistrie
   auto platform = core();
   for (BYTE n : {4, 3, 2, 1}) {
     ComPtr<ITestLabel> service;
-    ASSERT_EQ(platform->GetService(testServiceId(n), service.putVoid()), S_OK);
+    ASSERT_EQ(platform->GetService(testServiceId(n), service.PutVoid()), S_OK);
   }
   journal().clear();
 
@@ -110,28 +110,28 @@ TEST_F(CoreFixture, ExitStopsStartedComponentsByExitOrderThenEmptiesTheRegistrie
 
   // The core object is still handed out, but the registries are empty.
   ComPtr<IIMPlatformCore> after;
-  ASSERT_TRUE(PlatformCore::GetCore(after.put()));
+  ASSERT_TRUE(PlatformCore::GetCore(after.Put()));
   ComPtr<IUnknown> out;
-  EXPECT_EQ(after->GetService(testServiceId(1), out.putVoid()), E_NOTFOUND);
-  EXPECT_EQ(after->QueryService(testServiceId(1), out.putVoid()), E_FAIL);
+  EXPECT_EQ(after->GetService(testServiceId(1), out.PutVoid()), E_NOTFOUND);
+  EXPECT_EQ(after->QueryService(testServiceId(1), out.PutVoid()), E_FAIL);
   ComPtr<IIMExtensionPoint> point;
-  EXPECT_EQ(after->GetExtensionPoint(testServiceId(1), point.put()), E_FAIL);
+  EXPECT_EQ(after->GetExtensionPoint(testServiceId(1), point.Put()), E_FAIL);
   EXPECT_EQ(after->UnregisterExtension(testServiceId(1), testServiceId(2)), S_OK);
   EXPECT_EQ(after->LoadConfig(BStr(path(u"first.xml"_s)).get()), E_FAIL);
   m_center.reset();
 
   // Once the centre is gone, a held core object does nothing.
   ComPtr<IIMPlatformCore> gone;
-  EXPECT_FALSE(PlatformCore::GetCore(gone.put()));
+  EXPECT_FALSE(PlatformCore::GetCore(gone.Put()));
   ComPtr<IUnknown> untouched;
-  EXPECT_EQ(after->GetService(testServiceId(1), untouched.putVoid()), S_OK);
+  EXPECT_EQ(after->GetService(testServiceId(1), untouched.PutVoid()), S_OK);
   EXPECT_FALSE(untouched);
 }
 
 // The ".dat" form of a data object: marker 120 and the payload size, big-endian.
 QByteArray datForm(IBaseData* data) {
   ComPtr<IBuffer> packed;
-  EXPECT_EQ(data->SaveToBuffer(packed.put()), S_OK);
+  EXPECT_EQ(data->SaveToBuffer(packed.Put()), S_OK);
   BYTE* bytes = nullptr;
   DWORD size = 0;
   EXPECT_EQ(packed->GetData(&bytes), S_OK);
@@ -144,7 +144,7 @@ QByteArray datForm(IBaseData* data) {
 
 TEST_F(CoreFixture, PlatformFileForms) {
   ComPtr<IBaseData> tree;
-  ASSERT_TRUE(BaseData::CreateData(tree.put()));
+  ASSERT_TRUE(BaseData::CreateData(tree.Put()));
   (void)tree->SetStr(u"origin", u"dat");
   const QByteArray goodDat = datForm(tree.get());
   QByteArray wrongMarker = goodDat;
@@ -184,15 +184,15 @@ TEST_F(CoreFixture, PlatformFileForms) {
     EXPECT_EQ(center->Init(BStr(xml.fileName()).get()), c.expected);
     ComPtr<IBaseData> config;
     if (c.expected == S_OK) {
-      ASSERT_EQ(center->GetPlatformConfig(config.put()), S_OK);
+      ASSERT_EQ(center->GetPlatformConfig(config.Put()), S_OK);
       QString origin;
       EXPECT_TRUE(BaseData::GetStr(config.get(), u"origin", origin));
       EXPECT_EQ(origin, QString::fromUtf16(c.origin));
       EXPECT_EQ(center->Init(BStr(xml.fileName()).get()), E_PENDING);
     } else {
       ComPtr<IIMPlatformCore> none;
-      EXPECT_EQ(center->GetCore(none.put()), E_NOTFOUND);
-      EXPECT_EQ(center->GetPlatformConfig(config.put()), E_FAIL);
+      EXPECT_EQ(center->GetCore(none.Put()), E_NOTFOUND);
+      EXPECT_EQ(center->GetPlatformConfig(config.Put()), E_FAIL);
     }
     (void)center->Exit();
   }
@@ -233,10 +233,10 @@ TEST_F(CoreFixture, CoreConfigurationMayHaveAnyDocumentElement) {
   EXPECT_EQ(core()->LoadConfig(BStr(path(u"other.xml"_s)).get()), S_OK);
   EXPECT_EQ(core()->LoadConfig(BStr(path(u"missing.xml"_s)).get()), E_FAIL);
   BStr name, root;
-  ASSERT_EQ(core()->GetName(name.put()), S_OK);
-  ASSERT_EQ(core()->GetRootPath(root.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"platform"_s);
-  EXPECT_EQ(root.toQString(), m_dir.path() + u'/');
+  ASSERT_EQ(core()->GetName(name.Put()), S_OK);
+  ASSERT_EQ(core()->GetRootPath(root.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"platform"_s);
+  EXPECT_EQ(root.ToQString(), m_dir.path() + u'/');
 }
 
 }  // namespace

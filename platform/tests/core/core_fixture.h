@@ -71,7 +71,7 @@ class CoreFixture : public ::testing::Test {
     EXPECT_TRUE(common);
     if (!common) return {};
     ComPtr<IIMCoreCenter> center;
-    EXPECT_EQ(common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid()), S_OK);
+    EXPECT_EQ(common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.PutVoid()), S_OK);
     return center;
   }
 
@@ -86,7 +86,7 @@ class CoreFixture : public ::testing::Test {
 
   ComPtr<IIMPlatformCore> core() const {
     ComPtr<IIMPlatformCore> result;
-    EXPECT_TRUE(PlatformCore::GetCore(result.put()));
+    EXPECT_TRUE(PlatformCore::GetCore(result.Put()));
     return result;
   }
 
@@ -103,6 +103,6 @@ class CoreFixture : public ::testing::Test {
 template <typename I>
 QString labelOf(I* object) {
   ComPtr<ITestLabel> label;
-  if (!object || FAILED(object->QueryInterface(label.put()))) return {};
+  if (!object || FAILED(object->QueryInterface(label.Put()))) return {};
   return label->Label();
 }

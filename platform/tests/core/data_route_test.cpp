@@ -44,7 +44,7 @@ class DataRouteTest : public CoreFixture {
                         moduleFolder(), CLSID_DataRouteCenter.ToString(),
                         service(uuidof<IIMDataRouteCenter>(), u"CIMDataRouteCenter"_s)));
     startCore({u"route.xml"_s});
-    ASSERT_EQ(core()->GetService(m_routes.put()), S_OK);
+    ASSERT_EQ(core()->GetService(m_routes.Put()), S_OK);
   }
 
   // Registers a receiver with the configuration fields given as name=value pairs.
@@ -55,7 +55,7 @@ class DataRouteTest : public CoreFixture {
   }
   void registerProvider(IUnknown* provider, const QStringList& config) {
     ComPtr<IBaseData> data;
-    ASSERT_TRUE(BaseData::CreateData(data.put()));
+    ASSERT_TRUE(BaseData::CreateData(data.Put()));
     for (const QString& pair : config) {
       const qsizetype eq = pair.indexOf(u'=');
       (void)data->SetStr(BaseData::Wide(pair.left(eq)), BaseData::Wide(pair.mid(eq + 1)));
@@ -65,7 +65,7 @@ class DataRouteTest : public CoreFixture {
 
   static ComPtr<IBaseData> item(const QString& subtype) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetStr(u"maintype", u"system");
     (void)data->SetStr(u"subtype", BaseData::Wide(subtype));
     return data;

@@ -25,7 +25,7 @@ class Listener : public ComObject<Listener, SingleThreadCount, DispatchStub<IIME
     ComPtr<IIMExtensionPoint> point;
     ComPtr<IBaseArray> agents;
     UINT count = 0;
-    if (SUCCEEDED(m_core->GetExtensionPoint(kPoint, point.put())) && SUCCEEDED(point->GetAgents(nullptr, agents.put())))
+    if (SUCCEEDED(m_core->GetExtensionPoint(kPoint, point.Put())) && SUCCEEDED(point->GetAgents(nullptr, agents.Put())))
       (void)agents->GetCount(&count);
     events << u"added(%1)"_s.arg(count);
     return S_OK;
@@ -53,15 +53,15 @@ QStringList providerLabels(IIMPlatformCore* core, IIMExtensionAgentMatch* match 
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  EXPECT_EQ(core->GetExtensionPoint(kPoint, point.put()), S_OK);
-  EXPECT_EQ(point->GetAgents(match, agents.put()), S_OK);
+  EXPECT_EQ(core->GetExtensionPoint(kPoint, point.Put()), S_OK);
+  EXPECT_EQ(point->GetAgents(match, agents.Put()), S_OK);
   EXPECT_EQ(agents->GetCount(&count), S_OK);
   QStringList labels;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<ITestLabel> sink;
-    EXPECT_EQ(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid()), S_OK);
-    labels << (SUCCEEDED(agent->GetProvider(sink.put())) ? sink->Label() : u"-"_s);
+    EXPECT_EQ(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid()), S_OK);
+    labels << (SUCCEEDED(agent->GetProvider(sink.Put())) ? sink->Label() : u"-"_s);
   }
   return labels;
 }
@@ -112,18 +112,18 @@ TEST_F(CoreFixture, RunTimeSinksAreKeptInRegistrationOrderAndWithdrawnByProvider
   EXPECT_EQ(platform->NotifyExtension(kPoint, GUID_NULL, 5), E_INVALIDARG);
   ComPtr<IIMExtensionAgent> held;
   ComPtr<IIMExtensionPoint> point;
-  ASSERT_EQ(platform->GetExtensionPoint(kPoint, point.put()), S_OK);
-  ASSERT_EQ(point->GetAgent(named, held.put()), S_OK);
+  ASSERT_EQ(platform->GetExtensionPoint(kPoint, point.Put()), S_OK);
+  ASSERT_EQ(point->GetAgent(named, held.Put()), S_OK);
 
   EXPECT_EQ(platform->UnregisterExtensionByProvider(kPoint, first.get()), S_OK);
   EXPECT_EQ(listener->events, QStringList({u"added(3)"_s, u"notify(5)"_s, u"removed"_s, u"removed"_s}));
   EXPECT_EQ(providerLabels(platform.get()), QStringList({u"second"_s}));
   // An agent held past its removal refuses further use.
   ComPtr<ITestLabel> sink;
-  EXPECT_EQ(held->GetProvider(sink.put()), E_FAIL);
+  EXPECT_EQ(held->GetProvider(sink.Put()), E_FAIL);
   EXPECT_EQ(held->SetConfig(nullptr), E_FAIL);
   ComPtr<IIMExtensionAgent> gone;
-  EXPECT_EQ(point->GetAgent(named, gone.put()), E_NOTFOUND);
+  EXPECT_EQ(point->GetAgent(named, gone.Put()), E_NOTFOUND);
 }
 
 TEST_F(CoreFixture, TypedMatchSelectsAgentsByTheTypeOfTheirInfo) {
@@ -140,18 +140,18 @@ TEST_F(CoreFixture, TypedMatchSelectsAgentsByTheTypeOfTheirInfo) {
   for (const auto& a : agents) {
     ComPtr<IBaseData> config, info;
     ComPtr<IBaseArray> infos;
-    ASSERT_TRUE(BaseData::CreateData(config.put()));
-    (void)config->CreateArray(u"info", infos.put());
-    (void)infos->CreateData(info.put());
+    ASSERT_TRUE(BaseData::CreateData(config.Put()));
+    (void)config->CreateArray(u"info", infos.Put());
+    (void)infos->CreateData(info.Put());
     (void)info->SetStr(u"type", a.type);
     ASSERT_EQ(
         platform->RegisterExtension(kPoint, GUID_NULL, config.get(), Sink::Make(QString::fromUtf16(a.label)).get()),
         S_OK);
   }
   ComPtr<IIMExtensionAgentMatch> byNumber, byGuid, byText;
-  PlatformCore::CreateTypeMatch(7, byNumber.put());
-  PlatformCore::CreateTypeMatch(&typeId, byGuid.put());
-  PlatformCore::CreateTypeMatch(u"8"_s, byText.put());
+  PlatformCore::CreateTypeMatch(7, byNumber.Put());
+  PlatformCore::CreateTypeMatch(&typeId, byGuid.Put());
+  PlatformCore::CreateTypeMatch(u"8"_s, byText.Put());
   EXPECT_EQ(providerLabels(platform.get(), byNumber.get()), QStringList({u"seven"_s}));
   EXPECT_EQ(providerLabels(platform.get(), byGuid.get()), QStringList({u"braced"_s, u"bare"_s}));
   EXPECT_EQ(providerLabels(platform.get(), byText.get()), QStringList({u"other"_s}));

@@ -21,16 +21,16 @@ TEST_F(CoreFixture, LookUpsTheConfigurationCannotAnswerAreLoggedUntilTheExit) {
   testing_log::CapturedLog log;
   startCore({u"c.xml"_s});
   ComPtr<IUnknown> out;
-  EXPECT_EQ(core()->QueryService(working, out.putVoid()), E_NOTFOUND);  // configured, not made yet: no report
-  EXPECT_EQ(core()->GetService(working, out.putVoid()), S_OK);
-  EXPECT_EQ(core()->GetService(unknown, out.putVoid()), E_NOTFOUND);
-  EXPECT_EQ(core()->QueryService(unknown, out.putVoid()), E_NOTFOUND);
-  EXPECT_EQ(core()->GetService(broken, out.putVoid()), E_FAIL);
-  EXPECT_EQ(core()->CreateObject(unknown, out.putVoid()), E_NOTFOUND);
-  EXPECT_TRUE(FAILED(core()->CreateObject(brokenObject, out.putVoid())));
+  EXPECT_EQ(core()->QueryService(working, out.PutVoid()), E_NOTFOUND);  // configured, not made yet: no report
+  EXPECT_EQ(core()->GetService(working, out.PutVoid()), S_OK);
+  EXPECT_EQ(core()->GetService(unknown, out.PutVoid()), E_NOTFOUND);
+  EXPECT_EQ(core()->QueryService(unknown, out.PutVoid()), E_NOTFOUND);
+  EXPECT_EQ(core()->GetService(broken, out.PutVoid()), E_FAIL);
+  EXPECT_EQ(core()->CreateObject(unknown, out.PutVoid()), E_NOTFOUND);
+  EXPECT_TRUE(FAILED(core()->CreateObject(brokenObject, out.PutVoid())));
   // After the exit the registries are empty; look-ups from components going away are not reported.
   (void)m_center->Exit();
-  EXPECT_EQ(core()->GetService(unknown, out.putVoid()), E_NOTFOUND);
+  EXPECT_EQ(core()->GetService(unknown, out.PutVoid()), E_NOTFOUND);
 
   const QString u = unknown.ToString();
   EXPECT_EQ(testing_log::failedLookUps(log.entries()),

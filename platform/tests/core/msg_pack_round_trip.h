@@ -18,7 +18,7 @@ inline bool EncodedBytes(IIMMsgPack* pack, QByteArray& out) {
   ComPtr<IBuffer> buffer;
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (FAILED(pack->Encode(buffer.put())) || !buffer || FAILED(buffer->GetData(&data)) ||
+  if (FAILED(pack->Encode(buffer.Put())) || !buffer || FAILED(buffer->GetData(&data)) ||
       FAILED(buffer->GetSize(&size)) || !data)
     return false;
   out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -27,7 +27,7 @@ inline bool EncodedBytes(IIMMsgPack* pack, QByteArray& out) {
 
 inline HRESULT DecodeBytes(IIMMsgPack* pack, const std::uint8_t* data, std::size_t size) {
   ComPtr<IBuffer> buffer;
-  if (!BaseData::CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateBuffer(buffer.Put())) return E_OUTOFMEMORY;
   if (size && FAILED(buffer->SetData(data, DWORD(size)))) return E_OUTOFMEMORY;
   return pack->Decode(buffer.get());
 }

@@ -13,7 +13,7 @@ namespace {
 ComPtr<IIMMsgPack> newPack() {
   auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
   ComPtr<IIMMsgPack> pack;
-  EXPECT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  EXPECT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.PutVoid()), S_OK);
   return pack;
 }
 
@@ -27,13 +27,13 @@ QByteArray bytesOf(IBuffer* buffer) {
 
 QByteArray encode(IIMMsgPack* pack) {
   ComPtr<IBuffer> buffer;
-  EXPECT_EQ(pack->Encode(buffer.put()), S_OK);
+  EXPECT_EQ(pack->Encode(buffer.Put()), S_OK);
   return buffer ? bytesOf(buffer.get()) : QByteArray();
 }
 
 HRESULT decode(IIMMsgPack* pack, const QByteArray& bytes) {
   ComPtr<IBuffer> buffer;
-  EXPECT_TRUE(BaseData::CreateBuffer(buffer.put()));
+  EXPECT_TRUE(BaseData::CreateBuffer(buffer.Put()));
   if (!bytes.isEmpty()) {
     EXPECT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
   }
@@ -53,9 +53,9 @@ TEST(MsgPack, FreshHeaderAndPartsHaveTheirStoredForm) {
   auto pack = newPack();
   ComPtr<IIMMsgText> text;
   ComPtr<IIMMsgSysFace> face;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   ASSERT_EQ(text->SetText(u"hi"), S_OK);
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.Put()), S_OK);
   ASSERT_EQ(face->SetIndex(14), S_OK);
   EXPECT_EQ(face->SetIndex(96), E_FAIL);
 
@@ -75,39 +75,39 @@ TEST(MsgPack, FreshHeaderAndPartsHaveTheirStoredForm) {
 TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
   auto pack = newPack();
   ComPtr<IBaseData> font, custom, link;
-  ASSERT_TRUE(BaseData::CreateData(font.put()));
+  ASSERT_TRUE(BaseData::CreateData(font.Put()));
   (void)font->SetStr(u"strFontName", u"微软雅黑");
   (void)font->SetDword(u"dwColor", 0x00FF00);
   (void)font->SetByte(u"cSize", 12);
   ASSERT_EQ(pack->SetFont(font.get()), S_OK);
   ComPtr<IBaseData> header;
-  ASSERT_EQ(pack->GetFont(header.put()), S_OK);
-  ASSERT_EQ(header->CreateData(u"pCustomData", custom.put()), S_OK);
+  ASSERT_EQ(pack->GetFont(header.Put()), S_OK);
+  ASSERT_EQ(header->CreateData(u"pCustomData", custom.Put()), S_OK);
   (void)custom->SetInt(u"nKind", -3);
 
   const GUID linkKind = "{7E57AB1E-0000-4000-8000-00000000A001}"_guid;
-  ASSERT_TRUE(BaseData::CreateData(link.put()));
+  ASSERT_TRUE(BaseData::CreateData(link.Put()));
   (void)link->SetStr(u"strLinkHttp", u"http://example.invalid/");
   ComPtr<IIMMsgText> text;
   ComPtr<IIMMsgImage> image;
   ComPtr<IIMMsgFile> file;
   ComPtr<IIMMsgSysFace> face;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   (void)text->SetText(u"看这里");
   (void)text->SetExtra(&linkKind, link.get());
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.Put()), S_OK);
   (void)image->SetPath(u"/tmp/a.png");
   (void)image->SetText2(u"[face]");
   (void)image->SetGuid(1, 2, 3, 4);
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.Put()), S_OK);
   (void)file->SetName(u"report.pdf");
   (void)file->SetRecord(5, 6, 7, 8);
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.Put()), S_OK);
   (void)face->SetIndex(95);
   ComPtr<IIMMsgElement> wrongKind;
-  EXPECT_EQ(pack->AddElem(9, wrongKind.put()), E_FAIL);
+  EXPECT_EQ(pack->AddElem(9, wrongKind.Put()), E_FAIL);
   ComPtr<IIMMsgFile> notAFile;
-  EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, notAFile.put()), E_FAIL);
+  EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, notAFile.Put()), E_FAIL);
   EXPECT_EQ(countOf(pack.get()), 4);
 
   const QByteArray stored = encode(pack.get());
@@ -117,11 +117,11 @@ TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
   EXPECT_EQ(header->Compare(nullptr), E_FAIL);
 
   ComPtr<IBaseData> copiedHeader, copiedCustom;
-  ASSERT_EQ(copy->GetFont(copiedHeader.put()), S_OK);
+  ASSERT_EQ(copy->GetFont(copiedHeader.Put()), S_OK);
   for (const char16_t* key : {u"dwTime", u"dwRandom", u"dwColor", u"cSize", u"strFontName", u"cCharSet"})
     EXPECT_TRUE(BaseData::IsValueEqual(copiedHeader.get(), header.get(), key, key))
         << QString::fromUtf16(key).toStdString();
-  ASSERT_EQ(copiedHeader->GetData(u"pCustomData", copiedCustom.put()), S_OK);
+  ASSERT_EQ(copiedHeader->GetData(u"pCustomData", copiedCustom.Put()), S_OK);
   INT kind = 0;
   EXPECT_EQ(copiedCustom->GetInt(u"nKind", &kind), S_OK);
   EXPECT_EQ(kind, -3);
@@ -131,22 +131,22 @@ TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
   EXPECT_EQ(type, MSG_ELEM_FILE);
   EXPECT_EQ(copy->GetElemType(4, &type), E_FAIL);
   ComPtr<IIMMsgText> copiedText;
-  ASSERT_EQ(copy->GetElem(0, copiedText.put()), S_OK);
+  ASSERT_EQ(copy->GetElem(0, copiedText.Put()), S_OK);
   BStr value;
-  ASSERT_EQ(copiedText->GetText(value.put()), S_OK);
-  EXPECT_EQ(value.toQString(), u"看这里"_s);
+  ASSERT_EQ(copiedText->GetText(value.Put()), S_OK);
+  EXPECT_EQ(value.ToQString(), u"看这里"_s);
   GUID kind2;
   ComPtr<IBaseData> copiedLink;
-  ASSERT_EQ(copiedText->GetExtra(&kind2, copiedLink.put()), S_OK);
+  ASSERT_EQ(copiedText->GetExtra(&kind2, copiedLink.Put()), S_OK);
   EXPECT_EQ(kind2, linkKind);
   EXPECT_EQ(copiedLink->Compare(link.get()), S_OK);
   ComPtr<IIMMsgImage> copiedImage;
-  ASSERT_EQ(copy->GetElem(1, copiedImage.put()), S_OK);
+  ASSERT_EQ(copy->GetElem(1, copiedImage.Put()), S_OK);
   GUID picture;
   ASSERT_EQ(copiedImage->GetGuid(&picture), S_OK);
   EXPECT_EQ(picture, "{00000001-0002-0000-0300-000004000000}"_guid);
   ComPtr<IIMMsgText> wrong;
-  EXPECT_EQ(copy->GetElem(1, wrong.put()), E_FAIL);
+  EXPECT_EQ(copy->GetElem(1, wrong.Put()), E_FAIL);
 
   EXPECT_EQ(copy->RemoveElem(0), S_OK);
   EXPECT_EQ(copy->RemoveElem(3), E_FAIL);
@@ -157,11 +157,11 @@ TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
 TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
   auto source = newPack();
   ComPtr<IIMMsgText> text, empty;
-  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   (void)text->SetText(u"x");
   const QByteArray good = encode(source.get());
   ComPtr<IIMMsgSysFace> face;
-  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, empty.put()), S_OK);  // size 0: kept, written and read back
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, empty.Put()), S_OK);  // size 0: kept, written and read back
   const QByteArray withEmptyPart = encode(source.get());
   const QByteArray unknownPart = good + QByteArray::fromHex(
                                             "07020041"
@@ -189,7 +189,7 @@ TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
     SCOPED_TRACE(c.name);
     auto pack = newPack();
     ComPtr<IIMMsgSysFace> leftover;
-    ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, leftover.put()), S_OK);
+    ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, leftover.Put()), S_OK);
     EXPECT_EQ(decode(pack.get(), c.bytes), c.expected);
     EXPECT_EQ(countOf(pack.get()), c.parts);
   }
@@ -199,7 +199,7 @@ TEST(MsgPack, WhatDecodesEncodesToAFormThatDecodesToTheSamePack) {
   const QByteArray bare = headerOnly();
   auto source = newPack();
   ComPtr<IIMMsgText> text;
-  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   (void)text->SetText(u"x");
   const QByteArray good = encode(source.get());
   const struct {
@@ -233,7 +233,7 @@ TEST(MsgPack, AStoredFaceIndexIsCheckedAsWhenSet) {
     const QByteArray bytes = headerOnly() + QByteArray::fromHex("020400010100") + char(stored);
     ASSERT_EQ(decode(face.get(), bytes), S_OK);
     ComPtr<IIMMsgSysFace> part;
-    ASSERT_EQ(face->GetElem(0, part.put()), S_OK);
+    ASSERT_EQ(face->GetElem(0, part.Put()), S_OK);
     BYTE index = 0xFF;
     ASSERT_EQ(part->GetIndex(&index), S_OK);
     EXPECT_EQ(index, read) << int(stored);
@@ -243,9 +243,9 @@ TEST(MsgPack, AStoredFaceIndexIsCheckedAsWhenSet) {
 TEST(MsgPack, PartDecodingKeepsFieldsReadBeforeAStop) {
   auto pack = newPack();
   ComPtr<IIMMsgImage> image;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.Put()), S_OK);
   ComPtr<IBuffer> buffer;
-  ASSERT_TRUE(BaseData::CreateBuffer(buffer.put()));
+  ASSERT_TRUE(BaseData::CreateBuffer(buffer.Put()));
   // Path "ab" (odd length: one character), then a field that runs past the end.
   const QByteArray bytes = QByteArray::fromHex(
       "020300610062"
@@ -253,8 +253,8 @@ TEST(MsgPack, PartDecodingKeepsFieldsReadBeforeAStop) {
   ASSERT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
   EXPECT_EQ(image->Decode(buffer.get()), E_INVALIDARG);
   BStr path;
-  ASSERT_EQ(image->GetPath(path.put()), S_OK);
-  EXPECT_EQ(path.toQString(), u"a"_s);
+  ASSERT_EQ(image->GetPath(path.Put()), S_OK);
+  EXPECT_EQ(path.ToQString(), u"a"_s);
   EXPECT_EQ(image->Decode(nullptr), E_INVALIDARG);
 }
 

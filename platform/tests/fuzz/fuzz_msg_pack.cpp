@@ -13,7 +13,7 @@ namespace {
 
 CBuffer Saved(IIMMsgPack* pack) {
   ComPtr<IBuffer> out;
-  if (FAILED(pack->Encode(out.put())) || !out) std::abort();
+  if (FAILED(pack->Encode(out.Put())) || !out) std::abort();
   CBuffer bytes;
   bytes = out.get();
   return bytes;

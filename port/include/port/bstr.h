@@ -44,14 +44,14 @@ class ZV_API BStr {
   // Hands over ownership, as an [out] BSTR argument does.
   BSTR Detach() { return std::exchange(m_str, nullptr); }
   // Address for an [out] argument; frees the current value first.
-  BSTR* put() {
+  BSTR* Put() {
     SysFreeString(std::exchange(m_str, nullptr));
     return &m_str;
   }
   bool IsNull() const { return m_str == nullptr; }
-  UINT length() const { return SysStringLen(m_str); }
+  UINT Length() const { return SysStringLen(m_str); }
 
-  QString toQString() const;  // null becomes a null QString, empty an empty one
+  QString ToQString() const;  // null becomes a null QString, empty an empty one
 
  private:
   BSTR m_str = nullptr;

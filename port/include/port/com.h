@@ -125,17 +125,17 @@ class ComPtr {
   // Hands the reference to the caller, as an [out] argument does.
   T* Detach() { return std::exchange(m_p, nullptr); }
   // Address for an [out] argument; releases the current value first.
-  T** put() {
+  T** Put() {
     reset();
     return &m_p;
   }
-  void** putVoid() { return reinterpret_cast<void**>(put()); }
+  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
 
   // QueryInterface into another smart pointer; a null pointer answers E_POINTER.
   template <typename I>
   HRESULT As(ComPtr<I>& out) const {
     if (!m_p) return E_POINTER;
-    return m_p->QueryInterface(uuidof<I>(), out.putVoid());
+    return m_p->QueryInterface(uuidof<I>(), out.PutVoid());
   }
   template <typename I>
   ComPtr<I> As() const {

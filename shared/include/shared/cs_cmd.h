@@ -31,7 +31,7 @@ template <typename I>
 template <typename I>
 ComPtr<I> Service() {
   ComPtr<I> service;
-  if (!GetService(service.put())) return {};
+  if (!GetService(service.Put())) return {};
   return service;
 }
 // The extension point of an event's interface identifier (made when missing).

@@ -17,9 +17,9 @@ template <typename Coder>
 [[nodiscard]] HRESULT SendWithCoder(IBaseData* request, ICSReplySink* sink) {
   if (!request) return E_INVALIDARG;
   ComPtr<IProtocolParseBase> coder;
-  if (FAILED(CPacketFieldCoder::Create<Coder>(coder.put()))) coder.reset();
+  if (FAILED(CPacketFieldCoder::Create<Coder>(coder.Put()))) coder.reset();
   ComPtr<ICSSender> sender;
-  if (!GetCsSender(sender.put())) sender.reset();
+  if (!GetCsSender(sender.Put())) sender.reset();
   if (!coder || !sender) return E_FAIL;
   constexpr LONG kWaitForReply = 1;
   return sender->SendCommand(request, coder.get(), sink, kWaitForReply);

@@ -15,7 +15,7 @@ class ZV_INTERFACE ServiceLookup {
   template <typename I>
   ComPtr<I> Service() {
     ComPtr<I> service;
-    if (FAILED(GetService(uuidof<I>(), service.putVoid()))) return {};
+    if (FAILED(GetService(uuidof<I>(), service.PutVoid()))) return {};
     return service;
   }
 };

@@ -12,6 +12,6 @@ using ServiceSource = std::function<HRESULT(REFIID riid, void** service)>;
 template <typename I>
 ComPtr<I> FindService(const ServiceSource& source) {
   ComPtr<I> service;
-  if (!source || FAILED(source(uuidof<I>(), service.putVoid()))) return {};
+  if (!source || FAILED(source(uuidof<I>(), service.PutVoid()))) return {};
   return service;
 }

@@ -127,7 +127,7 @@ HRESULT CBaseArray::Compare(IBaseArray* other) {
   if (!other) return E_FAIL;
   if (other == static_cast<IBaseArray*>(this)) return S_OK;
   ComPtr<IBuffer> mine, theirs;
-  if (FAILED(SaveToBuffer(mine.put())) || FAILED(other->SaveToBuffer(theirs.put()))) return S_FALSE;
+  if (FAILED(SaveToBuffer(mine.Put())) || FAILED(other->SaveToBuffer(theirs.Put()))) return S_FALSE;
   int order = 1;
   if (FAILED(mine->CompareWith(theirs.get(), &order))) return S_FALSE;
   return order == 0 ? S_OK : S_FALSE;
@@ -166,7 +166,7 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
         break;
       case BVT_MEM: {
         ComPtr<IBuffer> copy;
-        if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.put()))) (void)destination->AddMem(copy.get());
+        if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.Put()))) (void)destination->AddMem(copy.get());
         break;
       }
       case BVT_UNKNOWN:
@@ -174,13 +174,13 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
         break;
       case BVT_DATA: {
         ComPtr<IBaseData> child;
-        if (SUCCEEDED(destination->CreateData(child.put())) && child)
+        if (SUCCEEDED(destination->CreateData(child.Put())) && child)
           (void)std::get<ComPtr<IBaseData>>(v)->CopyTo(child.get());
         break;
       }
       case BVT_ARRAY: {
         ComPtr<IBaseArray> child;
-        if (SUCCEEDED(destination->CreateArray(child.put())) && child)
+        if (SUCCEEDED(destination->CreateArray(child.Put())) && child)
           (void)std::get<ComPtr<IBaseArray>>(v)->CopyTo(child.get());
         break;
       }

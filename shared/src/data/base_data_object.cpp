@@ -180,7 +180,7 @@ HRESULT CBaseData::Compare(IBaseData* other) {
   if (other == static_cast<IBaseData*>(this)) return S_OK;
   if (!other) return E_FAIL;
   ComPtr<IBuffer> mine, theirs;
-  if (FAILED(SaveToBuffer(mine.put())) || FAILED(other->SaveToBuffer(theirs.put()))) return S_FALSE;
+  if (FAILED(SaveToBuffer(mine.Put())) || FAILED(other->SaveToBuffer(theirs.Put()))) return S_FALSE;
   int order = 1;
   if (FAILED(mine->CompareWith(theirs.get(), &order))) return S_FALSE;
   return order == 0 ? S_OK : S_FALSE;
@@ -237,7 +237,7 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
         break;
       case BVT_MEM: {
         ComPtr<IBuffer> copy;
-        if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.put()))) (void)destination->SetMem(name, copy.get());
+        if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.Put()))) (void)destination->SetMem(name, copy.get());
         break;
       }
       case BVT_UNKNOWN:
@@ -245,13 +245,13 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
         break;
       case BVT_DATA: {
         ComPtr<IBaseData> child;
-        (void)destination->CreateData(name, child.put());
+        (void)destination->CreateData(name, child.Put());
         if (child) (void)std::get<ComPtr<IBaseData>>(v)->CopyTo(child.get());
         break;
       }
       case BVT_ARRAY: {
         ComPtr<IBaseArray> child;
-        (void)destination->CreateArray(name, child.put());
+        (void)destination->CreateArray(name, child.Put());
         if (child) (void)std::get<ComPtr<IBaseArray>>(v)->CopyTo(child.get());
         break;
       }

@@ -162,14 +162,14 @@ bool WriteWireText(CByteStream& out, const char16_t* text, UINT length, bool utf
 template <typename Source, typename Key>
 bool EncodeText(CByteStream& out, Source* source, Key key, bool utf8, BYTE terminator) {
   BStr text;
-  if (FAILED(source->GetStr(key, text.put()))) return false;
-  return WriteWireText(out, text.get(), text.length(), utf8) && out.WriteU8(terminator);
+  if (FAILED(source->GetStr(key, text.Put()))) return false;
+  return WriteWireText(out, text.get(), text.Length(), utf8) && out.WriteU8(terminator);
 }
 
 template <typename Source, typename Key>
 std::optional<QByteArray> GetBytes(Source* source, Key key) {
   ComPtr<IBuffer> bytes;
-  if (FAILED(source->GetMem(key, bytes.put()))) return std::nullopt;
+  if (FAILED(source->GetMem(key, bytes.Put()))) return std::nullopt;
   return BaseData::detail::BytesOf(bytes.get());
 }
 
@@ -571,7 +571,7 @@ bool CPacketFieldCoder::EncodeEndArray() {
   const bool ofObjects = s.arrayMode == ArrayMode::EncodeObjects;
   if ((!ofObjects && s.arrayMode != ArrayMode::EncodeScalars) || s.members.empty()) return s.fail();
   ComPtr<IBaseArray> array;
-  if (FAILED(s.request->GetSubArray(BaseData::Wide(s.arrayName), array.put()))) return s.fail();
+  if (FAILED(s.request->GetSubArray(BaseData::Wide(s.arrayName), array.Put()))) return s.fail();
   UINT count = 0;
   (void)array->GetCount(&count);
 
@@ -580,7 +580,7 @@ bool CPacketFieldCoder::EncodeEndArray() {
   if (ofObjects) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> element;
-      if (FAILED(array->GetSubData(i, element.put()))) continue;  // not a data object: skipped
+      if (FAILED(array->GetSubData(i, element.Put()))) continue;  // not a data object: skipped
       for (const Descriptor& d : s.members)
         if (!EncodeValue(scratch, element.get(), BaseData::Wide(d.member), d)) return s.fail();
       ++written;
@@ -687,7 +687,7 @@ bool CPacketFieldCoder::DecodeEndArray() {
   const bool ofObjects = s.arrayMode == ArrayMode::DecodeObjects;
   if ((!ofObjects && s.arrayMode != ArrayMode::DecodeScalars) || s.members.empty()) return s.fail();
   ComPtr<IBaseArray> array;
-  if (FAILED(s.reply->CreateArray(BaseData::Wide(s.arrayName), array.put()))) return s.fail();
+  if (FAILED(s.reply->CreateArray(BaseData::Wide(s.arrayName), array.Put()))) return s.fail();
   if (!IsCountWidth(s.countWidth)) return s.fail();
   const std::optional<UINT64> count = ReadUnsigned(*s.reader, s.countWidth, s.countBigEndian);
   if (!count) return s.fail();
@@ -698,7 +698,7 @@ bool CPacketFieldCoder::DecodeEndArray() {
   for (UINT64 i = 0; i < *count; ++i) {
     if (ofObjects) {
       ComPtr<IBaseData> element;
-      if (FAILED(array->CreateData(element.put()))) return s.fail();
+      if (FAILED(array->CreateData(element.Put()))) return s.fail();
       for (const Descriptor& d : s.members) {
         const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
         if (!value || FAILED(StoreField(*element, BaseData::Wide(d.member), d, *value))) return s.fail();

@@ -24,7 +24,7 @@ bool BothEqual(Getter get) {
 bool GetStr(IBaseData* data, LPCWSTR name, QString& text) {
   if (!data || !name) return false;
   BStr value;
-  if (FAILED(data->GetStr(name, value.put()))) return false;
+  if (FAILED(data->GetStr(name, value.Put()))) return false;
   text = QString::fromUtf16(value.get());  // up to its first NUL
   return true;
 }
@@ -66,7 +66,7 @@ QString ReadStr(IBaseData* data, LPCWSTR name) {
 
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
   ComPtr<IBaseArray> array;
-  if (!CreateArray(array.put()) || !array) return {};
+  if (!CreateArray(array.Put()) || !array) return {};
   for (DWORD value : values) (void)array->AddDword(value);
   return array;
 }
@@ -137,19 +137,19 @@ bool IsValueEqual(IBaseData* a, IBaseData* b, LPCWSTR nameA, LPCWSTR nameB) {
     }
     case BVT_UNKNOWN: {
       ComPtr<IUnknown> x, y;
-      if (FAILED(a->GetUnknown(nameA, uuidof<IUnknown>(), x.putVoid())) ||
-          FAILED(b->GetUnknown(nameB, uuidof<IUnknown>(), y.putVoid())))
+      if (FAILED(a->GetUnknown(nameA, uuidof<IUnknown>(), x.PutVoid())) ||
+          FAILED(b->GetUnknown(nameB, uuidof<IUnknown>(), y.PutVoid())))
         return false;
       return x == y;
     }
     case BVT_DATA: {
       ComPtr<IBaseData> x, y;
-      if (FAILED(a->GetData(nameA, x.put())) || FAILED(b->GetData(nameB, y.put()))) return false;
+      if (FAILED(a->GetData(nameA, x.Put())) || FAILED(b->GetData(nameB, y.Put()))) return false;
       return x->Compare(y.get()) == S_OK;
     }
     case BVT_ARRAY: {
       ComPtr<IBaseArray> x, y;
-      if (FAILED(a->GetArray(nameA, x.put())) || FAILED(b->GetArray(nameB, y.put()))) return false;
+      if (FAILED(a->GetArray(nameA, x.Put())) || FAILED(b->GetArray(nameB, y.Put()))) return false;
       return x->Compare(y.get()) == S_OK;
     }
     default:
@@ -189,25 +189,25 @@ bool CopyValue(IBaseData* src, IBaseData* dst, LPCWSTR srcName, LPCWSTR dstName)
     }
     case BVT_STR: {
       BStr text;
-      return SUCCEEDED(src->GetStr(srcName, text.put())) && SUCCEEDED(dst->SetStr(dstName, text.get()));
+      return SUCCEEDED(src->GetStr(srcName, text.Put())) && SUCCEEDED(dst->SetStr(dstName, text.get()));
     }
     case BVT_MEM: {
       ComPtr<IBuffer> bytes;
-      return SUCCEEDED(src->GetMem(srcName, bytes.put())) && SUCCEEDED(dst->SetMem(dstName, bytes.get()));
+      return SUCCEEDED(src->GetMem(srcName, bytes.Put())) && SUCCEEDED(dst->SetMem(dstName, bytes.get()));
     }
     case BVT_UNKNOWN: {
       ComPtr<IUnknown> object;
-      return SUCCEEDED(src->GetUnknown(srcName, uuidof<IUnknown>(), object.putVoid())) &&
+      return SUCCEEDED(src->GetUnknown(srcName, uuidof<IUnknown>(), object.PutVoid())) &&
              SUCCEEDED(dst->SetUnknown(dstName, uuidof<IUnknown>(), object.get()));
     }
     case BVT_DATA: {
       ComPtr<IBaseData> child, copyOf;
-      if (FAILED(src->GetData(srcName, child.put())) || !CreateData(copyOf.put())) return false;
+      if (FAILED(src->GetData(srcName, child.Put())) || !CreateData(copyOf.Put())) return false;
       return SUCCEEDED(child->CopyTo(copyOf.get())) && SUCCEEDED(dst->SetData(dstName, copyOf.get()));
     }
     case BVT_ARRAY: {
       ComPtr<IBaseArray> child, copyOf;
-      if (FAILED(src->GetArray(srcName, child.put())) || !CreateArray(copyOf.put())) return false;
+      if (FAILED(src->GetArray(srcName, child.Put())) || !CreateArray(copyOf.Put())) return false;
       return SUCCEEDED(child->CopyTo(copyOf.get())) && SUCCEEDED(dst->SetArray(dstName, copyOf.get()));
     }
     default:

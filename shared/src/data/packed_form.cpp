@@ -88,7 +88,7 @@ class PackWriter {
   HRESULT finish(IBuffer** out) {
     if (m_failed) return E_OUTOFMEMORY;
     ComPtr<IBuffer> buffer;
-    if (!CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
+    if (!CreateBuffer(buffer.Put())) return E_OUTOFMEMORY;
     if (auto* fitted = static_cast<BYTE*>(std::realloc(m_block, m_length + 2))) m_block = fitted;
     if (FAILED(buffer->Attach(m_block, DWORD(m_length)))) return E_OUTOFMEMORY;
     m_block = nullptr;
@@ -127,7 +127,7 @@ class PackDepthGuard {
 template <typename Child>
 bool AppendNested(PackWriter& w, Child* child) {
   ComPtr<IBuffer> nested;
-  if (!child || FAILED(child->SaveToBuffer(nested.put())) || !nested) return false;
+  if (!child || FAILED(child->SaveToBuffer(nested.Put())) || !nested) return false;
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(nested->GetData(&data)) || FAILED(nested->GetSize(&size))) return false;

@@ -17,7 +17,7 @@ QByteArray BytesOf(IBuffer* buffer) {
 HRESULT NewBufferWith(const QByteArray& bytes, IBuffer** out) {
   *out = nullptr;
   ComPtr<IBuffer> buffer;
-  if (!CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
+  if (!CreateBuffer(buffer.Put())) return E_OUTOFMEMORY;
   if (FAILED(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()))))
     return E_OUTOFMEMORY;
   *out = buffer.Detach();

@@ -144,12 +144,12 @@ bool XmlNodeToData(const XmlUtil::XmlNode& node, IBaseData* data) {
     BYTE type = BVT_NONE;
     (void)data->GetType(name, &type);
     if (type == BVT_NONE) {
-      if (FAILED(data->CreateArray(name, list.put()))) return false;
-    } else if (type != BVT_ARRAY || FAILED(data->GetArray(name, list.put()))) {
+      if (FAILED(data->CreateArray(name, list.Put()))) return false;
+    } else if (type != BVT_ARRAY || FAILED(data->GetArray(name, list.Put()))) {
       return false;  // the name is taken by a field of another type
     }
     ComPtr<IBaseData> element;
-    if (FAILED(list->CreateData(element.put())) || !XmlNodeToData(child, element.get())) return false;
+    if (FAILED(list->CreateData(element.Put())) || !XmlNodeToData(child, element.get())) return false;
   }
   return true;
 }

@@ -62,7 +62,7 @@ HRESULT SetCallbackResult(IBaseData* reply, DWORD* code, BSTR* message, IBaseDat
   DWORD retCode = 0xFFFFFFFF;
   if (FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0xFFFFFFFF;
   BStr text;
-  if (FAILED(reply->GetStr(u"strRetMsg", text.put()))) text = BStr();
+  if (FAILED(reply->GetStr(u"strRetMsg", text.Put()))) text = BStr();
   if (result) {
     *result = nullptr;
     IBaseData* data = nullptr;

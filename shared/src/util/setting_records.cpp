@@ -9,20 +9,20 @@ ComPtr<IIMRegistryKey> OpenKey(IIMRegistry* registry, const char16_t* domain, LO
                                bool* created) {
   if (created) *created = false;
   ComPtr<IIMRegistryKey> root;
-  if (!registry || FAILED(registry->RegisterDomain(BStr(domain).get(), REG_FILE_TYPE_DB, scope, root.put())) || !root)
+  if (!registry || FAILED(registry->RegisterDomain(BStr(domain).get(), REG_FILE_TYPE_DB, scope, root.Put())) || !root)
     return {};
   const BStr keyName(name);
   ComPtr<IIMRegistryKey> key;
-  if (SUCCEEDED(root->OpenKey(keyName.get(), key.put())) && key) return key;
+  if (SUCCEEDED(root->OpenKey(keyName.get(), key.Put())) && key) return key;
   key = nullptr;
-  if (FAILED(root->CreateKey(keyName.get(), key.put())) || !key) return {};
+  if (FAILED(root->CreateKey(keyName.get(), key.Put())) || !key) return {};
   if (created) *created = true;
   return key;
 }
 
 ComPtr<IBaseArray> OpenArray(IIMRegistryKey* key, const char16_t* name) {
   ComPtr<IBaseArray> array;
-  if (!key || FAILED(key->CreateArrayData(BStr(name).get(), array.put()))) return {};
+  if (!key || FAILED(key->CreateArrayData(BStr(name).get(), array.Put()))) return {};
   return array;
 }
 
@@ -31,7 +31,7 @@ ComPtr<IBaseData> FindRecord(IBaseArray* records, const std::function<bool(IBase
   if (!records || FAILED(records->GetCount(&count))) return {};
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(records->GetData(i, record.put())) && record && match(record.get())) return record;
+    if (SUCCEEDED(records->GetData(i, record.Put())) && record && match(record.get())) return record;
   }
   return {};
 }
@@ -47,7 +47,7 @@ ComPtr<IBaseData> FindByUin(IBaseArray* records, DWORD uin) { return FindByDword
 
 ComPtr<IBaseData> AppendUinRecord(IBaseArray* records, DWORD uin) {
   ComPtr<IBaseData> record;
-  if (!records || FAILED(records->CreateData(record.put())) || !record || FAILED(record->SetDword(u"dwUin", uin)))
+  if (!records || FAILED(records->CreateData(record.Put())) || !record || FAILED(record->SetDword(u"dwUin", uin)))
     return {};
   return record;
 }

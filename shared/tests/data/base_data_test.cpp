@@ -91,18 +91,18 @@ TEST(DataObject, FieldOrderSurvivesReplaceAndRemove) {
   ASSERT_EQ(d->SetInt(u"third", 3), S_OK);
   ASSERT_EQ(d->SetInt(u"first", 10), S_OK);  // replaced in place
   BStr name;
-  ASSERT_EQ(d->GetName(0, name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"first"_s);
-  EXPECT_EQ(d->GetName(3, name.put()), E_FAIL);
+  ASSERT_EQ(d->GetName(0, name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"first"_s);
+  EXPECT_EQ(d->GetName(3, name.Put()), E_FAIL);
 
   EXPECT_EQ(d->Remove(u"first", BVT_STR), E_BD_TYPEMISMATCH);
   EXPECT_EQ(d->Remove(u"nothing", 0), S_OK);
   ASSERT_EQ(d->Remove(u"first", 0), S_OK);
   ASSERT_EQ(d->SetDword(u"first", 4), S_OK);  // now free for another type, and last
-  ASSERT_EQ(d->GetName(2, name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"first"_s);
-  ASSERT_EQ(d->GetName(0, name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"second"_s);
+  ASSERT_EQ(d->GetName(2, name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"first"_s);
+  ASSERT_EQ(d->GetName(0, name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"second"_s);
   EXPECT_EQ(Count(d.get()), 3);
 }
 
@@ -120,7 +120,7 @@ TEST(DataObject, ManyFieldsKeepOrderAndLookUpsThroughChanges) {
 
   // The same object after a round trip through the packed form answers alike.
   ComPtr<IBuffer> packed;
-  ASSERT_EQ(d->SaveToBuffer(packed.put()), S_OK);
+  ASSERT_EQ(d->SaveToBuffer(packed.Put()), S_OK);
   ComPtr<IBaseData> reloaded = NewData();
   ASSERT_EQ(reloaded->LoadFromBuffer(packed.get()), S_OK);
 
@@ -135,10 +135,10 @@ TEST(DataObject, ManyFieldsKeepOrderAndLookUpsThroughChanges) {
     }
     EXPECT_EQ(Count(object), kFields - kFields / 3 + 1);
     BStr first, last;
-    ASSERT_EQ(object->GetName(0, first.put()), S_OK);
-    ASSERT_EQ(object->GetName(Count(object) - 1, last.put()), S_OK);
-    EXPECT_EQ(first.toQString(), name(1));
-    EXPECT_EQ(last.toQString(), name(0));
+    ASSERT_EQ(object->GetName(0, first.Put()), S_OK);
+    ASSERT_EQ(object->GetName(Count(object) - 1, last.Put()), S_OK);
+    EXPECT_EQ(first.ToQString(), name(1));
+    EXPECT_EQ(last.ToQString(), name(0));
   }
 }
 
@@ -157,7 +157,7 @@ TEST(DataObject, NamesPastTheTableBoundStayWithTheirFields) {
   EXPECT_EQ(source->SetStr(BaseData::Wide(name(names - 2)), u"x"), E_BD_TYPEMISMATCH);
   ASSERT_EQ(source->Remove(BaseData::Wide(name(names - 3)), 0), S_OK);
   ComPtr<IBuffer> packed;
-  ASSERT_EQ(source->SaveToBuffer(packed.put()), S_OK);
+  ASSERT_EQ(source->SaveToBuffer(packed.Put()), S_OK);
   ComPtr<IBaseData> loaded = NewData();
   ASSERT_EQ(loaded->LoadFromBuffer(packed.get()), S_OK);
   ComPtr<IBaseData> copy = NewData();
@@ -190,10 +190,10 @@ TEST(DataObject, StringsAndBytesAreCopies) {
   ASSERT_EQ(d->SetMem(u"m", source.get()), S_OK);
   ASSERT_EQ(source->SetByte(0, 'z'), S_OK);
   ComPtr<IBuffer> got;
-  ASSERT_EQ(d->GetMem(u"m", got.put()), S_OK);
+  ASSERT_EQ(d->GetMem(u"m", got.Put()), S_OK);
   EXPECT_EQ(BytesOf(got.get()), "abc"_ba);
   ASSERT_EQ(d->SetMem(u"none", nullptr), S_OK);
-  ASSERT_EQ(d->GetMem(u"none", got.put()), S_OK);
+  ASSERT_EQ(d->GetMem(u"none", got.Put()), S_OK);
   EXPECT_EQ(BytesOf(got.get()), QByteArray());
 }
 
@@ -203,7 +203,7 @@ TEST(DataObject, ObjectsAreHeldByReference) {
   ASSERT_EQ(d->SetUnknown(u"o", uuidof<IUnknown>(), object.get()), S_OK);
   EXPECT_EQ(object->RefCount(), 2u);
   ComPtr<IBuffer> back;
-  ASSERT_EQ(d->GetUnknown(u"o", uuidof<IBuffer>(), back.putVoid()), S_OK);
+  ASSERT_EQ(d->GetUnknown(u"o", uuidof<IBuffer>(), back.PutVoid()), S_OK);
   EXPECT_EQ(back.get(), object.get());
   back.reset();
   // A refused value is given back: no reference stays with the object.
@@ -211,7 +211,7 @@ TEST(DataObject, ObjectsAreHeldByReference) {
   ASSERT_EQ(d->SetInt(u"n", 1), S_OK);
   EXPECT_EQ(d->SetUnknown(u"n", uuidof<IUnknown>(), object.get()), E_BD_TYPEMISMATCH);
   EXPECT_EQ(object->RefCount(), 2u);
-  ASSERT_EQ(d->GetUnknown(u"o2", uuidof<IBuffer>(), back.putVoid()), S_OK);
+  ASSERT_EQ(d->GetUnknown(u"o2", uuidof<IBuffer>(), back.PutVoid()), S_OK);
   EXPECT_EQ(back.get(), nullptr);
   d.reset();
   EXPECT_EQ(object->RefCount(), 1u);
@@ -221,14 +221,14 @@ TEST(DataObject, ObjectsAreHeldByReference) {
   EXPECT_EQ(parent->SetData(u"self", parent.get()), E_INVALIDARG);
   EXPECT_EQ(parent->SetArray(u"x", nullptr), E_INVALIDARG);
   ComPtr<IBaseData> child;
-  ASSERT_EQ(parent->CreateData(u"child", child.put()), S_OK);
+  ASSERT_EQ(parent->CreateData(u"child", child.Put()), S_OK);
   ComPtr<IBaseData> again;
-  ASSERT_EQ(parent->GetSubData(u"child", again.put()), S_OK);
+  ASSERT_EQ(parent->GetSubData(u"child", again.Put()), S_OK);
   EXPECT_EQ(again.get(), child.get());
   // CreateData on a name used with another type hands out the object all the same.
   ASSERT_EQ(parent->SetInt(u"n", 1), S_OK);
   ComPtr<IBaseData> orphan;
-  EXPECT_EQ(parent->CreateData(u"n", orphan.put()), E_BD_TYPEMISMATCH);
+  EXPECT_EQ(parent->CreateData(u"n", orphan.Put()), E_BD_TYPEMISMATCH);
   EXPECT_NE(orphan.get(), nullptr);
 }
 
@@ -238,9 +238,9 @@ TEST(DataObject, QueryInterfaceAnswersExactlyTwoIdentifiers) {
   EXPECT_EQ(d->QueryInterface(uuidof<IUnknown>(), &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   ComPtr<IBaseDataText> text;
-  ASSERT_EQ(d->QueryInterface(uuidof<IBaseDataText>(), text.putVoid()), S_OK);
+  ASSERT_EQ(d->QueryInterface(uuidof<IBaseDataText>(), text.PutVoid()), S_OK);
   ComPtr<IBaseData> back;
-  ASSERT_EQ(text->QueryInterface(uuidof<IBaseData>(), back.putVoid()), S_OK);
+  ASSERT_EQ(text->QueryInterface(uuidof<IBaseData>(), back.PutVoid()), S_OK);
   EXPECT_EQ(back.get(), d.get());
 }
 
@@ -248,10 +248,10 @@ TEST(DataObject, CopyToMergesDeeplyAndSourceWins) {
   ComPtr<IBaseData> src = NewData();
   ASSERT_EQ(src->SetInt(u"shared", 1), S_OK);
   ComPtr<IBaseData> child;
-  ASSERT_EQ(src->CreateData(u"child", child.put()), S_OK);
+  ASSERT_EQ(src->CreateData(u"child", child.Put()), S_OK);
   ASSERT_EQ(child->SetStr(u"name", u"before"), S_OK);
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(src->CreateArray(u"list", list.put()), S_OK);
+  ASSERT_EQ(src->CreateArray(u"list", list.Put()), S_OK);
   ASSERT_EQ(list->AddInt(5), S_OK);
 
   ComPtr<IBaseData> dst = NewData();
@@ -266,16 +266,16 @@ TEST(DataObject, CopyToMergesDeeplyAndSourceWins) {
   EXPECT_EQ(shared, 1);
   EXPECT_EQ(Count(dst.get()), 4);
   BStr first;
-  ASSERT_EQ(dst->GetName(0, first.put()), S_OK);
-  EXPECT_EQ(first.toQString(), u"own"_s);
+  ASSERT_EQ(dst->GetName(0, first.Put()), S_OK);
+  EXPECT_EQ(first.ToQString(), u"own"_s);
 
   ComPtr<IBaseData> copiedChild;
-  ASSERT_EQ(dst->GetData(u"child", copiedChild.put()), S_OK);
+  ASSERT_EQ(dst->GetData(u"child", copiedChild.Put()), S_OK);
   EXPECT_NE(copiedChild.get(), child.get());
   ASSERT_EQ(child->SetStr(u"name", u"after"), S_OK);
   EXPECT_EQ(Str(copiedChild.get(), u"name"), u"before"_s);
   ComPtr<IBaseArray> copiedList;
-  ASSERT_EQ(dst->GetArray(u"list", copiedList.put()), S_OK);
+  ASSERT_EQ(dst->GetArray(u"list", copiedList.Put()), S_OK);
   EXPECT_NE(copiedList.get(), list.get());
   EXPECT_EQ(Count(copiedList.get()), 1u);
 }
@@ -349,7 +349,7 @@ TEST(DataArray, InsertMoveAndRemoveKeepOrder) {
 TEST(DataArray, CopyToAppendsDeepCopies) {
   ComPtr<IBaseArray> a = NewArray();
   ComPtr<IBaseData> element;
-  ASSERT_EQ(a->CreateData(element.put()), S_OK);
+  ASSERT_EQ(a->CreateData(element.Put()), S_OK);
   ASSERT_EQ(element->SetInt(u"v", 1), S_OK);
   EXPECT_EQ(a->CopyTo(a.get()), S_OK);
   EXPECT_EQ(Count(a.get()), 1u);
@@ -357,11 +357,11 @@ TEST(DataArray, CopyToAppendsDeepCopies) {
 
   ComPtr<IBaseArray> b = NewArray();
   ComPtr<IBaseData> existing;
-  ASSERT_EQ(b->CreateData(existing.put()), S_OK);
+  ASSERT_EQ(b->CreateData(existing.Put()), S_OK);
   ASSERT_EQ(a->CopyTo(b.get()), S_OK);
   ASSERT_EQ(Count(b.get()), 2u);
   ComPtr<IBaseData> copied;
-  ASSERT_EQ(b->GetData(1, copied.put()), S_OK);
+  ASSERT_EQ(b->GetData(1, copied.Put()), S_OK);
   EXPECT_NE(copied.get(), element.get());
   EXPECT_EQ(copied->Compare(element.get()), S_OK);
   EXPECT_EQ(a->Compare(b.get()), S_FALSE);

@@ -106,7 +106,7 @@ TEST(Buffer, QueryInterfaceAnswersOnlyItsOwnIdentifier) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(b->QueryInterface(uuidof<IBuffer>(), nullptr), E_INVALIDARG);
   ComPtr<IBuffer> again;
-  ASSERT_EQ(b->QueryInterface(uuidof<IBuffer>(), again.putVoid()), S_OK);
+  ASSERT_EQ(b->QueryInterface(uuidof<IBuffer>(), again.PutVoid()), S_OK);
   EXPECT_EQ(again.get(), b.get());
 }
 

@@ -44,20 +44,20 @@ inline QByteArray BytesOf(IBuffer* buffer) {
 
 inline QByteArray Packed(IBaseData* data) {
   ComPtr<IBuffer> out;
-  EXPECT_EQ(data->SaveToBuffer(out.put()), S_OK);
+  EXPECT_EQ(data->SaveToBuffer(out.Put()), S_OK);
   return out ? BytesOf(out.get()) : QByteArray();
 }
 
 inline QByteArray Packed(IBaseArray* array) {
   ComPtr<IBuffer> out;
-  EXPECT_EQ(array->SaveToBuffer(out.put()), S_OK);
+  EXPECT_EQ(array->SaveToBuffer(out.Put()), S_OK);
   return out ? BytesOf(out.get()) : QByteArray();
 }
 
 inline QString Str(IBaseData* data, LPCWSTR name) {
   BStr text;
-  if (FAILED(data->GetStr(name, text.put()))) return QStringLiteral("<missing>");
-  return text.toQString();
+  if (FAILED(data->GetStr(name, text.Put()))) return QStringLiteral("<missing>");
+  return text.ToQString();
 }
 
 inline int Count(IBaseData* data) {

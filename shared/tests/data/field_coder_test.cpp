@@ -66,7 +66,7 @@ ComPtr<TestPacket> Packet(std::function<void(TestPacket&)> request, std::functio
 // The body written for `request`, or "<failed>".
 QByteArray EncodeWith(TestPacket* packet, IBaseData* request) {
   ComPtr<IBuffer> body;
-  const HRESULT hr = packet->Encode(request, body.put());
+  const HRESULT hr = packet->Encode(request, body.Put());
   if (FAILED(hr)) {
     EXPECT_EQ(body.get(), nullptr);
     return "<failed>"_ba;
@@ -77,7 +77,7 @@ QByteArray EncodeWith(TestPacket* packet, IBaseData* request) {
 ComPtr<IBaseData> DecodeWith(TestPacket* packet, const QByteArray& body, HRESULT expected = S_OK) {
   ComPtr<IBuffer> buffer = NewBuffer(body);
   ComPtr<IBaseData> reply;
-  EXPECT_EQ(packet->Decode(buffer.get(), reply.put(), nullptr), expected) << body.toHex().constData();
+  EXPECT_EQ(packet->Decode(buffer.get(), reply.Put(), nullptr), expected) << body.toHex().constData();
   if (FAILED(expected)) {
     EXPECT_EQ(reply.get(), nullptr);
   }
@@ -132,7 +132,7 @@ TEST(FieldCoder, BuddyListRequestBody) {
   ASSERT_EQ(request->SetDword(u"wNumber", 2), S_OK);
   EXPECT_EQ(EncodeWith(p.get(), request.get()), "<failed>"_ba);
   ComPtr<IBuffer> body;
-  EXPECT_EQ(p->Encode(nullptr, body.put()), E_INVALIDARG);
+  EXPECT_EQ(p->Encode(nullptr, body.Put()), E_INVALIDARG);
 }
 
 TEST(FieldCoder, BuddyListReplyDecodes) {
@@ -141,10 +141,10 @@ TEST(FieldCoder, BuddyListReplyDecodes) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(Str(reply.get(), u"strRet_message"), u"ok"_s);
   ComPtr<IBaseArray> buddies;
-  ASSERT_EQ(reply->GetArray(u"arrayBuddy", buddies.put()), S_OK);
+  ASSERT_EQ(reply->GetArray(u"arrayBuddy", buddies.Put()), S_OK);
   ASSERT_EQ(Count(buddies.get()), 2u);
   ComPtr<IBaseData> second;
-  ASSERT_EQ(buddies->GetData(1, second.put()), S_OK);
+  ASSERT_EQ(buddies->GetData(1, second.Put()), S_OK);
   DWORD uin = 0;
   BYTE type = 0;
   ASSERT_EQ(second->GetDword(u"dwBuddy_Uin", &uin), S_OK);
@@ -250,20 +250,20 @@ TEST(FieldCoder, TextsAndBytes) {
 TEST(FieldCoder, EncodesArrays) {
   ComPtr<IBaseData> r = NewData();
   ComPtr<IBaseArray> people;
-  ASSERT_EQ(r->CreateArray(u"people", people.put()), S_OK);
+  ASSERT_EQ(r->CreateArray(u"people", people.Put()), S_OK);
   for (DWORD uin : {7u, 8u}) {
     ComPtr<IBaseData> person;
-    ASSERT_EQ(people->CreateData(person.put()), S_OK);
+    ASSERT_EQ(people->CreateData(person.Put()), S_OK);
     ASSERT_EQ(person->SetDword(u"uin", uin), S_OK);
     ASSERT_EQ(person->SetMem(u"key", NewBuffer("k"_ba).get()), S_OK);
     ASSERT_EQ(person->SetStr(u"nick", uin == 7 ? u"ab" : u""), S_OK);
   }
   ComPtr<IBaseArray> names;
-  ASSERT_EQ(r->CreateArray(u"names", names.put()), S_OK);
+  ASSERT_EQ(r->CreateArray(u"names", names.Put()), S_OK);
   ASSERT_EQ(names->AddStr(u"a"), S_OK);
   ASSERT_EQ(names->AddStr(u"bc"), S_OK);
   ComPtr<IBaseArray> notObjects;
-  ASSERT_EQ(r->CreateArray(u"ints", notObjects.put()), S_OK);
+  ASSERT_EQ(r->CreateArray(u"ints", notObjects.Put()), S_OK);
   ASSERT_EQ(notObjects->AddInt(1), S_OK);
 
   struct Case {
@@ -365,7 +365,7 @@ TEST(FieldCoder, EncodesArrays) {
 TEST(FieldCoder, ArrayCountMustFitItsWidth) {
   ComPtr<IBaseData> r = NewData();
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(r->CreateArray(u"list", list.put()), S_OK);
+  ASSERT_EQ(r->CreateArray(u"list", list.Put()), S_OK);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(list->AddByte(BYTE(i)), S_OK);
   auto describe = [](int width) {
     return [width](TestPacket& p) {
@@ -467,7 +467,7 @@ TEST(FieldCoder, DecodesScalarArraysAndByteOrders) {
   ASSERT_EQ(reply->GetBool(u"flag", &flag), S_OK);
   EXPECT_EQ(flag, 1);
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(reply->GetArray(u"list", list.put()), S_OK);
+  ASSERT_EQ(reply->GetArray(u"list", list.Put()), S_OK);
   SHORT first = 0, second = 0;
   ASSERT_EQ(list->GetShort(0, &first), S_OK);
   ASSERT_EQ(list->GetShort(1, &second), S_OK);
@@ -492,8 +492,8 @@ TEST(FieldCoder, ObjectArrayMembersOfEveryKind) {
   ASSERT_TRUE(reply);
   ComPtr<IBaseArray> items;
   ComPtr<IBaseData> second;
-  ASSERT_EQ(reply->GetArray(u"items", items.put()), S_OK);
-  ASSERT_EQ(items->GetData(1, second.put()), S_OK);
+  ASSERT_EQ(reply->GetArray(u"items", items.Put()), S_OK);
+  ASSERT_EQ(items->GetData(1, second.Put()), S_OK);
   EXPECT_EQ(Str(second.get(), u"name"), u"b"_s);
   CBuffer tag;
   ASSERT_TRUE(BaseData::GetMem(second.get(), u"tag", tag));
@@ -509,7 +509,7 @@ TEST(FieldCoder, ObjectIdentity) {
   ASSERT_EQ(CPacketFieldCoder::Create<TestPacket>(&made), S_OK);
   EXPECT_EQ(made->Release(), 0u);
   ComPtr<IBaseData> reply;
-  EXPECT_EQ(p->Decode(nullptr, reply.put(), nullptr), E_INVALIDARG);
+  EXPECT_EQ(p->Decode(nullptr, reply.Put(), nullptr), E_INVALIDARG);
 }
 
 }  // namespace

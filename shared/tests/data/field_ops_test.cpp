@@ -33,8 +33,8 @@ TEST(FieldOps, IsValueEqualByType) {
   ASSERT_EQ(b->SetUnknown(u"o", uuidof<IUnknown>(), two.get()), S_OK);
   EXPECT_FALSE(BaseData::IsValueEqual(a.get(), b.get(), u"o", u"o"));
   ComPtr<IBaseData> ca, cb;
-  ASSERT_EQ(a->CreateData(u"d", ca.put()), S_OK);
-  ASSERT_EQ(b->CreateData(u"d", cb.put()), S_OK);
+  ASSERT_EQ(a->CreateData(u"d", ca.Put()), S_OK);
+  ASSERT_EQ(b->CreateData(u"d", cb.Put()), S_OK);
   ASSERT_EQ(ca->SetInt(u"v", 1), S_OK);
   ASSERT_EQ(cb->SetInt(u"v", 1), S_OK);
   EXPECT_TRUE(BaseData::IsValueEqual(a.get(), b.get(), u"d", u"d"));
@@ -60,18 +60,18 @@ TEST(FieldOps, CopyValueCopiesDeeplyOrNotAtAll) {
   EXPECT_TRUE(BaseData::IsValueEqual(src.get(), dst.get(), u"n", u"renamed"));
 
   ComPtr<IBaseData> child;
-  ASSERT_EQ(src->CreateData(u"child", child.put()), S_OK);
+  ASSERT_EQ(src->CreateData(u"child", child.Put()), S_OK);
   ASSERT_EQ(child->SetInt(u"v", 1), S_OK);
   ASSERT_TRUE(BaseData::CopyValue(src.get(), dst.get(), u"child", u"child"));
   ComPtr<IBaseData> copy;
-  ASSERT_EQ(dst->GetData(u"child", copy.put()), S_OK);
+  ASSERT_EQ(dst->GetData(u"child", copy.Put()), S_OK);
   ASSERT_EQ(copy->SetInt(u"v", 2), S_OK);
   INT v = 0;
   ASSERT_EQ(child->GetInt(u"v", &v), S_OK);
   EXPECT_EQ(v, 1);
 
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(src->CreateArray(u"list", list.put()), S_OK);
+  ASSERT_EQ(src->CreateArray(u"list", list.Put()), S_OK);
   ASSERT_EQ(list->AddStr(u"a"), S_OK);
   ASSERT_TRUE(BaseData::CopyValue(src.get(), dst.get(), u"list", u"list"));
   EXPECT_TRUE(BaseData::IsValueEqual(src.get(), dst.get(), u"list", u"list"));
@@ -107,12 +107,12 @@ TEST(FieldOps, GetStrAndGetMemIntoHolders) {
 
 TEST(FieldOps, DwordsOfReadsOnlyDwordArrays) {
   ComPtr<IBaseArray> numbers;
-  ASSERT_TRUE(BaseData::CreateArray(numbers.put()));
+  ASSERT_TRUE(BaseData::CreateArray(numbers.Put()));
   for (DWORD value : {7u, 0u, 0xFFFFFFFFu}) ASSERT_EQ(numbers->AddDword(value), S_OK);
   EXPECT_EQ(BaseData::DwordsOf(numbers.get()), (std::vector<DWORD>{7, 0, 0xFFFFFFFF}));
 
   ComPtr<IBaseArray> texts;
-  ASSERT_TRUE(BaseData::CreateArray(texts.put()));
+  ASSERT_TRUE(BaseData::CreateArray(texts.Put()));
   ASSERT_EQ(texts->AddStr(u"7"), S_OK);
   EXPECT_TRUE(BaseData::DwordsOf(texts.get()).empty());
   EXPECT_TRUE(BaseData::DwordsOf(nullptr).empty());

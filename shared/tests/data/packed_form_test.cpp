@@ -28,16 +28,16 @@ ComPtr<IBaseData> EveryType() {
   EXPECT_EQ(d->SetStr(u"@local", u"never packed"), S_OK);
   EXPECT_EQ(d->SetUnknown(u"object", uuidof<IUnknown>(), bytes.get()), S_OK);
   ComPtr<IBaseData> child;
-  EXPECT_EQ(d->CreateData(u"child", child.put()), S_OK);
+  EXPECT_EQ(d->CreateData(u"child", child.Put()), S_OK);
   ComPtr<IBaseArray> records;
-  EXPECT_EQ(child->CreateArray(u"records", records.put()), S_OK);
+  EXPECT_EQ(child->CreateArray(u"records", records.Put()), S_OK);
   for (int i = 0; i < 3; ++i) {
     ComPtr<IBaseData> record;
-    EXPECT_EQ(records->CreateData(record.put()), S_OK);
+    EXPECT_EQ(records->CreateData(record.Put()), S_OK);
     EXPECT_EQ(record->SetStr(u"name", BaseData::Wide(u"r%1"_s.arg(i))), S_OK);
   }
   ComPtr<IBaseArray> strings;
-  EXPECT_EQ(d->CreateArray(u"strings", strings.put()), S_OK);
+  EXPECT_EQ(d->CreateArray(u"strings", strings.Put()), S_OK);
   EXPECT_EQ(strings->AddStr(u"a"), S_OK);
   EXPECT_EQ(strings->AddStr(u""), S_OK);
   return d;
@@ -69,9 +69,9 @@ TEST(PackedForm, EveryTypeRoundTrips) {
 
   ComPtr<IBaseData> child, record;
   ComPtr<IBaseArray> records;
-  ASSERT_EQ(copy->GetData(u"child", child.put()), S_OK);
-  ASSERT_EQ(child->GetArray(u"records", records.put()), S_OK);
-  ASSERT_EQ(records->GetData(2, record.put()), S_OK);
+  ASSERT_EQ(copy->GetData(u"child", child.Put()), S_OK);
+  ASSERT_EQ(child->GetArray(u"records", records.Put()), S_OK);
+  ASSERT_EQ(records->GetData(2, record.Put()), S_OK);
   EXPECT_EQ(Str(record.get(), u"name"), u"r2"_s);
 }
 
@@ -81,7 +81,7 @@ TEST(PackedForm, HandWrittenBytesOfASmallObject) {
   ASSERT_EQ(d->SetStr(u"@skip", u"x"), S_OK);
   ASSERT_EQ(d->SetStr(u"s", u"AB"), S_OK);
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(d->CreateArray(u"l", list.put()), S_OK);
+  ASSERT_EQ(d->CreateArray(u"l", list.Put()), S_OK);
   ASSERT_EQ(list->AddWord(0x0102), S_OK);
   // Name keys: L = 2 gives 2 ^ 0 = 2, XOR the mask 0x3C = 0x3E. Value key of "AB": V = 4
   // gives 4 ^ 0x3C = 0x38. The array inside is not scrambled.

@@ -120,13 +120,13 @@ TEST(TextForm, NestedValuesAndFailureStates) {
             S_OK);
   ComPtr<IBaseArray> list, grid, row;
   ComPtr<IBaseData> second;
-  ASSERT_EQ(d->GetArray(u"list", list.put()), S_OK);
-  ASSERT_EQ(list->GetData(1, second.put()), S_OK);
+  ASSERT_EQ(d->GetArray(u"list", list.Put()), S_OK);
+  ASSERT_EQ(list->GetData(1, second.Put()), S_OK);
   INT n = 0;
   ASSERT_EQ(second->GetInt(u"n", &n), S_OK);
   EXPECT_EQ(n, 2);
-  ASSERT_EQ(d->GetArray(u"grid", grid.put()), S_OK);
-  ASSERT_EQ(grid->GetArray(0, row.put()), S_OK);
+  ASSERT_EQ(d->GetArray(u"grid", grid.Put()), S_OK);
+  ASSERT_EQ(grid->GetArray(0, row.Put()), S_OK);
   EXPECT_EQ(Count(row.get()), 1u);
   ASSERT_EQ(d->GetInt(u"same", &n), S_OK);
   EXPECT_EQ(n, 2);
@@ -147,7 +147,7 @@ TEST(TextForm, NestedValuesAndFailureStates) {
 TEST(TextForm, ParseTextReportsWhereItStopped) {
   ComPtr<IBaseData> d = NewData();
   ComPtr<IBaseDataText> text;
-  ASSERT_EQ(d->QueryInterface(uuidof<IBaseDataText>(), text.putVoid()), S_OK);
+  ASSERT_EQ(d->QueryInterface(uuidof<IBaseDataText>(), text.PutVoid()), S_OK);
   const char16_t input[] = u"  {\"a\"=int:\"1\"} rest";
   LPCWSTR end = nullptr;
   ASSERT_EQ(text->ParseText(input, &end), S_OK);

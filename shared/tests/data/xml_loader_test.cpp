@@ -23,9 +23,9 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 ComPtr<IBaseData> Element(IBaseData* parent, LPCWSTR list, UINT index) {
   ComPtr<IBaseArray> array;
   ComPtr<IBaseData> element;
-  EXPECT_EQ(parent->GetArray(list, array.put()), S_OK);
+  EXPECT_EQ(parent->GetArray(list, array.Put()), S_OK);
   if (array) {
-    EXPECT_EQ(array->GetData(index, element.put()), S_OK);
+    EXPECT_EQ(array->GetData(index, element.Put()), S_OK);
   }
   return element;
 }
@@ -47,7 +47,7 @@ TEST(XmlLoader, GiftsFixtureBecomesATree) {
   EXPECT_EQ(Count(data.get()), 3);  // ver, Gift, #comment
 
   ComPtr<IBaseArray> gifts;
-  ASSERT_EQ(data->GetArray(u"Gift", gifts.put()), S_OK);
+  ASSERT_EQ(data->GetArray(u"Gift", gifts.Put()), S_OK);
   EXPECT_EQ(Count(gifts.get()), 2u);
   ComPtr<IBaseData> first = Element(data.get(), u"Gift", 0);
   EXPECT_EQ(Str(first.get(), u"id"), u"1"_s);

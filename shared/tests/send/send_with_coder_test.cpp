@@ -67,7 +67,7 @@ class SenderCore : public testing_core::TestCore {
 
 ComPtr<IBaseData> makeRequest(WORD command, DWORD value, const char16_t* text) {
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(command, 2, request.put())) return {};
+  if (!CsCmd::MakeCmdData(command, 2, request.Put())) return {};
   (void)request->SetDword(u"dwValue", value);
   (void)request->SetStr(u"strText", text);
   return request;
@@ -80,7 +80,7 @@ DWORD dwordOf(IBaseData* data, LPCWSTR name) {
 
 QString strOf(IBaseData* data, LPCWSTR name) {
   BStr value;
-  return SUCCEEDED(data->GetStr(name, value.put())) ? value.toQString() : u"<missing>"_s;
+  return SUCCEEDED(data->GetStr(name, value.Put())) ? value.ToQString() : u"<missing>"_s;
 }
 
 TEST(SendWithCoder, RefusesAMissingRequest) {
@@ -107,12 +107,12 @@ class SendWithCoderTest : public ::testing::Test {
     server.setKey(kKey);
     // The sender the modules get is the one the test starts.
     ComPtr<ICSSender> sender;
-    ASSERT_TRUE(CsCmd::GetCsSender(sender.put()));
+    ASSERT_TRUE(CsCmd::GetCsSender(sender.Put()));
     processor = sender.As<IIMCSProcessorForLogin>();
     ASSERT_TRUE(processor);
     ASSERT_EQ(processor->SetEventSink(events.get()), S_OK);
     ComPtr<IBaseData> options;
-    ASSERT_TRUE(BaseData::CreateData(options.put()));
+    ASSERT_TRUE(BaseData::CreateData(options.Put()));
     (void)options->SetDword(u"dwUin", kOwnUin);
     CBuffer key(kKey.constData(), DWORD(kKey.size()));
     (void)options->SetMem(u"buf16SessionKey", key.GetBuffer());
@@ -168,7 +168,7 @@ TEST_F(SendWithCoderTest, WaitsForTheReplyAndPassesTheSendersResultOn) {
 
   // A request the coder cannot write (no "strText") is refused by the sender.
   ComPtr<IBaseData> incomplete;
-  ASSERT_TRUE(CsCmd::MakeCmdData(0x23, 0, incomplete.put()));
+  ASSERT_TRUE(CsCmd::MakeCmdData(0x23, 0, incomplete.Put()));
   (void)incomplete->SetDword(u"dwValue", 1);
   EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(incomplete.get(), sink.get()), E_FAIL);
 }

@@ -63,13 +63,13 @@ class Outer final : public ComObject<Outer, SingleThreadCount, IUnknown> {
 
 ComPtr<IClassFactory> Factory(REFCLSID clsid) {
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(ComModule::GetClassObject(kTable, clsid, uuidof<IClassFactory>(), factory.putVoid(), &testLock), S_OK);
+  EXPECT_EQ(ComModule::GetClassObject(kTable, clsid, uuidof<IClassFactory>(), factory.PutVoid(), &testLock), S_OK);
   return factory;
 }
 
 TEST(ClassTable, UnknownClassesAndMissingOutputsAreRefused) {
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(ComModule::GetClassObject(kTable, kUnknownClass, uuidof<IClassFactory>(), factory.putVoid()),
+  EXPECT_EQ(ComModule::GetClassObject(kTable, kUnknownClass, uuidof<IClassFactory>(), factory.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_FALSE(factory);
   EXPECT_EQ(ComModule::GetClassObject(kTable, kCounterClass, uuidof<IClassFactory>(), nullptr), E_POINTER);
@@ -80,7 +80,7 @@ TEST(ClassTable, LiveObjectsAndServerLocksHoldTheModuleLock) {
   ASSERT_TRUE(factory);
   EXPECT_EQ(testLock.Count(), 0);
   ComPtr<IAdder> adder;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IAdder>(), adder.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IAdder>(), adder.PutVoid()), S_OK);
   EXPECT_EQ(testLock.Count(), 1);
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(testLock.Count(), 2);
@@ -96,7 +96,7 @@ TEST(ClassTable, LiveObjectsAndServerLocksHoldTheModuleLock) {
 
   // An interface the class lacks: nothing is handed out and the object is gone again.
   ComPtr<IClassFactory> none;
-  EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IClassFactory>(), none.putVoid()), E_NOINTERFACE);
+  EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IClassFactory>(), none.PutVoid()), E_NOINTERFACE);
   EXPECT_EQ(testLock.Count(), 0);
 }
 
@@ -107,25 +107,25 @@ TEST(ClassTable, AnAggregatedObjectSharesTheOuterObjectsIdentityAndLifetime) {
 
   // The outer object may ask only for the inner IUnknown.
   ComPtr<IAdder> refused;
-  EXPECT_EQ(factory->CreateInstance(outer.get(), uuidof<IAdder>(), refused.putVoid()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer.get(), uuidof<IAdder>(), refused.PutVoid()), CLASS_E_NOAGGREGATION);
   EXPECT_FALSE(refused);
   EXPECT_EQ(testLock.Count(), 0);
 
-  ASSERT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->m_inner.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->m_inner.PutVoid()), S_OK);
   EXPECT_EQ(testLock.Count(), 1);
   const ULONG outerRefs = outer->RefCount();
 
   ComPtr<IAdder> adder;
-  ASSERT_EQ(outer->QueryInterface(uuidof<IAdder>(), adder.putVoid()), S_OK);
+  ASSERT_EQ(outer->QueryInterface(uuidof<IAdder>(), adder.PutVoid()), S_OK);
   EXPECT_EQ(outer->RefCount(), outerRefs + 1);  // references to the inner interfaces count on the outer object
   adder->Add(5);
 
   // Asked through an inner interface, IUnknown is the outer object's.
   ComPtr<IUnknown> identity;
-  ASSERT_EQ(adder->QueryInterface(uuidof<IUnknown>(), identity.putVoid()), S_OK);
+  ASSERT_EQ(adder->QueryInterface(uuidof<IUnknown>(), identity.PutVoid()), S_OK);
   EXPECT_EQ(identity.get(), static_cast<IUnknown*>(outer.get()));
   ComPtr<IReader> reader;
-  ASSERT_EQ(adder->QueryInterface(uuidof<IReader>(), reader.putVoid()), S_OK);
+  ASSERT_EQ(adder->QueryInterface(uuidof<IReader>(), reader.PutVoid()), S_OK);
   EXPECT_EQ(reader->Total(), 5);
 
   identity.reset();
@@ -141,10 +141,10 @@ TEST(ClassTable, ClassesWithoutAggregationRefuseAnOuterObject) {
   ASSERT_TRUE(factory);
   auto outer = Outer::Make();
   ComPtr<IUnknown> inner;
-  EXPECT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), inner.putVoid()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer.get(), uuidof<IUnknown>(), inner.PutVoid()), CLASS_E_NOAGGREGATION);
   EXPECT_FALSE(inner);
   ComPtr<IAdder> adder;
-  EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IAdder>(), adder.putVoid()), S_OK);
+  EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IAdder>(), adder.PutVoid()), S_OK);
   EXPECT_EQ(testLock.Count(), 0);  // the plain creator does not count
 }
 
@@ -153,11 +153,11 @@ TEST(ClassTable, CachedClassObjectsAreMadeOnceAndLockTheModuleWhileHeld) {
   {
     ComModule::ClassObjectCache cache(cacheLock);
     ComPtr<IClassFactory> first, second;
-    EXPECT_EQ(cache.Get(kTable, kUnknownClass, uuidof<IClassFactory>(), first.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(cache.Get(kTable, kUnknownClass, uuidof<IClassFactory>(), first.PutVoid()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), nullptr), E_POINTER);
-    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.putVoid()), S_OK);
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.PutVoid()), S_OK);
     EXPECT_EQ(cacheLock.Count(), 1);  // a client holds it
-    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), second.putVoid()), S_OK);
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), second.PutVoid()), S_OK);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(cacheLock.Count(), 1);  // one lock, however many references
     first.reset();
@@ -166,22 +166,22 @@ TEST(ClassTable, CachedClassObjectsAreMadeOnceAndLockTheModuleWhileHeld) {
     EXPECT_EQ(cacheLock.Count(), 0);  // only the cache's own reference is left
 
     // Server locks count apart from the references; each class has its object.
-    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IUnknown>(), first.putVoid()), S_OK);
+    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IUnknown>(), first.PutVoid()), S_OK);
     EXPECT_EQ(first->LockServer(TRUE), S_OK);
     first.reset();
     EXPECT_EQ(cacheLock.Count(), 1);
-    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IClassFactory>(), second.putVoid()), S_OK);
+    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IClassFactory>(), second.PutVoid()), S_OK);
     EXPECT_EQ(second->LockServer(FALSE), S_OK);
     ComPtr<IReader> none;
-    EXPECT_EQ(cache.Get(kTable, kCounterClass, uuidof<IReader>(), none.putVoid()), E_NOINTERFACE);
+    EXPECT_EQ(cache.Get(kTable, kCounterClass, uuidof<IReader>(), none.PutVoid()), E_NOINTERFACE);
     EXPECT_FALSE(none);
     second.reset();
     EXPECT_EQ(cacheLock.Count(), 0);
 
     // The cached object's instances hold the module lock of the table, like any instance.
-    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.putVoid()), S_OK);
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.PutVoid()), S_OK);
     ComPtr<IAdder> adder;
-    ASSERT_EQ(first->CreateInstance(nullptr, uuidof<IAdder>(), adder.putVoid()), S_OK);
+    ASSERT_EQ(first->CreateInstance(nullptr, uuidof<IAdder>(), adder.PutVoid()), S_OK);
     first.reset();
     EXPECT_EQ(testLock.Count(), 1);
     adder.reset();
@@ -200,7 +200,7 @@ TEST(ClassTable, ConcurrentFirstRequestsShareOneClassObject) {
     for (int i = 0; i < kThreads; ++i)
       threads.emplace_back([&, i] {
         ComPtr<IClassFactory> factory;
-        if (SUCCEEDED(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), factory.putVoid())))
+        if (SUCCEEDED(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), factory.PutVoid())))
           seen[i] = factory.get();
       });
   }

@@ -36,20 +36,20 @@ TEST(CsCmd, SetCallbackResultDefaultsAndCopies) {
   DWORD code = 0;
   BStr message;
   IBaseData* resultRaw = nullptr;
-  ASSERT_EQ(CsCmd::SetCallbackResult(reply.get(), &code, message.put(), &resultRaw), S_OK);
+  ASSERT_EQ(CsCmd::SetCallbackResult(reply.get(), &code, message.Put(), &resultRaw), S_OK);
   const auto result = adopt(resultRaw);
   EXPECT_EQ(code, 0xFFFFFFFFu);
   EXPECT_TRUE(message.IsNull());
   BStr prompt;
-  ASSERT_EQ(result->GetStr(u"@CallbackResult_strFailPrompt", prompt.put()), S_OK);
-  EXPECT_EQ(prompt.toQString(), QString());
+  ASSERT_EQ(result->GetStr(u"@CallbackResult_strFailPrompt", prompt.Put()), S_OK);
+  EXPECT_EQ(prompt.ToQString(), QString());
   EXPECT_FALSE(prompt.IsNull());
 
   ASSERT_EQ(reply->SetDword(u"dwRetCode", 5), S_OK);
   ASSERT_EQ(reply->SetStr(u"strRetMsg", u"busy"), S_OK);
-  ASSERT_EQ(CsCmd::SetCallbackResult(reply.get(), &code, message.put(), nullptr), S_OK);
+  ASSERT_EQ(CsCmd::SetCallbackResult(reply.get(), &code, message.Put(), nullptr), S_OK);
   EXPECT_EQ(code, 5u);
-  EXPECT_EQ(message.toQString(), u"busy"_s);
+  EXPECT_EQ(message.ToQString(), u"busy"_s);
 }
 
 TEST(CsCmd, CollectUins) {

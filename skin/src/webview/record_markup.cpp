@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace lookkit::records {
 
 namespace {
-QString Str(const BStr& text) { return text.toQString(); }
+QString Str(const BStr& text) { return text.ToQString(); }
 }  // namespace
 
 QString DayText(const QDateTime& time) {
@@ -80,19 +80,19 @@ QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> text;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, text.put())) && text && SUCCEEDED(text->GetText(value.put())))
+      if (SUCCEEDED(pack->GetElem(i, text.Put())) && text && SUCCEEDED(text->GetText(value.Put())))
         content += TextMarkup(Str(value), keyword);
     } else if (type == MSG_ELEM_SYSFACE) {
       ComPtr<IIMMsgSysFace> face;
       BYTE index = 0;
-      if (SUCCEEDED(pack->GetElem(i, face.put())) && face && SUCCEEDED(face->GetIndex(&index))) {
+      if (SUCCEEDED(pack->GetElem(i, face.Put())) && face && SUCCEEDED(face->GetIndex(&index))) {
         const QString path = PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(int(index));
         content += u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
       }
     } else if (type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> image;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(value.put()))) {
+      if (SUCCEEDED(pack->GetElem(i, image.Put())) && image && SUCCEEDED(image->GetPath(value.Put()))) {
         // Stored pictures are named by aliased paths ("UserDataImage:...").
         const QFileInfo file(StorageBase::File::ConvertToPureFile(Str(value)));
         if (!Str(value).isEmpty() && file.isFile())

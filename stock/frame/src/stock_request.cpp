@@ -36,7 +36,7 @@ bool IsStockCommand(IBaseData* data, WORD command) {
 ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16_t* name) {
   const ComPtr<IIMInfoStorage> storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> aspect;
-  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(name).get(), aspect.put()))) return {};
+  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(name).get(), aspect.Put()))) return {};
   return aspect;
 }
 
@@ -52,7 +52,7 @@ QByteArray MemOf(IBaseData* data, const char16_t* name) {
 
 ComPtr<IBaseData> FailPrompt(const QString& text) {
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
+  if (BaseData::CreateData(result.Put())) (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
   return result;
 }
 
@@ -60,7 +60,7 @@ ComPtr<IKeyedSinkBase> KeyedSinkOf(IUnknown* sink) {
   if (!sink) return {};
   for (const IID& iid : {uuidof<IKeyedCallbackSink>(), uuidof<IKeyedCallbackSink2>(), uuidof<IKeyedCallbackSink3>()}) {
     ComPtr<IKeyedSinkBase> keyed;
-    if (SUCCEEDED(sink->QueryInterface(iid, keyed.putVoid())) && keyed) return keyed;
+    if (SUCCEEDED(sink->QueryInterface(iid, keyed.PutVoid())) && keyed) return keyed;
   }
   return {};
 }

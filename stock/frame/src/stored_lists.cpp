@@ -8,7 +8,7 @@ namespace stock {
 HRESULT GetStoredList(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBaseArray** list) {
   ComPtr<IBaseData> record;
   ComPtr<IBaseArray> stored;
-  if (!aspect || FAILED(aspect->GetData(id, record.put())) || !record || FAILED(record->GetArray(name, stored.put())) ||
+  if (!aspect || FAILED(aspect->GetData(id, record.Put())) || !record || FAILED(record->GetArray(name, stored.Put())) ||
       !stored)
     return HRESULT(0x80070490);
   *list = stored.Detach();
@@ -18,8 +18,8 @@ HRESULT GetStoredList(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBa
 ComPtr<IBaseArray> ListToFill(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBaseData** record) {
   ComPtr<IBaseData> found;
   ComPtr<IBaseArray> list;
-  if (!aspect || FAILED(aspect->GetOrCreateData(id, found.put())) || !found) return {};
-  if ((FAILED(found->GetArray(name, list.put())) || !list) && (FAILED(found->CreateArray(name, list.put())) || !list))
+  if (!aspect || FAILED(aspect->GetOrCreateData(id, found.Put())) || !found) return {};
+  if ((FAILED(found->GetArray(name, list.Put())) || !list) && (FAILED(found->CreateArray(name, list.Put())) || !list))
     return {};
   if (record) *record = found.Detach();
   return list;

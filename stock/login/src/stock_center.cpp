@@ -60,7 +60,7 @@ std::vector<ComPtr<IBaseData>> KeysOf(IBaseArray* keys) {
   const UINT count = BaseData::CountOf(keys);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> key;
-    if (SUCCEEDED(keys->GetData(i, key.put())) && key) result.push_back(key);
+    if (SUCCEEDED(keys->GetData(i, key.Put())) && key) result.push_back(key);
   }
   return result;
 }
@@ -122,8 +122,8 @@ HRESULT CStockCenter::OnStart() {
   (void)CsCmd::RegisterExtension(uuidof<IStockReferenceEvent>(), nullptr,
                                  static_cast<IStockReferenceEvent*>(m_events.get()));
   const ComPtr<IIMConnectionMgr> connections = FindService<IIMConnectionMgr>(m_services);
-  if (!connections || FAILED(connections->CreateCSProcessor(m_rebuild.processor.put())) || !m_rebuild.processor ||
-      FAILED(connections->CreateCSProcessor(m_market.processor.put())) || !m_market.processor)
+  if (!connections || FAILED(connections->CreateCSProcessor(m_rebuild.processor.Put())) || !m_rebuild.processor ||
+      FAILED(connections->CreateCSProcessor(m_market.processor.Put())) || !m_market.processor)
     return E_FAIL;
   const ComPtr<IStockPushDataMgr> pushes = FindService<IStockPushDataMgr>(m_services);
   if (!pushes) return E_FAIL;
@@ -172,7 +172,7 @@ HRESULT CStockCenter::SendToMarket(IBaseData* request, IProtocolParseBase* desc,
 
 HRESULT CStockCenter::SendVia(Server& server, IBaseData* request, IProtocolParseBase* desc, ICSReplySink* sink) {
   ComPtr<ICSSender> sender;
-  if (!server.processor || FAILED(server.processor->QueryInterface(uuidof<ICSSender>(), sender.putVoid())) || !sender)
+  if (!server.processor || FAILED(server.processor->QueryInterface(uuidof<ICSSender>(), sender.PutVoid())) || !sender)
     return E_FAIL;
   return sender->SendCommand(request, desc, sink, TRUE);
 }
@@ -208,7 +208,7 @@ HRESULT CStockCenter::GetTicket(BSTR* ticket) {
   const ComPtr<IServiceTicketMgr> tickets = FindService<IServiceTicketMgr>(m_services);
   ComPtr<IBaseData> data;
   CBuffer bytes;
-  if (!tickets || FAILED(tickets->GetTicket(kStockTicketType, data.put())) || !data ||
+  if (!tickets || FAILED(tickets->GetTicket(kStockTicketType, data.Put())) || !data ||
       !BaseData::GetMem(data.get(), u"bufTicketData", bytes))
     return E_FAIL;
   const QByteArray raw(reinterpret_cast<const char*>(bytes.GetData()), qsizetype(bytes.GetSize()));
@@ -258,7 +258,7 @@ HRESULT CStockCenter::OnPreLoginData(LONG code, IBaseData* data) {
   const auto fill = [data](const char16_t* name, QList<CStockSvrIPMgr::Address>& list) {
     list.clear();
     ComPtr<IBaseArray> servers;
-    if (!data || FAILED(data->GetArray(name, servers.put())) || !servers) return;
+    if (!data || FAILED(data->GetArray(name, servers.Put())) || !servers) return;
     for (const ComPtr<IBaseData>& server : KeysOf(servers.get())) {
       DWORD ip = 0;
       WORD port = 0;
@@ -297,8 +297,8 @@ HRESULT CStockCenter::ConnectServer(Server& server, ICSReplySink* replySink) {
   if (!connections || !server.processor) return E_FAIL;
   server.connector = nullptr;
   ComPtr<IBaseData> options;
-  if (FAILED(connections->CreateCSProcessor(server.connector.put())) || !server.connector ||
-      !BaseData::CreateData(options.put()))
+  if (FAILED(connections->CreateCSProcessor(server.connector.Put())) || !server.connector ||
+      !BaseData::CreateData(options.Put()))
     return E_FAIL;
   (void)options->SetDword(u"dwUin", ContactUtil::GetSelfUin(m_services));
   (void)options->SetBool(u"SC_bNoCrypt", TRUE);
@@ -310,20 +310,20 @@ HRESULT CStockCenter::ConnectServer(Server& server, ICSReplySink* replySink) {
     return S_OK;
   }
   ComPtr<IIMChannel> channel;
-  if (FAILED(server.connector->DetachChannel(channel.put())) || !channel ||
+  if (FAILED(server.connector->DetachChannel(channel.Put())) || !channel ||
       FAILED(server.processor->AttachChannel(channel.get())))
     return E_FAIL;
   (void)server.processor->SetOption(options.get());
 
   BStr ticket;
-  if (FAILED(GetTicket(ticket.put()))) {
+  if (FAILED(GetTicket(ticket.Put()))) {
     OnLoginFail(QString::fromUtf8("取不到Stock票据！"), 0);
     return S_OK;
   }
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> desc;
-  if (!CsCmd::MakeCmdData(SKT_CREATE_TUNNEL, 0, request.put()) ||
-      FAILED(CPacketFieldCoder::Create<CCreateTunnelPacket>(desc.put())))
+  if (!CsCmd::MakeCmdData(SKT_CREATE_TUNNEL, 0, request.Put()) ||
+      FAILED(CPacketFieldCoder::Create<CCreateTunnelPacket>(desc.Put())))
     return E_FAIL;
   (void)request->SetBool(u"bCsCmdNoCyrpt", TRUE);
   (void)request->SetStr(u"bsTicket", ticket.get());
@@ -440,7 +440,7 @@ void CStockCenter::OnLoginFail(const QString& prompt, LONG netResult) {
   GotoStatusOP(false, m_doingInit, true);
   (void)m_autoRelogin->Start();
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put()))
+  if (BaseData::CreateData(result.Put()))
     (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(prompt));
   m_loginSinks.Complete(CallbackResult::ServerError, result.get());
   for (IStockLoginEvent* sink : CVecSink<IStockLoginEvent>()) (void)sink->OnLoginEnd();
@@ -496,10 +496,10 @@ void CStockCenter::ActivateSelfStocks() {
   const ComPtr<IStockMarket> market = FindService<IStockMarket>(m_services);
   if (!market) return;
   ComPtr<IBaseArray> folders;
-  if (selfStocks && SUCCEEDED(selfStocks->GetStockFolderIds(folders.put())) && folders) {
+  if (selfStocks && SUCCEEDED(selfStocks->GetStockFolderIds(folders.Put())) && folders) {
     for (DWORD folder : BaseData::DwordsOf(folders.get())) {
       ComPtr<IBaseArray> keys;
-      if (FAILED(selfStocks->GetFolderStockList(folder, keys.put()))) continue;
+      if (FAILED(selfStocks->GetFolderStockList(folder, keys.Put()))) continue;
       for (const ComPtr<IBaseData>& key : KeysOf(keys.get())) {
         DWORD index = 0;
         if (IndexOf(reference.get(), key.get(), index)) (void)market->SubscribeStock(index, TRUE);
@@ -509,7 +509,7 @@ void CStockCenter::ActivateSelfStocks() {
   for (const IndexKey& indexKey : kDefaultIndexKeys) {
     ComPtr<IBaseData> key;
     DWORD index = 0;
-    if (BaseData::CreateData(key.put())) {
+    if (BaseData::CreateData(key.Put())) {
       (void)key->SetDword(u"dwMarketType", indexKey.marketType);
       (void)key->SetStr(u"strStockCode", indexKey.code);
       if (reference) (void)reference->GetStockIndex(key.get(), &index);
@@ -528,7 +528,7 @@ HRESULT CStockCenter::OnSelfStockChanged(DWORD folder, IBaseArray* keys) {
   if (!market) return 0;
   std::set<DWORD> held;
   ComPtr<IBaseArray> current;
-  if (selfStocks && SUCCEEDED(selfStocks->GetFolderStockList(folder, current.put()))) {
+  if (selfStocks && SUCCEEDED(selfStocks->GetFolderStockList(folder, current.Put()))) {
     for (const ComPtr<IBaseData>& key : KeysOf(current.get())) {
       DWORD index = 0;
       if (IndexOf(reference.get(), key.get(), index)) held.insert(index);
@@ -553,8 +553,8 @@ HRESULT CStockCenter::OnRecvPush(DWORD subCommand, IBaseData*, IBuffer* body) {
   if (subCommand != kSelfStockChangedPush) return 0;
   ComPtr<IProtocolParseBase> desc;
   ComPtr<IBaseData> decoded;
-  if (FAILED(CPacketFieldCoder::Create<CSelfStockChangedPacket>(desc.put())) || !desc ||
-      FAILED(desc->Decode(body, decoded.put(), nullptr)) || !decoded)
+  if (FAILED(CPacketFieldCoder::Create<CSelfStockChangedPacket>(desc.Put())) || !desc ||
+      FAILED(desc->Decode(body, decoded.Put(), nullptr)) || !decoded)
     return E_FAIL;
   if (const ComPtr<ISelfStockMgr> selfStocks = FindService<ISelfStockMgr>(m_services))
     (void)selfStocks->UpdateAllSelfStock(nullptr);

@@ -47,7 +47,7 @@ HRESULT CStockPreLogin::OnSvrListResult(LONG result, DWORD type, IBaseData* data
 
 void CStockPreLogin::FinishPreLogin() {
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) {
+  if (BaseData::CreateData(result.Put())) {
     if (m_rebuild.result == -2 && m_rebuild.data)
       BaseData::CopyValue(m_rebuild.data.get(), result.get(), u"arrServerInfo", u"arrServerInfo_Rebuild");
     if (m_market.result == -2 && m_market.data)

@@ -18,7 +18,7 @@ ComPtr<IIMRegistryKey> OpenDomain(const ServiceSource& services) {
   const auto registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> domain;
   if (!registry) return nullptr;
-  if (FAILED(registry->RegisterDomain(BStr(kDomain).get(), 0, 0, domain.put()))) return nullptr;
+  if (FAILED(registry->RegisterDomain(BStr(kDomain).get(), 0, 0, domain.Put()))) return nullptr;
   return domain;
 }
 
@@ -57,12 +57,12 @@ void CStockSvrIPMgr::LoadCache() {
   m_addresses.clear();
   const ComPtr<IIMRegistryKey> domain = OpenDomain(m_services);
   ComPtr<IBaseArray> list;
-  if (!domain || FAILED(domain->OpenArrayData(BStr(m_name).get(), list.put())) || !list) return;
+  if (!domain || FAILED(domain->OpenArrayData(BStr(m_name).get(), list.Put())) || !list) return;
   const UINT count = BaseData::CountOf(list.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     Address address;
-    if (FAILED(list->GetData(i, record.put())) || !record || !BaseData::GetStr(record.get(), u"ip", address.ip) ||
+    if (FAILED(list->GetData(i, record.Put())) || !record || !BaseData::GetStr(record.get(), u"ip", address.ip) ||
         FAILED(record->GetWord(u"port", &address.port)))
       continue;  // an unreadable element is skipped
     m_addresses.append(address);
@@ -72,7 +72,7 @@ void CStockSvrIPMgr::LoadCache() {
 void CStockSvrIPMgr::LoadPackaged() {
   m_addresses.clear();
   ComPtr<IBaseData> platform;
-  if (BaseConfig::GetConfigData(QStringLiteral("platform"), platform.put()) != S_OK || !platform) return;
+  if (BaseConfig::GetConfigData(QStringLiteral("platform"), platform.Put()) != S_OK || !platform) return;
   Address packaged;
   if (!BaseData::GetStr(platform.get(), BaseData::Wide(m_name + QStringLiteral("IP")), packaged.ip)) return;
   if (FAILED(platform->GetWord(BaseData::Wide(m_name + QStringLiteral("Port")), &packaged.port))) packaged.port = 0;
@@ -84,13 +84,13 @@ void CStockSvrIPMgr::SaveCache() {
   if (!domain) return;
   const BStr name(m_name);
   ComPtr<IBaseArray> list;
-  if ((FAILED(domain->OpenArrayData(name.get(), list.put())) || !list) &&
-      (FAILED(domain->CreateArrayData(name.get(), list.put())) || !list))
+  if ((FAILED(domain->OpenArrayData(name.get(), list.Put())) || !list) &&
+      (FAILED(domain->CreateArrayData(name.get(), list.Put())) || !list))
     return;
   list->Clear();
   for (const Address& address : std::as_const(m_addresses)) {
     ComPtr<IBaseData> record;
-    if (FAILED(list->CreateData(record.put())) || !record) continue;
+    if (FAILED(list->CreateData(record.Put())) || !record) continue;
     record->SetStr(u"ip", BaseData::Wide(address.ip));
     record->SetWord(u"port", address.port);
   }

@@ -63,8 +63,8 @@ void CTunnelKeeper::OnTimer(UINT id) {
 void CTunnelKeeper::SendHeartbeat() {
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> desc;
-  bool sent = CsCmd::MakeCmdData(SKT_HEARTBEAT, 0, request.put()) &&
-              SUCCEEDED(CPacketFieldCoder::Create<CHeartbeatPacket>(desc.put()));
+  bool sent = CsCmd::MakeCmdData(SKT_HEARTBEAT, 0, request.Put()) &&
+              SUCCEEDED(CPacketFieldCoder::Create<CHeartbeatPacket>(desc.Put()));
   if (sent) {
     (void)request->SetBool(u"bCsCmdNoCyrpt", TRUE);
     (void)request->SetByte(u"CS_cRetryLimit", 0);

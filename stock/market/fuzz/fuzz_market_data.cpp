@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       ComPtr<IBaseData> push;
       CBuffer buffer(body.constData(), DWORD(body.size()));
-      if (BaseData::CreateData(push.put()) && SUCCEEDED(push->SetMem(u"bufBodyBuf", buffer.GetBuffer())))
+      if (BaseData::CreateData(push.Put()) && SUCCEEDED(push->SetMem(u"bufBodyBuf", buffer.GetBuffer())))
         (void)market->OnMarketDataUpdate(0x0A05, push.get(), nullptr, nullptr);
       break;
     }

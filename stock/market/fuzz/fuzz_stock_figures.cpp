@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       ComPtr<IBaseData> push;
       CBuffer buffer(body.constData(), DWORD(body.size()));
-      if (BaseData::CreateData(push.put()) && SUCCEEDED(push->SetMem(u"bufBodyBuf", buffer.GetBuffer())))
+      if (BaseData::CreateData(push.Put()) && SUCCEEDED(push->SetMem(u"bufBodyBuf", buffer.GetBuffer())))
         (void)radar->RadarChartDataUpdate(0x0A0E, push.get(), nullptr, nullptr);
       break;
     }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 2: {
       ComPtr<IBaseArray> indexes;
-      if (BaseData::CreateArray(indexes.put()) && SUCCEEDED(indexes->AddWord(1)) &&
+      if (BaseData::CreateArray(indexes.Put()) && SUCCEEDED(indexes->AddWord(1)) &&
           SUCCEEDED(assets->UpdateNowAssetInfoData(indexes.get(), nullptr, nullptr)))
         (void)center->answer(0, body);
       break;

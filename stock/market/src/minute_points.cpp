@@ -52,7 +52,7 @@ std::optional<DWORD> MinuteIndexOf(INT64 seconds, const QTimeZone& zone) {
 
 ComPtr<IBaseData> MakeMinutePoint(const MinuteValues& v, DWORD preClose) {
   ComPtr<IBaseData> point;
-  if (!BaseData::CreateData(point.put())) return {};
+  if (!BaseData::CreateData(point.Put())) return {};
   const INT upDecline = preClose ? INT((INT64(v.last) - INT64(preClose)) * 100000 / INT64(preClose)) : 0;
   (void)point->SetDword(u"dwStkTxtime", v.time);
   (void)point->SetDword(u"dwOpenPx", v.open);
@@ -83,7 +83,7 @@ QByteArray HeldMinutesMap(IBaseArray* list, const QTimeZone& zone) {
   const UINT count = BaseData::CountOf(list);
   for (UINT i = 0; i < count && i < kMinutesPerDay; ++i) {
     ComPtr<IBaseData> point;
-    if (FAILED(list->GetData(i, point.put()))) continue;
+    if (FAILED(list->GetData(i, point.Put()))) continue;
     const DWORD time = PointTime(point.get());
     if (time == kEmptyPointTime) continue;
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time, zone);
@@ -97,7 +97,7 @@ bool MergeMinutePoint(IBaseArray* list, IBaseData* point, const QTimeZone& zone)
   if (time == kEmptyPointTime || BaseData::CountOf(list) != kMinutesPerDay) return false;
   const std::optional<DWORD> minute = MinuteIndexOf(time, zone);
   ComPtr<IBaseData> held;
-  if (!minute || FAILED(list->GetData(*minute, held.put())) || !held) return false;
+  if (!minute || FAILED(list->GetData(*minute, held.Put())) || !held) return false;
   const DWORD heldTime = PointTime(held.get());
   if (heldTime != kEmptyPointTime && heldTime >= time) return false;
   for (const char16_t* key : kPointKeys) (void)BaseData::CopyValue(point, held.get(), key, key);

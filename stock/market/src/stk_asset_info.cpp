@@ -77,14 +77,14 @@ HRESULT CStkAssetInfo::UpdateNowAssetInfoData(IBaseArray* indexes, IUnknown* sin
   const DWORD tradeDate = TradeDate();
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> asked;
-  if (!CreateStockRequest(STK_ASSET_INFO, request.put()) ||
-      FAILED(request->CreateArray(u"arrwStockIndexList", asked.put())) || !asked)
+  if (!CreateStockRequest(STK_ASSET_INFO, request.Put()) ||
+      FAILED(request->CreateArray(u"arrwStockIndexList", asked.Put())) || !asked)
     return E_FAIL;
   bool any = false;
   for (WORD index : WordsOf(indexes)) {
     ComPtr<IBaseData> record;
     DWORD fetched = 0;
-    const bool current = m_aspect && SUCCEEDED(m_aspect->GetData(index, record.put())) && record &&
+    const bool current = m_aspect && SUCCEEDED(m_aspect->GetData(index, record.Put())) && record &&
                          SUCCEEDED(record->GetDword(kTradeDateKey, &fetched)) && fetched == tradeDate;
     if (current) continue;
     (void)asked->AddWord(index);
@@ -94,7 +94,7 @@ HRESULT CStkAssetInfo::UpdateNowAssetInfoData(IBaseArray* indexes, IUnknown* sin
   StockTrace(u"_ForceUpdateNowAssetInfoData... \r\n");
   ComPtr<IProtocolParseBase> desc;
   // The description refuses more stocks than its one-byte count carries.
-  if (FAILED(CPacketFieldCoder::Create<CAssetInfoPacket>(desc.put())) ||
+  if (FAILED(CPacketFieldCoder::Create<CAssetInfoPacket>(desc.Put())) ||
       FAILED(SendToStockServer(m_services, StockServer::Rebuild, request.get(), desc.get(), m_replySink.get())))
     return E_FAIL;
   AwaitAnswer(m_sinks, m_lastKey, sink, request.get(), key);
@@ -118,15 +118,15 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
   const DWORD tradeDate = TradeDate();
   std::vector<DWORD> changed;
   ComPtr<IBaseArray> records;
-  if (reply && m_aspect && SUCCEEDED(reply->GetArray(u"arrAssetInfoList", records.put())) && records) {
+  if (reply && m_aspect && SUCCEEDED(reply->GetArray(u"arrAssetInfoList", records.Put())) && records) {
     const UINT count = BaseData::CountOf(records.get());
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> in;
       WORD index = 0;
-      if (FAILED(records->GetData(i, in.put())) || !in || FAILED(in->GetWord(u"wStockIndex", &index)) || index == 0)
+      if (FAILED(records->GetData(i, in.Put())) || !in || FAILED(in->GetWord(u"wStockIndex", &index)) || index == 0)
         continue;
       ComPtr<IBaseData> stock;
-      const ComPtr<IBaseArray> list = ListToFill(m_aspect.get(), index, kAssetListKey, stock.put());
+      const ComPtr<IBaseArray> list = ListToFill(m_aspect.get(), index, kAssetListKey, stock.Put());
       if (!list) continue;
       (void)list->Clear();
       for (const Suffix& suffix : kSuffixes) {
@@ -137,7 +137,7 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
         (void)in->GetInt64(suffix.asset, &asset);
         (void)in->GetInt64(suffix.profit, &profit);
         ComPtr<IBaseData> entry;
-        if (FAILED(list->CreateData(entry.put())) || !entry) continue;
+        if (FAILED(list->CreateData(entry.Put())) || !entry) continue;
         (void)entry->SetDword(u"dwTxDate", date);
         (void)entry->SetInt64(u"i64NetAsset", asset);
         (void)entry->SetInt64(u"i64NetProfit", profit);

@@ -76,7 +76,7 @@ void CStkDayKLine::Finish(LONG code, WORD index, IBaseData* reply) {
 
 void CStkDayKLine::Store(WORD index, IBaseData* reply) {
   ComPtr<IBaseArray> records;
-  if (!BaseData::CreateArray(records.put())) return;
+  if (!BaseData::CreateArray(records.Put())) return;
   DWORD date = 0;
   DWORD close = 0;
   INT64 volume = 0;
@@ -94,7 +94,7 @@ void CStkDayKLine::Store(WORD index, IBaseData* reply) {
     volume = INT64(uint64_t(volume) + f.U64(7));
     amount = INT64(uint64_t(amount) + f.U64(8));
     ComPtr<IBaseData> record;
-    if (FAILED(records->CreateData(record.put())) || !record) return;
+    if (FAILED(records->CreateData(record.Put())) || !record) return;
     (void)record->SetDword(u"dwTxDate", date);
     (void)record->SetDword(u"dwPreClosePx", base);
     (void)record->SetDword(u"dwOpenPx", base + DWORD(f.I32(3)));
@@ -109,7 +109,7 @@ void CStkDayKLine::Store(WORD index, IBaseData* reply) {
   // A body that does not decode whole keeps the list held before.
   if (hr != S_OK || BaseData::CountOf(records.get()) == 0) return;
   ComPtr<IBaseData> stock;
-  const ComPtr<IBaseArray> list = ListToFill(m_query.Aspect(), index, kDayKLineListKey, stock.put());
+  const ComPtr<IBaseArray> list = ListToFill(m_query.Aspect(), index, kDayKLineListKey, stock.Put());
   if (!list) return;
   (void)stock->SetWord(u"c_wNowDayKLineNum", kDayCount);
   (void)list->Clear();

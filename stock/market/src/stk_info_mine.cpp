@@ -32,9 +32,9 @@ HRESULT CStkInfoMine::OnStop() {
 DWORD CStkInfoMine::LastMineTime(WORD index) {
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> last;
-  if (FAILED(GetInfoMineData(index, list.put()))) return 0;
+  if (FAILED(GetInfoMineData(index, list.Put()))) return 0;
   const UINT count = BaseData::CountOf(list.get());
-  if (count == 0 || FAILED(list->GetData(count - 1, last.put()))) return 0;
+  if (count == 0 || FAILED(list->GetData(count - 1, last.Put()))) return 0;
   return BaseData::ReadDword(last.get(), u"dwMineTime");
 }
 
@@ -65,7 +65,7 @@ void CStkInfoMine::Finish(LONG code, WORD index, IBaseData* reply) {
     return;
   }
   ComPtr<IBaseArray> items;
-  const bool appended = SUCCEEDED(reply->GetArray(u"arrInfoMineDataList", items.put())) && Append(index, items.get());
+  const bool appended = SUCCEEDED(reply->GetArray(u"arrInfoMineDataList", items.Put())) && Append(index, items.get());
   m_query.Complete(CallbackResult::Success, index, nullptr);
   if (!appended) return;
   const ComPtr<IBaseArray> indexes = BaseData::DwordArray({index});
@@ -81,7 +81,7 @@ bool CStkInfoMine::Append(WORD index, IBaseArray* items) {
   for (UINT i = count; i-- > 0;) {
     ComPtr<IBaseData> item;
     ComPtr<IBaseData> copy;
-    if (FAILED(items->GetData(i, item.put())) || !item || FAILED(list->CreateData(copy.put())) || !copy) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !item || FAILED(list->CreateData(copy.Put())) || !copy) continue;
     for (const char16_t* key : kItemKeys) (void)BaseData::CopyValue(item.get(), copy.get(), key, key);
   }
   (void)m_query.Aspect()->SetModified();

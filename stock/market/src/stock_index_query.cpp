@@ -39,7 +39,7 @@ bool CStockIndexQuery::Join(WORD index, IUnknown* sink) {
 
 ComPtr<IBaseData> CStockIndexQuery::NewRequest(WORD index) const {
   ComPtr<IBaseData> request;
-  if (index == 0 || !CreateStockRequest(m_command, request.put())) return {};
+  if (index == 0 || !CreateStockRequest(m_command, request.Put())) return {};
   (void)request->SetWord(u"wStockIndex", index);
   return request;
 }

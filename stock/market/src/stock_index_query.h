@@ -45,7 +45,7 @@ class CStockIndexQuery {
   template <typename Packet>
   HRESULT Send(WORD index, IBaseData* request, IUnknown* sink) {
     ComPtr<IProtocolParseBase> desc;
-    if (FAILED(CPacketFieldCoder::Create<Packet>(desc.put()))) return E_FAIL;
+    if (FAILED(CPacketFieldCoder::Create<Packet>(desc.Put()))) return E_FAIL;
     return SendWith(index, request, desc.get(), sink);
   }
   // Ends the stock's request for its callers.

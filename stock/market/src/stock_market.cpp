@@ -44,10 +44,10 @@ HRESULT CStockMarket::CommitSubscription() {
 HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                    DWORD* outKey) {
   ComPtr<IBaseArray> array;
-  const ComPtr<IBaseData> request = NewSubscription(m_services, MKT_SUBSCRIBE_STOCK, op, array.put());
+  const ComPtr<IBaseData> request = NewSubscription(m_services, MKT_SUBSCRIBE_STOCK, op, array.Put());
   ComPtr<IProtocolParseBase> desc;
   HRESULT hr = E_FAIL;
-  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.put()))) {
+  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.Put()))) {
     for (DWORD index : indexes) {
       if (index <= kLargestWireIndex)
         (void)array->AddWord(WORD(index));
@@ -168,7 +168,7 @@ HRESULT CStockMarket::GetMarketTime(DWORD* time) {
   const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseData> key;
   DWORD index = 0;
-  if (!reference || !BaseData::CreateData(key.put())) return E_FAIL;
+  if (!reference || !BaseData::CreateData(key.Put())) return E_FAIL;
   (void)key->SetDword(u"dwMarketType", 0x1100);
   (void)key->SetStr(u"strStockCode", u"1A0001");
   if (FAILED(reference->GetStockIndex(key.get(), &index))) return E_FAIL;
@@ -190,7 +190,7 @@ HRESULT CStockMarket::ResetAllMarketData() {
 
 void CStockMarket::FireUpdated(const std::vector<DWORD>& indexes) {
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return;
+  if (!BaseData::CreateArray(array.Put())) return;
   for (DWORD index : indexes) (void)array->AddDword(index);
   for (IStockMarketEvent* sink : CVecSink<IStockMarketEvent>()) (void)sink->OnMarketDataUpdated(array.get());
 }

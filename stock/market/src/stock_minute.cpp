@@ -52,7 +52,7 @@ CStockMinute::~CStockMinute() {
 
 HRESULT CStockMinute::OnStart() {
   const ComPtr<IIMInfoStorage> storage = FindService<IIMInfoStorage>(m_services);
-  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(u"StockMinute").get(), m_aspect.put())) ||
+  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(u"StockMinute").get(), m_aspect.Put())) ||
       !m_aspect)
     return E_FAIL;
   return S_OK;
@@ -84,8 +84,8 @@ HRESULT CStockMinute::SendRequest(DWORD index, const QByteArray& cookie) {
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> desc;
   const ComPtr<IBaseArray> list = StoredList(index, true);
-  if (!CreateStockRequest(RBD_PATCH_MINUTE_DATA, request.put()) ||
-      FAILED(CPacketFieldCoder::Create<CPatchMinutePacket>(desc.put())))
+  if (!CreateStockRequest(RBD_PATCH_MINUTE_DATA, request.Put()) ||
+      FAILED(CPacketFieldCoder::Create<CPatchMinutePacket>(desc.Put())))
     return E_FAIL;
   (void)request->SetWord(u"wStockIndex", WORD(index));
   if (!SetBytes(request.get(), u"bufMinutedatamap", HeldMinutesMap(list.get(), m_zone)) ||
@@ -130,7 +130,7 @@ void CStockMinute::Finish(DWORD index) {
   m_replies.erase(index);
   const ComPtr<IBaseArray> list = StoredList(index, true);
   ComPtr<IBaseArray> changed;
-  if (!BaseData::CreateArray(changed.put())) changed = nullptr;
+  if (!BaseData::CreateArray(changed.Put())) changed = nullptr;
   for (const ComPtr<IBaseData>& reply : replies) {
     for (const ComPtr<IBaseData>& point : DecodePoints(index, reply.get())) {
       if (MergeMinutePoint(list.get(), point.get(), m_zone) && changed) (void)changed->AddData(point.get());
@@ -173,12 +173,12 @@ std::vector<ComPtr<IBaseData>> CStockMinute::DecodePoints(DWORD index, IBaseData
 ComPtr<IBaseArray> CStockMinute::StoredList(DWORD index, bool create) {
   if (!m_aspect) return {};
   ComPtr<IBaseData> record;
-  if (create ? FAILED(m_aspect->GetOrCreateData(index, record.put())) : FAILED(m_aspect->GetData(index, record.put())))
+  if (create ? FAILED(m_aspect->GetOrCreateData(index, record.Put())) : FAILED(m_aspect->GetData(index, record.Put())))
     return {};
   if (!record) return {};
   ComPtr<IBaseArray> list;
-  if (SUCCEEDED(record->GetArray(kMinuteListKey, list.put())) && list) return list;
-  if (!create || FAILED(record->CreateArray(kMinuteListKey, list.put())) || !list) return {};
+  if (SUCCEEDED(record->GetArray(kMinuteListKey, list.Put())) && list) return list;
+  if (!create || FAILED(record->CreateArray(kMinuteListKey, list.Put())) || !list) return {};
   ResetMinuteList(list.get());
   return list;
 }
@@ -209,7 +209,7 @@ HRESULT CStockMinute::GetMinuteIndex(DWORD, LONGLONG time, DWORD* minute) {
 HRESULT CStockMinute::ResetAllMinuteData() {
   m_updated.clear();
   ComPtr<IBaseArray> ids;
-  if (!m_aspect || FAILED(m_aspect->GetIdList(ids.put()))) return S_OK;
+  if (!m_aspect || FAILED(m_aspect->GetIdList(ids.Put()))) return S_OK;
   for (DWORD index : BaseData::DwordsOf(ids.get())) {
     const ComPtr<IBaseArray> list = StoredList(index, true);
     if (!list) continue;
@@ -238,14 +238,14 @@ HRESULT CStockMinute::UpdateMinuteFromMarket(IBaseArray* indexes) {
   if (!market) return E_FAIL;
   for (DWORD index : BaseData::DwordsOf(indexes)) {
     ComPtr<IBaseData> data;
-    if (FAILED(market->GetMarketData(index, data.put())) || !data) continue;
+    if (FAILED(market->GetMarketData(index, data.Put())) || !data) continue;
     ComPtr<IBaseData> point;
-    if (!BaseData::CreateData(point.put()) || FAILED(data->CopyTo(point.get()))) continue;
+    if (!BaseData::CreateData(point.Put()) || FAILED(data->CopyTo(point.get()))) continue;
     const ComPtr<IBaseArray> list = StoredList(index, true);
     if (!MergeMinutePoint(list.get(), point.get(), m_zone)) continue;
     if (m_aspect) (void)m_aspect->SetModified();
     ComPtr<IBaseArray> changed;
-    if (BaseData::CreateArray(changed.put()) && SUCCEEDED(changed->AddData(data.get())))
+    if (BaseData::CreateArray(changed.Put()) && SUCCEEDED(changed->AddData(data.get())))
       TellListeners(index, changed.get());
   }
   return S_OK;

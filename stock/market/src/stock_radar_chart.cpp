@@ -29,7 +29,7 @@ HRESULT CStockRadarChart::OnStart() {
   if (!m_aspect) return E_FAIL;
   // No score survives from an earlier run; the stocks that had one read as emptied.
   ComPtr<IBaseArray> ids;
-  if (SUCCEEDED(m_aspect->GetIdList(ids.put())))
+  if (SUCCEEDED(m_aspect->GetIdList(ids.Put())))
     for (DWORD index : BaseData::DwordsOf(ids.get())) m_emptiedAtStart.insert(index);
   (void)m_aspect->RemoveAll();
   (void)m_aspect->SetModified();
@@ -50,10 +50,10 @@ HRESULT CStockRadarChart::CommitRadarSubscription() {
 HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                            DWORD* outKey) {
   ComPtr<IBaseArray> array;
-  const ComPtr<IBaseData> request = NewSubscription(m_services, STK_SUBSCRIBE_STOCK_DIAGNOSES, op, array.put());
+  const ComPtr<IBaseData> request = NewSubscription(m_services, STK_SUBSCRIBE_STOCK_DIAGNOSES, op, array.Put());
   ComPtr<IProtocolParseBase> desc;
   HRESULT hr = E_FAIL;
-  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.put()))) {
+  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.Put()))) {
     for (DWORD index : indexes) (void)array->AddWord(WORD(index));  // counted as words
     hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
   }
@@ -94,7 +94,7 @@ HRESULT CStockRadarChart::RadarChartDataUpdate(WORD, IBaseData* push, IBaseData*
     const DWORD index = f.U32(1);
     ComPtr<IBaseData> record;
     // Only a stock that can be subscribed gets a record, so the cache stays bounded.
-    if (index > kLargestWireIndex || !m_aspect || FAILED(m_aspect->GetOrCreateData(index, record.put())) || !record)
+    if (index > kLargestWireIndex || !m_aspect || FAILED(m_aspect->GetOrCreateData(index, record.Put())) || !record)
       return;
     (void)record->SetDword(u"dwFinanceRisk", f.U32(2));
     (void)record->SetDword(u"dwPriceRisk", f.U32(3));
@@ -115,7 +115,7 @@ HRESULT CStockRadarChart::RadarChartDataUpdate(WORD, IBaseData* push, IBaseData*
 HRESULT CStockRadarChart::GetRadarChartData(WORD index, IBaseData** data) {
   if (!data || *data) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (m_aspect && SUCCEEDED(m_aspect->GetData(index, record.put())) && record) {
+  if (m_aspect && SUCCEEDED(m_aspect->GetData(index, record.Put())) && record) {
     *data = record.Detach();
     return S_OK;
   }

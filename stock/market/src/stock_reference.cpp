@@ -21,7 +21,7 @@ constexpr WORD kLastPage = 0xFFFF;
 
 ComPtr<IBaseData> MakeRecord(const FastRecord& fields) {
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put())) return {};
+  if (!BaseData::CreateData(record.Put())) return {};
   const QString name = QString::fromUtf8(fields.Bytes(4));
   QString withoutSpaces = name;
   withoutSpaces.remove(u' ');
@@ -48,23 +48,23 @@ CStockReference::~CStockReference() {
 
 HRESULT CStockReference::OnStart() {
   const ComPtr<IStkInfoStorage> storage = FindService<IStkInfoStorage>(m_services);
-  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(u"StkRefData").get(), m_aspect.put())) ||
+  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(u"StkRefData").get(), m_aspect.Put())) ||
       !m_aspect)
     return E_FAIL;
   m_tradeDate = 0xFFFFFFFF;
   m_refVersion = 0;
   ComPtr<IBaseData> header;
-  if (SUCCEEDED(m_aspect->GetReservedData(header.put())) && header) {
+  if (SUCCEEDED(m_aspect->GetReservedData(header.Put())) && header) {
     (void)header->GetDword(u"dwTradeDate", &m_tradeDate);
     (void)header->GetDword(u"dwVersion", &m_refVersion);
   }
   m_records.clear();
   m_keys.clear();
   ComPtr<IBaseArray> ids;
-  if (SUCCEEDED(m_aspect->GetIdList(ids.put()))) {
+  if (SUCCEEDED(m_aspect->GetIdList(ids.Put()))) {
     for (DWORD index : BaseData::DwordsOf(ids.get())) {
       ComPtr<IBaseData> record;
-      if (SUCCEEDED(m_aspect->GetData(index, record.put())) && record) Store(index, record);
+      if (SUCCEEDED(m_aspect->GetData(index, record.Put())) && record) Store(index, record);
     }
   }
   return S_OK;
@@ -89,8 +89,8 @@ HRESULT CStockReference::RequestPage(WORD page) {
   }
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> desc;
-  if (!CreateStockRequest(RBD_REFERENCE_DATA, request.put()) ||
-      FAILED(CPacketFieldCoder::Create<CReferenceDataPacket>(desc.put())))
+  if (!CreateStockRequest(RBD_REFERENCE_DATA, request.Put()) ||
+      FAILED(CPacketFieldCoder::Create<CReferenceDataPacket>(desc.Put())))
     return E_FAIL;
   (void)request->SetDword(u"dwReferenceVer", m_refVersion);
   (void)request->SetWord(u"wPage", page);
@@ -178,7 +178,7 @@ void CStockReference::Finish() {
   const std::vector<DWORD> received = std::move(m_received);
   m_received.clear();
   ComPtr<IBaseArray> indexes;
-  if (!BaseData::CreateArray(indexes.put())) return;
+  if (!BaseData::CreateArray(indexes.Put())) return;
   for (DWORD index : received) (void)indexes->AddDword(index);
   for (IStockReferenceEvent* sink : CVecSink<IStockReferenceEvent>())
     (void)sink->OnReferenceUpdated(tradeDateChanged, indexes.get());
@@ -204,7 +204,7 @@ void CStockReference::Save() {
     return;
   }
   ComPtr<IBaseData> header;
-  if (SUCCEEDED(m_aspect->GetReservedData(header.put())) && header) {
+  if (SUCCEEDED(m_aspect->GetReservedData(header.Put())) && header) {
     (void)header->SetDword(u"dwTradeDate", m_tradeDate);
     (void)header->SetDword(u"dwVersion", m_refVersion);
   }
@@ -250,7 +250,7 @@ HRESULT CStockReference::GetStockIndexes(IBaseArray* keys, IBaseArray* indexes) 
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> key;
     DWORD index = 0;
-    if (SUCCEEDED(keys->GetData(i, key.put())) && key && SUCCEEDED(GetStockIndex(key.get(), &index)))
+    if (SUCCEEDED(keys->GetData(i, key.Put())) && key && SUCCEEDED(GetStockIndex(key.get(), &index)))
       (void)indexes->AddDword(index);
     else
       result = E_FAIL;
@@ -263,7 +263,7 @@ HRESULT CStockReference::GetStockKeys(IBaseArray* indexes, IBaseArray* keys) {
   (void)keys->Clear();
   for (DWORD index : BaseData::DwordsOf(indexes)) {
     ComPtr<IBaseData> key;
-    if (SUCCEEDED(keys->CreateData(key.put())) && key) (void)GetStockKey(index, key.get());
+    if (SUCCEEDED(keys->CreateData(key.Put())) && key) (void)GetStockKey(index, key.get());
   }
   return S_OK;
 }

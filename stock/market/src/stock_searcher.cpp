@@ -80,10 +80,10 @@ bool CStockSearcher::BuildCandidates() {
   m_stale = false;
   const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseArray> indexes;
-  if (!reference || FAILED(reference->GetAllStockIndexes(indexes.put()))) return false;
+  if (!reference || FAILED(reference->GetAllStockIndexes(indexes.Put()))) return false;
   for (DWORD index : BaseData::DwordsOf(indexes.get())) {
     Candidate candidate{index, {}};
-    (void)reference->GetStkRefData(index, candidate.record.put());
+    (void)reference->GetStkRefData(index, candidate.record.Put());
     m_candidates.push_back(std::move(candidate));
   }
   return !m_candidates.empty();
@@ -131,10 +131,10 @@ HRESULT CStockSearcher::SearchStock(BSTR text, IBaseArray** results) {
   std::stable_sort(hits.begin(), hits.end(),
                    [&upper](const auto& a, const auto& b) { return SearchHitBefore(a.first, b.first, upper); });
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(array.Put())) return E_OUTOFMEMORY;
   for (const auto& [hit, record] : hits) {
     ComPtr<IBaseData> item;
-    if (FAILED(array->CreateData(item.put())) || !item) return E_OUTOFMEMORY;
+    if (FAILED(array->CreateData(item.Put())) || !item) return E_OUTOFMEMORY;
     (void)item->SetDword(u"dwStockIndex", hit.index);
     (void)item->SetUnknown(u"pStkRefData", uuidof<IBaseData>(), record.get());
     (void)item->SetDword(u"matchtype", hit.matchType);

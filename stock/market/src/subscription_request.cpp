@@ -9,7 +9,7 @@ namespace stock {
 
 ComPtr<IBaseData> NewSubscription(const ServiceSource& services, WORD command, BYTE op, IBaseArray** indexes) {
   ComPtr<IBaseData> request;
-  if (!CreateStockRequest(command, request.put()) || FAILED(request->CreateArray(u"arrwStockIndex", indexes)) ||
+  if (!CreateStockRequest(command, request.Put()) || FAILED(request->CreateArray(u"arrwStockIndex", indexes)) ||
       !*indexes)
     return {};
   DWORD version = 0;

@@ -18,7 +18,7 @@ namespace {
 
 ComPtr<IBaseData> Key(const char16_t* code) {
   ComPtr<IBaseData> key;
-  if (BaseData::CreateData(key.put())) {
+  if (BaseData::CreateData(key.Put())) {
     (void)key->SetDword(u"dwMarketType", 0x1101);
     (void)key->SetStr(u"strStockCode", code);
   }

@@ -67,7 +67,7 @@ HRESULT CKeyedQuery::GetList(DWORD key, IBaseArray** list) const {
 void CKeyedQuery::StoreList(DWORD key, IBaseArray* list) const {
   const ComPtr<IIMInfoAspect> store = OpenUserAspect(m_services, m_kind.storeName);
   ComPtr<IBaseData> record;
-  if (!store || FAILED(store->GetOrCreateData(key, record.put())) || !record) return;
+  if (!store || FAILED(store->GetOrCreateData(key, record.Put())) || !record) return;
   (void)record->SetArray(m_kind.listField, list);
   (void)store->SetModified();
 }
@@ -84,7 +84,7 @@ HRESULT CKeyedQuery::OnReply(IBaseData* reply, IBaseData* request) {
   const DWORD code = RetCodeOf(reply, DWORD(-1), message);
   const DWORD key = KeyOf(request);
   ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return E_FAIL;
+  if (!BaseData::CreateData(result.Put())) return E_FAIL;
   if (m_kind.keyWidth == KeyWidth::Word)
     (void)result->SetWord(m_kind.keyField, WORD(key));
   else

@@ -59,7 +59,7 @@ class CKeyedQuery {
     if (!m_waiters.IsPending(key)) {
       ComPtr<IBaseData> request;
       const ComPtr<ICSSender> sender = FindService<ICSSender>(m_services);
-      if (!sender || !make(request.put()) ||
+      if (!sender || !make(request.Put()) ||
           FAILED(CSRequest::SendVia<Packet>(sender.get(), request.get(), m_replySink.get())))
         return SendFailed();
     }

@@ -34,7 +34,7 @@ ListUpdateReply BeginListUpdate(LONG net, IBaseData* reply, const char16_t* list
     return update;
   }
   ComPtr<IBaseArray> list;
-  if (FAILED(reply->GetArray(listField, list.put())) || !list || !canApply) {
+  if (FAILED(reply->GetArray(listField, list.Put())) || !list || !canApply) {
     StockLog(lines.noList, unsigned(update.code), text, int(net));
     waiters.Complete(CallbackResult::Failed, nullptr);
     return update;

@@ -13,7 +13,7 @@ ComPtr<IIMRegistryKey> UserDomain(const ServiceSource& services, const char16_t*
   const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> domain;
   if (!registry ||
-      FAILED(registry->RegisterDomain(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, domain.put())))
+      FAILED(registry->RegisterDomain(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, domain.Put())))
     return {};
   return domain;
 }

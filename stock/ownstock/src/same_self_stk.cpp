@@ -47,17 +47,17 @@ HRESULT CSameSelfStk::StoreShared(DWORD uin, IBaseData* reply) {
   StockKeySet own;
   if (const ComPtr<ISelfStockMgr> lists = FindService<ISelfStockMgr>(m_query.Services())) {
     ComPtr<IBaseArray> held;
-    if (SUCCEEDED(lists->GetAllSelfStockKeys(held.put()))) own = StockKeysOf(held.get());
+    if (SUCCEEDED(lists->GetAllSelfStockKeys(held.Put()))) own = StockKeysOf(held.get());
   }
   ComPtr<IBaseArray> theirs;
   ComPtr<IBaseArray> shared;
-  if (!BaseData::CreateArray(shared.put())) return E_FAIL;
-  (void)reply->GetArray(u"arrStkKeyList", theirs.put());
+  if (!BaseData::CreateArray(shared.Put())) return E_FAIL;
+  (void)reply->GetArray(u"arrStkKeyList", theirs.Put());
   const UINT count = BaseData::CountOf(theirs.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
-    if (SUCCEEDED(theirs->GetData(i, element.put())) && StockKeyOf(element.get(), key) && (key.marketType & 0xF) != 0 &&
+    if (SUCCEEDED(theirs->GetData(i, element.Put())) && StockKeyOf(element.get(), key) && (key.marketType & 0xF) != 0 &&
         own.count(key))
       (void)shared->AddData(NewStockKey(key).get());
   }

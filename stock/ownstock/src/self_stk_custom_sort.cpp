@@ -20,7 +20,7 @@ int IndexOf(IBaseArray* order, const StockKey& key) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey held;
-    if (SUCCEEDED(order->GetData(i, element.put())) && StockKeyOf(element.get(), held) && held == key) return int(i);
+    if (SUCCEEDED(order->GetData(i, element.Put())) && StockKeyOf(element.get(), held) && held == key) return int(i);
   }
   return -1;
 }
@@ -28,7 +28,7 @@ int IndexOf(IBaseArray* order, const StockKey& key) {
 // Sets every field of `from` on `to` (fields only `to` has stay).
 void CopyInto(IBaseArray* order, UINT from, IBaseData* to) {
   ComPtr<IBaseData> source;
-  if (SUCCEEDED(order->GetData(from, source.put())) && source) (void)source->CopyTo(to);
+  if (SUCCEEDED(order->GetData(from, source.Put())) && source) (void)source->CopyTo(to);
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ HRESULT CSelfStkCustomSort::GetSortInfoList(DWORD folder, IBaseArray** list) {
   if (!list || *list) return E_FAIL;
   const ComPtr<IIMInfoAspect> store = m_openStore();
   ComPtr<IBaseData> record;
-  if (!store || FAILED(store->GetOrCreateData(folder, record.put())) || !record) return E_FAIL;
+  if (!store || FAILED(store->GetOrCreateData(folder, record.Put())) || !record) return E_FAIL;
   if (FAILED(record->GetArray(kSortKey, list)) || !*list) (void)record->CreateArray(kSortKey, list);
   return *list ? S_OK : E_FAIL;
 }
 
 HRESULT CSelfStkCustomSort::MovePos(DWORD folder, int fromPos, int toPos) {
   ComPtr<IBaseArray> order;
-  (void)GetSortInfoList(folder, order.put());
+  (void)GetSortInfoList(folder, order.Put());
   const int count = int(CountOf(order.get()));
   if (fromPos < 0 || fromPos >= count || toPos < 0 || toPos >= count) {
     StockLog(u"CSelfStkCustomSort::MovePos失败(dwFolderID:%d,nFromPos:%d,nToPos:%d,uSortDataSize:%d)", int(folder),
@@ -57,35 +57,35 @@ HRESULT CSelfStkCustomSort::MovePos(DWORD folder, int fromPos, int toPos) {
   if (fromPos == toPos) return S_OK;
   // The entries stay in place; their values shift by one towards the gap.
   ComPtr<IBaseData> moved;
-  if (!BaseData::CreateData(moved.put())) return E_FAIL;
+  if (!BaseData::CreateData(moved.Put())) return E_FAIL;
   CopyInto(order.get(), UINT(fromPos), moved.get());
   const int step = fromPos < toPos ? 1 : -1;
   for (int i = fromPos; i != toPos; i += step) {
     ComPtr<IBaseData> target;
-    if (SUCCEEDED(order->GetData(UINT(i), target.put())) && target) CopyInto(order.get(), UINT(i + step), target.get());
+    if (SUCCEEDED(order->GetData(UINT(i), target.Put())) && target) CopyInto(order.get(), UINT(i + step), target.get());
   }
   ComPtr<IBaseData> last;
-  if (SUCCEEDED(order->GetData(UINT(toPos), last.put())) && last) (void)moved->CopyTo(last.get());
+  if (SUCCEEDED(order->GetData(UINT(toPos), last.Put())) && last) (void)moved->CopyTo(last.get());
   if (const ComPtr<IIMInfoAspect> store = m_openStore()) (void)store->SetModified();
   return S_OK;
 }
 
 int CSelfStkCustomSort::Find(DWORD folder, const StockKey& key) {
   ComPtr<IBaseArray> order;
-  if (FAILED(GetSortInfoList(folder, order.put()))) return -1;
+  if (FAILED(GetSortInfoList(folder, order.Put()))) return -1;
   return IndexOf(order.get(), key);
 }
 
 void CSelfStkCustomSort::Remove(DWORD folder, const StockKey& key) {
   ComPtr<IBaseArray> order;
-  if (FAILED(GetSortInfoList(folder, order.put()))) return;
+  if (FAILED(GetSortInfoList(folder, order.Put()))) return;
   if (const int at = IndexOf(order.get(), key); at >= 0) (void)order->RemoveAt(UINT(at));
 }
 
 void CSelfStkCustomSort::Append(DWORD folder, IBaseData* key) {
   ComPtr<IBaseArray> order;
   ComPtr<IBaseData> entry;
-  if (FAILED(GetSortInfoList(folder, order.put())) || FAILED(order->CreateData(entry.put())) || !entry) return;
+  if (FAILED(GetSortInfoList(folder, order.Put())) || FAILED(order->CreateData(entry.Put())) || !entry) return;
   (void)key->CopyTo(entry.get());
 }
 
@@ -94,7 +94,7 @@ HRESULT CSelfStkCustomSort::SyncSortInfo(DWORD folder, IBaseArray* changed) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
-    if (FAILED(changed->GetData(i, element.put())) || !StockKeyOf(element.get(), key)) continue;
+    if (FAILED(changed->GetData(i, element.Put())) || !StockKeyOf(element.get(), key)) continue;
     if (m_owner.IsStockInFolder(folder, element.get()) != S_OK)
       Remove(folder, key);
     else if (Find(folder, key) < 0)

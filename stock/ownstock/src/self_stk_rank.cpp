@@ -21,7 +21,7 @@ CSelfStkRank::CSelfStkRank()
           [this](DWORD type, IBaseData* reply) {
             // A success without a list keeps the ranking held before.
             ComPtr<IBaseArray> ranking;
-            if (SUCCEEDED(reply->GetArray(kRankKey, ranking.put())) && ranking) m_query.StoreList(type, ranking.get());
+            if (SUCCEEDED(reply->GetArray(kRankKey, ranking.Put())) && ranking) m_query.StoreList(type, ranking.get());
             return S_OK;
           },
           [](DWORD type) {

@@ -30,7 +30,7 @@ QString TextOf(BSTR text) { return text ? QString::fromUtf16(text) : QString(); 
 
 ComPtr<IBaseData> FolderResult(DWORD folder) {
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) (void)result->SetDword(u"dwFolderID", folder);
+  if (BaseData::CreateData(result.Put())) (void)result->SetDword(u"dwFolderID", folder);
   return result;
 }
 
@@ -83,7 +83,7 @@ HRESULT CSelfStockFolder::OnStop() {
 HRESULT CSelfStockFolder::UpdateFolderList(ISinkHelper* sink) {
   if (!IsOwnStockIdle(m_requests.Services())) return E_PENDING;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   (void)request->SetDword(u"local_timestamp", LocalTimeStamp());
   if (!FindService<ICSSender>(m_requests.Services())) return E_FAIL;
   const HRESULT hr = m_requests.Send<CUpdateFolderListPacket>(kUpdateFolderList, request.get(), m_updateWaiters, sink);
@@ -97,7 +97,7 @@ HRESULT CSelfStockFolder::AddFolder(BSTR name, ISinkHelper* sink) {
   if (text.size() > kLongestName) return E_INVALIDARG;
   if (CachedIds().size() >= kMostFolders) return kLimitPassed;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   (void)request->SetStr(u"bsGroupName", Wide(text));
   return m_requests.Send<CAddFolderPacket>(kAddFolder, request.get(), m_addWaiters, sink);
 }
@@ -108,7 +108,7 @@ HRESULT CSelfStockFolder::RenameFolder(DWORD folder, BSTR name, ISinkHelper* sin
   const QString text = TextOf(name);
   if (!IsCached(folder) || text.size() > kLongestName || text == CachedName(folder)) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   (void)request->SetDword(u"dwGroup_id", folder);
   (void)request->SetStr(u"bsGroupName", Wide(text));
   return m_requests.Send<CRenameFolderPacket>(kRenameFolder, request.get(), m_renameWaiters, sink);
@@ -119,7 +119,7 @@ HRESULT CSelfStockFolder::DeleteFolder(DWORD folder, ISinkHelper* sink) {
   if (folder == kDefaultFolder) return kNotAllowed;
   if (!IsCached(folder)) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   (void)request->SetDword(u"dwGroup_id", folder);
   return m_requests.Send<CDeleteFolderPacket>(kDeleteFolder, request.get(), m_deleteWaiters, sink);
 }
@@ -150,7 +150,7 @@ HRESULT CSelfStockFolder::ResetFolderListUpdated() {
 HRESULT CSelfStockFolder::GetFolder(DWORD folder, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData> found;
-  if (!m_aspect || FAILED(m_aspect->GetData(folder, found.put())) || !found) return E_FAIL;
+  if (!m_aspect || FAILED(m_aspect->GetData(folder, found.Put())) || !found) return E_FAIL;
   *record = found.Detach();
   return S_OK;
 }
@@ -194,7 +194,7 @@ void CSelfStockFolder::FinishUpdate(LONG net, IBaseData* reply) {
     DWORD id = 0;
     QString name;
     // The cache's own reserved ids cannot be folders.
-    if (FAILED(folders->GetData(i, element.put())) || !element || FAILED(element->GetDword(u"dwGroup_id", &id)) ||
+    if (FAILED(folders->GetData(i, element.Put())) || !element || FAILED(element->GetDword(u"dwGroup_id", &id)) ||
         id >= INFO_ID_FIRST_RESERVED || !BaseData::GetStr(element.get(), u"bsGroupName", name)) {
       StockLog(u"UpdateFolderList_Finish fail3!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
       continue;
@@ -299,13 +299,13 @@ void CSelfStockFolder::FinishDelete(LONG net, IBaseData* reply, IBaseData* reque
 
 bool CSelfStockFolder::IsCached(DWORD folder) const {
   ComPtr<IBaseData> record;
-  return m_aspect && folder < INFO_ID_FIRST_RESERVED && SUCCEEDED(m_aspect->GetData(folder, record.put())) && record;
+  return m_aspect && folder < INFO_ID_FIRST_RESERVED && SUCCEEDED(m_aspect->GetData(folder, record.Put())) && record;
 }
 
 QString CSelfStockFolder::CachedName(DWORD folder) const {
   ComPtr<IBaseData> record;
   QString name;
-  if (m_aspect && SUCCEEDED(m_aspect->GetData(folder, record.put())) && record)
+  if (m_aspect && SUCCEEDED(m_aspect->GetData(folder, record.Put())) && record)
     (void)BaseData::GetStr(record.get(), kNameKey, name);
   return name;
 }
@@ -313,7 +313,7 @@ QString CSelfStockFolder::CachedName(DWORD folder) const {
 std::vector<DWORD> CSelfStockFolder::CachedIds() const {
   ComPtr<IBaseArray> ids;
   std::vector<DWORD> folders;
-  if (!m_aspect || FAILED(m_aspect->GetIdList(ids.put()))) return folders;
+  if (!m_aspect || FAILED(m_aspect->GetIdList(ids.Put()))) return folders;
   for (DWORD id : BaseData::DwordsOf(ids.get()))
     if (id < INFO_ID_FIRST_RESERVED) folders.push_back(id);
   std::sort(folders.begin(), folders.end());
@@ -323,7 +323,7 @@ std::vector<DWORD> CSelfStockFolder::CachedIds() const {
 void CSelfStockFolder::SetFolderName(DWORD folder, const QString& name, bool announce) {
   if (!m_aspect) return;
   ComPtr<IBaseData> record;
-  if (FAILED(m_aspect->GetOrCreateData(folder, record.put())) || !record) return;
+  if (FAILED(m_aspect->GetOrCreateData(folder, record.Put())) || !record) return;
   (void)record->SetStr(kNameKey, Wide(name));
   (void)m_aspect->SetModified();
   if (!announce) return;

@@ -44,13 +44,13 @@ constexpr ListUpdateLines kStockUpdateLines{u"UpdateSelfStockList_Finish fail0!(
 
 ComPtr<ISinkHelper> SinkHelperOf(IUnknown* sink) {
   ComPtr<ISinkHelper> helper;
-  if (sink) (void)sink->QueryInterface(uuidof<ISinkHelper>(), helper.putVoid());
+  if (sink) (void)sink->QueryInterface(uuidof<ISinkHelper>(), helper.PutVoid());
   return helper;
 }
 
 ComPtr<IBaseArray> OneKeyArray(IBaseData* key) {
   ComPtr<IBaseArray> array;
-  if (BaseData::CreateArray(array.put())) (void)array->AddData(key);
+  if (BaseData::CreateArray(array.Put())) (void)array->AddData(key);
   return array;
 }
 
@@ -71,11 +71,11 @@ void SetWireKey(IBaseData* element, const StockKey& key) {
 // server's text when it refused.
 ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullptr) {
   ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return {};
+  if (!BaseData::CreateData(result.Put())) return {};
   if (request)
     for (const char16_t* name : {kTargetKeys, kFolders1, kFolders2}) {
       ComPtr<IBaseArray> parameter;
-      if (SUCCEEDED(request->GetArray(name, parameter.put())) && parameter)
+      if (SUCCEEDED(request->GetArray(name, parameter.Put())) && parameter)
         (void)result->SetArray(name, parameter.get());
     }
   if (prompt) (void)result->SetStr(u"@CallbackResult_strFailPrompt", Wide(*prompt));
@@ -124,7 +124,7 @@ HRESULT CSelfStockMgr::AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink
   const std::size_t total = held.size() + (held.count(wanted) ? 0 : 1);
   if (total > kMostStocks) return kLimitPassed;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   SetWireKey(request.get(), wanted);
   (void)request->SetDword(u"dwGroupId", folder);
   (void)request->SetArray(kTargetKeys, OneKeyArray(key).get());
@@ -137,7 +137,7 @@ HRESULT CSelfStockMgr::DelSelfStock(IBaseData* key, DWORD folder, IUnknown* sink
   StockKey held;
   if (IsStockInFolder(folder, key) != S_OK || !StockKeyOf(key, held)) return kNotInFolder;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   SetWireKey(request.get(), held);
   (void)request->SetDword(u"dwGroupId", folder);
   (void)request->SetArray(kTargetKeys, OneKeyArray(key).get());
@@ -167,7 +167,7 @@ HRESULT CSelfStockMgr::SendList(WORD subCommand, const char16_t* listName, IBase
                                 CCallbackSinkList& waiters, IUnknown* sink) {
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateData(request.put()) || FAILED(request->CreateArray(listName, list.put())) || !list)
+  if (!BaseData::CreateData(request.Put()) || FAILED(request->CreateArray(listName, list.Put())) || !list)
     return E_FAIL;
   const UINT count = CountOf(keys);
   for (UINT i = 0; i < count; ++i) {
@@ -175,10 +175,10 @@ HRESULT CSelfStockMgr::SendList(WORD subCommand, const char16_t* listName, IBase
     ComPtr<IBaseData> element;
     StockKey key;
     DWORD folder = 0;
-    (void)keys->GetData(i, source.put());
+    (void)keys->GetData(i, source.Put());
     (void)StockKeyOf(source.get(), key);
     (void)folders->GetDword(i, &folder);
-    if (FAILED(list->CreateData(element.put())) || !element) return E_FAIL;
+    if (FAILED(list->CreateData(element.Put())) || !element) return E_FAIL;
     SetWireKey(element.get(), key);
     (void)element->SetDword(u"dwGroupId", folder);
   }
@@ -193,7 +193,7 @@ HRESULT CSelfStockMgr::MoveSelfStockList(IBaseArray* keys, IBaseArray* from, IBa
   if (!keys || !from || !to || count == 0 || CountOf(from) != count || CountOf(to) != count) return E_FAIL;
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateData(request.put()) || FAILED(request->CreateArray(u"arrMoveList", list.put())) || !list)
+  if (!BaseData::CreateData(request.Put()) || FAILED(request->CreateArray(u"arrMoveList", list.Put())) || !list)
     return E_FAIL;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> source;
@@ -201,11 +201,11 @@ HRESULT CSelfStockMgr::MoveSelfStockList(IBaseArray* keys, IBaseArray* from, IBa
     StockKey key;
     DWORD oldFolder = 0;
     DWORD newFolder = 0;
-    (void)keys->GetData(i, source.put());
+    (void)keys->GetData(i, source.Put());
     (void)StockKeyOf(source.get(), key);
     (void)from->GetDword(i, &oldFolder);
     (void)to->GetDword(i, &newFolder);
-    if (FAILED(list->CreateData(element.put())) || !element) return E_FAIL;
+    if (FAILED(list->CreateData(element.Put())) || !element) return E_FAIL;
     SetWireKey(element.get(), key);
     (void)element->SetDword(u"dwGroupIdOld", oldFolder);
     (void)element->SetDword(u"dwGroupIdNew", newFolder);
@@ -220,7 +220,7 @@ HRESULT CSelfStockMgr::MoveSelfStockList(IBaseArray* keys, IBaseArray* from, IBa
 HRESULT CSelfStockMgr::UpdateSelfStockList(IUnknown* sink) {
   if (!IsOwnStockIdle(m_requests.Services())) return E_PENDING;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return E_FAIL;
+  if (!BaseData::CreateData(request.Put())) return E_FAIL;
   (void)request->SetDword(u"dwGroupId", 0);
   (void)request->SetDword(u"dwLocalTimestamp", LocalTimeStamp());
   (void)request->SetWord(u"wNumber", 0);
@@ -236,7 +236,7 @@ HRESULT CSelfStockMgr::GetFolderStockList(DWORD folder, IBaseArray** keys) {
   if (!keys) return E_INVALIDARG;
   *keys = nullptr;
   ComPtr<IBaseData> record;
-  if (!m_store || FAILED(m_store->GetData(folder, record.put())) || !record) return kNotFound;
+  if (!m_store || FAILED(m_store->GetData(folder, record.Put())) || !record) return kNotFound;
   return record->GetArray(kStoredKeysField, keys);
 }
 
@@ -244,10 +244,10 @@ HRESULT CSelfStockMgr::GetAllSelfStockKeys(IBaseArray** keys) {
   if (!keys) return E_INVALIDARG;
   StockKeySet all;
   ComPtr<IBaseArray> ids;
-  (void)GetStockFolderIds(ids.put());
+  (void)GetStockFolderIds(ids.Put());
   for (DWORD folder : BaseData::DwordsOf(ids.get())) {
     ComPtr<IBaseArray> held;
-    if (SUCCEEDED(GetFolderStockList(folder, held.put()))) all.merge(StockKeysOf(held.get()));
+    if (SUCCEEDED(GetFolderStockList(folder, held.Put()))) all.merge(StockKeysOf(held.get()));
   }
   ComPtr<IBaseArray> array = NewStockKeyArray(all);
   if (!array) return E_FAIL;
@@ -265,12 +265,12 @@ HRESULT CSelfStockMgr::GetStockFolderIds(IBaseArray** ids) {
 HRESULT CSelfStockMgr::IsStockInFolder(DWORD folder, IBaseData* key) {
   StockKey wanted;
   ComPtr<IBaseArray> held;
-  if (!StockKeyOf(key, wanted) || FAILED(GetFolderStockList(folder, held.put()))) return S_FALSE;
+  if (!StockKeyOf(key, wanted) || FAILED(GetFolderStockList(folder, held.Put()))) return S_FALSE;
   const UINT count = CountOf(held.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey candidate;
-    if (SUCCEEDED(held->GetData(i, element.put())) && StockKeyOf(element.get(), candidate) && candidate == wanted)
+    if (SUCCEEDED(held->GetData(i, element.Put())) && StockKeyOf(element.get(), candidate) && candidate == wanted)
       return S_OK;
   }
   return S_FALSE;
@@ -398,14 +398,14 @@ void CSelfStockMgr::FinishList(WORD subCommand, LONG net, IBaseData* reply, IBas
     return;
   }
   ComPtr<IBaseArray> list;
-  (void)request->GetArray(adding ? u"arrAddList" : u"arrDelList", list.put());
+  (void)request->GetArray(adding ? u"arrAddList" : u"arrDelList", list.Put());
   ChangeMap changes;
   const UINT count = CountOf(list.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
     DWORD folder = 0;
-    if (FAILED(list->GetData(i, element.put())) || !WireKeyOf(element.get(), key) ||
+    if (FAILED(list->GetData(i, element.Put())) || !WireKeyOf(element.get(), key) ||
         FAILED(element->GetDword(u"dwGroupId", &folder)))
       continue;
     if (adding)
@@ -437,7 +437,7 @@ void CSelfStockMgr::FinishMove(LONG net, IBaseData* reply, IBaseData* request) {
     return;
   }
   ComPtr<IBaseArray> list;
-  (void)request->GetArray(u"arrMoveList", list.put());
+  (void)request->GetArray(u"arrMoveList", list.Put());
   ChangeMap removals;
   ChangeMap additions;
   const UINT count = CountOf(list.get());
@@ -446,7 +446,7 @@ void CSelfStockMgr::FinishMove(LONG net, IBaseData* reply, IBaseData* request) {
     StockKey key;
     DWORD from = 0;
     DWORD to = 0;
-    if (FAILED(list->GetData(i, element.put())) || !WireKeyOf(element.get(), key) ||
+    if (FAILED(list->GetData(i, element.Put())) || !WireKeyOf(element.get(), key) ||
         FAILED(element->GetDword(u"dwGroupIdOld", &from)) || FAILED(element->GetDword(u"dwGroupIdNew", &to)))
       continue;
     ApplyRemoved(removals, from, key);
@@ -466,7 +466,7 @@ void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
   const QString& message = update.message;
   IBaseArray* stocks = update.list.get();
   ComPtr<IBaseArray> storedIds;
-  (void)m_store->GetIdList(storedIds.put());
+  (void)m_store->GetIdList(storedIds.Put());
   const std::vector<DWORD> stored = BaseData::DwordsOf(storedIds.get());
   std::set<DWORD> dropped(stored.begin(), stored.end());
 
@@ -478,23 +478,23 @@ void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
     StockKey key;
     DWORD folder = 0;
     // The store's own reserved ids cannot be folders.
-    if (FAILED(stocks->GetData(i, element.put())) || !WireKeyOf(element.get(), key) ||
+    if (FAILED(stocks->GetData(i, element.Put())) || !WireKeyOf(element.get(), key) ||
         FAILED(element->GetDword(u"dwGroupId", &folder)) || folder >= INFO_ID_FIRST_RESERVED) {
       StockLog(u"UpdateSelfStockList_Finish fail4!(%u,%s,nNetRet:%d)", unsigned(code),
                Wide(message + QStringLiteral("协议中传来的pArrayStockListServer")), int(net));
       continue;
     }
     ComPtr<IBaseArray>& group = groups[folder];
-    if (!group && !BaseData::CreateArray(group.put())) continue;
+    if (!group && !BaseData::CreateArray(group.Put())) continue;
     if (const ComPtr<IBaseData> stock = NewStockKey(key)) (void)group->AddData(stock.get());
   }
   for (const auto& [folder, group] : groups) {
     ComPtr<IBaseArray> held;
-    (void)GetFolderStockList(folder, held.put());
+    (void)GetFolderStockList(folder, held.Put());
     const ComPtr<IBaseArray> difference = StockKeyDifference(held.get(), group.get());
     if (CountOf(difference.get()) != 0) {
       ComPtr<IBaseData> record;
-      if (SUCCEEDED(m_store->GetOrCreateData(folder, record.put())) && record)
+      if (SUCCEEDED(m_store->GetOrCreateData(folder, record.Put())) && record)
         (void)record->SetArray(kStoredKeysField, group.get());
       AnnounceFolder(folder, difference.get());
     }
@@ -513,7 +513,7 @@ void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
 
 StockKeySet CSelfStockMgr::HeldStocks() {
   ComPtr<IBaseArray> all;
-  (void)GetAllSelfStockKeys(all.put());
+  (void)GetAllSelfStockKeys(all.Put());
   return StockKeysOf(all.get());
 }
 
@@ -521,28 +521,28 @@ void CSelfStockMgr::ApplyAdded(ChangeMap& changes, DWORD folder, const StockKey&
   ComPtr<IBaseData> record;
   ComPtr<IBaseArray> held;
   const ComPtr<IBaseData> stock = NewStockKey(key);
-  if (!m_store || !stock || FAILED(m_store->GetOrCreateData(folder, record.put())) || !record) return;
-  if (FAILED(record->GetArray(kStoredKeysField, held.put())) || !held)
-    (void)record->CreateArray(kStoredKeysField, held.put());
+  if (!m_store || !stock || FAILED(m_store->GetOrCreateData(folder, record.Put())) || !record) return;
+  if (FAILED(record->GetArray(kStoredKeysField, held.Put())) || !held)
+    (void)record->CreateArray(kStoredKeysField, held.Put());
   if (!held || IsStockInFolder(folder, stock.get()) == S_OK) return;
   (void)held->AddData(stock.get());
   ComPtr<IBaseArray>& changed = changes[folder];
-  if (!changed && !BaseData::CreateArray(changed.put())) return;
+  if (!changed && !BaseData::CreateArray(changed.Put())) return;
   if (const ComPtr<IBaseData> copy = NewStockKey(key)) (void)changed->AddData(copy.get());
 }
 
 void CSelfStockMgr::ApplyRemoved(ChangeMap& changes, DWORD folder, const StockKey& key) {
   ComPtr<IBaseArray> held;
-  if (FAILED(GetFolderStockList(folder, held.put()))) return;
+  if (FAILED(GetFolderStockList(folder, held.Put()))) return;
   const UINT count = CountOf(held.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey candidate;
-    if (FAILED(held->GetData(i, element.put())) || !StockKeyOf(element.get(), candidate) || !(candidate == key))
+    if (FAILED(held->GetData(i, element.Put())) || !StockKeyOf(element.get(), candidate) || !(candidate == key))
       continue;
     (void)held->RemoveAt(i);
     ComPtr<IBaseArray>& changed = changes[folder];
-    if (!changed && !BaseData::CreateArray(changed.put())) return;
+    if (!changed && !BaseData::CreateArray(changed.Put())) return;
     if (const ComPtr<IBaseData> copy = NewStockKey(key)) (void)changed->AddData(copy.get());
     return;
   }

@@ -33,7 +33,7 @@ QString LowerField(IBaseData* record, const char16_t* name) {
 
 bool Matches(IBaseData* row, const QString& query, bool chinese) {
   ComPtr<IBaseData> record;
-  if (!row || FAILED(row->GetData(u"pStkRefData", record.put())) || !record) return false;
+  if (!row || FAILED(row->GetData(u"pStkRefData", record.Put())) || !record) return false;
   const QString name = LowerField(record.get(), u"strStockName");
   if (chinese) return name.contains(query);
   return LowerField(record.get(), u"strStockCode").contains(query) ||
@@ -75,10 +75,10 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
   if (count == 0 || !chinese) return S_OK;
 
   ComPtr<IBaseArray> result;
-  if (!BaseData::CreateArray(result.put())) return E_FAIL;
+  if (!BaseData::CreateArray(result.Put())) return E_FAIL;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> row;
-    if (SUCCEEDED(base->GetData(i, row.put())) && Matches(row.get(), query, *chinese)) (void)result->AddData(row.get());
+    if (SUCCEEDED(base->GetData(i, row.Put())) && Matches(row.get(), query, *chinese)) (void)result->AddData(row.get());
   }
   m_cache.emplace_back(query, result);
   *hits = result.Detach();
@@ -88,19 +88,19 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
 ComPtr<IBaseArray> CSelfStockSearcher::AllRows(ISelfStockMgr& lists, IStockReference& reference) {
   ComPtr<IBaseArray> rows;
   ComPtr<IBaseArray> folders;
-  if (!BaseData::CreateArray(rows.put())) return {};
-  (void)lists.GetStockFolderIds(folders.put());
+  if (!BaseData::CreateArray(rows.Put())) return {};
+  (void)lists.GetStockFolderIds(folders.Put());
   for (DWORD folder : BaseData::DwordsOf(folders.get())) {
     ComPtr<IBaseArray> keys;
     ComPtr<IBaseArray> indexes;
-    if (FAILED(lists.GetFolderStockList(folder, keys.put())) || !keys || !BaseData::CreateArray(indexes.put()))
+    if (FAILED(lists.GetFolderStockList(folder, keys.Put())) || !keys || !BaseData::CreateArray(indexes.Put()))
       continue;
     // Keys the reference data does not hold drop out.
     (void)reference.GetStockIndexes(keys.get(), indexes.get());
     for (DWORD index : BaseData::DwordsOf(indexes.get())) {
       ComPtr<IBaseData> record;
       ComPtr<IBaseData> row;
-      if (FAILED(reference.GetStkRefData(index, record.put())) || !record || FAILED(rows->CreateData(row.put())) ||
+      if (FAILED(reference.GetStkRefData(index, record.Put())) || !record || FAILED(rows->CreateData(row.Put())) ||
           !row)
         continue;
       (void)row->SetDword(u"dwFolderID", folder);

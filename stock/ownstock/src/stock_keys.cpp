@@ -21,7 +21,7 @@ bool StockKeyOf(IBaseData* data, StockKey& key) {
 
 ComPtr<IBaseData> NewStockKey(const StockKey& key) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   (void)data->SetDword(u"dwMarketType", key.marketType);
   (void)data->SetStr(u"strStockCode", BaseData::Wide(key.code));
   return data;
@@ -33,14 +33,14 @@ StockKeySet StockKeysOf(IBaseArray* keys) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
-    if (SUCCEEDED(keys->GetData(i, element.put())) && StockKeyOf(element.get(), key)) found.insert(key);
+    if (SUCCEEDED(keys->GetData(i, element.Put())) && StockKeyOf(element.get(), key)) found.insert(key);
   }
   return found;
 }
 
 ComPtr<IBaseArray> NewStockKeyArray(const StockKeySet& keys) {
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
+  if (!BaseData::CreateArray(array.Put())) return {};
   for (const StockKey& key : keys)
     if (const ComPtr<IBaseData> element = NewStockKey(key)) (void)array->AddData(element.get());
   return array;

@@ -24,13 +24,13 @@ constexpr WORD kPackedMarker = 116;
 
 bool readWholeFile(const QString& path, QByteArray& bytes) {
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(path, FileOpen::ShareRead, file.put()) || !file) return false;
+  if (!StorageBase::File::CreateFileW(path, FileOpen::ShareRead, file.Put()) || !file) return false;
   UINT64 length = 0;
   if (FAILED(file->GetLength64(&length))) return false;
   bytes.clear();
   if (length == 0) return true;
   ComPtr<IBuffer> buffer;
-  if (FAILED(file->ReadAll(buffer.put())) || !buffer) return false;
+  if (FAILED(file->ReadAll(buffer.Put())) || !buffer) return false;
   DWORD size = 0;
   BYTE* data = nullptr;
   if (FAILED(buffer->GetSize(&size)) || FAILED(buffer->GetData(&data))) return false;
@@ -52,7 +52,7 @@ ComPtr<IBaseData> readPackedConfig(const QString& path) {
   const DWORD body = marker == kPackedMarker ? length : 0;
   if (body > DWORD(bytes.size() - 4)) return nullptr;  // a cut-off file
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data || FAILED(data->LoadFromBytes(body, p + 4))) return nullptr;
+  if (!BaseData::CreateData(data.Put()) || !data || FAILED(data->LoadFromBytes(body, p + 4))) return nullptr;
   return data;
 }
 
@@ -100,7 +100,7 @@ BOOL InitModuleConfig(const QString& section, const QString& path, int reserved)
   if (StorageBase::File::IsFileExist(withViewOrRoot(packed))) {
     data = readPackedConfig(packed);  // a damaged packed file is not replaced by the text form
   } else if (StorageBase::File::IsFileExist(withViewOrRoot(path))) {
-    (void)BaseDataUtil::TextToBaseData(path, data.put());
+    (void)BaseDataUtil::TextToBaseData(path, data.Put());
   }
   if (!data) return 0;
   (void)BaseConfig::SetConfigData(section, data.get(), reserved);
@@ -109,11 +109,11 @@ BOOL InitModuleConfig(const QString& section, const QString& path, int reserved)
 
 QString LoadModuleString(const QString& section, const QString& key) {
   ComPtr<IBaseData> data;
-  if (BaseConfig::GetConfigData(section, data.put()) != S_OK || !data) return {};
+  if (BaseConfig::GetConfigData(section, data.Put()) != S_OK || !data) return {};
   BStr text;
   const BStr name(key);
-  if (FAILED(data->GetStr(name.get() ? name.get() : u"", text.put()))) return {};
-  return text.toQString();
+  if (FAILED(data->GetStr(name.get() ? name.get() : u"", text.Put()))) return {};
+  return text.ToQString();
 }
 
 }  // namespace Util::Config
@@ -126,13 +126,13 @@ namespace Config {
 
 BOOL GetWord(const QString& key, WORD& value) {
   ComPtr<IBaseData> data;
-  if (BaseConfig::GetConfigData(u"platform"_s, data.put()) != S_OK || !data) return 0;
+  if (BaseConfig::GetConfigData(u"platform"_s, data.Put()) != S_OK || !data) return 0;
   return SUCCEEDED(data->GetWord(BaseData::Wide(key), &value)) ? 1 : 0;
 }
 
 BOOL GetBool(const QString& key, BOOL& value) {
   ComPtr<IBaseData> data;
-  if (BaseConfig::GetConfigData(u"platform"_s, data.put()) != S_OK || !data) return 0;
+  if (BaseConfig::GetConfigData(u"platform"_s, data.Put()) != S_OK || !data) return 0;
   return SUCCEEDED(data->GetBool(BaseData::Wide(key), &value)) ? 1 : 0;
 }
 
@@ -169,7 +169,7 @@ namespace BaseDataUtil {
 HRESULT TextStrToBaseData(const QString& text, IBaseData** data) {
   if (!data) return E_INVALIDARG;
   ComPtr<IBaseData> object;
-  if (!BaseData::CreateData(object.put()) || !object) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(object.Put()) || !object) return E_OUTOFMEMORY;
   const HRESULT hr = object->LoadText(BaseData::Wide(text));
   if (FAILED(hr)) return hr;
   *data = object.Detach();

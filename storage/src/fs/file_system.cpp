@@ -168,7 +168,7 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
   const auto info = port::Stat(ResolvePath(text(path)));
   if (!info) return E_FAIL;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(data.Put()) || !data) return E_OUTOFMEMORY;
   (void)data->SetBool(StatusKey::IsDirectory, info->IsDirectory() ? 1 : 0);
   (void)data->SetInt64(StatusKey::FileSize64, INT64(info->size));
   (void)data->SetDword(StatusKey::Attribute, info->attributes);

@@ -32,13 +32,13 @@ bool search(ITXEnumDirectory* dir, const QString& name, QString& found) {
     (void)dir->IsDirectory(&isDirectory);
     if (isDirectory) {
       ComPtr<ITXEnumDirectory> sub;
-      if (SUCCEEDED(dir->GetSubEnum(sub.put())) && sub && search(sub.get(), name, found)) return true;
+      if (SUCCEEDED(dir->GetSubEnum(sub.Put())) && sub && search(sub.get(), name, found)) return true;
       continue;
     }
     BStr entry;
-    if (SUCCEEDED(dir->GetName(entry.put())) && entry.toQString() == name) {
+    if (SUCCEEDED(dir->GetName(entry.Put())) && entry.ToQString() == name) {
       BStr full;
-      if (SUCCEEDED(dir->GetFullName(full.put()))) found = full.toQString();
+      if (SUCCEEDED(dir->GetFullName(full.Put()))) found = full.ToQString();
       return true;
     }
   }
@@ -83,7 +83,7 @@ BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size) {
   Md5Digest md5;
   for (;;) {
     ComPtr<IBuffer> block;
-    if (FAILED(file->Read(kBlock, block.put())) || !block) break;
+    if (FAILED(file->Read(kBlock, block.Put())) || !block) break;
     DWORD count = 0;
     BYTE* data = nullptr;
     if (FAILED(block->GetSize(&count)) || count == 0 || FAILED(block->GetData(&data))) break;
@@ -98,7 +98,7 @@ BOOL GetFileHash(const QString& path, CBuffer& digest, DWORD& size) {
   size = 0;
   if (path.isNull()) return 0;
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(path, FileOpen::ShareRead, file.put()) || !file) return 0;
+  if (!StorageBase::File::CreateFileW(path, FileOpen::ShareRead, file.Put()) || !file) return 0;
   return GetFileHash(file.get(), digest, size);
 }
 
@@ -115,7 +115,7 @@ BOOL FindFullNameInDirectory(const QString& name, const QString& folder, QString
   QString rest;
   if (!StorageBase::Misc::SplitQNC(folder, alias, rest)) return 0;
   ComPtr<ITXEnumDirectory> dir;
-  if (!StorageBase::Dir::EnumDir(folder, dir.put()) || !dir) return 0;
+  if (!StorageBase::Dir::EnumDir(folder, dir.Put()) || !dir) return 0;
   QString relative;
   const bool ok = search(dir.get(), name, relative);
   found = alias + relative;

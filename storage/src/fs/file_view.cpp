@@ -222,7 +222,7 @@ BOOL GetStatus(const QString& path, tagFileStatus* status) {
   if (!status) return 0;
   return onView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
     ComPtr<IBaseData> data;
-    if (FAILED(fs.GetStatus(rest.get(), data.put())) || !data) return false;
+    if (FAILED(fs.GetStatus(rest.get(), data.Put())) || !data) return false;
     BOOL isDirectory = 0;
     INT64 size = 0;
     DWORD attribute = 0;

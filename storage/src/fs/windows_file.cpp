@@ -178,7 +178,7 @@ HRESULT CWindowsFile::GetLength(DWORD* length) {
 HRESULT CWindowsFile::Read(DWORD count, IBuffer** buffer) {
   if (!m_file.IsOpen() || !buffer || count == 0) return E_INVALIDARG;
   ComPtr<IBuffer> out;
-  if (FAILED(newBuffer(out.put()))) return E_OUTOFMEMORY;
+  if (FAILED(newBuffer(out.Put()))) return E_OUTOFMEMORY;
   BYTE* data = nullptr;
   if (FAILED(out->SetSize(count, &data)) || !data) return E_OUTOFMEMORY;
   const std::int64_t read = m_file.Read(data, count);

@@ -82,7 +82,7 @@ bool CIMInfoAspect::InitFromDBFile() {
       int length = 0;
       const unsigned char* blob = query.getBlobField("value", length);
       ComPtr<IBaseData> record;
-      if (!blob || length <= 0 || !BaseData::CreateData(record.put()) || !record ||
+      if (!blob || length <= 0 || !BaseData::CreateData(record.Put()) || !record ||
           FAILED(record->LoadFromBytes(DWORD(length), blob)))
         continue;
       m_records[id] = record;
@@ -105,7 +105,7 @@ bool CIMInfoAspect::InitFromDBFile() {
 HRESULT CIMInfoAspect::GetIdList(IBaseArray** ids) {
   if (!InitFromDBFile() || !ids) return E_FAIL;
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(array.Put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
     if (record && id < INFO_ID_FIRST_RESERVED) (void)array->AddDword(id);
   *ids = array.Detach();
@@ -115,7 +115,7 @@ HRESULT CIMInfoAspect::GetIdList(IBaseArray** ids) {
 HRESULT CIMInfoAspect::GetAllData(IBaseArray** records) {
   if (!InitFromDBFile() || !records) return E_FAIL;
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put()) || !array) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(array.Put()) || !array) return E_OUTOFMEMORY;
   for (const auto& [id, record] : m_records)
     if (record) (void)array->AddData(record.get());
   *records = array.Detach();
@@ -134,7 +134,7 @@ HRESULT CIMInfoAspect::GetOrCreateData(DWORD id, IBaseData** record) {
   if (!InitFromDBFile() || !record) return E_FAIL;
   ComPtr<IBaseData>& held = m_records[id];
   if (!held) {
-    if (!BaseData::CreateData(held.put()) || !held) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(held.Put()) || !held) return E_OUTOFMEMORY;
     m_modified = true;
   }
   *record = ComPtr<IBaseData>(held).Detach();
@@ -190,7 +190,7 @@ HRESULT CIMInfoAspect::Commit() {
       ComPtr<IBuffer> packed;
       DWORD size = 0;
       BYTE* bytes = nullptr;
-      if (FAILED(record->SaveToBuffer(packed.put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
+      if (FAILED(record->SaveToBuffer(packed.Put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
           FAILED(packed->GetData(&bytes)) || !bytes)
         continue;
       CppSQLite3Statement insert = db.compileStatement(insertSql.constData());

@@ -67,7 +67,7 @@ QString CIMRegistry::ScopePath(LONG scope) const {
 }
 
 bool CIMRegistry::LoadDomainData(tagRegistryDomain& entry) {
-  if (!BaseData::CreateData(entry.data.put()) || !entry.data) return false;
+  if (!BaseData::CreateData(entry.data.Put()) || !entry.data) return false;
   const QString path = ScopePath(entry.scope);
   if (path.isEmpty()) return true;
   if (entry.fileType != REG_FILE_TYPE_DB) {

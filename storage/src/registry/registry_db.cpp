@@ -89,7 +89,7 @@ bool SaveDomain(const QString& path, const QString& name, IBaseData* data) {
   ComPtr<IBuffer> packed;
   DWORD size = 0;
   BYTE* bytes = nullptr;
-  if (FAILED(data->SaveToBuffer(packed.put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
+  if (FAILED(data->SaveToBuffer(packed.Put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
       FAILED(packed->GetData(&bytes)) || !bytes)
     return false;
   const QByteArray id = rowId(name);

@@ -147,7 +147,7 @@ HRESULT CIMRegistryKey::CreateKey(BSTR name, IIMRegistryKey** key) {
   if (!key) return E_POINTER;
   *key = nullptr;
   ComPtr<IBaseData> data;
-  if (FAILED(SubData(name, true, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubData(name, true, data.Put())) || !data) return E_FAIL;
   return wrapKey(data.get(), key);
 }
 
@@ -155,7 +155,7 @@ HRESULT CIMRegistryKey::OpenKey(BSTR name, IIMRegistryKey** key) {
   if (!key) return E_POINTER;
   *key = nullptr;
   ComPtr<IBaseData> data;
-  if (FAILED(SubData(name, false, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubData(name, false, data.Put())) || !data) return E_FAIL;
   return wrapKey(data.get(), key);
 }
 
@@ -163,7 +163,7 @@ HRESULT CIMRegistryKey::CreateArray(BSTR name, LONG kind, IIMRegistryArray** arr
   if (!array) return E_POINTER;
   *array = nullptr;
   ComPtr<IBaseArray> data;
-  if (FAILED(SubArray(name, true, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubArray(name, true, data.Put())) || !data) return E_FAIL;
   return WrapRegistryArray(data.get(), kind, array);
 }
 
@@ -171,7 +171,7 @@ HRESULT CIMRegistryKey::OpenArray(BSTR name, LONG kind, IIMRegistryArray** array
   if (!array) return E_POINTER;
   *array = nullptr;
   ComPtr<IBaseArray> data;
-  if (FAILED(SubArray(name, false, data.put())) || !data) return E_FAIL;
+  if (FAILED(SubArray(name, false, data.Put())) || !data) return E_FAIL;
   return WrapRegistryArray(data.get(), kind, array);
 }
 

@@ -58,7 +58,7 @@ TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vect
   if (!m_linked.Link(linked)) return;
   if (!m_dir.isValid() || !WriteCoreConfig(m_dir.path(), components, objects)) return;
   m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
-  if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+  if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())))
     return;
   m_started = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
 }
@@ -72,7 +72,7 @@ void TestCore::exit() {
 
 void TestCore::registerExtension(REFGUID pointId, IUnknown* provider, IBaseData* config) const {
   ComPtr<IIMPlatformCore> core;
-  if (PlatformCore::GetCore(core.put()) && core) (void)core->RegisterExtension(pointId, GUID_NULL, config, provider);
+  if (PlatformCore::GetCore(core.Put()) && core) (void)core->RegisterExtension(pointId, GUID_NULL, config, provider);
 }
 
 }  // namespace testing_core

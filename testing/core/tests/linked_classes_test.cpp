@@ -61,12 +61,12 @@ TEST(LinkedClasses, TheCoreMakesThemThroughTheLinkedEntryPointBesideFileModules)
   EXPECT_NE(dynamic_cast<LinkedComponent*>(component.get()), nullptr);
 
   ComPtr<IIMPlatformCore> platform;
-  ASSERT_TRUE(PlatformCore::GetCore(platform.put()));
+  ASSERT_TRUE(PlatformCore::GetCore(platform.Put()));
   ComPtr<IIMObject> object;
-  ASSERT_EQ(platform->CreateObject(uuidof<IIMObject>(), object.putVoid()), S_OK);
+  ASSERT_EQ(platform->CreateObject(uuidof<IIMObject>(), object.PutVoid()), S_OK);
   EXPECT_NE(dynamic_cast<LinkedObject*>(object.get()), nullptr);
   ComPtr<IIMMsgPack> pack;
-  EXPECT_EQ(platform->CreateObject(uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  EXPECT_EQ(platform->CreateObject(uuidof<IIMMsgPack>(), pack.PutVoid()), S_OK);
   EXPECT_EQ(g_asked, (std::vector<CLSID>{kLinkedComponentClass, kLinkedObjectClass}));
 }
 
@@ -89,10 +89,10 @@ TEST(LinkedClasses, AreServedOnlyWhileTheirCoreLives) {
     const testing_core::TestCore core(
         {{u"Linked"_s, kLinkedComponentClass, &LinkedGetClassObject, {uuidof<IIMObject>()}}});
     ASSERT_TRUE(core.started());
-    EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()), S_OK);
-    EXPECT_EQ(file->CreateInstance(kLinkedObjectClass, uuidof<IIMObject>(), made.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.PutVoid()), S_OK);
+    EXPECT_EQ(file->CreateInstance(kLinkedObjectClass, uuidof<IIMObject>(), made.PutVoid()), CLASS_E_CLASSNOTAVAILABLE);
   }
-  EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.putVoid()),
+  EXPECT_EQ(file->CreateInstance(kLinkedComponentClass, uuidof<IIMObject>(), made.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }
 

@@ -333,8 +333,8 @@ QJsonObject callService(const QString& call, std::function<void()>& input) {
   input = [] {
     ComPtr<IIMPlatformCore> core;
     ComPtr<IHomedeckMgr> manager;
-    if (PlatformCore::GetCore(core.put()) && core &&
-        SUCCEEDED(core->GetService(uuidof<IHomedeckMgr>(), manager.putVoid())) && manager)
+    if (PlatformCore::GetCore(core.Put()) && core &&
+        SUCCEEDED(core->GetService(uuidof<IHomedeckMgr>(), manager.PutVoid())) && manager)
       (void)manager->LogoutToLogin();
   };
   return success();

@@ -141,7 +141,7 @@ std::vector<std::pair<QString, int>> storedSends(const TestHome& home, unsigned 
       forEachStored(home, owner, MsgAspect::kBuddy, buddy, owner, [&](const QString& text, const QByteArray& packed) {
         ComPtr<IBaseData> attributes;
         BYTE state = 0;
-        if (BaseData::CreateData(attributes.put()) &&
+        if (BaseData::CreateData(attributes.Put()) &&
             SUCCEEDED(
                 attributes->LoadFromBytes(DWORD(packed.size()), reinterpret_cast<const BYTE*>(packed.constData()))))
           (void)attributes->GetByte(u"cSendState", &state);

@@ -51,7 +51,7 @@ class FakeServerListMgr final : public ComObject<FakeServerListMgr, SingleThread
     if (!BaseData::CreateArray(list)) return E_FAIL;
     for (const ListedFileServer& server : FileWorld().servers) {
       ComPtr<IBaseData> entry;
-      if (FAILED((*list)->CreateData(entry.put())) || !entry) continue;
+      if (FAILED((*list)->CreateData(entry.Put())) || !entry) continue;
       (void)entry->SetByte(u"cNetType", 1);
       (void)entry->SetDword(u"dwServerIp", server.ip);
       (void)entry->SetWord(u"wServerPort", server.port);

@@ -79,10 +79,10 @@ class FakeAutoUpGrade final : public ComObject<FakeAutoUpGrade, SingleThreadCoun
   HRESULT SetUpgradeInfo(IBaseData* order) override {
     FakeUpgradeState& state = UpgradeState();
     BStr url;
-    if (FAILED(order->GetDword(u"dwUpgradeType", &state.orderedType)) || FAILED(order->GetStr(u"strURL", url.put())))
+    if (FAILED(order->GetDword(u"dwUpgradeType", &state.orderedType)) || FAILED(order->GetStr(u"strURL", url.Put())))
       return E_FAIL;
     state.type = state.orderedType;
-    state.url = url.toQString();
+    state.url = url.ToQString();
     return S_OK;
   }
   HRESULT SetEventWindow(DWORD window) override {

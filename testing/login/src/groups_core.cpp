@@ -47,7 +47,7 @@ GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
     return;
   if (!writeConfig(pushes)) return;
   m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
-  if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+  if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())))
     return;
   if (!PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) || !PlatformCore::LoadCoreConfigs())
     return;
@@ -76,7 +76,7 @@ GroupsCore::~GroupsCore() {
 HRESULT GroupsCore::coreService(REFIID riid, void** out) const {
   *out = nullptr;
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put())) return E_FAIL;
+  if (!PlatformCore::GetCore(core.Put())) return E_FAIL;
   return core->GetService(riid, out);
 }
 
@@ -85,13 +85,13 @@ ComPtr<IGroupMgrInternal> GroupsCore::groups() const { return service<IGroupMgr>
 ComPtr<IIMInfoAspect> GroupsCore::aspect(const QString& domain, const QString& name) const {
   ComPtr<IIMInfoAspect> result;
   if (const auto storage = service<IIMInfoStorage>())
-    (void)storage->GetAspect(BStr(domain).get(), BStr(name).get(), result.put());
+    (void)storage->GetAspect(BStr(domain).get(), BStr(name).get(), result.Put());
   return result;
 }
 
 void GroupsCore::registerSink(REFGUID pointId, IUnknown* provider) {
   ComPtr<IIMPlatformCore> core;
-  if (PlatformCore::GetCore(core.put())) (void)core->RegisterExtension(pointId, GUID_NULL, nullptr, provider);
+  if (PlatformCore::GetCore(core.Put())) (void)core->RegisterExtension(pointId, GUID_NULL, nullptr, provider);
 }
 
 void GroupsCore::timeOutWaiting() { (void)m_processor->Stop(); }
@@ -116,17 +116,17 @@ bool GroupsCore::pushGroupNotice(WORD pushCode, DWORD group, WORD seq, const QBy
 
 ComPtr<IBaseData> GroupsCore::Entry(DWORD group, const QString& name, DWORD seq, std::vector<DWORD> channels) {
   ComPtr<IBaseData> entry;
-  if (!BaseData::CreateData(entry.put())) return {};
+  if (!BaseData::CreateData(entry.Put())) return {};
   entry->SetDword(u"dwGroupUin", group);
   entry->SetStr(u"strGroupName", BaseData::Wide(name));
   entry->SetDword(u"dwGroupInfoSeq", seq);
   entry->SetByte(u"btGroupMemberFlg", 1);
   entry->SetByte(u"cIsOwner", 0);
   ComPtr<IBaseArray> list;
-  (void)entry->CreateArray(u"arrChnlAndPrio", list.put());
+  (void)entry->CreateArray(u"arrChnlAndPrio", list.Put());
   for (DWORD channel : channels) {
     ComPtr<IBaseData> element;
-    (void)list->CreateData(element.put());
+    (void)list->CreateData(element.Put());
     element->SetDword(u"dwChannelUin", channel);
   }
   return entry;
@@ -134,7 +134,7 @@ ComPtr<IBaseData> GroupsCore::Entry(DWORD group, const QString& name, DWORD seq,
 
 ComPtr<IBaseArray> GroupsCore::List(const std::vector<ComPtr<IBaseData>>& entries) {
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put())) return {};
+  if (!BaseData::CreateArray(list.Put())) return {};
   for (const ComPtr<IBaseData>& entry : entries) (void)list->AddData(entry.get());
   return list;
 }
@@ -143,7 +143,7 @@ std::vector<DWORD> GroupsCore::groupList() const {
   ComPtr<IBaseArray> list;
   std::vector<DWORD> out;
   UINT count = 0;
-  if (FAILED(groups()->GetGroupList(list.put())) || FAILED(list->GetCount(&count))) return out;
+  if (FAILED(groups()->GetGroupList(list.Put())) || FAILED(list->GetCount(&count))) return out;
   for (UINT i = 0; i < count; ++i) {
     DWORD number = 0;
     (void)list->GetDword(i, &number);
@@ -156,7 +156,7 @@ bool GroupsCore::startSender() {
   const auto sender = service<ICSSender>();
   if (!sender || FAILED(sender.As(m_processor))) return false;
   ComPtr<IBaseData> options;
-  if (!BaseData::CreateData(options.put())) return false;
+  if (!BaseData::CreateData(options.Put())) return false;
   CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
   options->SetDword(u"dwUin", kSelf);
   options->SetMem(u"buf16SessionKey", key.GetBuffer());

@@ -25,7 +25,7 @@ namespace testing_login {
 
 void UseBalanceServersOnLoopback(std::initializer_list<WORD> balancePorts) {
   ComPtr<IBaseData> platform;
-  if (BaseData::CreateData(platform.put())) {
+  if (BaseData::CreateData(platform.Put())) {
     int i = 0;
     for (WORD port : balancePorts) {
       platform->SetStr(BaseData::Wide(u"NET_LOGIN_IP_%1"_s.arg(i)), u"127.0.0.1");

@@ -34,7 +34,7 @@ std::optional<ServiceSettings> ReadServiceSettings(const QString& path, QString*
   QFile file(path);
   ComPtr<IBaseData> settings;
   if (!file.open(QIODevice::ReadOnly) ||
-      FAILED(BaseDataUtil::TextStrToBaseData(QString::fromUtf8(file.readAll()), settings.put())) || !settings) {
+      FAILED(BaseDataUtil::TextStrToBaseData(QString::fromUtf8(file.readAll()), settings.Put())) || !settings) {
     if (error) *error = u"cannot read the settings in %1"_s.arg(path);
     return std::nullopt;
   }

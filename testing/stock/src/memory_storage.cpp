@@ -30,7 +30,7 @@ HRESULT MemoryAspect::GetData(DWORD id, IBaseData** record) {
 HRESULT MemoryAspect::GetOrCreateData(DWORD id, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData>& held = m_records[id];
-  if (!held && !BaseData::CreateData(held.put())) return E_OUTOFMEMORY;
+  if (!held && !BaseData::CreateData(held.Put())) return E_OUTOFMEMORY;
   *record = ComPtr<IBaseData>(held).Detach();
   return S_OK;
 }

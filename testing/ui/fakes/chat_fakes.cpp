@@ -37,13 +37,13 @@ constexpr HRESULT kNotFound = HResult(0x80070490);
 
 ComPtr<IBaseData> newData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
 ComPtr<IBaseArray> newArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -70,7 +70,7 @@ class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockS
     for (const auto& [index, stock] : ChatState().stocks)
       if (stock.code == query) {
         ComPtr<IBaseData> hit;
-        (void)hits->CreateData(hit.put());
+        (void)hits->CreateData(hit.Put());
         (void)hit->SetDword(u"dwStockIndex", index);
       }
     *results = hits.Detach();
@@ -126,7 +126,7 @@ class FakeSameSelfStk final : public Served<FakeSameSelfStk, ISameSelfStk> {
     for (DWORD index : found->second)
       if (const testing_stubs::TableStock* stock = findStock(index)) {
         ComPtr<IBaseData> key;
-        (void)list->CreateData(key.put());
+        (void)list->CreateData(key.Put());
         testing_stubs::WriteStockKey(key.get(), *stock);
       }
     *keys = list.Detach();
@@ -185,7 +185,7 @@ class FakeFileRoutes final : public Served<FakeFileRoutes, IIMDataRouteCenter> {
  public:
   HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
     ComPtr<IBaseData> behaviours;
-    if (extra) (void)extra->QueryInterface(behaviours.put());
+    if (extra) (void)extra->QueryInterface(behaviours.Put());
     ChatState().routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviours});
     return S_OK;
   }
@@ -296,7 +296,7 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
     auto array = newArray();
     for (DWORD uin : ChatState().settings.tempBlackList) {
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(array->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwTempID", uin);
+      if (SUCCEEDED(array->CreateData(entry.Put())) && entry) (void)entry->SetDword(u"dwTempID", uin);
     }
     *list = array.Detach();
     return S_OK;
@@ -311,7 +311,7 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       DWORD uin = 0;
-      if (SUCCEEDED(list->GetData(i, entry.put())) && entry && SUCCEEDED(entry->GetDword(u"dwTempID", &uin)))
+      if (SUCCEEDED(list->GetData(i, entry.Put())) && entry && SUCCEEDED(entry->GetDword(u"dwTempID", &uin)))
         settings.tempBlackList.push_back(uin);
     }
     return S_OK;
@@ -360,7 +360,7 @@ class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
   HRESULT GetAllFaces(IBaseArray** faces) override {
     if (!faces) return E_POINTER;
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
     for (const ChatFakeState::Face& face : ChatState().faces) {
       auto record = newData();
       (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));

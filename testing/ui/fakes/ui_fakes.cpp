@@ -38,13 +38,13 @@ void ResetState() { State() = UiState(); }
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
 ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -148,8 +148,8 @@ std::pair<DWORD, QString> keyOf(IBaseData* key) {
   DWORD market = 0;
   BStr code;
   (void)key->GetDword(u"dwMarketType", &market);
-  (void)key->GetStr(u"strStockCode", code.put());
-  return {market, code.toQString()};
+  (void)key->GetStr(u"strStockCode", code.Put());
+  return {market, code.ToQString()};
 }
 
 class FakeStockMgr final : public ComObject<FakeStockMgr, SingleThreadCount, testing_stubs::SelfStockMgrStub,

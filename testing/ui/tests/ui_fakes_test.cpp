@@ -47,8 +47,8 @@ UINT countOf(IBaseArray* array) {
 
 QString strOf(IBaseData* data, const char16_t* name) {
   BStr value;
-  (void)data->GetStr(name, value.put());
-  return value.toQString();
+  (void)data->GetStr(name, value.Put());
+  return value.ToQString();
 }
 
 TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
@@ -60,15 +60,15 @@ TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
   State().chatSessions->open[{10001, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
 
   ComPtr<IChatSession> opened;
-  EXPECT_EQ(sessions->OpenSession(10001, kChatSessionBuddy, nullptr, opened.put()), S_OK);
+  EXPECT_EQ(sessions->OpenSession(10001, kChatSessionBuddy, nullptr, opened.Put()), S_OK);
   EXPECT_EQ(opened.get(), session.get());
   ComPtr<IChatSession> unknown;
-  EXPECT_EQ(sessions->OpenSession(10002, kChatSessionTemp, nullptr, unknown.put()), S_OK);
+  EXPECT_EQ(sessions->OpenSession(10002, kChatSessionTemp, nullptr, unknown.Put()), S_OK);
   EXPECT_FALSE(unknown);
   ComPtr<IChatSession> found;
-  EXPECT_EQ(sessions->FindSession(10001, kChatSessionBuddy, found.put()), S_OK);
+  EXPECT_EQ(sessions->FindSession(10001, kChatSessionBuddy, found.Put()), S_OK);
   EXPECT_EQ(found.get(), session.get());
-  EXPECT_EQ(sessions->FindSession(10001, kChatSessionTemp, found.put()), E_FAIL);
+  EXPECT_EQ(sessions->FindSession(10001, kChatSessionTemp, found.Put()), E_FAIL);
   EXPECT_FALSE(found);
   int count = 0;
   EXPECT_EQ(sessions->GetSessionCount(&count), S_OK);
@@ -76,7 +76,7 @@ TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
 
   EXPECT_EQ(sessions->RemoveSession(10001, kChatSessionBuddy), S_OK);
   EXPECT_EQ(sessions->RemoveSession(10001, kChatSessionBuddy), kNotFound);
-  EXPECT_EQ(sessions->FindSession(10001, kChatSessionBuddy, found.put()), E_FAIL);
+  EXPECT_EQ(sessions->FindSession(10001, kChatSessionBuddy, found.Put()), E_FAIL);
 
   ASSERT_EQ(State().chatSessions->opened.size(), 2u);
   EXPECT_EQ(State().chatSessions->opened[1].first, 10002u);
@@ -98,10 +98,10 @@ TEST(UiFakesTest, ChatSessionsAnswerTheLastWindowAndTheStockCodesAsSet) {
   EXPECT_EQ(rect.bottom, 560);
 
   ComPtr<IBaseArray> codes;
-  EXPECT_EQ(sessions->ParseStockCodes(BStr(u"600000"_s).get(), codes.put()), S_OK);
+  EXPECT_EQ(sessions->ParseStockCodes(BStr(u"600000"_s).get(), codes.Put()), S_OK);
   EXPECT_FALSE(codes);
   State().chatSessions->stockCodes = testing_ui::NewArray();
-  EXPECT_EQ(sessions->ParseStockCodes(BStr(u"a 600000 b"_s).get(), codes.put()), S_OK);
+  EXPECT_EQ(sessions->ParseStockCodes(BStr(u"a 600000 b"_s).get(), codes.Put()), S_OK);
   EXPECT_EQ(codes.get(), State().chatSessions->stockCodes.get());
   EXPECT_EQ(State().chatSessions->parsedTexts, (std::vector<QString>{u"600000"_s, u"a 600000 b"_s}));
 }
@@ -121,9 +121,9 @@ TEST(UiFakesTest, GroupsCarryTheSetInformationAndRolesAndRecordTheirChanges) {
   auto groups = service<IGroupMgr>(core);
   ASSERT_TRUE(groups);
   ComPtr<IGroup> object;
-  ASSERT_EQ(groups->GetGroup(50001, object.put()), S_OK);
+  ASSERT_EQ(groups->GetGroup(50001, object.Put()), S_OK);
   ComPtr<IBaseData> info;
-  ASSERT_EQ(object->GetInfo(info.put()), S_OK);
+  ASSERT_EQ(object->GetInfo(info.Put()), S_OK);
   BYTE receive = 0;
   EXPECT_EQ(info->GetByte(u"cReceiveMsgType", &receive), S_OK);
   EXPECT_EQ(receive, 4);
@@ -151,9 +151,9 @@ TEST(UiFakesTest, GroupsCarryTheSetInformationAndRolesAndRecordTheirChanges) {
   EXPECT_EQ(State().groups[50001].quits, 1);
 
   ComPtr<IGroup> plain;
-  ASSERT_EQ(groups->GetGroup(50002, plain.put()), S_OK);
+  ASSERT_EQ(groups->GetGroup(50002, plain.Put()), S_OK);
   ComPtr<IBaseData> plainInfo;
-  ASSERT_EQ(plain->GetInfo(plainInfo.put()), S_OK);
+  ASSERT_EQ(plain->GetInfo(plainInfo.Put()), S_OK);
   EXPECT_TRUE(FAILED(plainInfo->GetByte(u"cReceiveMsgType", &receive)));
   EXPECT_EQ(State().groups[50002].quits, 0);
 }
@@ -165,7 +165,7 @@ TEST(UiFakesTest, DiscussionsAnswerTheSetRepliesAndKeepTheReceiveType) {
   auto discussions = service<IDiscussMgr>(core);
   ASSERT_TRUE(discussions);
   ComPtr<IDiscuss> object;
-  ASSERT_EQ(discussions->GetDiscuss(70001, object.put()), S_OK);
+  ASSERT_EQ(discussions->GetDiscuss(70001, object.Put()), S_OK);
 
   DWORD type = 9;
   EXPECT_EQ(object->GetMsgRecvType(&type), E_NOTIMPL);  // unset: cannot be read
@@ -178,7 +178,7 @@ TEST(UiFakesTest, DiscussionsAnswerTheSetRepliesAndKeepTheReceiveType) {
 
   // The written type is what the next look-up reads.
   ComPtr<IDiscuss> again;
-  ASSERT_EQ(discussions->GetDiscuss(70001, again.put()), S_OK);
+  ASSERT_EQ(discussions->GetDiscuss(70001, again.Put()), S_OK);
   EXPECT_EQ(again->GetMsgRecvType(&type), S_OK);
   EXPECT_EQ(type, 2u);
 }
@@ -196,12 +196,12 @@ TEST_F(ChatFakesTest, StockSearchReferenceAndSharedStocksAnswerFromTheStockTable
   auto searcher = service<IStockSearcher>(core);
   ASSERT_TRUE(searcher);
   ComPtr<IBaseArray> hits;
-  ASSERT_EQ(searcher->SearchStock(BStr(u"000001"_s).get(), hits.put()), S_OK);
+  ASSERT_EQ(searcher->SearchStock(BStr(u"000001"_s).get(), hits.Put()), S_OK);
   ASSERT_EQ(countOf(hits.get()), 1u);
   ComPtr<IBaseData> hit;
-  ASSERT_EQ(hits->GetData(0, hit.put()), S_OK);
+  ASSERT_EQ(hits->GetData(0, hit.Put()), S_OK);
   EXPECT_EQ(dwordOf(hit.get(), u"dwStockIndex"), 8u);
-  EXPECT_EQ(searcher->SearchStock(BStr(u""_s).get(), hits.put()), E_FAIL);
+  EXPECT_EQ(searcher->SearchStock(BStr(u""_s).get(), hits.Put()), E_FAIL);
   EXPECT_EQ(ChatState().codeSearches, std::vector<QString>{u"000001"_s});
 
   auto reference = service<IStockReference>(core);
@@ -215,19 +215,19 @@ TEST_F(ChatFakesTest, StockSearchReferenceAndSharedStocksAnswerFromTheStockTable
   EXPECT_EQ(index, 8u);
   EXPECT_EQ(reference->GetStockIndex(testing_ui::StockKey(1, u"000001"_s).get(), &index), E_FAIL);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(reference->GetStkRefData(8, record.put()), S_OK);
+  ASSERT_EQ(reference->GetStkRefData(8, record.Put()), S_OK);
   EXPECT_EQ(strOf(record.get(), u"strStockName"), u"平安银行"_s);
-  EXPECT_EQ(reference->GetStkRefData(9, record.put()), E_FAIL);
+  EXPECT_EQ(reference->GetStkRefData(9, record.Put()), E_FAIL);
 
   auto same = service<ISameSelfStk>(core);
   ASSERT_TRUE(same);
   ComPtr<IBaseArray> keys;
-  EXPECT_EQ(same->GetSameSelfStk(10001, keys.put()), kNotFound);
+  EXPECT_EQ(same->GetSameSelfStk(10001, keys.Put()), kNotFound);
   ChatState().sameStocks[10001] = {8, 7};
-  ASSERT_EQ(same->GetSameSelfStk(10001, keys.put()), S_OK);
+  ASSERT_EQ(same->GetSameSelfStk(10001, keys.Put()), S_OK);
   ASSERT_EQ(countOf(keys.get()), 2u);
   ComPtr<IBaseData> first;
-  ASSERT_EQ(keys->GetData(0, first.put()), S_OK);
+  ASSERT_EQ(keys->GetData(0, first.Put()), S_OK);
   EXPECT_EQ(strOf(first.get(), u"strStockCode"), u"000001"_s);
   EXPECT_EQ(same->UpdateSameSelfStk(10001, nullptr), S_OK);
   EXPECT_EQ(ChatState().sameStockUpdates, std::vector<DWORD>{10001});
@@ -237,10 +237,10 @@ TEST_F(ChatFakesTest, MarketAnswersTheSetQuotesAndRecordsSubscriptions) {
   auto market = service<IStockMarket>(core);
   ASSERT_TRUE(market);
   ComPtr<IBaseData> data;
-  EXPECT_EQ(market->GetMarketData(7, data.put()), kNotFound);
+  EXPECT_EQ(market->GetMarketData(7, data.Put()), kNotFound);
   ChatState().quotes[7] = {3'000'000'000u, -50, -15};
   ChatState().quotes[8] = {};
-  ASSERT_EQ(market->GetMarketData(7, data.put()), S_OK);
+  ASSERT_EQ(market->GetMarketData(7, data.Put()), S_OK);
   EXPECT_EQ(dwordOf(data.get(), u"dwLastPx"), 3'000'000'000u);
   INT decline = 0;
   EXPECT_EQ(data->GetInt(u"nUpDecline", &decline), S_OK);
@@ -248,7 +248,7 @@ TEST_F(ChatFakesTest, MarketAnswersTheSetQuotesAndRecordsSubscriptions) {
   BOOL zero = TRUE;
   EXPECT_EQ(market->IsLastPxZero(data.get(), &zero), S_OK);
   EXPECT_FALSE(zero);
-  ASSERT_EQ(market->GetMarketData(8, data.put()), S_OK);
+  ASSERT_EQ(market->GetMarketData(8, data.Put()), S_OK);
   EXPECT_EQ(market->IsLastPxZero(data.get(), &zero), S_OK);
   EXPECT_TRUE(zero);
   EXPECT_EQ(market->IsLastPxZero(testing_ui::NewData().get(), &zero), E_FAIL);
@@ -280,9 +280,9 @@ TEST_F(ChatFakesTest, LongNicknamesAnswerTheSetTextsAndRecordUpdates) {
   ASSERT_TRUE(nicks);
   ChatState().longNicks[10001] = u"Buy low"_s;
   ComPtr<IBaseData> record;
-  ASSERT_EQ(nicks->GetLongNickInfo(10001, record.put()), S_OK);
+  ASSERT_EQ(nicks->GetLongNickInfo(10001, record.Put()), S_OK);
   EXPECT_EQ(strOf(record.get(), u"strLongNickname"), u"Buy low"_s);
-  EXPECT_EQ(nicks->GetLongNickInfo(10002, record.put()), E_FAIL);
+  EXPECT_EQ(nicks->GetLongNickInfo(10002, record.Put()), E_FAIL);
   auto uins = testing_ui::NewArray();
   (void)uins->AddDword(10001);
   (void)uins->AddDword(10002);

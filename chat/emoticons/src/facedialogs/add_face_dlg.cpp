@@ -136,7 +136,7 @@ void CAddFaceDlg::OnOK() {
   }
   BStr id;
   const HRESULT result =
-      store->AddCustomFace(id.put(), nullptr, BStr(path).get(), BStr(m_shortcutEdit.GetWindowText()).get(),
+      store->AddCustomFace(id.Put(), nullptr, BStr(path).get(), BStr(m_shortcutEdit.GetWindowText()).get(),
                            BStr(m_nameEdit.GetWindowText()).get(), kAddFaceRefuseSame);
   bool closes = true;
   for (const AddAnswer& answer : kAnswers) {

@@ -152,15 +152,15 @@ void CCustomFaceDlg::ReloadFaces() {
   ComPtr<IBaseArray> system;
   ComPtr<IBaseArray> custom;
   if (store) {
-    (void)store->GetSysFaces(system.put());
-    (void)store->GetCustomFaces(custom.put());
+    (void)store->GetSysFaces(system.Put());
+    (void)store->GetCustomFaces(custom.Put());
   }
   for (IBaseArray* list : {system.get(), custom.get()}) {
     UINT count = 0;
     if (!list || FAILED(list->GetCount(&count))) continue;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> face;
-      if (FAILED(list->GetData(i, face.put())) || !face) continue;
+      if (FAILED(list->GetData(i, face.Put())) || !face) continue;
       const QString id = facestore::FaceText(face.get(), u"strFaceId");
       m_faceIds.push_back(id);
       if (list == system.get()) {
@@ -267,8 +267,8 @@ QString CCustomFaceDlg::CustomPicture(int face) const {
   const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
   const BStr id(m_faceIds[std::size_t(face - 1)]);
-  if (!store || FAILED(store->FindFaceById(id.get(), nullptr, record.put())) || !record) return {};
-  return QString::fromUtf16(facestore::kCustomFaceFolder) + id.toQString() +
+  if (!store || FAILED(store->FindFaceById(id.get(), nullptr, record.Put())) || !record) return {};
+  return QString::fromUtf16(facestore::kCustomFaceFolder) + id.ToQString() +
          facestore::FaceText(record.get(), u"strExtendName");
 }
 
@@ -302,7 +302,7 @@ void CCustomFaceDlg::ShowPreview(int face, int column) {
 void CCustomFaceDlg::UpdateTip(int face) {
   const auto store = FindService<ICustomFaceMgr>(m_services);
   ComPtr<IBaseData> record;
-  if (!store || FAILED(store->FindFaceById(BStr(m_faceIds[std::size_t(face - 1)]).get(), nullptr, record.put())) ||
+  if (!store || FAILED(store->FindFaceById(BStr(m_faceIds[std::size_t(face - 1)]).get(), nullptr, record.Put())) ||
       !record)
     return;
   const QString text = u"快捷键："_s + facestore::FaceText(record.get(), u"strShortCut") + u"\r\n名称："_s +

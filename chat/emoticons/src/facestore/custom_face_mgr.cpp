@@ -32,16 +32,16 @@ QString customFolder() { return QString::fromUtf16(kCustomFaceFolder); }
 void announceChange() {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
-  if (!CsCmd::GetExtensionPoint(uuidof<ICustomFaceEvent>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents)
+  if (!CsCmd::GetExtensionPoint(uuidof<ICustomFaceEvent>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents)
     return;
   UINT count = 0;
   (void)agents->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<ICustomFaceEvent> sink;
-    if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) && agent &&
-        SUCCEEDED(agent->GetProvider(sink.put())) && sink)
+    if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) && agent &&
+        SUCCEEDED(agent->GetProvider(sink.Put())) && sink)
       (void)sink->OnCustomFaceChanged();
   }
 }
@@ -98,15 +98,15 @@ HRESULT CCustomFaceMgr::OnStop() {
 void CCustomFaceMgr::LoadSystemStore() {
   m_systemStore = facestore::ReadStoreFile(m_systemPath);
   m_systemList.reset();
-  if (!m_systemStore && !BaseData::CreateData(m_systemStore.put())) return;
-  (void)m_systemStore->GetArray(u"arraySysFace", m_systemList.put());
+  if (!m_systemStore && !BaseData::CreateData(m_systemStore.Put())) return;
+  (void)m_systemStore->GetArray(u"arraySysFace", m_systemList.Put());
 }
 
 void CCustomFaceMgr::LoadCustomStore() {
   m_customList.reset();
   const bool exists = StorageBase::File::IsFileExist(m_customPath);
   m_customStore = exists ? facestore::ReadStoreFile(m_customPath) : ComPtr<IBaseData>();
-  if (m_customStore && SUCCEEDED(m_customStore->GetArray(u"arrayCustomFace", m_customList.put())) && m_customList)
+  if (m_customStore && SUCCEEDED(m_customStore->GetArray(u"arrayCustomFace", m_customList.Put())) && m_customList)
     return;
   // An unreadable file is kept aside before the empty store takes its place.
   if (exists) {
@@ -116,8 +116,8 @@ void CCustomFaceMgr::LoadCustomStore() {
   }
   m_customStore.reset();
   m_customList.reset();
-  if (!BaseData::CreateData(m_customStore.put()) ||
-      FAILED(m_customStore->CreateArray(u"arrayCustomFace", m_customList.put())) || !m_customList) {
+  if (!BaseData::CreateData(m_customStore.Put()) ||
+      FAILED(m_customStore->CreateArray(u"arrayCustomFace", m_customList.Put())) || !m_customList) {
     m_customList.reset();
     return;
   }
@@ -197,14 +197,14 @@ HRESULT CCustomFaceMgr::AddPicture(BSTR* faceId, LONG* reserved, const QString& 
 HRESULT CCustomFaceMgr::AddRecord(const QString& id, const QString& extension, const QString& shortcut,
                                   const QString& name) {
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put())) return E_FAIL;
+  if (!BaseData::CreateData(record.Put())) return E_FAIL;
   (void)record->SetStr(u"strFaceId", BaseData::Wide(id));
   (void)record->SetStr(u"strShortCut", BaseData::Wide(shortcut));
   (void)record->SetInt(u"nFaceType", kFaceTypeCustom);
   (void)record->SetStr(u"strFaceName", BaseData::Wide(name));
   (void)record->SetStr(u"strExtendName", BaseData::Wide(u"."_s + extension));
   ComPtr<IBaseArray> list;
-  if (!m_customStore || FAILED(m_customStore->GetArray(u"arrayCustomFace", list.put())) || !list ||
+  if (!m_customStore || FAILED(m_customStore->GetArray(u"arrayCustomFace", list.Put())) || !list ||
       FAILED(list->AddData(record.get())))
     return E_FAIL;
   m_customList = list;
@@ -252,7 +252,7 @@ HRESULT CCustomFaceMgr::GetCustomFaceCount(DWORD* count) {
 HRESULT CCustomFaceMgr::GetCustomFaces(IBaseArray** faces) {
   if (!faces) return E_POINTER;
   ComPtr<IBaseArray> list;
-  if (!m_customList || !BaseData::CreateArray(list.put())) return E_FAIL;
+  if (!m_customList || !BaseData::CreateArray(list.Put())) return E_FAIL;
   facestore::AppendFaces(m_customList.get(), list.get());
   *faces = list.Detach();
   return S_OK;
@@ -261,7 +261,7 @@ HRESULT CCustomFaceMgr::GetCustomFaces(IBaseArray** faces) {
 HRESULT CCustomFaceMgr::GetAllFaces(IBaseArray** faces) {
   if (!faces) return E_POINTER;
   ComPtr<IBaseArray> list;
-  if (!m_customList || !BaseData::CreateArray(list.put())) return E_FAIL;
+  if (!m_customList || !BaseData::CreateArray(list.Put())) return E_FAIL;
   facestore::AppendFaces(m_customList.get(), list.get());
   facestore::AppendFaces(m_systemList.get(), list.get());
   *faces = list.Detach();

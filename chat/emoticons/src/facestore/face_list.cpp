@@ -16,7 +16,7 @@ void forEachFace(IBaseArray* list, Visit visit) {
   if (!list || FAILED(list->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> face;
-    if (SUCCEEDED(list->GetData(i, face.put())) && face && visit(face.get(), i)) return;
+    if (SUCCEEDED(list->GetData(i, face.Put())) && face && visit(face.get(), i)) return;
   }
 }
 

@@ -25,7 +25,7 @@ QString sibling(const QString& path, const QString& name) {
 
 bool writeBuffer(const QString& path, IBuffer* bytes) {
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(path, kCreateReadWrite, file.put()) || !file) return false;
+  if (!StorageBase::File::CreateFileW(path, kCreateReadWrite, file.Put()) || !file) return false;
   const bool written = SUCCEEDED(file->Write(bytes));
   return SUCCEEDED(file->Close()) && written;
 }
@@ -34,10 +34,10 @@ bool writeBuffer(const QString& path, IBuffer* bytes) {
 
 ComPtr<IBaseData> ReadStoreFile(const QString& path) {
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(path, FileOpen::Read, file.put()) || !file) return {};
+  if (!StorageBase::File::CreateFileW(path, FileOpen::Read, file.Put()) || !file) return {};
   ComPtr<IBuffer> bytes;
   ComPtr<IBaseData> store;
-  if (FAILED(file->ReadAll(bytes.put())) || !bytes || !BaseData::CreateData(store.put()) ||
+  if (FAILED(file->ReadAll(bytes.Put())) || !bytes || !BaseData::CreateData(store.Put()) ||
       FAILED(store->LoadFromBuffer(bytes.get())))
     return {};
   return store;
@@ -45,7 +45,7 @@ ComPtr<IBaseData> ReadStoreFile(const QString& path) {
 
 bool WriteStoreFile(IBaseData* store, const QString& path) {
   ComPtr<IBuffer> packed;
-  if (!store || FAILED(store->SaveToBuffer(packed.put())) || !packed) return false;
+  if (!store || FAILED(store->SaveToBuffer(packed.Put())) || !packed) return false;
   const QString temporary = sibling(path, u"face2.tmp"_s);
   if (!writeBuffer(temporary, packed.get())) {
     (void)StorageBase::File::DeleteFileW(temporary);

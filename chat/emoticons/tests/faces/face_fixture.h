@@ -82,11 +82,11 @@ class FaceStoreTest : public ::testing::Test {
   void WriteSystemFaces(const std::vector<SysFace>& faces) {
     ComPtr<IBaseData> list;
     ComPtr<IBaseArray> records;
-    ASSERT_TRUE(BaseData::CreateData(list.put()));
-    ASSERT_TRUE(SUCCEEDED(list->CreateArray(u"arraySysFace", records.put())));
+    ASSERT_TRUE(BaseData::CreateData(list.Put()));
+    ASSERT_TRUE(SUCCEEDED(list->CreateArray(u"arraySysFace", records.Put())));
     for (const SysFace& face : faces) {
       ComPtr<IBaseData> record;
-      ASSERT_TRUE(SUCCEEDED(records->CreateData(record.put())));
+      ASSERT_TRUE(SUCCEEDED(records->CreateData(record.Put())));
       (void)record->SetStr(u"strFaceId", BaseData::Wide(QString::number(face.index)));
       (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
       (void)record->SetInt(u"nFaceType", kFaceTypeSystem);
@@ -94,7 +94,7 @@ class FaceStoreTest : public ::testing::Test {
     }
     (void)list->SetDword(u"dwSysFaceCount", DWORD(faces.size()));
     ComPtr<IBuffer> packed;
-    ASSERT_TRUE(SUCCEEDED(list->SaveToBuffer(packed.put())));
+    ASSERT_TRUE(SUCCEEDED(list->SaveToBuffer(packed.Put())));
     CBuffer bytes;
     bytes = packed.get();
     QFile file(dir.filePath(u"misc/emotionex.db"_s));
@@ -134,20 +134,20 @@ class FaceStoreTest : public ::testing::Test {
 
   HRESULT Add(const QString& path, const QString& shortcut, DWORD flags = 0, QString* id = nullptr) {
     BStr faceId;
-    const HRESULT result = store->AddCustomFace(faceId.put(), nullptr, BStr(path).get(), BStr(shortcut).get(),
+    const HRESULT result = store->AddCustomFace(faceId.Put(), nullptr, BStr(path).get(), BStr(shortcut).get(),
                                                 BStr(u"name"_s).get(), flags);
-    if (id) *id = faceId.toQString();
+    if (id) *id = faceId.ToQString();
     return result;
   }
   ComPtr<IBaseData> Find(const QString& id) {
     ComPtr<IBaseData> face;
-    if (FAILED(store->FindFaceById(BStr(id).get(), nullptr, face.put()))) return {};
+    if (FAILED(store->FindFaceById(BStr(id).get(), nullptr, face.Put()))) return {};
     return face;
   }
   UINT CustomCount() {
     ComPtr<IBaseArray> faces;
     UINT count = 0;
-    if (SUCCEEDED(store->GetCustomFaces(faces.put())) && faces) (void)faces->GetCount(&count);
+    if (SUCCEEDED(store->GetCustomFaces(faces.Put())) && faces) (void)faces->GetCount(&count);
     return count;
   }
 

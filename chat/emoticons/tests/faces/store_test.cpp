@@ -239,11 +239,11 @@ TEST_F(FaceStoreTest, MatchesTheLongestShortcutAtTheEnd) {
     BStr path;
     LONG length = 0;
     LONG sysIndex = 99;
-    ASSERT_EQ(store->MatchShortcutSuffix(BStr(c.text).get(), path.put(), &length, &sysIndex), c.result);
+    ASSERT_EQ(store->MatchShortcutSuffix(BStr(c.text).get(), path.Put(), &length, &sysIndex), c.result);
     EXPECT_EQ(sysIndex, c.sysIndex);
     if (c.result != S_OK) continue;
     EXPECT_EQ(length, c.length);
-    EXPECT_TRUE(path.toQString().endsWith(c.path)) << path.toQString().toStdString();
+    EXPECT_TRUE(path.ToQString().endsWith(c.path)) << path.ToQString().toStdString();
   }
 }
 
@@ -253,17 +253,17 @@ TEST_F(FaceStoreTest, ReadsTheShippedSystemFaces) {
       FILESYSTEM_WINDOWS, QCoreApplication::applicationDirPath() + u"/../Data"_s, u"platformmisc:"_s, 0, 0));
   Start();
   ComPtr<IBaseArray> faces;
-  ASSERT_EQ(store->GetSysFaces(faces.put()), S_OK);
+  ASSERT_EQ(store->GetSysFaces(faces.Put()), S_OK);
   UINT count = 0;
   (void)faces->GetCount(&count);
   EXPECT_EQ(count, 96u);
   BStr path;
   LONG length = 0;
   LONG sysIndex = -1;
-  ASSERT_EQ(store->MatchShortcutSuffix(BStr(u"look /f42"_s).get(), path.put(), &length, &sysIndex), S_OK);
+  ASSERT_EQ(store->MatchShortcutSuffix(BStr(u"look /f42"_s).get(), path.Put(), &length, &sysIndex), S_OK);
   EXPECT_EQ(sysIndex, 42);
   EXPECT_EQ(length, 4);
-  EXPECT_TRUE(QImage(path.toQString()).width() > 0) << path.toQString().toStdString();
+  EXPECT_TRUE(QImage(path.ToQString()).width() > 0) << path.ToQString().toStdString();
 }
 
 }  // namespace

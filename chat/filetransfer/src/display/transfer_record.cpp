@@ -33,7 +33,7 @@ QString folderOf(QString path) {
 
 ComPtr<IIMMsgText> appendText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
-  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), part.putVoid())) || !part) return {};
+  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), part.PutVoid())) || !part) return {};
   (void)part->SetText(Wide(text));
   return part;
 }
@@ -47,7 +47,7 @@ void appendReceivedParts(IIMMsgPack* pack, const QString& filePath, IBaseData* l
   const QString fullPath = StorageBase::File::ConvertToPureFile(filePath);
   (void)appendText(pack, u" \r\n    "_s);
   ComPtr<IIMMsgFile> file;
-  if (SUCCEEDED(pack->AddElem(MSG_ELEM_FILE, uuidof<IIMMsgFile>(), file.putVoid())) && file)
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_FILE, uuidof<IIMMsgFile>(), file.PutVoid())) && file)
     (void)file->SetName(Wide(fullPath));
   (void)appendText(pack, u" \r\n    "_s);
   if (link) {
@@ -70,12 +70,12 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
                         DWORD fileSize, int side, int eventCode, IIMMsgPack** pack, IBaseData* data) {
   if (!pack) return 0;
   ComPtr<IIMMsgPack> record;
-  if (!MsgUtil::CreateMsgPack(record.put()) || !record) return 0;
+  if (!MsgUtil::CreateMsgPack(record.Put()) || !record) return 0;
   ComPtr<IBaseData> link;
-  (void)BaseData::CreateData(link.put());
+  (void)BaseData::CreateData(link.Put());
 
   ComPtr<IIMMsgImage> picture;
-  (void)record->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.putVoid());
+  (void)record->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.PutVoid());
   const auto setPicture = [&picture](const char16_t* path) {
     if (picture) (void)picture->SetPath(reinterpret_cast<LPCWSTR>(path));
   };
@@ -180,7 +180,7 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
 
 int ShowTransferNotice(DWORD uin, const QString& text, int lifetimeMs) {
   ComPtr<IBaseData> notice;
-  if (!BaseData::CreateData(notice.put()) || !notice) return 1;
+  if (!BaseData::CreateData(notice.Put()) || !notice) return 1;
   (void)notice->SetInt(u"nIconIndex", kNoticeIcon);
   (void)notice->SetStr(u"bsText", Wide(text));
   (void)notice->SetInt(u"nLifetime", lifetimeMs);

@@ -45,7 +45,7 @@ LONG sessionKind(const ServiceSource& services, DWORD uin) { return ContactUtil:
 
 ComPtr<IBaseData> keyData(DWORD uin) {
   ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) (void)data->SetStr(u"key", Wide(QString::number(uin)));
+  if (BaseData::CreateData(data.Put())) (void)data->SetStr(u"key", Wide(QString::number(uin)));
   return data;
 }
 
@@ -53,7 +53,7 @@ ComPtr<IBaseData> keyData(DWORD uin) {
 void route(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
   const auto centre = FindService<IIMDataRouteCenter>(services);
   ComPtr<IBaseData> behaviours;
-  if (!centre || !data || !BaseData::CreateData(behaviours.put())) return;
+  if (!centre || !data || !BaseData::CreateData(behaviours.Put())) return;
   (void)data->SetStr(u"maintype", kMainType);
   (void)data->SetStr(u"subtype", kSubType);
   (void)behaviours->SetBool(u"bMsgBehavior_ShowTip", showTip);
@@ -123,12 +123,12 @@ HRESULT CFileTransferFrameMgr::OnStart() {
   ComPtr<IBaseData> routeFilter;
   ComPtr<IBaseData> chainFilter;
   ComPtr<IBaseData> info;
-  if (BaseData::CreateData(routeFilter.put())) {
+  if (BaseData::CreateData(routeFilter.Put())) {
     (void)routeFilter->SetStr(u"route", kMainType);
     (void)routeFilter->SetStr(u"level", u"100");
     (void)routeFilter->SetStr(u"subtype", kSubType);
   }
-  if (BaseData::CreateData(chainFilter.put()) && SUCCEEDED(chainFilter->CreateData(u"info", info.put())) && info) {
+  if (BaseData::CreateData(chainFilter.Put()) && SUCCEEDED(chainFilter->CreateData(u"info", info.Put())) && info) {
     (void)info->SetStr(u"maintype", kMainType);
     (void)info->SetStr(u"subtype", kSubType);
   }
@@ -221,12 +221,12 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     ComPtr<IIMMsgPack> notice;
     if (open) {
       if (BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged,
-                              notice.put(), info))
+                              notice.Put(), info))
         ChatAppUtil::SetSessionFont(uin, notice.get());
       return S_OK;
     }
     if (!m_notices.contains(uin) && BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle,
-                                                        kRecordSecurityFlagged, notice.put(), info))
+                                                        kRecordSecurityFlagged, notice.Put(), info))
       m_notices[uin] = notice;
     route(m_services, keyData(uin).get(), true, false, false, false);
     return S_OK;
@@ -267,23 +267,23 @@ HRESULT CFileTransferFrameMgr::OnComplete(DWORD uin, DWORD cookie, int result, I
                                     [cookie](const PendingRequest& kept) { return kept.cookie == cookie; });
   if (request == requests.end()) return S_OK;
   ComPtr<IIMMsgPack>& notice = m_notices[uin];
-  if (!notice && (!MsgUtil::CreateMsgPack(notice.put()) || !notice)) {
+  if (!notice && (!MsgUtil::CreateMsgPack(notice.Put()) || !notice)) {
     m_notices.erase(uin);
     return S_OK;
   }
   if (StorageBase::File::IsFileExist(QString::fromUtf16(kTransferFailurePicture))) {
     ComPtr<IIMMsgImage> picture;
-    if (SUCCEEDED(notice->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.putVoid())) && picture)
+    if (SUCCEEDED(notice->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.PutVoid())) && picture)
       (void)picture->SetPath(kTransferFailurePicture);
   }
   ComPtr<IIMMsgText> line;
-  if (FAILED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), line.putVoid())) || !line) return S_OK;
+  if (FAILED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), line.PutVoid())) || !line) return S_OK;
   if (result == TransferResultCode::kCancelledByPeer)
     (void)line->SetText(
         Wide(u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s,
                                    {ShortenFileName(request->fileName), FormatFileSize(request->fileSize)})));
   ComPtr<IIMMsgText> closing;
-  if (SUCCEEDED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), closing.putVoid())) && closing)
+  if (SUCCEEDED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), closing.PutVoid())) && closing)
     (void)closing->SetText(u" \r\n    \r\n");
   requests.erase(request);
   if (requests.empty()) {
@@ -306,7 +306,7 @@ void CFileTransferFrameMgr::RemovePendingChain(DWORD uin) const {
   ComPtr<IMsgChain> chain;
   if (chains &&
       SUCCEEDED(chains->FindChain(BStr(QString::fromUtf16(kMainType)).get(), BStr(QString::fromUtf16(kSubType)).get(),
-                                  BStr(QString::number(uin)).get(), chain.put())) &&
+                                  BStr(QString::number(uin)).get(), chain.Put())) &&
       chain)
     (void)chain->Close();
 }
@@ -329,7 +329,7 @@ HRESULT CFileTransferFrameMgr::ShowPendingItems(DWORD uin) {
   m_pending.erase(found);
   for (const PendingRequest& request : requests) {
     ComPtr<IBaseData> replay;
-    if (BaseData::CreateData(replay.put())) (void)replay->SetBool(u"bPlaySound", FALSE);
+    if (BaseData::CreateData(replay.Put())) (void)replay->SetBool(u"bPlaySound", FALSE);
     (void)OnFileRequest(uin, request.cookie, request.fileName, request.fileSize, request.receivedLength, replay.get());
   }
   return S_OK;
@@ -344,7 +344,7 @@ HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const Q
   }
   const auto settings = FindService<IHomedeckSetting>(m_services);
   ComPtr<IBaseData> sounds;
-  if (!settings || !BaseData::CreateData(sounds.put())) return S_OK;
+  if (!settings || !BaseData::CreateData(sounds.Put())) return S_OK;
   (void)settings->GetSoundConfig(ContactUtil::GetSelfUin(m_services), sounds.get());
   BOOL closeAll = FALSE;
   (void)sounds->GetBool(u"bCloseAll", &closeAll);

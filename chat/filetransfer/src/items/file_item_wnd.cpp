@@ -242,13 +242,13 @@ void CFileItemWnd::Accept() {
   QString folder = QString::fromUtf16(PathAlias::UserDataFileRecv);
   ComPtr<IFileTransfersSetting> settings;
   BStr chosen;
-  if (SUCCEEDED(transfers->GetSettings(settings.put())) && settings &&
-      SUCCEEDED(settings->GetRecvFilePath(chosen.put())) && chosen.length() > 0)
-    folder = QString::fromUtf16(PathAlias::OSRoot) + chosen.toQString();
+  if (SUCCEEDED(transfers->GetSettings(settings.Put())) && settings &&
+      SUCCEEDED(settings->GetRecvFilePath(chosen.Put())) && chosen.Length() > 0)
+    folder = QString::fromUtf16(PathAlias::OSRoot) + chosen.ToQString();
   if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'\\';
   int error = 0;
   BStr saved;
-  if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, BStr(folder).get(), nullptr, &error, saved.put()))) {
+  if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, BStr(folder).get(), nullptr, &error, saved.Put()))) {
     m_state = kItemReceiving;
     SetText(m_caption.get(), kReceiveCaption);
     ShowTransfer();
@@ -271,7 +271,7 @@ void CFileItemWnd::SaveAs() {
   m_path = QString::fromUtf16(PathAlias::OSRoot) + *chosen;
   int error = 0;
   BStr saved;
-  if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, nullptr, BStr(m_path).get(), &error, saved.put()))) {
+  if (SUCCEEDED(transfers->Accept(m_uin, m_cookie, nullptr, BStr(m_path).get(), &error, saved.Put()))) {
     m_state = kItemReceiving;
     Notify(SendFileText(u"IDS_SENDFILE_RECEIVE_BLUEBAR"_s));
     SetText(m_caption.get(), kReceiveCaption);
@@ -344,7 +344,7 @@ HRESULT CFileItemWnd::CancelByState() {
 
 void CFileItemWnd::Record(int eventCode, int side, const QString& path, IBaseData* data) {
   ComPtr<IIMMsgPack> pack;
-  if (BuildTransferRecord(m_services, m_transferred, m_uin, path, m_fileSize, side, eventCode, pack.put(), data) &&
+  if (BuildTransferRecord(m_services, m_transferred, m_uin, path, m_fileSize, side, eventCode, pack.Put(), data) &&
       pack)
     ChatAppUtil::SetSessionFont(m_uin, pack.get());
 }

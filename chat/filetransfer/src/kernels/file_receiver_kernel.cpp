@@ -76,7 +76,7 @@ void CFileReceiverKernel::DropReceiver() {
 }
 
 bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* request) {
-  if (!connection || !request || !BaseData::CreateData(m_requestInfo.put())) return false;
+  if (!connection || !request || !BaseData::CreateData(m_requestInfo.Put())) return false;
   KeepConnection(ComPtr<ILongConnection>(connection));
   if (!ReadConfig() || !DecodeRequest(request)) return false;
 
@@ -86,12 +86,12 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
   int verdict = SecurityVerdict::kNoObjection;
   BStr recvPrompt;
   BStr sendPrompt;
-  (void)security->CheckFile(m_uin, BStr(m_fileName).get(), &verdict, recvPrompt.put(), sendPrompt.put());
+  (void)security->CheckFile(m_uin, BStr(m_fileName).get(), &verdict, recvPrompt.Put(), sendPrompt.Put());
 
   if (verdict == SecurityVerdict::kRefuse) {
     Log(u"%s", u"bRefuse,auto refuse");
     ComPtr<IBaseData> refusal;
-    if (BaseData::CreateData(refusal.put())) {
+    if (BaseData::CreateData(refusal.Put())) {
       CBuffer reason = reasonBytes(toQString(sendPrompt.get()));
       (void)refusal->SetMem(u"bufRefuseSeason", reason.GetBuffer());
     }
@@ -122,7 +122,7 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
 
 bool CFileReceiverKernel::ReadConfig() {
   ComPtr<ILongConnectionConfig> config;
-  if (FAILED(m_connection->GetConfig(config.put())) || !config) return false;
+  if (FAILED(m_connection->GetConfig(config.Put())) || !config) return false;
   WORD version = 0;
   DWORD address = 0;
   (void)config->GetTargetLongCnnVer(&version);
@@ -197,7 +197,7 @@ bool CFileReceiverKernel::SendAccept() {
     return false;
   }
   ComPtr<IBaseData> acceptData;
-  (void)BaseData::CreateData(acceptData.put());
+  (void)BaseData::CreateData(acceptData.Put());
   if (m_connection && SUCCEEDED(m_connection->Accept(0, acceptData.get()))) {
     m_runState = TransferRunState::kConnecting;
     return true;
@@ -305,7 +305,7 @@ void CFileReceiverKernel::Complete(int result, IBaseData* data) {
 void CFileReceiverKernel::Report() {
   if (Ended()) return;
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put())) return;
+  if (!BaseData::CreateData(record.Put())) return;
   DWORD transferred = 0;
   if (m_receiver) (void)m_receiver->GetReceivedSize(&transferred);
   (void)record->SetDword(u"dwTransferSize", transferred);

@@ -94,7 +94,7 @@ void CFileSenderKernel::SendRequest() {
   Log(u"发送文件发送请求,TargetUin[%u] SID[%u],File[%s]", m_uin, m_sessionId, BaseData::Wide(m_path));
   ComPtr<ILongConnection> connection = m_env.createConnection ? m_env.createConnection(0) : nullptr;
   ComPtr<ILongConnectionConfig> config;
-  if (!connection || FAILED(connection->GetConfig(config.put())) || !config) {
+  if (!connection || FAILED(connection->GetConfig(config.Put())) || !config) {
     // Without a connection no event would ever end the send.
     Log(u"文件发送,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_uin, m_sessionId, 1u);
     Complete(TransferResultCode::kConnectionFailed, nullptr);
@@ -115,7 +115,7 @@ void CFileSenderKernel::SendRequest() {
 
 ComPtr<IBaseData> CFileSenderKernel::BuildRequest() {
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return {};
+  if (!BaseData::CreateData(request.Put())) return {};
   const QString name = QFileInfo(m_path).fileName();
   const DWORD size = FileSize();
   request_codec::NameLineError error = request_codec::NameLineError::None;
@@ -188,7 +188,7 @@ void CFileSenderKernel::OnHandShake(DWORD event, IBaseData* data) {
 void CFileSenderKernel::OnAccepted() {
   ComPtr<ILongConnectionConfig> config;
   BOOL manual = FALSE;
-  if (!m_connection || FAILED(m_connection->GetConfig(config.put())) || !config ||
+  if (!m_connection || FAILED(m_connection->GetConfig(config.Put())) || !config ||
       FAILED(config->GetManualConnect(&manual)))
     return;
   m_runState = manual ? TransferRunState::kBeAccepted : TransferRunState::kConnecting;
@@ -252,7 +252,7 @@ void CFileSenderKernel::OnTimer(UINT id) {
   if (Ended()) return;
   Log(u"文件发送,超时关闭 TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
   ComPtr<IBaseData> cancel;
-  if (m_connection && BaseData::CreateData(cancel.put())) {
+  if (m_connection && BaseData::CreateData(cancel.Put())) {
     (void)cancel->SetWord(LongCnnKey::kCancelType, LongCnnCancelType::kConnectorsTimedOut);
     (void)m_connection->Cancel(cancel.get());
   }
@@ -276,7 +276,7 @@ void CFileSenderKernel::Complete(int result, IBaseData* data) {
   m_result = result;
   Log(u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete", result, m_uin, m_sessionId);
   ComPtr<IBaseData> completion(data);
-  if (!completion) (void)BaseData::CreateData(completion.put());
+  if (!completion) (void)BaseData::CreateData(completion.Put());
   if (completion) (void)completion->SetStr(kSaveFileNameKey, BaseData::Wide(m_path));
   Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnComplete(m_uin, app, m_cookie, result, completion.get());
@@ -301,7 +301,7 @@ void CFileSenderKernel::Report() {
   if (Ended()) return;
   Log(u"%s", u"OnReportTransferInfo ");
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put())) return;
+  if (!BaseData::CreateData(record.Put())) return;
   DWORD transferred = 0;
   if (m_sender) (void)m_sender->GetTransferredSize(&transferred);
   (void)record->SetDword(u"dwTransferSize", transferred);

@@ -15,19 +15,19 @@ namespace {
 
 ComPtr<IIMPlatformCore> platformCore() {
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put())) return {};
+  if (!PlatformCore::GetCore(core.Put())) return {};
   return core;
 }
 
 ComPtr<IFileSender> createSender() {
   ComPtr<IFileSender> sender;
-  if (const auto core = platformCore()) (void)core->CreateObject(sender.put());
+  if (const auto core = platformCore()) (void)core->CreateObject(sender.Put());
   return sender;
 }
 
 ComPtr<IFileReceiver> createReceiver() {
   ComPtr<IFileReceiver> receiver;
-  if (const auto core = platformCore()) (void)core->CreateObject(receiver.put());
+  if (const auto core = platformCore()) (void)core->CreateObject(receiver.Put());
   return receiver;
 }
 
@@ -46,7 +46,7 @@ std::vector<ComPtr<IFileRequestSink>> requestListeners() {
 ComPtr<ILongConnection> createConnection(const ServiceSource& services, DWORD session) {
   const auto manager = FindService<ILongConnectionMgr>(services);
   ComPtr<ILongConnection> connection;
-  if (!manager || FAILED(manager->CreateLongConnection(0, connection.put(), 0, session))) return {};
+  if (!manager || FAILED(manager->CreateLongConnection(0, connection.Put(), 0, session))) return {};
   return connection;
 }
 

@@ -47,7 +47,7 @@ void TransferKernelBase::Raise(const std::function<void(IFileTransferEvent*, con
 
 ComPtr<IBaseData> DataWithText(const char16_t* key, const QString& text) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   (void)data->SetStr(key, BaseData::Wide(text));
   return data;
 }

@@ -63,7 +63,7 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
   if (SUCCEEDED(hr)) return hr;
 
   ComPtr<IBaseData> record;
-  if (BaseData::CreateData(record.put())) {
+  if (BaseData::CreateData(record.Put())) {
     (void)record->SetDword(u"dwTransferSize", 0);
     (void)record->SetStr(u"strFileName", path);
     (void)record->SetDword(u"dwFileSize", 0);
@@ -158,7 +158,7 @@ HRESULT CFileTransferMgr::OnLongCnnRequest(const GUID* app, DWORD sessionId, IBa
   if (!app || *app != kFileTransferAppId) return E_FAIL;
   ComPtr<ILongConnectionConfig> config;
   DWORD uin = 0;
-  if (FAILED(connection->GetConfig(config.put())) || !config || FAILED(config->GetTargetUin(&uin))) return E_FAIL;
+  if (FAILED(connection->GetConfig(config.Put())) || !config || FAILED(config->GetTargetUin(&uin))) return E_FAIL;
   CFileTransferKernel& kernel = KernelOf(uin);
   const DWORD cookie = m_nextCookie++;
   return kernel.StartReceive(cookie, request, connection.get());

@@ -22,7 +22,7 @@ DWORD safeDegree(const ServiceSource& services) {
   DWORD degree = 0;
   const auto manager = FindService<IFileTransferMgr>(services);
   ComPtr<IFileTransfersSetting> settings;
-  if (!manager || FAILED(manager->GetSettings(settings.put())) || !settings || FAILED(settings->GetSafeDegree(&degree)))
+  if (!manager || FAILED(manager->GetSettings(settings.Put())) || !settings || FAILED(settings->GetSafeDegree(&degree)))
     return 0;
   return degree;
 }

@@ -44,7 +44,7 @@ class TransferRecordTest : public ::testing::Test {
         std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
     ASSERT_TRUE(m_core->started());
     ComPtr<IBaseData> texts;
-    ASSERT_TRUE(BaseData::CreateData(texts.put()));
+    ASSERT_TRUE(BaseData::CreateData(texts.Put()));
     for (const char16_t* key :
          {u"IDS_SENDFILE_SEND_SUCC", u"IDS_SENDFILE_ERROR_REQUEST_TIMEOUT", u"IDS_SENDFILE_BEFEFUSED_TIP",
           u"IDS_SENDFILE_SELF_CANCEL_SEND", u"IDS_SENDFILE_BRREQUEST_BECANCEL", u"IDS_SENDFILE_REFUSE_MSG_TIP"})
@@ -75,7 +75,7 @@ class TransferRecordTest : public ::testing::Test {
   std::vector<Part> record(DWORD transferred, const QString& path, DWORD size, int side, int code,
                            IBaseData* data = nullptr) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_EQ(BuildTransferRecord(PlatformService, transferred, kPeer, path, size, side, code, pack.put(), data), 1);
+    EXPECT_EQ(BuildTransferRecord(PlatformService, transferred, kPeer, path, size, side, code, pack.Put(), data), 1);
     std::vector<Part> parts;
     LONG count = 0;
     if (!pack || FAILED(pack->GetElemCount(&count))) return parts;
@@ -86,23 +86,23 @@ class TransferRecordTest : public ::testing::Test {
       Part part;
       if (type == MSG_ELEM_IMAGE) {
         ComPtr<IIMMsgImage> image;
-        (void)pack->GetElem(i, uuidof<IIMMsgImage>(), image.putVoid());
-        (void)image->GetPath(text.put());
-        part.text = u"pic:"_s + text.toQString().section(u'\\', -1);
+        (void)pack->GetElem(i, uuidof<IIMMsgImage>(), image.PutVoid());
+        (void)image->GetPath(text.Put());
+        part.text = u"pic:"_s + text.ToQString().section(u'\\', -1);
       } else if (type == MSG_ELEM_FILE) {
         ComPtr<IIMMsgFile> file;
-        (void)pack->GetElem(i, uuidof<IIMMsgFile>(), file.putVoid());
-        (void)file->GetName(text.put());
-        part.text = u"file:"_s + text.toQString();
+        (void)pack->GetElem(i, uuidof<IIMMsgFile>(), file.PutVoid());
+        (void)file->GetName(text.Put());
+        part.text = u"file:"_s + text.ToQString();
       } else {
         ComPtr<IIMMsgText> line;
-        (void)pack->GetElem(i, uuidof<IIMMsgText>(), line.putVoid());
-        (void)line->GetText(text.put());
+        (void)pack->GetElem(i, uuidof<IIMMsgText>(), line.PutVoid());
+        (void)line->GetText(text.Put());
         GUID kind{};
-        if (SUCCEEDED(line->GetExtra(&kind, part.link.put())) && part.link)
-          part.text = (kind == kRichLinkFile ? u"file-link:"_s : u"settings-link:"_s) + text.toQString();
+        if (SUCCEEDED(line->GetExtra(&kind, part.link.Put())) && part.link)
+          part.text = (kind == kRichLinkFile ? u"file-link:"_s : u"settings-link:"_s) + text.ToQString();
         else
-          part.text = u"txt:"_s + text.toQString();
+          part.text = u"txt:"_s + text.ToQString();
       }
       parts.push_back(std::move(part));
     }
@@ -175,7 +175,7 @@ TEST_F(TransferRecordTest, ReceivedFileGetsItsPathAndALinkThatShowsItInItsFolder
 
 TEST_F(TransferRecordTest, PeerAndServerTextsEnterAsPlainTextNeverAsFormats) {
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetStr(u"strDeniedOfServerReason", u"no %s %n here");
   EXPECT_EQ(texts(record(0, u"OSRoot:/x/%s%s.txt"_s, 10, kItemSending, 5, data.get()))[1], u"txt:  no %s %n here  "_s);
   EXPECT_EQ(texts(record(0, u"OSRoot:/x/%s%s.txt"_s, 10, kItemSending, 2, data.get()))[1], u"txt:  no %s %n here  "_s);
@@ -194,7 +194,7 @@ TEST_F(TransferRecordTest, SecurityPictureOnlyWhenItsFileExists) {
 TEST_F(TransferRecordTest, FlaggedRequestShowsThePromptAndASettingsLink) {
   provideSecurityPicture();
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetStr(u"strSecurityPrompt", u"blocked");
   const auto parts = record(0, u"a.exe"_s, 10, kItemIdle, kRecordSecurityFlagged, data.get());
   EXPECT_EQ(texts(parts), (QStringList{u"pic:safe.png"_s, u"txt:  blocked  "_s, u"settings-link:settings"_s,

@@ -204,10 +204,10 @@ TEST_F(FrameMgrTest, SendFileOpensTheFilePageWithASendingItem) {
 
 TEST_F(FrameMgrTest, HandsItsRequestSinkOnlyForTheRequestPoint) {
   ComPtr<IUnknown> sink;
-  EXPECT_EQ(frames->GetExtension(uuidof<IFileRequestSink>(), GUID{}, nullptr, sink.put()), S_OK);
+  EXPECT_EQ(frames->GetExtension(uuidof<IFileRequestSink>(), GUID{}, nullptr, sink.Put()), S_OK);
   ComPtr<IFileRequestSink> requests;
   ASSERT_TRUE(sink);
-  EXPECT_EQ(sink->QueryInterface(requests.put()), S_OK);
+  EXPECT_EQ(sink->QueryInterface(requests.Put()), S_OK);
   IUnknown* untouched = nullptr;
   EXPECT_EQ(frames->GetExtension(uuidof<IFileTransferEvent>(), GUID{}, nullptr, &untouched), S_OK);
   EXPECT_EQ(untouched, nullptr);

@@ -33,7 +33,7 @@ class FileItemFixture : public ::testing::Test {
     ui.addBuddy(kPeer);
     testing_ui::State().chatSessions->open[{kPeer, 0}] = ComPtr<IChatSession>(session.get());
     ComPtr<IBaseData> texts;
-    ASSERT_TRUE(BaseData::CreateData(texts.put()));
+    ASSERT_TRUE(BaseData::CreateData(texts.Put()));
     const std::pair<const char16_t*, const char16_t*> formats[] = {
         {u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP", u"(%s,%s)"},  {u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE", u"(%s,%s,%s)"},
         {u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE", u"(%s)"},     {u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT", u"(%s)"},

@@ -157,7 +157,7 @@ TEST_F(FileItemTest, ResumedOfferOffersToContinueOrReceiveAgain) {
 // gets a rectangle that holds the whole text in the skin's font, and no two controls overlap.
 TEST_F(FileItemTest, TextsShowWholeAndControlsDoNotOverlap) {
   ComPtr<IBaseData> texts;
-  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, texts.put()), S_OK);
+  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, texts.Put()), S_OK);
   for (const auto& [key, text] :
        {std::pair{u"IDS_SENDFILE_CONTINUE_RECEIVE", u"续传接收"}, std::pair{u"IDS_SENDFILE_RERECEIVE", u"重新接收"},
         std::pair{u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED", u"%sKB/秒"}})

@@ -45,7 +45,7 @@ class SecurityCenterTest : public ::testing::Test {
     ASSERT_EQ(registry->SetCurrentUserPath(BStr(m_dir.filePath(u"user/user.db"_s)).get()), S_OK);
 
     ComPtr<IBaseData> texts;
-    ASSERT_TRUE(BaseData::CreateData(texts.put()));
+    ASSERT_TRUE(BaseData::CreateData(texts.Put()));
     (void)texts->SetStr(u"SECURITYCENTER_RECV_REFUSE_PROMPT", u"refused %s");
     (void)texts->SetStr(u"SECURITYCENTER_SEND_REFUSE_PROMPT", u"they refused %s");
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0), S_OK);
@@ -56,7 +56,7 @@ class SecurityCenterTest : public ::testing::Test {
     ComPtr<IFileTransfersSetting> made;
     EXPECT_TRUE(manager);
     if (manager) {
-      EXPECT_EQ(manager->GetSettings(made.put()), S_OK);
+      EXPECT_EQ(manager->GetSettings(made.Put()), S_OK);
     }
     return made;
   }
@@ -78,7 +78,7 @@ TEST_F(SecurityCenterTest, SafeDegree2RefusesEveryFileWithBothPrompts) {
   setDegree(2);
   int verdict = 0;
   BStr recv, send;
-  ASSERT_EQ(m_center->CheckFile(1, BStr(u"a%n.txt").get(), &verdict, recv.put(), send.put()), S_OK);
+  ASSERT_EQ(m_center->CheckFile(1, BStr(u"a%n.txt").get(), &verdict, recv.Put(), send.Put()), S_OK);
   EXPECT_EQ(verdict, talkpane::SecurityVerdict::kRefuse);
   // The peer's name is an argument of the format, never a format itself.
   EXPECT_EQ(toQString(recv.get()), u"refused a%n.txt"_s);
@@ -102,13 +102,13 @@ TEST_F(SecurityCenterTest, OtherDegreesLetFilesThroughAndLeaveThePromptsAlone) {
 TEST_F(SecurityCenterTest, NullOutputsAndLevelsOutOfRangeAreRefused) {
   int verdict = 42;
   BStr recv;
-  EXPECT_EQ(m_center->CheckFile(1, BStr(u"a.txt").get(), &verdict, recv.put(), nullptr), E_INVALIDARG);
+  EXPECT_EQ(m_center->CheckFile(1, BStr(u"a.txt").get(), &verdict, recv.Put(), nullptr), E_INVALIDARG);
   EXPECT_EQ(verdict, 42);
   EXPECT_EQ(m_center->SetLevel(3), E_INVALIDARG);
   EXPECT_EQ(m_center->SetLevel(2), S_OK);
   setDegree(0);
   BStr send;
-  ASSERT_EQ(m_center->CheckFile(1, BStr(u"a.txt").get(), &verdict, recv.put(), send.put()), S_OK);
+  ASSERT_EQ(m_center->CheckFile(1, BStr(u"a.txt").get(), &verdict, recv.Put(), send.Put()), S_OK);
   EXPECT_EQ(verdict, talkpane::SecurityVerdict::kNoObjection);
 }
 
@@ -124,11 +124,11 @@ TEST_F(SecurityCenterTest, SettingsObjectsAreNewEachTimeAndShareTheStoredRecord)
   EXPECT_EQ(degree, 2u);
 
   BStr folder;
-  ASSERT_EQ(second->GetRecvFilePath(folder.put()), S_OK);
+  ASSERT_EQ(second->GetRecvFilePath(folder.Put()), S_OK);
   EXPECT_FALSE(toQString(folder.get()).isEmpty());  // the resolved default, stored
   ASSERT_EQ(first->SetRecvFilePath(BStr(u"/tmp/incoming/").get()), S_OK);
   BStr changed;
-  ASSERT_EQ(second->GetRecvFilePath(changed.put()), S_OK);
+  ASSERT_EQ(second->GetRecvFilePath(changed.Put()), S_OK);
   EXPECT_EQ(toQString(changed.get()), u"/tmp/incoming/"_s);
 }
 
@@ -157,7 +157,7 @@ TEST(NotifyExtObjMatchTest, SelectsAgentsWithoutAnApplicationType) {
   const std::pair<std::optional<QString>, HRESULT> cases[] = {{std::nullopt, S_OK}, {u""_s, S_OK}, {u"abc"_s, S_FALSE}};
   for (const auto& [type, answer] : cases) {
     const auto agent = FakeAgent::Make();
-    ASSERT_TRUE(BaseData::CreateData(agent->config.put()));
+    ASSERT_TRUE(BaseData::CreateData(agent->config.Put()));
     if (type) (void)agent->config->SetStr(u"strAppType", BaseData::Wide(*type));
     EXPECT_EQ(match->Match(agent.get()), answer) << type.value_or(u"(none)"_s).toStdString();
   }

@@ -28,7 +28,7 @@ class ReceiveTest : public TransferTest {
     int code = 0;
     BStr path;
     const HRESULT hr = manager->Accept(kPeer, cookie, BStr(folder).get(),
-                                       fullPath.isEmpty() ? nullptr : BStr(fullPath).get(), &code, path.put());
+                                       fullPath.isEmpty() ? nullptr : BStr(fullPath).get(), &code, path.Put());
     if (result) *result = code;
     if (saved) *saved = toQString(path.get());
     return hr;
@@ -263,7 +263,7 @@ TEST_F(ReceiveTest, MalformedOrForeignOffersAreNotTaken) {
 
 TEST_F(ReceiveTest, StoppedManagerTakesNoRequests) {
   ComPtr<IUnknown> hook;
-  ASSERT_EQ(manager->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, hook.put()), S_OK);
+  ASSERT_EQ(manager->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, hook.Put()), S_OK);
   ComPtr<ILongCnnRequestHandler> handler;
   ASSERT_EQ(hook.As(handler), S_OK);
   const auto request = OfferData(u"a.txt"_s, 1);
@@ -273,7 +273,7 @@ TEST_F(ReceiveTest, StoppedManagerTakesNoRequests) {
   EXPECT_EQ(handler->OnLongCnnRequest(&kFileTransferAppId, 2, kPeer, request.get()), S_OK);
   EXPECT_EQ(listener->of(Heard::Request).size(), 1u);
   ComPtr<IUnknown> other;
-  EXPECT_EQ(manager->GetExtension(uuidof<IFileTransferEvent>(), GUID_NULL, nullptr, other.put()), E_FAIL);
+  EXPECT_EQ(manager->GetExtension(uuidof<IFileTransferEvent>(), GUID_NULL, nullptr, other.Put()), E_FAIL);
 }
 
 TEST_F(ReceiveTest, CookiesComeFromOneCounterForBothDirections) {

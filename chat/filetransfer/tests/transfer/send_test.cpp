@@ -18,7 +18,7 @@ QByteArray bufferOf(IBaseData* data, const char16_t* key) {
 
 ComPtr<IBaseData> dataWith(const std::function<void(IBaseData*)>& fill) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   fill(data.get());
   return data;
 }

@@ -141,7 +141,7 @@ class FakeSecurityCenter final
 // The request data a peer's file offer carries.
 inline ComPtr<IBaseData> OfferData(const QByteArray& description, const QByteArray& checkList) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   CBuffer first(description.constData(), DWORD(description.size()));
   CBuffer second(checkList.constData(), DWORD(checkList.size()));
   (void)data->SetMem(talkpane::request_codec::kDescriptionKey, first.GetBuffer());

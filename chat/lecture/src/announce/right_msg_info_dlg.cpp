@@ -20,7 +20,7 @@ constexpr DWORD kWsExControlParent = 0x00010000;
 ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
-  if (groups) (void)groups->GetGroup(number, group.put());
+  if (groups) (void)groups->GetGroup(number, group.Put());
   return group;
 }
 
@@ -48,7 +48,7 @@ BOOL CChannelRightMsgInfoDlg::Create(CWnd* parent, const RECT& rect) {
 void CChannelRightMsgInfoDlg::ShowGroupAnnouncement() {
   const ComPtr<IGroup> group = GroupOf(m_services, m_groupId);
   ComPtr<IBaseData> info;
-  if (group) (void)group->GetInfo(info.put());
+  if (group) (void)group->GetInfo(info.Put());
   if (!info) return;
   QString announcement;
   (void)BaseData::GetStr(info.get(), u"strGroupGonggao", announcement);

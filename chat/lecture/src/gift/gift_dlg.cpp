@@ -303,8 +303,8 @@ void CGiftDlg::OnPresentReply(LONG code, IBaseData* data) {
   }
   if (!m_tip || !m_tip->GetSafeHwnd()) return;
   BStr prompt;
-  if (data) (void)data->GetStr(u"@CallbackResult_strFailPrompt", prompt.put());
-  m_tip->SetWindowText(prompt.toQString());
+  if (data) (void)data->GetStr(u"@CallbackResult_strFailPrompt", prompt.Put());
+  m_tip->SetWindowText(prompt.ToQString());
 }
 
 // A dialog opened before the balance's answer came shows the answer when it comes, so that it

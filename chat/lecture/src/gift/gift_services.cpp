@@ -27,15 +27,15 @@ class CoreServices final : public GiftServices {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     ComPtr<IBaseArray> list;
-    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
-        FAILED(object->GetMemberList(list.put())) || !list)
+    if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object ||
+        FAILED(object->GetMemberList(list.Put())) || !list)
       return members;
     UINT count = 0;
     (void)list->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       GroupMember member;
-      if (FAILED(list->GetSubData(i, entry.put())) || !entry) continue;
+      if (FAILED(list->GetSubData(i, entry.Put())) || !entry) continue;
       (void)entry->GetDword(u"dwUin", &member.uin);
       (void)entry->GetDword(u"dwGroupMemIdentity", &member.identity);
       members.push_back(member);

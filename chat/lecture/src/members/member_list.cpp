@@ -245,7 +245,7 @@ void CMemberList::OpenChat(DWORD uin) {
     return;
   }
   ComPtr<IBaseData> context;
-  if (!BaseData::CreateData(context.put()) || !context) return;
+  if (!BaseData::CreateData(context.Put()) || !context) return;
   (void)context->SetDword(u"dwToUin", uin);
   (void)context->SetByte(u"cSessionType", BYTE(m_groupMode ? 1 : 2));
   (void)context->SetDword(u"dwRootUin", m_root);

@@ -61,7 +61,7 @@ HRESULT MemberListSinks::OnStatus(CMemberList* list) {
 HRESULT MemberListSinks::OnFoundUser(CMemberList* list, LONG code, IBaseData* user) {
   if (code != CallbackResult::Success || !user) return 0;
   ComPtr<IBaseData> contact;
-  if (!BaseData::CreateData(contact.put()) || !contact) return 0;
+  if (!BaseData::CreateData(contact.Put()) || !contact) return 0;
   for (const char16_t* field : kContactFields) (void)BaseData::CopyValue(user, contact.get(), field, field);
   list->m_services->AddContact(contact.get());
   return 0;

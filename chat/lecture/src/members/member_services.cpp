@@ -30,14 +30,14 @@ namespace {
 ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(number, group.put()))) group.reset();
+  if (!groups || FAILED(groups->GetGroup(number, group.Put()))) group.reset();
   return group;
 }
 
 ComPtr<IDiscuss> DiscussionOf(const ServiceSource& services, DWORD number) {
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> discussion;
-  if (!discussions || FAILED(discussions->GetDiscuss(number, discussion.put()))) discussion.reset();
+  if (!discussions || FAILED(discussions->GetDiscuss(number, discussion.Put()))) discussion.reset();
   return discussion;
 }
 
@@ -48,7 +48,7 @@ std::vector<DWORD> UinsOf(IBaseArray* list) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
     DWORD uin = 0;
-    if (SUCCEEDED(list->GetSubData(i, entry.put())) && entry) (void)entry->GetDword(u"dwMemUin", &uin);
+    if (SUCCEEDED(list->GetSubData(i, entry.Put())) && entry) (void)entry->GetDword(u"dwMemUin", &uin);
     uins.push_back(uin);
   }
   return uins;
@@ -69,7 +69,7 @@ class CoreServices final : public MemberServices {
     WORD index = 0;
     if (const auto info = FindService<IContactInfoCore>(m_services)) {
       ComPtr<IBaseData> record;
-      if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
+      if (SUCCEEDED(info->GetContactInfo(uin, 1, record.Put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
     }
     return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_services, uin, index));
   }
@@ -89,7 +89,7 @@ class CoreServices final : public MemberServices {
     if (!object) return std::nullopt;
     (void)object->LoadMemberNames(nullptr);
     ComPtr<IBaseArray> list;
-    if (FAILED(object->GetMemberList(list.put()))) return std::vector<DWORD>{};
+    if (FAILED(object->GetMemberList(list.Put()))) return std::vector<DWORD>{};
     return UinsOf(list.get());
   }
 
@@ -102,7 +102,7 @@ class CoreServices final : public MemberServices {
   std::optional<std::vector<DWORD>> ShieldList(DWORD group) override {
     const auto settings = FindService<IHomedeckSetting>(m_services);
     ComPtr<IBaseArray> list;
-    if (!settings || FAILED(settings->GetShieldList(group, list.put()))) return std::nullopt;
+    if (!settings || FAILED(settings->GetShieldList(group, list.Put()))) return std::nullopt;
     std::vector<DWORD> uins;
     UINT count = 0;
     if (list && SUCCEEDED(list->GetCount(&count)))
@@ -115,7 +115,7 @@ class CoreServices final : public MemberServices {
   bool SetShieldList(DWORD group, const std::vector<DWORD>& uins) override {
     const auto settings = FindService<IHomedeckSetting>(m_services);
     ComPtr<IBaseArray> list;
-    if (!settings || !BaseData::CreateArray(list.put()) || !list) return false;
+    if (!settings || !BaseData::CreateArray(list.Put()) || !list) return false;
     for (DWORD uin : uins) (void)list->AddDword(uin);
     return SUCCEEDED(settings->SetShieldList(group, list.get()));
   }
@@ -129,7 +129,7 @@ class CoreServices final : public MemberServices {
   void OpenSession(DWORD key, LONG type, IBaseData* context) override {
     const auto sessions = FindService<IChatSessionMgr>(m_services);
     ComPtr<IChatSession> session;
-    if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
+    if (sessions) (void)sessions->OpenSession(key, type, context, session.Put());
   }
   void ShowContactInfo(DWORD uin) override {
     if (const auto main = FindService<IHomedeckMgr>(m_services)) (void)main->ShowContactInfo(uin, 0);

@@ -71,7 +71,7 @@ HRESULT CMicOrderList::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
 void CMicOrderList::LoadMicOrder(IBaseData* data) {
   m_items.clear();
   ComPtr<IBaseArray> queue;
-  if (!data || FAILED(data->GetArray(u"arrayMicOrderUserList", queue.put())) || !queue) return;
+  if (!data || FAILED(data->GetArray(u"arrayMicOrderUserList", queue.Put())) || !queue) return;
   for (DWORD uin : BaseData::DwordsOf(queue.get())) m_items.push_back({uin, {}});
 }
 
@@ -131,7 +131,7 @@ void CMicOrderList::PaintRow(CDC* dc, int index) {
   BOOL owner = FALSE;
   if (const auto groups = FindService<IGroupMgr>(m_services)) {
     ComPtr<IGroup> group;
-    if (SUCCEEDED(groups->GetGroup(m_group, group.put())) && group) (void)group->GetMemberRole(uin, &admin, &owner);
+    if (SUCCEEDED(groups->GetGroup(m_group, group.Put())) && group) (void)group->GetMemberRole(uin, &admin, &owner);
   }
   if (admin)
     DrawResPictrue(Skin(u"Chat\\admin.png"), dc, row.left + 41, row.top + 5, 14, 18);

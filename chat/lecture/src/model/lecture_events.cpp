@@ -134,7 +134,7 @@ bool Holds(DWORD event, IBaseData* data, const char16_t* key, BaseValueType& typ
 
 ComPtr<IBaseData> MakeLectureEvent(DWORD event, std::initializer_list<EventField> fields) {
   ComPtr<IBaseData> data;
-  if (!Table().contains(event) || !BaseData::CreateData(data.put())) return nullptr;
+  if (!Table().contains(event) || !BaseData::CreateData(data.Put())) return nullptr;
   for (const EventField& field : fields) {
     const auto type = TypeOf(event, field.key);
     if (!type || !Store(data.get(), *type, field.key, field.value)) return nullptr;
@@ -171,7 +171,7 @@ std::optional<std::vector<DWORD>> ReadEventList(DWORD event, IBaseData* data, co
   BaseValueType type{};
   if (!Holds(event, data, key, type) || type != BVT_ARRAY) return std::nullopt;
   ComPtr<IBaseArray> array;
-  if (FAILED(data->GetArray(Name(key), array.put()))) return std::nullopt;
+  if (FAILED(data->GetArray(Name(key), array.Put()))) return std::nullopt;
   return BaseData::DwordsOf(array.get());
 }
 

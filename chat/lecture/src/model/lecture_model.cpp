@@ -31,19 +31,19 @@ LPCWSTR W(const char16_t* key) { return reinterpret_cast<LPCWSTR>(key); }
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  return CreateData(data.put()) ? data : nullptr;
+  return CreateData(data.Put()) ? data : nullptr;
 }
 
 // The Uins under "dwGroupMemUin" of each element of an array of records.
 std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
   std::vector<DWORD> uins;
   ComPtr<IBaseArray> array;
-  if (!reply || FAILED(reply->GetArray(W(key), array.put())) || !array) return uins;
+  if (!reply || FAILED(reply->GetArray(W(key), array.Put())) || !array) return uins;
   UINT count = 0;
   (void)array->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(array->GetSubData(i, item.put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
+    if (SUCCEEDED(array->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
   }
   return uins;
 }
@@ -170,12 +170,12 @@ HRESULT LectureModel::OnRoomLessonInfoReply(LONG result, DWORD group, IBaseData*
   m_state.lesson.arrayRoomUserList.clear();
   DWORD ownStatus = kNotInLesson;
   ComPtr<IBaseArray> users;
-  if (reply && SUCCEEDED(reply->GetArray(u"arrayRoomUserList", users.put())) && users) {
+  if (reply && SUCCEEDED(reply->GetArray(u"arrayRoomUserList", users.Put())) && users) {
     UINT count = 0;
     (void)users->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> item;
-      if (FAILED(users->GetSubData(i, item.put()))) continue;
+      if (FAILED(users->GetSubData(i, item.Put()))) continue;
       RoomUserEntry entry{ReadDword(item.get(), u"dwGroupMemUin"), ReadDword(item.get(), u"dwRoomUserRole"),
                           ReadDword(item.get(), u"dwRoomUserStatus")};
       if (entry.dwRoomUserStatus == kSpeaking) {
@@ -407,11 +407,11 @@ HRESULT LectureModel::OnUpDownMicReply(LONG result, DWORD group, IBaseData* repl
     RoomUserEntry* own = m_state.FindRoomUser(m_state.links.selfUin);
     if (!own || !reply || reply->IsType(u"arrayMicOrderUserList", BVT_ARRAY) != S_OK) return S_OK;
     ComPtr<IBaseArray> list;
-    (void)reply->GetArray(u"arrayMicOrderUserList", list.put());
+    (void)reply->GetArray(u"arrayMicOrderUserList", list.Put());
     UINT count = 0;
     (void)list->GetCount(&count);
     DWORD first = 0;
-    if (ComPtr<IBaseData> head; count > 0 && SUCCEEDED(list->GetSubData(0, head.put())))
+    if (ComPtr<IBaseData> head; count > 0 && SUCCEEDED(list->GetSubData(0, head.Put())))
       first = ReadDword(head.get(), u"dwGroupMemUin");
     auto& order = m_state.lesson.arrayMicOrderUserList;
     const bool free = m_state.lesson.btMicStatus < kMicControlled;
@@ -638,7 +638,7 @@ void LectureModel::OnImDropTimeout() {
   AudioLog(u"通知:IM掉线!计时结束");
   CloseVoiceLink();
   ComPtr<IBaseData> room;
-  if (!BaseData::CreateData(room.put())) return;
+  if (!BaseData::CreateData(room.Put())) return;
   (void)room->SetDword(u"dwRoomId", m_state.lesson.dwRoomId);
   (void)OnQuitLessonReply(GroupResult::Success, m_state.links.ownerId, room.get());
 }

@@ -21,14 +21,14 @@ using namespace LectureEvent;
 std::optional<std::vector<DWORD>> NewOrder(IBaseData* data) {
   ComPtr<IBaseArray> list;
   if (!data || data->IsType(u"arrayMicOrderUserList", BVT_ARRAY) != S_OK ||
-      FAILED(data->GetArray(u"arrayMicOrderUserList", list.put())))
+      FAILED(data->GetArray(u"arrayMicOrderUserList", list.Put())))
     return std::nullopt;
   std::vector<DWORD> uins;
   UINT count = 0;
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(list->GetSubData(i, item.put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
+    if (SUCCEEDED(list->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
   }
   return uins;
 }

@@ -67,11 +67,11 @@ void VoiceLink::ConnectServer(IBaseData* reply, DWORD room) {
   WORD audioPort = 0;
   ComPtr<IBaseArray> servers;
   UINT count = 0;
-  if (reply && SUCCEEDED(reply->GetArray(u"arrayServerList", servers.put())) && servers)
+  if (reply && SUCCEEDED(reply->GetArray(u"arrayServerList", servers.Put())) && servers)
     (void)servers->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> server;
-    if (FAILED(servers->GetSubData(i, server.put()))) continue;
+    if (FAILED(servers->GetSubData(i, server.Put()))) continue;
     const BYTE type = ReadByte(server.get(), u"btServerType");
     const DWORD ip = ReadDword(server.get(), u"dwServerIP");
     const WORD port = ReadWord(server.get(), u"wServerPort");

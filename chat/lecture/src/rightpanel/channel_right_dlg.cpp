@@ -91,7 +91,7 @@ CButtonEx& CChannelRightDlg::Button(UINT id) {
 bool CChannelRightDlg::IsManager() const {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(m_group, group.put())) || !group) return false;
+  if (!groups || FAILED(groups->GetGroup(m_group, group.Put())) || !group) return false;
   BOOL admin = FALSE, owner = FALSE;
   if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(m_services), &admin, &owner))) return false;
   return admin || owner;

@@ -18,7 +18,7 @@ TeachBarLinks ShippedTeachBarLinks(const ServiceSource& services) {
   links.group = [services](DWORD number) {
     ComPtr<IGroup> group;
     const auto groups = FindService<IGroupMgr>(services);
-    if (!groups || FAILED(groups->GetGroup(number, group.put()))) group.reset();
+    if (!groups || FAILED(groups->GetGroup(number, group.Put()))) group.reset();
     return group;
   };
   links.fauxcam = [services] { return FindService<IFauxcamMgr>(services); };

@@ -432,10 +432,10 @@ constexpr LONG kKeepPlayed = 0;
 // One item with "MP3_FilePath" per file, in the chosen order; null when a list cannot be made.
 ComPtr<IBaseArray> PlayList(const QStringList& files) {
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put())) return nullptr;
+  if (!BaseData::CreateArray(list.Put())) return nullptr;
   for (const QString& file : files) {
     ComPtr<IBaseData> item;
-    if (FAILED(list->CreateData(item.put())) || !item) return nullptr;
+    if (FAILED(list->CreateData(item.Put())) || !item) return nullptr;
     (void)item->SetStr(u"MP3_FilePath", reinterpret_cast<LPCWSTR>(file.utf16()));
   }
   return list;

@@ -34,7 +34,7 @@ QString MemberHeadPicture(const ServiceSource& services, DWORD uin) {
   WORD index = 0;
   if (const auto contacts = FindService<IContactInfoCore>(services)) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.put())) && record)
+    if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.Put())) && record)
       (void)record->GetWord(u"wHeadIndex", &index);
   }
   return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, index));

@@ -99,7 +99,7 @@ ComPtr<IGroup> CRoomTreeWnd::GetGroup() const {
   if (m_groupSource) return m_groupSource(m_dwOwnerId);
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> object;
-  if (!groups || FAILED(groups->GetGroup(m_dwOwnerId, object.put()))) return {};
+  if (!groups || FAILED(groups->GetGroup(m_dwOwnerId, object.Put()))) return {};
   return object;
 }
 
@@ -196,12 +196,12 @@ void CRoomTreeWnd::BuildRooms(IGroup* object) {
   tree.Clear();
   ComPtr<IBaseArray> list;
   std::vector<ComPtr<IBaseData>> rooms;
-  if (SUCCEEDED(object->GetRoomList(list.put())) && list) {
+  if (SUCCEEDED(object->GetRoomList(list.Put())) && list) {
     UINT count = 0;
     (void)list->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> room;
-      if (SUCCEEDED(list->GetData(i, room.put())) && room) rooms.push_back(room);
+      if (SUCCEEDED(list->GetData(i, room.Put())) && room) rooms.push_back(room);
     }
   }
   std::ranges::stable_sort(rooms, {}, [](const ComPtr<IBaseData>& room) { return ReadDword(room.get(), u"dwRoomId"); });
@@ -231,7 +231,7 @@ HRESULT CRoomTreeWnd::ReloadMembers(DWORD, LONG) {
   if (!object) return S_OK;
   (void)object->FetchAllMembersInfo(nullptr);
   ComPtr<IBaseArray> list;
-  if (FAILED(object->GetMemberList(list.put())) || !list) return S_OK;
+  if (FAILED(object->GetMemberList(list.Put())) || !list) return S_OK;
   m_members.clear();
   m_model->Tree().Walk([](RoomNode& node) {
     node.info.members.clear();
@@ -241,7 +241,7 @@ HRESULT CRoomTreeWnd::ReloadMembers(DWORD, LONG) {
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
-    if (FAILED(list->GetData(i, member.put())) || !member) continue;
+    if (FAILED(list->GetData(i, member.Put())) || !member) continue;
     const DWORD uin = ReadDword(member.get(), u"dwUin");
     if (RoomNode* room = m_model->Tree().FindRoomNode(ReadDword(member.get(), u"dwGroupMemRoomId")))
       room->info.members.push_back(uin);
@@ -319,7 +319,7 @@ void CRoomTreeWnd::InitRoomState() {
 void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
   const ComPtr<IGroup> object = m_hWnd ? GetGroup() : nullptr;
   ComPtr<IBaseData> member;
-  if (object && SUCCEEDED(object->GetMember(uin, member.put())) && member) m_bNeedResort = true;
+  if (object && SUCCEEDED(object->GetMember(uin, member.Put())) && member) m_bNeedResort = true;
 }
 
 void CRoomTreeWnd::LocateRoomMember(DWORD uin) {

@@ -12,7 +12,7 @@ namespace {
 // The group's shield list as Uins, none when it cannot be read.
 std::optional<std::vector<DWORD>> ShieldList(IHomedeckSetting* settings, DWORD group) {
   ComPtr<IBaseArray> list;
-  if (FAILED(settings->GetShieldList(group, list.put())) || !list) return std::nullopt;
+  if (FAILED(settings->GetShieldList(group, list.Put())) || !list) return std::nullopt;
   return BaseData::DwordsOf(list.get());
 }
 
@@ -20,7 +20,7 @@ std::optional<std::vector<DWORD>> ShieldList(IHomedeckSetting* settings, DWORD g
 
 void StoreShieldList(IHomedeckSetting* settings, DWORD group, const std::vector<DWORD>& uins) {
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put()) || !list) return;
+  if (!BaseData::CreateArray(list.Put()) || !list) return;
   for (DWORD uin : uins) (void)list->AddDword(uin);
   (void)settings->SetShieldList(group, list.get());
 }

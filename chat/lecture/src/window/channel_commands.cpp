@@ -78,7 +78,7 @@ constexpr UINT kSilentCommands[] = {33282, 33283, 33293, 54475};
 ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD key) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(key, group.put()))) return {};
+  if (!groups || FAILED(groups->GetGroup(key, group.Put()))) return {};
   return group;
 }
 
@@ -95,7 +95,7 @@ BYTE storedRecvType(const ServiceSource& services, DWORD key) {
   const ComPtr<IGroup> group = findGroup(services, key);
   ComPtr<IBaseData> info;
   BYTE type = kRecvAccept;
-  if (group && SUCCEEDED(group->GetInfo(info.put())) && info) (void)info->GetByte(u"cReceiveMsgType", &type);
+  if (group && SUCCEEDED(group->GetInfo(info.Put())) && info) (void)info->GetByte(u"cReceiveMsgType", &type);
   return type;
 }
 
@@ -186,7 +186,7 @@ bool ChannelCommands::OnWindowCommand(DWORD command) {
 
 bool ChannelCommands::SendControl(DWORD controlId, bool dropDown) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return false;
+  if (!BaseData::CreateData(data.Put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
   if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
   return SUCCEEDED(m_window.SendSessionCommand(kChatEventToolButton, data.get()));
@@ -282,7 +282,7 @@ void ChannelCommands::UpdateRecvMsgTypeButton() {
   const ComPtr<IGroup> group = findGroup(m_window.Services(), p.key);
   ComPtr<IBaseData> info;
   BYTE type = 0;
-  if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
+  if (!group || FAILED(group->GetInfo(info.Put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
   if (!p.quickBar || !p.quickBar->m_hWnd) return;
   if (type == kRecvAccept)
     p.quickBar->SetForbidState(TRUE);

@@ -391,7 +391,7 @@ void CChannelDlg::OpenSideBarFrame() {
   Parts& p = *m_parts;
   if (!p.panel || !p.panel->HasSideBar()) {
     ComPtr<IBaseData> data;
-    if (BaseData::CreateData(data.put())) {
+    if (BaseData::CreateData(data.Put())) {
       (void)data->SetDword(kChatControlIdKey, kSideBarControl);
       (void)SendSessionCommand(kChatEventControl, data.get());
     }

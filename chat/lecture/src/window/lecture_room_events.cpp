@@ -150,7 +150,7 @@ HRESULT LectureRoomEvents::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) 
 bool LectureRoomEvents::IsGroupManager() const {
   const auto groups = FindService<IGroupMgr>(m_window.Services());
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(m_parts.key, group.put())) || !group) return false;
+  if (!groups || FAILED(groups->GetGroup(m_parts.key, group.Put())) || !group) return false;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(m_window.Services()), &admin, &owner))) return false;

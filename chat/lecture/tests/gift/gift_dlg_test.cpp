@@ -191,14 +191,14 @@ TEST_F(GiftDlgTest, ADoubleClickedGiftSendsOnlyWithAReceiverAndTheReplyShowsTheG
   EXPECT_EQ(sent.count, 1);
 
   ComPtr<IBaseData> refusal;
-  ASSERT_TRUE(BaseData::CreateData(refusal.put()));
+  ASSERT_TRUE(BaseData::CreateData(refusal.Put()));
   (void)refusal->SetStr(u"@CallbackResult_strFailPrompt", u"<b>余额</b>");
   (void)services->reply->OnResult(-4, refusal.get());
   EXPECT_EQ(Tip(), u"<b>余额</b>"_s) << "shown as it stands";
   EXPECT_TRUE(dialog->GetSafeHwnd());
 
   ComPtr<IBaseData> done;
-  ASSERT_TRUE(BaseData::CreateData(done.put()));
+  ASSERT_TRUE(BaseData::CreateData(done.Put()));
   (void)done->SetDword(u"dwGroupId", kGroup);
   (void)done->SetDword(u"dwGiftId", 7);
   (void)done->SetWord(u"wGiftCount", 1);

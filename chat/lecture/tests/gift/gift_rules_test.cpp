@@ -81,7 +81,7 @@ TEST(GiftRulesTest, SendChecksStopAtTheFirstFailure) {
 
 TEST(GiftRulesTest, TheGiftLineNamesTheReplysNumbersUnsigned) {
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   (void)reply->SetDword(u"dwGroupId", 50001);
   (void)reply->SetDword(u"dwRoomId", 0);
   (void)reply->SetDword(u"dwGiftId", 7);

@@ -303,7 +303,7 @@ TEST_F(MemberListTest, AddingAContactSearchesTheUinAndHandsOnlyAFoundUserToTheAd
   ASSERT_TRUE(services->searchReply);
 
   ComPtr<IBaseData> found;
-  ASSERT_TRUE(BaseData::CreateData(found.put()));
+  ASSERT_TRUE(BaseData::CreateData(found.Put()));
   (void)found->SetDword(u"dwUin", 20001);
   (void)found->SetStr(u"strUserName", u"Ann");
   (void)found->SetByte(u"cSex", 1);

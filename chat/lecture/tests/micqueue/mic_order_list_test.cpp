@@ -56,7 +56,7 @@ TEST_F(MicOrderListTest, ShowsItsGroupsQueueInQueueOrder) {
 
 TEST_F(MicOrderListTest, AnswersTheGroupCheckAndPassesOtherEvents) {
   ComPtr<IBaseData> check;
-  ASSERT_TRUE(BaseData::CreateData(check.put()));
+  ASSERT_TRUE(BaseData::CreateData(check.Put()));
   (void)check->SetDword(u"dwGroupId", kGroup + 1);
   EXPECT_EQ(list.OnRoomEvt(65335, kGroup, check.get()), 1);
   (void)check->SetDword(u"dwGroupId", kGroup);

@@ -47,7 +47,7 @@ TEST(LectureEvents, RefusesKeysAndValuesTheTableDoesNotAllow) {
 
 TEST(LectureEvents, ReadsOnlyTheTypeOfTheTable) {
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetDword(u"wRoomReserve", 1);  // a dword where 118 has a byte
   (void)data->SetByte(u"btMicMode", 1);
   EXPECT_EQ(ReadEventNumber(LectureEvent::kRoomLesson, data.get(), u"wRoomReserve"), std::nullopt);

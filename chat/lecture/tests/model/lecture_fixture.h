@@ -90,17 +90,17 @@ class LectureFixture : public ::testing::Test {
 
   static ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     for (const auto& [key, value] : dwords) (void)data->SetDword(reinterpret_cast<LPCWSTR>(key), value);
     return data;
   }
 
   static void AddUins(IBaseData* data, const char16_t* key, const std::vector<DWORD>& uins) {
     ComPtr<IBaseArray> array;
-    (void)data->CreateArray(reinterpret_cast<LPCWSTR>(key), array.put());
+    (void)data->CreateArray(reinterpret_cast<LPCWSTR>(key), array.Put());
     for (DWORD uin : uins) {
       ComPtr<IBaseData> item;
-      (void)array->CreateData(item.put());
+      (void)array->CreateData(item.Put());
       (void)item->SetDword(u"dwGroupMemUin", uin);
     }
   }
@@ -114,10 +114,10 @@ class LectureFixture : public ::testing::Test {
     (void)data->SetStr(u"strRoomBoard", u"board");
     if (reply.queue) AddUins(data.get(), u"arrayMicOrderUserList", *reply.queue);
     ComPtr<IBaseArray> users;
-    (void)data->CreateArray(u"arrayRoomUserList", users.put());
+    (void)data->CreateArray(u"arrayRoomUserList", users.Put());
     for (const User& user : reply.users) {
       ComPtr<IBaseData> item;
-      (void)users->CreateData(item.put());
+      (void)users->CreateData(item.Put());
       (void)item->SetDword(u"dwGroupMemUin", user.uin);
       (void)item->SetDword(u"dwRoomUserRole", user.role);
       (void)item->SetDword(u"dwRoomUserStatus", user.status);

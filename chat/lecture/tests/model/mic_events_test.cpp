@@ -11,7 +11,7 @@ using MicEvents = LectureFixture;
 
 ComPtr<IBaseData> Notice(DWORD room, std::initializer_list<std::pair<const char16_t*, DWORD>> dwords = {}) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetDword(u"dwRoomId", room);
   for (const auto& [key, value] : dwords) (void)data->SetDword(reinterpret_cast<LPCWSTR>(key), value);
   return data;

@@ -10,7 +10,7 @@ using MicReplies = LectureFixture;
 
 ComPtr<IBaseData> Control(BYTE type, DWORD room = kRoom) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetDword(u"dwRoomId", room);
   (void)data->SetByte(u"btCtlMicOperType", type);
   (void)data->SetWord(u"wCurrentUserSpeakerTime", 25);

@@ -34,7 +34,7 @@ TEST(RoomEventSink, ForwardsEachEventToItsHandlerUntilDetached) {
   Listener owner;
   const auto sink = RoomEventSink<Listener>::Make(&owner, &Listener::First);
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   const Heard events[] = {{7, 1001, data.get()}, {12, 2002, nullptr}};
   for (const Heard& e : events)
     EXPECT_EQ(sink->OnGroupRoomEvent(e.event, e.group, e.data), HRESULT(e.event)) << "the handler's answer";

@@ -27,9 +27,9 @@ TEST_F(RoomReplies, RoomLessonReplyStoresTheUsersAndReportsTheOwnStatus) {
   AddUins(reply.get(), u"arrayMicOrderUserList", queue);
   (void)reply->SetByte(u"btMicMode", 1);
   ComPtr<IBaseArray> users;
-  (void)reply->CreateArray(u"arrayRoomUserList", users.put());
+  (void)reply->CreateArray(u"arrayRoomUserList", users.Put());
   ComPtr<IBaseData> own;
-  (void)users->CreateData(own.put());
+  (void)users->CreateData(own.Put());
   (void)own->SetDword(u"dwGroupMemUin", kSelf);
   (void)own->SetDword(u"dwRoomUserStatus", kListening);
   ASSERT_EQ(model.OnRoomLessonInfoReply(kOk, kGroup, reply.get()), S_OK);

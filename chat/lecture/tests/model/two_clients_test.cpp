@@ -34,17 +34,17 @@ struct Client {
 
 ComPtr<IBaseData> Record(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   for (const auto& [key, value] : dwords) (void)data->SetDword(reinterpret_cast<LPCWSTR>(key), value);
   return data;
 }
 
 void AddOrder(IBaseData* data, const std::vector<DWORD>& uins) {
   ComPtr<IBaseArray> array;
-  (void)data->CreateArray(u"arrayMicOrderUserList", array.put());
+  (void)data->CreateArray(u"arrayMicOrderUserList", array.Put());
   for (DWORD uin : uins) {
     ComPtr<IBaseData> item;
-    (void)array->CreateData(item.put());
+    (void)array->CreateData(item.Put());
     (void)item->SetDword(u"dwGroupMemUin", uin);
   }
 }
@@ -55,10 +55,10 @@ void EnterQueueLesson(Client& client) {
   (void)reply->SetByte(u"btMicMode", RoomState::kMicQueueMode);
   (void)reply->SetByte(u"btTeachingFlag", 1);
   ComPtr<IBaseArray> users;
-  (void)reply->CreateArray(u"arrayRoomUserList", users.put());
+  (void)reply->CreateArray(u"arrayRoomUserList", users.Put());
   for (DWORD uin : {kTeacher, kAnn, kBen}) {
     ComPtr<IBaseData> item;
-    (void)users->CreateData(item.put());
+    (void)users->CreateData(item.Put());
     (void)item->SetDword(u"dwGroupMemUin", uin);
     (void)item->SetDword(u"dwRoomUserStatus", kListening);
   }

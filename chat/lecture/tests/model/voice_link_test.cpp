@@ -20,10 +20,10 @@ class VoiceLink : public LectureFixture {
   ComPtr<IBaseData> ServerReply(std::initializer_list<std::tuple<BYTE, DWORD, WORD>> servers) {
     const ComPtr<IBaseData> reply = Data({{u"dwRoomId", kRoom}});
     ComPtr<IBaseArray> list;
-    (void)reply->CreateArray(u"arrayServerList", list.put());
+    (void)reply->CreateArray(u"arrayServerList", list.Put());
     for (const auto& [type, ip, port] : servers) {
       ComPtr<IBaseData> server;
-      (void)list->CreateData(server.put());
+      (void)list->CreateData(server.Put());
       (void)server->SetByte(u"btServerType", type);
       (void)server->SetDword(u"dwServerIP", ip);
       (void)server->SetWord(u"wServerPort", port);
@@ -195,13 +195,13 @@ TEST(LectureModelLifetime, GoingAwayQuitsOnlyALessonTheOwnUserTakesPartIn) {
         ASSERT_TRUE(model.Tree().MoveMemberToRoom(kRoom, kSelf));
       }
       ComPtr<IBaseData> reply;
-      ASSERT_TRUE(BaseData::CreateData(reply.put()));
+      ASSERT_TRUE(BaseData::CreateData(reply.Put()));
       (void)reply->SetDword(u"dwRoomId", kRoom);
       (void)reply->SetDword(u"dwTeacherUin", c.teacher);
       ComPtr<IBaseArray> users;
-      (void)reply->CreateArray(u"arrayRoomUserList", users.put());
+      (void)reply->CreateArray(u"arrayRoomUserList", users.Put());
       ComPtr<IBaseData> own;
-      (void)users->CreateData(own.put());
+      (void)users->CreateData(own.Put());
       (void)own->SetDword(u"dwGroupMemUin", kSelf);
       (void)own->SetDword(u"dwRoomUserStatus", c.ownStatus);
       ASSERT_EQ(model.OnRoomLessonInfoReply(kOk, kGroup, reply.get()), S_OK);

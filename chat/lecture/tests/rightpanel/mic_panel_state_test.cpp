@@ -159,7 +159,7 @@ TEST_F(MicPanelStateTest, ModeAndTeacherEventsEnableTheTeachersButtons) {
   EXPECT_EQ(enabled(), (Enabled{true, true, true, true}));
 
   ComPtr<IBaseData> notice;
-  ASSERT_TRUE(BaseData::CreateData(notice.put()));
+  ASSERT_TRUE(BaseData::CreateData(notice.Put()));
   (void)notice->SetDword(u"dwToTeacherUin", kOtherUin);
   (void)state.OnEvent(GroupNotice::kTeacherChanged, notice.get());
   EXPECT_EQ(enabled(), (Enabled{false, true, false, false}));
@@ -191,7 +191,7 @@ TEST_F(MicPanelStateTest, OwnLessonStateAndTakeOverDriveTheModeButton) {
     EXPECT_EQ(state.ModeText(), MicPanelState::kChairmanMode);
   }
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   (void)state.OnEvent(kTakeOverReplyEvent, reply.get());
   EXPECT_FALSE(state.Enabled(kModeButtonId)) << "a reply without its result is a failure";
   (void)reply->SetDword(u"dwRetCode", 0);

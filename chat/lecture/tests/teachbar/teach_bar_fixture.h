@@ -221,7 +221,7 @@ class TeachBarFixture : public ::testing::Test {
                std::initializer_list<std::pair<const char16_t*, DWORD>> bytes = {},
                std::initializer_list<std::pair<const char16_t*, DWORD>> words = {}) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     for (const auto& [key, value] : dwords) (void)data->SetDword(reinterpret_cast<LPCWSTR>(key), value);
     for (const auto& [key, value] : bytes) (void)data->SetByte(reinterpret_cast<LPCWSTR>(key), BYTE(value));
     for (const auto& [key, value] : words) (void)data->SetWord(reinterpret_cast<LPCWSTR>(key), WORD(value));

@@ -53,13 +53,13 @@ TEST_F(TreeCommandsTest, MemberMenuFollowsRolesAndTheTeachersLessonState) {
     EnterLesson(0, c.teacher, std::initializer_list<std::pair<DWORD, DWORD>>{});
     if (!c.users.empty()) {
       ComPtr<IBaseData> reply;
-      ASSERT_TRUE(BaseData::CreateData(reply.put()));
+      ASSERT_TRUE(BaseData::CreateData(reply.Put()));
       (void)reply->SetDword(u"dwTeacherUin", c.teacher);
       ComPtr<IBaseArray> list;
-      (void)reply->CreateArray(u"arrayRoomUserList", list.put());
+      (void)reply->CreateArray(u"arrayRoomUserList", list.Put());
       for (const auto& [uin, status] : c.users) {
         ComPtr<IBaseData> item;
-        (void)list->CreateData(item.put());
+        (void)list->CreateData(item.Put());
         (void)item->SetDword(u"dwGroupMemUin", uin);
         (void)item->SetDword(u"dwRoomUserStatus", status);
       }

@@ -93,15 +93,15 @@ class TreeFixture : public ::testing::Test {
   // The room-lesson state of `room` with the users (Uin, status) arrives.
   void EnterLesson(DWORD room, DWORD teacher, std::initializer_list<std::pair<DWORD, DWORD>> users, BYTE micMode = 0) {
     ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
+    ASSERT_TRUE(BaseData::CreateData(reply.Put()));
     (void)reply->SetDword(u"dwRoomId", room);
     (void)reply->SetDword(u"dwTeacherUin", teacher);
     (void)reply->SetByte(u"btMicMode", micMode);
     ComPtr<IBaseArray> list;
-    (void)reply->CreateArray(u"arrayRoomUserList", list.put());
+    (void)reply->CreateArray(u"arrayRoomUserList", list.Put());
     for (const auto& [uin, status] : users) {
       ComPtr<IBaseData> item;
-      (void)list->CreateData(item.put());
+      (void)list->CreateData(item.Put());
       (void)item->SetDword(u"dwGroupMemUin", uin);
       (void)item->SetDword(u"dwRoomUserStatus", status);
     }

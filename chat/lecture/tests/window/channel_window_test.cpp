@@ -329,9 +329,9 @@ TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
 
 ComPtr<IIMMsgPack> messageOf(const QString& text) {
   ComPtr<IIMMsgPack> pack;
-  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
   ComPtr<IIMMsgText> part;
-  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))));
+  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.Put()))));
   (void)part->SetText(BStr(text).get());
   MsgUtil::SetMsgTime(pack.get(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch());
   return pack;
@@ -367,11 +367,11 @@ TEST_F(ChannelWindowTest, PickedFacesUpToFortyAreSystemFacesAboveThemPictures) {
   ASSERT_TRUE(first && second);
   ComPtr<IRichSysFace> face;
   ComPtr<IRichPicObj> pictureObject;
-  ASSERT_TRUE(SUCCEEDED(first->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))));
+  ASSERT_TRUE(SUCCEEDED(first->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.Put()))));
   LONG index = 0;
   (void)face->GetFaceIndex(&index);
   EXPECT_EQ(index, 40);
-  EXPECT_TRUE(SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.put()))));
+  EXPECT_TRUE(SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.Put()))));
 }
 
 TEST_F(ChannelWindowTest, TitleAndTopicFillTheHeader) {

@@ -31,7 +31,7 @@ class AddContactReply final : public ComObject<AddContactReply, SingleThreadCoun
   HRESULT OnResult(LONG code, DWORD, IBaseData* data) override {
     if (code != CallbackResult::Success || !data) return S_OK;
     ComPtr<IBaseData> contact;
-    if (!BaseData::CreateData(contact.put()) || !contact) return S_OK;
+    if (!BaseData::CreateData(contact.Put()) || !contact) return S_OK;
     for (const char16_t* field : kContactFields) (void)BaseData::CopyValue(data, contact.get(), field, field);
     if (const ComPtr<IAddBuddyMgr> add = FindService<IAddBuddyMgr>(m_services)) (void)add->AddContact(contact.get());
     return S_OK;
@@ -76,9 +76,9 @@ void ConfirmAndDeleteMember(const ServiceSource& services, DWORD uin, DWORD grou
   if (!main || main->ShowMessageBox(u"提示"_s, u"您真的删除该成员吗?"_s, homedeck::kBoxYesNo, nullptr) != S_OK) return;
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
-  if (!groups || !group || FAILED(groups->GetGroup(group, object.put())) || !object) return;
+  if (!groups || !group || FAILED(groups->GetGroup(group, object.Put())) || !object) return;
   ComPtr<IBaseArray> members;
-  if (!BaseData::CreateArray(members.put()) || !members) return;
+  if (!BaseData::CreateArray(members.Put()) || !members) return;
   (void)members->AddDword(uin);
   (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::Make(services).get());
 }
@@ -89,15 +89,15 @@ void OpenMemberChat(const ServiceSource& services, DWORD uin, std::optional<Temp
   if (!sessions) return;
   ComPtr<IChatSession> session;
   if (ContactUtil::IsBuddy(services, uin)) {
-    (void)sessions->OpenSession(uin, kChatSessionBuddy, nullptr, session.put());
+    (void)sessions->OpenSession(uin, kChatSessionBuddy, nullptr, session.Put());
     return;
   }
   ComPtr<IBaseData> context;
-  if (!BaseData::CreateData(context.put()) || !context) return;
+  if (!BaseData::CreateData(context.Put()) || !context) return;
   (void)context->SetDword(u"dwToUin", uin);
   if (root) {
     (void)context->SetByte(u"cSessionType", root->sessionType);
     (void)context->SetDword(u"dwRootUin", root->root);
   }
-  (void)sessions->OpenSession(uin, kChatSessionTemp, context.get(), session.put());
+  (void)sessions->OpenSession(uin, kChatSessionTemp, context.get(), session.Put());
 }

@@ -33,7 +33,7 @@ CHARRANGE appendLinkRange(CLinkRichEdit& control, const QString& text) {
 
 ComPtr<IBaseData> keyRecord(const QString& key) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return {};
+  if (!BaseData::CreateData(data.Put()) || !data) return {};
   (void)data->SetStr(u"key", BaseData::Wide(key));
   return data;
 }
@@ -74,7 +74,7 @@ HRESULT LookupStockByKey(const ServiceSource& services, DWORD key, StockKeyRecor
   const ComPtr<IStockReference> stocks = FindService<IStockReference>(services);
   if (!stocks) return E_FAIL;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return E_FAIL;
+  if (!BaseData::CreateData(data.Put()) || !data) return E_FAIL;
   if (FAILED(stocks->GetStockKey(key, data.get()))) return E_FAIL;
   DWORD market = 0;
   if (SUCCEEDED(data->GetDword(u"dwMarketType", &market))) record->marketType = market;

@@ -24,9 +24,9 @@ int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
 HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
   if (!control.GetTextEdit()) return E_FAIL;
   ComPtr<IRichOleObject> object;
-  if (!CreateRichSysFace(object.put(), nullptr)) return E_OUTOFMEMORY;
+  if (!CreateRichSysFace(object.Put(), nullptr)) return E_OUTOFMEMORY;
   ComPtr<IRichSysFace> face;
-  if (FAILED(object->QueryInterface(uuidof<IRichSysFace>(), face.putVoid())) || !face) return E_NOINTERFACE;
+  if (FAILED(object->QueryInterface(uuidof<IRichSysFace>(), face.PutVoid())) || !face) return E_NOINTERFACE;
   if (const HRESULT hr = fit ? face->SetFaceIndexFit(index) : face->SetFaceIndex(index); FAILED(hr)) return hr;
   return control.InsertObject(object.get(), kRichObjectKindFace, index, {}) ? S_OK : E_FAIL;
 }

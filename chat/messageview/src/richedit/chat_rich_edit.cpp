@@ -115,7 +115,7 @@ class CLinkRichEdit::InputFilter final : public QObject {
 
 ComPtr<IBaseData> tagRichLink::NewLinkData() {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) data.reset();
+  if (!BaseData::CreateData(data.Put())) data.reset();
   return data;
 }
 
@@ -551,7 +551,7 @@ enum MemberCommand : UINT {
 ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
-  if (groups && number) (void)groups->GetGroup(number, group.put());
+  if (groups && number) (void)groups->GetGroup(number, group.Put());
   return group;
 }
 

@@ -59,7 +59,7 @@ ObjectIdentity IdentityOf(IRichOleObject* object) {
   }
   if (ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(object).As<IRichPicObj>()) {
     BStr path;
-    if (SUCCEEDED(picture->GetFilePath(path.put()))) identity.path = path.toQString();
+    if (SUCCEEDED(picture->GetFilePath(path.Put()))) identity.path = path.ToQString();
   }
   return identity;
 }

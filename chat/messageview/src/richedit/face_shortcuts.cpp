@@ -23,7 +23,7 @@ void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& 
   const ComPtr<ICustomFaceMgr> store = FindService<ICustomFaceMgr>(services);
   if (!store) return;
   ComPtr<IBaseArray> faces;
-  if (FAILED(store->GetAllFaces(faces.put())) || !faces) return;
+  if (FAILED(store->GetAllFaces(faces.Put())) || !faces) return;
   UINT count = 0;
   (void)faces->GetCount(&count);
   const QString upper = text.toUpper();
@@ -31,7 +31,7 @@ void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& 
   std::vector<std::pair<qsizetype, qsizetype>> removed;  // view position, characters removed
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> face;
-    if (FAILED(faces->GetData(i, face.put())) || !face) continue;
+    if (FAILED(faces->GetData(i, face.Put())) || !face) continue;
     QString shortcut;
     if (!BaseData::GetStr(face.get(), u"strShortCut", shortcut) || shortcut.isEmpty()) continue;
     const qsizetype found = upper.indexOf(shortcut.toUpper());
@@ -40,12 +40,12 @@ void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& 
     LONG length = 0;
     LONG sysIndex = -1;
     const BStr key(shortcut);
-    if (FAILED(store->MatchShortcutSuffix(key.get(), path.put(), &length, &sysIndex)) || length <= 0) continue;
+    if (FAILED(store->MatchShortcutSuffix(key.get(), path.Put(), &length, &sysIndex)) || length <= 0) continue;
     qsizetype at = viewPosition(text, found);
     for (const auto& [position, shrink] : removed)
       if (position < at) at -= shrink;
     control.SetSel(LONG(at), LONG(at + length));
-    const bool inserted = sysIndex < 0 ? RichEditInsertPicture(control, path.toQString()) != 0
+    const bool inserted = sysIndex < 0 ? RichEditInsertPicture(control, path.ToQString()) != 0
                                        : SUCCEEDED(RichEditInsertSysFace(control, sysIndex));
     if (!inserted) continue;
     removed.emplace_back(at, length - 1);

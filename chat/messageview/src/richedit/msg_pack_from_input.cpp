@@ -16,21 +16,21 @@ constexpr LONG kMaxInputLength = 4500;
 
 bool addText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
-  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.put())) || !part) return false;
+  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) || !part) return false;
   (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
   return true;
 }
 
 bool AddFace(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgSysFace> part;
-  if (FAILED(pack->AddElem(MSG_ELEM_SYSFACE, part.put())) || !part) return false;
+  if (FAILED(pack->AddElem(MSG_ELEM_SYSFACE, part.Put())) || !part) return false;
   (void)part->SetIndex(BYTE(index));
   return true;
 }
 
 bool addImage(IIMMsgPack* pack, const QString& path) {
   ComPtr<IIMMsgImage> part;
-  if (FAILED(pack->AddElem(MSG_ELEM_IMAGE, part.put())) || !part) return false;
+  if (FAILED(pack->AddElem(MSG_ELEM_IMAGE, part.Put())) || !part) return false;
   (void)part->SetPath(reinterpret_cast<LPCWSTR>(path.utf16()));
   return true;
 }
@@ -45,8 +45,8 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
   if (length < 1) return kRichEditEmpty;
   if (length > kMaxInputLength) return kRichEditTooLong;
   ComPtr<IIMMsgPack> built;
-  if (!MsgUtil::CreateMsgPack(built.put()) || !built) return kRichEditNoObjects;
-  if (ComPtr<IBaseData> fontData; MsgUtil::FontToData(font, fontData.put()) && fontData)
+  if (!MsgUtil::CreateMsgPack(built.Put()) || !built) return kRichEditNoObjects;
+  if (ComPtr<IBaseData> fontData; MsgUtil::FontToData(font, fontData.Put()) && fontData)
     (void)built->SetFont(fontData.get());
   int parts = 0;
   bool pictureMissing = false;
@@ -66,7 +66,7 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
   }
   if (pictureMissing && parts == 0) return kRichEditPictureMissing;
   ComPtr<IIMMsgPack> copy;
-  MsgUtil::CloneMsgPack(built.get(), copy.put(), 0);
+  MsgUtil::CloneMsgPack(built.get(), copy.Put(), 0);
   if (!copy) return kRichEditNoObjects;
   MsgUtil::SetMsgTime(copy.get(), TimeUtil::GetServerTime());
   *pack = copy.Detach();

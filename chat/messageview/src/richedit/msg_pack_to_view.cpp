@@ -16,29 +16,29 @@ bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(riche
 // A text part: plain text in the message's font, or a link when it carries one.
 void appendTextPart(CLinkRichEdit& control, IIMMsgText* part, const CHARFORMATW& font) {
   BStr text;
-  if (FAILED(part->GetText(text.put())) || text.length() == 0) return;
+  if (FAILED(part->GetText(text.Put())) || text.Length() == 0) return;
   GUID kind{};
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(part->GetExtra(&kind, record.put())) && record) {
+  if (SUCCEEDED(part->GetExtra(&kind, record.Put())) && record) {
     if (kind == kRichLinkFile) {
-      RichEditAppendFileLink(control, text.toQString(), 0, kind, record.get());
+      RichEditAppendFileLink(control, text.ToQString(), 0, kind, record.get());
       return;
     }
     // A web address opens the address it carries, else its text.
-    QString address = text.toQString();
+    QString address = text.ToQString();
     (void)BaseData::GetStr(record.get(), u"strLinkHttp", address);
-    RichEditAppendLinkText(control, text.toQString(), address, 0, kRichLinkWeb);
+    RichEditAppendLinkText(control, text.ToQString(), address, 0, kRichLinkWeb);
     return;
   }
-  RichEditAppendFormattedText(control, text.toQString(), font, FALSE);
+  RichEditAppendFormattedText(control, text.ToQString(), font, FALSE);
 }
 
 void appendImagePart(CLinkRichEdit& control, IIMMsgImage* part) {
   GUID id{};
   (void)part->GetGuid(&id);
   BStr pathText;
-  (void)part->GetPath(pathText.put());
-  const QString path = pathText.toQString();
+  (void)part->GetPath(pathText.Put());
+  const QString path = pathText.ToQString();
   if (fileExists(path)) {
     (void)RichEditInsertPicture(control, path);
     return;
@@ -58,11 +58,11 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
   const CLinkRichEdit::OneEdit edit(control);
   control.SetSel(-1, -1);
   ComPtr<IIMMsgPack> pack;
-  if (FAILED(data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid())) || !pack) return S_OK;
+  if (FAILED(data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack) return S_OK;
   CHARFORMATW font;
   RichEditGetDefaultFont(control, &font);
   ComPtr<IBaseData> packFont;
-  if (SUCCEEDED(pack->GetFont(packFont.put())) && packFont) {
+  if (SUCCEEDED(pack->GetFont(packFont.Put())) && packFont) {
     CHARFORMATW converted = font;
     if (MsgUtil::DataToFont(packFont.get(), converted)) font = converted;
   }
@@ -73,24 +73,24 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
     if (FAILED(pack->GetElemType(i, &type))) continue;
     switch (type) {
       case MSG_ELEM_TEXT:
-        if (ComPtr<IIMMsgText> part; SUCCEEDED(pack->GetElem(i, part.put())) && part)
+        if (ComPtr<IIMMsgText> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part)
           appendTextPart(control, part.get(), font);
         break;
       case MSG_ELEM_SYSFACE:
-        if (ComPtr<IIMMsgSysFace> part; SUCCEEDED(pack->GetElem(i, part.put())) && part) {
+        if (ComPtr<IIMMsgSysFace> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part) {
           BYTE index = 0;
           if (SUCCEEDED(part->GetIndex(&index))) (void)RichEditInsertSysFace(control, index);
         }
         break;
       case MSG_ELEM_IMAGE:
-        if (ComPtr<IIMMsgImage> part; SUCCEEDED(pack->GetElem(i, part.put())) && part)
+        if (ComPtr<IIMMsgImage> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part)
           appendImagePart(control, part.get());
         break;
       case MSG_ELEM_FILE:
-        if (ComPtr<IIMMsgFile> part; SUCCEEDED(pack->GetElem(i, part.put())) && part) {
+        if (ComPtr<IIMMsgFile> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part) {
           BStr name;
-          if (SUCCEEDED(part->GetName(name.put())) && name.length() > 0)
-            (void)richedit::InsertFileLinkObject(control, name.toQString(), false);
+          if (SUCCEEDED(part->GetName(name.Put())) && name.Length() > 0)
+            (void)richedit::InsertFileLinkObject(control, name.ToQString(), false);
         }
         break;
       default:

@@ -27,7 +27,7 @@ class ClipboardTest : public ViewTest {
 
   std::vector<Part> PartsOfView(CLinkRichEdit& control) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_EQ(RichEditGetMsgPack(control, pack.put(), CHARFORMATW{}), kRichEditPackBuilt);
+    EXPECT_EQ(RichEditGetMsgPack(control, pack.Put(), CHARFORMATW{}), kRichEditPackBuilt);
     return pack ? PartsOf(pack.get()) : std::vector<Part>{};
   }
 };
@@ -152,8 +152,8 @@ TEST_F(ClipboardTest, PastedBitmapBecomesAJpegPicture) {
   input.SendMessage(WM_PASTE);
   ASSERT_EQ(input.ObjectPositions().size(), 1u);
   BStr path;
-  ASSERT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichPicObj>()->GetFilePath(path.put()), S_OK);
-  const QString file = path.toQString();
+  ASSERT_EQ(ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichPicObj>()->GetFilePath(path.Put()), S_OK);
+  const QString file = path.ToQString();
   ASSERT_TRUE(file.startsWith(u"OSRoot:"_s)) << file.toStdString();
   const QString plain = file.mid(7);
   EXPECT_TRUE(plain.startsWith(QDir::tempPath()));

@@ -286,9 +286,9 @@ TEST_F(LinkTest, FileObjectsOfMessagesDoNotOpen) {
   QFile(file).open(QIODevice::WriteOnly);
   RecordingOpener opener;
   ComPtr<IIMMsgPack> pack;
-  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
   ComPtr<IIMMsgFile> part;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, part.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, part.Put()), S_OK);
   (void)part->SetName(reinterpret_cast<LPCWSTR>(file.utf16()));
   ComPtr<IBaseData> data = testing_ui::NewData();
   (void)data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());

@@ -29,13 +29,13 @@ TEST_F(ViewTest, ANewSystemFaceIsBoundToTheGivenSite) {
   CountingSite site;
   EXPECT_EQ(CreateRichSysFace(nullptr, &site), 0);
   ComPtr<IRichOleObject> object;
-  ASSERT_EQ(CreateRichSysFace(object.put(), &site), 1);
+  ASSERT_EQ(CreateRichSysFace(object.Put(), &site), 1);
   ASSERT_TRUE(object);
   IRichObjectSite* bound = nullptr;
   EXPECT_EQ(object->GetClientSite(&bound), S_OK);
   EXPECT_EQ(bound, &site);
   ComPtr<IRichSysFace> face;
-  ASSERT_EQ(object->QueryInterface(uuidof<IRichSysFace>(), face.putVoid()), S_OK);
+  ASSERT_EQ(object->QueryInterface(uuidof<IRichSysFace>(), face.PutVoid()), S_OK);
   EXPECT_EQ(face->SetFaceIndex(3), S_OK);
   LONG index = -1;
   EXPECT_EQ(face->GetFaceIndex(&index), S_OK);
@@ -176,12 +176,12 @@ TEST_F(ViewTest, FileLinksShowExistingFilesOnly) {
   const ComPtr<IRichFileLink> link = ComPtr<IRichOleObject>(input.ObjectAt(0)).As<IRichFileLink>();
   ASSERT_TRUE(link);
   BStr file;
-  ASSERT_EQ(link->GetFile(file.put()), S_OK);
-  EXPECT_EQ(file.toQString(), path);
+  ASSERT_EQ(link->GetFile(file.Put()), S_OK);
+  EXPECT_EQ(file.ToQString(), path);
   EXPECT_EQ(ExtentAt(input, 0).cy, 40);
   // A file link is no part of a message.
   ComPtr<IIMMsgPack> pack;
-  EXPECT_EQ(RichEditGetMsgPack(input, pack.put(), CHARFORMATW{}), kRichEditPackBuilt);
+  EXPECT_EQ(RichEditGetMsgPack(input, pack.Put(), CHARFORMATW{}), kRichEditPackBuilt);
   EXPECT_TRUE(PartsOf(pack.get()).empty());
 }
 

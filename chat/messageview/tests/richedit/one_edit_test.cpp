@@ -69,7 +69,7 @@ class OneEditTest : public ViewTest {
     (void)RichEditInsertPicturePlaceholder(target, dir.filePath(u"late.png"_s), kArriving);
     const ComPtr<IIMMsgPack> pack = NewPack();
     ComPtr<IIMMsgText> text;
-    (void)pack->AddElem(MSG_ELEM_TEXT, text.put());
+    (void)pack->AddElem(MSG_ELEM_TEXT, text.Put());
     (void)text->SetText(u"packed");
     (void)RichEditAppendMsgPack(target, Carrying(pack.get()).get());
     RichEditAppendFormattedText(target, u"\r\n"_s, MessageFont(0), FALSE);

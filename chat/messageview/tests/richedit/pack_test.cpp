@@ -16,7 +16,7 @@ CHARFORMATW DefaultFont() {
 }
 
 SHORT Build(CLinkRichEdit& input, ComPtr<IIMMsgPack>& pack) {
-  return RichEditGetMsgPack(input, pack.put(), DefaultFont());
+  return RichEditGetMsgPack(input, pack.Put(), DefaultFont());
 }
 
 TEST_F(ViewTest, InputTextAndFacesBecomePartsInOrder) {
@@ -76,13 +76,13 @@ TEST_F(ViewTest, PackShownInTheViewBuildsTheSamePack) {
   const QString picture = Picture(u"p.png"_s);
   const ComPtr<IIMMsgPack> sent = NewPack();
   ComPtr<IIMMsgText> text;
-  ASSERT_EQ(sent->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(sent->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   (void)text->SetText(u"<b>hi</b>");
   ComPtr<IIMMsgSysFace> face;
-  ASSERT_EQ(sent->AddElem(MSG_ELEM_SYSFACE, face.put()), S_OK);
+  ASSERT_EQ(sent->AddElem(MSG_ELEM_SYSFACE, face.Put()), S_OK);
   (void)face->SetIndex(12);
   ComPtr<IIMMsgImage> image;
-  ASSERT_EQ(sent->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  ASSERT_EQ(sent->AddElem(MSG_ELEM_IMAGE, image.Put()), S_OK);
   (void)image->SetPath(reinterpret_cast<LPCWSTR>(picture.utf16()));
 
   ASSERT_EQ(RichEditAppendMsgPack(input, Carrying(sent.get()).get()), S_OK);
@@ -98,10 +98,10 @@ TEST_F(ViewTest, MissingPictureOfAMessageWaitsAsAKeptPlaceholder) {
   const GUID id = "{11111111-2222-3333-4444-555555555555}"_guid;
   const ComPtr<IIMMsgPack> pack = NewPack();
   ComPtr<IIMMsgText> text;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.Put()), S_OK);
   (void)text->SetText(u"x");
   ComPtr<IIMMsgImage> image;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.Put()), S_OK);
   (void)image->SetGuid(0x11111111, 0x33332222, 0x55444444, 0x55555555);
   (void)image->SetPath(u"/nowhere/late.png");
   GUID stored{};
@@ -137,8 +137,8 @@ TEST_F(ViewTest, ArrivedPictureReplacesItsPlaceholder) {
   ComPtr<IRichPicObj> picture = ComPtr<IRichOleObject>(view.ObjectAt(objects[0])).As<IRichPicObj>();
   ASSERT_TRUE(picture);
   BStr shown;
-  ASSERT_EQ(picture->GetFilePath(shown.put()), S_OK);
-  EXPECT_EQ(shown.toQString(), path);
+  ASSERT_EQ(picture->GetFilePath(shown.Put()), S_OK);
+  EXPECT_EQ(shown.ToQString(), path);
   EXPECT_TRUE(view.GetText().endsWith(u"later line"_s));
 }
 

@@ -47,17 +47,17 @@ inline std::vector<Part> PartsOf(IIMMsgPack* pack) {
     if (part.type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> text;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, text.put())) && SUCCEEDED(text->GetText(value.put())))
-        part.text = value.toQString();
+      if (SUCCEEDED(pack->GetElem(i, text.Put())) && SUCCEEDED(text->GetText(value.Put())))
+        part.text = value.ToQString();
     } else if (part.type == MSG_ELEM_SYSFACE) {
       ComPtr<IIMMsgSysFace> face;
       BYTE index = 0;
-      if (SUCCEEDED(pack->GetElem(i, face.put())) && SUCCEEDED(face->GetIndex(&index))) part.face = index;
+      if (SUCCEEDED(pack->GetElem(i, face.Put())) && SUCCEEDED(face->GetIndex(&index))) part.face = index;
     } else if (part.type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> image;
       BStr path;
-      if (SUCCEEDED(pack->GetElem(i, image.put())) && SUCCEEDED(image->GetPath(path.put())))
-        part.text = path.toQString();
+      if (SUCCEEDED(pack->GetElem(i, image.Put())) && SUCCEEDED(image->GetPath(path.Put())))
+        part.text = path.ToQString();
     }
     parts.push_back(part);
   }
@@ -137,14 +137,14 @@ class ViewTest : public ::testing::Test {
 
   ComPtr<IIMMsgPack> NewPack() {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
     return pack;
   }
 
   // The pack under "iMsgPack", as the windows hand it to the view.
   static ComPtr<IBaseData> Carrying(IIMMsgPack* pack) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
     return data;
   }

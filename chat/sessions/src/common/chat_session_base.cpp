@@ -93,7 +93,7 @@ HRESULT CChatSessionBase::GetFramePosition(IBaseData** position) {
   RECT rect{};
   if (!settings || FAILED(settings->GetFramePosition(m_key, &rect))) return E_FAIL;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(data.Put())) return E_OUTOFMEMORY;
   (void)data->SetInt(u"nTop", rect.top);
   (void)data->SetInt(u"nBottom", rect.bottom);
   (void)data->SetInt(u"nRight", rect.right);
@@ -127,7 +127,7 @@ HRESULT CChatSessionBase::QueueReceivedItem(IBaseData* item) {
 HRESULT CChatSessionBase::ShowOwnMessage(IBaseData* sendData) {
   const ComPtr<IChatSessionMgr> manager = FindService<IChatSessionMgr>(m_services);
   ComPtr<IChatSession> own;
-  if (!manager || FAILED(manager->FindSession(m_key, m_type, own.put())) || !own) return E_FAIL;
+  if (!manager || FAILED(manager->FindSession(m_key, m_type, own.Put())) || !own) return E_FAIL;
   return own->DoAction(kChatActionShowSent, sendData);
 }
 
@@ -205,7 +205,7 @@ BOOL CChatSessionBase::CheckInput() {
   CChatRichEdit* input = InputBox();
   if (!input) return FALSE;
   ComPtr<IIMMsgPack> pack;
-  const SHORT code = RichEditGetMsgPack(*input, pack.put(), talkpane::sendFormatOf(*input));
+  const SHORT code = RichEditGetMsgPack(*input, pack.Put(), talkpane::sendFormatOf(*input));
   // A pack of nothing but vanished pictures is refused like no pack.
   if (pack && code != kRichEditPictureMissing) return TRUE;
   switch (code) {
@@ -228,7 +228,7 @@ HRESULT CChatSessionBase::SendInput() {
   CChatRichEdit* input = InputBox();
   if (!input || !CheckInput()) return E_FAIL;
   ComPtr<IIMMsgPack> pack;
-  if (RichEditGetMsgPack(*input, pack.put(), talkpane::sendFormatOf(*input)) != kRichEditPackBuilt || !pack)
+  if (RichEditGetMsgPack(*input, pack.Put(), talkpane::sendFormatOf(*input)) != kRichEditPackBuilt || !pack)
     return E_FAIL;
 
   // A limit keeps the input so that the user can take a picture out.
@@ -292,7 +292,7 @@ void CChatSessionBase::ShowPictureLimit(const QString& text, bool oneTooLarge) {
   }
   if (oneTooLarge) {
     ComPtr<IBaseData> prompt;
-    if (!m_groupWindow || !BaseData::CreateData(prompt.put())) return;
+    if (!m_groupWindow || !BaseData::CreateData(prompt.Put())) return;
     (void)prompt->SetStr(talkpane::kFailPromptKey, talkpane::kGroupPictureTooLarge);
     m_groupWindow->OnRoomEvent(RoomEvent::kPrompt, m_key, prompt.get());
     return;

@@ -49,9 +49,9 @@ PictureCheck CheckPictures(IIMMsgPack* pack, LONG sessionType) {
     if (type != MSG_ELEM_IMAGE) return PictureCheck::kUnknownPart;
     ComPtr<IIMMsgImage> picture;
     BStr path;
-    if (FAILED(pack->GetElem(index, picture.put())) || !picture || FAILED(picture->GetPath(path.put()))) continue;
+    if (FAILED(pack->GetElem(index, picture.Put())) || !picture || FAILED(picture->GetPath(path.Put()))) continue;
     // Aliased paths stand for plain ones; pictures of the input box have plain paths.
-    const QFileInfo info(StorageBase::File::ConvertToPureFile(path.toQString()));
+    const QFileInfo info(StorageBase::File::ConvertToPureFile(path.ToQString()));
     if (!info.exists()) {
       missing = true;
       continue;
@@ -70,7 +70,7 @@ PictureCheck CheckPictures(IIMMsgPack* pack, LONG sessionType) {
 
 ComPtr<IBaseData> BuildSendData(LONG sessionType, DWORD key, DWORD selfUin, IIMMsgPack* pack) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   const Kind kind = kindOf(sessionType);
   (void)data->SetStr(u"maintype", kind.mainType);
   (void)data->SetStr(u"subtype", kind.subType);
@@ -79,7 +79,7 @@ ComPtr<IBaseData> BuildSendData(LONG sessionType, DWORD key, DWORD selfUin, IIMM
   (void)data->SetStr(u"key", BaseData::Wide(QString::number(keyValue)));
   if (kind.withSender) {
     ComPtr<IBaseData> message;
-    (void)data->CreateData(u"iMsgData", message.put());
+    (void)data->CreateData(u"iMsgData", message.Put());
     if (message) (void)message->SetDword(u"dwSendUin", selfUin);
   }
   (void)data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
@@ -88,7 +88,7 @@ ComPtr<IBaseData> BuildSendData(LONG sessionType, DWORD key, DWORD selfUin, IIMM
 
 ComPtr<IBaseData> BuildNoticeTip(const QString& text) {
   ComPtr<IBaseData> notice;
-  if (!BaseData::CreateData(notice.put())) return {};
+  if (!BaseData::CreateData(notice.Put())) return {};
   (void)notice->SetInt(u"nIconIndex", kNoticeIcon);
   (void)notice->SetStr(u"bsText", BaseData::Wide(text));
   (void)notice->SetInt(u"nLifetime", kNoticeLifetimeMs);

@@ -34,7 +34,7 @@ DWORD senderOf(const ReceivedItemTarget& target, IBaseData* item) {
   if (!hasLinkedSender(target.sessionType)) return target.sessionKey;
   ComPtr<IBaseData> data;
   DWORD sender = 0;
-  if (SUCCEEDED(item->GetData(u"iMsgData", data.put())) && data) (void)data->GetDword(u"dwSendUin", &sender);
+  if (SUCCEEDED(item->GetData(u"iMsgData", data.Put())) && data) (void)data->GetDword(u"dwSendUin", &sender);
   return sender;
 }
 
@@ -42,7 +42,7 @@ QString remarkOf(const ServiceSource& services, DWORD uin) {
   const ComPtr<IContactRemarkMgr> remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> record;
   QString remark;
-  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+  if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.Put())) && record)
     (void)BaseData::GetStr(record.get(), u"strRemark", remark);
   return remark;
 }
@@ -62,7 +62,7 @@ CHARFORMATW messageFormat(IIMMsgPack* pack) {
   format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_OFFSET | CFM_CHARSET | 0x3F;
   format.yOffset = kReceivedTextOffset;
   ComPtr<IBaseData> font;
-  if (FAILED(pack->GetFont(font.put())) || !font) return format;
+  if (FAILED(pack->GetFont(font.Put())) || !font) return format;
   BYTE value = 0;
   if (SUCCEEDED(font->GetByte(u"cEffect", &value))) format.dwEffects = value;
   if (SUCCEEDED(font->GetByte(u"cSize", &value))) format.yHeight = LONG(value) * 20;
@@ -100,25 +100,25 @@ bool appendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPac
     case MSG_ELEM_TEXT: {
       ComPtr<IIMMsgText> part;
       BStr text;
-      if (SUCCEEDED(pack->GetElem(index, part.put())) && part && SUCCEEDED(part->GetText(text.put())))
-        target.appendText(text.toQString(), format);
+      if (SUCCEEDED(pack->GetElem(index, part.Put())) && part && SUCCEEDED(part->GetText(text.Put())))
+        target.appendText(text.ToQString(), format);
       return true;
     }
     case MSG_ELEM_SYSFACE: {
       ComPtr<IIMMsgSysFace> part;
       BYTE face = 0;
-      if (SUCCEEDED(pack->GetElem(index, part.put())) && part && SUCCEEDED(part->GetIndex(&face)))
+      if (SUCCEEDED(pack->GetElem(index, part.Put())) && part && SUCCEEDED(part->GetIndex(&face)))
         (void)RichEditInsertSysFace(view, face);
       return true;
     }
     case MSG_ELEM_IMAGE: {
       ComPtr<IIMMsgImage> part;
-      if (FAILED(pack->GetElem(index, part.put())) || !part) return true;
+      if (FAILED(pack->GetElem(index, part.Put())) || !part) return true;
       BStr path;
       GUID id{};
-      (void)part->GetPath(path.put());
+      (void)part->GetPath(path.Put());
       (void)part->GetGuid(&id);
-      const QString file = path.toQString();
+      const QString file = path.ToQString();
       (void)RichEditInsertPicture(view, file);
       // A picture not there yet: still arriving in groups and discussions, failed elsewhere.
       if (!QFileInfo::exists(StorageBase::File::ConvertToPureFile(file)))
@@ -172,7 +172,7 @@ QString FormatHeaderTime(INT64 messageTime, INT64 now) {
 void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item) {
   if (!item || !target.view) return;
   ComPtr<IIMMsgPack> pack;
-  if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(pack.put()))) || !pack)
+  if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(pack.Put()))) || !pack)
     return;
   if (!appendItem(target, item, pack.get())) return;
   if (QTextEdit* edit = target.view->GetTextEdit())

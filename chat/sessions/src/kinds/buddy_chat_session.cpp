@@ -33,7 +33,7 @@ QString CBuddyChatSession::TitleName() const {
   if (const auto remarks = FindService<IContactRemarkMgr>(Services())) {
     ComPtr<IBaseData> record;
     QString remark;
-    if (SUCCEEDED(remarks->GetRemarkInfo(Key(), record.put())) && record &&
+    if (SUCCEEDED(remarks->GetRemarkInfo(Key(), record.Put())) && record &&
         BaseData::GetStr(record.get(), u"strRemark", remark) && !remark.isEmpty())
       name = remark;
   }
@@ -44,10 +44,10 @@ HRESULT CBuddyChatSession::OnOwnToolButton(UINT button) {
   if (button != kCmdNewDiscussion) return E_NOINTERFACE;
   const auto homedeck = FindService<IHomedeckMgr>(Services());
   ComPtr<IBaseArray> people;
-  if (!homedeck || !BaseData::CreateArray(people.put())) return E_FAIL;
+  if (!homedeck || !BaseData::CreateArray(people.Put())) return E_FAIL;
   for (const DWORD uin : {Key(), ContactUtil::GetSelfUin(Services())}) {
     ComPtr<IBaseData> person;
-    if (FAILED(people->CreateData(person.put())) || !person) return E_FAIL;
+    if (FAILED(people->CreateData(person.Put())) || !person) return E_FAIL;
     (void)person->SetDword(u"dwUin", uin);
     (void)person->SetDword(u"dwGroupID", 0);
   }

@@ -52,7 +52,7 @@ HRESULT CContactChatSession::Initialize(DWORD key, int type, IBaseData* context)
   KeepContext(context);
   if (const auto info = FindService<IContactInfoCore>(Services())) {
     ComPtr<IBaseArray> uins;
-    if (BaseData::CreateArray(uins.put())) {
+    if (BaseData::CreateArray(uins.Put())) {
       (void)uins->AddDword(key);
       DWORD cookie = 0;
       (void)info->RequestBasicInfo(uins.get(), nullptr, &cookie);
@@ -118,7 +118,7 @@ void CContactChatSession::SetTitle() {
   QString longNick;
   if (const auto nicks = FindService<ILongNickName>(Services())) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(nicks->GetLongNickInfo(Key(), record.put())) && record)
+    if (SUCCEEDED(nicks->GetLongNickInfo(Key(), record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strLongNickname", longNick);
   }
   window->SetTitle(TitleName(), longNick);
@@ -130,7 +130,7 @@ HRESULT CContactChatSession::OnContactInfo(LONG event, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(Services());
   if (!info) return E_FAIL;
   ComPtr<IBaseData> record;
-  (void)info->GetContactInfo(Key(), 1, record.put());
+  (void)info->GetContactInfo(Key(), 1, record.Put());
   if (record) return S_OK;
   const auto sessions = FindService<IChatSessionMgr>(Services());
   if (!sessions) return E_FAIL;

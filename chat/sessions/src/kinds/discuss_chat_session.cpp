@@ -41,9 +41,9 @@ QString FirstMessageName(IIMMsgPack* pack) {
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> text;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(index, uuidof<IIMMsgText>(), text.putVoid())) && text &&
-          SUCCEEDED(text->GetText(value.put())))
-        candidate = value.toQString();
+      if (SUCCEEDED(pack->GetElem(index, uuidof<IIMMsgText>(), text.PutVoid())) && text &&
+          SUCCEEDED(text->GetText(value.Put())))
+        candidate = value.ToQString();
     } else if (type == MSG_ELEM_SYSFACE) {
       candidate = u"[表情]"_s;
     }
@@ -73,14 +73,14 @@ HRESULT CDiscussChatSession::Initialize(DWORD key, int type, IBaseData*) {
 ComPtr<IDiscuss> CDiscussChatSession::Discussion() const {
   ComPtr<IDiscuss> discussion;
   const auto discussions = FindService<IDiscussMgr>(Services());
-  if (!discussions || FAILED(discussions->GetDiscuss(Key(), discussion.put()))) discussion.reset();
+  if (!discussions || FAILED(discussions->GetDiscuss(Key(), discussion.Put()))) discussion.reset();
   return discussion;
 }
 
 void CDiscussChatSession::ReadName() {
   const ComPtr<IDiscuss> discussion = Discussion();
   BStr name;
-  if (discussion && SUCCEEDED(discussion->GetName(name.put()))) m_name = name.toQString();
+  if (discussion && SUCCEEDED(discussion->GetName(name.Put()))) m_name = name.ToQString();
 }
 
 void CDiscussChatSession::SetTitle() {
@@ -205,16 +205,16 @@ HRESULT CDiscussChatSession::OnToolButton(UINT button, bool dropDown) {
 HRESULT CDiscussChatSession::Invite() {
   const ComPtr<IDiscuss> discussion = Discussion();
   ComPtr<IBaseArray> members, people;
-  if (!discussion || FAILED(discussion->GetMemberList(members.put())) || !BaseData::CreateArray(people.put()))
+  if (!discussion || FAILED(discussion->GetMemberList(members.Put())) || !BaseData::CreateArray(people.Put()))
     return E_FAIL;
   UINT count = 0;
   if (members) (void)members->GetCount(&count);
   for (UINT index = 0; index < count; ++index) {
     ComPtr<IBaseData> member, person;
     DWORD uin = 0;
-    if (FAILED(members->GetSubData(index, member.put())) || !member) continue;
+    if (FAILED(members->GetSubData(index, member.Put())) || !member) continue;
     (void)member->GetDword(u"dwMemUin", &uin);
-    if (SUCCEEDED(people->CreateData(person.put())) && person) (void)person->SetDword(u"dwUin", uin);
+    if (SUCCEEDED(people->CreateData(person.Put())) && person) (void)person->SetDword(u"dwUin", uin);
   }
   const auto homedeck = FindService<IHomedeckMgr>(Services());
   if (!homedeck) return E_FAIL;

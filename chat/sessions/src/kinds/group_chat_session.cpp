@@ -70,7 +70,7 @@ HRESULT CGroupChatSession::Initialize(DWORD key, int type, IBaseData*) {
 ComPtr<IGroup> CGroupChatSession::Group() const {
   ComPtr<IGroup> group;
   const auto groups = FindService<IGroupMgr>(Services());
-  if (!groups || FAILED(groups->GetGroup(Key(), group.put()))) group.reset();
+  if (!groups || FAILED(groups->GetGroup(Key(), group.Put()))) group.reset();
   return group;
 }
 
@@ -83,7 +83,7 @@ HRESULT CGroupChatSession::OnOpen() {
 void CGroupChatSession::ShowTitleAndNotice() {
   const QString title = GroupUtil::GetGroupName(Services(), Key()) + u'(' + QString::number(Key()) + u')';
   ComPtr<IBaseData> info;
-  GroupUtil::GetGroupInfo(Services(), Key(), info.put());
+  GroupUtil::GetGroupInfo(Services(), Key(), info.Put());
   if (info) (void)BaseData::GetStr(info.get(), u"strGroupGonggao", m_notice);
   if (GroupWindow()) GroupWindow()->SetTitleAndNotice(title, ShownNotice(m_notice));
 }
@@ -165,7 +165,7 @@ HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {
     const auto homedeck = FindService<IHomedeckMgr>(Services());
     ComPtr<IBaseArray> people;
     ComPtr<IBaseData> self;
-    if (homedeck && BaseData::CreateArray(people.put()) && SUCCEEDED(people->CreateData(self.put())) && self) {
+    if (homedeck && BaseData::CreateArray(people.Put()) && SUCCEEDED(people->CreateData(self.Put())) && self) {
       (void)self->SetDword(u"dwUin", ContactUtil::GetSelfUin(Services()));
       result = homedeck->PickForDiscussion(people.get(), 0, HostWindow());
     }
@@ -188,7 +188,7 @@ HRESULT CGroupChatSession::ShowGroupMenu() {
   std::optional<BYTE> receive;
   ComPtr<IBaseData> info;
   BYTE value = 0;
-  if (SUCCEEDED(group->GetInfo(info.put())) && info && SUCCEEDED(info->GetByte(u"cReceiveMsgType", &value)))
+  if (SUCCEEDED(group->GetInfo(info.Put())) && info && SUCCEEDED(info->GetByte(u"cReceiveMsgType", &value)))
     receive = value;
   const auto mark = [&receive](BYTE type) { return receive == type ? MF_CHECKED : MF_UNCHECKED; };
 
@@ -277,9 +277,9 @@ void CGroupChatSession::ToggleShield(DWORD member) {
   BOOL shielded = FALSE;
   (void)settings->IsShielded(member, Key(), &shielded);
   ComPtr<IBaseArray> list;
-  if (FAILED(settings->GetShieldList(Key(), list.put()))) list.reset();
+  if (FAILED(settings->GetShieldList(Key(), list.Put()))) list.reset();
   ComPtr<IBaseArray> updated;
-  if (!BaseData::CreateArray(updated.put())) return;
+  if (!BaseData::CreateArray(updated.Put())) return;
   for (const DWORD entry : BaseData::DwordsOf(list.get()))
     if (!shielded || entry != member) (void)updated->AddDword(entry);
   if (!shielded) (void)updated->AddDword(member);

@@ -17,17 +17,17 @@ namespace {
 void CopyPart(IIMMsgPack* source, LONG index, BYTE type, IIMMsgPack* target) {
   if (type == MSG_ELEM_TEXT) {
     ComPtr<IIMMsgText> from, to;
-    if (FAILED(source->GetElem(index, uuidof<IIMMsgText>(), from.putVoid())) || !from) return;
+    if (FAILED(source->GetElem(index, uuidof<IIMMsgText>(), from.PutVoid())) || !from) return;
     BStr text;
-    (void)from->GetText(text.put());
-    if (SUCCEEDED(target->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), to.putVoid())) && to)
+    (void)from->GetText(text.Put());
+    if (SUCCEEDED(target->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), to.PutVoid())) && to)
       (void)to->SetText(text.get());
   } else {
     ComPtr<IIMMsgSysFace> from, to;
-    if (FAILED(source->GetElem(index, uuidof<IIMMsgSysFace>(), from.putVoid())) || !from) return;
+    if (FAILED(source->GetElem(index, uuidof<IIMMsgSysFace>(), from.PutVoid())) || !from) return;
     BYTE face = 0;
     (void)from->GetIndex(&face);
-    if (SUCCEEDED(target->AddElem(MSG_ELEM_SYSFACE, uuidof<IIMMsgSysFace>(), to.putVoid())) && to)
+    if (SUCCEEDED(target->AddElem(MSG_ELEM_SYSFACE, uuidof<IIMMsgSysFace>(), to.PutVoid())) && to)
       (void)to->SetIndex(face);
   }
 }
@@ -37,11 +37,11 @@ void CopyPart(IIMMsgPack* source, LONG index, BYTE type, IIMMsgPack* target) {
 PackFilterResult FilterPackForContact(IIMMsgPack* pack, bool contactOnline) {
   if (!pack) return {};
   ComPtr<IIMMsgPack> rebuilt;
-  if (!MsgUtil::CreateMsgPack(rebuilt.put()) || !rebuilt) return {};
+  if (!MsgUtil::CreateMsgPack(rebuilt.Put()) || !rebuilt) return {};
   const bool offline = !contactOnline;
   if (offline) {
     ComPtr<IBaseData> font;
-    if (SUCCEEDED(pack->GetFont(font.put())) && font) (void)rebuilt->SetFont(font.get());
+    if (SUCCEEDED(pack->GetFont(font.Put())) && font) (void)rebuilt->SetFont(font.get());
   }
   bool holdsPicture = false;
   LONG count = 0;
@@ -53,13 +53,13 @@ PackFilterResult FilterPackForContact(IIMMsgPack* pack, bool contactOnline) {
       if (offline) CopyPart(pack, index, type, rebuilt.get());
     } else if (type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> image;
-      if (FAILED(pack->GetElem(index, uuidof<IIMMsgImage>(), image.putVoid())) || !image) continue;
+      if (FAILED(pack->GetElem(index, uuidof<IIMMsgImage>(), image.PutVoid())) || !image) continue;
       holdsPicture = true;
       BStr path;
-      (void)image->GetPath(path.put());
-      if (!QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.toQString()))) continue;
+      (void)image->GetPath(path.Put());
+      if (!QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.ToQString()))) continue;
       ComPtr<IIMMsgImage> copy;
-      if (SUCCEEDED(rebuilt->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), copy.putVoid())) && copy)
+      if (SUCCEEDED(rebuilt->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), copy.PutVoid())) && copy)
         (void)copy->SetPath(path.get());
     } else {
       return {};
@@ -70,7 +70,7 @@ PackFilterResult FilterPackForContact(IIMMsgPack* pack, bool contactOnline) {
   (void)rebuilt->GetElemCount(&kept);
   if (kept == 0) return {};
   ComPtr<IBuffer> packed;
-  if (FAILED(rebuilt->Encode(packed.put())) || !packed || FAILED(pack->Decode(packed.get()))) return {};
+  if (FAILED(rebuilt->Encode(packed.Put())) || !packed || FAILED(pack->Decode(packed.get()))) return {};
   return {TRUE, true};
 }
 

@@ -163,7 +163,7 @@ BOOL CChatSessionKind::AskSinksToClose() {
 
 void CChatSessionKind::ShowTip(const QString& text, int lifetime) {
   ComPtr<IBaseData> tip;
-  if (!BaseData::CreateData(tip.put())) return;
+  if (!BaseData::CreateData(tip.Put())) return;
   (void)tip->SetInt(u"nIconIndex", kSessionTipIcon);
   (void)tip->SetStr(u"bsText", BaseData::Wide(text));
   (void)tip->SetInt(u"nLifetime", lifetime);
@@ -234,7 +234,7 @@ QString CChatSessionKind::OwnNameWithUin() const {
 
 ComPtr<IIMMsgPack> CChatSessionKind::PackOf(IBaseData* data) {
   ComPtr<IIMMsgPack> pack;
-  if (data) (void)data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid());
+  if (data) (void)data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.PutVoid());
   return pack;
 }
 

@@ -91,7 +91,7 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
     if (!pack) return SendOutcome::kNotSent;
     const auto sessions = FindService<SessionMgr>(Services());
     ComPtr<ISession> session;
-    if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
+    if (!sessions || FAILED(sessions->GetSession(Key(), session.Put())) || !session) return SendOutcome::kNotSent;
     return SendThrough(session.get(), pack, sendData);
   }
   // The common ending of a send operation that was refused at once.

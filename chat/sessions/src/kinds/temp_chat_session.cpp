@@ -41,7 +41,7 @@ HRESULT CTempChatSession::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
 
 ComPtr<ITempSession> CTempChatSession::TempSession(ITempSessionMgr* sessions) {
   ComPtr<ITempSession> session;
-  if (FAILED(sessions->GetSession(m_context.get(), session.put()))) session.reset();
+  if (FAILED(sessions->GetSession(m_context.get(), session.Put()))) session.reset();
   return session;
 }
 
@@ -87,14 +87,14 @@ HRESULT CTempChatSession::PickForDiscussion() {
   if (const auto sessions = FindService<ITempSessionMgr>(Services())) {
     ComPtr<IBaseData> info;
     if (const ComPtr<ITempSession> session = TempSession(sessions.get());
-        session && SUCCEEDED(session->GetSessionInfo(info.put())) && info)
+        session && SUCCEEDED(session->GetSessionInfo(info.Put())) && info)
       (void)info->GetDword(u"dwRootUin", &root);
   }
   const auto homedeck = FindService<IHomedeckMgr>(Services());
   ComPtr<IBaseArray> people;
   ComPtr<IBaseData> partner, self;
-  if (!homedeck || !BaseData::CreateArray(people.put()) || FAILED(people->CreateData(partner.put())) ||
-      FAILED(people->CreateData(self.put())))
+  if (!homedeck || !BaseData::CreateArray(people.Put()) || FAILED(people->CreateData(partner.Put())) ||
+      FAILED(people->CreateData(self.Put())))
     return E_FAIL;
   (void)partner->SetDword(u"dwUin", Key());
   (void)partner->SetDword(u"dwGroupID", root);
@@ -137,7 +137,7 @@ HRESULT CTempChatSession::OnProfile(LONG code, DWORD, IBaseData* profile) {
   (void)profile->GetDword(u"dwHeadIndex", &head);
   const auto adder = FindService<IAddBuddyMgr>(Services());
   ComPtr<IBaseData> contact;
-  if (!adder || !BaseData::CreateData(contact.put())) return S_OK;
+  if (!adder || !BaseData::CreateData(contact.Put())) return S_OK;
   (void)contact->SetDword(u"dwUin", uin);
   (void)contact->SetStr(u"strUserName", BaseData::Wide(name));
   (void)contact->SetWord(u"wStatus", status);

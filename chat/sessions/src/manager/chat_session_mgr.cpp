@@ -33,8 +33,8 @@ std::optional<DWORD> searchStock(const ServiceSource& services, const QString& c
   UINT count = 0;
   ComPtr<IBaseData> first;
   DWORD index = 0;
-  if (!searcher || FAILED(searcher->SearchStock(BStr(code).get(), results.put())) || !results ||
-      FAILED(results->GetCount(&count)) || count == 0 || FAILED(results->GetData(0, first.put())) || !first)
+  if (!searcher || FAILED(searcher->SearchStock(BStr(code).get(), results.Put())) || !results ||
+      FAILED(results->GetCount(&count)) || count == 0 || FAILED(results->GetData(0, first.Put())) || !first)
     return std::nullopt;
   (void)first->GetDword(u"dwStockIndex", &index);
   return index;
@@ -148,7 +148,7 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
 
   m_openingOrder.push_back(key);
   ComPtr<IChatSession> created;
-  if (FAILED(CreateSession(key, context, created.put())) || !created) {
+  if (FAILED(CreateSession(key, context, created.Put())) || !created) {
     // A key that got no window must not count as the newest window.
     ForgetOpening(key);
     return E_FAIL;
@@ -229,10 +229,10 @@ HRESULT CChatSessionMgr::ParseStockCodes(BSTR text, IBaseArray** codes) {
   if (!codes) return E_POINTER;
   *codes = nullptr;
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put())) return E_FAIL;
+  if (!BaseData::CreateArray(list.Put())) return E_FAIL;
   for (const StockCodeHit& hit : FindStockCodes(toQString(text), m_env.findStock)) {
     ComPtr<IBaseData> entry;
-    if (FAILED(list->CreateData(entry.put())) || !entry) continue;
+    if (FAILED(list->CreateData(entry.Put())) || !entry) continue;
     (void)entry->SetDword(u"dwStockPos", hit.position);
     (void)entry->SetStr(u"bsStockCode", BaseData::Wide(hit.code));
     (void)entry->SetDword(u"dwStockIndex", hit.stockIndex);
@@ -272,8 +272,8 @@ std::optional<LONG> sessionTypeOf(const QString& mainType, const QString& subTyp
 
 QString textOf(IMsgChain* chain, HRESULT (IMsgChain::*get)(BSTR*)) {
   BStr text;
-  if (FAILED((chain->*get)(text.put()))) return {};
-  return text.toQString();
+  if (FAILED((chain->*get)(text.Put()))) return {};
+  return text.ToQString();
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ HRESULT CChatSessionMgr::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
   const QString main = toQString(mainType);
   const std::optional<LONG> type = sessionTypeOf(main, toQString(subType));
   ComPtr<IChatSession> session;
-  if (!type || FAILED(FindSession(idOf(toQString(key)), *type, session.put())) || !session) return S_OK;
+  if (!type || FAILED(FindSession(idOf(toQString(key)), *type, session.Put())) || !session) return S_OK;
   const QString asked = toQString(behavior);
   *value = asked == u"bMsgBehavior_PlaySound"_s && main == u"buddy"_s ? FALSE : TRUE;
   if (asked == u"bMsgBehavior_Dispose"_s) (void)session->DoAction(kChatActionQueueReceived, item);
@@ -298,7 +298,7 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
   if (!type) return;
   const DWORD id = idOf(key);
   ComPtr<IBaseData> context;
-  if (!BaseData::CreateData(context.put())) return;
+  if (!BaseData::CreateData(context.Put())) return;
   (void)context->SetBool(u"bDisposeAllMsg", FALSE);
   LONG delivery = *type;
   if (*type == kChatSessionBuddy) {
@@ -308,8 +308,8 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
     UINT count = 0;
     ComPtr<IBaseData> last;
     ComPtr<IBaseData> data;
-    if (!items || FAILED(items->GetCount(&count)) || count == 0 || FAILED(items->GetData(count - 1, last.put())) ||
-        !last || FAILED(last->GetData(u"iMsgData", data.put())) || !data)
+    if (!items || FAILED(items->GetCount(&count)) || count == 0 || FAILED(items->GetData(count - 1, last.Put())) ||
+        !last || FAILED(last->GetData(u"iMsgData", data.Put())) || !data)
       return;
     for (const LPCWSTR name : {u"dwToUin", u"dwRootUin", u"cSessionType"})
       (void)BaseData::CopyValue(data.get(), context.get(), name, name);
@@ -319,19 +319,19 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
   if (items) (void)items->GetCount(&count);
   // A session without a window fails the opening but is still handed out, and takes the items.
   ComPtr<IChatSession> session;
-  (void)OpenSession(id, *type, context.get(), session.put());
+  (void)OpenSession(id, *type, context.get(), session.Put());
   if (!session) {
     // The items have left their chain: keep them for the session's next opening.
     auto& held = m_heldItems[{id, *type}];
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> item;
-      if (SUCCEEDED(items->GetData(i, item.put())) && item) held.push_back(item);
+      if (SUCCEEDED(items->GetData(i, item.Put())) && item) held.push_back(item);
     }
     return;
   }
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(items->GetData(i, item.put())) && item) (void)session->DoAction(kChatActionQueueReceived, item.get());
+    if (SUCCEEDED(items->GetData(i, item.Put())) && item) (void)session->DoAction(kChatActionQueueReceived, item.get());
   }
   DeliverPendingChainItems(delivery, key);
 }
@@ -340,11 +340,11 @@ void CChatSessionMgr::DeliverPendingChainItems(LONG kind, const QString& key) {
   const auto chains = FindService<IIMMsgChainMgr>(m_services);
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return;
+  if (!chains || FAILED(chains->GetChains(list.Put())) || !list || FAILED(list->GetCount(&count))) return;
   const DWORD id = idOf(key);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IMsgChain> chain;
-    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
+    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.PutVoid())) || !chain) continue;
     const QString main = textOf(chain.get(), &IMsgChain::GetMainType);
     if (textOf(chain.get(), &IMsgChain::GetKey) != key) continue;
     bool delivers = false;
@@ -371,7 +371,7 @@ void CChatSessionMgr::OnContactRelationChanged(DWORD uin, DWORD oldType, DWORD n
   constexpr DWORD kBuddy = 1;
   if (oldType != kBuddy || newType == kBuddy) return;
   ComPtr<IChatSession> session;
-  if (SUCCEEDED(FindSession(uin, kChatSessionBuddy, session.put())) && session)
+  if (SUCCEEDED(FindSession(uin, kChatSessionBuddy, session.Put())) && session)
     (void)RemoveSession(uin, kChatSessionBuddy);
   DeliverPendingChainItems(kChatSessionBuddy, QString::number(uin));
 }

@@ -249,7 +249,7 @@ HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
   if (!record) return E_FAIL;
   if (entry) {
     ComPtr<IBaseArray> entries;
-    if (SUCCEEDED(record->CreateArray(u"arShieldBuddyInfo", entries.put())) && entries) (void)entries->AddData(entry);
+    if (SUCCEEDED(record->CreateArray(u"arShieldBuddyInfo", entries.Put())) && entries) (void)entries->AddData(entry);
   }
   return S_OK;
 }
@@ -282,13 +282,13 @@ HRESULT CTalkpaneSetting::IsInTempBlackList(DWORD tempId, BOOL* found, LONG* ind
   *index = -1;
   ComPtr<IBaseArray> list;
   if (const auto record = FindRecord(openKey(m_services).get(), kTempBlackLists, m_selfUin()))
-    (void)record->GetArray(kBlackList, list.put());
+    (void)record->GetArray(kBlackList, list.Put());
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return S_OK;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
     DWORD id = 0;
-    if (SUCCEEDED(list->GetData(i, entry.put())) && entry && SUCCEEDED(entry->GetDword(u"dwTempID", &id)) &&
+    if (SUCCEEDED(list->GetData(i, entry.Put())) && entry && SUCCEEDED(entry->GetDword(u"dwTempID", &id)) &&
         id == tempId) {
       *found = TRUE;
       *index = LONG(i);

@@ -22,7 +22,7 @@ constexpr UINT kHeadId = 0xFFFF;
 QString HeadPicture(const ServiceSource& services, IContactInfoCore* info, DWORD uin) {
   ComPtr<IBaseData> record;
   WORD index = 0;
-  if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
+  if (SUCCEEDED(info->GetContactInfo(uin, 1, record.Put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
   return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, index));
 }
 

@@ -58,9 +58,9 @@ LRESULT CMediaPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMediaPanel::NotifySession(int event, DWORD controlId) const {
   ComPtr<IChatSessionMgr> sessions = FindService<IChatSessionMgr>(m_services);
   ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->FindSession(m_key, m_type, session.put())) || !session) return;
+  if (!sessions || FAILED(sessions->FindSession(m_key, m_type, session.Put())) || !session) return;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   (void)data->SetBool(kChatDropDownKey, FALSE);
   if (controlId) (void)data->SetDword(kChatControlIdKey, controlId);
   (void)session->OnWindowEvent(event, data.get());

@@ -28,7 +28,7 @@ MemberFacts GatherMemberFacts(const ServiceSource& services, DWORD uin, DWORD gr
   ComPtr<IGroup> object;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  if (groups && SUCCEEDED(groups->GetGroup(group, object.put())) && object &&
+  if (groups && SUCCEEDED(groups->GetGroup(group, object.Put())) && object &&
       SUCCEEDED(object->GetMemberRole(uin, &admin, &owner))) {
     facts.admin = admin != FALSE;
     facts.owner = owner != FALSE;

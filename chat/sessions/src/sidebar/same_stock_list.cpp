@@ -20,7 +20,7 @@ constexpr DWORD kNoTradeTime = 0xFFFFFFFF;
 bool QuoteTexts(const ServiceSource& services, DWORD index, StockRowTexts& texts) {
   ComPtr<IStockMarket> market = FindService<IStockMarket>(services);
   ComPtr<IBaseData> quote;
-  if (!market || FAILED(market->GetMarketData(index, quote.put())) || !quote) return false;
+  if (!market || FAILED(market->GetMarketData(index, quote.Put())) || !quote) return false;
   BOOL noPrice = FALSE;
   if (SUCCEEDED(market->IsLastPxZero(quote.get(), &noPrice)) && noPrice) return false;
   DWORD tradeTime = kNoTradeTime;
@@ -48,7 +48,7 @@ StockRowTexts StockRowTextsOf(const ServiceSource& services, IBaseData* element)
     return texts;
   }
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(reference->GetStkRefData(index, record.put())) && record)
+  if (SUCCEEDED(reference->GetStkRefData(index, record.Put())) && record)
     (void)BaseData::GetStr(record.get(), u"strStockName", texts.name);
   (void)QuoteTexts(services, index, texts);
   if (texts.name.isEmpty() || texts.price.isEmpty() || texts.change.isEmpty()) texts.name = entry.code;
@@ -80,7 +80,7 @@ void CSameStockList::SetData(IBaseArray* rows) {
 void CSameStockList::GetRowTexts(int row, QString& name, QString& price, QString& change) const {
   StockRowTexts texts;
   ComPtr<IBaseData> element;
-  if (m_rows && row >= 0 && row < m_rowCount && SUCCEEDED(m_rows->GetData(UINT(row), element.put())))
+  if (m_rows && row >= 0 && row < m_rowCount && SUCCEEDED(m_rows->GetData(UINT(row), element.Put())))
     texts = StockRowTextsOf(m_services, element.get());
   name = texts.name;
   price = texts.price;

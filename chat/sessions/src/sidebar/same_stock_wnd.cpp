@@ -44,10 +44,10 @@ constexpr DWORD kMarketMask = 0xF;
 // A new array of `count` elements of `list` from `first` on.
 ComPtr<IBaseArray> Slice(IBaseArray* list, int first, int count) {
   ComPtr<IBaseArray> slice;
-  if (!BaseData::CreateArray(slice.put())) return {};
+  if (!BaseData::CreateArray(slice.Put())) return {};
   for (int i = first; i < first + count; ++i) {
     ComPtr<IBaseData> element;
-    if (SUCCEEDED(list->GetData(UINT(i), element.put()))) (void)slice->AddData(element.get());
+    if (SUCCEEDED(list->GetData(UINT(i), element.Put()))) (void)slice->AddData(element.get());
   }
   return slice;
 }
@@ -107,7 +107,7 @@ void CSameStockWnd::OnSameStocksUpdated(DWORD uin) {
 void CSameStockWnd::TakeList(const QString& title, bool titleByCount) {
   ComPtr<ISameSelfStk> service = FindService<ISameSelfStk>(m_services);
   m_stocks.reset();
-  if (!service || FAILED(service->GetSameSelfStk(m_uin, m_stocks.put()))) m_stocks.reset();
+  if (!service || FAILED(service->GetSameSelfStk(m_uin, m_stocks.Put()))) m_stocks.reset();
   m_title = titleByCount ? (StockCount() > 0 ? u"共同关注股票"_s : u"今日荐股"_s) : title;
   ShowFrom(0);
 }
@@ -147,7 +147,7 @@ void CSameStockWnd::OpenRow(int row) {
   const int index = row + m_firstRow;
   if (!m_stocks || index >= StockCount()) return;
   ComPtr<IBaseData> element;
-  if (FAILED(m_stocks->GetData(UINT(index), element.put())) || !element) return;
+  if (FAILED(m_stocks->GetData(UINT(index), element.Put())) || !element) return;
   DWORD stock = 0;
   if (ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
     (void)reference->GetStockIndex(element.get(), &stock);

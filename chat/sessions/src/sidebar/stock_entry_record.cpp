@@ -14,7 +14,7 @@ HRESULT StockEntryToData(IBaseData* data, const StockEntry& entry) {
 
 HRESULT QueryStockEntry(IStockReference* reference, const StockEntry& entry, DWORD* index) {
   ComPtr<IBaseData> key;
-  if (!reference || !BaseData::CreateData(key.put()) || FAILED(StockEntryToData(key.get(), entry)) ||
+  if (!reference || !BaseData::CreateData(key.Put()) || FAILED(StockEntryToData(key.get(), entry)) ||
       FAILED(reference->GetStockIndex(key.get(), index)))
     return E_FAIL;
   return S_OK;

@@ -141,9 +141,9 @@ BOOL CChatStockInfoDlg::OnInitDialog() {
 ComPtr<IBaseData> CChatStockInfoDlg::StockKey() const {
   const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseData> record;
-  if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.put())) || !record) return {};
+  if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.Put())) || !record) return {};
   ComPtr<IBaseData> key;
-  if (!BaseData::CreateData(key.put())) return {};
+  if (!BaseData::CreateData(key.Put())) return {};
   DWORD market = 0;
   QString code;
   (void)record->GetDword(u"dwMarketType", &market);
@@ -201,14 +201,14 @@ void CChatStockInfoDlg::OnMarketUpdated(IBaseArray* indexes) {
 bool CChatStockInfoDlg::Format() {
   const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   ComPtr<IBaseData> record;
-  if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.put())) || !record) return false;
+  if (!reference || FAILED(reference->GetStkRefData(m_stockId, record.Put())) || !record) return false;
   QString name;
   (void)BaseData::GetStr(record.get(), u"strStockName", name);
 
   std::optional<talkpane::MarketFigures> figures;
   if (const ComPtr<IStockMarket> market = FindService<IStockMarket>(m_services)) {
     ComPtr<IBaseData> data;
-    if (FAILED(market->GetMarketData(m_stockId, data.put())) || !data) return false;
+    if (FAILED(market->GetMarketData(m_stockId, data.Put())) || !data) return false;
     BOOL zero = TRUE;
     talkpane::MarketFigures read;
     read.filled = SUCCEEDED(market->IsLastPxZero(data.get(), &zero)) && !zero;

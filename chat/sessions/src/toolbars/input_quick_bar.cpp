@@ -30,7 +30,7 @@ std::optional<BYTE> GroupReceiveType(const ServiceSource& services, DWORD group)
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   BYTE type = 0;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object || FAILED(object->GetInfo(info.put())) ||
+  if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object || FAILED(object->GetInfo(info.Put())) ||
       !info || FAILED(info->GetByte(u"cReceiveMsgType", &type)))
     return std::nullopt;
   return type;

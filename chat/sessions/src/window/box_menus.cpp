@@ -81,7 +81,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
       entries = {kMenuCut, kMenuCopy, kMenuPaste, kMenuSelectAll, kMenuFont, kMenuFaceShortcuts};
   } else {
     ComPtr<IRichFileLink> fileLink;
-    if (m_object) (void)m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(fileLink.put()));
+    if (m_object) (void)m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(fileLink.Put()));
     if (fileLink)
       entries = {kMenuOpenFile, kMenuOpenFolder};
     else if (withObject)
@@ -155,30 +155,30 @@ void BoxMenus::AddFace() {
   QString path;
   ComPtr<IRichSysFace> face;
   ComPtr<IRichPicObj> picture;
-  if (SUCCEEDED(m_object->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))) && face) {
+  if (SUCCEEDED(m_object->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.Put()))) && face) {
     LONG index = 0;
     (void)face->GetFaceIndex(&index);
     path = lookkit::SkinPath(u"Face\\%1.gif"_s.arg(index));
-  } else if (SUCCEEDED(m_object->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(picture.put()))) &&
+  } else if (SUCCEEDED(m_object->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(picture.Put()))) &&
              picture) {
     BStr file;
-    (void)picture->GetFilePath(file.put());
-    path = StorageBase::File::ConvertToPureFile(file.toQString());
+    (void)picture->GetFilePath(file.Put());
+    path = StorageBase::File::ConvertToPureFile(file.ToQString());
   }
   if (!path.isEmpty()) (void)faces->ShowAddFaceDialog(BStr(path).get());
 }
 
 void BoxMenus::OpenLinkedFile(UINT id) {
   ComPtr<IRichFileLink> link;
-  if (!m_object || FAILED(m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) ||
+  if (!m_object || FAILED(m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.Put()))) ||
       !link)
     return;
   BStr file;
-  if (FAILED(link->GetFile(file.put()))) return;
+  if (FAILED(link->GetFile(file.Put()))) return;
   if (id == kMenuOpenFile)
-    (void)port::ui::fileOpener().OpenFile(file.toQString());
+    (void)port::ui::fileOpener().OpenFile(file.ToQString());
   else
-    (void)port::ui::fileOpener().ShowInFolder(file.toQString());
+    (void)port::ui::fileOpener().ShowInFolder(file.ToQString());
 }
 
 }  // namespace talkpane

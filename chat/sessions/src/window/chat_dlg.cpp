@@ -195,7 +195,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
     if (!info) return;
     ComPtr<IBaseData> record;
     WORD head = 0;
-    if (SUCCEEDED(info->GetContactInfo(key, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &head);
+    if (SUCCEEDED(info->GetContactInfo(key, 1, record.Put())) && record) (void)record->GetWord(u"wHeadIndex", &head);
     p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(Services(), key, head));
   }
   (void)CLayoutPanel::Layout();
@@ -211,7 +211,7 @@ bool CChatDlg::SendToSession(int event, IBaseData* data) {
 
 bool CChatDlg::SendControl(int event, DWORD controlId, bool dropDown) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return false;
+  if (!BaseData::CreateData(data.Put())) return false;
   (void)data->SetDword(kChatControlIdKey, controlId);
   if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
   return SendToSession(event, data.get());
@@ -746,8 +746,8 @@ void CChatDlg::OnPutOut() {
   LONG index = -1;
   (void)settings->IsInTempBlackList(p.key, &listed, &index);
   ComPtr<IBaseArray> list;
-  if (FAILED(settings->GetTempBlackList(self, list.put())) || !list) {
-    if (!BaseData::CreateArray(list.put())) return;
+  if (FAILED(settings->GetTempBlackList(self, list.Put())) || !list) {
+    if (!BaseData::CreateArray(list.Put())) return;
   }
   QString tip;
   CInputQuickBar* bar = p.quickBar && p.quickBar->m_hWnd ? p.quickBar.get() : nullptr;
@@ -757,7 +757,7 @@ void CChatDlg::OnPutOut() {
     tip = DOR::LoadStringW(u"ContactPutOut"_s);
   } else {
     ComPtr<IBaseData> entry;
-    if (SUCCEEDED(list->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwTempID", p.key);
+    if (SUCCEEDED(list->CreateData(entry.Put())) && entry) (void)entry->SetDword(u"dwTempID", p.key);
     if (bar) bar->SetForbidState(FALSE);
     tip = DOR::LoadStringW(u"ContactUndoPutOut"_s);
   }

@@ -13,7 +13,7 @@ enum DockPoint : BYTE { kPointTopLeft = 1, kPointBottomLeft = 3, kPointBottomRig
 // The data object that docks a frame to a side ("dock").
 inline ComPtr<IBaseData> DockData(INT dock) {
   ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) (void)data->SetInt(u"dock", dock);
+  if (BaseData::CreateData(data.Put())) (void)data->SetInt(u"dock", dock);
   return data;
 }
 

@@ -33,7 +33,7 @@ constexpr int kStockCodeLength = 6;
 CHARFORMATW formatOfPack(IIMMsgPack* pack) {
   CHARFORMATW format;
   ComPtr<IBaseData> font;
-  if (pack && SUCCEEDED(pack->GetFont(font.put())) && font) (void)MsgUtil::DataToFont(font.get(), format);
+  if (pack && SUCCEEDED(pack->GetFont(font.Put())) && font) (void)MsgUtil::DataToFont(font.get(), format);
   return format;
 }
 
@@ -54,26 +54,26 @@ void appendPackParts(const ServiceSource& services, CChatRichEdit& box, IIMMsgPa
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> part;
       BStr text;
-      if (FAILED(pack->GetElem(i, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))) || !part ||
-          FAILED(part->GetText(text.put())))
+      if (FAILED(pack->GetElem(i, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.Put()))) || !part ||
+          FAILED(part->GetText(text.Put())))
         continue;
       if (withStockLinks)
-        AppendTextWithStockLinks(services, box, text.toQString(), format);
+        AppendTextWithStockLinks(services, box, text.ToQString(), format);
       else
-        RichEditAppendFormattedText(box, text.toQString(), format, TRUE);
+        RichEditAppendFormattedText(box, text.ToQString(), format, TRUE);
     } else if (type == MSG_ELEM_SYSFACE) {
       ComPtr<IIMMsgSysFace> part;
       BYTE index = 0;
-      if (SUCCEEDED(pack->GetElem(i, uuidof<IIMMsgSysFace>(), reinterpret_cast<void**>(part.put()))) && part &&
+      if (SUCCEEDED(pack->GetElem(i, uuidof<IIMMsgSysFace>(), reinterpret_cast<void**>(part.Put()))) && part &&
           SUCCEEDED(part->GetIndex(&index)))
         (void)RichEditInsertSysFace(box, index);
     } else if (type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> part;
       BStr path;
-      if (SUCCEEDED(pack->GetElem(i, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(part.put()))) && part &&
-          SUCCEEDED(part->GetPath(path.put())) &&
-          QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.toQString())))
-        (void)RichEditInsertPicture(box, path.toQString());
+      if (SUCCEEDED(pack->GetElem(i, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(part.Put()))) && part &&
+          SUCCEEDED(part->GetPath(path.Put())) &&
+          QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.ToQString())))
+        (void)RichEditInsertPicture(box, path.ToQString());
     }
   }
 }
@@ -90,7 +90,7 @@ void SendInputOrTellOffline(const ServiceSource& services, CChatRichEdit* view, 
   }
   const auto sessions = FindService<IChatSessionMgr>(services);
   ComPtr<IChatSession> session;
-  if (sessions && SUCCEEDED(sessions->FindSession(key, kind, session.put())) && session) (void)session->SendInput();
+  if (sessions && SUCCEEDED(sessions->FindSession(key, kind, session.Put())) && session) (void)session->SendInput();
   if (input && input->m_hWnd) input->SetFocus();
 }
 
@@ -113,7 +113,7 @@ void AppendTextWithStockLinks(const ServiceSource& services, CChatRichEdit& view
   ComPtr<IBaseArray> codes;
   UINT count = 0;
   if (const auto sessions = FindService<IChatSessionMgr>(services))
-    (void)sessions->ParseStockCodes(BStr(text).get(), codes.put());
+    (void)sessions->ParseStockCodes(BStr(text).get(), codes.Put());
   if (codes) (void)codes->GetCount(&count);
   if (count == 0) {
     RichEditAppendFormattedText(view, text, format, TRUE);
@@ -122,7 +122,7 @@ void AppendTextWithStockLinks(const ServiceSource& services, CChatRichEdit& view
   qsizetype current = 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(codes->GetData(i, entry.put())) || !entry) continue;
+    if (FAILED(codes->GetData(i, entry.Put())) || !entry) continue;
     DWORD position = 0;
     DWORD index = 0;
     QString code;
@@ -146,7 +146,7 @@ void QuoteStoredMessage(const ServiceSource& services, CChatRichEdit& input, LON
   LONG key = 0;
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> attributes;
-  if (FAILED(storage->GetRecordById(id, aspect.put(), &key, listName.put(), pack.put(), attributes.put())) || !pack)
+  if (FAILED(storage->GetRecordById(id, aspect.Put(), &key, listName.Put(), pack.Put(), attributes.Put())) || !pack)
     return;
   QString sender;
   if (attributes) (void)BaseData::GetStr(attributes.get(), u"strSenderShowName", sender);
@@ -188,7 +188,7 @@ __attribute__((no_sanitize("vptr"))) bool KeyModifierWatch::eventFilter(QObject*
 
 bool CloseQueryAllows(const std::function<void(int, IBaseData*)>& send, CChatRichEdit* view, CChatRichEdit* input) {
   ComPtr<IBaseData> query;
-  if (!BaseData::CreateData(query.put())) return false;
+  if (!BaseData::CreateData(query.Put())) return false;
   (void)query->SetDword(kChatEventIdKey, 1);
   send(kChatEventCloseQuery, query.get());
   BOOL allow = TRUE;

@@ -18,15 +18,15 @@ constexpr LONG kFileSettingsPage = 5;
 ComPtr<IChatSession> FindConversationSession(const ServiceSource& services, DWORD key, LONG kind) {
   const auto sessions = FindService<IChatSessionMgr>(services);
   ComPtr<IChatSession> session;
-  if (sessions && FAILED(sessions->FindSession(key, kind, session.put()))) session.reset();
+  if (sessions && FAILED(sessions->FindSession(key, kind, session.Put()))) session.reset();
   return session;
 }
 
 void openReceivedFiles(const ServiceSource& services) {
   const auto settings = FindService<ITalkpaneSetting>(services);
   BStr folder;
-  if (!settings || FAILED(settings->GetRecvFilePath(folder.put())) || folder.toQString().isEmpty()) return;
-  (void)port::ui::fileOpener().OpenFolder(folder.toQString());
+  if (!settings || FAILED(settings->GetRecvFilePath(folder.Put())) || folder.ToQString().isEmpty()) return;
+  (void)port::ui::fileOpener().OpenFolder(folder.ToQString());
 }
 
 // The unread miniblog item is marked read before the miniblog opens.
@@ -63,14 +63,14 @@ HRESULT SendWindowEvent(const ServiceSource& services, DWORD key, LONG kind, int
 
 void SendHeaderMouse(const ServiceSource& services, DWORD key, LONG kind, BYTE code) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   (void)data->SetByte(kChatMouseEventKey, code);
   (void)SendWindowEvent(services, key, kind, kChatEventHeaderMouse, data.get());
 }
 
 void NotifyViewLink(const ServiceSource& services, DWORD key, LONG kind, WPARAM type, LPARAM id) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   (void)data->SetInt(u"nMsgType", INT(type));
   (void)data->SetDword(u"dwID", DWORD(id));
   if (const ComPtr<IChatSession> session = FindConversationSession(services, key, kind))

@@ -101,7 +101,7 @@ TEST_F(ReceivedDisplayTest, MissingPictureArrivesLaterOnlyInGroupsAndDiscussions
     const QString path = dir.filePath(QString::number(c.type) + u".png"_s);
     const ComPtr<IIMMsgPack> pack = NewPack();
     ComPtr<IIMMsgImage> picture;
-    ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, picture.put()), S_OK);
+    ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, picture.Put()), S_OK);
     (void)picture->SetPath(BaseData::Wide(path));
     (void)picture->SetGuid(0x11111111, 0x22222222, 0x33333333, DWORD(c.type) + 1);
     GUID id{};

@@ -75,7 +75,7 @@ TEST_F(SendChecksTest, VanishedPicturesAndPartsThatAreNotSent) {
 
   const ComPtr<IIMMsgPack> withFile = pictures({});
   ComPtr<IIMMsgFile> part;
-  ASSERT_EQ(withFile->AddElem(MSG_ELEM_FILE, part.put()), S_OK);
+  ASSERT_EQ(withFile->AddElem(MSG_ELEM_FILE, part.Put()), S_OK);
   AddPicture(withFile.get(), file(1048576));
   EXPECT_EQ(talkpane::CheckPictures(withFile.get(), kChatSessionBuddy), PictureCheck::kUnknownPart);
 }
@@ -106,14 +106,14 @@ TEST_F(SendChecksTest, SendDataPerSessionKind) {
     EXPECT_TRUE(BaseData::GetStr(data.get(), u"key", text) && text == c.keyText) << text.toStdString();
     ComPtr<IBaseData> message;
     DWORD sender = 0;
-    const bool hasSender = SUCCEEDED(data->GetData(u"iMsgData", message.put())) && message &&
+    const bool hasSender = SUCCEEDED(data->GetData(u"iMsgData", message.Put())) && message &&
                            SUCCEEDED(message->GetDword(u"dwSendUin", &sender));
     EXPECT_EQ(hasSender, c.withSender);
     if (c.withSender) {
       EXPECT_EQ(sender, self);
     }
     ComPtr<IIMMsgPack> carried;
-    ASSERT_EQ(data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(carried.put())), S_OK);
+    ASSERT_EQ(data->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(carried.Put())), S_OK);
     EXPECT_EQ(carried.get(), pack.get());
   }
 }

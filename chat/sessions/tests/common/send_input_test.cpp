@@ -75,8 +75,8 @@ class SendInputTest : public ::testing::Test {
     for (LONG i = 0; i < count; ++i) {
       ComPtr<IIMMsgText> part;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, part.put())) && part && SUCCEEDED(part->GetText(value.put())))
-        text += value.toQString();
+      if (SUCCEEDED(pack->GetElem(i, part.Put())) && part && SUCCEEDED(part->GetText(value.Put())))
+        text += value.ToQString();
     }
     return text;
   }

@@ -81,11 +81,11 @@ TEST_F(SessionBaseTest, GroupWindowIsCentredAndItsPositionStored) {
 TEST_F(SessionBaseTest, FramePositionAnswersTheStoredRectangle) {
   ComPtr<IBaseData> position;
   EXPECT_EQ(session.GetFramePosition(nullptr), E_INVALIDARG);
-  EXPECT_EQ(session.GetFramePosition(position.put()), E_FAIL);
+  EXPECT_EQ(session.GetFramePosition(position.Put()), E_FAIL);
   EXPECT_EQ(position, nullptr);
 
   testing_ui::ChatState().framePositions[kGroup] = RECT{11, 22, 333, 444};
-  ASSERT_EQ(session.GetFramePosition(position.put()), S_OK);
+  ASSERT_EQ(session.GetFramePosition(position.Put()), S_OK);
   INT left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_EQ(position->GetInt(u"nLeft", &left), S_OK);
   ASSERT_EQ(position->GetInt(u"nTop", &top), S_OK);
@@ -124,7 +124,7 @@ TEST_F(SessionBaseTest, ItemStopsAtAPartOfUnknownKind) {
   const ComPtr<IIMMsgPack> pack = NewPack();
   AddText(pack.get(), u"before"_s);
   ComPtr<IIMMsgFile> file;
-  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.put()), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.Put()), S_OK);
   AddText(pack.get(), u"after"_s);
   ASSERT_EQ(session.QueueReceivedItem(NewItem(pack.get(), 10002).get()), S_OK);
   clock->advance(80);
@@ -136,7 +136,7 @@ TEST_F(SessionBaseTest, TextTakesTheMessagesOwnFont) {
   const ComPtr<IIMMsgPack> pack = NewPack();
   AddText(pack.get(), u"styled"_s);
   ComPtr<IBaseData> font;
-  ASSERT_EQ(pack->GetFont(font.put()), S_OK);
+  ASSERT_EQ(pack->GetFont(font.Put()), S_OK);
   (void)font->SetByte(u"cSize", 12);
   (void)font->SetByte(u"cEffect", 3);
   (void)font->SetDword(u"dwColor", 0x112233);

@@ -92,28 +92,28 @@ class GroupWindows {
 
 inline ComPtr<IIMMsgPack> NewPack() {
   ComPtr<IIMMsgPack> pack;
-  (void)MsgUtil::CreateMsgPack(pack.put());
+  (void)MsgUtil::CreateMsgPack(pack.Put());
   return pack;
 }
 
 inline void AddText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
-  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part) (void)part->SetText(BaseData::Wide(text));
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) && part) (void)part->SetText(BaseData::Wide(text));
 }
 
 inline void AddPicture(IIMMsgPack* pack, const QString& path) {
   ComPtr<IIMMsgImage> part;
-  if (SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, part.put())) && part) (void)part->SetPath(BaseData::Wide(path));
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, part.Put())) && part) (void)part->SetPath(BaseData::Wide(path));
 }
 
 // A received item: the pack, and for groups and discussions the sender.
 inline ComPtr<IBaseData> NewItem(IIMMsgPack* pack, DWORD sender = 0) {
   ComPtr<IBaseData> item;
-  (void)BaseData::CreateData(item.put());
+  (void)BaseData::CreateData(item.Put());
   (void)item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
   if (sender) {
     ComPtr<IBaseData> data;
-    (void)item->CreateData(u"iMsgData", data.put());
+    (void)item->CreateData(u"iMsgData", data.Put());
     (void)data->SetDword(u"dwSendUin", sender);
   }
   return item;

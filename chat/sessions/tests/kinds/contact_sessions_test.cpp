@@ -28,7 +28,7 @@ class ContactSessions : public KindsFixture {
     (void)preset->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> person;
-      (void)preset->GetSubData(i, person.put());
+      (void)preset->GetSubData(i, person.Put());
       DWORD uin = 0, group = 99;
       (void)person->GetDword(u"dwUin", &uin);
       (void)person->GetDword(u"dwGroupID", &group);
@@ -188,9 +188,9 @@ TEST_F(ContactSessions, TheTemporarySessionOffersAnInertTemporaryMessageExtensio
   EXPECT_EQ(static_cast<IUnknown*>(object.get()), static_cast<IUnknown*>(component.get()));
 
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(component->GetExtension(uuidof<IChatSession>(), GUID_NULL, nullptr, provider.put()), E_NOINTERFACE);
+  EXPECT_EQ(component->GetExtension(uuidof<IChatSession>(), GUID_NULL, nullptr, provider.Put()), E_NOINTERFACE);
   EXPECT_FALSE(provider);
-  ASSERT_EQ(component->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(component->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ComPtr<ITempMsgExtension> extension;
   ASSERT_EQ(provider.As(extension), S_OK);
   EXPECT_EQ(extension->OnTempMsg(kPeer, 0, nullptr, nullptr), S_OK);

@@ -149,7 +149,7 @@ TEST_F(DiscussionSession, InviteOpensThePickerWithTheMembersForThisDiscussion) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> person;
     DWORD uin = 0;
-    (void)preset->GetSubData(i, person.put());
+    (void)preset->GetSubData(i, person.Put());
     (void)person->GetDword(u"dwUin", &uin);
     uins.push_back(uin);
   }

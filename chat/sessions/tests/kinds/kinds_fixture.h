@@ -50,7 +50,7 @@ inline const char* KindName(LONG type) {
 // Every text the sessions read is its own key, except the failure line's format.
 inline void UseKeysAsTexts() {
   ComPtr<IBaseData> texts;
-  ASSERT_TRUE(BaseData::CreateData(texts.put()));
+  ASSERT_TRUE(BaseData::CreateData(texts.Put()));
   for (const char16_t* key :
        {u"DefaultPromote", u"InvalidMsgPromote", u"BuddyOffLineTip", u"BuddyAwayTip", u"OffLineSendPic",
         u"ContactPutOut", u"ContactUndoPutOut", u"SendFileMenu", u"OpenSendFileFolder", u"SendFileSet",
@@ -89,7 +89,7 @@ class KindsFixture : public ::testing::Test {
 
   static ComPtr<IChatSession> Make(LONG type) {
     ComPtr<IChatSession> session;
-    EXPECT_EQ(talkpane::CreateChatSession(type, session.put()), S_OK);
+    EXPECT_EQ(talkpane::CreateChatSession(type, session.Put()), S_OK);
     return session;
   }
   // A session of the type, initialised for its key and known to the fake router.

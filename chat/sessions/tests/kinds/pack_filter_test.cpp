@@ -34,23 +34,23 @@ class PackFilter : public KindsFixture {
 
   static ComPtr<IIMMsgPack> Pack(const std::vector<Part>& parts) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
     for (const Part& part : parts) {
       if (part.type == MSG_ELEM_TEXT) {
         ComPtr<IIMMsgText> text;
-        (void)pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), text.putVoid());
+        (void)pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), text.PutVoid());
         (void)text->SetText(reinterpret_cast<LPCWSTR>(part.value.utf16()));
       } else if (part.type == MSG_ELEM_SYSFACE) {
         ComPtr<IIMMsgSysFace> face;
-        (void)pack->AddElem(MSG_ELEM_SYSFACE, uuidof<IIMMsgSysFace>(), face.putVoid());
+        (void)pack->AddElem(MSG_ELEM_SYSFACE, uuidof<IIMMsgSysFace>(), face.PutVoid());
         (void)face->SetIndex(BYTE(part.value.toUInt()));
       } else if (part.type == MSG_ELEM_IMAGE) {
         ComPtr<IIMMsgImage> image;
-        (void)pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), image.putVoid());
+        (void)pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), image.PutVoid());
         (void)image->SetPath(reinterpret_cast<LPCWSTR>(part.value.utf16()));
       } else {
         ComPtr<IIMMsgFile> file;
-        (void)pack->AddElem(MSG_ELEM_FILE, uuidof<IIMMsgFile>(), file.putVoid());
+        (void)pack->AddElem(MSG_ELEM_FILE, uuidof<IIMMsgFile>(), file.PutVoid());
       }
     }
     return pack;
@@ -65,20 +65,20 @@ class PackFilter : public KindsFixture {
       BStr text;
       if (type == MSG_ELEM_TEXT) {
         ComPtr<IIMMsgText> element;
-        (void)pack->GetElem(i, uuidof<IIMMsgText>(), element.putVoid());
-        (void)element->GetText(text.put());
-        parts.push_back({type, text.toQString()});
+        (void)pack->GetElem(i, uuidof<IIMMsgText>(), element.PutVoid());
+        (void)element->GetText(text.Put());
+        parts.push_back({type, text.ToQString()});
       } else if (type == MSG_ELEM_SYSFACE) {
         ComPtr<IIMMsgSysFace> element;
-        (void)pack->GetElem(i, uuidof<IIMMsgSysFace>(), element.putVoid());
+        (void)pack->GetElem(i, uuidof<IIMMsgSysFace>(), element.PutVoid());
         BYTE index = 0;
         (void)element->GetIndex(&index);
         parts.push_back({type, QString::number(index)});
       } else if (type == MSG_ELEM_IMAGE) {
         ComPtr<IIMMsgImage> element;
-        (void)pack->GetElem(i, uuidof<IIMMsgImage>(), element.putVoid());
-        (void)element->GetPath(text.put());
-        parts.push_back({type, text.toQString()});
+        (void)pack->GetElem(i, uuidof<IIMMsgImage>(), element.PutVoid());
+        (void)element->GetPath(text.Put());
+        parts.push_back({type, text.ToQString()});
       } else {
         parts.push_back({type, {}});
       }

@@ -75,9 +75,9 @@ TEST_F(SessionFamily, GetKeyWithANullPointerWritesNothing) {
 
 TEST_F(SessionFamily, MakingAnUnknownTypeFails) {
   ComPtr<IChatSession> session;
-  EXPECT_EQ(talkpane::CreateChatSession(4, session.put()), E_FAIL);
+  EXPECT_EQ(talkpane::CreateChatSession(4, session.Put()), E_FAIL);
   EXPECT_FALSE(session);
-  EXPECT_EQ(talkpane::CreateChatSession(-1, session.put()), E_FAIL);
+  EXPECT_EQ(talkpane::CreateChatSession(-1, session.Put()), E_FAIL);
 }
 
 // A right click on the header (code 3) opens the information of the session's key: the

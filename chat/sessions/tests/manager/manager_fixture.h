@@ -81,23 +81,23 @@ class ManagerTest : public ::testing::Test {
   void queue(const QString& mainType, const QString& subType, const QString& key,
              const std::vector<ComPtr<IBaseData>>& items) {
     ComPtr<IMsgChain> chain;
-    ASSERT_EQ(m_chains->GetChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.put()), S_OK);
+    ASSERT_EQ(m_chains->GetChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.Put()), S_OK);
     for (const auto& it : items) ASSERT_EQ(chain->AddMsg(it.get(), nullptr), S_OK);
   }
   bool chainWaits(const QString& mainType, const QString& subType, const QString& key) {
     ComPtr<IMsgChain> chain;
-    return SUCCEEDED(m_chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.put()));
+    return SUCCEEDED(m_chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.Put()));
   }
   void takeAll(const QString& mainType, const QString& subType, const QString& key) {
     ComPtr<IMsgChain> chain;
-    ASSERT_EQ(m_chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.put()), S_OK);
+    ASSERT_EQ(m_chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.Put()), S_OK);
     ASSERT_EQ(chain->TakeAll(), S_OK);
   }
 
   // The open session of the key as the recording fake, or null.
   FakeChatSession* session(DWORD id, LONG type) {
     ComPtr<IChatSession> found;
-    if (FAILED(m_manager->FindSession(id, type, found.put()))) return nullptr;
+    if (FAILED(m_manager->FindSession(id, type, found.Put()))) return nullptr;
     return static_cast<FakeChatSession*>(found.get());
   }
   // Opens without letting the chains deliver.
@@ -105,7 +105,7 @@ class ManagerTest : public ::testing::Test {
     auto context = NewData();
     (void)context->SetBool(u"bDisposeAllMsg", FALSE);
     ComPtr<IChatSession> opened;
-    EXPECT_EQ(m_manager->OpenSession(id, type, context.get(), opened.put()), S_OK);
+    EXPECT_EQ(m_manager->OpenSession(id, type, context.get(), opened.Put()), S_OK);
     return static_cast<FakeChatSession*>(opened.get());
   }
   std::vector<LONG> madeTypes() const {

@@ -25,24 +25,24 @@ namespace {
 
 ComPtr<IClassFactory> factoryOf(REFCLSID clsid) {
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(DllGetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  EXPECT_EQ(DllGetClassObject(clsid, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   return factory;
 }
 
 template <typename I>
 bool answers(IUnknown* object) {
   ComPtr<I> asked;
-  return SUCCEEDED(object->QueryInterface(uuidof<I>(), asked.putVoid())) && asked;
+  return SUCCEEDED(object->QueryInterface(uuidof<I>(), asked.PutVoid())) && asked;
 }
 
 TEST(TalkpaneModule, ServesTheManagersAndTheSettingsWithTheirInterfaces) {
   ComPtr<IUnknown> sessions, settings, module;
-  ASSERT_EQ(factoryOf(talkpane::CLSID_CChatSessionMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), sessions.putVoid()),
+  ASSERT_EQ(factoryOf(talkpane::CLSID_CChatSessionMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), sessions.PutVoid()),
             S_OK);
   ASSERT_EQ(
-      factoryOf(talkpane::CLSID_CTalkpaneSetting)->CreateInstance(nullptr, uuidof<IUnknown>(), settings.putVoid()),
+      factoryOf(talkpane::CLSID_CTalkpaneSetting)->CreateInstance(nullptr, uuidof<IUnknown>(), settings.PutVoid()),
       S_OK);
-  ASSERT_EQ(factoryOf(talkpane::CLSID_CTalkpaneMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), module.putVoid()),
+  ASSERT_EQ(factoryOf(talkpane::CLSID_CTalkpaneMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), module.PutVoid()),
             S_OK);
   EXPECT_TRUE(answers<IChatSessionMgr>(sessions.get()));
   EXPECT_TRUE(answers<IIMObject>(sessions.get()));
@@ -62,7 +62,7 @@ TEST(TalkpaneModule, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
   auto factory = factoryOf(talkpane::CLSID_CChatSessionMgr);
   ASSERT_TRUE(factory);
   ComPtr<IChatSessionMgr> manager;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IChatSessionMgr>(), manager.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IChatSessionMgr>(), manager.PutVoid()), S_OK);
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   manager.reset();
   EXPECT_EQ(DllCanUnloadNow(), S_OK);

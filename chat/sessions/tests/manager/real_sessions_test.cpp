@@ -69,17 +69,17 @@ TEST(RealSessions, AWindowOpensOncePerKeyAndClosingItEndsTheSession) {
   // A message waits for the window; opening it takes the message into the window's queue.
   const BStr buddy(u"buddy"), ccmsg(u"ccmsg"), key(QString::number(kPeer));
   ComPtr<IMsgChain> chain;
-  ASSERT_EQ(chains->GetChain(buddy.get(), ccmsg.get(), key.get(), chain.put()), S_OK);
+  ASSERT_EQ(chains->GetChain(buddy.get(), ccmsg.get(), key.get(), chain.Put()), S_OK);
   ASSERT_EQ(chain->AddMsg(testing_ui::NewData().get(), nullptr), S_OK);
 
   ComPtr<IChatSession> session, again;
-  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.put()), S_OK);
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.Put()), S_OK);
   HWND handle = nullptr;
   ASSERT_EQ(session->GetWindowHandle(&handle), S_OK);
   CWnd* window = CWnd::FromHandle(handle);
   ASSERT_TRUE(window);
-  EXPECT_FALSE(SUCCEEDED(chains->FindChain(buddy.get(), ccmsg.get(), key.get(), chain.put())));
-  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, again.put()), S_OK);
+  EXPECT_FALSE(SUCCEEDED(chains->FindChain(buddy.get(), ccmsg.get(), key.get(), chain.Put())));
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, again.Put()), S_OK);
   EXPECT_EQ(again.get(), session.get());
   int count = 0;
   ASSERT_EQ(manager->GetSessionCount(&count), S_OK);
@@ -156,7 +156,7 @@ TEST(RealSessions, AWindowItsSessionClosesDuringOneOfItsLoopsIsFreedAfterIt) {
     (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr, query.get());
     const DWORD key = c.kind == kChatSessionDiscussion ? kDiscussion : kPeer;
     ComPtr<IChatSession> session;
-    ASSERT_EQ(CsCmd::Service<IChatSessionMgr>()->OpenSession(key, c.kind, nullptr, session.put()), S_OK);
+    ASSERT_EQ(CsCmd::Service<IChatSessionMgr>()->OpenSession(key, c.kind, nullptr, session.Put()), S_OK);
     CChatDlg* window = chatWindowOf(session.get());
     ASSERT_NE(window, nullptr);
     const HWND handle = window->GetSafeHwnd();
@@ -191,7 +191,7 @@ TEST(RealSessions, AChatClosedFromTheDesktopOpensAgain) {
   ui.addBuddy(kPeer);
   const auto manager = CsCmd::Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.put()), S_OK);
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, session.Put()), S_OK);
   CChatDlg* window = chatWindowOf(session.get());
   ASSERT_NE(window, nullptr);
   QWindow* desktopSide = window->Widget()->windowHandle();
@@ -204,7 +204,7 @@ TEST(RealSessions, AChatClosedFromTheDesktopOpensAgain) {
   EXPECT_EQ(sessionCount(), 0);
 
   ComPtr<IChatSession> again;
-  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, again.put()), S_OK);
+  ASSERT_EQ(manager->OpenSession(kPeer, kChatSessionBuddy, nullptr, again.Put()), S_OK);
   CChatDlg* reopened = chatWindowOf(again.get());
   ASSERT_NE(reopened, nullptr);
   EXPECT_TRUE(reopened->IsWindowVisible());

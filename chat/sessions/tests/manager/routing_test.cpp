@@ -68,7 +68,7 @@ TEST_F(ManagerTest, BuddyItemsOpenTheirWindowInOrderAndNoOtherChainDelivers) {
 TEST_F(ManagerTest, TemporaryItemsBringTheOneToOneChainOfTheUinAlong) {
   auto temp = item(1);
   ComPtr<IBaseData> data;
-  ASSERT_EQ(temp->CreateData(u"iMsgData", data.put()), S_OK);
+  ASSERT_EQ(temp->CreateData(u"iMsgData", data.Put()), S_OK);
   (void)data->SetDword(u"dwToUin", 10001);
   (void)data->SetDword(u"dwRootUin", 900);
   (void)data->SetByte(u"cSessionType", 5);
@@ -117,7 +117,7 @@ TEST_F(ManagerTest, OpeningAGroupOrDiscussionDeliversItsChainUnlessItsReceiveTyp
     const QString key = QString::number(++id);
     queue(QString::fromUtf16(row.mainType), QString::fromUtf16(row.subType), key, {item(1), item(2)});
     ComPtr<IChatSession> opened;
-    ASSERT_EQ(m_manager->OpenSession(id, row.type, nullptr, opened.put()), S_OK);
+    ASSERT_EQ(m_manager->OpenSession(id, row.type, nullptr, opened.Put()), S_OK);
     EXPECT_EQ(seqsOf(*static_cast<FakeChatSession*>(opened.get())),
               (row.delivers ? std::vector<DWORD>{1, 2} : std::vector<DWORD>{}));
     EXPECT_EQ(chainWaits(QString::fromUtf16(row.mainType), QString::fromUtf16(row.subType), key), !row.delivers);
@@ -138,7 +138,7 @@ TEST_F(ManagerTest, OpeningDeliversPendingItemsUnlessTheContextSaysNot) {
     if (given == Context::One) (void)context->SetBool(u"bDisposeAllMsg", TRUE);
     if (given == Context::Zero) (void)context->SetBool(u"bDisposeAllMsg", FALSE);
     ComPtr<IChatSession> opened;
-    ASSERT_EQ(m_manager->OpenSession(id, kChatSessionBuddy, context.get(), opened.put()), S_OK);
+    ASSERT_EQ(m_manager->OpenSession(id, kChatSessionBuddy, context.get(), opened.Put()), S_OK);
     EXPECT_EQ(seqsOf(*static_cast<FakeChatSession*>(opened.get())),
               (delivers ? std::vector<DWORD>{7} : std::vector<DWORD>{}));
     EXPECT_EQ(chainWaits(u"buddy"_s, u"ccmsg"_s, key), !delivers);
@@ -153,7 +153,7 @@ TEST_F(ManagerTest, ItemsOfAFailedOpeningReachTheSessionWhenItNextOpens) {
   for (const DWORD seq : {1u, 2u}) {
     auto temp = item(seq);
     ComPtr<IBaseData> data;
-    ASSERT_EQ(temp->CreateData(u"iMsgData", data.put()), S_OK);
+    ASSERT_EQ(temp->CreateData(u"iMsgData", data.Put()), S_OK);
     (void)data->SetDword(u"dwToUin", 10001);
     items.push_back(temp);
   }
@@ -164,12 +164,12 @@ TEST_F(ManagerTest, ItemsOfAFailedOpeningReachTheSessionWhenItNextOpens) {
 
   m_online = true;
   ComPtr<IChatSession> opened;
-  ASSERT_EQ(m_manager->OpenSession(10005, kChatSessionTemp, nullptr, opened.put()), S_OK);
+  ASSERT_EQ(m_manager->OpenSession(10005, kChatSessionTemp, nullptr, opened.Put()), S_OK);
   auto* tempSession = static_cast<FakeChatSession*>(opened.get());
   EXPECT_EQ(seqsOf(*tempSession), (std::vector<DWORD>{1, 2}));
   // Handed over once.
   ASSERT_EQ(m_manager->RemoveSession(10005, kChatSessionTemp), S_OK);
-  ASSERT_EQ(m_manager->OpenSession(10005, kChatSessionTemp, nullptr, opened.put()), S_OK);
+  ASSERT_EQ(m_manager->OpenSession(10005, kChatSessionTemp, nullptr, opened.Put()), S_OK);
   EXPECT_TRUE(static_cast<FakeChatSession*>(opened.get())->actions.empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(ManagerTest, ABuddyWhoStopsBeingOneLosesTheWindowAndWaitingItemsReopenIt)
 TEST_F(ManagerTest, RoutedItemsReachTheOpenWindowOnlyWhileTheManagerRuns) {
   FakeChatSession* open = openQuietly(10002, kChatSessionBuddy);
   ComPtr<IUnknown> provider;
-  ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ComPtr<IIMDataRouteReceiver> receiver;
   ASSERT_EQ(provider.As(receiver), S_OK);
   const auto route = [&] {

@@ -18,17 +18,17 @@ CWnd* windowOf(FakeChatSession* session) { return session ? CWnd::FromHandle(ses
 
 TEST_F(ManagerTest, OpeningAKeyTwiceRaisesTheSameSession) {
   ComPtr<IChatSession> first, again;
-  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, first.put()), S_OK);
+  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, first.Put()), S_OK);
   auto* opened = static_cast<FakeChatSession*>(first.get());
   CWnd* window = windowOf(opened);
   ASSERT_TRUE(window);
   window->Widget()->showMinimized();
 
-  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.put()), S_OK);
+  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.Put()), S_OK);
   EXPECT_EQ(again.get(), first.get());
   EXPECT_FALSE(window->IsIconic());
   window->Widget()->showMaximized();
-  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.put()), S_OK);
+  ASSERT_EQ(m_manager->OpenSession(10002, kChatSessionBuddy, nullptr, again.Put()), S_OK);
   EXPECT_TRUE(window->IsZoomed());
 
   int count = 0;
@@ -51,7 +51,7 @@ TEST_F(ManagerTest, SessionsAreMadeByTypeAndTheTemporaryOneOnlyOnline) {
     SCOPED_TRACE(row.type);
     m_online = row.online;
     ComPtr<IChatSession> opened;
-    EXPECT_EQ(m_manager->OpenSession(++id, row.type, nullptr, opened.put()), row.answer);
+    EXPECT_EQ(m_manager->OpenSession(++id, row.type, nullptr, opened.Put()), row.answer);
     EXPECT_EQ(opened != nullptr, row.answer == S_OK);
     EXPECT_EQ(session(id, row.type) != nullptr, row.answer == S_OK);
   }
@@ -62,19 +62,19 @@ TEST_F(ManagerTest, FindAndRemoveGoByKeyAndCloseTheWindow) {
   EXPECT_EQ(m_manager->OpenSession(1, 0, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(m_manager->FindSession(1, 0, nullptr), E_INVALIDARG);
   EXPECT_EQ(m_manager->GetSessionCount(nullptr), E_INVALIDARG);
-  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionGroup, found.put()), E_FAIL);
+  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionGroup, found.Put()), E_FAIL);
   EXPECT_FALSE(found);
 
   FakeChatSession* group = openQuietly(50001, kChatSessionGroup);
   ASSERT_TRUE(group);
   // The same number as another kind is another key.
-  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionBuddy, found.put()), E_FAIL);
+  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionBuddy, found.Put()), E_FAIL);
   EXPECT_EQ(m_manager->RemoveSession(50001, kChatSessionBuddy), E_NOTFOUND);
   EXPECT_EQ(group->closes, 0);
 
   ASSERT_EQ(m_manager->RemoveSession(50001, kChatSessionGroup), S_OK);
   EXPECT_EQ(group->closes, 1);
-  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionGroup, found.put()), E_FAIL);
+  EXPECT_EQ(m_manager->FindSession(50001, kChatSessionGroup, found.Put()), E_FAIL);
   int count = -1;
   ASSERT_EQ(m_manager->GetSessionCount(&count), S_OK);
   EXPECT_EQ(count, 0);
@@ -88,7 +88,7 @@ TEST_F(ManagerTest, NewestWindowRectangleSkipsFailedOpeningsAndMustLieOnTheScree
   FakeChatSession* first = openQuietly(10002, kChatSessionBuddy);
   m_online = false;
   ComPtr<IChatSession> refused;
-  ASSERT_EQ(m_manager->OpenSession(10003, kChatSessionTemp, nullptr, refused.put()), E_FAIL);
+  ASSERT_EQ(m_manager->OpenSession(10003, kChatSessionTemp, nullptr, refused.Put()), E_FAIL);
   FakeChatSession* newest = openQuietly(10004, kChatSessionBuddy);
   windowOf(first)->MoveWindow(RECT{10, 10, 110, 110});
   windowOf(newest)->MoveWindow(RECT{40, 50, 240, 250});
@@ -108,16 +108,16 @@ TEST_F(ManagerTest, NewestWindowRectangleSkipsFailedOpeningsAndMustLieOnTheScree
 
 TEST_F(ManagerTest, ExtensionsAreTheRouteReceiverAndTheTemporarySessionSink) {
   ComPtr<IUnknown> provider;
-  ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ComPtr<IIMDataRouteReceiver> receiver;
   EXPECT_EQ(provider.As(receiver), S_OK);
 
-  ASSERT_EQ(m_manager->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(m_manager->GetExtension(uuidof<ITempMsgExtension>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ComPtr<ITempMsgExtension> temp;
   ASSERT_EQ(provider.As(temp), S_OK);
   EXPECT_EQ(temp->OnTempMsg(1, 2, nullptr, nullptr), S_OK);
 
-  EXPECT_EQ(m_manager->GetExtension(uuidof<IChatSessionMgr>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
+  EXPECT_EQ(m_manager->GetExtension(uuidof<IChatSessionMgr>(), GUID_NULL, nullptr, provider.Put()), E_FAIL);
   EXPECT_FALSE(provider);
 }
 
@@ -151,12 +151,12 @@ TEST(StockCodes, OnlyRunsOfExactlySixAsciiDigitsThatTheLookUpKnows) {
 
 TEST_F(ManagerTest, ParsedStockCodesCarryPositionCodeAndIndex) {
   ComPtr<IBaseArray> codes;
-  ASSERT_EQ(m_manager->ParseStockCodes(BStr(u"buy 000001!"_s).get(), codes.put()), S_OK);
+  ASSERT_EQ(m_manager->ParseStockCodes(BStr(u"buy 000001!"_s).get(), codes.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(codes->GetCount(&count), S_OK);
   ASSERT_EQ(count, 1u);
   ComPtr<IBaseData> entry;
-  ASSERT_EQ(codes->GetData(0, entry.put()), S_OK);
+  ASSERT_EQ(codes->GetData(0, entry.Put()), S_OK);
   DWORD position = 0, index = 0;
   QString code;
   EXPECT_EQ(entry->GetDword(u"dwStockPos", &position), S_OK);

@@ -86,9 +86,9 @@ class TalkpaneSettingTest : public ::testing::Test {
   ComPtr<IBaseArray> storedArray(const char16_t* name) {
     ComPtr<IIMRegistryKey> domain, key;
     ComPtr<IBaseArray> array;
-    if (SUCCEEDED(m_registry->OpenDomain(BStr(u"Talkpane_Setting").get(), domain.put())) &&
-        SUCCEEDED(domain->OpenKey(BStr(u"Talkpane").get(), key.put())))
-      (void)key->OpenArrayData(BStr(name).get(), array.put());
+    if (SUCCEEDED(m_registry->OpenDomain(BStr(u"Talkpane_Setting").get(), domain.Put())) &&
+        SUCCEEDED(domain->OpenKey(BStr(u"Talkpane").get(), key.Put())))
+      (void)key->OpenArrayData(BStr(name).get(), array.Put());
     return array;
   }
   // Writes the domain to the database and reads it back from there.
@@ -96,7 +96,7 @@ class TalkpaneSettingTest : public ::testing::Test {
     ASSERT_EQ(m_registry->SaveAllDomains(), S_OK);
     ComPtr<IIMRegistryKey> domain;
     ASSERT_EQ(m_registry->RegisterDomainEx(BStr(u"Talkpane_Setting").get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, 1,
-                                           domain.put()),
+                                           domain.Put()),
               S_OK);
   }
 
@@ -193,17 +193,17 @@ TEST_F(TalkpaneSettingTest, FileReceivingRecordIsMadeWithDefaultsWhenFirstRead) 
   BOOL save = FALSE;
   DWORD degree = 7;
   BStr path;
-  ASSERT_EQ(m_settings->GetSendFileCfg(kOther, &save, &degree, path.put()), S_OK);
+  ASSERT_EQ(m_settings->GetSendFileCfg(kOther, &save, &degree, path.Put()), S_OK);
   EXPECT_EQ(save, TRUE);
   EXPECT_EQ(degree, 0u);
-  EXPECT_EQ(path.toQString(), folder);
+  EXPECT_EQ(path.ToQString(), folder);
   EXPECT_EQ(countOf(storedArray(u"SendFileCfg").get()), 1u);
 
   ASSERT_EQ(m_settings->SetSendFileCfg(kOther, FALSE, 2, BStr(u"/tmp/in"_s).get()), S_OK);
-  ASSERT_EQ(m_settings->GetSendFileCfg(kOther, &save, &degree, path.put()), S_OK);
+  ASSERT_EQ(m_settings->GetSendFileCfg(kOther, &save, &degree, path.Put()), S_OK);
   EXPECT_EQ(save, FALSE);
   EXPECT_EQ(degree, 2u);
-  EXPECT_EQ(path.toQString(), u"/tmp/in"_s);
+  EXPECT_EQ(path.ToQString(), u"/tmp/in"_s);
 
   // The own user's folder: none stored yet, so none can be set; an empty one reads as the
   // default, which is then stored.
@@ -211,18 +211,18 @@ TEST_F(TalkpaneSettingTest, FileReceivingRecordIsMadeWithDefaultsWhenFirstRead) 
   ASSERT_EQ(m_settings->GetSafeDegree(&degree), S_OK);
   EXPECT_EQ(degree, 0u);
   ASSERT_EQ(m_settings->SetRecvFilePath(BStr(u""_s).get()), S_OK);
-  ASSERT_EQ(m_settings->GetRecvFilePath(path.put()), S_OK);
-  EXPECT_EQ(path.toQString(), folder);
+  ASSERT_EQ(m_settings->GetRecvFilePath(path.Put()), S_OK);
+  EXPECT_EQ(path.ToQString(), folder);
   ASSERT_EQ(m_settings->SetSafeDegree(3), S_OK);
   reload();
-  ASSERT_EQ(make()->GetSendFileCfg(kSelf, &save, &degree, path.put()), S_OK);
+  ASSERT_EQ(make()->GetSendFileCfg(kSelf, &save, &degree, path.Put()), S_OK);
   EXPECT_EQ(degree, 3u);
-  EXPECT_EQ(path.toQString(), folder);
+  EXPECT_EQ(path.ToQString(), folder);
 }
 
 TEST_F(TalkpaneSettingTest, ShieldedEntriesComeFromTheFirstRecordOfTheUin) {
   ComPtr<IBaseArray> entries;
-  EXPECT_EQ(m_settings->GetShieldBuddy(kSelf, entries.put()), E_FAIL);
+  EXPECT_EQ(m_settings->GetShieldBuddy(kSelf, entries.Put()), E_FAIL);
 
   const auto first = NewData();
   (void)first->SetDword(u"dwShieldUin", 1);
@@ -232,17 +232,17 @@ TEST_F(TalkpaneSettingTest, ShieldedEntriesComeFromTheFirstRecordOfTheUin) {
   ASSERT_EQ(m_settings->AddShieldBuddy(kSelf, second.get()), S_OK);
   EXPECT_EQ(countOf(storedArray(u"ShieldBuddy").get()), 2u);
 
-  ASSERT_EQ(m_settings->GetShieldBuddy(kSelf, entries.put()), S_OK);
+  ASSERT_EQ(m_settings->GetShieldBuddy(kSelf, entries.Put()), S_OK);
   ASSERT_EQ(countOf(entries.get()), 1u);
   ComPtr<IBaseData> entry;
   DWORD shielded = 0;
-  ASSERT_EQ(entries->GetData(0, entry.put()), S_OK);
+  ASSERT_EQ(entries->GetData(0, entry.Put()), S_OK);
   ASSERT_EQ(entry->GetDword(u"dwShieldUin", &shielded), S_OK);
   EXPECT_EQ(shielded, 1u);
 
   // A record made without an entry holds no list.
   ASSERT_EQ(m_settings->AddShieldBuddy(kOther, nullptr), S_OK);
-  EXPECT_EQ(m_settings->GetShieldBuddy(kOther, entries.put()), E_FAIL);
+  EXPECT_EQ(m_settings->GetShieldBuddy(kOther, entries.Put()), E_FAIL);
 }
 
 TEST_F(TalkpaneSettingTest, TemporaryBlackListFindsTheFirstMatchAndAnnouncesChanges) {
@@ -256,7 +256,7 @@ TEST_F(TalkpaneSettingTest, TemporaryBlackListFindsTheFirstMatchAndAnnouncesChan
   const auto list = NewArray();
   for (const DWORD id : {400u, 500u, 500u}) {
     ComPtr<IBaseData> entry;
-    ASSERT_EQ(list->CreateData(entry.put()), S_OK);
+    ASSERT_EQ(list->CreateData(entry.Put()), S_OK);
     (void)entry->SetDword(u"dwTempID", id);
   }
   ASSERT_EQ(m_settings->SetTempBlackList(kSelf, list.get()), S_OK);
@@ -271,7 +271,7 @@ TEST_F(TalkpaneSettingTest, TemporaryBlackListFindsTheFirstMatchAndAnnouncesChan
 
   // A Uin without a list gets an empty one, stored.
   ComPtr<IBaseArray> other;
-  ASSERT_EQ(m_settings->GetTempBlackList(kOther, other.put()), S_OK);
+  ASSERT_EQ(m_settings->GetTempBlackList(kOther, other.Put()), S_OK);
   EXPECT_EQ(countOf(other.get()), 0u);
   EXPECT_EQ(countOf(storedArray(u"AllUserTempBlack").get()), 2u);
 }
@@ -303,11 +303,11 @@ TEST(TalkpaneSettingWithoutRegistry, ReportsPresetsAndRefusesToMakeRecords) {
   BStr folder;
   ComPtr<IBaseArray> list;
   EXPECT_EQ(settings->GetCharFormat(kSelf, &format), E_FAIL);
-  EXPECT_EQ(settings->GetSendFileCfg(kSelf, &save, &degree, folder.put()), E_FAIL);
+  EXPECT_EQ(settings->GetSendFileCfg(kSelf, &save, &degree, folder.Put()), E_FAIL);
   EXPECT_EQ(settings->GetSafeDegree(&degree), E_FAIL);
-  EXPECT_EQ(settings->GetRecvFilePath(folder.put()), E_FAIL);
+  EXPECT_EQ(settings->GetRecvFilePath(folder.Put()), E_FAIL);
   EXPECT_EQ(settings->AddShieldBuddy(kSelf, nullptr), E_FAIL);
-  EXPECT_EQ(settings->GetTempBlackList(kSelf, list.put()), E_FAIL);
+  EXPECT_EQ(settings->GetTempBlackList(kSelf, list.Put()), E_FAIL);
   EXPECT_EQ(settings->SetTempBlackList(kSelf, NewArray().get()), E_FAIL);
   EXPECT_EQ(settings->SetCharFormat(kSelf, DefaultChatCharFormat()), S_OK);
 }

@@ -129,7 +129,7 @@ TEST_F(StockTipTest, TheAddReplyFlipsTheButtonOnlyOnSuccess) {
   ASSERT_EQ(testing_ui::ChatState().added.size(), 1u);
   ComPtr<ISinkHelper> reply;
   ASSERT_EQ(testing_ui::ChatState().added[0].sink->QueryInterface(uuidof<ISinkHelper>(),
-                                                                  reinterpret_cast<void**>(reply.put())),
+                                                                  reinterpret_cast<void**>(reply.Put())),
             S_OK);
 
   (void)reply->OnResult(-1, nullptr);

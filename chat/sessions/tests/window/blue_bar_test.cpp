@@ -15,7 +15,7 @@ namespace {
 
 ComPtr<IBaseData> notice(const QString& text, int lifetime) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetInt(u"nIconIndex", 1);
   (void)data->SetStr(u"bsText", BaseData::Wide(text));
   (void)data->SetInt(u"nLifetime", lifetime);

@@ -77,7 +77,7 @@ std::vector<testing_core::CoreComponent> componentsWithHistoryAndFaces() {
 
 ComPtr<IBaseData> stockCode(DWORD position, const QString& code, DWORD index) {
   ComPtr<IBaseData> entry;
-  EXPECT_TRUE(BaseData::CreateData(entry.put()));
+  EXPECT_TRUE(BaseData::CreateData(entry.Put()));
   (void)entry->SetDword(u"dwStockPos", position);
   (void)entry->SetStr(u"bsStockCode", BaseData::Wide(code));
   (void)entry->SetDword(u"dwStockIndex", index);
@@ -87,14 +87,14 @@ ComPtr<IBaseData> stockCode(DWORD position, const QString& code, DWORD index) {
 // A message of a text and pictures, sent at 09:05:07 on 4 March 2026.
 ComPtr<IIMMsgPack> messageOf(const QString& text, const QStringList& pictures) {
   ComPtr<IIMMsgPack> pack;
-  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
   ComPtr<IIMMsgText> part;
-  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))));
+  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.Put()))));
   (void)part->SetText(BStr(text).get());
   for (const QString& path : pictures) {
     ComPtr<IIMMsgImage> picture;
     EXPECT_TRUE(
-        SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.put()))));
+        SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.Put()))));
     (void)picture->SetPath(BStr(path).get());
   }
   MsgUtil::SetMsgTime(pack.get(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch());
@@ -198,7 +198,7 @@ TEST_F(ChatInputTest, StockCodesBecomeLinksAndTheTextAroundThemIsAppendedOnce) {
     view()->clear();
     window.MessageView()->Links().clear();
     ComPtr<IBaseArray> codes;
-    ASSERT_TRUE(BaseData::CreateArray(codes.put()));
+    ASSERT_TRUE(BaseData::CreateArray(codes.Put()));
     for (const auto& [position, code, index] : c.codes) (void)codes->AddData(stockCode(position, code, index).get());
     testing_ui::State().chatSessions->stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
     window.AppendTextWithStockCodes(c.text, format);
@@ -322,7 +322,7 @@ class StockPopupTest : public ChatInputTest {
     window.MoveWindow(200, 150, 700, 560);
     // The link comes from a message's text, as the stock's code.
     ComPtr<IBaseArray> codes;
-    ASSERT_TRUE(BaseData::CreateArray(codes.put()));
+    ASSERT_TRUE(BaseData::CreateArray(codes.Put()));
     (void)codes->AddData(stockCode(0, u"600036"_s, kStock).get());
     testing_ui::State().chatSessions->stockCodes = codes;
     window.AppendTextWithStockCodes(u"600036"_s, CHARFORMATW{});
@@ -452,7 +452,7 @@ TEST_F(ChatInputTest, PickedFacesGoIntoTheInputBox) {
   (void)window.SendMessage(talkpane::kMsgFacePicked, 50, 0);
   (void)window.SendMessage(talkpane::kMsgFacePicked, 97, reinterpret_cast<LPARAM>(picture.utf16()));
   ComPtr<IIMMsgPack> pack;
-  (void)RichEditGetMsgPack(*window.InputBox(), pack.put(), CHARFORMATW{});
+  (void)RichEditGetMsgPack(*window.InputBox(), pack.Put(), CHARFORMATW{});
   ASSERT_TRUE(pack);
   LONG count = 0;
   (void)pack->GetElemCount(&count);
@@ -464,7 +464,7 @@ TEST_F(ChatInputTest, PickedFacesGoIntoTheInputBox) {
     ASSERT_EQ(type, MSG_ELEM_SYSFACE);
     ComPtr<IIMMsgSysFace> face;
     BYTE index = 0;
-    ASSERT_TRUE(SUCCEEDED(pack->GetElem(i, face.put())) && SUCCEEDED(face->GetIndex(&index)));
+    ASSERT_TRUE(SUCCEEDED(pack->GetElem(i, face.Put())) && SUCCEEDED(face->GetIndex(&index)));
     faces.push_back(index);
   }
   EXPECT_EQ(faces, (std::vector<int>{0, 49}));

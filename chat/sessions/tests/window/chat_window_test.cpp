@@ -260,7 +260,7 @@ TEST_F(ChatWindowTest, FontChosenWhileExitingChangesNothing) {
 TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
   CChatDlg& dlg = open(kChatSessionBuddy);
   ComPtr<IBaseData> notice;
-  ASSERT_TRUE(BaseData::CreateData(notice.put()));
+  ASSERT_TRUE(BaseData::CreateData(notice.Put()));
   (void)notice->SetStr(u"bsText", u"对方已经离线");
   (void)notice->SetInt(u"nLifetime", 3000);
   EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);

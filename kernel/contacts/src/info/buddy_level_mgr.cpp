@@ -41,12 +41,12 @@ bool UpdateValue(IBaseData* from, IBaseData* to, const char16_t* name, BYTE type
 // `store` fails on an item (the later items are not handed).
 bool StoreLevelItems(IBaseData* reply, const std::function<bool(IBaseData* item)>& store) {
   ComPtr<IBaseArray> items;
-  if (FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items) return false;
+  if (FAILED(reply->GetArray(u"wArrInfo", items.Put())) || !items) return false;
   UINT count = 0;
   (void)items->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (FAILED(items->GetData(i, item.put())) || !item) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !item) continue;
     if (!store(item.get())) return false;
   }
   return true;
@@ -79,9 +79,9 @@ ComPtr<IBaseData> CBuddyLevelMgr::LevelEntry(DWORD uin, LONG kind) {
   if (!record) return {};
   const QString name = KindName(kind);
   ComPtr<IBaseData> entry;
-  if (FAILED(record->GetData(BaseData::Wide(name), entry.put())) || !entry) {
+  if (FAILED(record->GetData(BaseData::Wide(name), entry.Put())) || !entry) {
     (void)record->Remove(BaseData::Wide(name), 0);
-    if (FAILED(record->CreateData(BaseData::Wide(name), entry.put())) || !entry) return {};
+    if (FAILED(record->CreateData(BaseData::Wide(name), entry.Put())) || !entry) return {};
   }
   // Values written into an entry are changes of the aspect, which must reach the database.
   (void)aspect->SetModified();
@@ -117,7 +117,7 @@ HRESULT CBuddyLevelMgr::SendPage(LONG kind, DWORD page) {
   std::set<DWORD>& pending = m_pendingUins[kind];
   ComPtr<IBaseArray> uins;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateArray(uins.put()) || !CsCmd::MakeCmdData(kLevelCommand, kLevelListSub, request.put()) ||
+  if (!BaseData::CreateArray(uins.Put()) || !CsCmd::MakeCmdData(kLevelCommand, kLevelListSub, request.Put()) ||
       !request)
     return E_OUTOFMEMORY;
   // Pages follow one another until the set is empty: every buddy is asked for.
@@ -177,7 +177,7 @@ void CBuddyLevelMgr::FinishAll(LONG code, IBaseData* data, LONG kind) {
 HRESULT CBuddyLevelMgr::RequestBuddyLevel(DWORD uin, IKeyedSinkBase* sink) {
   if (m_oneWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kLevelCommand, kOneLevelSub, uin, request.put()) || !request) return E_FAIL;
+  if (!CSRequest::Create(kLevelCommand, kOneLevelSub, uin, request.Put()) || !request) return E_FAIL;
   const HRESULT hr = SendData<CCSBuddyLevelCodec>(request.get(), m_adapter.get());
   if (hr == S_OK) m_oneWaiters.AddSink(uin, sink);
   if (FAILED(hr)) InfoLog::Assert(u"when update one buddylevel"_s);
@@ -225,8 +225,8 @@ HRESULT CBuddyLevelMgr::GetBuddyLevel(DWORD uin, LONG kind, IBaseData** data) {
   *data = ComPtr<IBaseData>(copy).Detach();
   const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> record, entry;
-  if (!aspect || aspect->GetData(uin, record.put()) != S_OK || !record ||
-      FAILED(record->GetData(BaseData::Wide(KindName(kind)), entry.put())) || !entry)
+  if (!aspect || aspect->GetData(uin, record.Put()) != S_OK || !record ||
+      FAILED(record->GetData(BaseData::Wide(KindName(kind)), entry.Put())) || !entry)
     return E_FAIL;
   (void)BaseData::CopyValue(entry.get(), copy.get(), u"wLevel", u"wLevel");
   (void)BaseData::CopyValue(entry.get(), copy.get(), u"dwExp", u"dwExp");
@@ -239,8 +239,8 @@ HRESULT CBuddyLevelMgr::RequestLevelTable(LONG kind, IKeyedSinkBase* sink) {
   if (m_tableWaiters.JoinKey(DWORD(kind), sink)) return S_OK;
   ComPtr<IBaseData> request;
   ComPtr<IBuffer> cookie;
-  if (!CsCmd::MakeCmdData(kLevelCommand, kLevelTableSub, request.put()) || !request ||
-      !BaseData::CreateBuffer(cookie.put()))
+  if (!CsCmd::MakeCmdData(kLevelCommand, kLevelTableSub, request.Put()) || !request ||
+      !BaseData::CreateBuffer(cookie.Put()))
     return E_FAIL;
   request->SetWord(u"wType", WORD(kind));
   request->SetMem(u"CS_bufCookie", cookie.get());
@@ -263,8 +263,8 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseArray> items, table;
   const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> reserved;
-  if (kind != kBuddyKind || FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items ||
-      !BaseData::CreateArray(table.put()) || !aspect || FAILED(aspect->GetReservedData(reserved.put())) || !reserved) {
+  if (kind != kBuddyKind || FAILED(reply->GetArray(u"wArrInfo", items.Put())) || !items ||
+      !BaseData::CreateArray(table.Put()) || !aspect || FAILED(aspect->GetReservedData(reserved.Put())) || !reserved) {
     // Every waiter hears the end of its request, also when the answer cannot be used.
     FinishTable(CallbackResult::Failed, nullptr, kind);
     return E_FAIL;
@@ -273,7 +273,7 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
   (void)items->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item, level;
-    if (FAILED(items->GetData(i, item.put())) || !item || FAILED(table->CreateData(level.put())) || !level) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !item || FAILED(table->CreateData(level.Put())) || !level) continue;
     (void)BaseData::CopyValue(item.get(), level.get(), u"wLevel", u"wLevel");
     (void)BaseData::CopyValue(item.get(), level.get(), u"dwExp", u"dwExp");
   }
@@ -296,7 +296,7 @@ HRESULT CBuddyLevelMgr::GetLevelTable(LONG kind, IBaseArray** table) {
   *table = nullptr;
   const ComPtr<IIMInfoAspect> aspect = LevelAspect(m_services);
   ComPtr<IBaseData> reserved;
-  if (!aspect || FAILED(aspect->GetReservedData(reserved.put())) || !reserved) return E_FAIL;
+  if (!aspect || FAILED(aspect->GetReservedData(reserved.Put())) || !reserved) return E_FAIL;
   return reserved->GetArray(BaseData::Wide(KindName(kind)), table);
 }
 
@@ -341,8 +341,8 @@ HRESULT CBuddyLevelMgr::OnTimeOut(IBaseData* request) {
 HRESULT CBuddyLevelMgr::OnLevelPush(DWORD, IBaseData*, IBuffer* body) {
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> push;
-  if (FAILED(CPacketFieldCoder::Create<CCSLevelPushCodec>(codec.put())) || !codec ||
-      FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
+  if (FAILED(CPacketFieldCoder::Create<CCSLevelPushCodec>(codec.Put())) || !codec ||
+      FAILED(codec->Decode(body, push.Put(), nullptr)) || !push)
     return E_FAIL;
   if (ReadWord(push.get(), u"wType", 0) != kBuddyKind) return E_FAIL;
   const DWORD self = ContactUtil::GetSelfUin(m_services);

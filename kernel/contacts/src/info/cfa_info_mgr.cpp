@@ -40,9 +40,9 @@ HRESULT CCFAInfo::UpdateCFACode(DWORD uin, IKeyedSinkBase* sink) {
   if (m_requests.IsPending(uin)) return S_OK;
   ComPtr<IBaseArray> uins;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateArray(uins.put()) || !uins) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(uins.Put()) || !uins) return E_OUTOFMEMORY;
   (void)uins->AddDword(uin);
-  if (!CsCmd::MakeCmdData(kCfaCommand, kCfaSubCommand, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kCfaCommand, kCfaSubCommand, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetArray(u"arrdwUinList", uins.get());
   request->SetDword(kKeyName, uin);
   const HRESULT hr = SendData<CCFAInfoCodec>(request.get(), m_adapter.get());
@@ -57,7 +57,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
   }
   const DWORD key = ReadDword(request, kKeyName, 0);
   ComPtr<IBaseArray> list;
-  if (!reply || FAILED(reply->GetArray(u"arrDataList", list.put())) || !list) {
+  if (!reply || FAILED(reply->GetArray(u"arrDataList", list.Put())) || !list) {
     m_requests.CompleteKey(CallbackResult::ServerError, key, nullptr);
     return S_OK;
   }
@@ -65,7 +65,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    const HRESULT hr = list->GetData(i, element.put());
+    const HRESULT hr = list->GetData(i, element.Put());
     if (FAILED(hr) || !element) {
       InfoLog::Write(InfoLog::kNormal, kCfaInfoLogTag,
                      u"CCFAInfo::OnUpdateCFACodeReply - pDataInfo is null! hRGD(0x%1)"_s.arg(DWORD(hr), 0, 16));
@@ -74,7 +74,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
     const DWORD uin = ReadDword(element.get(), u"dwUin", 0);
     const QString code = ReadStr(element.get(), u"bsCFACode");
     ComPtr<IBaseData> record;
-    if (!m_aspect || FAILED(m_aspect->GetOrCreateData(uin, record.put())) || !record) continue;
+    if (!m_aspect || FAILED(m_aspect->GetOrCreateData(uin, record.Put())) || !record) continue;
     (void)record->Remove(u"bsCFACode", 0);
     record->SetStr(u"bsCFACode", BaseData::Wide(code));
     (void)m_aspect->SetModified();

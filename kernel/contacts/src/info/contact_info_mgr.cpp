@@ -27,7 +27,7 @@ ComPtr<IIMRegistryKey> TimeStampDomain(const ServiceSource& services) {
   ComPtr<IIMRegistryKey> key;
   if (!registry) return {};
   if (FAILED(
-          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())))
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.Put())))
     return {};
   return key;
 }
@@ -95,7 +95,7 @@ HRESULT CContactInfoMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnk
 
 HRESULT CContactInfoMgr::SetBasicInfo(DWORD uin, IBaseData* data) {
   ComPtr<IBaseData> record;
-  if (FAILED(GetOrCreateInfo(uin, record.put())) || !record) return E_OUTOFMEMORY;
+  if (FAILED(GetOrCreateInfo(uin, record.Put())) || !record) return E_OUTOFMEMORY;
   bool equal = true;
   for (const char16_t* name : kBasicFields) equal = equal && BaseData::IsValueEqual(record.get(), data, name, name);
   if (equal) return S_OK;
@@ -122,7 +122,7 @@ HRESULT CContactInfoMgr::PutInfo(DWORD uin, IBaseData* record) {
 HRESULT CContactInfoMgr::SetHeadIndex(DWORD uin, WORD index) {
   if (!m_aspect) return S_FALSE;
   ComPtr<IBaseData> record;
-  if (m_aspect->GetData(uin, record.put()) != S_OK || !record) return S_FALSE;
+  if (m_aspect->GetData(uin, record.Put()) != S_OK || !record) return S_FALSE;
   if (HasType(record.get(), u"wHeadIndex", BVT_WORD) && ReadWord(record.get(), u"wHeadIndex", 0) == index) return S_OK;
   (void)record->Remove(u"wHeadIndex", 0);
   record->SetWord(u"wHeadIndex", index);
@@ -135,7 +135,7 @@ HRESULT CContactInfoMgr::GetContactInfo(DWORD uin, LONG, IBaseData** data) {
   if (!data) return E_INVALIDARG;
   *data = nullptr;
   ComPtr<IBaseData> record;
-  if (!m_aspect || m_aspect->GetData(uin, record.put()) != S_OK || !record) return E_FAIL;
+  if (!m_aspect || m_aspect->GetData(uin, record.Put()) != S_OK || !record) return E_FAIL;
   ComPtr<IBaseData> copy = NewData();
   if (!copy) return E_OUTOFMEMORY;
   (void)record->CopyTo(copy.get());
@@ -168,7 +168,7 @@ void CContactInfoMgr::MergeListRecord(IBaseData* element) {
 
 HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
   ComPtr<IBaseData> record;
-  if (FAILED(GetOrCreateInfo(uin, record.put())) || !record) return E_OUTOFMEMORY;
+  if (FAILED(GetOrCreateInfo(uin, record.Put())) || !record) return E_OUTOFMEMORY;
   if (!data) return E_INVALIDARG;
   ComPtr<IBaseData> face;
   if (HasType(data, u"@dwFaceId", BVT_DWORD)) {
@@ -184,7 +184,7 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
   (void)data->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (FAILED(data->GetName(i, name.put())) || name.IsNull()) continue;
+    if (FAILED(data->GetName(i, name.Put())) || name.IsNull()) continue;
     if (BaseData::IsValueEqual(record.get(), data, name.get(), name.get())) continue;
     if (BaseData::CopyValue(data, record.get(), name.get(), name.get())) changed = true;
   }
@@ -207,10 +207,10 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
 HRESULT CContactInfoMgr::RequestBasicInfo(IBaseArray* uins, IKeyedSinkBase* sink, DWORD* cookie) {
   if (!uins) return E_INVALIDARG;
   ComPtr<IBaseArray> list;
-  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, list.put())) || !list) return E_INVALIDARG;
+  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, list.Put())) || !list) return E_INVALIDARG;
   const DWORD next = m_nextCookie;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kBasicInfoSub, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kBasicInfoSub, request.Put()) || !request) return E_FAIL;
   request->SetArray(u"arrayIDList", list.get());
   request->SetDword(u"dwCookie", next);
   if (FAILED(SendData<CCSBasicInfoCodec>(request.get(), this))) {
@@ -237,12 +237,12 @@ HRESULT CContactInfoMgr::OnBasicInfoReply(IBaseData* reply, IBaseData* request) 
     return S_OK;
   }
   ComPtr<IBaseArray> records;
-  if (reply && SUCCEEDED(reply->GetArray(u"arrayBasicInfo", records.put())) && records) {
+  if (reply && SUCCEEDED(reply->GetArray(u"arrayBasicInfo", records.Put())) && records) {
     UINT count = 0;
     (void)records->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> element;
-      if (SUCCEEDED(records->GetData(i, element.put())) && element) MergeListRecord(element.get());
+      if (SUCCEEDED(records->GetData(i, element.Put())) && element) MergeListRecord(element.get());
     }
   }
   FinishBasicInfo(CallbackResult::Success, cookie);
@@ -282,7 +282,7 @@ HRESULT CContactInfoMgr::CancelAllBuddyInfoRequest(ISinkHelper*) {
 
 HRESULT CContactInfoMgr::SendAllBuddyPage(IBuffer* cookie) {
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kAllBuddyInfoSub, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kAllBuddyInfoSub, request.Put()) || !request) return E_FAIL;
   request->SetDword(u"dwLocal_timestamp", StoredTimeStamp(m_services));
   request->SetWord(u"wNumber", 0);
   request->SetMem(u"strCookie", cookie);
@@ -321,13 +321,13 @@ HRESULT CContactInfoMgr::OnAllBuddyReply(IBaseData* reply, IBaseData* request) {
       return S_OK;
   }
   ComPtr<IBaseArray> buddies;
-  if (FAILED(reply->GetArray(u"arrayBuddy", buddies.put())) || !buddies) {
+  if (FAILED(reply->GetArray(u"arrayBuddy", buddies.Put())) || !buddies) {
     FinishAllBuddy(CallbackResult::Success, nullptr);
     return S_OK;
   }
   for (UINT i = 0;; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(buddies->GetData(i, element.put())) || !element) break;
+    if (FAILED(buddies->GetData(i, element.Put())) || !element) break;
     MergeListRecord(element.get());
   }
   CBuffer cookie;
@@ -390,9 +390,9 @@ HRESULT CContactInfoMgr::OnInfoPush(DWORD subCommand, IBaseData*, IBuffer* body)
     return E_FAIL;
   }
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<CCSContactInfoPushCodec>(codec.put())) || !codec) return E_OUTOFMEMORY;
+  if (FAILED(CPacketFieldCoder::Create<CCSContactInfoPushCodec>(codec.Put())) || !codec) return E_OUTOFMEMORY;
   ComPtr<IBaseData> push;
-  const HRESULT hr = codec->Decode(body, push.put(), nullptr);
+  const HRESULT hr = codec->Decode(body, push.Put(), nullptr);
   if (FAILED(hr) || !push) return FAILED(hr) ? hr : E_FAIL;
   if (ReadByte(push.get(), u"cType", 0) == 1) (void)UpdateRichInfo(ContactUtil::GetSelfUin(m_services), nullptr);
   return S_OK;

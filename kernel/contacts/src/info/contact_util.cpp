@@ -42,7 +42,7 @@ HRESULT GetBuddyList(const ServiceSource& services, std::set<DWORD>& uins) {
   const auto relations = FindService<IIMContactRelationMgr>(services);
   if (!relations) return E_FAIL;
   ComPtr<IBaseArray> list;
-  if (FAILED(relations->GetContactsByRelation(RelationType::kBuddy, list.put())) || !list) return S_OK;
+  if (FAILED(relations->GetContactsByRelation(RelationType::kBuddy, list.Put())) || !list) return S_OK;
   UINT count = 0;
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i)
@@ -88,7 +88,7 @@ HRESULT FilterNonBuddies(const ServiceSource& services, BOOL dropSelf, IBaseArra
   }
   if (kept.empty()) return E_NOTFOUND;
   ComPtr<IBaseArray> result;
-  if (!BaseData::CreateArray(result.put()) || !result) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(result.Put()) || !result) return E_OUTOFMEMORY;
   for (DWORD uin : kept) (void)result->AddDword(uin);
   *out = result.Detach();
   return S_OK;
@@ -98,7 +98,7 @@ bool IsCFA(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
   DWORD flags = 0;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put())) || !record ||
       FAILED(record->GetDword(u"dwFlags", &flags)))
     return false;
   return (flags & 0xF) == 1;

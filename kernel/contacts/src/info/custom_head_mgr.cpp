@@ -32,7 +32,7 @@ ComPtr<IIMInfoAspect> HeadAspect(const ServiceSource& services) { return OpenCon
 // The record of a Uin for writing, with both ids dwords; null for Uin 0.
 ComPtr<IBaseData> HeadRecord(IIMInfoAspect* aspect, DWORD uin) {
   ComPtr<IBaseData> record;
-  if (!aspect || uin == 0 || FAILED(aspect->GetOrCreateData(uin, record.put())) || !record) return {};
+  if (!aspect || uin == 0 || FAILED(aspect->GetOrCreateData(uin, record.Put())) || !record) return {};
   if (!HasType(record.get(), kLocalId, BVT_DWORD) || !HasType(record.get(), kServerId, BVT_DWORD)) {
     (void)record->Remove(kLocalId, 0);
     (void)record->Remove(kServerId, 0);
@@ -52,7 +52,7 @@ QString ReadWholeFile(const QString& path, CBuffer& bytes) {
   if (!StorageBase::File::CreateFileW(path, FileOpen::Read, &raw) || !raw) return {};
   const ComPtr<IFile> file = ComPtr<IFile>::Adopt(raw);
   ComPtr<IBuffer> content;
-  if (FAILED(file->ReadAll(content.put())) || !content) return {};
+  if (FAILED(file->ReadAll(content.Put())) || !content) return {};
   bytes = content.get();
   return path;
 }
@@ -241,7 +241,7 @@ HRESULT CCustomHeadEx::UpdateAllHeads(ISinkHelper* sink) {
   if (m_relayWaiters.Join(sink)) return S_OK;
   const auto relations = FindService<IIMContactRelationMgr>(m_services);
   ComPtr<IBaseArray> buddies;
-  if (!relations || FAILED(relations->GetContactsByRelation(RelationType::kBuddy, buddies.put())) || !buddies)
+  if (!relations || FAILED(relations->GetContactsByRelation(RelationType::kBuddy, buddies.Put())) || !buddies)
     return E_FAIL;
   m_urgent.clear();
   UINT count = 0;
@@ -295,7 +295,7 @@ HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
 HRESULT CCustomHeadEx::UpdateHeadsOfList(IBaseArray* uins, IKeyedSinkBase* sink) {
   if (m_listWaiters.JoinKey(kListKey, sink)) return S_OK;
   ComPtr<IBaseArray> strangers;
-  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, strangers.put())) || !strangers) return E_NOTFOUND;
+  if (FAILED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins, strangers.Put())) || !strangers) return E_NOTFOUND;
   m_listSet.clear();
   UINT count = 0;
   (void)strangers->GetCount(&count);
@@ -345,10 +345,10 @@ HRESULT CCustomHeadEx::OnHeadPush(DWORD subCommand, IBaseData* data, IBuffer* bo
     return E_FAIL;
   }
   ComPtr<IProtocolParseBase> codec;
-  const HRESULT made = custom ? CPacketFieldCoder::Create<CCSCustomHeadPushCodec>(codec.put())
-                              : CPacketFieldCoder::Create<CCSSysHeadPushCodec>(codec.put());
+  const HRESULT made = custom ? CPacketFieldCoder::Create<CCSCustomHeadPushCodec>(codec.Put())
+                              : CPacketFieldCoder::Create<CCSSysHeadPushCodec>(codec.Put());
   ComPtr<IBaseData> push;
-  if (FAILED(made) || !codec || FAILED(codec->Decode(body, push.put(), nullptr)) || !push) {
+  if (FAILED(made) || !codec || FAILED(codec->Decode(body, push.Put(), nullptr)) || !push) {
     InfoLog::Assert(custom ? u"解码头像通知失败！"_s : u"解码系统头像通知失败！"_s);
     return E_FAIL;
   }

@@ -36,7 +36,7 @@ std::size_t CFileStream::Read(void* buffer, std::size_t size, std::size_t count)
   const std::size_t wanted = size * count;
   if (wanted == 0 || !m_file || !buffer || wanted > 0xFFFFFFFFu) return 0;
   ComPtr<IBuffer> bytes;
-  if (FAILED(m_file->Read(DWORD(wanted), bytes.put())) || !bytes) return 0;
+  if (FAILED(m_file->Read(DWORD(wanted), bytes.Put())) || !bytes) return 0;
   DWORD got = 0;
   BYTE* data = nullptr;
   if (FAILED(bytes->GetSize(&got)) || FAILED(bytes->GetData(&data))) return 0;
@@ -49,7 +49,7 @@ std::size_t CFileStream::Write(const void* buffer, std::size_t size, std::size_t
   const std::size_t total = size * count;
   if (!m_file || total > 0xFFFFFFFFu) return 0;
   ComPtr<IBuffer> bytes;
-  if (!BaseData::CreateBuffer(bytes.put()) || !bytes) return 0;
+  if (!BaseData::CreateBuffer(bytes.Put()) || !bytes) return 0;
   if (total && FAILED(bytes->SetData(static_cast<const BYTE*>(buffer), DWORD(total)))) return 0;
   return SUCCEEDED(m_file->Write(bytes.get())) ? count : 0;
 }

@@ -13,13 +13,13 @@ ComPtr<IIMInfoAspect> OpenContactAspect(const ServiceSource& services, const cha
   if (!storage) return {};
   BStr domain(u"Contact");
   BStr name(aspect);
-  if (FAILED(storage->GetAspect(domain.get(), name.get(), result.put()))) return {};
+  if (FAILED(storage->GetAspect(domain.get(), name.get(), result.Put()))) return {};
   return result;
 }
 
 ComPtr<IBaseData> RecordForWriting(IIMInfoAspect* aspect, DWORD uin) {
   ComPtr<IBaseData> record;
-  if (!aspect || FAILED(aspect->GetOrCreateData(uin, record.put())) || !record) return {};
+  if (!aspect || FAILED(aspect->GetOrCreateData(uin, record.Put())) || !record) return {};
   if (!HasType(record.get(), u"dwUin", BVT_DWORD)) {
     (void)record->Remove(u"dwUin", 0);
     record->SetDword(u"dwUin", uin);

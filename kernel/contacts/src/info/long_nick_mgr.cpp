@@ -72,13 +72,13 @@ HRESULT CLongNickName::UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase* sink) {
   }
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> records;
-  if (!CsCmd::MakeCmdData(kLongNickCommand, kFetchLongNickSub, request.put()) || !request ||
-      FAILED(request->CreateArray(u"arrayLongNickName", records.put())) || !records)
+  if (!CsCmd::MakeCmdData(kLongNickCommand, kFetchLongNickSub, request.Put()) || !request ||
+      FAILED(request->CreateArray(u"arrayLongNickName", records.Put())) || !records)
     return E_OUTOFMEMORY;
   for (UINT i = 0; i < count; ++i) {
     DWORD uin = 0;
     ComPtr<IBaseData> record;
-    if (FAILED(uins->GetDword(i, &uin)) || FAILED(records->CreateData(record.put())) || !record) continue;
+    if (FAILED(uins->GetDword(i, &uin)) || FAILED(records->CreateData(record.Put())) || !record) continue;
     record->SetDword(u"dwUin", uin);
     record->SetDword(u"dwVersion", 0);
   }
@@ -106,7 +106,7 @@ HRESULT CLongNickName::UploadLongNick(IBaseData* info, ISinkHelper* sink) {
   if (!info) return E_INVALIDARG;
   if (m_uploadWaiters.Join(sink)) return S_FALSE;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kLongNickCommand, kUploadLongNickSub, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kLongNickCommand, kUploadLongNickSub, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetStr(u"strSign", BaseData::Wide(ReadStr(info, kText)));
   request->SetDword(u"dwUin", ContactUtil::GetSelfUin(m_services));
   if (FAILED(SendData<CCSLongNickUploadCodec>(request.get(), this))) {
@@ -127,14 +127,14 @@ HRESULT CLongNickName::OnReply(IBaseData* reply, IBaseData* request) {
   if (command == kLongNickCommand && sub == kFetchLongNickSub) {
     const DWORD key = ReadDword(request, kKeyName, 0);
     ComPtr<IBaseArray> items;
-    if (!reply || FAILED(reply->GetArray(u"arrayLongNickName", items.put())) || !items) {
+    if (!reply || FAILED(reply->GetArray(u"arrayLongNickName", items.Put())) || !items) {
       // An answer without the list still ends the request.
       FinishFetch(CallbackResult::Failed, key, nullptr);
       return S_OK;
     }
     for (UINT i = 0;; ++i) {
       ComPtr<IBaseData> item;
-      if (FAILED(items->GetData(i, item.put())) || !item) break;
+      if (FAILED(items->GetData(i, item.Put())) || !item) break;
       const DWORD version = ReadDword(item.get(), u"dwVersion", 0);
       const DWORD uin = ReadDword(item.get(), u"dwUin", 0);
       if (uin == 0) {
@@ -201,8 +201,8 @@ HRESULT CLongNickName::OnNickPush(DWORD subCommand, IBaseData*, IBuffer* body) {
   if (subCommand != kLongNickPush) return S_FALSE;
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> push;
-  if (FAILED(CPacketFieldCoder::Create<CCSLongNickPushCodec>(codec.put())) || !codec ||
-      FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
+  if (FAILED(CPacketFieldCoder::Create<CCSLongNickPushCodec>(codec.Put())) || !codec ||
+      FAILED(codec->Decode(body, push.Put(), nullptr)) || !push)
     return E_FAIL;
   const DWORD uin = ReadDword(push.get(), u"dwUin", 0);
   const ComPtr<IBaseData> record = RecordForWriting(uin);

@@ -27,7 +27,7 @@ ComPtr<IIMInfoAspect> RemarkAspect(const ServiceSource& services) { return OpenC
 DWORD StoredTimeStamp(const ServiceSource& services) {
   const ComPtr<IIMInfoAspect> aspect = RemarkAspect(services);
   ComPtr<IBaseData> reserved;
-  if (!aspect || FAILED(aspect->GetReservedData(reserved.put()))) return 0;
+  if (!aspect || FAILED(aspect->GetReservedData(reserved.Put()))) return 0;
   return ReadDword(reserved.get(), kTimeStamp, 0);
 }
 
@@ -66,14 +66,14 @@ HRESULT CContactRemarkMgr::GetRemarkInfo(DWORD uin, IBaseData** record) {
 void CContactRemarkMgr::ApplyRemarks(IBaseArray* remarks) {
   const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
   ComPtr<IBaseArray> changes;
-  if (!aspect || !remarks || !BaseData::CreateArray(changes.put())) return;
+  if (!aspect || !remarks || !BaseData::CreateArray(changes.Put())) return;
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseSensitive);
   UINT count = 0;
   (void)remarks->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(remarks->GetData(i, element.put())) || !element) continue;
+    if (FAILED(remarks->GetData(i, element.Put())) || !element) continue;
     const DWORD uin = ReadDword(element.get(), u"CSREMARK_dwUin", 0);
     const QString text = ReadStr(element.get(), u"CSREMARK_strMemo");
     const ComPtr<IBaseData> record = RecordForWriting(aspect.get(), uin);
@@ -86,7 +86,7 @@ void CContactRemarkMgr::ApplyRemarks(IBaseArray* remarks) {
     (void)aspect->SetModified();
     AnnounceContactEvent(ContactIMInfoEvent::Remark, uin);
     ComPtr<IBaseData> change;
-    if (FAILED(changes->CreateData(change.put())) || !change) continue;
+    if (FAILED(changes->CreateData(change.Put())) || !change) continue;
     change->SetDword(u"dwUin", uin);
     change->SetData(u"EvtInfoNew", TextHolder(text).get());
     change->SetData(u"EvtInfoOld", TextHolder(old).get());
@@ -118,7 +118,7 @@ HRESULT CContactRemarkMgr::SendPage(DWORD count, IBuffer* cookie) {
     return E_FAIL;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kRemarkPageSub, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kRemarkPageSub, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetDword(kPageKey, count);
   request->SetWord(u"CS_PageSize", 0);
   request->SetDword(u"CS_dwTimeStamp", StoredTimeStamp(m_services));
@@ -143,7 +143,7 @@ HRESULT CContactRemarkMgr::OnPageReply(IBaseData* reply, IBaseData* request) {
     return S_OK;
   }
   ComPtr<IBaseArray> remarks;
-  if (FAILED(reply->GetArray(u"CSREMARK_arrRemark", remarks.put())) || !remarks) {
+  if (FAILED(reply->GetArray(u"CSREMARK_arrRemark", remarks.Put())) || !remarks) {
     FinishDownload(CallbackResult::Failed, result.get());
     return S_OK;
   }
@@ -166,7 +166,7 @@ void CContactRemarkMgr::FinishDownload(LONG code, IBaseData* result) {
     const DWORD stamp = ReadDword(result, u"CS_dwTimeStamp", 0);
     const ComPtr<IIMInfoAspect> aspect = RemarkAspect(m_services);
     ComPtr<IBaseData> reserved;
-    if (aspect && SUCCEEDED(aspect->GetReservedData(reserved.put())) && reserved) {
+    if (aspect && SUCCEEDED(aspect->GetReservedData(reserved.Put())) && reserved) {
       (void)reserved->Remove(kTimeStamp, 0);
       reserved->SetDword(kTimeStamp, stamp);
       (void)aspect->SetModified();
@@ -192,7 +192,7 @@ HRESULT CContactRemarkMgr::UploadRemarkInfo(DWORD uin, IBaseData* info, IKeyedSi
   ComPtr<IBaseData> request;
   QString text;
   if (!BaseData::GetStr(info, kRemark, text) ||
-      !CSRequest::Create(kInfoCommand, kUploadRemarkSub, uin, request.put()) || !request) {
+      !CSRequest::Create(kInfoCommand, kUploadRemarkSub, uin, request.Put()) || !request) {
     InfoLog::Assert(u"CContactRemarkMgr::UploadRemarkInfo"_s);
     return E_FAIL;
   }
@@ -222,7 +222,7 @@ HRESULT CContactRemarkMgr::OnUploadReply(IBaseData* reply, IBaseData* request) {
   }
   (void)BaseData::CopyValue(request, result.get(), u"CSREMARK_strMemo", u"CSREMARK_strMemo");
   ComPtr<IBaseArray> one;
-  if (BaseData::CreateArray(one.put()) && one) {
+  if (BaseData::CreateArray(one.Put()) && one) {
     (void)one->AddData(result.get());
     ApplyRemarks(one.get());
   }

@@ -25,7 +25,7 @@ constexpr BYTE kBirthdayTypes[] = {BVT_WORD, BVT_BYTE, BVT_BYTE};
 
 ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
+  if (!BaseData::CreateArray(array.Put())) return {};
   return array;
 }
 
@@ -41,7 +41,7 @@ HRESULT ChangedFields(const ServiceSource& services, IBaseData* data, ComPtr<IBa
   const DWORD self = ContactUtil::GetSelfUin(services);
   if (self == 0) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (FAILED(GetStoredContactInfo(services, self, record.put())) || !record) return E_FAIL;
+  if (FAILED(GetStoredContactInfo(services, self, record.Put())) || !record) return E_FAIL;
   if (!HasWholeBirthday(data))
     for (const char16_t* name : kBirthday) (void)data->Remove(name, 0);
   changes = NewData();
@@ -50,7 +50,7 @@ HRESULT ChangedFields(const ServiceSource& services, IBaseData* data, ComPtr<IBa
   (void)data->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (FAILED(data->GetName(i, name.put())) || name.IsNull()) continue;
+    if (FAILED(data->GetName(i, name.Put())) || name.IsNull()) continue;
     if (!BaseData::IsValueEqual(data, record.get(), name.get(), name.get()))
       (void)BaseData::CopyValue(data, changes.get(), name.get(), name.get());
   }
@@ -69,9 +69,9 @@ bool AppendWireRecord(IBaseData* data, const QString& name, bool upload, IBaseAr
   WORD id = 0;
   BYTE type = ContactFieldType::kNone;
   ComPtr<IBuffer> value;
-  if (!EncodeContactField(data, name, &id, &type, value.put(), upload) || id == 0) return false;
+  if (!EncodeContactField(data, name, &id, &type, value.Put(), upload) || id == 0) return false;
   ComPtr<IBaseData> record;
-  if (FAILED(fields->CreateData(record.put())) || !record) return false;
+  if (FAILED(fields->CreateData(record.Put())) || !record) return false;
   record->SetWord(kFieldId, id);
   record->SetByte(kFieldType, type);
   record->SetMem(kFieldValue, value.get());
@@ -102,14 +102,14 @@ DWORD CContactInfoCore::SendCount(DWORD uin) const {
 HRESULT CContactInfoCore::UpdateRichInfo(DWORD uin, IKeyedSinkBase* sink) {
   if (m_fetchWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseArray> ids;
-  if (!ContactFieldSchema::GetAllFieldIds(ids.put()) || !ids) return E_OUTOFMEMORY;
+  if (!ContactFieldSchema::GetAllFieldIds(ids.Put()) || !ids) return E_OUTOFMEMORY;
   UINT count = 0;
   if (FAILED(ids->GetCount(&count)) || count == 0) {
     InfoLog::Assert(u"NO FIELD REQUIRED?!"_s);
     return E_INVALIDARG;
   }
   ComPtr<IBuffer> cookie;
-  if (!BaseData::CreateBuffer(cookie.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateBuffer(cookie.Put())) return E_OUTOFMEMORY;
   if (FAILED(SendFetchPacket(uin, cookie.get(), ids.get()))) {
     // The fetch never started: it must not use up the contact's packet allowance.
     m_sendCounts.erase(uin);
@@ -132,7 +132,7 @@ HRESULT CContactInfoCore::SendFetchPacket(DWORD uin, IBuffer* cookie, IBaseArray
   }
   if (!cookie || !ids) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kInfoCommand, kFetchRichSub, uin, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CSRequest::Create(kInfoCommand, kFetchRichSub, uin, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetArray(kFields, ids);
   request->SetMem(u"CS_bufCookie", cookie);
   m_sendCounts[uin] = count + 1;
@@ -147,7 +147,7 @@ HRESULT CContactInfoCore::OnFetchReply(IBaseData* reply, IBaseData* request) {
     return S_OK;
   }
   ComPtr<IBaseArray> fields;
-  if (FAILED(reply->GetArray(kFields, fields.put())) || !fields) {
+  if (FAILED(reply->GetArray(kFields, fields.Put())) || !fields) {
     // An answer without fields still ends the fetch, so its waiters hear once.
     FinishFetch(CallbackResult::Failed, uin, result.get());
     return E_FAIL;
@@ -188,7 +188,7 @@ HRESULT CContactInfoCore::StoreFields(DWORD uin, IBaseArray* fields) {
   UINT accepted = 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (FAILED(fields->GetData(i, record.put())) || !record) continue;
+    if (FAILED(fields->GetData(i, record.Put())) || !record) continue;
     CBuffer value;
     (void)BaseData::GetMem(record.get(), kFieldValue, value);
     if (DecodeContactField(data.get(), ReadWord(record.get(), kFieldId, 0), ReadByte(record.get(), kFieldType, 255),
@@ -219,14 +219,14 @@ HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink)
   (void)changes->GetCount(&count);
   for (INT i = 0; i < count; ++i) {
     BStr name;
-    if (SUCCEEDED(changes->GetName(i, name.put())) && !name.IsNull())
-      (void)AppendWireRecord(changes.get(), name.toQString(), true, fields.get());
+    if (SUCCEEDED(changes->GetName(i, name.Put())) && !name.IsNull())
+      (void)AppendWireRecord(changes.get(), name.ToQString(), true, fields.get());
   }
   UINT records = 0;
   (void)fields->GetCount(&records);
   if (records == 0) return S_FALSE;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kUploadRichSub, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kUploadRichSub, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetArray(kFields, fields.get());
   if (FAILED(SendData<CCSRichInfoCodec>(request.get(), m_adapter.get()))) {
     InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag, u"UploadSelfRichInfo发包失败~"_s);
@@ -242,7 +242,7 @@ HRESULT CContactInfoCore::OnUploadReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = ServerResult(reply, u"dwRetCode", u"strRetMsg");
   if (result) (void)BaseData::CopyValue(reply, result.get(), u"CSCONTACTINFO_dwSelfInfoSeq", u"dwVersion");
   ComPtr<IBaseArray> fields;
-  if (FAILED(request->GetArray(kFields, fields.put())) || !fields) {
+  if (FAILED(request->GetArray(kFields, fields.Put())) || !fields) {
     FinishUpload(CallbackResult::Failed, result.get());
     return E_FAIL;
   }

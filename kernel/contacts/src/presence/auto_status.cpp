@@ -49,7 +49,7 @@ void AutoStatus::LoadConfig() {
     return;
   }
   ComPtr<IBaseData> stored;
-  if (SUCCEEDED(domain->OpenKeyData(BStr(kKey).get(), stored.put())) && stored) {
+  if (SUCCEEDED(domain->OpenKeyData(BStr(kKey).get(), stored.Put())) && stored) {
     (void)stored->GetBool(u"bAutoChangeIfNoInputEvent", &m_config.noInput);
     (void)stored->GetInt(u"nIntervalOfNoInputEvent_Sec", &m_config.intervalSec);
     (void)stored->GetWord(u"wStatusChangeTo", &m_config.statusChangeTo);
@@ -57,7 +57,7 @@ void AutoStatus::LoadConfig() {
     (void)stored->GetBool(u"bAwayIfLockComputer", &m_config.awayIfLocked);
     return;
   }
-  if (FAILED(domain->CreateKeyData(BStr(kKey).get(), stored.put())) || !stored) {
+  if (FAILED(domain->CreateKeyData(BStr(kKey).get(), stored.Put())) || !stored) {
     Assert(u"CreateTXData"_s);
     return;
   }
@@ -67,7 +67,7 @@ void AutoStatus::LoadConfig() {
 bool AutoStatus::SaveConfig() {
   const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseData> stored;
-  if (!domain || FAILED(domain->OpenKeyData(BStr(kKey).get(), stored.put())) || !stored) {
+  if (!domain || FAILED(domain->OpenKeyData(BStr(kKey).get(), stored.Put())) || !stored) {
     Assert(QString());
     return false;
   }

@@ -29,9 +29,9 @@ bool AddCondition(IBaseData* values, const char16_t* name, BYTE op, IBaseArray* 
   WORD id = 0;
   BYTE type = 0;
   ComPtr<IBuffer> value;
-  if (!EncodeContactField(values, QString::fromUtf16(name), &id, &type, value.put(), false)) return false;
+  if (!EncodeContactField(values, QString::fromUtf16(name), &id, &type, value.Put(), false)) return false;
   ComPtr<IBaseData> condition;
-  if (FAILED(out->CreateData(condition.put())) || !condition) return false;
+  if (FAILED(out->CreateData(condition.Put())) || !condition) return false;
   condition->SetWord(u"wFieldId", id);
   condition->SetByte(u"cFieldType", type);
   condition->SetMem(u"bufVal", value.get());
@@ -158,7 +158,7 @@ HRESULT CContactFingerMgr::SearchByConditions(IBaseData* conditions, ISinkHelper
   const BYTE kind = ReadByte(conditions, u"cSearchType");
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> list;
-  if (!CsCmd::MakeCmdData(kSearchCommand, 3, request.put()) || FAILED(request->CreateArray(u"arCondition", list.put())))
+  if (!CsCmd::MakeCmdData(kSearchCommand, 3, request.Put()) || FAILED(request->CreateArray(u"arCondition", list.Put())))
     return E_FAIL;
   if (!BuildConditions(conditions, kind, list.get())) return E_FAIL;
   request->SetByte(u"cSearchType", kind);
@@ -176,7 +176,7 @@ HRESULT CContactFingerMgr::FindByAccount(BSTR account, IKeyedSinkBase* sink) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kSearchCommand, 4, request.put())) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kSearchCommand, 4, request.Put())) return E_FAIL;
   request->SetStr(u"search_key", BaseData::Wide(text));
   const DWORD key = m_nextKey++;
   request->SetDword(u"__dwAccountKey", key);
@@ -195,7 +195,7 @@ HRESULT CContactFingerMgr::GetFoundUsersInfo(IBaseArray* uins, ISinkHelper* sink
   // The count travels in one byte.
   if (asked.size() > kMaxUinsPerRequest) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kInfoSubCommand, request.put())) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kInfoSubCommand, request.Put())) return E_FAIL;
   request->SetArray(u"arUins", DwordArray(asked).get());
   const HRESULT hr = SendData<CFinderCodec>(request.get(), m_adapter.get(), kInfoCommand, kInfoSubCommand);
   if (SUCCEEDED(hr)) m_foundWaiters.Add(sink);
@@ -215,7 +215,7 @@ HRESULT CContactFingerMgr::GetStrangersInfo(IBaseArray* uins, IKeyedSinkBase* si
   if (strangers.empty()) return S_FALSE;
   if (strangers.size() > kMaxUinsPerRequest) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kInfoCommand, kInfoSubCommand, request.put())) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kInfoCommand, kInfoSubCommand, request.Put())) return E_FAIL;
   const DWORD key = m_nextKey++;
   request->SetArray(u"arUins", DwordArray(strangers).get());
   request->SetDword(u"__dwStrangerKey", key);
@@ -256,13 +256,13 @@ void CContactFingerMgr::OnConditionReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   ComPtr<IBaseArray> results;
-  (void)result->CreateArray(u"arResults", results.put());
+  (void)result->CreateArray(u"arResults", results.Put());
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
   const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && results; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(found.get(), i);
     ComPtr<IBaseData> hit;
-    if (FAILED(results->CreateData(hit.put())) || !hit) continue;
+    if (FAILED(results->CreateData(hit.Put())) || !hit) continue;
     hit->SetDword(u"dwUin", ReadDword(item.get(), u"uin"));
     hit->SetWord(u"wStatus", ReadByte(item.get(), u"status", 255));
   }
@@ -306,13 +306,13 @@ void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
     return;
   }
   ComPtr<IBaseArray> results;
-  (void)result->CreateArray(u"arResults", results.put());
+  (void)result->CreateArray(u"arResults", results.Put());
   const ComPtr<IBaseArray> heads = NewArray();
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
   const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && results; ++i) {
     ComPtr<IBaseData> hit;
-    if (SUCCEEDED(results->CreateData(hit.put())))
+    if (SUCCEEDED(results->CreateData(hit.Put())))
       (void)ConvertFoundUser(m_services, ArrayItem(found.get(), i).get(), hit.get(), heads.get());
   }
   m_foundWaiters.Complete(CallbackResult::Success, result.get());

@@ -46,20 +46,20 @@ void CContactFolderMgr::TellChanged(DWORD folder) {
 
 std::set<DWORD> CContactFolderMgr::StoredFolders() {
   ComPtr<IBaseArray> ids;
-  if (!m_store || FAILED(m_store->GetIdList(ids.put()))) return {};
+  if (!m_store || FAILED(m_store->GetIdList(ids.Put()))) return {};
   const std::vector<DWORD> folders = DwordsOf(ids.get());
   return {folders.begin(), folders.end()};
 }
 
 bool CContactFolderMgr::IsStored(DWORD folder) {
   ComPtr<IBaseData> record;
-  return m_store && SUCCEEDED(m_store->GetData(folder, record.put())) && record;
+  return m_store && SUCCEEDED(m_store->GetData(folder, record.Put())) && record;
 }
 
 void CContactFolderMgr::StoreName(DWORD folder, const QString& name) {
   if (!m_store) return;
   ComPtr<IBaseData> record;
-  if (FAILED(m_store->GetOrCreateData(folder, record.put())) || !record) return;
+  if (FAILED(m_store->GetOrCreateData(folder, record.Put())) || !record) return;
   record->SetStr(kName, BaseData::Wide(name));
   (void)m_store->SetModified();
   TellChanged(folder);
@@ -78,14 +78,14 @@ void CContactFolderMgr::TellPresentation() {
 HRESULT CContactFolderMgr::GetFolder(DWORD folder, IBaseData** record) {
   if (!record) return E_INVALIDARG;
   ComPtr<IBaseData> found;
-  if (!m_store || FAILED(m_store->GetData(folder, found.put())) || !found) return E_FAIL;
+  if (!m_store || FAILED(m_store->GetData(folder, found.Put())) || !found) return E_FAIL;
   *record = found.Detach();
   return S_OK;
 }
 
 HRESULT CContactFolderMgr::SendList(IBaseData* cookieSource) {
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kFolderCommand, 4, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kFolderCommand, 4, 0, request.Put())) return E_FAIL;
   request->SetDword(u"dwLocal_timestamp", 0);
   request->SetWord(u"wNumber", 0);
   CBuffer cookie;
@@ -118,12 +118,12 @@ HRESULT CContactFolderMgr::GetFolderIds(IBaseArray** folders) {
 HRESULT CContactFolderMgr::RenameFolder(DWORD folder, BSTR name, ISinkHelper* sink) {
   if (m_renameWaiters.IsBusy()) return E_PENDING;
   ComPtr<IBaseData> record;
-  if (FAILED(GetFolder(folder, record.put()))) return E_INVALIDARG;
+  if (FAILED(GetFolder(folder, record.Put()))) return E_INVALIDARG;
   const QString text = toQString(name);
   if (!NameFits(text) || ReadStr(record.get(), kName) == text) return E_INVALIDARG;
   if (folder == ContactFolder::kDefault && StoredFolders().size() > kRenameDefaultLimit) return E_BD_NOTFOUND;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kFolderCommand, 2, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kFolderCommand, 2, 0, request.Put())) return E_FAIL;
   request->SetDword(u"dwFolderSvrIndex", folder);
   request->SetStr(kName, BaseData::Wide(text));
   return m_renameWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(2)), sink);
@@ -141,7 +141,7 @@ HRESULT CContactFolderMgr::AddFolder(BSTR name, ISinkHelper* sink) {
     return E_BD_NOTFOUND;
   }
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kFolderCommand, 0, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kFolderCommand, 0, 0, request.Put())) return E_FAIL;
   request->SetStr(kName, BaseData::Wide(text));
   return m_addWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(0)), sink);
 }
@@ -152,7 +152,7 @@ HRESULT CContactFolderMgr::DeleteFolder(DWORD folder, ISinkHelper* sink) {
   if (m_deleteWaiters.IsBusy()) return E_PENDING;
   if (folder == ContactFolder::kDefault || !IsStored(folder)) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kFolderCommand, 1, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kFolderCommand, 1, 0, request.Put())) return E_FAIL;
   request->SetDword(u"dwFolderSvrIndex", folder);
   return m_deleteWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), WORD(1)), sink);
 }
@@ -312,7 +312,7 @@ HRESULT CContactFolderMgr::OnStart() {
   if (!m_store) return E_FAIL;
   const auto ensure = [this](DWORD folder, const QString& key) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(m_store->GetData(folder, record.put())) && HasType(record.get(), kName, BVT_STR)) return;
+    if (SUCCEEDED(m_store->GetData(folder, record.Put())) && HasType(record.get(), kName, BVT_STR)) return;
     StoreName(folder, DOR::LoadStringW(key));
   };
   ensure(ContactFolder::kDefault, u"ContactFolderSys"_s);

@@ -31,7 +31,7 @@ bool FolderListLoaded(IContactFolderMgr* folders) {
 DWORD PlaceableFolder(IContactFolderMgr* folders, bool loaded, DWORD folder) {
   if (folder == 0 || folder == ContactFolder::kRecent || folder == ContactFolder::kNone) return ContactFolder::kDefault;
   ComPtr<IBaseData> stored;
-  if (loaded && FAILED(folders->GetFolder(folder, stored.put()))) return ContactFolder::kDefault;
+  if (loaded && FAILED(folders->GetFolder(folder, stored.Put()))) return ContactFolder::kDefault;
   return folder;
 }
 
@@ -48,8 +48,8 @@ ComPtr<IBaseData> CIMContactPresentationMgr::Record(DWORD uin, bool create) {
   if (!m_store) return {};
   ComPtr<IBaseData> record;
   if (create) {
-    if (FAILED(m_store->GetOrCreateData(uin, record.put()))) return {};
-  } else if (FAILED(m_store->GetData(uin, record.put()))) {
+    if (FAILED(m_store->GetOrCreateData(uin, record.Put()))) return {};
+  } else if (FAILED(m_store->GetData(uin, record.Put()))) {
     return {};
   }
   if (record && !HasType(record.get(), kFolder, BVT_DWORD)) {
@@ -78,7 +78,7 @@ HRESULT CIMContactPresentationMgr::GetContactsInFolder(DWORD folder, IBaseArray*
   if (!uins) return E_INVALIDARG;
   ComPtr<IBaseArray> ids;
   ComPtr<IBaseArray> result = NewArray();
-  if (!m_store || !result || FAILED(m_store->GetIdList(ids.put()))) return E_FAIL;
+  if (!m_store || !result || FAILED(m_store->GetIdList(ids.Put()))) return E_FAIL;
   for (DWORD uin : DwordsOf(ids.get()))
     if (ReadDword(Record(uin, false).get(), kFolder, ContactFolder::kNone) == folder) (void)result->AddDword(uin);
   *uins = result.Detach();
@@ -95,7 +95,7 @@ HRESULT CIMContactPresentationMgr::MoveContact(DWORD uin, DWORD folder, ISinkHel
   DWORD type = 0;
   if (FAILED(relations->GetRelationType(uin, &type)) || type != RelationType::kBuddy) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kFolderCommand, kMoveSubCommand, uin, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kFolderCommand, kMoveSubCommand, uin, request.Put())) return E_FAIL;
   request->SetDword(kFolder, folder);
   return m_moveWaiters.AddWhenSent(SendData<CFolderCodec>(request.get(), m_adapter.get(), kMoveSubCommand), sink);
 }
@@ -135,7 +135,7 @@ HRESULT CIMContactPresentationMgr::FolderListChanged(IBaseArray* folders) {
   const std::vector<DWORD> listed = DwordsOf(folders);
   const std::set<DWORD> known(listed.begin(), listed.end());
   ComPtr<IBaseArray> ids;
-  if (m_store && SUCCEEDED(m_store->GetIdList(ids.put())))
+  if (m_store && SUCCEEDED(m_store->GetIdList(ids.Put())))
     for (DWORD uin : DwordsOf(ids.get()))
       if (!known.count(ReadDword(Record(uin, false).get(), kFolder, ContactFolder::kNone)))
         SetFolder(uin, ContactFolder::kDefault);

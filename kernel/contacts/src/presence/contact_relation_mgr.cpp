@@ -47,7 +47,7 @@ bool IsBlockedStranger(const ServiceSource& services, DWORD uin, DWORD relation)
 
 ComPtr<IBaseData> DecodeBody(IProtocolParseBase* codec, IBuffer* body) {
   ComPtr<IBaseData> data;
-  if (!codec || !body || FAILED(codec->Decode(body, data.put(), nullptr))) return {};
+  if (!codec || !body || FAILED(codec->Decode(body, data.Put(), nullptr))) return {};
   return data;
 }
 
@@ -92,7 +92,7 @@ DWORD CIMContactRelationMgr::StoredType(DWORD uin, HRESULT* result) {
   ComPtr<IBaseData> record;
   HRESULT hr = E_FAIL;
   DWORD type = 0;
-  if (m_store && SUCCEEDED(m_store->GetData(uin, record.put())) && record) hr = record->GetDword(kTypeKey, &type);
+  if (m_store && SUCCEEDED(m_store->GetData(uin, record.Put())) && record) hr = record->GetDword(kTypeKey, &type);
   if (FAILED(hr)) type = 0;
   if (result) *result = hr;
   return type;
@@ -101,7 +101,7 @@ DWORD CIMContactRelationMgr::StoredType(DWORD uin, HRESULT* result) {
 HRESULT CIMContactRelationMgr::SetRelation(DWORD uin, DWORD type, BOOL save) {
   if (!m_store) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (FAILED(m_store->GetData(uin, record.put())) || !record) {
+  if (FAILED(m_store->GetData(uin, record.Put())) || !record) {
     record = NewData();
     if (!record || FAILED(m_store->SetData(uin, record.get()))) return E_FAIL;
   }
@@ -117,7 +117,7 @@ HRESULT CIMContactRelationMgr::GetRelationType(DWORD uin, DWORD* type) {
   if (uin == 0 || !type) return E_INVALIDARG;
   *type = 0;
   ComPtr<IBaseData> record;
-  if (!m_store || FAILED(m_store->GetData(uin, record.put())) || !record) return E_FAIL;
+  if (!m_store || FAILED(m_store->GetData(uin, record.Put())) || !record) return E_FAIL;
   const HRESULT hr = record->GetDword(kTypeKey, type);
   if (FAILED(hr)) *type = 0;
   return hr;
@@ -149,7 +149,7 @@ HRESULT CIMContactRelationMgr::GetContactsByRelation(DWORD type, IBaseArray** ui
   if (!uins) return E_INVALIDARG;
   ComPtr<IBaseArray> ids;
   ComPtr<IBaseArray> result = NewArray();
-  if (!m_store || !result || FAILED(m_store->GetIdList(ids.put()))) return E_FAIL;
+  if (!m_store || !result || FAILED(m_store->GetIdList(ids.Put()))) return E_FAIL;
   for (DWORD uin : DwordsOf(ids.get()))
     if (StoredType(uin) == type) (void)result->AddDword(uin);
   *uins = result.Detach();
@@ -164,7 +164,7 @@ HRESULT CIMContactRelationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   }
   ComPtr<IBaseArray> current;
   std::set<DWORD> gone;
-  if (SUCCEEDED(GetContactsByRelation(RelationType::kBuddy, current.put())))
+  if (SUCCEEDED(GetContactsByRelation(RelationType::kBuddy, current.Put())))
     for (DWORD uin : DwordsOf(current.get())) gone.insert(uin);
   const UINT count = CountOf(list);
   for (UINT i = 0; i < count; ++i) {
@@ -196,7 +196,7 @@ HRESULT CIMContactRelationMgr::AddBuddy(DWORD uin, IBaseData* request, IKeyedSin
   BYTE operation = 0;
   if (FAILED(request->GetByte(u"cOperationType", &operation))) return E_FAIL;
   ComPtr<IBaseData> packet;
-  if (!CSRequest::Create(kRelationCommand, 0, uin, packet.put())) return E_FAIL;
+  if (!CSRequest::Create(kRelationCommand, 0, uin, packet.Put())) return E_FAIL;
   packet->SetStr(u"strMsg", operation == 2 ? BaseData::Wide(ReadStr(request, u"strIdentity")) : u"");
   packet->SetDword(u"dwFolderId", operation == 1 || operation == 2 ? ReadDword(request, u"cTargetFolderID", 1) : 1);
   packet->SetByte(u"cOperationType", operation);
@@ -213,7 +213,7 @@ HRESULT CIMContactRelationMgr::DeleteBuddy(DWORD uin, IBaseData*, IKeyedSinkBase
     return S_FALSE;
   }
   ComPtr<IBaseData> packet;
-  if (!CSRequest::Create(kRelationCommand, 2, uin, packet.put())) return E_FAIL;
+  if (!CSRequest::Create(kRelationCommand, 2, uin, packet.Put())) return E_FAIL;
   if (FAILED(SendData<CRelationCodec>(packet.get(), m_adapter.get(), WORD(2)))) return E_FAIL;
   m_deleteRequests.AddSink(uin, m_deleteForwarder.get());
   m_deleteCallers.AddSink(uin, sink);
@@ -228,7 +228,7 @@ HRESULT CIMContactRelationMgr::SendAnswer(DWORD uin, bool accept, IBaseData* ans
   if (opposite.IsPending(uin)) return E_ACCESSDENIED;
   if (same.JoinKey(uin, sink)) return S_FALSE;
   ComPtr<IBaseData> packet;
-  if (!CSRequest::Create(kRelationCommand, 1, uin, packet.put())) return E_FAIL;
+  if (!CSRequest::Create(kRelationCommand, 1, uin, packet.Put())) return E_FAIL;
   packet->SetByte(u"agree_flag", accept ? 1 : 0);
   packet->SetStr(u"strRefuseMsg", accept ? u"" : BaseData::Wide(ReadStr(answer, u"strReplyMsg")));
   packet->SetDword(u"dwFolderId", accept ? ReadDword(answer, u"cTargetFolderID", 1) : 1);
@@ -334,8 +334,8 @@ HRESULT CIMContactRelationMgr::OnReceive(DWORD subCommand, IBaseData* header, IB
 HRESULT CIMContactRelationMgr::OnBuddyNotice(IBaseData* header, IBuffer* body) {
   ComPtr<IProtocolParseBase> named;
   ComPtr<IProtocolParseBase> plain;
-  (void)CPacketFieldCoder::Create<CBuddyNoticeCodec>(named.put(), true);
-  (void)CPacketFieldCoder::Create<CBuddyNoticeCodec>(plain.put(), false);
+  (void)CPacketFieldCoder::Create<CBuddyNoticeCodec>(named.Put(), true);
+  (void)CPacketFieldCoder::Create<CBuddyNoticeCodec>(plain.Put(), false);
   ComPtr<IBaseData> push = DecodeBody(named.get(), body);
   if (!push) push = DecodeBody(plain.get(), body);
   if (!push) return E_FAIL;
@@ -385,7 +385,7 @@ HRESULT CIMContactRelationMgr::OnBuddyNotice(IBaseData* header, IBuffer* body) {
 
 HRESULT CIMContactRelationMgr::OnRelationNotice(IBuffer* body) {
   ComPtr<IProtocolParseBase> codec;
-  (void)CPacketFieldCoder::Create<CRelationNoticeCodec>(codec.put());
+  (void)CPacketFieldCoder::Create<CRelationNoticeCodec>(codec.Put());
   const ComPtr<IBaseData> push = DecodeBody(codec.get(), body);
   if (!push) return E_FAIL;
   if (!HasType(push.get(), u"dwGroupId", BVT_DWORD) || ReadDword(push.get(), u"dwGroupId") == 0xFFFFFFFF) return E_FAIL;
@@ -410,11 +410,11 @@ HRESULT CIMContactRelationMgr::OnStart() {
   const ComPtr<IIMInfoAspect> choices = InfoAspect(m_services, u"AddBuddy", u"AddBuddyConfig");
   if (!choices) return E_FAIL;
   ComPtr<IBaseArray> ids;
-  if (SUCCEEDED(choices->GetIdList(ids.put()))) {
+  if (SUCCEEDED(choices->GetIdList(ids.Put()))) {
     for (DWORD uin : DwordsOf(ids.get())) {
       ComPtr<IBaseData> record;
       ComPtr<IBaseData> copy = NewData();
-      if (SUCCEEDED(choices->GetData(uin, record.put())) && record && copy) {
+      if (SUCCEEDED(choices->GetData(uin, record.Put())) && record && copy) {
         (void)record->CopyTo(copy.get());
         m_choices[uin] = copy;
       }

@@ -24,17 +24,17 @@ QString InfoText(const ServiceSource& services, DWORD uin, const char16_t* key, 
   ComPtr<IBaseData> record;
   if (remark) {
     const ComPtr<IContactRemarkMgr> remarks = FindService<IContactRemarkMgr>(services);
-    if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
+    if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.Put()))) return {};
   } else {
     const ComPtr<IContactInfoCore> info = FindService<IContactInfoCore>(services);
-    if (!info || FAILED(info->GetContactInfo(uin, 3, record.put()))) return {};
+    if (!info || FAILED(info->GetContactInfo(uin, 3, record.Put()))) return {};
   }
   return ReadStr(record.get(), key);
 }
 
 ComPtr<IBaseData> AddHit(IBaseArray* hits) {
   ComPtr<IBaseData> hit;
-  if (!hits || FAILED(hits->CreateData(hit.put()))) return {};
+  if (!hits || FAILED(hits->CreateData(hit.Put()))) return {};
   return hit;
 }
 
@@ -98,21 +98,21 @@ std::vector<DWORD> MemberUins(IBaseArray* members, const char16_t* key) {
 std::optional<std::vector<DWORD>> GroupNumbers(const ServiceSource& services) {
   const ComPtr<IGroupMgr> manager = FindService<IGroupMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!manager || FAILED(manager->GetGroupList(list.put()))) return std::nullopt;
+  if (!manager || FAILED(manager->GetGroupList(list.Put()))) return std::nullopt;
   return DwordsOf(list.get());
 }
 
 ComPtr<IGroup> GroupObject(const ServiceSource& services, DWORD group) {
   const ComPtr<IGroupMgr> manager = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
-  if (!manager || FAILED(manager->GetGroup(group, object.put()))) return {};
+  if (!manager || FAILED(manager->GetGroup(group, object.Put()))) return {};
   return object;
 }
 
 ComPtr<IDiscuss> DiscussObject(const ServiceSource& services, DWORD discussion) {
   const ComPtr<IDiscussMgr> manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
-  if (!manager || FAILED(manager->GetDiscuss(discussion, object.put()))) return {};
+  if (!manager || FAILED(manager->GetDiscuss(discussion, object.Put()))) return {};
   return object;
 }
 
@@ -132,31 +132,31 @@ SearchSources ServiceSearchSources(const ServiceSource& services) {
   sources.groupName = [services](DWORD group) {
     const ComPtr<IGroup> object = GroupObject(services, group);
     ComPtr<IBaseData> info;
-    if (!object || FAILED(object->GetInfo(info.put()))) return QString();
+    if (!object || FAILED(object->GetInfo(info.Put()))) return QString();
     return ReadStr(info.get(), u"strGroupName");
   };
   sources.groupMembers = [services](DWORD group) -> std::optional<std::vector<DWORD>> {
     const ComPtr<IGroup> object = GroupObject(services, group);
     ComPtr<IBaseArray> members;
-    if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
+    if (!object || FAILED(object->GetMemberList(members.Put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwUin");
   };
   sources.discussions = [services]() -> std::optional<std::vector<DWORD>> {
     const ComPtr<IDiscussMgr> manager = FindService<IDiscussMgr>(services);
     ComPtr<IBaseArray> list;
-    if (!manager || FAILED(manager->GetDiscussList(list.put()))) return std::nullopt;
+    if (!manager || FAILED(manager->GetDiscussList(list.Put()))) return std::nullopt;
     return DwordsOf(list.get());
   };
   sources.discussName = [services](DWORD discussion) {
     const ComPtr<IDiscuss> object = DiscussObject(services, discussion);
     ComPtr<IBaseData> data;
-    if (!object || FAILED(object->GetData(data.put()))) return QString();
+    if (!object || FAILED(object->GetData(data.Put()))) return QString();
     return ReadStr(data.get(), u"strDiscussName");
   };
   sources.discussMembers = [services](DWORD discussion) -> std::optional<std::vector<DWORD>> {
     const ComPtr<IDiscuss> object = DiscussObject(services, discussion);
     ComPtr<IBaseArray> members;
-    if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
+    if (!object || FAILED(object->GetMemberList(members.Put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwMemUin");
   };
   sources.selfUin = [services] { return ContactUtil::GetSelfUin(services); };

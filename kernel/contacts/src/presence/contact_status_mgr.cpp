@@ -22,7 +22,7 @@ QString Uin(DWORD uin) { return QString::number(uin); }
 
 ComPtr<IBaseData> Decode(IProtocolParseBase* codec, IBuffer* body) {
   ComPtr<IBaseData> data;
-  if (!codec || !body || FAILED(codec->Decode(body, data.put(), nullptr))) return {};
+  if (!codec || !body || FAILED(codec->Decode(body, data.Put(), nullptr))) return {};
   return data;
 }
 
@@ -58,8 +58,8 @@ IBaseData* CContactStatusMgr::Record(DWORD uin) {
     record->SetWord(u"@wStatus", 0);
     record->SetWord(u"@wPreviousStatus", 0);
     ComPtr<IBaseArray> items;
-    (void)record->CreateArray(u"arRSItems", items.put());
-    (void)record->CreateArray(u"arPreviousRSItems", items.put());
+    (void)record->CreateArray(u"arRSItems", items.Put());
+    (void)record->CreateArray(u"arPreviousRSItems", items.Put());
   }
   return record.get();
 }
@@ -84,8 +84,8 @@ void CContactStatusMgr::CommitRichItems(DWORD uin, IBaseArray* items) {
   if (current && current->Compare(items) == S_OK) return;
   ComPtr<IBaseArray> previous;
   ComPtr<IBaseArray> next;
-  if (FAILED(record->CreateArray(u"arPreviousRSItems", previous.put())) ||
-      FAILED(record->CreateArray(u"arRSItems", next.put())))
+  if (FAILED(record->CreateArray(u"arPreviousRSItems", previous.Put())) ||
+      FAILED(record->CreateArray(u"arRSItems", next.Put())))
     return;
   if (current) (void)current->CopyTo(previous.get());
   (void)items->CopyTo(next.get());
@@ -159,7 +159,7 @@ HRESULT CContactStatusMgr::GetRichStatusItems(DWORD uin, IBaseArray** items) {
 
 HRESULT CContactStatusMgr::SendBuddyPage(IBaseData* cookieSource) {
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kStatusCommand, 0, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kStatusCommand, 0, 0, request.Put())) return E_FAIL;
   request->SetWord(u"CS_PageSize", 0);
   CBuffer cookie;
   if (cookieSource) (void)BaseData::GetMem(cookieSource, u"CS_bufCookie", cookie);
@@ -197,7 +197,7 @@ HRESULT CContactStatusMgr::CancelUpdateBuddyStatus(ISinkHelper* sink) { return m
 
 HRESULT CContactStatusMgr::SendRichStatus(BYTE op, WORD type, const QString& info) {
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kStatusCommand, 3, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kStatusCommand, 3, 0, request.Put())) return E_FAIL;
   request->SetByte(u"cOpType", op);
   request->SetByte(u"cRichStatusType", BYTE(type & 0xFF));
   request->SetStr(u"strRichStatusInfo", BaseData::Wide(info));
@@ -271,7 +271,7 @@ HRESULT CContactStatusMgr::UpdateGroupMembersStatus(DWORD group, IBaseArray* uin
   const std::vector<DWORD> members = NonBuddies(m_services, uins, true);
   if (members.empty()) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kStatusCommand, 4, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kStatusCommand, 4, 0, request.Put())) return E_FAIL;
   request->SetArray(u"arUinList", DwordArray(members).get());
   request->SetDword(u"dwGroupId", group);
   if (FAILED(SendData<CStatusCodec>(request.get(), m_adapter.get(), WORD(4)))) {
@@ -301,7 +301,7 @@ HRESULT CContactStatusMgr::CancelGroupStatusRequest(DWORD group) {
 HRESULT CContactStatusMgr::UpdateContactStatus(DWORD uin, IKeyedSinkBase* sink) {
   if (m_contactWaiters.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kStatusCommand, 1, uin, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kStatusCommand, 1, uin, request.Put())) return E_FAIL;
   const HRESULT hr = SendData<CStatusCodec>(request.get(), m_adapter.get(), WORD(1));
   if (FAILED(hr)) return hr;
   m_contactWaiters.AddSink(uin, sink);
@@ -340,7 +340,7 @@ HRESULT CContactStatusMgr::ChangeSelfStatus(WORD status) {
   }
   if (status != old && OnlineStatus::IsOnline(status) && OnlineStatus::IsOnline(old)) {
     ComPtr<IBaseData> request;
-    if (!CSRequest::Create(kStatusCommand, 2, 0, request.put())) return E_FAIL;
+    if (!CSRequest::Create(kStatusCommand, 2, 0, request.Put())) return E_FAIL;
     request->SetByte(u"cStatus", BYTE(status));
     if (FAILED(SendData<CStatusCodec>(request.get(), m_adapter.get(), WORD(2)))) return E_FAIL;
     Log(kTag, u"设置自己状态为：%1，并上报Server！"_s.arg(status));
@@ -417,13 +417,13 @@ HRESULT CContactStatusMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IU
 HRESULT CContactStatusMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body) {
   if (subCommand == 0xFF01) {
     ComPtr<IProtocolParseBase> codec;
-    if (FAILED(CPacketFieldCoder::Create<CStatusPushCodec>(codec.put()))) return E_FAIL;
+    if (FAILED(CPacketFieldCoder::Create<CStatusPushCodec>(codec.Put()))) return E_FAIL;
     const ComPtr<IBaseData> push = Decode(codec.get(), body);
     return push ? ApplyStatusRecord(push.get(), true) : E_FAIL;
   }
   if (subCommand != 0xFF02) return S_FALSE;
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<CRichStatusPushCodec>(codec.put()))) return E_FAIL;
+  if (FAILED(CPacketFieldCoder::Create<CRichStatusPushCodec>(codec.Put()))) return E_FAIL;
   const ComPtr<IBaseData> push = Decode(codec.get(), body);
   if (!push) return E_FAIL;
   const DWORD uin = ReadDword(push.get(), u"dwUin");
@@ -438,7 +438,7 @@ HRESULT CContactStatusMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body
   if (op == 1) {
     ComPtr<IBaseData> item = index < count ? ArrayItem(items.get(), index) : ComPtr<IBaseData>();
     if (!item) {
-      (void)items->CreateData(item.put());
+      (void)items->CreateData(item.Put());
       if (item) item->SetWord(u"wRichStatus", type);
     }
     if (item) item->SetStr(u"strInfo", BaseData::Wide(ReadStr(push.get(), u"strRichStatusInfo")));

@@ -10,13 +10,13 @@ namespace presence {
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   return data;
 }
 
 ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
+  if (!BaseData::CreateArray(array.Put())) return {};
   return array;
 }
 
@@ -24,13 +24,13 @@ bool HasType(IBaseData* data, LPCWSTR name, BYTE type) { return data && data->Is
 
 ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name) {
   ComPtr<IBaseArray> array;
-  if (!data || FAILED(data->GetArray(name, array.put()))) return {};
+  if (!data || FAILED(data->GetArray(name, array.Put()))) return {};
   return array;
 }
 
 ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index) {
   ComPtr<IBaseData> item;
-  if (!array || FAILED(array->GetData(index, item.put()))) return {};
+  if (!array || FAILED(array->GetData(index, item.Put()))) return {};
   return item;
 }
 
@@ -53,7 +53,7 @@ std::vector<DWORD> NonBuddies(const ServiceSource& services, IBaseArray* uins, b
 ComPtr<IIMInfoAspect> InfoAspect(const ServiceSource& services, const char16_t* domain, const char16_t* aspect) {
   const ComPtr<IIMInfoStorage> storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> result;
-  if (!storage || FAILED(storage->GetAspect(BStr(domain).get(), BStr(aspect).get(), result.put()))) return {};
+  if (!storage || FAILED(storage->GetAspect(BStr(domain).get(), BStr(aspect).get(), result.Put()))) return {};
   return result;
 }
 
@@ -61,8 +61,8 @@ ComPtr<IIMRegistryKey> RegistryDomain(const ServiceSource& services, const char1
   const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> key;
   if (!registry) return {};
-  if (SUCCEEDED(registry->OpenDomain(BStr(name).get(), key.put())) && key) return key;
-  if (FAILED(registry->RegisterDomain(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put()))) return {};
+  if (SUCCEEDED(registry->OpenDomain(BStr(name).get(), key.Put())) && key) return key;
+  if (FAILED(registry->RegisterDomain(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.Put()))) return {};
   return key;
 }
 

@@ -34,15 +34,15 @@ ComPtr<IBaseArray> CRecentCommMgr::List(IIMInfoAspect* aspect, BYTE kind, bool c
   }
   ComPtr<IBaseData> record;
   if (create) {
-    if (FAILED(aspect->GetOrCreateData(kind, record.put())) || !record) {
+    if (FAILED(aspect->GetOrCreateData(kind, record.Put())) || !record) {
       Assert(u"pData NULL"_s);
       return {};
     }
     ComPtr<IBaseArray> list = ReadArray(record.get(), kList);
-    if (!list && FAILED(record->CreateArray(kList, list.put()))) return {};
+    if (!list && FAILED(record->CreateArray(kList, list.Put()))) return {};
     return list;
   }
-  if (FAILED(aspect->GetData(kind, record.put())) || !record) return {};
+  if (FAILED(aspect->GetData(kind, record.Put())) || !record) return {};
   return ReadArray(record.get(), kList);
 }
 
@@ -55,7 +55,7 @@ HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
   const UINT index = FindKey(list.get(), key);
   if (index < CountOf(list.get())) (void)list->RemoveAt(index);
   ComPtr<IBaseData> entry;
-  if (FAILED(list->CreateData(entry.put())) || !entry) return E_FAIL;
+  if (FAILED(list->CreateData(entry.Put())) || !entry) return E_FAIL;
   entry->SetDword(u"dwKey", key);
   entry->SetDword(u"dwTime", time);
   (void)aspect->SetModified();
@@ -63,7 +63,7 @@ HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
 
   DWORD total = 0;
   ComPtr<IBaseArray> ids;
-  if (SUCCEEDED(aspect->GetIdList(ids.put())))
+  if (SUCCEEDED(aspect->GetIdList(ids.Put())))
     for (DWORD id : DwordsOf(ids.get())) total += CountOf(List(aspect.get(), BYTE(id), false).get());
   if (total > kMaxEntries && !RemoveOldest(aspect.get())) Assert(u"RemoveTheOldestOne"_s);
   return S_OK;
@@ -71,7 +71,7 @@ HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
 
 bool CRecentCommMgr::RemoveOldest(IIMInfoAspect* aspect) {
   ComPtr<IBaseArray> ids;
-  if (FAILED(aspect->GetIdList(ids.put()))) return false;
+  if (FAILED(aspect->GetIdList(ids.Put()))) return false;
   BYTE oldestKind = 0;
   DWORD oldestTime = 0xFFFFFFFF;
   // The first entry of each kind is its oldest; ties go to the lowest kind.

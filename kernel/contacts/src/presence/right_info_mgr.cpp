@@ -46,8 +46,8 @@ ComPtr<IBaseArray> CRightInfoMgr::StoredArray() {
   const ComPtr<IIMRegistryKey> domain = RegistryDomain(m_services, kDomain);
   ComPtr<IBaseArray> array;
   if (!domain) return {};
-  if (SUCCEEDED(domain->OpenArrayData(BStr(kArray).get(), array.put())) && array) return array;
-  if (FAILED(domain->CreateArrayData(BStr(kArray).get(), array.put()))) return {};
+  if (SUCCEEDED(domain->OpenArrayData(BStr(kArray).get(), array.Put())) && array) return array;
+  if (FAILED(domain->CreateArrayData(BStr(kArray).get(), array.Put()))) return {};
   return array;
 }
 
@@ -89,7 +89,7 @@ HRESULT CRightInfoMgr::IsInBlackList(DWORD uin, BOOL* blocked, BOOL* isBuddy) {
 
 HRESULT CRightInfoMgr::SendPage(IBaseData* cookieSource) {
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kRightCommand, 14, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kRightCommand, 14, 0, request.Put())) return E_FAIL;
   request->SetDword(u"CS_dwTimeStamp", 0);
   request->SetWord(u"CS_PageSize", kPageSize);
   CBuffer cookie;
@@ -167,7 +167,7 @@ HRESULT CRightInfoMgr::UpdateBlackList(IBaseArray* newList, ISinkHelper* sink) {
   std::set_difference(stored.begin(), stored.end(), wanted.begin(), wanted.end(), std::back_inserter(removed));
   if (added.empty() && removed.empty()) return E_NOTFOUND;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kRightCommand, 13, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kRightCommand, 13, 0, request.Put())) return E_FAIL;
   request->SetArray(u"CSBLACKLIST_arrAddList", DwordArray(added).get());
   request->SetArray(u"CSBLACKLIST_arrDelList", DwordArray(removed).get());
   request->SetArray(u"__NewBlackList", newList);
@@ -207,7 +207,7 @@ void CRightInfoMgr::OnUpdateReply(IBaseData* reply, IBaseData* request) {
 HRESULT CRightInfoMgr::QueryAddBuddyAuth(DWORD uin, IKeyedSinkBase* sink) {
   if (m_authQueries.JoinKey(uin, sink)) return S_OK;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kRightCommand, 5, uin, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kRightCommand, 5, uin, request.Put())) return E_FAIL;
   return m_authQueries.AddWhenSent(SendData<CRightCodec>(request.get(), m_adapter.get(), WORD(5)), uin, sink);
 }
 
@@ -219,7 +219,7 @@ HRESULT CRightInfoMgr::SetAddBuddyAuth(IBaseData* setting, ISinkHelper* sink) {
   BYTE type = 0;
   if (!setting || FAILED(setting->GetByte(u"cAddBuddyAuthType", &type))) return E_INVALIDARG;
   ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kRightCommand, 11, 0, request.put())) return E_FAIL;
+  if (!CSRequest::Create(kRightCommand, 11, 0, request.Put())) return E_FAIL;
   request->SetByte(u"cAuthType", type);
   request->SetStr(u"strQuestion",
                   type == kQuestionAuth ? BaseData::Wide(ReadStr(setting, u"strAddBuddyQuestion")) : u"");

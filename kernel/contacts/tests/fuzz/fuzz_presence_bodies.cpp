@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A received contact field: id and type from the next three bytes.
   if (size < 4) return 0;
   ComPtr<IBaseData> target;
-  if (!BaseData::CreateData(target.put())) return 0;
+  if (!BaseData::CreateData(target.Put())) return 0;
   CBuffer value(data + 4, DWORD(size - 4));
   (void)DecodeContactField(target.get(), WORD((data[1] << 8) | data[2]), data[3], value.GetBuffer());
   return 0;

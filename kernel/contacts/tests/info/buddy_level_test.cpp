@@ -52,7 +52,7 @@ class LevelTest : public InfoTest {
   }
   ComPtr<IBaseData> level(DWORD uin) {
     ComPtr<IBaseData> data;
-    (void)m_levels->GetBuddyLevel(uin, 1, data.put());
+    (void)m_levels->GetBuddyLevel(uin, 1, data.Put());
     return data;
   }
 
@@ -164,15 +164,15 @@ TEST_F(LevelTest, OneUserTableAndPushAreStoredAndSurviveARestart) {
   EXPECT_EQ(Word(level(kSelf).get(), u"wLevel"), 21);
   EXPECT_EQ(Dword(level(kSelf).get(), u"dwExp"), 4500u);
   ComPtr<IBaseArray> stored;
-  ASSERT_EQ(m_levels->GetLevelTable(1, stored.put()), S_OK);
+  ASSERT_EQ(m_levels->GetLevelTable(1, stored.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(stored->GetCount(&count), S_OK);
   ASSERT_EQ(count, 30u);
   ComPtr<IBaseData> last;
-  ASSERT_EQ(stored->GetData(29, last.put()), S_OK);
+  ASSERT_EQ(stored->GetData(29, last.Put()), S_OK);
   EXPECT_EQ(Word(last.get(), u"wLevel"), 30);
   ComPtr<IBaseData> none;
-  EXPECT_EQ(m_levels->GetBuddyLevel(55555, 1, none.put()), E_FAIL);
+  EXPECT_EQ(m_levels->GetBuddyLevel(55555, 1, none.Put()), E_FAIL);
 
   // A change to an entry that is already stored is saved as well.
   const auto again = pushSink<IBuddyLevelMgr>();

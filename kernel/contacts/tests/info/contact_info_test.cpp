@@ -29,14 +29,14 @@ class ContactInfoTest : public InfoTest {
   }
   ComPtr<IBaseData> cached(DWORD uin) {
     ComPtr<IBaseData> data;
-    (void)m_info->GetContactInfo(uin, 1, data.put());
+    (void)m_info->GetContactInfo(uin, 1, data.Put());
     return data;
   }
   DWORD storedTimeStamp() {
     ComPtr<IIMRegistryKey> key;
     DWORD stamp = 0;
     if (FAILED(m_core->service<IIMRegistry>()->RegisterDomain(BStr(u"AllBuddyInfo").get(), REG_FILE_TYPE_DB,
-                                                              REG_SCOPE_CURRENTUSER, key.put())) ||
+                                                              REG_SCOPE_CURRENTUSER, key.Put())) ||
         FAILED(key->GetDWord(BStr(u"Local_TimeStamp").get(), &stamp)))
       return 0;
     return stamp;
@@ -215,25 +215,25 @@ TEST_F(ContactInfoTest, UploadSendsOnlyChangesWithTheWholeBirthdayAndStoresTheAn
   ComPtr<IContactInfoMgr> mgr;
   ASSERT_EQ(m_info.As(mgr), S_OK);
   ComPtr<IBaseData> own;
-  ASSERT_EQ(mgr->GetOrCreateInfo(kSelf, own.put()), S_OK);
+  ASSERT_EQ(mgr->GetOrCreateInfo(kSelf, own.Put()), S_OK);
   own->SetStr(u"strName", u"me");
   own->SetWord(u"wBirthYear", 1980);
   own->SetByte(u"cBirthMonth", 5);
   own->SetByte(u"cBirthDay", 1);
 
   ComPtr<IBaseData> same;
-  ASSERT_TRUE(BaseData::CreateData(same.put()));
+  ASSERT_TRUE(BaseData::CreateData(same.Put()));
   same->SetStr(u"strName", u"me");
   EXPECT_EQ(m_info->UploadSelfRichInfo(same.get(), nullptr), S_FALSE);
 
   ComPtr<IBaseData> partial;
-  ASSERT_TRUE(BaseData::CreateData(partial.put()));
+  ASSERT_TRUE(BaseData::CreateData(partial.Put()));
   partial->SetWord(u"wBirthYear", 1990);  // without month and day
   EXPECT_EQ(m_info->UploadSelfRichInfo(partial.get(), nullptr), S_FALSE);
   EXPECT_EQ(partial->IsType(u"wBirthYear", 0), S_OK);  // removed from the caller's data
 
   ComPtr<IBaseData> change;
-  ASSERT_TRUE(BaseData::CreateData(change.put()));
+  ASSERT_TRUE(BaseData::CreateData(change.Put()));
   change->SetStr(u"strName", u"me");
   change->SetWord(u"wBirthYear", 1980);
   change->SetByte(u"cBirthMonth", 5);

@@ -43,7 +43,7 @@ class HeadTest : public InfoTest {
       return response;
     });
     ComPtr<IBaseData> platform;
-    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    ASSERT_TRUE(BaseData::CreateData(platform.Put()));
     platform->SetStr(u"GetCustomHeadUrl", BaseData::Wide(m_http.url(u"/head?uin=%d"_s)));
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
     m_heads = m_core->service<ICustomHeadMgr>();
@@ -53,13 +53,13 @@ class HeadTest : public InfoTest {
   // Announces a face id for a contact, as a contact list download does.
   HRESULT face(DWORD uin, DWORD faceId, BOOL inBatch) {
     ComPtr<IBaseData> info;
-    (void)BaseData::CreateData(info.put());
+    (void)BaseData::CreateData(info.Put());
     info->SetDword(u"@dwFaceId", faceId);
     return m_ex->OnContactFaceInfo(uin, info.get(), inBatch);
   }
   ComPtr<IBaseData> record(DWORD uin) {
     ComPtr<IBaseData> data;
-    (void)m_heads->GetCustomHeadInfo(uin, data.put());
+    (void)m_heads->GetCustomHeadInfo(uin, data.Put());
     return data;
   }
   void serve(DWORD uin, const QByteArray& body) { m_files["/head?uin=" + QByteArray::number(uin)] = body; }
@@ -151,7 +151,7 @@ TEST_F(HeadTest, HeadPushesRecordTheFaceAndFetchAtOnce) {
   ASSERT_EQ(m_heads.As(component), S_OK);
   ComPtr<IUnknown> provider;
   ComPtr<ICSReceiverSink> push;
-  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ASSERT_EQ(provider.As(push), S_OK);
   EXPECT_EQ(deliver(push.get(), 0x2352, fake::CustomHeadPush(QByteArray(16, 'h'), 0x50007), 30007), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return Dword(record(30007).get(), u"dwCustomHeadId") == 0x50007; }));

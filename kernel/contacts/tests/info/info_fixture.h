@@ -177,7 +177,7 @@ inline QString Str(IBaseData* data, LPCWSTR name) {
 }
 inline ComPtr<IBaseArray> Uins(std::initializer_list<DWORD> uins) {
   ComPtr<IBaseArray> array;
-  if (BaseData::CreateArray(array.put()))
+  if (BaseData::CreateArray(array.Put()))
     for (DWORD uin : uins) (void)array->AddDword(uin);
   return array;
 }
@@ -209,14 +209,14 @@ class InfoTest : public ::testing::Test {
     ComPtr<IUnknown> provider;
     ComPtr<ICSReceiverSink> sink;
     if (FAILED(m_core->service<I>().As(component)) ||
-        FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
+        FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put())) ||
         FAILED(provider.As(sink)))
       return {};
     return sink;
   }
   HRESULT deliver(ICSReceiverSink* sink, DWORD subCommand, const QByteArray& body, DWORD from = 0) {
     ComPtr<IBaseData> header;
-    (void)BaseData::CreateData(header.put());
+    (void)BaseData::CreateData(header.Put());
     header->SetDword(u"dwFromUin", from);
     CBuffer bytes(body.constData(), DWORD(body.size()));
     return sink->OnReceive(subCommand, header.get(), bytes.GetBuffer());

@@ -20,7 +20,7 @@ class NickTest : public InfoTest {
   }
   QString nick(DWORD uin) {
     ComPtr<IBaseData> record;
-    return SUCCEEDED(m_nicks->GetLongNickInfo(uin, record.put())) ? Str(record.get(), u"strLongNickname") : u"-"_s;
+    return SUCCEEDED(m_nicks->GetLongNickInfo(uin, record.Put())) ? Str(record.get(), u"strLongNickname") : u"-"_s;
   }
   ComPtr<ILongNickName> m_nicks;
 };
@@ -62,7 +62,7 @@ TEST_F(NickTest, FetchMergesTheSameArrayAndRewritesOnlyNewVersions) {
 
 TEST_F(NickTest, UploadStoresTheSentTextWithTheServersVersionAndNoticesApplyOnce) {
   ComPtr<IBaseData> info;
-  ASSERT_TRUE(BaseData::CreateData(info.put()));
+  ASSERT_TRUE(BaseData::CreateData(info.Put()));
   info->SetStr(u"strLongNickname", u"价值投资");
   const auto sink = ResultSink::Make();
   const auto joined = ResultSink::Make();
@@ -103,7 +103,7 @@ class RemarkTest : public InfoTest {
   }
   QString remark(DWORD uin) {
     ComPtr<IBaseData> record;
-    return SUCCEEDED(m_remarks->GetRemarkInfo(uin, record.put())) ? Str(record.get(), u"strRemark") : u"-"_s;
+    return SUCCEEDED(m_remarks->GetRemarkInfo(uin, record.Put())) ? Str(record.get(), u"strRemark") : u"-"_s;
   }
   ComPtr<IContactRemarkMgr> m_remarks;
 };
@@ -160,7 +160,7 @@ TEST_F(RemarkTest, PagedDownloadAppliesChangesAndTheyAndTheTimeStampSurviveARest
 TEST_F(RemarkTest, AReadForANonBuddyRefusesButKeepsTheRemark) {
   const auto sink = KeyedSink::Make();
   ComPtr<IBaseData> info;
-  ASSERT_TRUE(BaseData::CreateData(info.put()));
+  ASSERT_TRUE(BaseData::CreateData(info.Put()));
   info->SetStr(u"strRemark", u"王总");
   ASSERT_EQ(m_remarks->UploadRemarkInfo(20003, info.get(), sink.get()), S_OK);
   const auto joined = KeyedSink::Make();
@@ -191,7 +191,7 @@ TEST_F(RemarkTest, RefusalsAndTimeOutsEndEveryRequestOnce) {
   const auto page = ResultSink::Make();
   const auto upload = KeyedSink::Make();
   ComPtr<IBaseData> info;
-  ASSERT_TRUE(BaseData::CreateData(info.put()));
+  ASSERT_TRUE(BaseData::CreateData(info.Put()));
   info->SetStr(u"strRemark", u"x");
   ASSERT_EQ(m_remarks->UpdateAllRemarks(page.get()), S_OK);
   ASSERT_EQ(m_remarks->UploadRemarkInfo(20001, info.get(), upload.get()), S_OK);
@@ -222,7 +222,7 @@ TEST_F(InfoTest, CfaCodesAreStoredPerContactAndAnnounced) {
   EXPECT_TRUE(dropped->outcomes.empty());
   EXPECT_EQ(m_service.count(0x5001, 1), 1);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(cfa->GetCFAInfo(30002, record.put()), S_OK);
+  ASSERT_EQ(cfa->GetCFAInfo(30002, record.Put()), S_OK);
   EXPECT_EQ(Str(record.get(), u"bsCFACode"), QString());
   EXPECT_EQ(m_events->events, (std::vector<std::pair<LONG, DWORD>>{{6, 30001}, {6, 30002}}));
 

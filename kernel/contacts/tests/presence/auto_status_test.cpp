@@ -60,7 +60,7 @@ class AutoStatusTest : public ::testing::Test {
   }
   ComPtr<IBaseData> config(std::initializer_list<std::pair<const char16_t*, int>> values) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     for (const auto& [key, value] : values) {
       const QString name = QString::fromUtf16(key);
       if (name.startsWith(u'b'))
@@ -158,7 +158,7 @@ TEST_F(AutoStatusTest, SettingsAreCheckedStoredAndReadBack) {
       m_status->SetAutoChangeConfig(config({{u"bAutoChangeIfNoInputEvent", 0}, {u"bBusyIfAppFullScreen", 0}}).get()),
       S_OK);
   ComPtr<IBaseData> read;
-  ASSERT_EQ(m_status->GetAutoChangeConfig(read.put()), S_OK);
+  ASSERT_EQ(m_status->GetAutoChangeConfig(read.Put()), S_OK);
   INT interval = -1;
   WORD target = 9;
   BOOL busy = 1;

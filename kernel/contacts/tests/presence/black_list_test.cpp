@@ -16,7 +16,7 @@ class BlackListTest : public ::testing::Test {
   }
   std::vector<DWORD> stored() {
     ComPtr<IBaseArray> list;
-    EXPECT_EQ(m_rights->GetBlackList(list.put()), S_OK);
+    EXPECT_EQ(m_rights->GetBlackList(list.Put()), S_OK);
     std::vector<DWORD> uins;
     UINT count = 0;
     (void)list->GetCount(&count);
@@ -76,7 +76,7 @@ TEST_F(BlackListTest, UpdateSendsTheDifferenceAndRefusesASecondCaller) {
 
 TEST_F(BlackListTest, AuthenticationSettingAndQuery) {
   ComPtr<IBaseData> setting;
-  ASSERT_TRUE(BaseData::CreateData(setting.put()));
+  ASSERT_TRUE(BaseData::CreateData(setting.Put()));
   setting->SetDword(u"cAddBuddyAuthType", 1);
   EXPECT_EQ(m_rights->SetAddBuddyAuth(setting.get(), nullptr), E_INVALIDARG);
   setting->Remove(u"cAddBuddyAuthType", 0);

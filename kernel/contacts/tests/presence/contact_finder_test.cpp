@@ -18,7 +18,7 @@ class FinderTest : public ::testing::Test {
   }
   ComPtr<IBaseData> conditions(BYTE kind) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     data->SetByte(u"cSearchType", kind);
     return data;
   }
@@ -68,7 +68,7 @@ TEST_F(FinderTest, ConditionsByKind) {
     const auto data = conditions(c.kind);
     c.fill(data.get());
     ComPtr<IBaseArray> list;
-    ASSERT_TRUE(BaseData::CreateArray(list.put()));
+    ASSERT_TRUE(BaseData::CreateArray(list.Put()));
     EXPECT_EQ(presence::CContactFingerMgr::BuildConditions(data.get(), c.kind, list.get()), c.built) << int(c.kind);
     UINT count = 0;
     (void)list->GetCount(&count);
@@ -82,11 +82,11 @@ TEST_F(FinderTest, ConditionsByKind) {
   data->SetWord(u"age_min", 20);
   data->SetWord(u"age_max", 60);
   ComPtr<IBaseArray> list;
-  ASSERT_TRUE(BaseData::CreateArray(list.put()));
+  ASSERT_TRUE(BaseData::CreateArray(list.Put()));
   ASSERT_TRUE(presence::CContactFingerMgr::BuildConditions(data.get(), 2, list.get()));
   for (UINT i = 0; i < 2; ++i) {
     ComPtr<IBaseData> condition;
-    ASSERT_EQ(list->GetData(i, condition.put()), S_OK);
+    ASSERT_EQ(list->GetData(i, condition.Put()), S_OK);
     BYTE op = 0;
     WORD id = 0;
     CBuffer value;
@@ -118,9 +118,9 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   EXPECT_EQ(m_core.fake().requests(17, 12)[0].body.toHex(), QByteArray("01"
                                                                        "00015f91"));
   ComPtr<IBaseArray> results;
-  ASSERT_EQ(found->results[0].data->GetArray(u"arResults", results.put()), S_OK);
+  ASSERT_EQ(found->results[0].data->GetArray(u"arResults", results.Put()), S_OK);
   ComPtr<IBaseData> user;
-  ASSERT_EQ(results->GetData(0, user.put()), S_OK);
+  ASSERT_EQ(results->GetData(0, user.Put()), S_OK);
   DWORD head = 9;
   EXPECT_EQ(user->GetDword(u"dwHeadIndex", &head), S_OK);
   EXPECT_EQ(head, 0u);  // a custom head picture, not a system head

@@ -47,7 +47,7 @@ class RelationTest : public ::testing::Test {
   }
   DWORD folderOf(DWORD uin) {
     ComPtr<IBaseData> record;
-    if (FAILED(m_presentation->GetPresentation(uin, record.put()))) return 0;
+    if (FAILED(m_presentation->GetPresentation(uin, record.Put()))) return 0;
     DWORD folder = 0;
     (void)record->GetDword(u"dwFolderID", &folder);
     return folder;
@@ -56,14 +56,14 @@ class RelationTest : public ::testing::Test {
     ComPtr<ICSReceiverSink> sink;
     if (FAILED(m_relations.As(sink))) return E_FAIL;
     ComPtr<IBaseData> header;
-    (void)BaseData::CreateData(header.put());
+    (void)BaseData::CreateData(header.Put());
     header->SetDword(u"dwMsgFromUin", from);
     CBuffer buffer(body.constData(), DWORD(body.size()));
     return sink->OnReceive(code, header.get(), buffer.GetBuffer());
   }
   ComPtr<IBaseData> data(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords) {
     ComPtr<IBaseData> d;
-    EXPECT_TRUE(BaseData::CreateData(d.put()));
+    EXPECT_TRUE(BaseData::CreateData(d.Put()));
     for (const auto& [key, value] : dwords) d->SetDword(key, value);
     return d;
   }
@@ -183,7 +183,7 @@ TEST_F(RelationTest, PendingFolderChoiceSurvivesARestart) {
   ASSERT_EQ(second->OnStart(), S_OK);
   EXPECT_TRUE(second->HasPendingChoice(74001));
   ComPtr<IBaseData> header;
-  ASSERT_TRUE(BaseData::CreateData(header.put()));
+  ASSERT_TRUE(BaseData::CreateData(header.Put()));
   header->SetDword(u"dwMsgFromUin", 74001);
   const QByteArray body = FakePresenceService::BuddyNotice(0, 3, 0, QString(), std::nullopt);
   CBuffer buffer(body.constData(), DWORD(body.size()));
@@ -225,7 +225,7 @@ TEST_F(RelationTest, ANoticedBuddyLandsInAShownFolderAndOnlyHisInformationIsFetc
 TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
   ComPtr<IBaseData> record;
   m_core.setBuddies({{75001, 7}});  // folder 7 named by the list before the folder list is known
-  ASSERT_EQ(m_folders->GetFolder(7, record.put()), S_OK);
+  ASSERT_EQ(m_folders->GetFolder(7, record.Put()), S_OK);
 
   m_core.fake().setFolderPages({{{7, u"股友"_s}}, {{8, u"同学"_s}}}, 1234);
   m_core.fake().failPage(1);
@@ -236,16 +236,16 @@ TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
 
   m_core.fake().setFolderPages({{{8, u"同学"_s}}, {{9, u"老师"_s}}}, 1234);
   m_core.fake().failPage(-1);
-  EXPECT_EQ(m_folders->GetFolder(7, record.put()), S_OK);  // nothing pruned after a failed page
+  EXPECT_EQ(m_folders->GetFolder(7, record.Put()), S_OK);  // nothing pruned after a failed page
   auto done = RecordingSink::Make();
   ASSERT_EQ(m_folders->RefreshFolders(done->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !done->results.empty(); }));
   EXPECT_EQ(done->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_core.fake().requests(14, 4).size(), 4u);
-  EXPECT_EQ(m_folders->GetFolder(7, record.put()), E_FAIL);
-  EXPECT_EQ(m_folders->GetFolder(9, record.put()), S_OK);
-  EXPECT_EQ(m_folders->GetFolder(ContactFolder::kDefault, record.put()), S_OK);
-  EXPECT_EQ(m_folders->GetFolder(ContactFolder::kRecent, record.put()), S_OK);
+  EXPECT_EQ(m_folders->GetFolder(7, record.Put()), E_FAIL);
+  EXPECT_EQ(m_folders->GetFolder(9, record.Put()), S_OK);
+  EXPECT_EQ(m_folders->GetFolder(ContactFolder::kDefault, record.Put()), S_OK);
+  EXPECT_EQ(m_folders->GetFolder(ContactFolder::kRecent, record.Put()), S_OK);
   EXPECT_EQ(folderOf(75001), ContactFolder::kDefault);  // its folder went
   BOOL loaded = 0;
   ASSERT_EQ(m_folders->IsFolderListLoaded(&loaded), S_OK);

@@ -65,7 +65,7 @@ class SearcherTest : public ::testing::Test {
   }
   ComPtr<IBaseArray> contacts(const QString& query) {
     ComPtr<IBaseArray> result;
-    EXPECT_EQ(m_searcher->SearchContacts(BStr(query).get(), result.put()), S_OK);
+    EXPECT_EQ(m_searcher->SearchContacts(BStr(query).get(), result.Put()), S_OK);
     return result;
   }
 
@@ -102,31 +102,31 @@ TEST_F(SearcherTest, CacheNarrowsAndRepeats) {
   m_buddies.clear();
   (void)m_searcher->ClearSearchCache();
   ComPtr<IBaseArray> untouched;
-  EXPECT_EQ(m_searcher->SearchContacts(BStr(u"zh"_s).get(), untouched.put()), S_OK);
+  EXPECT_EQ(m_searcher->SearchContacts(BStr(u"zh"_s).get(), untouched.Put()), S_OK);
   EXPECT_FALSE(untouched);
-  EXPECT_EQ(m_searcher->SearchContacts(BStr(u""_s).get(), untouched.put()), E_INVALIDARG);
+  EXPECT_EQ(m_searcher->SearchContacts(BStr(u""_s).get(), untouched.Put()), E_INVALIDARG);
 }
 
 TEST_F(SearcherTest, MembersAreCachedPerGroupAndNeverTheOwnUser) {
   ComPtr<IBaseArray> inA;
-  ASSERT_EQ(m_searcher->SearchMembers(501, BStr(u"zhang"_s).get(), inA.put(), TRUE), S_OK);
+  ASSERT_EQ(m_searcher->SearchMembers(501, BStr(u"zhang"_s).get(), inA.Put(), TRUE), S_OK);
   EXPECT_EQ(hits(inA.get()), (std::vector<Hit>{{1, 0, 1, 1}}));  // not 10001, the own user
   ComPtr<IBaseArray> inB;
-  ASSERT_EQ(m_searcher->SearchMembers(502, BStr(u"san"_s).get(), inB.put(), TRUE), S_OK);
+  ASSERT_EQ(m_searcher->SearchMembers(502, BStr(u"san"_s).get(), inB.Put(), TRUE), S_OK);
   EXPECT_EQ(hits(inB.get()), (std::vector<Hit>{{2, 1, 1, 1}}));
   ComPtr<IBaseArray> again;
-  ASSERT_EQ(m_searcher->SearchMembers(502, BStr(u"zhang"_s).get(), again.put(), TRUE), S_OK);
+  ASSERT_EQ(m_searcher->SearchMembers(502, BStr(u"zhang"_s).get(), again.Put(), TRUE), S_OK);
   EXPECT_TRUE(hits(again.get()).empty());  // group A's hits are not group B's
   ComPtr<IBaseArray> discussion;
-  ASSERT_EQ(m_searcher->SearchMembers(701, BStr(u"zhao"_s).get(), discussion.put(), FALSE), S_OK);
+  ASSERT_EQ(m_searcher->SearchMembers(701, BStr(u"zhao"_s).get(), discussion.Put(), FALSE), S_OK);
   EXPECT_EQ(hits(discussion.get()).size(), 1u);
 
   ComPtr<IBaseArray> groups;
-  ASSERT_EQ(m_searcher->SearchGroups(BStr(u"duan"_s).get(), groups.put()), S_OK);
+  ASSERT_EQ(m_searcher->SearchGroups(BStr(u"duan"_s).get(), groups.Put()), S_OK);
   ASSERT_EQ(BaseData::CountOf(groups.get()), 1u);
   EXPECT_EQ(presence::ReadDword(presence::ArrayItem(groups.get(), 0).get(), u"dwGroupId"), 502u);
   ComPtr<IBaseArray> discussions;
-  ASSERT_EQ(m_searcher->SearchDiscussions(BStr(u"周末"_s).get(), discussions.put()), S_OK);
+  ASSERT_EQ(m_searcher->SearchDiscussions(BStr(u"周末"_s).get(), discussions.Put()), S_OK);
   EXPECT_EQ(BaseData::CountOf(discussions.get()), 1u);
 }
 

@@ -149,12 +149,12 @@ TEST_F(ContactStatusTest, PushesApplyAndTemporaryOnlineOutlivesListsNotPushes) {
 
   push(0xFF02, FakePresenceService::RichStatusPush(40001, 1, 4, u"看盘中"_s));
   ComPtr<IBaseArray> items;
-  ASSERT_EQ(m_status->GetRichStatusItems(40001, items.put()), S_OK);
+  ASSERT_EQ(m_status->GetRichStatusItems(40001, items.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(items->GetCount(&count), S_OK);
   ASSERT_EQ(count, 1u);
   ComPtr<IBaseData> item;
-  ASSERT_EQ(items->GetData(0, item.put()), S_OK);
+  ASSERT_EQ(items->GetData(0, item.Put()), S_OK);
   QString info;
   EXPECT_TRUE(BaseData::GetStr(item.get(), u"strInfo", info));
   EXPECT_EQ(info, u"看盘中"_s);
@@ -184,7 +184,7 @@ TEST_F(ContactStatusTest, OwnStatusReportsOnlyChangesBetweenOnlineStatuses) {
   EXPECT_EQ(status(50001), 0);
   EXPECT_EQ(status(kSelfUin), 0);
   ComPtr<IBaseArray> items;
-  ASSERT_EQ(m_status->GetRichStatusItems(50001, items.put()), S_OK);
+  ASSERT_EQ(m_status->GetRichStatusItems(50001, items.Put()), S_OK);
   UINT count = 9;
   ASSERT_EQ(items->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
@@ -195,7 +195,7 @@ TEST_F(ContactStatusTest, OwnStatusReportsOnlyChangesBetweenOnlineStatuses) {
 TEST_F(ContactStatusTest, CancelledRemovalSinkIsNotCalled) {
   ASSERT_EQ(m_self->SetSelfUin(kSelfUin), S_OK);
   ComPtr<IBaseData> item;
-  ASSERT_TRUE(BaseData::CreateData(item.put()));
+  ASSERT_TRUE(BaseData::CreateData(item.Put()));
   item->SetWord(u"wRichStatus", 7);
   item->SetStr(u"strInfo", u"A");
   auto added = RecordingSink::Make();
@@ -217,7 +217,7 @@ TEST_F(ContactStatusTest, CancelledRemovalSinkIsNotCalled) {
 TEST_F(ContactStatusTest, GroupMembersLeaveOutBuddiesAndTheOwnUser) {
   m_core.setBuddies({{60001, 1}});
   ComPtr<IBaseArray> members;
-  ASSERT_TRUE(BaseData::CreateArray(members.put()));
+  ASSERT_TRUE(BaseData::CreateArray(members.Put()));
   members->AddDword(kSelfUin);
   EXPECT_EQ(m_status->UpdateGroupMembersStatus(9, members.get(), nullptr), E_INVALIDARG);
   members->AddDword(60002);

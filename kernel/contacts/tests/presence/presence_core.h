@@ -91,10 +91,10 @@ class PresenceCore {
   // The sign-in's buddy list, as the relation manager hears it.
   void setBuddies(std::initializer_list<std::pair<DWORD, DWORD>> uinsAndFolders) {
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return;
+    if (!BaseData::CreateArray(list.Put())) return;
     for (const auto& [uin, folder] : uinsAndFolders) {
       ComPtr<IBaseData> item;
-      (void)list->CreateData(item.put());
+      (void)list->CreateData(item.Put());
       item->SetDword(u"dwUin", uin);
       item->SetDword(u"dwFolderID", folder);
     }
@@ -157,7 +157,7 @@ class PresenceCore {
 // An array of Uins, as the managers take lists of users.
 inline ComPtr<IBaseArray> UinArray(std::initializer_list<DWORD> uins) {
   ComPtr<IBaseArray> array;
-  if (BaseData::CreateArray(array.put()))
+  if (BaseData::CreateArray(array.Put()))
     for (DWORD uin : uins) (void)array->AddDword(uin);
   return array;
 }

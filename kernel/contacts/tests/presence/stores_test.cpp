@@ -31,7 +31,7 @@ class RecentEvents final : public ComObject<RecentEvents, SingleThreadCount, IRe
 
 std::vector<DWORD> Keys(IRecentCommMgr* recent, BYTE kind) {
   ComPtr<IBaseArray> keys;
-  EXPECT_EQ(recent->GetRecentKeys(kind, keys.put()), S_OK);
+  EXPECT_EQ(recent->GetRecentKeys(kind, keys.Put()), S_OK);
   return presence::DwordsOf(keys.get());
 }
 
@@ -102,7 +102,7 @@ TEST(FieldSchema, TableAndCoding) {
   EXPECT_TRUE(ContactFieldSchema::IsUploadForbidden(u"dwStkIndex"_s));
   EXPECT_EQ(ContactFieldSchema::GetFieldType(262), ContactFieldType::kNone);
   ComPtr<IBaseArray> ids;
-  ASSERT_TRUE(ContactFieldSchema::GetAllFieldIds(ids.put()));
+  ASSERT_TRUE(ContactFieldSchema::GetAllFieldIds(ids.Put()));
   ASSERT_EQ(BaseData::CountOf(ids.get()), 25u);
   WORD id = 0;
   ASSERT_EQ(ids->GetWord(0, &id), S_OK);
@@ -115,13 +115,13 @@ TEST(FieldSchema, TableAndCoding) {
   data->SetStr(u"strName", u"");
   BYTE type = 0;
   ComPtr<IBuffer> value;
-  EXPECT_FALSE(EncodeContactField(data.get(), u"dwFace"_s, &id, &type, value.put(), true));
-  ASSERT_TRUE(EncodeContactField(data.get(), u"dwFace"_s, &id, &type, value.put(), false));
+  EXPECT_FALSE(EncodeContactField(data.get(), u"dwFace"_s, &id, &type, value.Put(), true));
+  ASSERT_TRUE(EncodeContactField(data.get(), u"dwFace"_s, &id, &type, value.Put(), false));
   CBuffer bytes;
   bytes = value.get();
   EXPECT_EQ(bytes.ToByteArray(), QByteArray("\x01\x02\x03\x04", 4));
   EXPECT_EQ(type, ContactFieldType::kDword);
-  ASSERT_TRUE(EncodeContactField(data.get(), u"strName"_s, &id, &type, value.put(), true));
+  ASSERT_TRUE(EncodeContactField(data.get(), u"strName"_s, &id, &type, value.Put(), true));
   bytes = value.get();
   EXPECT_EQ(bytes.ToByteArray(), QByteArray("\0", 1));
 
@@ -171,12 +171,12 @@ TEST(FieldSchema, BirthAndGenderForms) {
 
 TEST(CfaCodec, RequestAndReplyBodies) {
   ComPtr<IProtocolParseBase> codec;
-  ASSERT_EQ(CPacketFieldCoder::Create<CCFAInfoCodec>(codec.put()), S_OK);
+  ASSERT_EQ(CPacketFieldCoder::Create<CCFAInfoCodec>(codec.Put()), S_OK);
   const auto request = presence::NewData();
   request->SetArray(u"arrdwUinList", presence::DwordArray({1000, 2000}).get());
   request->SetDword(u"__c_dwKey", 1000);
   ComPtr<IBuffer> body;
-  ASSERT_EQ(codec->Encode(request.get(), body.put()), S_OK);
+  ASSERT_EQ(codec->Encode(request.get(), body.Put()), S_OK);
   CBuffer bytes;
   bytes = body.get();
   EXPECT_EQ(bytes.ToByteArray().toHex(), QByteArray("0002000003e8000007d0"));
@@ -192,7 +192,7 @@ TEST(CfaCodec, RequestAndReplyBodies) {
   for (const Case& c : cases) {
     CBuffer in(c.body.constData(), DWORD(c.body.size()));
     ComPtr<IBaseData> reply;
-    ASSERT_EQ(codec->Decode(in.GetBuffer(), reply.put(), nullptr), S_OK);
+    ASSERT_EQ(codec->Decode(in.GetBuffer(), reply.Put(), nullptr), S_OK);
     const auto list = presence::ReadArray(reply.get(), u"arrDataList");
     EXPECT_EQ(bool(list), c.hasList);
     if (list) {
@@ -201,7 +201,7 @@ TEST(CfaCodec, RequestAndReplyBodies) {
   }
   CBuffer cut(QByteArray::fromHex("000000").constData(), 3);
   ComPtr<IBaseData> reply;
-  EXPECT_NE(codec->Decode(cut.GetBuffer(), reply.put(), nullptr), S_OK);
+  EXPECT_NE(codec->Decode(cut.GetBuffer(), reply.Put(), nullptr), S_OK);
 }
 
 TEST(ContactOrder, ChineseCollationEmptyNamesLastTiesByUin) {

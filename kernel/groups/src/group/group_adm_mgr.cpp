@@ -210,7 +210,7 @@ ComPtr<IBaseData> CGroupAdmMgr::NewRequest() const {
 HRESULT CGroupAdmMgr::SendSingle(AdmSlot slot, WORD subCommand, IBaseData* request, GroupPacket kind,
                                  IGroupRequestCallback* callback) {
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(kind, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(kind, packet.Put()))) return E_FAIL;
   if (!GroupCmd::SendRequest(m_services, subCommand, request, packet.get(), m_adapter.get())) return E_FAIL;
   PendingSlot& pending = m_slots[SlotIndex(slot)];
   pending.callback = ComPtr<IGroupRequestCallback>(callback);
@@ -496,7 +496,7 @@ HRESULT CGroupAdmMgr::UpdateUserLastLoginTime(IBaseArray* uins, IGroupRequestCal
   if (FAILED(uins->GetCount(&count)) || count == 0) return E_INVALIDARG;
   const ComPtr<IBaseData> request = NewData();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::UpdateUserLastLoginTime, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::UpdateUserLastLoginTime, packet.Put()))) return E_FAIL;
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
   if (!GroupCmd::SendCommand(m_services, GroupCmd::kLastLoginTimeCommand, 1, request.get(), packet.get(),
                              m_adapter.get(), ContactUtil::GetSelfUin(m_services), 0))
@@ -518,13 +518,13 @@ constexpr BYTE kJoinRefused = 2;
 QString GroupName(IGroup* group, DWORD number) {
   ComPtr<IBaseData> info;
   QString name;
-  if (group && SUCCEEDED(group->GetInfo(info.put()))) name = ReadStr(info.get(), u"strGroupName");
+  if (group && SUCCEEDED(group->GetInfo(info.Put()))) name = ReadStr(info.get(), u"strGroupName");
   return name.isEmpty() ? QString::number(number) : name;
 }
 
 void FetchGroupInfoAgain(IGroup* group) {
   ComPtr<IGroupInfoMgr> info;
-  if (group && SUCCEEDED(group->GetInfoMgr(info.put())) && info) (void)info->FetchInfo(nullptr);
+  if (group && SUCCEEDED(group->GetInfoMgr(info.Put())) && info) (void)info->FetchInfo(nullptr);
 }
 
 }  // namespace
@@ -536,7 +536,7 @@ HRESULT CGroupAdmMgr::QuitGroup(IGroupRequestCallback* callback) {
   }
   const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.Put()))) return E_FAIL;
   (void)request->SetByte(u"cGroupMsgType", kQuitMsgType);
   if (!GroupCmd::SendRequest(m_services, GroupCmd::kSetGroupMsgType, request.get(), packet.get(), m_adapter.get()))
     return E_FAIL;
@@ -551,7 +551,7 @@ HRESULT CGroupAdmMgr::DiscardGroup(IGroupRequestCallback* callback) {
   }
   const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.Put()))) return E_FAIL;
   (void)request->SetStr(u"CSGROUP_strGroupDiscardMsg", u"");
   if (!GroupCmd::SendRequest(m_services, GroupCmd::kDiscardGroup, request.get(), packet.get(), m_adapter.get()))
     return E_FAIL;
@@ -569,7 +569,7 @@ HRESULT CGroupAdmMgr::AnswerJoinRequest(DWORD requester, IBaseData* answer, IGro
   if (FAILED(answer->GetBool(u"bAllowJoinGroup", &allow))) return E_INVALIDARG;
   const ComPtr<IBaseData> request = NewRequest();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::AnswerJoinRequest, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::AnswerJoinRequest, packet.Put()))) return E_FAIL;
   (void)request->SetDword(u"dwRequestUin", requester);
   (void)request->SetByte(u"cGroupMemOpTyp", allow ? kJoinAllowed : kJoinRefused);
   (void)request->SetStr(u"strGroupMemMsg", BaseData::Wide(ReadStr(answer, u"strJoinMsg")));
@@ -660,7 +660,7 @@ void CGroupAdmMgr::OnModifyGroupInfoRecvReply(IBaseData* reply, IBaseData* reque
   const ComPtr<IGroupRequestCallback> callback = TakeSlot(AdmSlot::ModifyGroupInfo);
   if (retCode == 0) {
     ComPtr<IGroupInfoMgr> info;
-    if (m_owner && SUCCEEDED(m_owner->GetInfoMgr(info.put())) && info) {
+    if (m_owner && SUCCEEDED(m_owner->GetInfoMgr(info.Put())) && info) {
       (void)info->CopyFromModify(request);
       (void)info->SaveToGroupList();
     }
@@ -692,7 +692,7 @@ void CGroupAdmMgr::OnSetGroupAdminRecvReply(IBaseData* reply, IBaseData* request
   const BYTE operation = ReadByte(request, u"cGroupAdmOpTyp");
   if (known) {
     ComPtr<IGroupMemberMgr> members;
-    if (m_owner && SUCCEEDED(m_owner->GetMemberMgr(members.put())) && members) {
+    if (m_owner && SUCCEEDED(m_owner->GetMemberMgr(members.Put())) && members) {
       if (operation == 1) (void)members->SetMemberIdentity(admin, 1);
       if (operation == 2) (void)members->SetMemberIdentity(admin, 0);
     }

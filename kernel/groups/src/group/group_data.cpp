@@ -51,7 +51,7 @@ ComPtr<IGroupMgrInternal> GroupListManager(const ServiceSource& services) {
   const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroupMgrInternal> internal;
   if (!manager ||
-      FAILED(manager->QueryInterface(uuidof<IGroupMgrInternal>(), reinterpret_cast<void**>(internal.put()))))
+      FAILED(manager->QueryInterface(uuidof<IGroupMgrInternal>(), reinterpret_cast<void**>(internal.Put()))))
     return {};
   return internal;
 }

@@ -72,7 +72,7 @@ HRESULT CGroupInfoMgr::GetClassInfo(ITypeInfo** info) {
 
 ComPtr<IGroupMemberMgr> CGroupInfoMgr::MemberMgr() const {
   ComPtr<IGroupMemberMgr> members;
-  if (!m_owner || FAILED(m_owner->GetMemberMgr(members.put()))) return {};
+  if (!m_owner || FAILED(m_owner->GetMemberMgr(members.Put()))) return {};
   return members;
 }
 
@@ -87,7 +87,7 @@ HRESULT CGroupInfoMgr::GetInfo(IBaseData** info) {
 bool CGroupInfoMgr::SendGetGroupInfo(bool firstLogin) {
   ComPtr<IBaseData> request = NewData();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfo, packet.put()))) return false;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfo, packet.Put()))) return false;
   (void)request->SetDword(u"dwGroupId", m_number);
   (void)request->SetBool(u"bFirstLogin", firstLogin);
   return GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfo, request.get(), packet.get(), m_adapter.get());
@@ -110,7 +110,7 @@ HRESULT CGroupInfoMgr::FetchInfoSeq(IGroupRequestCallback* callback) {
   }
   ComPtr<IBaseData> request = NewData();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfoSeq, packet.put()))) return E_FAIL;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfoSeq, packet.Put()))) return E_FAIL;
   (void)request->SetDword(u"dwGroupId", m_number);
   if (!GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfoSeq, request.get(), packet.get(), m_adapter.get()))
     return E_FAIL;
@@ -298,7 +298,7 @@ void CGroupInfoMgr::ResetLoginFlags() {
 HRESULT CGroupInfoMgr::SaveToGroupList() {
   const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   ComPtr<IIMInfoAspect> store;
-  if (!manager || FAILED(manager->GetBasicInfoStore(store.put())) || !store || !m_record) return E_FAIL;
+  if (!manager || FAILED(manager->GetBasicInfoStore(store.Put())) || !store || !m_record) return E_FAIL;
   // The store keeps its own copy, so that later changes here reach it only through a save.
   const ComPtr<IBaseData> copy = CopyOf(m_record.get());
   if (!copy || FAILED(store->SetData(m_number, copy.get()))) return E_FAIL;
@@ -309,7 +309,7 @@ HRESULT CGroupInfoMgr::SaveToGroupList() {
 HRESULT CGroupInfoMgr::NeedUpdate(BOOL* needed) {
   if (!needed) return E_POINTER;
   ComPtr<IBaseData> copy;
-  if (FAILED(GetInfo(copy.put())) || !copy) {
+  if (FAILED(GetInfo(copy.Put())) || !copy) {
     *needed = TRUE;
     return S_OK;
   }
@@ -326,7 +326,7 @@ HRESULT CGroupInfoMgr::SetMemberFlag(BYTE flag) {
   const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   if (flag == 1 && manager) {
     ComPtr<IGroup> group;
-    if (SUCCEEDED(manager->GetGroup(m_number, group.put())) && group) (void)group->FetchRoomList(nullptr);
+    if (SUCCEEDED(manager->GetGroup(m_number, group.Put())) && group) (void)group->FetchRoomList(nullptr);
   }
   UpdateChannelPriority(flag);
   (void)SaveToGroupList();
@@ -336,13 +336,13 @@ HRESULT CGroupInfoMgr::SetMemberFlag(BYTE flag) {
 void CGroupInfoMgr::UpdateChannelPriority(BYTE flag) {
   const ComPtr<IGroupMgrInternal> manager = GroupListManager(m_services);
   ComPtr<IBaseArray> channels;
-  if (!manager || !m_record || FAILED(manager->GetChannelList(channels.put())) || !channels) return;
+  if (!manager || !m_record || FAILED(manager->GetChannelList(channels.Put())) || !channels) return;
   DWORD channel = 0;
   UINT count = 0;
   (void)channels->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (FAILED(channels->GetData(i, item.put())) || !item) continue;
+    if (FAILED(channels->GetData(i, item.Put())) || !item) continue;
     if (ReadByte(item.get(), u"cChnlType", 255) == kChannelTypeOfClass) {
       channel = ReadDword(item.get(), u"dwChnlUin");
       break;
@@ -354,7 +354,7 @@ void CGroupInfoMgr::UpdateChannelPriority(BYTE flag) {
     if (flag != 1) return;
     priorities = NewArray();
     ComPtr<IBaseData> element;
-    if (!priorities || FAILED(priorities->CreateData(element.put())) || !element) return;
+    if (!priorities || FAILED(priorities->CreateData(element.Put())) || !element) return;
     (void)element->SetDword(u"dwChannelUin", channel);
     (void)element->SetDword(u"dwClassPriority", 0);
     (void)m_record->SetArray(u"arrChnlAndPrio", priorities.get());
@@ -365,14 +365,14 @@ void CGroupInfoMgr::UpdateChannelPriority(BYTE flag) {
   std::optional<UINT> found;
   for (UINT i = 0; i < elements && !found; ++i) {
     ComPtr<IBaseData> element;
-    if (SUCCEEDED(priorities->GetData(i, element.put())) && ReadDword(element.get(), u"dwChannelUin") == channel)
+    if (SUCCEEDED(priorities->GetData(i, element.Put())) && ReadDword(element.get(), u"dwChannelUin") == channel)
       found = i;
   }
   if (flag == 0 && found) {
     (void)priorities->RemoveAt(*found);
   } else if (flag != 0 && !found) {
     ComPtr<IBaseData> element;
-    if (FAILED(priorities->CreateData(element.put())) || !element) return;
+    if (FAILED(priorities->CreateData(element.Put())) || !element) return;
     (void)element->SetDword(u"dwChannelUin", channel);
     (void)element->SetDword(u"dwClassPriority", 0);
   }

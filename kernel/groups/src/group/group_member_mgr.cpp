@@ -23,7 +23,7 @@ constexpr DWORD kRelationBuddy = 1;
 ComPtr<IBaseData> ContactInfoOf(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put()))) return {};
   return record;
 }
 
@@ -77,13 +77,13 @@ HRESULT CGroupMemberMgr::GetClassInfo(ITypeInfo** info) {
 
 ComPtr<IBaseData> CGroupMemberMgr::StoredRecord(DWORD uin) const {
   ComPtr<IBaseData> record;
-  if (!m_store || FAILED(m_store->GetData(uin, record.put()))) return {};
+  if (!m_store || FAILED(m_store->GetData(uin, record.Put()))) return {};
   return record;
 }
 
 ComPtr<IBaseArray> CGroupMemberMgr::StoredUins() const {
   ComPtr<IBaseArray> uins;
-  if (!m_store || FAILED(m_store->GetIdList(uins.put()))) return {};
+  if (!m_store || FAILED(m_store->GetIdList(uins.Put()))) return {};
   return uins;
 }
 
@@ -97,7 +97,7 @@ HRESULT CGroupMemberMgr::UpdateMemberList(IBaseData* reply, BOOL firstLogin, DWO
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(list->GetData(i, element.put()))) continue;
+    if (FAILED(list->GetData(i, element.Put()))) continue;
     const DWORD uin = ReadDword(element.get(), u"dwGroupMemUin");
     const DWORD flag = ReadDword(element.get(), u"cGroupMemFlag");
     const DWORD room = ReadDword(element.get(), u"dwGroupMemRoomId");
@@ -166,7 +166,7 @@ HRESULT CGroupMemberMgr::SetMemberIdentity(DWORD uin, DWORD identity) {
   if (record) (void)record->SetDword(u"dwGroupMemIdentity", identity);
   if (!m_pending.empty() && m_owner) {
     ComPtr<IGroupInfoMgr> info;
-    if (SUCCEEDED(m_owner->GetInfoMgr(info.put())) && info) (void)info->FetchInfo(nullptr);
+    if (SUCCEEDED(m_owner->GetInfoMgr(info.Put())) && info) (void)info->FetchInfo(nullptr);
   }
   (void)MarkChanged();
   return S_OK;
@@ -233,7 +233,7 @@ HRESULT CGroupMemberMgr::GetMemberInfo(DWORD uin, IBaseData** info) {
   ComPtr<IBaseData> out = NewData();
   if (!out) return E_OUTOFMEMORY;
   ComPtr<IBaseData> contact;
-  if (SUCCEEDED(core->GetContactInfo(uin, 1, contact.put())) && contact) (void)contact->CopyTo(out.get());
+  if (SUCCEEDED(core->GetContactInfo(uin, 1, contact.Put())) && contact) (void)contact->CopyTo(out.get());
   if (const ComPtr<IBaseData> record = StoredRecord(uin)) (void)record->CopyTo(out.get());
   *info = out.Detach();
   return S_OK;
@@ -271,7 +271,7 @@ HRESULT CGroupMemberMgr::GetMemberList(IBaseArray** members) {
   if (!out) return E_OUTOFMEMORY;
   for (DWORD uin : BaseData::DwordsOf(uins.get())) {
     ComPtr<IBaseData> info;
-    if (SUCCEEDED(GetMemberInfo(uin, info.put())) && info) (void)out->AddData(info.get());
+    if (SUCCEEDED(GetMemberInfo(uin, info.Put())) && info) (void)out->AddData(info.get());
   }
   *members = out.Detach();
   return S_OK;
@@ -281,7 +281,7 @@ HRESULT CGroupMemberMgr::CheckSelfIdentity() {
   if (!FindService<IIMInfoStorage>(m_services)) return E_POINTER;
   if (!m_store) return S_OK;
   ComPtr<IBaseData> record;
-  (void)m_store->GetOrCreateData(ContactUtil::GetSelfUin(m_services), record.put());
+  (void)m_store->GetOrCreateData(ContactUtil::GetSelfUin(m_services), record.Put());
   return S_OK;
 }
 
@@ -339,7 +339,7 @@ HRESULT CGroupMemberMgr::FetchLastLoginTimes(IGroupRequestCallback* callback) {
   const ComPtr<IBaseArray> uins = StoredUins();
   if (!uins) return E_FAIL;
   ComPtr<IGroupAdmMgr> adm;
-  if (!m_owner || FAILED(m_owner->GetAdmMgr(adm.put())) || !adm) return E_FAIL;
+  if (!m_owner || FAILED(m_owner->GetAdmMgr(adm.Put())) || !adm) return E_FAIL;
   (void)adm->UpdateUserLastLoginTime(uins.get(), callback);
   return S_OK;
 }
@@ -429,7 +429,7 @@ void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
     QString name;
     if (m_owner) {
       ComPtr<IBaseData> info;
-      if (SUCCEEDED(m_owner->GetInfo(info.put()))) name = ReadStr(info.get(), u"strGroupName");
+      if (SUCCEEDED(m_owner->GetInfo(info.Put()))) name = ReadStr(info.get(), u"strGroupName");
     }
     Log(2, u"ROOMLog",
         QStringLiteral("\r\n拉取群(%1(%2), 人数%3)成员状态耗时(ms)=%4\r\n")

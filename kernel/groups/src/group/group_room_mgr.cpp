@@ -51,14 +51,14 @@ HRESULT CGroupRoomMgr::GetClassInfo(ITypeInfo** info) {
 
 ComPtr<IBaseData> CGroupRoomMgr::StoredRecord(DWORD room) const {
   ComPtr<IBaseData> record;
-  if (!m_store || FAILED(m_store->GetData(room, record.put()))) return {};
+  if (!m_store || FAILED(m_store->GetData(room, record.Put()))) return {};
   return record;
 }
 
 bool CGroupRoomMgr::SendGetRoomList() {
   ComPtr<IBaseData> request = NewData();
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetRoomList, packet.put()))) return false;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetRoomList, packet.Put()))) return false;
   (void)request->SetDword(u"dwGroupId", m_number);
   return GroupCmd::SendRequest(m_services, GroupCmd::kGetRoomList, request.get(), packet.get(), m_adapter.get());
 }
@@ -102,7 +102,7 @@ void CGroupRoomMgr::OnRoomListReply(IBaseData* reply) {
     (void)rooms->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> element;
-      if (FAILED(rooms->GetData(i, element.put()))) continue;
+      if (FAILED(rooms->GetData(i, element.Put()))) continue;
       const DWORD room = ReadDword(element.get(), u"dwRoomId");
       if (merged.count(room)) continue;
       ComPtr<IBaseData> record = NewData();
@@ -113,7 +113,7 @@ void CGroupRoomMgr::OnRoomListReply(IBaseData* reply) {
     }
     ComPtr<IBaseArray> ids;
     std::vector<DWORD> stored;
-    if (SUCCEEDED(m_store->GetIdList(ids.put()))) stored = BaseData::DwordsOf(ids.get());
+    if (SUCCEEDED(m_store->GetIdList(ids.Put()))) stored = BaseData::DwordsOf(ids.get());
     auto s = stored.begin();
     for (auto m = merged.begin(); m != merged.end();) {
       if (s != stored.end() && *s < m->first) {
@@ -127,7 +127,7 @@ void CGroupRoomMgr::OnRoomListReply(IBaseData* reply) {
         ++m;
       } else {
         ComPtr<IBaseData> record;
-        if (SUCCEEDED(m_store->GetOrCreateData(m->first, record.put())) && record)
+        if (SUCCEEDED(m_store->GetOrCreateData(m->first, record.Put())) && record)
           (void)m->second->CopyTo(record.get());
         ++m;
       }
@@ -142,7 +142,7 @@ void CGroupRoomMgr::OnRoomListReply(IBaseData* reply) {
 HRESULT CGroupRoomMgr::GetRoomList(IBaseArray** rooms) {
   if (!rooms) return E_POINTER;
   ComPtr<IBaseArray> ids;
-  if (!m_store || FAILED(m_store->GetIdList(ids.put())) || !ids) return E_FAIL;
+  if (!m_store || FAILED(m_store->GetIdList(ids.Put())) || !ids) return E_FAIL;
   ComPtr<IBaseArray> out = NewArray();
   if (!out) return E_OUTOFMEMORY;
   for (DWORD id : BaseData::DwordsOf(ids.get()))

@@ -11,7 +11,7 @@ ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services, const QString& d
   if (!storage) return {};
   const BStr domainName(domain);
   const BStr aspectName(aspect);
-  if (FAILED(storage->GetAspect(domainName.get(), aspectName.get(), opened.put()))) return {};
+  if (FAILED(storage->GetAspect(domainName.get(), aspectName.get(), opened.Put()))) return {};
   return opened;
 }
 

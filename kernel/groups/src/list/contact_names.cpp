@@ -14,7 +14,7 @@ namespace groupnames {
 QString KnownContactName(const ServiceSource& services, DWORD uin) {
   const auto info = uin != 0 ? FindService<IContactInfoCore>(services) : ComPtr<IContactInfoCore>();
   ComPtr<IBaseData> record;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put()))) return {};
   return groups::ReadStr(record.get(), u"strName");
 }
 
@@ -22,7 +22,7 @@ QString ContactName(const ServiceSource& services, DWORD uin) {
   if (QString name = KnownContactName(services, uin); !name.isEmpty()) return name;
   const auto info = uin != 0 ? FindService<IContactInfoCore>(services) : ComPtr<IContactInfoCore>();
   ComPtr<IBaseArray> uins;
-  if (info && BaseData::CreateArray(uins.put()) && SUCCEEDED(uins->AddDword(uin)))
+  if (info && BaseData::CreateArray(uins.Put()) && SUCCEEDED(uins->AddDword(uin)))
     (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
   return groupvalues::Number(uin);
 }

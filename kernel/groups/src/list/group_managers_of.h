@@ -9,13 +9,13 @@ namespace grouplist {
 
 inline ComPtr<IGroupInfoMgr> InfoOf(IGroup* group) {
   ComPtr<IGroupInfoMgr> info;
-  if (!group || FAILED(group->GetInfoMgr(info.put()))) return {};
+  if (!group || FAILED(group->GetInfoMgr(info.Put()))) return {};
   return info;
 }
 
 inline ComPtr<IGroupMemberMgr> MembersOf(IGroup* group) {
   ComPtr<IGroupMemberMgr> members;
-  if (!group || FAILED(group->GetMemberMgr(members.put()))) return {};
+  if (!group || FAILED(group->GetMemberMgr(members.Put()))) return {};
   return members;
 }
 

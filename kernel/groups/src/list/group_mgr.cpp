@@ -31,7 +31,7 @@ namespace {
 
 ComPtr<IBaseData> InfoCopy(IGroup* group) {
   ComPtr<IBaseData> info;
-  if (!group || FAILED(group->GetInfo(info.put()))) return {};
+  if (!group || FAILED(group->GetInfo(info.Put()))) return {};
   return info;
 }
 
@@ -39,7 +39,7 @@ ComPtr<IBaseData> InfoCopy(IGroup* group) {
 
 void StopGroup(IGroup* group) {
   ComPtr<IIMObject> object;
-  if (group && SUCCEEDED(group->QueryInterface(object.put())) && object) (void)object->OnStop();
+  if (group && SUCCEEDED(group->QueryInterface(object.Put())) && object) (void)object->OnStop();
 }
 
 // The call-back given to the information fetches: a single fetch's or a batch's.
@@ -95,7 +95,7 @@ HRESULT CGroupMgr::OnStart() {
   if (!m_basicStore) return E_FAIL;
   ComPtr<IBaseArray> ids;
   std::vector<DWORD> numbers;
-  if (SUCCEEDED(m_basicStore->GetIdList(ids.put()))) numbers = BaseData::DwordsOf(ids.get());
+  if (SUCCEEDED(m_basicStore->GetIdList(ids.Put()))) numbers = BaseData::DwordsOf(ids.get());
   for (DWORD number : numbers) {
     if (number == 0) continue;
     ComPtr<IGroup>& group = m_groups[number];
@@ -106,7 +106,7 @@ HRESULT CGroupMgr::OnStart() {
     }
     ComPtr<IBaseData> record;
     const auto info = InfoOf(group.get());
-    if (info && m_basicStore->GetData(number, record.put()) == S_OK && record) (void)info->SetInfo(record.get());
+    if (info && m_basicStore->GetData(number, record.Put()) == S_OK && record) (void)info->SetInfo(record.get());
     if (const auto members = MembersOf(group.get())) (void)members->CheckSelfIdentity();
   }
   m_channelStore = OpenAspect(m_services, u"Group"_s, u"Channel"_s);
@@ -221,7 +221,7 @@ HRESULT CGroupMgr::UpdateGroupList(IBaseArray* entries) {
   std::vector<ComPtr<IBaseData>> elements;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(entries->GetData(i, entry.put())) || !entry) continue;
+    if (FAILED(entries->GetData(i, entry.Put())) || !entry) continue;
     if (const DWORD number = ReadDword(entry.get(), u"dwGroupUin")) numbers.insert(number);
     elements.push_back(entry);
   }
@@ -263,16 +263,16 @@ HRESULT CGroupMgr::UpdateGroupList(IBaseArray* entries) {
 bool CGroupMgr::RetainedForChannels(IGroup* group) const {
   if (!m_channelStore || !group) return false;
   ComPtr<IBaseArray> channels;
-  if (FAILED(InfoCopy(group)->GetArray(u"arrChnlAndPrio", channels.put())) || !channels) return false;
+  if (FAILED(InfoCopy(group)->GetArray(u"arrChnlAndPrio", channels.Put())) || !channels) return false;
   UINT count = 0;
   (void)channels->GetCount(&count);
   bool typeZero = false;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     ComPtr<IBaseData> channel;
-    if (FAILED(channels->GetData(i, element.put())) || !element) continue;
+    if (FAILED(channels->GetData(i, element.Put())) || !element) continue;
     const DWORD uin = ReadDword(element.get(), u"dwChannelUin");
-    if (uin == 0 || m_channelStore->GetData(uin, channel.put()) != S_OK || !channel) continue;
+    if (uin == 0 || m_channelStore->GetData(uin, channel.Put()) != S_OK || !channel) continue;
     const BYTE type = ReadByte(channel.get(), u"cChnlType", 255);
     if (type == 1) return false;
     typeZero = typeZero || type == 0;
@@ -323,7 +323,7 @@ HRESULT CGroupMgr::SaveChannelList(IBaseData* reply) {
   (void)channels->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> channel;
-    if (SUCCEEDED(channels->GetData(i, channel.put())) && channel)
+    if (SUCCEEDED(channels->GetData(i, channel.Put())) && channel)
       (void)m_channelStore->SetData(ReadDword(channel.get(), u"dwChnlUin"), CopyOf(channel.get()).get());
   }
   (void)m_channelStore->SetModified();
@@ -334,7 +334,7 @@ HRESULT CGroupMgr::GetChannelList(IBaseArray** channels) {
   if (!channels) return E_POINTER;
   *channels = nullptr;
   ComPtr<IBaseArray> ids;
-  if (!m_channelStore || FAILED(m_channelStore->GetIdList(ids.put())) || !ids) return E_FAIL;
+  if (!m_channelStore || FAILED(m_channelStore->GetIdList(ids.Put())) || !ids) return E_FAIL;
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_FAIL;
   UINT count = 0;
@@ -342,7 +342,7 @@ HRESULT CGroupMgr::GetChannelList(IBaseArray** channels) {
   for (UINT i = 0; i < count; ++i) {
     DWORD id = 0;
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(ids->GetDword(i, &id)) && m_channelStore->GetData(id, record.put()) == S_OK && record)
+    if (SUCCEEDED(ids->GetDword(i, &id)) && m_channelStore->GetData(id, record.Put()) == S_OK && record)
       (void)list->AddData(record.get());
   }
   *channels = list.Detach();
@@ -487,7 +487,7 @@ constexpr WORD kPopularSub = 5;
 bool Send(const ServiceSource& services, WORD command, WORD subCommand, GroupPacket kind, IBaseData* request,
           ICSReplySink* sink) {
   ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(kind, packet.put())) || !packet) return false;
+  if (!request || FAILED(GroupPackets::Create(kind, packet.Put())) || !packet) return false;
   return GroupCmd::SendCommand(services, command, subCommand, request, packet.get(), sink, 0, 0);
 }
 
@@ -502,7 +502,7 @@ void CallAll(std::vector<ComPtr<IGroupRequestCallback>> waiters, LONG code, DWOR
 // A result object with the reply's code and message as callback attributes.
 ComPtr<IBaseData> ServerResult(IBaseData* reply) {
   ComPtr<IBaseData> result;
-  if (FAILED(CsCmd::SetCallbackResult(reply, nullptr, nullptr, result.put())) || !result) result = NewData();
+  if (FAILED(CsCmd::SetCallbackResult(reply, nullptr, nullptr, result.Put())) || !result) result = NewData();
   return result;
 }
 
@@ -746,11 +746,11 @@ HRESULT CGroupMgr::FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, D
     if (FAILED(groups->GetDword(i, &number))) continue;
     const ComPtr<IGroup> group = useLocal ? FindGroup(number) : ComPtr<IGroup>();
     ComPtr<IBaseData> info;
-    if (group && records && SUCCEEDED(group->GetInfo(info.put())) && info &&
+    if (group && records && SUCCEEDED(group->GetInfo(info.Put())) && info &&
         ReadByte(info.get(), u"btGroupMemberFlg") != 0) {
       ComPtr<IBaseArray> members;
       UINT memberCount = 0;
-      if (SUCCEEDED(group->GetMemberList(members.put())) && members) (void)members->GetCount(&memberCount);
+      if (SUCCEEDED(group->GetMemberList(members.Put())) && members) (void)members->GetCount(&memberCount);
       info->SetDword(u"dwGroupId", number);
       info->SetWord(u"wGroupMemberNum", WORD(memberCount));
       (void)records->AddData(info.get());
@@ -761,7 +761,7 @@ HRESULT CGroupMgr::FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, D
   if (remote.empty()) return S_FALSE;
   ComPtr<IBaseData> request;
   const ComPtr<IBaseArray> numbers = NewArray();
-  if (!numbers || !CsCmd::MakeCmdData(GroupCmd::kGroupCommand, GroupCmd::kGetGroupListInfo, request.put()) || !request)
+  if (!numbers || !CsCmd::MakeCmdData(GroupCmd::kGroupCommand, GroupCmd::kGetGroupListInfo, request.Put()) || !request)
     return E_FAIL;
   for (DWORD number : remote) (void)numbers->AddDword(number);
   request->SetArray(u"arrayGroupMemList", numbers.get());
@@ -777,7 +777,7 @@ void CGroupMgr::OnListInfoReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = ServerResult(reply);
   const DWORD key = ReadDword(request, u"dwKey");
   ComPtr<IBaseArray> found;
-  (void)result->CreateArray(u"arResults", found.put());
+  (void)result->CreateArray(u"arResults", found.Put());
   const ComPtr<IBaseArray> elements = ReadArray(reply, u"arrRetW");
   LONG code = GroupResult::FailedWithPrompt;
   if (RetCodeOf(reply) == 0 && elements && found) {
@@ -793,7 +793,7 @@ void CGroupMgr::OnListInfoReply(IBaseData* reply, IBaseData* request) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> element;
       ComPtr<IBaseData> record;
-      if (FAILED(elements->GetData(i, element.put())) || !element || FAILED(found->CreateData(record.put())) || !record)
+      if (FAILED(elements->GetData(i, element.Put())) || !element || FAILED(found->CreateData(record.Put())) || !record)
         continue;
       for (const auto& [target, source] : kKeys) (void)BaseData::CopyValue(element.get(), record.get(), source, target);
       GroupEvent::Fire(GroupEvent::kBriefRecord, ReadDword(record.get(), u"dwGroupId"));

@@ -64,8 +64,8 @@ bool CopyAll(IBaseData* from, IBaseData* to, std::initializer_list<std::pair<con
 
 QString MemberName(IGroup* group, DWORD uin) {
   BStr name;
-  if (!group || FAILED(group->GetMemberName(uin, name.put()))) return {};
-  return name.toQString();
+  if (!group || FAILED(group->GetMemberName(uin, name.Put()))) return {};
+  return name.ToQString();
 }
 
 // The user's own roles in the group; both false when the group is not in the list.
@@ -131,7 +131,7 @@ QString CGroupSysMsgHandler::GroupName(DWORD group, IBaseData* notice) const {
   QString name;
   if (const ComPtr<IGroup> object = m_owner.FindGroup(group)) {
     ComPtr<IBaseData> info;
-    if (SUCCEEDED(object->GetInfo(info.put()))) name = ReadStr(info.get(), u"strGroupName");
+    if (SUCCEEDED(object->GetInfo(info.Put()))) name = ReadStr(info.get(), u"strGroupName");
   }
   if (name.isEmpty() && notice) {
     name = ReadStr(notice, u"strGroupNameEx");

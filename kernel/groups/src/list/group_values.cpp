@@ -45,7 +45,7 @@ void LogFields(const char16_t* tag, const QString& title, IBaseData* data) {
   if (data && SUCCEEDED(data->GetCount(&count))) {
     for (INT i = 0; i < count; ++i) {
       BStr name;
-      if (SUCCEEDED(data->GetName(i, name.put()))) Line(tag, name.toQString(), data);
+      if (SUCCEEDED(data->GetName(i, name.Put()))) Line(tag, name.ToQString(), data);
     }
   }
   groups::Log(2, tag, u"}"_s);

@@ -96,8 +96,8 @@ DWORD QueueHead(IBaseData* notice) {
   ComPtr<IBaseArray> queue;
   ComPtr<IBaseData> first;
   UINT count = 0;
-  if (FAILED(notice->GetArray(u"arrayMicOrderUserList", queue.put())) || !queue || FAILED(queue->GetCount(&count)) ||
-      count == 0 || FAILED(queue->GetData(0, first.put())))
+  if (FAILED(notice->GetArray(u"arrayMicOrderUserList", queue.Put())) || !queue || FAILED(queue->GetCount(&count)) ||
+      count == 0 || FAILED(queue->GetData(0, first.Put())))
     return 0;
   return ReadDword(first.get(), u"dwGroupMemUin");
 }
@@ -225,13 +225,13 @@ const Kind* Find(WORD command) {
 // The group of the notice, when the user's list holds it; the lookup adds nothing.
 ComPtr<IGroup> GroupOf(IGroupMgr* groups, DWORD number) {
   ComPtr<IGroup> group;
-  if (!groups || number == 0 || FAILED(groups->GetGroup(number, group.put()))) return {};
+  if (!groups || number == 0 || FAILED(groups->GetGroup(number, group.Put()))) return {};
   return group;
 }
 
 void ApplyBefore(const ServiceSource& services, Change change, IGroup* group, IBaseData* notice) {
   ComPtr<IGroupMemberMgr> members;
-  if (!group || FAILED(group->GetMemberMgr(members.put())) || !members) return;
+  if (!group || FAILED(group->GetMemberMgr(members.Put())) || !members) return;
   const DWORD member = ReadDword(notice, u"dwGroupMemUin");
   switch (change) {
     case Change::JoinLesson:
@@ -254,12 +254,12 @@ void ApplyAfter(Change change, IGroup* group, IBaseData* notice) {
   const DWORD room = ReadDword(notice, u"dwRoomId");
   if (change == Change::MemberRoom) {
     ComPtr<IGroupMemberMgr> members;
-    if (SUCCEEDED(group->GetMemberMgr(members.put())) && members)
+    if (SUCCEEDED(group->GetMemberMgr(members.Put())) && members)
       (void)members->SetMemberRoomId(ReadDword(notice, u"dwGroupMemUin"), room);
     return;
   }
   ComPtr<IGroupRoomMgr> rooms;
-  if (FAILED(group->GetRoomMgr(rooms.put())) || !rooms) return;
+  if (FAILED(group->GetRoomMgr(rooms.Put())) || !rooms) return;
   if (change == Change::AddRoom) (void)rooms->AddRoom(room, notice);
   if (change == Change::ModifyRoom) (void)rooms->ModifyRoom(room, notice);
   if (change == Change::DeleteRoom) (void)rooms->DeleteRoom(room);
@@ -272,11 +272,11 @@ bool ChangesBefore(Change change) {
 void LogQueue(IBaseData* notice) {
   ComPtr<IBaseArray> queue;
   UINT count = 0;
-  if (FAILED(notice->GetArray(u"arrayMicOrderUserList", queue.put())) || !queue || FAILED(queue->GetCount(&count)))
+  if (FAILED(notice->GetArray(u"arrayMicOrderUserList", queue.Put())) || !queue || FAILED(queue->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (SUCCEEDED(queue->GetData(i, entry.put())))
+    if (SUCCEEDED(queue->GetData(i, entry.Put())))
       Log(2, kTag, u"dwGroupMemUin=%1 \r\n"_s.arg(ReadDword(entry.get(), u"dwGroupMemUin")));
   }
 }

@@ -277,7 +277,7 @@ const Routine* Find(WORD subCommand) {
 template <typename Manager>
 ComPtr<Manager> ManagerOf(IGroup* group, HRESULT (IGroup::*get)(Manager**)) {
   ComPtr<Manager> manager;
-  if (!group || FAILED((group->*get)(manager.put()))) return {};
+  if (!group || FAILED((group->*get)(manager.Put()))) return {};
   return manager;
 }
 
@@ -331,11 +331,11 @@ void LogReply(const Routine& routine, IBaseData* result, DWORD retCode, const QS
   const auto logList = [result](const char16_t* key, const QString& heading, auto line) {
     ComPtr<IBaseArray> list;
     UINT count = 0;
-    if (FAILED(result->GetArray(key, list.put())) || !list || FAILED(list->GetCount(&count))) return;
+    if (FAILED(result->GetArray(key, list.Put())) || !list || FAILED(list->GetCount(&count))) return;
     Log(2, kTag, heading);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(list->GetData(i, entry.put())) && entry) line(entry.get());
+      if (SUCCEEDED(list->GetData(i, entry.Put())) && entry) line(entry.get());
     }
   };
   logList(u"arrayServerList", u"音视频服务器列表\r\n"_s, [](IBaseData* server) {

@@ -100,7 +100,7 @@ HRESULT CStkExpertMgr::FetchStkExperList(ISinkHelper* callback) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (CsCmd::MakeCmdData(kExpertCommand, kExpertListSubCommand, request.put()) && request) {
+  if (CsCmd::MakeCmdData(kExpertCommand, kExpertListSubCommand, request.Put()) && request) {
     request->SetByte(u"bType", 3);
     request->SetWord(u"wNum", 5);
     if (SUCCEEDED(CsCmd::SendWithCoder<CStkExpertListCodec>(request.get(), m_adapter.get()))) {
@@ -142,18 +142,18 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
   (void)store->RemoveAll();
   ComPtr<IBaseArray> experts;
   UINT count = 0;
-  if (SUCCEEDED(reply->GetArray(u"arrExpertList", experts.put())) && experts) (void)experts->GetCount(&count);
+  if (SUCCEEDED(reply->GetArray(u"arrExpertList", experts.Put())) && experts) (void)experts->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     ComPtr<IBaseData> record;
-    if (FAILED(experts->GetData(i, element.put())) || !element ||
-        FAILED(store->GetOrCreateData(ReadDword(element.get(), u"dwUin"), record.put())) || !record)
+    if (FAILED(experts->GetData(i, element.Put())) || !element ||
+        FAILED(store->GetOrCreateData(ReadDword(element.get(), u"dwUin"), record.Put())) || !record)
       continue;
     CopyKeys(element.get(), record.get(), {u"nWeekProfitability", u"nQuarterlyProfitability", u"dwSuccRate"});
   }
   const DWORD nextTime = ReadDword(reply, u"dwNextTime");
   ComPtr<IBaseData> properties;
-  if (SUCCEEDED(store->GetReservedData(properties.put())) && properties)
+  if (SUCCEEDED(store->GetReservedData(properties.Put())) && properties)
     properties->SetDword(u"NexFetchTime", nextTime);
   (void)store->SetModified();
 
@@ -173,7 +173,7 @@ HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
 
 void CStkExpertMgr::FetchProfiles() {
   ComPtr<IBaseArray> uins;
-  if (FAILED(GetStkExpertList(uins.put())) || !uins) return;
+  if (FAILED(GetStkExpertList(uins.Put())) || !uins) return;
   if (const auto info = FindService<IContactInfoCore>(m_services)) {
     DWORD cookie = 0;
     if (SUCCEEDED(info->RequestBasicInfo(uins.get(), static_cast<IKeyedCallbackSink*>(m_forwarder.get()), &cookie)))

@@ -103,13 +103,13 @@ void ForEachSink(F call) {
 ComPtr<IBaseArray> Records(IIMInfoAspect* store) {
   ComPtr<IBaseArray> ids;
   ComPtr<IBaseArray> records;
-  if (!BaseData::CreateArray(records.put())) return {};
+  if (!BaseData::CreateArray(records.Put())) return {};
   UINT count = 0;
-  if (!store || FAILED(store->GetIdList(ids.put())) || !ids || FAILED(ids->GetCount(&count))) return records;
+  if (!store || FAILED(store->GetIdList(ids.Put())) || !ids || FAILED(ids->GetCount(&count))) return records;
   for (UINT i = 0; i < count; ++i) {
     DWORD id = 0;
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(ids->GetDword(i, &id)) && SUCCEEDED(store->GetData(id, record.put())) && record)
+    if (SUCCEEDED(ids->GetDword(i, &id)) && SUCCEEDED(store->GetData(id, record.Put())) && record)
       (void)records->AddData(record.get());
   }
   return records;
@@ -118,7 +118,7 @@ ComPtr<IBaseArray> Records(IIMInfoAspect* store) {
 // A copy of a counts array, or null for none.
 ComPtr<IBaseArray> CopyArray(IBaseArray* from) {
   ComPtr<IBaseArray> copy;
-  if (!from || !BaseData::CreateArray(copy.put()) || FAILED(from->CopyTo(copy.get()))) return {};
+  if (!from || !BaseData::CreateArray(copy.Put()) || FAILED(from->CopyTo(copy.get()))) return {};
   return copy;
 }
 
@@ -180,7 +180,7 @@ IIMInfoAspect* CStockQuestionMgr::StoreOf(BYTE identity) const {
 
 bool CStockQuestionMgr::Send(WORD subCommand, IBaseData* request) {
   ComPtr<IProtocolParseBase> packet;
-  if (FAILED(GroupPackets::Create(PacketOf(subCommand), packet.put())) || !packet) return false;
+  if (FAILED(GroupPackets::Create(PacketOf(subCommand), packet.Put())) || !packet) return false;
   return GroupCmd::SendCommand(m_services, kCommand, subCommand, request, packet.get(), m_adapter.get(), 0, 0);
 }
 
@@ -357,7 +357,7 @@ void CStockQuestionMgr::OnAnswerReply(IBaseData* reply, IBaseData* request) {
   result->SetDword(u"dwProcessUin", ContactUtil::GetSelfUin(m_services));
   if (code == GroupResult::Success) {
     ComPtr<IBaseData> record;
-    if (m_adminStore && m_adminStore->GetData(ReadDword(request, u"dwQuestIndex"), record.put()) == S_OK && record) {
+    if (m_adminStore && m_adminStore->GetData(ReadDword(request, u"dwQuestIndex"), record.Put()) == S_OK && record) {
       CopyKeys(result.get(), record.get(), kProcessFields);
       (void)m_adminStore->SetModified();
     }
@@ -396,7 +396,7 @@ void CStockQuestionMgr::OnCountReply(IBaseData* reply) {
       total = ReadDword(reply, totalKey);
       groups.reset();
       ComPtr<IBaseArray> list;
-      if (total != 0 && SUCCEEDED(reply->GetArray(listKey, list.put()))) groups = CopyArray(list.get());
+      if (total != 0 && SUCCEEDED(reply->GetArray(listKey, list.Put()))) groups = CopyArray(list.get());
     };
     take(u"dwUserQuestionTotalCount", u"arrayUserGroupList", m_userTotal, m_userGroups);
     take(u"dwAdmQuestionTotalCount", u"arrayAdmGroupList", m_adminTotal, m_adminGroups);
@@ -427,7 +427,7 @@ void CStockQuestionMgr::OnPageReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   ComPtr<IBaseArray> list;
-  if (FAILED(reply->GetArray(u"arrayQuestionList", list.put())) || !list) {
+  if (FAILED(reply->GetArray(u"arrayQuestionList", list.Put())) || !list) {
     m_complete[identity] = true;
     EndRefresh(GroupResult::Success, nullptr);
     return;
@@ -437,7 +437,7 @@ void CStockQuestionMgr::OnPageReply(IBaseData* reply, IBaseData* request) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     const ComPtr<IBaseData> record = NewData();
-    if (FAILED(list->GetData(i, element.put())) || !element || !record) continue;
+    if (FAILED(list->GetData(i, element.Put())) || !element || !record) continue;
     CopyKeys(element.get(), record.get(), kRecordFields);
     m_pages[identity][ReadDword(element.get(), u"dwQuestIndex")] = record;
   }
@@ -471,7 +471,7 @@ void CStockQuestionMgr::EndRefresh(LONG code, IBaseData* result) {
       if (records) (void)records->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> record;
-        if (SUCCEEDED(records->GetData(i, record.put()))) LogFields(kRoomLogTag, u"question"_s, record.get());
+        if (SUCCEEDED(records->GetData(i, record.Put()))) LogFields(kRoomLogTag, u"question"_s, record.get());
       }
     }
     FetchUnknownUsers();
@@ -495,19 +495,19 @@ void CStockQuestionMgr::FetchUnknownUsers() {
     if (records) (void)records->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> record;
-      if (FAILED(records->GetData(i, record.put())) || !record) continue;
+      if (FAILED(records->GetData(i, record.Put())) || !record) continue;
       for (const char16_t* key : {u"dwAskerUin", u"dwProcessUin", u"dwAppointAdmUin"}) {
         const DWORD uin = ReadDword(record.get(), key);
         ComPtr<IBaseData> known;
-        if (uin != 0 && uin != self && FAILED(info->GetContactInfo(uin, 1, known.put()))) unknown.insert(uin);
+        if (uin != 0 && uin != self && FAILED(info->GetContactInfo(uin, 1, known.Put()))) unknown.insert(uin);
       }
     }
   }
   ComPtr<IBaseArray> uins;
   ComPtr<IBaseArray> strangers;
-  if (unknown.empty() || !BaseData::CreateArray(uins.put())) return;
+  if (unknown.empty() || !BaseData::CreateArray(uins.Put())) return;
   for (DWORD uin : unknown) (void)uins->AddDword(uin);
-  if (SUCCEEDED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins.get(), strangers.put())) && strangers)
+  if (SUCCEEDED(ContactUtil::FilterNonBuddies(m_services, TRUE, uins.get(), strangers.Put())) && strangers)
     (void)info->RequestBasicInfo(strangers.get(), nullptr, nullptr);
 }
 
@@ -553,8 +553,8 @@ HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* bod
   }
   ComPtr<IProtocolParseBase> decoder;
   ComPtr<IBaseData> notice;
-  if (!body || FAILED(GroupPackets::CreateNoticeDecoder(WORD(command), decoder.put())) || !decoder ||
-      FAILED(decoder->Decode(body, notice.put(), nullptr)) || !notice)
+  if (!body || FAILED(GroupPackets::CreateNoticeDecoder(WORD(command), decoder.Put())) || !decoder ||
+      FAILED(decoder->Decode(body, notice.Put(), nullptr)) || !notice)
     return E_FAIL;
   if (command == GroupNotice::kStockQuestionAsked)
     OnNewQuestion(notice.get());
@@ -577,13 +577,13 @@ void CStockQuestionMgr::OnNewQuestion(IBaseData* notice) {
 void CStockQuestionMgr::OnQuestionAnswered(IBaseData* notice) {
   const DWORD index = ReadDword(notice, u"dwQuestIndex");
   ComPtr<IBaseData> record;
-  if (m_userStore && m_userStore->GetData(index, record.put()) == S_OK && record) {
+  if (m_userStore && m_userStore->GetData(index, record.Put()) == S_OK && record) {
     CopyKeys(notice, record.get(), kProcessFields);
     CopyKeys(record.get(), notice, {u"strQuestionDesc", u"dwAskerUin"});
     (void)m_userStore->SetModified();
   }
   record.reset();
-  if (m_adminStore && m_adminStore->GetData(index, record.put()) == S_OK && record) {
+  if (m_adminStore && m_adminStore->GetData(index, record.Put()) == S_OK && record) {
     CopyKeys(notice, record.get(), kProcessFields);
     (void)m_adminStore->SetModified();
   }

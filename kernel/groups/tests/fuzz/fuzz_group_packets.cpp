@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int pick = data[0] % (kKinds + int(std::size(kNotices)));
   ComPtr<IProtocolParseBase> packet;
-  const HRESULT made = pick < kKinds ? GroupPackets::Create(GroupPacket(pick), packet.put())
-                                     : GroupPackets::CreateNoticeDecoder(kNotices[pick - kKinds], packet.put());
+  const HRESULT made = pick < kKinds ? GroupPackets::Create(GroupPacket(pick), packet.Put())
+                                     : GroupPackets::CreateNoticeDecoder(kNotices[pick - kKinds], packet.Put());
   if (FAILED(made) || !packet) return 0;
   ComPtr<IBuffer> body;
-  if (!BaseData::CreateBuffer(body.put())) return 0;
+  if (!BaseData::CreateBuffer(body.Put())) return 0;
   if (FAILED(body->SetData(data + 1, DWORD(size - 1)))) return 0;
   ComPtr<IBaseData> reply;
-  (void)packet->Decode(body.get(), reply.put(), nullptr);
+  (void)packet->Decode(body.get(), reply.Put(), nullptr);
   return 0;
 }

@@ -12,13 +12,13 @@ namespace {
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   return data;
 }
 
 ComPtr<IBaseArray> Dwords(std::initializer_list<DWORD> values) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (DWORD v : values) (void)array->AddDword(v);
   return array;
 }
@@ -26,9 +26,9 @@ ComPtr<IBaseArray> Dwords(std::initializer_list<DWORD> values) {
 // Encodes `request` with the kind's packet; the bytes, or nullopt when encoding failed.
 std::optional<QByteArray> Encode(GroupPacket kind, IBaseData* request) {
   ComPtr<IProtocolParseBase> packet;
-  EXPECT_EQ(GroupPackets::Create(kind, packet.put()), S_OK);
+  EXPECT_EQ(GroupPackets::Create(kind, packet.Put()), S_OK);
   ComPtr<IBuffer> body;
-  if (FAILED(packet->Encode(request, body.put())) || !body) return std::nullopt;
+  if (FAILED(packet->Encode(request, body.Put())) || !body) return std::nullopt;
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return std::nullopt;
@@ -37,22 +37,22 @@ std::optional<QByteArray> Encode(GroupPacket kind, IBaseData* request) {
 
 ComPtr<IBaseData> DecodeWith(IProtocolParseBase* packet, const QByteArray& bytes) {
   ComPtr<IBuffer> body;
-  EXPECT_TRUE(BaseData::CreateBuffer(body.put()));
+  EXPECT_TRUE(BaseData::CreateBuffer(body.Put()));
   EXPECT_EQ(body->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
   ComPtr<IBaseData> reply;
-  if (FAILED(packet->Decode(body.get(), reply.put(), nullptr))) return {};
+  if (FAILED(packet->Decode(body.get(), reply.Put(), nullptr))) return {};
   return reply;
 }
 
 ComPtr<IBaseData> Decode(GroupPacket kind, const QByteArray& bytes) {
   ComPtr<IProtocolParseBase> packet;
-  EXPECT_EQ(GroupPackets::Create(kind, packet.put()), S_OK);
+  EXPECT_EQ(GroupPackets::Create(kind, packet.Put()), S_OK);
   return DecodeWith(packet.get(), bytes);
 }
 
 ComPtr<IBaseData> DecodeNotice(WORD command, const QByteArray& bytes) {
   ComPtr<IProtocolParseBase> packet;
-  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(command, packet.put()), S_OK);
+  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(command, packet.Put()), S_OK);
   return DecodeWith(packet.get(), bytes);
 }
 
@@ -124,7 +124,7 @@ TEST(GroupPackets, ArrayRequestsCarryTwoByteCounts) {
 
   const ComPtr<IBaseData> search = NewData();
   ComPtr<IBaseArray> keys;
-  ASSERT_TRUE(BaseData::CreateArray(keys.put()));
+  ASSERT_TRUE(BaseData::CreateArray(keys.Put()));
   (void)keys->AddStr(u"ab");
   (void)keys->AddStr(u"\U0001F600");  // outside the basic plane: four UTF-8 bytes
   (void)search->SetWord(u"wWantedNum", 20);
@@ -172,12 +172,12 @@ TEST(GroupPackets, GetGroupInfoReplyDecodesItsMemberList) {
   EXPECT_EQ(Dword(reply.get(), u"dwGroupInfoSeq"), 7u);
   EXPECT_EQ(Str(reply.get(), u"strGroupName"), u"G");
   ComPtr<IBaseArray> members;
-  ASSERT_EQ(reply->GetArray(u"arrayGroupMemList", members.put()), S_OK);
+  ASSERT_EQ(reply->GetArray(u"arrayGroupMemList", members.Put()), S_OK);
   UINT count = 0;
   (void)members->GetCount(&count);
   ASSERT_EQ(count, 2u);
   ComPtr<IBaseData> first;
-  ASSERT_EQ(members->GetData(0, first.put()), S_OK);
+  ASSERT_EQ(members->GetData(0, first.Put()), S_OK);
   EXPECT_EQ(Dword(first.get(), u"dwGroupMemUin"), 10001u);
   EXPECT_EQ(Dword(first.get(), u"cGroupMemFlag"), 2u);  // a dword in this list
   EXPECT_EQ(Dword(first.get(), u"dwGroupMemRoomId"), 9u);
@@ -291,12 +291,12 @@ TEST(GroupPackets, GuardsReadOptionalFields) {
 
 TEST(GroupPackets, NoticeDecodersExistOnlyForNotices) {
   ComPtr<IProtocolParseBase> packet;
-  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(0xFF0C, packet.put()), E_INVALIDARG);
-  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(0xFF44, packet.put()), S_OK);
+  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(0xFF0C, packet.Put()), E_INVALIDARG);
+  EXPECT_EQ(GroupPackets::CreateNoticeDecoder(0xFF44, packet.Put()), S_OK);
   // The request side of 0xFF0B is never sent: it writes nothing.
-  ASSERT_EQ(GroupPackets::CreateNoticeDecoder(0xFF0B, packet.put()), S_OK);
+  ASSERT_EQ(GroupPackets::CreateNoticeDecoder(0xFF0B, packet.Put()), S_OK);
   ComPtr<IBuffer> body;
-  ASSERT_EQ(packet->Encode(NewData().get(), body.put()), S_OK);
+  ASSERT_EQ(packet->Encode(NewData().get(), body.Put()), S_OK);
   DWORD size = 1;
   ASSERT_EQ(body->GetSize(&size), S_OK);
   EXPECT_EQ(size, 0u);

@@ -72,7 +72,7 @@ class GroupRequestsTest : public MessagesTest {
   }
   ComPtr<IBaseData> member(DWORD uin) {
     ComPtr<IBaseData> record;
-    if (FAILED(m_group->GetMember(uin, record.put()))) return {};
+    if (FAILED(m_group->GetMember(uin, record.Put()))) return {};
     return record;
   }
   static DWORD dword(IBaseData* data, const char16_t* key) {
@@ -106,7 +106,7 @@ TEST_F(GroupRequestsTest, InformationDownloadIsSharedAndMergesTheMembers) {
   EXPECT_TRUE(sent.body.isEmpty());
 
   ComPtr<IBaseData> info;
-  ASSERT_EQ(m_group->GetInfo(info.put()), S_OK);
+  ASSERT_EQ(m_group->GetInfo(info.Put()), S_OK);
   QString name;
   ASSERT_TRUE(BaseData::GetStr(info.get(), u"strGroupName", name));
   EXPECT_EQ(name, u"Class A"_s);
@@ -164,7 +164,7 @@ TEST_F(GroupRequestsTest, RefusalAndTimeOutEachTellEveryWaiterOnce) {
 
 TEST_F(GroupRequestsTest, NewerSequenceNumberStartsOneDownload) {
   ComPtr<IGroupInfoMgr> info;
-  ASSERT_EQ(m_group->GetInfoMgr(info.put()), S_OK);
+  ASSERT_EQ(m_group->GetInfoMgr(info.Put()), S_OK);
   ASSERT_EQ(info->SetInfoSeq(5), S_OK);
   BOOL needed = FALSE;
   ASSERT_EQ(m_group->NeedUpdate(&needed), S_OK);
@@ -186,9 +186,9 @@ TEST_F(GroupRequestsTest, NewerSequenceNumberStartsOneDownload) {
 
 TEST_F(GroupRequestsTest, ListEntrySequenceDecidesWhetherTheInformationIsOld) {
   ComPtr<IGroupInfoMgr> info;
-  ASSERT_EQ(m_group->GetInfoMgr(info.put()), S_OK);
+  ASSERT_EQ(m_group->GetInfoMgr(info.Put()), S_OK);
   ComPtr<IBaseData> record;
-  ASSERT_TRUE(BaseData::CreateData(record.put()));
+  ASSERT_TRUE(BaseData::CreateData(record.Put()));
   (void)record->SetStr(u"strGroupName", u"G");
   (void)record->SetDword(u"dwGroupOwnerUin", 10001);
   (void)record->SetDword(u"dwGroupInfoSeq", 9);
@@ -201,7 +201,7 @@ TEST_F(GroupRequestsTest, ListEntrySequenceDecidesWhetherTheInformationIsOld) {
   };
   for (const Case c : {Case{true, 9, FALSE}, Case{true, 10, TRUE}, Case{true, 3, FALSE}, Case{false, 0, TRUE}}) {
     ComPtr<IBaseData> entry;
-    ASSERT_TRUE(BaseData::CreateData(entry.put()));
+    ASSERT_TRUE(BaseData::CreateData(entry.Put()));
     (void)entry->SetDword(u"dwGroupId", kGroup);
     if (c.hasSeq) (void)entry->SetDword(u"@dwGroupInfoSeq", c.listSeq);
     ASSERT_EQ(m_group->UpdateFromListEntry(entry.get()), S_OK);
@@ -210,7 +210,7 @@ TEST_F(GroupRequestsTest, ListEntrySequenceDecidesWhetherTheInformationIsOld) {
     EXPECT_EQ(needed, c.needed) << c.listSeq;
   }
   ComPtr<IBaseData> other;
-  ASSERT_TRUE(BaseData::CreateData(other.put()));
+  ASSERT_TRUE(BaseData::CreateData(other.Put()));
   (void)other->SetDword(u"dwGroupId", kGroup + 1);
   EXPECT_EQ(m_group->UpdateFromListEntry(other.get()), E_ACCESSDENIED);
 }
@@ -218,7 +218,7 @@ TEST_F(GroupRequestsTest, ListEntrySequenceDecidesWhetherTheInformationIsOld) {
 TEST_F(GroupRequestsTest, SingleSlotKindsRefuseASecondRequestUntilTheFirstEnds) {
   m_groups.setSilent(GroupCmd::kAdmAddRoom, true);
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   (void)settings->SetStr(u"strRoomName", u"R");
   const auto first = Callback::Make();
   const auto second = Callback::Make();
@@ -249,9 +249,9 @@ TEST_F(GroupRequestsTest, SingleSlotKindsRefuseASecondRequestUntilTheFirstEnds) 
 
 TEST_F(GroupRequestsTest, LastLoginTimesGoAsTheirOwnCommand) {
   ComPtr<IGroupAdmMgr> adm;
-  ASSERT_EQ(m_group->GetAdmMgr(adm.put()), S_OK);
+  ASSERT_EQ(m_group->GetAdmMgr(adm.Put()), S_OK);
   ComPtr<IBaseArray> none;
-  ASSERT_TRUE(BaseData::CreateArray(none.put()));
+  ASSERT_TRUE(BaseData::CreateArray(none.Put()));
   EXPECT_EQ(adm->UpdateUserLastLoginTime(none.get(), nullptr), E_INVALIDARG);
   EXPECT_EQ(adm->UpdateUserLastLoginTime(nullptr, nullptr), E_POINTER);
   (void)none->AddDword(10003);
@@ -271,16 +271,16 @@ TEST_F(GroupRequestsTest, LastLoginTimesGoAsTheirOwnCommand) {
 
 TEST_F(GroupRequestsTest, RoomListMergeReplacesTheStoredRooms) {
   ComPtr<IGroupRoomMgr> rooms;
-  ASSERT_EQ(m_group->GetRoomMgr(rooms.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoomMgr(rooms.Put()), S_OK);
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetStr(u"strRoomName", u"old one");
   ASSERT_EQ(rooms->AddRoom(1, data.get()), S_OK);
   ASSERT_EQ(rooms->AddRoom(2, data.get()), S_OK);
   ComPtr<IBaseArray> before;
-  ASSERT_EQ(m_group->GetRoomList(before.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoomList(before.Put()), S_OK);
   ComPtr<IBaseData> heldRoom1;
-  ASSERT_EQ(before->GetData(0, heldRoom1.put()), S_OK);
+  ASSERT_EQ(before->GetData(0, heldRoom1.Put()), S_OK);
 
   m_groups.queue(GroupCmd::kGetRoomList, FakeGroupService::RoomListReply({{3, u"three"_s, 4}, {1, u"one"_s, 9}}));
   const auto first = Callback::Make();
@@ -291,27 +291,27 @@ TEST_F(GroupRequestsTest, RoomListMergeReplacesTheStoredRooms) {
   EXPECT_EQ(m_groups.count(GroupCmd::kGetRoomList), 1);
 
   ComPtr<IBaseArray> after;
-  ASSERT_EQ(m_group->GetRoomList(after.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoomList(after.Put()), S_OK);
   UINT count = 0;
   (void)after->GetCount(&count);
   EXPECT_EQ(count, 2u);
   ComPtr<IBaseData> room2;
-  EXPECT_EQ(m_group->GetRoom(2, room2.put()), E_FAIL);
+  EXPECT_EQ(m_group->GetRoom(2, room2.Put()), E_FAIL);
   QString name;
   ASSERT_TRUE(BaseData::GetStr(heldRoom1.get(), u"strRoomName", name));
   EXPECT_EQ(name, u"one"_s);  // updated in place
 
   // A copy handed out changes nothing; a change keeps the server's user count.
   ComPtr<IBaseData> copy;
-  ASSERT_EQ(m_group->GetRoom(3, copy.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoom(3, copy.Put()), S_OK);
   (void)copy->SetStr(u"strRoomName", u"changed");
   ComPtr<IBaseData> board;
-  ASSERT_TRUE(BaseData::CreateData(board.put()));
+  ASSERT_TRUE(BaseData::CreateData(board.Put()));
   (void)board->SetStr(u"strRoomBoard", u"notice");
   EXPECT_EQ(rooms->ModifyRoom(3, board.get()), S_OK);
   EXPECT_EQ(rooms->ModifyRoom(8, board.get()), S_FALSE);
   ComPtr<IBaseData> room3;
-  ASSERT_EQ(m_group->GetRoom(3, room3.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoom(3, room3.Put()), S_OK);
   ASSERT_TRUE(BaseData::GetStr(room3.get(), u"strRoomName", name));
   EXPECT_EQ(name, u"three"_s);
   WORD users = 0;
@@ -332,7 +332,7 @@ TEST_F(GroupRequestsTest, StoppingTheGroupTellsEveryWaiterCancelled) {
   EXPECT_EQ(m_group->FetchInfo(nullptr), E_FAIL);
   // The two identifiers of the group interface give one pointer.
   ComPtr<IGroup> internal;
-  ASSERT_EQ(m_group->QueryInterface(IID_IGroupInternal, internal.putVoid()), S_OK);
+  ASSERT_EQ(m_group->QueryInterface(IID_IGroupInternal, internal.PutVoid()), S_OK);
   EXPECT_EQ(internal.get(), m_group.get());
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 TEST(GroupRetCodes, ConfiguredTextsAndFallbacks) {
   ComPtr<IBaseData> platform;
-  ASSERT_TRUE(BaseData::CreateData(platform.put()));
+  ASSERT_TRUE(BaseData::CreateData(platform.Put()));
   (void)platform->SetStr(u"RET_GROUP_FULL", u"The group is full.");
   (void)platform->SetStr(u"ALB_RET_UNKNOW_FAILED", u"Unknown audio failure.");
   (void)platform->SetStr(u"RET_DB_ERR", u"");

@@ -42,7 +42,7 @@ TEST_F(GroupListTest, UpdateAddsAndPrunesGroupsAndFetchesThoseThatNeedIt) {
   const auto members = m_core.aspect(u"User"_s, u"Group101"_s);
   ASSERT_TRUE(members);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(members->GetOrCreateData(kSelf, record.put()), S_OK);
+  ASSERT_EQ(members->GetOrCreateData(kSelf, record.Put()), S_OK);
 
   bool listedAtEvent = false;
   m_core.events().onEvent = [&](const Events::Event& e) {
@@ -56,17 +56,17 @@ TEST_F(GroupListTest, UpdateAddsAndPrunesGroupsAndFetchesThoseThatNeedIt) {
   EXPECT_EQ(m_core.events().ids(), (std::vector<std::pair<char, DWORD>>{{'g', GroupEvent::kLeftList}}));
   ComPtr<IBaseArray> ids;
   UINT count = 1;
-  ASSERT_EQ(members->GetIdList(ids.put()), S_OK);
+  ASSERT_EQ(members->GetIdList(ids.Put()), S_OK);
   ASSERT_EQ(ids->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
   ComPtr<IBaseData> stored;
-  (void)m_core.aspect(u"Group"_s, u"Basic"_s)->GetData(101, stored.put());
+  (void)m_core.aspect(u"Group"_s, u"Basic"_s)->GetData(101, stored.Put());
   EXPECT_FALSE(stored);
 
   ComPtr<IGroup> group;
-  EXPECT_EQ(m_core.groups()->GetGroup(101, group.put()), E_INVALIDARG);
-  EXPECT_EQ(m_core.groups()->GetGroup(0, group.put()), E_POINTER);
-  ASSERT_EQ(m_core.groups()->GetGroup(103, group.put()), S_OK);
+  EXPECT_EQ(m_core.groups()->GetGroup(101, group.Put()), E_INVALIDARG);
+  EXPECT_EQ(m_core.groups()->GetGroup(0, group.Put()), E_POINTER);
+  ASSERT_EQ(m_core.groups()->GetGroup(103, group.Put()), S_OK);
   DWORD id = 0;
   EXPECT_EQ(group->GetGroupId(&id), S_OK);
   EXPECT_EQ(id, 103u);
@@ -149,18 +149,18 @@ TEST_F(GroupListTest, FailedFetchPausesFurtherFetchesOfThatGroup) {
 TEST_F(GroupListTest, RemovalKeepsAGroupHeldByAFirstTypeChannelOnly) {
   // Channel 1 is of the first type, channel 2 of the second.
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   ComPtr<IBaseArray> channels;
-  ASSERT_EQ(reply->CreateArray(u"wChnlNum", channels.put()), S_OK);
+  ASSERT_EQ(reply->CreateArray(u"wChnlNum", channels.Put()), S_OK);
   for (const auto& [uin, type] : {std::pair<DWORD, BYTE>{1, 0}, {2, 1}}) {
     ComPtr<IBaseData> channel;
-    ASSERT_EQ(channels->CreateData(channel.put()), S_OK);
+    ASSERT_EQ(channels->CreateData(channel.Put()), S_OK);
     channel->SetDword(u"dwChnlUin", uin);
     channel->SetByte(u"cChnlType", type);
   }
   ASSERT_EQ(m_core.groups()->SaveChannelList(reply.get()), S_OK);
   ComPtr<IBaseArray> stored;
-  ASSERT_EQ(m_core.groups()->GetChannelList(stored.put()), S_OK);
+  ASSERT_EQ(m_core.groups()->GetChannelList(stored.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(stored->GetCount(&count), S_OK);
   EXPECT_EQ(count, 2u);
@@ -184,7 +184,7 @@ TEST_F(GroupListTest, ArgumentsAndSettings) {
   EXPECT_EQ(m_core.groups()->UpdateGroupList(nullptr), E_INVALIDARG);
   EXPECT_EQ(m_core.groups()->GetGroupList(nullptr), E_POINTER);
   ComPtr<IIMInfoAspect> store;
-  EXPECT_EQ(m_core.groups()->GetBasicInfoStore(store.put()), S_OK);
+  EXPECT_EQ(m_core.groups()->GetBasicInfoStore(store.Put()), S_OK);
   EXPECT_TRUE(store);
 
   // An empty list empties the table.
@@ -198,7 +198,7 @@ TEST_F(GroupListTest, StopTellsEveryWaitingCallerThatItWasCancelled) {
   const auto join = Results::Make();
   const auto fetch = Results::Make();
   ComPtr<IBaseData> request;
-  ASSERT_TRUE(BaseData::CreateData(request.put()));
+  ASSERT_TRUE(BaseData::CreateData(request.Put()));
   request->SetStr(u"strJoinMsg", u"hello");
   ASSERT_EQ(m_core.groups()->JoinGroup(700, request.get(), join->keyed()), S_OK);
   ASSERT_EQ(m_core.groups()->FetchGroupInfo(701, nullptr, fetch->keyed()), S_OK);

@@ -18,7 +18,7 @@ class GroupRequestsTest : public ::testing::Test {
   static ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, QString>> texts,
                                 std::initializer_list<std::pair<const char16_t*, DWORD>> numbers = {}) {
     ComPtr<IBaseData> data;
-    (void)BaseData::CreateData(data.put());
+    (void)BaseData::CreateData(data.Put());
     for (const auto& [key, text] : texts) data->SetStr(key, BaseData::Wide(text));
     for (const auto& [key, value] : numbers) data->SetDword(key, value);
     return data;
@@ -88,7 +88,7 @@ TEST_F(GroupRequestsTest, RecommendedAndPopularGroupsAndTheirTimeOuts) {
   ASSERT_EQ(hot->codes(), std::vector<LONG>{GroupResult::Success});
   EXPECT_EQ(hot->results.front().key, 2u);
   ComPtr<IBaseArray> ids;
-  ASSERT_EQ(hot->results.front().data->GetArray(u"arrGroupIDs", ids.put()), S_OK);
+  ASSERT_EQ(hot->results.front().data->GetArray(u"arrGroupIDs", ids.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(ids->GetCount(&count), S_OK);
   EXPECT_EQ(count, 2u);
@@ -116,9 +116,9 @@ TEST_F(GroupRequestsTest, SearchReportsFoundGroupsOrAPrompt) {
   m_core.fake().queue(kGroupCmd, GroupCmd::kSearchGroups, found);
   m_core.fake().queue(kGroupCmd, GroupCmd::kSearchGroups, FakeScriptedService::Result(5, u"nothing"_s));
   ComPtr<IBaseData> condition;
-  ASSERT_TRUE(BaseData::CreateData(condition.put()));
+  ASSERT_TRUE(BaseData::CreateData(condition.Put()));
   ComPtr<IBaseArray> keys;
-  ASSERT_EQ(condition->CreateArray(u"arrSearchKey", keys.put()), S_OK);
+  ASSERT_EQ(condition->CreateArray(u"arrSearchKey", keys.Put()), S_OK);
   (void)keys->AddStr(u"stock");
   condition->SetDword(u"dwGroupClass", 3);
   for (LONG expected : {GroupResult::Success, GroupResult::FailedWithPrompt}) {
@@ -131,7 +131,7 @@ TEST_F(GroupRequestsTest, SearchReportsFoundGroupsOrAPrompt) {
   EXPECT_EQ(m_core.fake().requests(kGroupCmd, GroupCmd::kSearchGroups).front().body,
             QByteArray("\x00\x00\x00\x00\x00\x03\x00\x01stock\0", 14));
   ComPtr<IBaseData> incomplete;
-  ASSERT_TRUE(BaseData::CreateData(incomplete.put()));
+  ASSERT_TRUE(BaseData::CreateData(incomplete.Put()));
   EXPECT_EQ(m_core.groups()->FindGroups(incomplete.get(), nullptr), E_INVALIDARG);
 }
 
@@ -154,7 +154,7 @@ TEST_F(GroupRequestsTest, BriefRecordsAreRaisedOncePerGroupBeforeTheCallBack) {
   m_core.fake().queue(kGroupCmd, GroupCmd::kGetGroupListInfo, reply);
   ComPtr<IBaseArray> numbers;
   ComPtr<IBaseArray> records;
-  ASSERT_TRUE(BaseData::CreateArray(numbers.put()) && BaseData::CreateArray(records.put()));
+  ASSERT_TRUE(BaseData::CreateArray(numbers.Put()) && BaseData::CreateArray(records.Put()));
   for (DWORD group : {13u, 11u, 12u, 11u}) (void)numbers->AddDword(group);
   const auto callback = Results::Make();
   int briefBeforeCallback = -1;
@@ -171,9 +171,9 @@ TEST_F(GroupRequestsTest, BriefRecordsAreRaisedOncePerGroupBeforeTheCallBack) {
   ASSERT_EQ(callback->codes(), std::vector<LONG>{GroupResult::Success});
   EXPECT_EQ(callback->results.front().key, 42u);
   ComPtr<IBaseArray> results;
-  ASSERT_EQ(callback->results.front().data->GetArray(u"arResults", results.put()), S_OK);
+  ASSERT_EQ(callback->results.front().data->GetArray(u"arResults", results.Put()), S_OK);
   ComPtr<IBaseData> first;
-  ASSERT_EQ(results->GetData(0, first.put()), S_OK);
+  ASSERT_EQ(results->GetData(0, first.Put()), S_OK);
   EXPECT_EQ(Dword(first.get(), u"dwLevelFlag"), 7u);
   EXPECT_EQ(Dword(first.get(), u"dwGroupOwnerUin"), 40000u);
   // Each number once, ascending.

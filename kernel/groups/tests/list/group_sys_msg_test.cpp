@@ -25,7 +25,7 @@ class GroupSysMsgTest : public ::testing::Test {
                         FakeGroupService::GroupInfoReply(kGroup, u"Club"_s, 5, {{20003, 2, 0}, {kSelf, 0, 0}}));
     ASSERT_EQ(m_core.groups()->UpdateGroupList(GroupsCore::List({GroupsCore::Entry(kGroup, u"Club"_s, 5)}).get()),
               S_OK);
-    ASSERT_EQ(m_core.groups()->GetGroup(kGroup, m_group.put()), S_OK);
+    ASSERT_EQ(m_core.groups()->GetGroup(kGroup, m_group.Put()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] {
       DWORD owner = 0;
       return SUCCEEDED(m_group->GetOwnerUin(&owner)) && owner == 20003;
@@ -38,7 +38,7 @@ class GroupSysMsgTest : public ::testing::Test {
                  std::initializer_list<std::pair<const char16_t*, BYTE>> bytes = {},
                  std::initializer_list<std::pair<const char16_t*, QString>> texts = {}, DWORD group = kGroup) {
     ComPtr<IBaseData> data;
-    (void)BaseData::CreateData(data.put());
+    (void)BaseData::CreateData(data.Put());
     data->SetWord(u"wCmd", command);
     data->SetDword(u"dwGroupId", group);
     data->SetDword(u"dwToUin", kSelf);

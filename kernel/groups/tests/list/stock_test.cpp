@@ -52,17 +52,17 @@ class StockQuestionTest : public ::testing::Test {
     ComPtr<IBaseArray> list;
     std::vector<DWORD> out;
     UINT count = 0;
-    if (FAILED(m_questions->GetStockQuestionList(identity, list.put())) || FAILED(list->GetCount(&count))) return out;
+    if (FAILED(m_questions->GetStockQuestionList(identity, list.Put())) || FAILED(list->GetCount(&count))) return out;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> record;
-      (void)list->GetData(i, record.put());
+      (void)list->GetData(i, record.Put());
       out.push_back(Dword(record.get(), u"dwQuestIndex"));
     }
     return out;
   }
   ComPtr<IBaseData> question(BYTE appointed, DWORD admin) {
     ComPtr<IBaseData> data;
-    (void)BaseData::CreateData(data.put());
+    (void)BaseData::CreateData(data.Put());
     data->SetByte(u"btStockQuestType", 2);
     data->SetStr(u"strStockCode", u"600000");
     data->SetStr(u"strStockName", u"Bank");
@@ -77,8 +77,8 @@ class StockQuestionTest : public ::testing::Test {
     ComPtr<ICSReceiverSink> receiver;
     ComPtr<IBaseData> header;
     if (FAILED(m_questions.As(component)) ||
-        FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
-        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.put()))
+        FAILED(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put())) ||
+        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.Put()))
       return E_UNEXPECTED;
     CBuffer bytes(body.constData(), DWORD(body.size()));
     return receiver->OnReceive(command, header.get(), bytes.GetBuffer());
@@ -123,7 +123,7 @@ TEST_F(StockQuestionTest, RefreshFollowsCookiesAndReplacesTheStoresOnlyWhenCompl
   EXPECT_EQ(m_core.events().reloaded, 1);
 
   ComPtr<IBaseArray> list;
-  EXPECT_EQ(m_questions->GetStockQuestionList(2, list.put()), E_INVALIDARG);
+  EXPECT_EQ(m_questions->GetStockQuestionList(2, list.Put()), E_INVALIDARG);
 }
 
 TEST_F(StockQuestionTest, AskSendsItsFieldsAndAnOutstandingAskRefusesASecondOne) {
@@ -163,7 +163,7 @@ TEST_F(StockQuestionTest, AskSendsItsFieldsAndAnOutstandingAskRefusesASecondOne)
 
 TEST_F(StockQuestionTest, AnswersCountsAndPushes) {
   ComPtr<IBaseData> answer;
-  ASSERT_TRUE(BaseData::CreateData(answer.put()));
+  ASSERT_TRUE(BaseData::CreateData(answer.Put()));
   answer->SetDword(u"dwQuestIndex", 9);
   answer->SetByte(u"btProcessFlg", 2);
   EXPECT_EQ(m_questions->AdmAnswerStockQuestion(77, answer.get(), nullptr), E_INVALIDARG);  // no text
@@ -196,7 +196,7 @@ TEST_F(StockQuestionTest, AnswersCountsAndPushes) {
   EXPECT_EQ(m_core.events().counts.front(), (std::pair<DWORD, DWORD>{0, 1}));
   DWORD userTotal = 5, adminTotal = 0;
   ComPtr<IBaseArray> userGroups, adminGroups;
-  ASSERT_EQ(m_questions->GetQuestionCount(&userTotal, userGroups.put(), &adminTotal, adminGroups.put()), S_OK);
+  ASSERT_EQ(m_questions->GetQuestionCount(&userTotal, userGroups.Put(), &adminTotal, adminGroups.Put()), S_OK);
   UINT entries = 0;
   ASSERT_EQ(adminGroups->GetCount(&entries), S_OK);
   EXPECT_EQ(entries, 1u);
@@ -213,8 +213,8 @@ TEST_F(StockQuestionTest, AnswersCountsAndPushes) {
   EXPECT_EQ(answered->codes(), std::vector<LONG>{GroupResult::Success});
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> record;
-  ASSERT_EQ(m_questions->GetStockQuestionList(StockQuestionIdentity::kAdmin, list.put()), S_OK);
-  ASSERT_EQ(list->GetData(0, record.put()), S_OK);
+  ASSERT_EQ(m_questions->GetStockQuestionList(StockQuestionIdentity::kAdmin, list.Put()), S_OK);
+  ASSERT_EQ(list->GetData(0, record.Put()), S_OK);
   EXPECT_EQ(Str(record.get(), u"strProcessDesc"), u"hold"_s);
   EXPECT_EQ(Dword(record.get(), u"dwProcessTime"), 123456u);
   EXPECT_EQ(Dword(record.get(), u"dwProcessUin"), kSelf);
@@ -250,7 +250,7 @@ TEST_F(StockQuestionTest, CountAndMarkReadTimeOutsTellEveryJoinedCallerAndAnnoun
 TEST_F(StockQuestionTest, AsksAndAnswersThatTimeOutTellTheirCallerWhy) {
   for (WORD subCommand : {0, 3}) m_core.fake().setSilent(kQuestions, subCommand, true);
   ComPtr<IBaseData> answer;
-  ASSERT_TRUE(BaseData::CreateData(answer.put()));
+  ASSERT_TRUE(BaseData::CreateData(answer.Put()));
   answer->SetDword(u"dwQuestIndex", 9);
   answer->SetByte(u"btProcessFlg", 1);
   const auto asked = Results::Make();
@@ -305,7 +305,7 @@ TEST_F(StockQuestionTest, ExpertListReplacesTheStoredExpertsAndARefusalKeepsThem
     ComPtr<IBaseArray> list;
     std::vector<DWORD> out;
     UINT count = 0;
-    if (FAILED(experts->GetStkExpertList(list.put())) || FAILED(list->GetCount(&count))) return out;
+    if (FAILED(experts->GetStkExpertList(list.Put())) || FAILED(list->GetCount(&count))) return out;
     for (UINT i = 0; i < count; ++i) {
       DWORD uin = 0;
       (void)list->GetDword(i, &uin);
@@ -318,7 +318,7 @@ TEST_F(StockQuestionTest, ExpertListReplacesTheStoredExpertsAndARefusalKeepsThem
   EXPECT_EQ(m_core.fake().requests(11, 6).front().body, QByteArray("\x03\x00\x05", 3));
   EXPECT_EQ(stored(), (std::vector<DWORD>{30001, 30002}));
   ComPtr<IBaseData> record;
-  ASSERT_EQ(experts->GetStkExpertInfo(30002, record.put()), S_OK);
+  ASSERT_EQ(experts->GetStkExpertInfo(30002, record.Put()), S_OK);
   INT week = 0;
   ASSERT_EQ(record->GetInt(u"nWeekProfitability", &week), S_OK);
   EXPECT_EQ(week, -4);
@@ -328,7 +328,7 @@ TEST_F(StockQuestionTest, ExpertListReplacesTheStoredExpertsAndARefusalKeepsThem
   ASSERT_TRUE(testing_support::runUntil([&] { return listener->changes == 2; }));
   EXPECT_EQ(stored(), std::vector<DWORD>{30002});
   record.reset();
-  EXPECT_EQ(experts->GetStkExpertInfo(30001, record.put()), S_OK);
+  EXPECT_EQ(experts->GetStkExpertInfo(30001, record.Put()), S_OK);
   EXPECT_FALSE(record);
 
   // A refusal keeps the list.
@@ -339,7 +339,7 @@ TEST_F(StockQuestionTest, ExpertListReplacesTheStoredExpertsAndARefusalKeepsThem
   EXPECT_EQ(stored(), std::vector<DWORD>{30002});
 
   ComPtr<IBaseArray> taken;
-  ASSERT_EQ(experts->GetStkExpertList(taken.put()), S_OK);
+  ASSERT_EQ(experts->GetStkExpertList(taken.Put()), S_OK);
   IBaseArray* held = taken.get();
   EXPECT_EQ(experts->GetStkExpertList(&held), E_INVALIDARG);  // already holds one
   EXPECT_EQ(experts->GetStkExpertList(nullptr), E_INVALIDARG);

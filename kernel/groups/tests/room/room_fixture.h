@@ -25,7 +25,7 @@ class RoomTest : public ::testing::Test {
         FakeGroupService::GroupInfoReply(kGroup, u"Lecture"_s, 2, {{kSelf, 0, 1}, {20002, 0, 1}, {20003, 1, 1}}));
     ASSERT_EQ(m_core.groups()->UpdateGroupList(GroupsCore::List({GroupsCore::Entry(kGroup, u"Lecture"_s, 2)}).get()),
               S_OK);
-    ASSERT_EQ(m_core.groups()->GetGroup(kGroup, m_group.put()), S_OK);
+    ASSERT_EQ(m_core.groups()->GetGroup(kGroup, m_group.Put()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return member(20002) && room(20002) == 1; }));
     m_core.events().events.clear();
   }
@@ -33,14 +33,14 @@ class RoomTest : public ::testing::Test {
 
   ComPtr<IBaseData> member(DWORD uin) const {
     ComPtr<IBaseData> record;
-    if (FAILED(m_group->GetMember(uin, record.put()))) return {};
+    if (FAILED(m_group->GetMember(uin, record.Put()))) return {};
     return record;
   }
   DWORD lesson(DWORD uin) const { return Dword(member(uin).get(), u"dwGroupMemLessonStatus"); }
   DWORD room(DWORD uin) const { return Dword(member(uin).get(), u"dwGroupMemRoomId"); }
   bool hasRoom(DWORD id) const {
     ComPtr<IBaseData> record;
-    return SUCCEEDED(m_group->GetRoom(id, record.put())) && record;
+    return SUCCEEDED(m_group->GetRoom(id, record.Put())) && record;
   }
 
   GroupsCore m_core;

@@ -16,7 +16,7 @@ ComPtr<IBaseData> Notice(WORD command, DWORD group, std::initializer_list<std::p
                          std::initializer_list<std::pair<const char16_t*, BYTE>> bytes = {},
                          std::initializer_list<std::pair<const char16_t*, QString>> texts = {}) {
   ComPtr<IBaseData> notice;
-  (void)BaseData::CreateData(notice.put());
+  (void)BaseData::CreateData(notice.Put());
   notice->SetWord(u"wCmd", command);
   notice->SetDword(u"dwGroupId", group);
   notice->SetDword(u"dwToUin", kSelf);
@@ -28,10 +28,10 @@ ComPtr<IBaseData> Notice(WORD command, DWORD group, std::initializer_list<std::p
 
 void AddQueue(IBaseData* notice, std::initializer_list<DWORD> uins) {
   ComPtr<IBaseArray> queue;
-  (void)notice->CreateArray(u"arrayMicOrderUserList", queue.put());
+  (void)notice->CreateArray(u"arrayMicOrderUserList", queue.Put());
   for (DWORD uin : uins) {
     ComPtr<IBaseData> entry;
-    (void)queue->CreateData(entry.put());
+    (void)queue->CreateData(entry.Put());
     entry->SetDword(u"dwGroupMemUin", uin);
   }
 }
@@ -98,7 +98,7 @@ TEST_F(RoomNoticesTest, RoomsOfMembersAndTheRoomListChangeAfterTheirEvents) {
   EXPECT_TRUE(hasRoom(7));
   ASSERT_EQ(handle(Notice(0xFF43, kGroup, {{u"dwRoomId", 7}}, {}, {{u"strRoomName", u"Renamed"_s}})), S_OK);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(m_group->GetRoom(7, record.put()), S_OK);
+  ASSERT_EQ(m_group->GetRoom(7, record.Put()), S_OK);
   EXPECT_EQ(Str(record.get(), u"strRoomName"), u"Renamed"_s);
   ASSERT_EQ(handle(Notice(0xFF3C, kGroup, {{u"dwRoomId", 7}})), S_OK);
   EXPECT_FALSE(hasRoom(7));

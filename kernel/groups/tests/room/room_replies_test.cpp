@@ -32,7 +32,7 @@ class RoomRepliesTest : public RoomTest {
 TEST_F(RoomRepliesTest, RefusedAddRoomNamesTheMissingRightWhateverTheCodeText) {
   m_core.fake().queue(18, GroupCmd::kAdmAddRoom, FakeGroupService::Result(0x10004, u"server text"_s));
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetStr(u"strRoomName", u"Maths");
   const auto callback = Results::Make();
   run([&](IGroupRequestCallback* cb) { return m_group->AdmAddRoom(0, settings.get(), cb); }, callback.get());
@@ -102,7 +102,7 @@ TEST_F(RoomRepliesTest, WithoutACallBackTheActionStillHappensButNoEventIsRaised)
   FakeGroupService::PutDword(added, 12);
   m_core.fake().queue(18, GroupCmd::kAdmAddRoom, added);
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetStr(u"strRoomName", u"Twelve");
   ASSERT_EQ(m_group->AdmAddRoom(0, settings.get(), nullptr), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return hasRoom(12); }));

@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComPtr<IProtocolParseBase> packet;
   ComPtr<IBuffer> body;
-  if (FAILED(CreateStkExpertListPacket(packet.put())) || !BaseData::CreateBuffer(body.put())) return 0;
+  if (FAILED(CreateStkExpertListPacket(packet.Put())) || !BaseData::CreateBuffer(body.Put())) return 0;
   if (FAILED(body->SetData(data, DWORD(size)))) return 0;
   ComPtr<IBaseData> reply;
-  (void)packet->Decode(body.get(), reply.put(), nullptr);
+  (void)packet->Decode(body.get(), reply.Put(), nullptr);
   return 0;
 }

@@ -29,7 +29,7 @@ template <typename Codec, typename... CodecArgs>
 [[nodiscard]] HRESULT SendVia(ICSSender* sender, IBaseData* request, ICSReplySink* sink, CodecArgs&&... codecArgs) {
   if (!request) return E_INVALIDARG;
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.put(), std::forward<CodecArgs>(codecArgs)...)) || !codec || !sender)
+  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.Put(), std::forward<CodecArgs>(codecArgs)...)) || !codec || !sender)
     return E_FAIL;
   return sender->SendCommand(request, codec.get(), sink, 1);
 }
@@ -41,7 +41,7 @@ template <typename Codec, typename... CodecArgs>
 [[nodiscard]] HRESULT SendData(IBaseData* request, ICSReplySink* sink, CodecArgs&&... codecArgs) {
   if (!request) return E_INVALIDARG;
   ComPtr<ICSSender> sender;
-  if (!CSRequest::GetSender(sender.put())) return E_FAIL;
+  if (!CSRequest::GetSender(sender.Put())) return E_FAIL;
   return CSRequest::SendVia<Codec>(sender.get(), request, sink, std::forward<CodecArgs>(codecArgs)...);
 }
 

@@ -43,7 +43,7 @@ std::vector<ComPtr<IBaseData>> recordsOf(IBaseArray* array) {
   if (!array || FAILED(array->GetCount(&count))) return records;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(array->GetData(i, record.put())) && record) records.push_back(record);
+    if (SUCCEEDED(array->GetData(i, record.Put())) && record) records.push_back(record);
   }
   return records;
 }
@@ -59,10 +59,10 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
     (void)record->GetCount(&count);
     for (INT i = 0; i < count; ++i) {
       BStr name;
-      if (FAILED(record->GetName(i, name.put()))) continue;
+      if (FAILED(record->GetName(i, name.Put()))) continue;
       QString text;
       if (BaseData::GetStr(record.get(), name.get(), text)) {
-        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), text));
+        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.ToQString(), text));
       } else {
         BYTE type = 0;
         (void)record->GetType(name.get(), &type);
@@ -70,7 +70,7 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
         BYTE small = 0;
         if (type == BVT_BYTE && SUCCEEDED(record->GetByte(name.get(), &small))) number = small;
         if (type == BVT_DWORD) (void)record->GetDword(name.get(), &number);
-        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), QString::number(number)));
+        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.ToQString(), QString::number(number)));
       }
     }
   }
@@ -81,7 +81,7 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
 ComPtr<IBaseData> callbackResult(IBaseData* reply, DWORD* code) {
   ComPtr<IBaseData> result;
   *code = 0xFFFFFFFF;
-  if (FAILED(CsCmd::SetCallbackResult(reply, code, nullptr, result.put()))) *code = 0xFFFFFFFF;
+  if (FAILED(CsCmd::SetCallbackResult(reply, code, nullptr, result.Put()))) *code = 0xFFFFFFFF;
   return result;
 }
 
@@ -101,7 +101,7 @@ HRESULT CAccountList::OnStop() {
   m_groupSinks.Cancel();
   m_discussSinks.Cancel();
   ComPtr<ICSSender> sender;
-  if (CSRequest::GetSender(sender.put())) (void)sender->CancelBySink(this);
+  if (CSRequest::GetSender(sender.Put())) (void)sender->CancelBySink(this);
   return S_OK;
 }
 
@@ -117,7 +117,7 @@ DWORD CAccountList::StoredTimeStamp() const {
   DWORD stamp = 0;
   if (!registry ||
       FAILED(
-          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) ||
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.Put())) ||
       !key || FAILED(key->GetDWord(BStr(kTimeStampValue).get(), &stamp)))
     return 0;
   return stamp;
@@ -128,7 +128,7 @@ void CAccountList::StoreTimeStamp(DWORD stamp) const {
   ComPtr<IIMRegistryKey> key;
   if (registry &&
       SUCCEEDED(
-          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) &&
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.Put())) &&
       key)
     (void)key->SetDWord(BStr(kTimeStampValue).get(), stamp);
 }
@@ -136,16 +136,16 @@ void CAccountList::StoreTimeStamp(DWORD stamp) const {
 template <typename Sink, typename Call>
 void CAccountList::Announce(Call call) const {
   ComPtr<IIMExtensionPoint> point;
-  if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.put()) || !point) return;
+  if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.Put()) || !point) return;
   ComPtr<IBaseArray> agents;
-  if (FAILED(point->GetAgents(nullptr, agents.put())) || !agents) return;
+  if (FAILED(point->GetAgents(nullptr, agents.Put())) || !agents) return;
   UINT count = 0;
   (void)agents->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<Sink> sink;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent ||
-        FAILED(agent->GetProvider(sink.put())) || !sink)
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent ||
+        FAILED(agent->GetProvider(sink.Put())) || !sink)
       continue;
     call(sink.get());
   }
@@ -170,7 +170,7 @@ HRESULT CAccountList::UpdateList(ISinkHelper* sink) {
 HRESULT CAccountList::SendBuddyPage(const QByteArray& cookie) {
   ComPtr<IBaseData> request;
   HRESULT hr = E_FAIL;
-  if (CsCmd::MakeCmdData(kBuddyListCommand, kBuddyListSubCommand, request.put()) && request) {
+  if (CsCmd::MakeCmdData(kBuddyListCommand, kBuddyListSubCommand, request.Put()) && request) {
     request->SetDword(u"dwLocal_timestamp", StoredTimeStamp());
     request->SetWord(u"wNumber", 0);
     CBuffer bytes(cookie.constData(), DWORD(cookie.size()));
@@ -185,7 +185,7 @@ HRESULT CAccountList::OnBuddyPage(IBaseData* reply) {
   const DWORD code = dwordOf(reply, u"dwRet_code", 0xFFFFFFFF);
   if (code != 0) {
     ComPtr<IBaseData> result;
-    if (BaseData::CreateData(result.put())) {
+    if (BaseData::CreateData(result.Put())) {
       result->SetDword(u"@CallbackResult_dwRetCode", code);
       BaseData::CopyValue(reply, result.get(), u"strRet_message", u"@CallbackResult_strFailPrompt");
     }
@@ -194,7 +194,7 @@ HRESULT CAccountList::OnBuddyPage(IBaseData* reply) {
   }
   m_serverTimeStamp = dwordOf(reply, u"dwServer_timestamp", 0);
   ComPtr<IBaseArray> buddies;
-  if (FAILED(reply->GetArray(u"arrayBuddy", buddies.put())) || !buddies) {
+  if (FAILED(reply->GetArray(u"arrayBuddy", buddies.Put())) || !buddies) {
     FinishBuddies(CallbackResult::Success, nullptr);
     return S_OK;
   }
@@ -232,13 +232,13 @@ void CAccountList::FinishBuddies(LONG code, IBaseData* data) {
     StoreTimeStamp(m_serverTimeStamp);
     const DWORD self = OwnUin();
     ComPtr<IBaseArray> list, uins;
-    if (BaseData::CreateArray(list.put()) && BaseData::CreateArray(uins.put())) {
+    if (BaseData::CreateArray(list.Put()) && BaseData::CreateArray(uins.Put())) {
       for (const ComPtr<IBaseData>& record : records) {
         BYTE type = 0;
         const DWORD uin = dwordOf(record.get(), u"dwBuddy_Uin", 0);
         if (FAILED(record->GetByte(u"cBuddy_type", &type)) || type != 1 || uin == self) continue;
         ComPtr<IBaseData> element;
-        if (FAILED(list->CreateData(element.put())) || !element) continue;
+        if (FAILED(list->CreateData(element.Put())) || !element) continue;
         element->SetDword(u"dwUin", uin);
         element->SetDword(u"dwFolderID", dwordOf(record.get(), u"dwFolderID", 1));
         (void)uins->AddDword(uin);
@@ -268,7 +268,7 @@ HRESULT CAccountList::UpdateChannelList(ISinkHelper* sink) {
   TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新频道UpdateChannelList"_s);
   ComPtr<IBaseData> request;
   HRESULT hr = E_FAIL;
-  if (CsCmd::MakeCmdData(kRoomCommand, kChannelListSubCommand, request.put()) && request) {
+  if (CsCmd::MakeCmdData(kRoomCommand, kChannelListSubCommand, request.Put()) && request) {
     request->SetByte(u"btChnlType", 0);
     request->SetDword(u"dwFromUin", OwnUin());
     hr = SendData<CChannelListCodec>(request.get(), this);
@@ -292,7 +292,7 @@ void CAccountList::FailChannel(LONG code, IBaseData* data) {
 HRESULT CAccountList::OnChannelReply(IBaseData* reply) {
   const DWORD code = dwordOf(reply, u"dwRetCode", 0xFFFFFFFF);
   ComPtr<IBaseArray> channels;
-  (void)reply->GetArray(u"wChnlNum", channels.put());
+  (void)reply->GetArray(u"wChnlNum", channels.Put());
   logRecords(u"_LogUpdateGroupFolder拉取群的分组"_s, code, channels.get());
   if (code != 0) {
     DWORD ignored = 0;
@@ -316,7 +316,7 @@ HRESULT CAccountList::OnChannelReply(IBaseData* reply) {
 HRESULT CAccountList::StartGroupFetch() {
   TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新群列表_DoUpdateGroupList"_s);
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kRoomCommand, kGroupListSubCommand, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kRoomCommand, kGroupListSubCommand, request.Put()) || !request) return E_FAIL;
   request->SetDword(u"dwFromUin", OwnUin());
   const HRESULT hr = SendData<CGroupListCodec>(request.get(), this);
   if (SUCCEEDED(hr)) m_groupSinks.Add(nullptr);
@@ -327,14 +327,14 @@ HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
   DWORD code = 0;
   const ComPtr<IBaseData> result = callbackResult(reply, &code);
   ComPtr<IBaseArray> records;
-  (void)reply->GetArray(u"wClassNum", records.put());
+  (void)reply->GetArray(u"wClassNum", records.Put());
   logRecords(u"_LogUpdateGroupList拉取群列表"_s, code, records.get());
   if (code != 0) {
     FinishGroups(CallbackResult::ServerError, result.get());
     return S_OK;
   }
   ComPtr<IBaseArray> list, toFetch;
-  if (!records || !BaseData::CreateArray(list.put()) || !BaseData::CreateArray(toFetch.put())) {
+  if (!records || !BaseData::CreateArray(list.Put()) || !BaseData::CreateArray(toFetch.Put())) {
     FinishGroups(CallbackResult::Failed, result.get());
     return S_OK;
   }
@@ -347,7 +347,7 @@ HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
     if (group == 0) continue;
     ComPtr<IBaseData>& element = groups[group];
     if (!element) {
-      if (FAILED(list->CreateData(element.put())) || !element) continue;
+      if (FAILED(list->CreateData(element.Put())) || !element) continue;
       IBaseData* source = record.get();
       BaseData::CopyValue(source, element.get(), u"dwClassUIN", u"dwGroupUin");
       BaseData::CopyValue(source, element.get(), u"strClassName", u"strGroupName");
@@ -366,10 +366,10 @@ HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
       }
     }
     ComPtr<IBaseArray> channels;
-    if (FAILED(element->GetArray(u"arrChnlAndPrio", channels.put())) || !channels)
-      (void)element->CreateArray(u"arrChnlAndPrio", channels.put());
+    if (FAILED(element->GetArray(u"arrChnlAndPrio", channels.Put())) || !channels)
+      (void)element->CreateArray(u"arrChnlAndPrio", channels.Put());
     ComPtr<IBaseData> channel;
-    if (channels && SUCCEEDED(channels->CreateData(channel.put())) && channel) {
+    if (channels && SUCCEEDED(channels->CreateData(channel.Put())) && channel) {
       BaseData::CopyValue(record.get(), channel.get(), u"dwChnlUIN", u"dwChannelUin");
       BaseData::CopyValue(record.get(), channel.get(), u"dwClassPriority", u"dwClassPriority");
     }
@@ -395,7 +395,7 @@ HRESULT CAccountList::UpdateDicussList(ISinkHelper* sink) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kDiscussCommand, kDiscussListSubCommand, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kDiscussCommand, kDiscussListSubCommand, request.Put()) || !request) return E_FAIL;
   request->SetDword(u"dwFromUin", OwnUin());
   const HRESULT hr = SendData<CDiscussListCodec>(request.get(), this);
   if (SUCCEEDED(hr)) m_discussSinks.Add(sink);
@@ -410,13 +410,13 @@ HRESULT CAccountList::OnDiscussReply(IBaseData* reply) {
     return S_OK;
   }
   ComPtr<IBaseArray> records, list;
-  if (FAILED(reply->GetArray(u"wClassNum", records.put())) || !records || !BaseData::CreateArray(list.put())) {
+  if (FAILED(reply->GetArray(u"wClassNum", records.Put())) || !records || !BaseData::CreateArray(list.Put())) {
     FinishDiscussions(CallbackResult::Failed, result.get());
     return S_OK;
   }
   for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
     ComPtr<IBaseData> element;
-    if (FAILED(list->CreateData(element.put())) || !element) continue;
+    if (FAILED(list->CreateData(element.Put())) || !element) continue;
     if (dwordOf(record.get(), u"dwUIN", 0) == 0) continue;  // an empty element keeps its place
     BaseData::CopyValue(record.get(), element.get(), u"dwUIN", u"dwGroupUin");
     BaseData::CopyValue(record.get(), element.get(), u"strName", u"strGroupName");

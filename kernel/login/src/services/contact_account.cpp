@@ -21,10 +21,10 @@ std::vector<ComPtr<IBaseData>> itemsOf(IIMInfoAspect* aspect) {
   std::vector<ComPtr<IBaseData>> items;
   ComPtr<IBaseArray> all;
   UINT count = 0;
-  if (!aspect || FAILED(aspect->GetAllData(all.put())) || !all || FAILED(all->GetCount(&count))) return items;
+  if (!aspect || FAILED(aspect->GetAllData(all.Put())) || !all || FAILED(all->GetCount(&count))) return items;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(all->GetData(i, item.put())) && item) items.push_back(item);
+    if (SUCCEEDED(all->GetData(i, item.Put())) && item) items.push_back(item);
   }
   return items;
 }
@@ -34,7 +34,7 @@ std::vector<ComPtr<IBaseData>> itemsOf(IIMInfoAspect* aspect) {
 ComPtr<IIMInfoAspect> CContactAccountMgr::Aspect() const {
   ComPtr<IIMInfoAspect> aspect;
   const auto storage = FindService<IIMInfoStorage>(m_services);
-  if (!storage || FAILED(storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.put())))
+  if (!storage || FAILED(storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.Put())))
     return {};
   return aspect;
 }
@@ -77,7 +77,7 @@ HRESULT CContactAccountMgr::MergeAccountValues(IBaseArray* entries) {
   (void)entries->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(entries->GetData(i, entry.put())) || !entry) continue;
+    if (FAILED(entries->GetData(i, entry.Put())) || !entry) continue;
     const DWORD uin = uinOf(entry.get());
     for (const ComPtr<IBaseData>& item : stored) {
       if (uinOf(item.get()) != uin) continue;
@@ -94,8 +94,8 @@ HRESULT CContactAccountMgr::SetCrashReportAccount() {
     if (uinOf(item.get()) != m_selfUin) continue;
     // The account text names the user in the crash report.
     BStr account;
-    if (const auto center = FindService<IIMCenter>(m_services)) (void)center->GetAccount(account.put());
-    Log::SetExceptionHandler(m_selfUin, account.toQString());
+    if (const auto center = FindService<IIMCenter>(m_services)) (void)center->GetAccount(account.Put());
+    Log::SetExceptionHandler(m_selfUin, account.ToQString());
     break;
   }
   return S_OK;

@@ -12,7 +12,7 @@ namespace CSRequest {
 BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request) {
   if (!request) return 0;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return 0;
+  if (!BaseData::CreateData(data.Put()) || !data) return 0;
   data->SetWord(u"wCsCmdNo:", command);
   data->SetWord(u"wSubCmdNo:", subCommand);
   data->SetDword(u"dwToUin", toUin);

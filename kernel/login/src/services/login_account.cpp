@@ -34,7 +34,7 @@ int findRecord(IBaseArray* list, const QString& account) {
   if (!list || FAILED(list->GetCount(&count))) return -1;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(list->GetData(i, record.put())) && record && accountOf(record.get()) == account) return int(i);
+    if (SUCCEEDED(list->GetData(i, record.Put())) && record && accountOf(record.get()) == account) return int(i);
   }
   return -1;
 }
@@ -85,7 +85,7 @@ ComPtr<IIMRegistryKey> CLoginAccountMgr::Domain(const char16_t* name) const {
   const auto registry = FindService<IIMRegistry>(m_services);
   // Reload: another process of the machine may have changed the list since.
   if (!registry ||
-      FAILED(registry->RegisterDomainEx(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, 1, key.put())))
+      FAILED(registry->RegisterDomainEx(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, 1, key.Put())))
     return {};
   return key;
 }
@@ -94,8 +94,8 @@ ComPtr<IBaseData> CLoginAccountMgr::Options() {
   const auto key = Domain(kConfigDomain);
   if (!key) return {};
   ComPtr<IBaseData> options;
-  if (SUCCEEDED(key->OpenKeyData(BStr(u"FieldCfg").get(), options.put())) && options) return options;
-  if (FAILED(key->CreateKeyData(BStr(u"FieldCfg").get(), options.put())) || !options) return {};
+  if (SUCCEEDED(key->OpenKeyData(BStr(u"FieldCfg").get(), options.Put())) && options) return options;
+  if (FAILED(key->CreateKeyData(BStr(u"FieldCfg").get(), options.Put())) || !options) return {};
   options->SetBool(u"boolSaveAccountName", 1);
   options->SetBool(u"boolSaveAccountPassW", 0);
   options->SetBool(u"boolAutoLogin", 0);
@@ -103,7 +103,7 @@ ComPtr<IBaseData> CLoginAccountMgr::Options() {
   // Writing forgot the domain: the caller gets the object of the domain as read again.
   const auto written = Domain(kConfigDomain);
   ComPtr<IBaseData> reread;
-  if (!written || FAILED(written->OpenKeyData(BStr(u"FieldCfg").get(), reread.put()))) return {};
+  if (!written || FAILED(written->OpenKeyData(BStr(u"FieldCfg").get(), reread.Put()))) return {};
   return reread;
 }
 
@@ -111,8 +111,8 @@ ComPtr<IBaseArray> CLoginAccountMgr::Records() const {
   const auto key = Domain(kDataDomain);
   if (!key) return {};
   ComPtr<IBaseArray> list;
-  if (SUCCEEDED(key->OpenArrayData(BStr(u"FieldDatas").get(), list.put())) && list) return list;
-  if (FAILED(key->CreateArrayData(BStr(u"FieldDatas").get(), list.put()))) return {};
+  if (SUCCEEDED(key->OpenArrayData(BStr(u"FieldDatas").get(), list.Put())) && list) return list;
+  if (FAILED(key->CreateArrayData(BStr(u"FieldDatas").get(), list.Put()))) return {};
   return list;
 }
 
@@ -140,15 +140,15 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
   BStr accountText;
   ComPtr<IBuffer> digestBuffer;
   (void)center->GetUin(&uin);
-  (void)center->GetAccount(accountText.put());
-  (void)center->GetLoginData(digestBuffer.put());
+  (void)center->GetAccount(accountText.Put());
+  (void)center->GetLoginData(digestBuffer.Put());
   CBuffer digest;
   digest = digestBuffer.get();
   if (status == 255) {
     WORD current = 0;
     if (SUCCEEDED(center->GetStatus(&current))) status = BYTE(current);
   }
-  const QString account = accountText.toQString();
+  const QString account = accountText.ToQString();
 
   const auto config = Options();
   if (!config) return;
@@ -170,7 +170,7 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
   ComPtr<IBaseData> own, autoRecord;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (FAILED(list->GetData(i, record.put())) || !record) continue;
+    if (FAILED(list->GetData(i, record.Put())) || !record) continue;
     if (autoLogin) record->SetBool(u"boolAutoLogin", 0);
     if (accountOf(record.get()) == account) {
       record->SetBool(u"boolAutoLogin", autoLogin);
@@ -183,7 +183,7 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
     config->SetBool(u"boolSaveAccountPassW", 1);
     config->SetBool(u"boolAutoLogin", 1);
   }
-  if (!own && !BaseData::CreateData(own.put())) return;
+  if (!own && !BaseData::CreateData(own.Put())) return;
   own->SetBool(u"boolAutoLogin", autoLogin);
   own->SetStr(u"bsAccount", BaseData::Wide(account));
   own->SetByte(u"cState", status);
@@ -251,7 +251,7 @@ HRESULT CLoginAccountMgr::SaveConfig() {
 ComPtr<IBaseData> CLoginAccountMgr::WithPassword(IBaseData* stored,
                                                  const std::map<QString, SavedPassword>& passwords) const {
   ComPtr<IBaseData> copy;
-  if (!BaseData::CreateData(copy.put())) return {};
+  if (!BaseData::CreateData(copy.Put())) return {};
   stored->CopyTo(copy.get());
   const auto it = passwords.find(accountOf(stored));
   const bool haveDigest = it != passwords.end() && !it->second.digest.isEmpty();
@@ -280,7 +280,7 @@ HRESULT CLoginAccountMgr::GetAccountList(IBaseArray* list) {
   (void)stored->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (FAILED(stored->GetData(i, record.put())) || !record) continue;
+    if (FAILED(stored->GetData(i, record.Put())) || !record) continue;
     if (const auto copy = WithPassword(record.get(), passwords)) (void)list->AddData(copy.get());
   }
   return S_OK;
@@ -291,7 +291,7 @@ HRESULT CLoginAccountMgr::GetAccount(BSTR account, IBaseData* record) {
   const int at = findRecord(stored.get(), toQString(account));
   if (!record || at < 0) return E_FAIL;
   ComPtr<IBaseData> found;
-  if (FAILED(stored->GetData(UINT(at), found.put())) || !found) return E_FAIL;
+  if (FAILED(stored->GetData(UINT(at), found.Put())) || !found) return E_FAIL;
   if (const auto copy = WithPassword(found.get(), m_passwords.Load())) copy->CopyTo(record);
   return S_OK;
 }
@@ -302,7 +302,7 @@ HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
   const int at = findRecord(stored.get(), text);
   if (at < 0) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(stored->GetData(UINT(at), record.put())) && record) setEmptyMem(record.get(), u"bufAccountPassW");
+  if (SUCCEEDED(stored->GetData(UINT(at), record.Put())) && record) setEmptyMem(record.get(), u"bufAccountPassW");
   auto passwords = m_passwords.Load();
   if (const auto it = passwords.find(text); it != passwords.end()) {
     it->second.digest.clear();

@@ -20,18 +20,18 @@ template <typename Sink>
 void announce(const QString& mainType, const QString& subType, const QString& key,
               const std::function<void(Sink*, BSTR, BSTR, BSTR)>& call) {
   ComPtr<IIMExtensionPoint> point;
-  if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.put()) || !point) return;
+  if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.Put()) || !point) return;
   const ComPtr<CIMMsgChainMatch> match = CIMMsgChainMatch::Make(mainType, subType, key);
   ComPtr<IBaseArray> agents;
-  if (FAILED(point->GetAgents(match.get(), agents.put())) || !agents) return;
+  if (FAILED(point->GetAgents(match.get(), agents.Put())) || !agents) return;
   UINT count = 0;
   (void)agents->GetCount(&count);
   BStr main(mainType), sub(subType), keyText(key);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent) continue;
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent) continue;
     ComPtr<Sink> sink;
-    if (FAILED(agent->GetProvider(sink.put())) || !sink) continue;
+    if (FAILED(agent->GetProvider(sink.Put())) || !sink) continue;
     call(sink.get(), main.get(), sub.get(), keyText.get());
   }
 }
@@ -47,7 +47,7 @@ bool isTeachMsg(IBaseData* message) { return textOf(message, u"subtype") == u"te
 DWORD groupOf(IBaseData* message) {
   ComPtr<IBaseData> payload;
   DWORD group = 0;
-  if (SUCCEEDED(message->GetData(u"iMsgData", payload.put())) && payload) (void)payload->GetDword(u"dwGroupId", &group);
+  if (SUCCEEDED(message->GetData(u"iMsgData", payload.Put())) && payload) (void)payload->GetDword(u"dwGroupId", &group);
   return group;
 }
 
@@ -104,7 +104,7 @@ HRESULT CMsgChain::AddMsgs(IBaseArray* messages, DWORD* firstNumber, DWORD* last
   for (UINT i = 0; i < count; ++i) {
     last = nextMessageNumber();
     ComPtr<IBaseData> message;
-    if (FAILED(messages->GetData(i, message.put())) || !message) continue;
+    if (FAILED(messages->GetData(i, message.Put())) || !message) continue;
     m_messages.emplace(last, message);
     if (first == 0) first = last;
   }
@@ -187,7 +187,7 @@ HRESULT CMsgChain::TakeMsg(DWORD number) {
   const ComPtr<IBaseData> message = it->second;
   const HRESULT removed = RemoveMsg(number);
   ComPtr<IBaseArray> taken;
-  if (BaseData::CreateArray(taken.put())) taken->AddData(message.get());
+  if (BaseData::CreateArray(taken.Put())) taken->AddData(message.get());
   AnnounceTaken(taken.get());
   return removed;
 }
@@ -199,7 +199,7 @@ HRESULT CMsgChain::TakeLast() { return m_messages.empty() ? E_FAIL : TakeMsg(m_m
 HRESULT CMsgChain::TakeAll() {
   const ComPtr<CMsgChain> self(this);
   ComPtr<IBaseArray> taken;
-  if (!BaseData::CreateArray(taken.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(taken.Put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_messages) taken->AddData(entry.second.get());
   const HRESULT closed = Close();
   AnnounceTaken(taken.get());

@@ -15,14 +15,14 @@ bool fits(IBaseData* element, LPCWSTR name, const QString& value) {
 HRESULT CIMMsgChainMatch::Match(IIMExtensionAgent* agent) {
   if (!agent) return E_FAIL;
   ComPtr<IBaseData> config;
-  if (FAILED(agent->GetConfig(config.put())) || !config) return S_OK;
+  if (FAILED(agent->GetConfig(config.Put())) || !config) return S_OK;
   ComPtr<IBaseArray> info;
-  if (FAILED(config->GetArray(u"info", info.put())) || !info) return S_OK;
+  if (FAILED(config->GetArray(u"info", info.Put())) || !info) return S_OK;
   UINT count = 0;
   (void)info->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(info->GetData(i, element.put())) || !element) continue;
+    if (FAILED(info->GetData(i, element.Put())) || !element) continue;
     if (fits(element.get(), u"maintype", m_mainType) && fits(element.get(), u"subtype", m_subType) &&
         fits(element.get(), u"key", m_key))
       return S_OK;

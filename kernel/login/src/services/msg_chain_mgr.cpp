@@ -43,7 +43,7 @@ HRESULT CIMMsgChainMgr::GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChai
 
 HRESULT CIMMsgChainMgr::BroadcastMsg(BSTR mainType, BSTR subType, BSTR key, IBaseData* message) {
   ComPtr<IBaseArray> messages;
-  if (!BaseData::CreateArray(messages.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(messages.Put())) return E_OUTOFMEMORY;
   if (message) messages->AddData(message);
   AnnounceTaken(toQString(mainType), toQString(subType), toQString(key), messages.get());
   return S_OK;

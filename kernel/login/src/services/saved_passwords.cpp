@@ -44,16 +44,16 @@ std::map<QString, SavedPassword> SavedPasswordStore::Load() const {
   const QByteArray bytes = file.readAll();
   ComPtr<IBaseData> root;
   ComPtr<IBaseArray> records;
-  if (!BaseData::CreateData(root.put()) ||
+  if (!BaseData::CreateData(root.Put()) ||
       FAILED(root->LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()))) ||
-      FAILED(root->GetArray(u"FieldDatas", records.put())) || !records)
+      FAILED(root->GetArray(u"FieldDatas", records.Put())) || !records)
     return entries;
   UINT count = 0;
   (void)records->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     QString account;
-    if (FAILED(records->GetData(i, record.put())) || !record || !BaseData::GetStr(record.get(), u"bsAccount", account))
+    if (FAILED(records->GetData(i, record.Put())) || !record || !BaseData::GetStr(record.get(), u"bsAccount", account))
       continue;
     entries[account] = {bytesOf(record.get(), u"bufAccountPassW"), bytesOf(record.get(), u"bufVerifyFlag")};
   }
@@ -66,18 +66,18 @@ bool SavedPasswordStore::Save(const std::map<QString, SavedPassword>& entries) c
   if (!QFile::setPermissions(m_folder, kOwnerFolder)) return false;
   ComPtr<IBaseData> root;
   ComPtr<IBaseArray> records;
-  if (!BaseData::CreateData(root.put()) || FAILED(root->CreateArray(u"FieldDatas", records.put())) || !records)
+  if (!BaseData::CreateData(root.Put()) || FAILED(root->CreateArray(u"FieldDatas", records.Put())) || !records)
     return false;
   for (const auto& [account, saved] : entries) {
     ComPtr<IBaseData> record;
-    if (FAILED(records->CreateData(record.put())) || !record) return false;
+    if (FAILED(records->CreateData(record.Put())) || !record) return false;
     record->SetStr(u"bsAccount", BaseData::Wide(account));
     setBytes(record.get(), u"bufAccountPassW", saved.digest);
     setBytes(record.get(), u"bufVerifyFlag", saved.verifyFlag);
   }
   ComPtr<IBuffer> packed;
   CBuffer bytes;
-  if (FAILED(root->SaveToBuffer(packed.put())) || !packed) return false;
+  if (FAILED(root->SaveToBuffer(packed.Put())) || !packed) return false;
   bytes = packed.get();
   // Written to a new file made with owner-only permissions, then renamed over the old one,
   // so the digests are never readable by others, not even for a moment.

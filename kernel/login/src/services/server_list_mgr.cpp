@@ -34,7 +34,7 @@ void logMisc(LONG level, const QString& text) { TextLog::Write(level, u"MiscSvrL
 HRESULT startProcessor(const ServiceSource& services, const BalanceServer& server,
                        ComPtr<IIMCSProcessorForLogin>& processor, bool* startFailed = nullptr) {
   const auto connections = FindService<IIMConnectionMgr>(services);
-  if (!connections || FAILED(connections->CreateCSProcessor(processor.put())) || !processor) return E_FAIL;
+  if (!connections || FAILED(connections->CreateCSProcessor(processor.Put())) || !processor) return E_FAIL;
   if (FAILED(processor->SetServer(BStr(server.address).get(), server.port, kChannelTcp))) return E_FAIL;
   if (FAILED(processor->Start())) {
     if (startFailed) *startFailed = true;
@@ -96,7 +96,7 @@ HRESULT CServerListMgr::RequestServerList(BYTE type, IKeyedCallbackSink* sink) {
     return E_PENDING;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetByte(u"ServerType", type);
   request->SetByte(u"ServerNetWorkType", OwnNetType(m_services));
   const HRESULT hr = SendForType(type, request.get());
@@ -115,9 +115,9 @@ HRESULT CServerListMgr::SendForType(BYTE type, IBaseData* request) {
     if (!center) return E_FAIL;
     BStr address;
     BalanceServer server;
-    const HRESULT hr = center->GetBalanceServer(address.put(), &server.port);
+    const HRESULT hr = center->GetBalanceServer(address.Put(), &server.port);
     if (FAILED(hr)) return hr;
-    server.address = address.toQString();
+    server.address = address.ToQString();
     ComPtr<IIMCSProcessorForLogin> processor;
     if (FAILED(startProcessor(m_services, server, processor))) return E_FAIL;
     if (FAILED(ComPtr<IIMCSProcessorForLogin>(processor).As(sender)) || !sender) return E_FAIL;
@@ -138,7 +138,7 @@ HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   DWORD retCode = 0xFFFFFFFF;
   if (!reply || FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0xFFFFFFFF;
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) result->SetDword(u"@CallbackResult_dwRetCode", retCode);
+  if (BaseData::CreateData(result.Put())) result->SetDword(u"@CallbackResult_dwRetCode", retCode);
   if (retCode != 0) {
     if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
     Finish(CallbackResult::ServerError, type, result.get());
@@ -146,7 +146,7 @@ HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   }
   ComPtr<IBaseArray> records;
   ComPtr<IBaseArray> list;
-  if (FAILED(reply->GetArray(u"arrResult", records.put())) || !records || !BaseData::CreateArray(list.put())) {
+  if (FAILED(reply->GetArray(u"arrResult", records.Put())) || !records || !BaseData::CreateArray(list.Put())) {
     // An answer without its list keeps the old one; the waiting callers still hear about it.
     Finish(CallbackResult::Failed, type, result.get());
     return E_UNEXPECTED;
@@ -155,8 +155,8 @@ HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   (void)records->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> source, record;
-    if (FAILED(records->GetData(i, source.put())) || !source) continue;
-    if (FAILED(list->CreateData(record.put())) || !record) continue;
+    if (FAILED(records->GetData(i, source.Put())) || !source) continue;
+    if (FAILED(list->CreateData(record.Put())) || !record) continue;
     BaseData::CopyValue(source.get(), record.get(), u"cNetType", u"cNetType");
     BaseData::CopyValue(source.get(), record.get(), u"dwServerIP", u"dwServerIp");
     BaseData::CopyValue(source.get(), record.get(), u"wServerPort", u"wServerPort");
@@ -230,7 +230,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   }
   ComPtr<IBaseData> request;
   ComPtr<ICSSender> sender;
-  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.As(sender)))
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.Put()) || !request || FAILED(processor.As(sender)))
     return E_FAIL;
   request->SetBool(u"bCsCmdNoCyrpt", 1);
   request->SetByte(u"cType", type);
@@ -259,7 +259,7 @@ HRESULT CMiscSvrListMgr::OnReply(IBaseData* reply, IBaseData* request) {
   DWORD retCode = 0;
   if (FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0;
   ComPtr<IBaseData> result;
-  (void)BaseData::CreateData(result.put());
+  (void)BaseData::CreateData(result.Put());
   if (retCode != 0) {
     if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
     Finish(CallbackResult::ServerError, result.get(), request);

@@ -92,7 +92,7 @@ HRESULT CServiceTicketMgr::GetTicket(BYTE type, IBaseData** ticket) {
 
 HRESULT CServiceTicketMgr::Send(BYTE type, bool refresh) {
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kTicketCommand, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kTicketCommand, 0, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetBool(u"cookie", refresh ? 1 : 0);
   request->SetByte(u"cTicketType", type);
   return SendData<CTicketCodec>(request.get(), m_adapter.get());
@@ -134,7 +134,7 @@ HRESULT CServiceTicketMgr::RemoveSink(IKeyedCallbackSink* sink) {
 
 HRESULT CServiceTicketMgr::SetTicketData(IBuffer* ticket) {
   ComPtr<IBaseData>& held = m_tickets[0];
-  if (!held && !BaseData::CreateData(held.put())) {
+  if (!held && !BaseData::CreateData(held.Put())) {
     m_tickets.erase(0);
     return E_OUTOFMEMORY;
   }
@@ -153,7 +153,7 @@ HRESULT CServiceTicketMgr::OnReply(IBaseData* reply, IBaseData* request) {
   DWORD code = 0xFFFFFFFF;
   if (FAILED(reply->GetDword(u"dwRetCode", &code))) code = 0xFFFFFFFF;
   ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(result.Put())) return E_OUTOFMEMORY;
   BaseData::CopyValue(request, result.get(), u"cookie", u"cookie");
   result->SetDword(u"dwRetCode", code);
   BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
@@ -177,7 +177,7 @@ HRESULT CServiceTicketMgr::OnReply(IBaseData* reply, IBaseData* request) {
   }
   ComPtr<IBaseData>& held = m_tickets[type];
   if (!held) {
-    if (!BaseData::CreateData(held.put())) {
+    if (!BaseData::CreateData(held.Put())) {
       m_tickets.erase(type);
       result->SetStr(u"strRetMsg", u"pTicketData is empty");
       Finish(CallbackResult::ServerError, result.get());

@@ -43,7 +43,7 @@ void SinkHelper::AddListener(ISinkHelper* listener) {
 bool SinkHelper::Start() {
   m_overallCode = CallbackResult::Success;
   m_overallData.reset();
-  (void)BaseData::CreateData(m_overallData.put());
+  (void)BaseData::CreateData(m_overallData.Put());
   m_running = true;
   m_answered = false;
   m_outstanding = int(m_lanes.size());

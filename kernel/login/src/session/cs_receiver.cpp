@@ -25,7 +25,7 @@ class CEmptyBodyCoder final : public CPacketFieldCoder {};
 bool CanDelay(IIMExtensionAgent* agent) {
   ComPtr<IBaseData> config;
   QString text;
-  if (SUCCEEDED(agent->GetConfig(config.put())) && config) (void)BaseData::GetStr(config.get(), u"candelay", text);
+  if (SUCCEEDED(agent->GetConfig(config.Put())) && config) (void)BaseData::GetStr(config.get(), u"candelay", text);
   return text.compare(u"false"_s, Qt::CaseInsensitive) != 0;
 }
 
@@ -66,14 +66,14 @@ HRESULT CNetReceiverExtensionAgentMatch::Match(IIMExtensionAgent* agent) {
   if (!agent) return E_FAIL;
   ComPtr<IBaseData> config;
   ComPtr<IBaseArray> info;
-  if (FAILED(agent->GetConfig(config.put())) || !config || FAILED(config->GetArray(u"info", info.put())) || !info)
+  if (FAILED(agent->GetConfig(config.Put())) || !config || FAILED(config->GetArray(u"info", info.Put())) || !info)
     return S_FALSE;
   UINT count = 0;
   if (FAILED(info->GetCount(&count))) return S_FALSE;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     QString cmd;
-    if (FAILED(info->GetData(i, element.put())) || !element || !BaseData::GetStr(element.get(), u"cmd", cmd)) continue;
+    if (FAILED(info->GetData(i, element.Put())) || !element || !BaseData::GetStr(element.get(), u"cmd", cmd)) continue;
     if (ParseCmd(cmd) == m_number) return S_OK;
   }
   return S_FALSE;
@@ -100,7 +100,7 @@ class CCSReceiver::ProcessorSink final
   HRESULT OnClose(LONG) override {
     ComPtr<IIMCenter> center;
     ComPtr<ISessionConnectionSink> session;
-    if (m_owner && CsCmd::GetService(center.put()) && center && SUCCEEDED(center.As(session)) && session)
+    if (m_owner && CsCmd::GetService(center.Put()) && center && SUCCEEDED(center.As(session)) && session)
       (void)session->OnSessionClosed();
     return E_FAIL;
   }
@@ -137,10 +137,10 @@ CCSReceiver::~CCSReceiver() {
 
 HRESULT CCSReceiver::OnStart() {
   ComPtr<ICSSender> sender;
-  if (!CsCmd::GetService(sender.put()) || !sender) return E_FAIL;
+  if (!CsCmd::GetService(sender.Put()) || !sender) return E_FAIL;
   ComPtr<IIMCSProcessorForLogin> processor;
   if (FAILED(sender.As(processor)) || !processor) return E_FAIL;
-  if (FAILED(CPacketFieldCoder::Create<CEmptyBodyCoder>(m_decoder.put())) || !m_decoder) return E_FAIL;
+  if (FAILED(CPacketFieldCoder::Create<CEmptyBodyCoder>(m_decoder.Put())) || !m_decoder) return E_FAIL;
   (void)processor->SetEventSink(m_processorSink.get());
   return S_OK;
 }
@@ -213,10 +213,10 @@ void CCSReceiver::OnPacket(WORD command, IBaseData* packet, IBaseData** outData,
   CBuffer body;
   (void)BaseData::GetMem(packet, u"bufBodyBuf", body);
   ComPtr<IBaseData> working;
-  if (FAILED(m_decoder->Decode(body.GetBuffer(), working.put(), nullptr)) || !working) return;
+  if (FAILED(m_decoder->Decode(body.GetBuffer(), working.Put(), nullptr)) || !working) return;
   packet->CopyTo(working.get());
   ComPtr<IBaseData> copy;
-  if (outData && BaseData::CreateData(copy.put())) {
+  if (outData && BaseData::CreateData(copy.Put())) {
     working->CopyTo(copy.get());
     *outData = copy.Detach();
   }
@@ -242,11 +242,11 @@ void CCSReceiver::OnPacket(WORD command, IBaseData* packet, IBaseData** outData,
     return;
   }
   ComPtr<IBuffer> bodyBuffer;
-  if (FAILED(working->GetMem(u"bufBodyBuf", bodyBuffer.put())) || !bodyBuffer) return;
+  if (FAILED(working->GetMem(u"bufBodyBuf", bodyBuffer.Put())) || !bodyBuffer) return;
   SessionLog::Write(SessionLog::kDetail, u"CCCSNPLog", u"收到系统消息：\tcmd=0x%x, subcmd=0x%x, seq=0x%x, peer=%lu",
                     UINT(cmd), UINT(subCommand), UINT(sequence), sender);
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return;
+  if (!BaseData::CreateData(data.Put()) || !data) return;
   working->CopyTo(data.get());
   data->SetDword(u"dwMsgFromUin", sender);
   // Once caching has ended, the pushes still held go out before this one, so that every
@@ -267,16 +267,16 @@ void CCSReceiver::ReleaseHeld() {
 bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) {
   const ComPtr<CNetReceiverExtensionAgentMatch> match = CNetReceiverExtensionAgentMatch::Make(key);
   ComPtr<IIMExtensionPoint> point;
-  if (!CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put()) || !point) return false;
+  if (!CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.Put()) || !point) return false;
   ComPtr<IBaseArray> agents;
-  if (FAILED(point->GetAgents(match.get(), agents.put())) || !agents) return false;
+  if (FAILED(point->GetAgents(match.get(), agents.Put())) || !agents) return false;
   UINT count = 0;
   if (FAILED(agents->GetCount(&count))) return false;
   bool held = false;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     ComPtr<IIMExtensionAgent> agent;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element ||
         FAILED(element.As(agent)) || !agent)
       break;
     const bool canDelay = CanDelay(agent.get());
@@ -286,7 +286,7 @@ bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) 
     }
     if (mode == Mode::Release && !canDelay) continue;
     ComPtr<ICSReceiverSink> sink;
-    if (SUCCEEDED(agent->GetProvider(sink.put())) && sink) (void)sink->OnReceive(key, data, body);
+    if (SUCCEEDED(agent->GetProvider(sink.Put())) && sink) (void)sink->OnReceive(key, data, body);
   }
   return held;
 }

@@ -20,7 +20,7 @@ LRESULT HelperWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 ComPtr<IIMAppManager> CreateHost() {
   ComPtr<IIMAppManager> host;
-  (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.putVoid());
+  (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.PutVoid());
   return host;
 }
 
@@ -128,18 +128,18 @@ HRESULT CIMAPI::GetApiObject(BSTR name, IDispatch** object) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (CsCmd::GetExtensionPoint(uuidof<IIMAPIObjectProvider>(), point.put()) && point &&
-      SUCCEEDED(point->GetAgents(nullptr, agents.put())) && agents && SUCCEEDED(agents->GetCount(&count))) {
+  if (CsCmd::GetExtensionPoint(uuidof<IIMAPIObjectProvider>(), point.Put()) && point &&
+      SUCCEEDED(point->GetAgents(nullptr, agents.Put())) && agents && SUCCEEDED(agents->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IUnknown> element;
       ComPtr<IIMExtensionAgent> agent;
       ComPtr<IIMAPIObjectProvider> provider;
-      if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-          FAILED(element.As(agent)) || FAILED(agent->GetProvider(provider.put())) || !provider)
+      if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element ||
+          FAILED(element.As(agent)) || FAILED(agent->GetProvider(provider.Put())) || !provider)
         continue;
       // When several providers serve the name, the last one's object stays.
       ComPtr<IDispatch> offered;
-      if (SUCCEEDED(provider->GetApiObject(name, 0, offered.put())) && offered) found = offered;
+      if (SUCCEEDED(provider->GetApiObject(name, 0, offered.Put())) && offered) found = offered;
     }
   }
   *object = found.Detach();

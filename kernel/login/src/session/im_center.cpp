@@ -35,7 +35,7 @@ namespace {
 LRESULT EventWindowProc(HWND, UINT message, WPARAM, LPARAM) {
   if (message == WM_UPGRADE_QUIT) {
     ComPtr<IIMCenter> center;
-    if (CsCmd::GetService(center.put()) && center) (void)center->Logout(ImLogoutReason::kUpgradeQuit);
+    if (CsCmd::GetService(center.Put()) && center) (void)center->Logout(ImLogoutReason::kUpgradeQuit);
     Timings().postQuit();
   }
   return 0;
@@ -104,7 +104,7 @@ HRESULT CIMCenter::OnStart() {
   // The upgrade starter learns the window the upgrade program posts its quit order to.
   ComPtr<IAutoUpGrade> upgrade;
   ComPtr<IAutoUpGradeStart> starter;
-  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter) return E_FAIL;
+  if (!CsCmd::GetService(upgrade.Put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter) return E_FAIL;
   (void)starter->SetEventWindow(DWORD(reinterpret_cast<std::uintptr_t>(m_eventWindow)));
   return S_OK;
 }
@@ -145,7 +145,7 @@ HRESULT CIMCenter::GetSessionServerIp(IBaseData** data) {
   if (!data) return E_INVALIDARG;
   *data = nullptr;
   ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(result.Put())) return E_OUTOFMEMORY;
   result->SetDword(u"@dwSessionServerIp", UtilNetWorkHelper::StringToIP(LastRecord().sessionServer.address));
   *data = result.Detach();
   return S_OK;
@@ -190,7 +190,7 @@ HRESULT CIMCenter::GetLoginSuccTimes(LONG* times) {
 WORD CIMCenter::OwnStatus() const {
   WORD status = 255;
   ComPtr<IContactStatusMgr> statuses;
-  if (CsCmd::GetService(statuses.put()) && statuses) (void)statuses->GetStatus(m_dwUin, &status);
+  if (CsCmd::GetService(statuses.Put()) && statuses) (void)statuses->GetStatus(m_dwUin, &status);
   return status;
 }
 
@@ -202,7 +202,7 @@ bool CIMCenter::IsOnline() const {
 void CIMCenter::SetSelfStatus(WORD status) const {
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
-  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.As(self)) && self)
+  if (CsCmd::GetService(statuses.Put()) && statuses && SUCCEEDED(statuses.As(self)) && self)
     (void)self->ChangeSelfStatus(status);
 }
 
@@ -301,7 +301,7 @@ HRESULT CIMCenter::CancelLogin() {
 HRESULT CIMCenter::Start(bool force, ISinkHelper* sink) {
   if (SigningIn()) return E_FAIL;
   ComPtr<IIMAPIHost> host;
-  if (CsCmd::GetService(host.put()) && host) {
+  if (CsCmd::GetService(host.Put()) && host) {
     BOOL exists = 0;
     LONG count = 0;
     BStr account(m_bsAccount_Login);
@@ -310,7 +310,7 @@ HRESULT CIMCenter::Start(bool force, ISinkHelper* sink) {
   }
   // The push receiver binds itself to the session processor when it is first made.
   ComPtr<ICSReceiver> receiver;
-  (void)CsCmd::GetService(receiver.put());
+  (void)CsCmd::GetService(receiver.Put());
 
   m_bOfflineUse = false;
   const Attempt attempt = std::make_shared<SignInAttempt>(m_bsAccount_Login, m_spLoginData.ToByteArray(), LastRecord());
@@ -333,8 +333,8 @@ HRESULT CIMCenter::Start(bool force, ISinkHelper* sink) {
 bool CIMCenter::NewProcessor(SignInAttempt& attempt) {
   attempt.DropWork();
   ComPtr<IIMConnectionMgr> connections;
-  if (!CsCmd::GetService(connections.put()) || !connections) return false;
-  return SUCCEEDED(connections->CreateCSProcessor(attempt.processor.put())) && attempt.processor;
+  if (!CsCmd::GetService(connections.Put()) || !connections) return false;
+  return SUCCEEDED(connections->CreateCSProcessor(attempt.processor.Put())) && attempt.processor;
 }
 
 void CIMCenter::ApplyRetryTimings(IBaseData* request) const {
@@ -365,7 +365,7 @@ HRESULT CIMCenter::SendSelectServer(SignInAttempt& attempt) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kSelectServer, 0, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kSelectServer, 0, request.Put()) || !request) return E_FAIL;
   request->SetBool(u"bCsCmdNoCyrpt", TRUE);
   if (FAILED(Send<CCSSelectServerCodec>(attempt, request.get()))) OnSelectServerFailed(attempt, QString());
   return S_OK;
@@ -374,7 +374,7 @@ HRESULT CIMCenter::SendSelectServer(SignInAttempt& attempt) {
 BYTE CIMCenter::StoredNetType() const {
   BYTE type = 0;
   ComPtr<IHomedeckSetting> settings;
-  if (CsCmd::GetService(settings.put()) && settings) (void)settings->GetNetOperatorsType(&type);
+  if (CsCmd::GetService(settings.Put()) && settings) (void)settings->GetNetOperatorsType(&type);
   return type;
 }
 
@@ -400,7 +400,7 @@ void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
   (void)m_balanceServers.OnSuccIP(attempt.record.balanceServer.address, attempt.record.balanceServer.port);
   if (!GoesOnAfterUpgradeOrder(attempt, reply, u"升级需要返回1！"_s)) return;
   ComPtr<IBaseArray> servers;
-  if (FAILED(reply->GetArray(u"SERVER_NUM", servers.put()))) servers.reset();
+  if (FAILED(reply->GetArray(u"SERVER_NUM", servers.Put()))) servers.reset();
   const std::vector<SessionServerRecord> records = ReadServerRecords(servers.get());
   attempt.serversToTry.clear();
 
@@ -425,7 +425,7 @@ void CIMCenter::OnSelectServerReply(SignInAttempt& attempt, IBaseData* reply) {
     // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the hold's null check makes the analyser doubt `this`
     m_cNetType = type;
     ComPtr<IHomedeckSetting> settings;
-    if (CsCmd::GetService(settings.put()) && settings) (void)settings->SetNetOperatorsType(type);
+    if (CsCmd::GetService(settings.Put()) && settings) (void)settings->SetNetOperatorsType(type);
     ContinueAfterDetection(*detecting, records, best);
   });
   if (!started) {
@@ -464,7 +464,7 @@ void CIMCenter::SendPreLogin(SignInAttempt& attempt) {
   }
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> options;
-  if (!CsCmd::MakeCmdData(kPreLogin, 0, request.put()) || !request || !BaseData::CreateData(options.put())) {
+  if (!CsCmd::MakeCmdData(kPreLogin, 0, request.Put()) || !request || !BaseData::CreateData(options.Put())) {
     OnPreLoginFailed(attempt);
     return;
   }
@@ -514,14 +514,14 @@ void CIMCenter::SendLogin(SignInAttempt& attempt) {
   QString& ticket = attempt.record.ticket;
   ticket = QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex());
   ComPtr<IServiceTicketMgr> tickets;
-  if (CsCmd::GetService(tickets.put()) && tickets) {
+  if (CsCmd::GetService(tickets.Put()) && tickets) {
     CBuffer bytes(ticket.toLatin1().constData(), DWORD(ticket.size()));
     (void)tickets->SetTicketData(bytes.GetBuffer());
   }
 
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> options;
-  if (!CsCmd::MakeCmdData(kLoginCommand, 0, request.put()) || !request || !BaseData::CreateData(options.put())) {
+  if (!CsCmd::MakeCmdData(kLoginCommand, 0, request.Put()) || !request || !BaseData::CreateData(options.Put())) {
     Fail(attempt, {ImLoginFailure::kSendFailed, u"登录发包失败！"_s});
     return;
   }
@@ -565,17 +565,17 @@ void CIMCenter::OnLoginReply(SignInAttempt& attempt, IBaseData* reply) {
   ComPtr<IIMCSProcessorForLogin> sessionProcessor;
   ComPtr<IIMChannel> channel;
   ComPtr<IBaseData> options;
-  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.As(sessionProcessor)) && sessionProcessor &&
-      SUCCEEDED(attempt.processor->DetachChannel(channel.put())) && channel) {
+  if (CsCmd::GetService(session.Put()) && session && SUCCEEDED(session.As(sessionProcessor)) && sessionProcessor &&
+      SUCCEEDED(attempt.processor->DetachChannel(channel.Put())) && channel) {
     (void)sessionProcessor->AttachChannel(channel.get());
-    if (BaseData::CreateData(options.put())) {
+    if (BaseData::CreateData(options.Put())) {
       options->SetDword(u"dwUin", m_dwUin);
       options->SetMem(u"buf16SessionKey", m_spEncSig.GetBuffer());
       (void)sessionProcessor->SetOption(options.get());
     }
     ComPtr<ICSReceiver> receiver;
     ComPtr<ISessionPushConnection> pushes;
-    if (CsCmd::GetService(receiver.put()) && receiver && SUCCEEDED(receiver.As(pushes)) && pushes)
+    if (CsCmd::GetService(receiver.Put()) && receiver && SUCCEEDED(receiver.As(pushes)) && pushes)
       (void)pushes->OnNewConnection();
   }
   (void)m_sessionServers.OnSessionSucc(attempt.record.sessionServer.address, attempt.record.sessionServer.port);
@@ -645,8 +645,8 @@ bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
   ComPtr<IAutoUpGrade> upgrade;
   ComPtr<IAutoUpGradeStart> starter;
   ComPtr<IBaseData> order;
-  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter ||
-      !BaseData::CreateData(order.put()))
+  if (!CsCmd::GetService(upgrade.Put()) || !upgrade || FAILED(upgrade.As(starter)) || !starter ||
+      !BaseData::CreateData(order.Put()))
     return false;
   order->SetDword(u"dwUpgradeType", flag);
   order->SetStr(u"strURL", BaseData::Wide(url));
@@ -662,7 +662,7 @@ bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
     case kUpgradeRequired: {
       ComPtr<IBaseData> question;
       LONG answer = 0;
-      if (BaseData::CreateData(question.put())) (void)starter->Prompt(question.get(), &answer);
+      if (BaseData::CreateData(question.Put())) (void)starter->Prompt(question.get(), &answer);
       if (answer) startUpgrader(FALSE);
       // The client quits whether or not the user agreed.
       Timings().postQuit();
@@ -691,12 +691,12 @@ void CIMCenter::Succeed(SignInAttempt& attempt) {
 
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
-  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.As(self)) && self) {
+  if (CsCmd::GetService(statuses.Put()) && statuses && SUCCEEDED(statuses.As(self)) && self) {
     (void)self->SetSelfUin(m_dwUin);
     (void)self->ChangeSelfStatus(m_wStatus_Login);
   }
   ComPtr<IAccountList> lists;
-  if (CsCmd::GetService(lists.put()) && lists) {
+  if (CsCmd::GetService(lists.Put()) && lists) {
     (void)lists->UpdateList(nullptr);
     (void)lists->UpdateChannelList(nullptr);
     (void)lists->UpdateDicussList(nullptr);
@@ -706,7 +706,7 @@ void CIMCenter::Succeed(SignInAttempt& attempt) {
     m_keepAlive->StartNetCheck();
   }
   ComPtr<IIMAPIHost> host;
-  if (CsCmd::GetService(host.put()) && host) {
+  if (CsCmd::GetService(host.Put()) && host) {
     BStr account(attempt.Account());
     (void)host->UpdateClientApp(account.get(), m_dwUin);
   }
@@ -747,7 +747,7 @@ void CIMCenter::ReportFailure(SignInAttempt& attempt, const SignInFailure& failu
   const auto [code, text, serverCode] = failure;
   if (!EndAttempt(attempt)) return;
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) {
+  if (BaseData::CreateData(result.Put())) {
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
     result->SetDword(u"@CallbackResult_dwRetCode", code);
     if (serverCode != 0xFFFFFF) result->SetDword(u"ServerRetCode", serverCode);
@@ -779,11 +779,11 @@ HRESULT CIMCenter::Logout(WORD reason) {
   }
   if (!IsOnline()) return S_OK;
   ComPtr<IServiceTicketMgr> tickets;
-  if (CsCmd::GetService(tickets.put()) && tickets) (void)tickets->StopUpdate(1);
+  if (CsCmd::GetService(tickets.Put()) && tickets) (void)tickets->StopUpdate(1);
   (void)m_keepAlive->StopKeepAlive();
   ComPtr<ICSSender> session;
   ComPtr<IIMCSProcessorForLogin> processor;
-  if (CsCmd::GetService(session.put()) && session && SUCCEEDED(session.As(processor)) && processor) {
+  if (CsCmd::GetService(session.Put()) && session && SUCCEEDED(session.As(processor)) && processor) {
     (void)processor->ClearPending();
     (void)processor->Stop();
   }
@@ -800,7 +800,7 @@ HRESULT CIMCenter::ChangeStatus(WORD status) {
   if (IsOnline()) {
     ComPtr<IContactStatusMgr> statuses;
     ComPtr<IContactSelfStatus> self;
-    if (!CsCmd::GetService(statuses.put()) || !statuses || FAILED(statuses.As(self)) || !self) return E_FAIL;
+    if (!CsCmd::GetService(statuses.Put()) || !statuses || FAILED(statuses.As(self)) || !self) return E_FAIL;
     (void)self->ChangeSelfStatus(status);
     return S_OK;
   }
@@ -854,8 +854,8 @@ HRESULT CIMCenter::OnPush(DWORD subCommand, IBaseData*, IBuffer* body) {
   }
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> decoded;
-  if (FAILED(CPacketFieldCoder::Create<CCSKickOffPushCodec>(codec.put())) || !codec || !body ||
-      FAILED(codec->Decode(body, decoded.put(), nullptr)) || !decoded)
+  if (FAILED(CPacketFieldCoder::Create<CCSKickOffPushCodec>(codec.Put())) || !codec || !body ||
+      FAILED(codec->Decode(body, decoded.Put(), nullptr)) || !decoded)
     return E_FAIL;
   QString prompt;
   (void)BaseData::GetStr(decoded.get(), u"PromptInfo", prompt);

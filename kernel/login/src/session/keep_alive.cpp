@@ -75,11 +75,11 @@ void CKeepAlive::ReportLost(const QString& text) {
 HRESULT CKeepAlive::SendKeepAlive() {
   if (m_pending) return S_OK;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(5, 0, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(5, 0, request.Put()) || !request) return E_FAIL;
   request->SetByte(u"CS_cRetryLimit", Timings().keepAliveRetryLimit);
   request->SetDword(u"CS_dwRetryInterval", Timings().keepAliveRetryIntervalSec);
   ComPtr<ICSSender> sender;
-  if (!CSRequest::GetSender(sender.put()) || !sender) return E_FAIL;
+  if (!CSRequest::GetSender(sender.Put()) || !sender) return E_FAIL;
   const HRESULT hr = CSRequest::SendVia<CCSKeepAliveCodec>(sender.get(), request.get(), m_replyAdapter.get());
   if (SUCCEEDED(hr)) {
     SessionLog::Write(SessionLog::kDetail, u"CCCSNPLog", u"%s0x5-0x0", u"发送Keep Alive成功");
@@ -133,9 +133,9 @@ void CKeepAlive::CheckNet() {
     return;
   }
   ComPtr<IIMCenter> center;
-  if (!CsCmd::GetService(center.put()) || !center) return;
+  if (!CsCmd::GetService(center.Put()) || !center) return;
   ComPtr<IBaseData> data;
-  if (FAILED(center->GetSessionServerIp(data.put())) || !data) return;
+  if (FAILED(center->GetSessionServerIp(data.Put())) || !data) return;
   DWORD address = 0;
   if (FAILED(data->GetDword(u"@dwSessionServerIp", &address))) return;
   if (Timings().isRouteChanged(address)) {

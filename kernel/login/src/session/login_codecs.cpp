@@ -96,9 +96,9 @@ DWORD DrawBodyKey(CBuffer& key) {
 QString MakeTicketSign(const QString& text) {
   if (text.isEmpty()) return {};
   ComPtr<IServiceTicketMgr> tickets;
-  if (!CsCmd::GetService(tickets.put()) || !tickets) return {};
+  if (!CsCmd::GetService(tickets.Put()) || !tickets) return {};
   ComPtr<IBaseData> ticket;
-  if (FAILED(tickets->GetTicket(1, ticket.put())) || !ticket) return {};
+  if (FAILED(tickets->GetTicket(1, ticket.Put())) || !ticket) return {};
   CBuffer bytes;
   if (!BaseData::GetMem(ticket.get(), u"bufTicketData", bytes) || bytes.IsEmpty()) return {};
   QCryptographicHash hash(QCryptographicHash::Md5);

@@ -50,7 +50,7 @@ std::vector<SessionServerRecord> ReadServerRecords(IBaseArray* servers) {
   if (!servers || FAILED(servers->GetCount(&count))) return records;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(servers->GetData(i, element.put())) || !element) continue;
+    if (FAILED(servers->GetData(i, element.Put())) || !element) continue;
     SessionServerRecord r;
     if (FAILED(element->GetDword(u"SERVER_IP", &r.ip))) r.ip = 0;
     if (FAILED(element->GetWord(u"SERVER_PORT", &r.port))) r.port = 0;

@@ -18,10 +18,10 @@ namespace {
 
 ComPtr<IIMRegistryKey> LoginDomain() {
   ComPtr<IIMRegistry> registry;
-  if (!CsCmd::GetService(registry.put()) || !registry) return {};
+  if (!CsCmd::GetService(registry.Put()) || !registry) return {};
   ComPtr<IIMRegistryKey> key;
   BStr name(u"Login");
-  if (FAILED(registry->RegisterDomain(name.get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, key.put()))) return {};
+  if (FAILED(registry->RegisterDomain(name.get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, key.Put()))) return {};
   return key;
 }
 
@@ -57,12 +57,12 @@ void CServerAddressList::LoadSuccIPs() {
   if (!domain) return;
   ComPtr<IBaseArray> array;
   BStr name(m_arrayName);
-  if (FAILED(domain->OpenArrayData(name.get(), array.put())) || !array) return;
+  if (FAILED(domain->OpenArrayData(name.get(), array.Put())) || !array) return;
   UINT count = 0;
   if (FAILED(array->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(array->GetData(i, element.put())) || !element) continue;
+    if (FAILED(array->GetData(i, element.Put())) || !element) continue;
     ServerEntry entry;
     if (FAILED(element->GetWord(u"port", &entry.port))) entry.port = 0;
     (void)BaseData::GetStr(element.get(), u"ip", entry.address);
@@ -75,11 +75,11 @@ int CServerAddressList::SaveSuccIPs() const {
   if (!domain) return 0;
   ComPtr<IBaseArray> array;
   BStr name(m_arrayName);
-  if (FAILED(domain->CreateArrayData(name.get(), array.put())) || !array) return 0;
+  if (FAILED(domain->CreateArrayData(name.get(), array.Put())) || !array) return 0;
   (void)array->Clear();
   for (const ServerEntry& entry : m_entries) {
     ComPtr<IBaseData> element;
-    if (FAILED(array->CreateData(element.put())) || !element) return 0;
+    if (FAILED(array->CreateData(element.Put())) || !element) return 0;
     element->SetWord(u"port", entry.port);
     element->SetStr(u"ip", BaseData::Wide(entry.address));
   }
@@ -151,7 +151,7 @@ int CSessionSvrIPMgr::Reset() {
 
 bool CSessionSvrIPMgr::LoadFromConfig() {
   ComPtr<IBaseData> section;
-  if (BaseConfig::GetConfigData(u"platform"_s, section.put()) == S_OK && section) {
+  if (BaseConfig::GetConfigData(u"platform"_s, section.Put()) == S_OK && section) {
     for (int i = 0; i < 4; ++i) {
       QString address;
       if (!BaseData::GetStr(section.get(), BaseData::Wide(u"IM_SESSION_IP_%1"_s.arg(i)), address)) continue;

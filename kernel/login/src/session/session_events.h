@@ -13,15 +13,15 @@ void ForEachEventSink(const std::function<void(I*)>& call) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents || FAILED(agents->GetCount(&count)))
+  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents || FAILED(agents->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<I> sink;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element ||
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.Put())) || !sink)
       continue;
     call(sink.get());
   }

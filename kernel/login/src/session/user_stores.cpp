@@ -35,7 +35,7 @@ QString HistoryKey(DWORD uin) {
 void OpenHistory(DWORD uin, bool afterSignOut = false) {
   ComPtr<IMsgStorage> history;
   ComPtr<IMsgStorageInternal> closable;
-  if (CsCmd::GetService(history.put()) && history && (!afterSignOut || SUCCEEDED(history.As(closable)))) {
+  if (CsCmd::GetService(history.Put()) && history && (!afterSignOut || SUCCEEDED(history.As(closable)))) {
     BStr path(StorageBase::File::ConvertToPureFile(u"UserDataRoot:history.db"_s));
     BStr key(HistoryKey(uin));
     (void)history->Open(path.get(), key.get());
@@ -52,7 +52,7 @@ QString FolderOrProgram(const QString& configured, QStandardPaths::StandardLocat
 void CloseHistory() {
   ComPtr<IMsgStorage> history;
   ComPtr<IMsgStorageInternal> internal;
-  if (CsCmd::GetService(history.put()) && history && SUCCEEDED(history.As(internal)) && internal)
+  if (CsCmd::GetService(history.Put()) && history && SUCCEEDED(history.As(internal)) && internal)
     (void)internal->Close();
 }
 
@@ -71,16 +71,16 @@ void UserStores::Bind(DWORD uin, const QString& clientIp, WORD clientPort) {
   m_boundUin = uin;
   PrepareFolders(uin);
   ComPtr<IIMInfoStorage> info;
-  if (CsCmd::GetService(info.put()) && info && FAILED(info->Init(uin, 0)))
+  if (CsCmd::GetService(info.Put()) && info && FAILED(info->Init(uin, 0)))
     SessionLog::Assert(u"InfoStorage cannot be bound to Uin %1"_s.arg(uin));
   OpenHistory(uin);
   ComPtr<IContactAccountMgr> accounts;
-  if (CsCmd::GetService(accounts.put()) && accounts) (void)accounts->UpdateSelfUin();
+  if (CsCmd::GetService(accounts.Put()) && accounts) (void)accounts->UpdateSelfUin();
   ComPtr<INetworkEnv> environment;
-  if (CsCmd::GetService(environment.put()) && environment)
+  if (CsCmd::GetService(environment.Put()) && environment)
     (void)environment->SetWanAddress(UtilNetWorkHelper::StringToIP(clientIp), clientPort);
   ComPtr<ICSReceiver> receiver;
-  if (CsCmd::GetService(receiver.put()) && receiver) {
+  if (CsCmd::GetService(receiver.Put()) && receiver) {
     WORD stop = 0;
     WORD fire = 0;
     if (!DOR::Config::GetWord(u"SCOPE_MSGCACHE_STOPTIME"_s, stop) || stop == 0) stop = 6;
@@ -117,7 +117,7 @@ void UserStores::PrepareFolders(DWORD uin) {
   for (const auto& view : views)
     (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, view.folder, QString::fromUtf16(view.name), 0, 0);
   ComPtr<IIMRegistry> registry;
-  if (CsCmd::GetService(registry.put()) && registry) {
+  if (CsCmd::GetService(registry.Put()) && registry) {
     BStr path(root + u"global.db"_s);
     (void)registry->SetCurrentUserPath(path.get());
   }

@@ -36,12 +36,12 @@ ComPtr<IIMRegistryKey> CSoundMgr::SoundKey() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> domain;
   if (!registry ||
-      FAILED(registry->RegisterDomain(BStr(kDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, domain.put())) ||
+      FAILED(registry->RegisterDomain(BStr(kDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, domain.Put())) ||
       !domain)
     return {};
   ComPtr<IIMRegistryKey> key;
-  if (SUCCEEDED(domain->OpenKey(BStr(kKey).get(), key.put())) && key) return key;
-  if (FAILED(domain->CreateKey(BStr(kKey).get(), key.put())) || !key) return {};
+  if (SUCCEEDED(domain->OpenKey(BStr(kKey).get(), key.Put())) && key) return key;
+  if (FAILED(domain->CreateKey(BStr(kKey).get(), key.Put())) || !key) return {};
   const QString soundFolder = InstallationFolder() + u"Skin/"_s + u"Sound/"_s;
   (void)key->SetString(BStr(u"Online").get(), BStr(soundFolder + u"online.wav"_s).get());
   (void)key->SetString(BStr(u"MsgCome").get(), BStr(soundFolder + u"msg.wav"_s).get());
@@ -65,7 +65,7 @@ HRESULT CSoundMgr::GetSoundFile(BSTR event, BSTR* file) {
   if (!file) return E_POINTER;
   if (!event) return S_OK;
   BStr value;
-  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetString(event, value.put()))) *file = value.Detach();
+  if (const auto key = SoundKey(); key && SUCCEEDED(key->GetString(event, value.Put()))) *file = value.Detach();
   return S_OK;
 }
 
@@ -84,14 +84,14 @@ HRESULT CSoundMgr::Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) {
   StopAll();
   if (stop && !useMci) return S_OK;
   BStr file;
-  (void)GetSoundFile(event, file.put());
-  if (file.length() == 0) return E_FAIL;
+  (void)GetSoundFile(event, file.Put());
+  if (file.Length() == 0) return E_FAIL;
   // Failures to play are not reported: a file that cannot be decoded plays nothing.
   if (useMci) {
-    m_mciDevice = port::openMediaFile(file.toQString());
+    m_mciDevice = port::openMediaFile(file.ToQString());
     (void)port::playMedia(m_mciDevice);
   } else {
-    (void)port::playSoundFile(file.toQString(), loop != 0);
+    (void)port::playSoundFile(file.ToQString(), loop != 0);
   }
   return S_OK;
 }

@@ -55,7 +55,7 @@ std::vector<ComPtr<IBaseData>> elements(IBaseArray* list) {
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (SUCCEEDED(list->GetData(i, element.put()))) out.push_back(element);
+    if (SUCCEEDED(list->GetData(i, element.Put()))) out.push_back(element);
   }
   return out;
 }
@@ -79,7 +79,7 @@ class AccountListTest : public ::testing::Test {
     m_lists->SetServiceSource(services_test::SourceWith(m_center));
     m_listSink = ListSink::Make();
     ComPtr<IIMPlatformCore> core;
-    ASSERT_TRUE(PlatformCore::GetCore(core.put()));
+    ASSERT_TRUE(PlatformCore::GetCore(core.Put()));
     ASSERT_EQ(core->RegisterExtension(uuidof<IIMListUpdateSink>(), GUID_NULL, nullptr,
                                       static_cast<IIMListUpdateSink*>(m_listSink.get())),
               S_OK);
@@ -96,7 +96,7 @@ class AccountListTest : public ::testing::Test {
     DWORD stamp = 0;
     const auto registry = m_core.service<IIMRegistry>();
     if (FAILED(
-            registry->RegisterDomain(BStr(u"AccountList").get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) ||
+            registry->RegisterDomain(BStr(u"AccountList").get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.Put())) ||
         FAILED(key->GetDWord(BStr(u"Local_TimeStamp").get(), &stamp)))
       return 0;
     return stamp;
@@ -202,7 +202,7 @@ TEST_F(AccountListTest, ChannelThenGroupListMergesAGroupsChannels) {
   EXPECT_EQ(dword(groups[0].get(), u"dwGroupFaceCust"), 9u);
   EXPECT_EQ(groups[0]->IsType(u"dwGroupInfoSeq", 0), S_OK);  // the group reply has no sequence
   ComPtr<IBaseArray> channels;
-  ASSERT_EQ(groups[0]->GetArray(u"arrChnlAndPrio", channels.put()), S_OK);
+  ASSERT_EQ(groups[0]->GetArray(u"arrChnlAndPrio", channels.Put()), S_OK);
   const auto entries = elements(channels.get());
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(dword(entries[1].get(), u"dwChannelUin"), 2u);

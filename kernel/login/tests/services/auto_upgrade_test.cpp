@@ -41,7 +41,7 @@ class AutoUpgradeTest : public ::testing::Test {
   QString programFolder() const { return m_dir.filePath(u"install/bin"_s); }
   void setOrder(DWORD type, const QString& url) {
     ComPtr<IBaseData> order;
-    ASSERT_TRUE(BaseData::CreateData(order.put()));
+    ASSERT_TRUE(BaseData::CreateData(order.Put()));
     order->SetDword(u"dwUpgradeType", type);
     order->SetStr(u"strURL", BaseData::Wide(url));
     ASSERT_EQ(m_upgrade->SetUpgradeInfo(order.get()), S_OK);
@@ -115,7 +115,7 @@ TEST_F(AutoUpgradeTest, OrderTypesSetTheMode) {
 
 TEST_F(AutoUpgradeTest, LaunchPasswordComesFromTheConfiguration) {
   ComPtr<IBaseData> platform;
-  ASSERT_TRUE(BaseData::CreateData(platform.put()));
+  ASSERT_TRUE(BaseData::CreateData(platform.Put()));
   platform->SetStr(u"UPGRADE_LAUNCH_PASSWORD", u"qrst");
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
   const QString configured = m_upgrade->UpgraderArguments().at(2);

@@ -22,14 +22,14 @@ class ContactAccountTest : public ::testing::Test {
   }
   void store(DWORD uin, const char16_t* value) {
     ComPtr<IBaseData> item;
-    ASSERT_EQ(m_manager->GetAccountItem(uin, item.put()), S_OK);
+    ASSERT_EQ(m_manager->GetAccountItem(uin, item.Put()), S_OK);
     item->SetDword(u"dwAccoutUin", uin);
     item->SetStr(u"strAccountValue", value);
   }
   QString valueOf(DWORD uin) {
     ComPtr<IBaseData> item;
     QString text;
-    if (SUCCEEDED(m_manager->GetAccountItem(uin, item.put())))
+    if (SUCCEEDED(m_manager->GetAccountItem(uin, item.Put())))
       (void)BaseData::GetStr(item.get(), u"strAccountValue", text);
     return text;
   }
@@ -42,20 +42,20 @@ class ContactAccountTest : public ::testing::Test {
 
 TEST_F(ContactAccountTest, FindIgnoresCaseAndMergeOnlyTouchesStoredItems) {
   ComPtr<IBaseData> found;
-  EXPECT_EQ(m_manager->FindByAccountValue(BStr(u"Alice").get(), found.put()), E_NOTFOUND);
-  EXPECT_EQ(m_manager->FindByAccountValue(nullptr, found.put()), E_FAIL);
+  EXPECT_EQ(m_manager->FindByAccountValue(BStr(u"Alice").get(), found.Put()), E_NOTFOUND);
+  EXPECT_EQ(m_manager->FindByAccountValue(nullptr, found.Put()), E_FAIL);
   store(30002, u"bob");
   store(30001, u"Alice");
-  ASSERT_EQ(m_manager->FindByAccountValue(BStr(u"aLICE").get(), found.put()), S_OK);
+  ASSERT_EQ(m_manager->FindByAccountValue(BStr(u"aLICE").get(), found.Put()), S_OK);
   DWORD uin = 0;
   ASSERT_EQ(found->GetDword(u"dwAccoutUin", &uin), S_OK);
   EXPECT_EQ(uin, 30001u);
 
   ComPtr<IBaseArray> entries;
-  ASSERT_TRUE(BaseData::CreateArray(entries.put()));
+  ASSERT_TRUE(BaseData::CreateArray(entries.Put()));
   for (const auto& [entryUin, value] : {std::pair<DWORD, const char16_t*>{30002, u"robert"}, {39999, u"nobody"}}) {
     ComPtr<IBaseData> entry;
-    ASSERT_EQ(entries->CreateData(entry.put()), S_OK);
+    ASSERT_EQ(entries->CreateData(entry.Put()), S_OK);
     entry->SetDword(u"dwAccoutUin", entryUin);
     entry->SetStr(u"strAccountValue", value);
   }
@@ -63,9 +63,9 @@ TEST_F(ContactAccountTest, FindIgnoresCaseAndMergeOnlyTouchesStoredItems) {
   EXPECT_EQ(m_manager->MergeAccountValues(nullptr), E_FAIL);
   EXPECT_EQ(valueOf(30002), u"robert"_s);
   ComPtr<IIMInfoAspect> aspect;
-  ASSERT_EQ(m_storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.put()), S_OK);
+  ASSERT_EQ(m_storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.Put()), S_OK);
   ComPtr<IBaseData> missing;
-  EXPECT_EQ(aspect->GetData(39999, missing.put()), E_NOTFOUND);  // merge stores nothing new
+  EXPECT_EQ(aspect->GetData(39999, missing.Put()), E_NOTFOUND);  // merge stores nothing new
   EXPECT_EQ(aspect->Commit(), S_OK);                             // the merge marked it modified
 }
 

@@ -34,14 +34,14 @@ class LoginAccountTest : public ::testing::Test {
   }
   void signIn(kernel::CLoginAccountMgr* manager, LONG count = 1) {
     ComPtr<IUnknown> provider;
-    ASSERT_EQ(manager->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+    ASSERT_EQ(manager->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
     ComPtr<IIMLoginEventSink> sink;
     ASSERT_EQ(provider.As(sink), S_OK);
     ASSERT_EQ(sink->OnLoginSucc(0, count), S_OK);
   }
   void setOptions(BOOL savePassword, BOOL autoLogin) {
     ComPtr<IBaseData> settings;
-    ASSERT_TRUE(BaseData::CreateData(settings.put()));
+    ASSERT_TRUE(BaseData::CreateData(settings.Put()));
     settings->SetBool(u"boolSaveAccountPassW", savePassword);
     settings->SetBool(u"boolAutoLogin", autoLogin);
     // A manager of a run without a sign-in, so the options change alone.
@@ -49,14 +49,14 @@ class LoginAccountTest : public ::testing::Test {
   }
   std::vector<ComPtr<IBaseData>> list(kernel::CLoginAccountMgr* manager) {
     ComPtr<IBaseArray> array;
-    EXPECT_TRUE(BaseData::CreateArray(array.put()));
+    EXPECT_TRUE(BaseData::CreateArray(array.Put()));
     EXPECT_EQ(manager->GetAccountList(array.get()), S_OK);
     std::vector<ComPtr<IBaseData>> out;
     UINT count = 0;
     (void)array->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> record;
-      if (SUCCEEDED(array->GetData(i, record.put()))) out.push_back(record);
+      if (SUCCEEDED(array->GetData(i, record.Put()))) out.push_back(record);
     }
     return out;
   }
@@ -110,7 +110,7 @@ TEST_F(LoginAccountTest, RememberedPasswordSurvivesARestartOnlyInTheUsersOwnFile
   ASSERT_EQ(records[0]->GetByte(u"cState", &state), S_OK);
   EXPECT_EQ(state, 1);
   ComPtr<IBaseData> options;
-  ASSERT_EQ(restarted->GetConfig(options.put()), S_OK);
+  ASSERT_EQ(restarted->GetConfig(options.Put()), S_OK);
   EXPECT_EQ(flag(options.get(), u"boolSaveAccountPassW"), 1);
 
   // The digest lies only in the private file, which the system user alone may read.
@@ -157,7 +157,7 @@ TEST_F(LoginAccountTest, SignInMovesTheAccountLastAndTheAutoLoginAccountAfterIt)
   EXPECT_EQ(flag(records[1].get(), u"boolAutoLogin"), 1);
 
   ComPtr<IBaseData> record;
-  ASSERT_TRUE(BaseData::CreateData(record.put()));
+  ASSERT_TRUE(BaseData::CreateData(record.Put()));
   EXPECT_EQ(third->GetAccount(BStr(u"a").get(), record.get()), E_FAIL);  // exact case only
   EXPECT_EQ(third->RemoveAccount(BStr(u"A").get()), S_OK);
   EXPECT_EQ(list(third.get()).size(), 1u);

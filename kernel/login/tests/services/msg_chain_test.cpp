@@ -41,11 +41,11 @@ class Listener final : public ComObject<Listener, SingleThreadCount, IIMMsgChain
 // A registration filter: one "info" element with these texts (empty ones accept anything).
 ComPtr<IBaseData> filter(const QString& mainType, const QString& subType) {
   ComPtr<IBaseData> config;
-  EXPECT_TRUE(BaseData::CreateData(config.put()));
+  EXPECT_TRUE(BaseData::CreateData(config.Put()));
   ComPtr<IBaseArray> info;
-  config->CreateArray(u"info", info.put());
+  config->CreateArray(u"info", info.Put());
   ComPtr<IBaseData> element;
-  info->CreateData(element.put());
+  info->CreateData(element.Put());
   element->SetStr(u"maintype", BaseData::Wide(mainType));
   element->SetStr(u"subtype", BaseData::Wide(subType));
   return config;
@@ -53,10 +53,10 @@ ComPtr<IBaseData> filter(const QString& mainType, const QString& subType) {
 
 ComPtr<IBaseData> message(const QString& subType, DWORD group = 0, const QString& deleteMark = {}) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   data->SetStr(u"subtype", BaseData::Wide(subType));
   ComPtr<IBaseData> payload;
-  data->CreateData(u"iMsgData", payload.put());
+  data->CreateData(u"iMsgData", payload.Put());
   payload->SetDword(u"dwGroupId", group);
   if (!deleteMark.isEmpty()) data->SetStr(u"DELETE_teachmsg", BaseData::Wide(deleteMark));
   return data;
@@ -78,7 +78,7 @@ class MsgChainTest : public ::testing::Test {
   }
   ComPtr<IMsgChain> chain(const QString& m, const QString& s, const QString& k) {
     ComPtr<IMsgChain> result;
-    EXPECT_EQ(m_manager->GetChain(BStr(m).get(), BStr(s).get(), BStr(k).get(), result.put()), S_OK);
+    EXPECT_EQ(m_manager->GetChain(BStr(m).get(), BStr(s).get(), BStr(k).get(), result.Put()), S_OK);
     return result;
   }
 
@@ -106,7 +106,7 @@ TEST_F(MsgChainTest, AddTakeAndTheChainLeavesItsManagerWhenEmpty) {
   EXPECT_TRUE(otherGroup->events.empty());
 
   ComPtr<IMsgChain> found;
-  EXPECT_EQ(m_manager->FindChain(BStr(u"group"_s).get(), BStr(u"groupmsg"_s).get(), BStr(u"77"_s).get(), found.put()),
+  EXPECT_EQ(m_manager->FindChain(BStr(u"group"_s).get(), BStr(u"groupmsg"_s).get(), BStr(u"77"_s).get(), found.Put()),
             E_FAIL);
   // Closing an emptied chain again reports that it has no manager.
   EXPECT_EQ(group->Close(), E_FAIL);
@@ -121,15 +121,15 @@ TEST_F(MsgChainTest, FindIsCaseSensitiveAndGetChainsListsInOrder) {
   const ComPtr<IMsgChain> b = chain(u"buddy"_s, u"msg"_s, u"2"_s);
   EXPECT_EQ(chain(u"buddy"_s, u"msg"_s, u"1"_s).get(), a.get());
   ComPtr<IMsgChain> found;
-  EXPECT_EQ(m_manager->FindChain(BStr(u"BUDDY"_s).get(), BStr(u"msg"_s).get(), BStr(u"1"_s).get(), found.put()),
+  EXPECT_EQ(m_manager->FindChain(BStr(u"BUDDY"_s).get(), BStr(u"msg"_s).get(), BStr(u"1"_s).get(), found.Put()),
             E_FAIL);
   ComPtr<IBaseArray> chains;
-  ASSERT_EQ(m_manager->GetChains(chains.put()), S_OK);
+  ASSERT_EQ(m_manager->GetChains(chains.Put()), S_OK);
   UINT count = 0;
   ASSERT_EQ(chains->GetCount(&count), S_OK);
   ASSERT_EQ(count, 2u);
   ComPtr<IMsgChain> firstListed;
-  ASSERT_EQ(chains->GetUnknown(0, uuidof<IMsgChain>(), firstListed.putVoid()), S_OK);
+  ASSERT_EQ(chains->GetUnknown(0, uuidof<IMsgChain>(), firstListed.PutVoid()), S_OK);
   EXPECT_EQ(firstListed.get(), a.get());
   BOOL matches = 0;
   ASSERT_EQ(b->Match(BStr(u"buddy"_s).get(), BStr(u"msg"_s).get(), BStr(u"2"_s).get(), &matches), S_OK);
@@ -168,7 +168,7 @@ TEST_F(MsgChainTest, TakeAllClosesAndHandsOverEverything) {
   listen(listener.get(), u"system"_s, u"3"_s);
   const ComPtr<IMsgChain> notices = chain(u"system"_s, u"3"_s, u"me"_s);
   ComPtr<IBaseArray> batch;
-  ASSERT_TRUE(BaseData::CreateArray(batch.put()));
+  ASSERT_TRUE(BaseData::CreateArray(batch.Put()));
   batch->AddData(message(u"n"_s).get());
   batch->AddData(message(u"n"_s).get());
   DWORD first = 0, last = 0;

@@ -58,7 +58,7 @@ class Manager {
       return S_OK;
     }
     ComPtr<IBaseData> request;
-    if (!CSRequest::Create(0x30, 1, key, request.put())) return E_FAIL;
+    if (!CSRequest::Create(0x30, 1, key, request.Put())) return E_FAIL;
     request->SetBool(u"bCsCmdNoCyrpt", 1);
     request->SetByte(u"CS_cRetryLimit", 1);
     request->SetDword(u"CS_dwRetryInterval", 1);
@@ -105,7 +105,7 @@ class RequestMachineryTest : public ::testing::Test {
     ASSERT_TRUE(m_server.listen());
     const auto connections = m_core.service<IIMConnectionMgr>();
     ASSERT_TRUE(connections);
-    ASSERT_EQ(connections->CreateCSProcessor(m_processor.put()), S_OK);
+    ASSERT_EQ(connections->CreateCSProcessor(m_processor.Put()), S_OK);
     ASSERT_EQ(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp), S_OK);
     ASSERT_EQ(m_processor->Start(), S_OK);
     ASSERT_EQ(m_processor.As(m_sender), S_OK);
@@ -316,11 +316,11 @@ TEST(PushSink, IsProvidedOnlyAtTheReceiverPointWithOneMoreReference) {
   EXPECT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), nullptr, E_INVALIDARG), E_INVALIDARG);
 
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(ProvidePushSink(uuidof<ISinkHelper>(), sink.get(), provider.put(), E_POINTER), E_NOINTERFACE);
+  EXPECT_EQ(ProvidePushSink(uuidof<ISinkHelper>(), sink.get(), provider.Put(), E_POINTER), E_NOINTERFACE);
   EXPECT_FALSE(provider);
   EXPECT_EQ(sink->RefCount(), 1u);
 
-  ASSERT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), provider.put(), E_POINTER), S_OK);
+  ASSERT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), provider.Put(), E_POINTER), S_OK);
   EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<ICSReceiverSink*>(sink.get())));
   EXPECT_EQ(sink->RefCount(), 2u);
 }

@@ -53,7 +53,7 @@ class ServerListTest : public ::testing::Test {
   }
   UINT listCount(BYTE type) {
     ComPtr<IBaseArray> list;
-    if (FAILED(m_manager->GetServerList(type, list.put()))) return 0;
+    if (FAILED(m_manager->GetServerList(type, list.Put()))) return 0;
     UINT count = 0;
     (void)list->GetCount(&count);
     return count;
@@ -69,7 +69,7 @@ TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
   const auto first = KeyedSink::Make();
   const auto second = KeyedSink::Make();
   ComPtr<IBaseArray> none;
-  EXPECT_EQ(m_manager->GetServerList(5, none.put()), E_NOTFOUND);
+  EXPECT_EQ(m_manager->GetServerList(5, none.Put()), E_NOTFOUND);
   ASSERT_EQ(m_manager->RequestServerList(5, first.get()), S_OK);
   EXPECT_EQ(m_manager->RequestServerList(5, second.get()), E_PENDING);
   answerNext(0, listReply(0, "",
@@ -85,9 +85,9 @@ TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
   EXPECT_EQ(m_server.requests()[0].body, QByteArray::fromHex("0501"));
 
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(m_manager->GetServerList(5, list.put()), S_OK);
+  ASSERT_EQ(m_manager->GetServerList(5, list.Put()), S_OK);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(list->GetData(0, record.put()), S_OK);
+  ASSERT_EQ(list->GetData(0, record.Put()), S_OK);
   DWORD ip = 0;
   ASSERT_EQ(record->GetDword(u"dwServerIp", &ip), S_OK);
   EXPECT_EQ(ip & 0xFF, 0x0Au);

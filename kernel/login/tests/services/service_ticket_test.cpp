@@ -34,7 +34,7 @@ class ServiceTicketTest : public ::testing::Test {
   QByteArray held(BYTE type) {
     ComPtr<IBaseData> ticket;
     CBuffer bytes;
-    if (FAILED(m_tickets->GetTicket(type, ticket.put()))) return "<none>";
+    if (FAILED(m_tickets->GetTicket(type, ticket.Put()))) return "<none>";
     (void)BaseData::GetMem(ticket.get(), u"bufTicketData", bytes);
     return bytes.ToByteArray();
   }
@@ -46,8 +46,8 @@ class ServiceTicketTest : public ::testing::Test {
 
 TEST_F(ServiceTicketTest, TypesAboveTheLimitAreRefusedAndTheSignInTicketIsHeld) {
   ComPtr<IBaseData> ticket;
-  EXPECT_EQ(m_tickets->GetTicket(129, ticket.put()), E_INVALIDARG);
-  EXPECT_EQ(m_tickets->GetTicket(128, ticket.put()), E_NOTFOUND);
+  EXPECT_EQ(m_tickets->GetTicket(129, ticket.Put()), E_INVALIDARG);
+  EXPECT_EQ(m_tickets->GetTicket(128, ticket.Put()), E_NOTFOUND);
   EXPECT_EQ(m_tickets->UpdateTicket(200), E_INVALIDARG);
   EXPECT_EQ(m_tickets->RequestTicket(129, nullptr), E_INVALIDARG);
   CBuffer bytes("sign-in", 7);

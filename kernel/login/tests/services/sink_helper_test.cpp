@@ -76,7 +76,7 @@ class RecordingObserver final : public SinkHelperObserver {
 
 void answer(CSinkHelperImpl* lane, LONG code, DWORD key) {
   ComPtr<IKeyedCallbackSink3> sink;
-  ASSERT_EQ(lane->QueryInterface(uuidof<IKeyedCallbackSink3>(), sink.putVoid()), S_OK);
+  ASSERT_EQ(lane->QueryInterface(uuidof<IKeyedCallbackSink3>(), sink.PutVoid()), S_OK);
   EXPECT_EQ(sink->OnResult(code, key, nullptr), S_OK);
 }
 
@@ -184,7 +184,7 @@ TEST(SinkHelper, EmptyOverallDataReachesListenersAsNullAndUnkeyedAnswerHasKeyZer
   helper.AddListener(listener.get());
   ASSERT_TRUE(helper.Start());
   ComPtr<ISinkHelper> unkeyed;
-  ASSERT_EQ(log.lanes[0]->QueryInterface(uuidof<ISinkHelper>(), unkeyed.putVoid()), S_OK);
+  ASSERT_EQ(log.lanes[0]->QueryInterface(uuidof<ISinkHelper>(), unkeyed.PutVoid()), S_OK);
   EXPECT_EQ(unkeyed->OnResult(CallbackResult::ServerError, nullptr), S_OK);
   EXPECT_EQ(handler->key, 0u);
   ASSERT_EQ(listener->calls.size(), 1u);

@@ -43,8 +43,8 @@ TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
   auto info = CIMInfoAPI::Make();
   IIMComponent* component = info.get();
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(component->GetExtension(uuidof<IIMAPI>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
-  ASSERT_EQ(component->GetExtension(uuidof<IIMAPIObjectProvider>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  EXPECT_EQ(component->GetExtension(uuidof<IIMAPI>(), GUID_NULL, nullptr, provider.Put()), E_FAIL);
+  ASSERT_EQ(component->GetExtension(uuidof<IIMAPIObjectProvider>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   auto other = NamedProvider::Make();
   core.registerSink(uuidof<IIMAPIObjectProvider>(), static_cast<IIMAPIObjectProvider*>(other.get()));
   core.registerSink(uuidof<IIMAPIObjectProvider>(), provider.get());
@@ -52,10 +52,10 @@ TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
   auto api = CIMAPI::Make();
   IIMAPI* registered = api.get();
   ComPtr<IDispatch> object;
-  ASSERT_EQ(registered->GetApiObject(BStr(u"IMInfoObject").get(), object.put()), S_OK);
+  ASSERT_EQ(registered->GetApiObject(BStr(u"IMInfoObject").get(), object.Put()), S_OK);
   // Both providers answered; the last one's object stays and the first one's is released.
   EXPECT_EQ(object.get(), static_cast<IDispatch*>(static_cast<IIMInfoAPI*>(info.get())));
-  EXPECT_EQ(registered->GetApiObject(BStr(u"nothing").get(), object.put()), E_NOTIMPL);
+  EXPECT_EQ(registered->GetApiObject(BStr(u"nothing").get(), object.Put()), E_NOTIMPL);
   EXPECT_EQ(registered->GetApiObject(BStr(u"iminfoobject").get(), nullptr), E_INVALIDARG);
 
   IIMInfoAPI* infoApi = info.get();

@@ -33,8 +33,8 @@ TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
   EXPECT_TRUE(centre().KeepAlive().IsWatching());
   // The server saw the client as 10.0.0.1 (bytes 0A 00 00 01 on the wire).
   BStr state;
-  ASSERT_EQ(m_center->DumpState(state.put()), S_OK);
-  EXPECT_TRUE(state.toQString().contains(u"m_strClientIp_Net:\t10.0.0.1:4321"_s)) << state.toQString().toStdString();
+  ASSERT_EQ(m_center->DumpState(state.Put()), S_OK);
+  EXPECT_TRUE(state.ToQString().contains(u"m_strClientIp_Net:\t10.0.0.1:4321"_s)) << state.ToQString().toStdString();
   // The account's lists are asked for: buddies (11), channels (18) and discussions (19).
   EXPECT_TRUE(testing_support::runUntil(
       [&] { return m_service.count(11) == 1 && m_service.count(18) == 1 && m_service.count(19) == 1; }));
@@ -69,8 +69,8 @@ TEST_F(SessionTest, LoginEventsReachAdaptedComponentsInOrder) {
   auto adapter =
       CLoginEventSinkAdapter<LoginWatcher>::Make(&watcher, &LoginWatcher::Started, nullptr, &LoginWatcher::Succeeded);
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(adapter->HandOut(uuidof<IIMNetEventSink>(), provider.put()), E_NOINTERFACE);
-  ASSERT_EQ(adapter->HandOut(uuidof<IIMLoginEventSink>(), provider.put()), S_OK);
+  EXPECT_EQ(adapter->HandOut(uuidof<IIMNetEventSink>(), provider.Put()), E_NOINTERFACE);
+  ASSERT_EQ(adapter->HandOut(uuidof<IIMLoginEventSink>(), provider.Put()), S_OK);
   m_core->registerSink(uuidof<IIMLoginEventSink>(), provider.get());
 
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
@@ -127,7 +127,7 @@ TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
   ComPtr<IIMComponent> component;
   ASSERT_EQ(m_center.As(component), S_OK);
   ComPtr<IUnknown> pushSink;
-  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.put()), S_OK);
+  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.Put()), S_OK);
   m_core->registerSink(uuidof<ICSReceiverSink>(), pushSink.get(), config.get());
 
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
@@ -176,7 +176,7 @@ TEST_F(SessionTest, FailureFoundDuringTheCallArrivesAfterItAndTheNextSignInStart
   m_center.reset();
   m_core.reset();
   ComPtr<IBaseData> platform;
-  ASSERT_TRUE(BaseData::CreateData(platform.put()));
+  ASSERT_TRUE(BaseData::CreateData(platform.Put()));
   platform->SetStr(u"NET_LOGIN_IP_0", u"");
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
   m_core = std::make_unique<LoginCore>(std::initializer_list<WORD>{});
@@ -219,13 +219,13 @@ TEST_F(SessionTest, AnotherAccountGetsItsOwnStoresAndTheSameAccountKeepsThem) {
   const auto info = m_core->service<IIMInfoStorage>();
   ASSERT_TRUE(info);
   ComPtr<IIMInfoAspect> aspect;
-  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), aspect.put()), S_OK);
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), aspect.Put()), S_OK);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(aspect->GetOrCreateData(42, record.put()), S_OK);
+  ASSERT_EQ(aspect->GetOrCreateData(42, record.Put()), S_OK);
   EXPECT_EQ(aspect->SetModified(), S_OK);
   const auto registry = m_core->service<IIMRegistry>();
   ComPtr<IIMRegistryKey> settings;
-  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, settings.put()), S_OK);
+  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, settings.Put()), S_OK);
   EXPECT_EQ(settings->SetDWord(BStr(u"dwOwner").get(), 10001), S_OK);
 
   // The same account again keeps every store.
@@ -237,7 +237,7 @@ TEST_F(SessionTest, AnotherAccountGetsItsOwnStoresAndTheSameAccountKeepsThem) {
   EXPECT_EQ(testing_login::HistoryState().opens.size(), 1u);
   EXPECT_EQ(testing_login::StatusState().selfUinUpdates, 1);
   ComPtr<IIMInfoAspect> same;
-  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), same.put()), S_OK);
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), same.Put()), S_OK);
   EXPECT_EQ(same.get(), aspect.get());
 
   // Another account gets its own folders, registry, info storage and history.
@@ -247,12 +247,12 @@ TEST_F(SessionTest, AnotherAccountGetsItsOwnStoresAndTheSameAccountKeepsThem) {
   EXPECT_TRUE(bobRoot.endsWith(u"/Profile/10002/"_s)) << bobRoot.toStdString();
   EXPECT_TRUE(StorageBase::File::ConvertToPureFile(u"UserSysRoot:"_s).contains(u"/Users/10002/"_s));
   ComPtr<IIMInfoAspect> bobs;
-  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), bobs.put()), S_OK);
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), bobs.Put()), S_OK);
   EXPECT_NE(bobs.get(), aspect.get());
-  EXPECT_EQ(bobs->GetData(42, record.put()), E_NOTFOUND);
+  EXPECT_EQ(bobs->GetData(42, record.Put()), E_NOTFOUND);
   EXPECT_TRUE(QFile::exists(aliceRoot + u"private.db"_s));  // alice's record went to alice's file
   ComPtr<IIMRegistryKey> bobSettings;
-  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, bobSettings.put()), S_OK);
+  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, bobSettings.Put()), S_OK);
   DWORD owner = 0;
   EXPECT_EQ(bobSettings->GetDWord(BStr(u"dwOwner").get(), &owner), E_BD_NOTFOUND);
   EXPECT_EQ(testing_login::StatusState().selfUinUpdates, 2);
@@ -315,7 +315,7 @@ TEST_F(SessionTest, APushRepeatsOnlyItsSendersNumberOverOneConnection) {
 
 TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {
   ComPtr<IProtocolParseBase> codec;
-  ASSERT_EQ(CPacketFieldCoder::Create<CCSSelectServerCodec>(codec.put()), S_OK);
+  ASSERT_EQ(CPacketFieldCoder::Create<CCSSelectServerCodec>(codec.Put()), S_OK);
   const QByteArray body = QByteArray::fromHex(
       "00000000"
       "00"
@@ -332,9 +332,9 @@ TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {
       "02");
   CBuffer buffer(body.constData(), DWORD(body.size()));
   ComPtr<IBaseData> reply;
-  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.put(), nullptr), S_OK);
+  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.Put(), nullptr), S_OK);
   ComPtr<IBaseArray> servers;
-  ASSERT_EQ(reply->GetArray(u"SERVER_NUM", servers.put()), S_OK);
+  ASSERT_EQ(reply->GetArray(u"SERVER_NUM", servers.Put()), S_OK);
   const auto records = ReadServerRecords(servers.get());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].address, u"192.168.1.2"_s);
@@ -346,11 +346,11 @@ TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {
 
 TEST(LoginCodecs, RefusedReplyHoldsOnlyCodeAndMessage) {
   ComPtr<IProtocolParseBase> codec;
-  ASSERT_EQ(CPacketFieldCoder::Create<CCSPreLoginCodec>(codec.put()), S_OK);
+  ASSERT_EQ(CPacketFieldCoder::Create<CCSPreLoginCodec>(codec.Put()), S_OK);
   const QByteArray body = QByteArray::fromHex("00000010") + "no\0"_ba;
   CBuffer buffer(body.constData(), DWORD(body.size()));
   ComPtr<IBaseData> reply;
-  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.put(), nullptr), S_OK);
+  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.Put(), nullptr), S_OK);
   INT count = 0;
   (void)reply->GetCount(&count);
   EXPECT_EQ(count, 2);
@@ -368,7 +368,7 @@ TEST(LoginCodecs, BodyKeyFollowsTheConfiguredKeyText) {
   for (int i = 0; i < 262; ++i) text.append(char('A' + i % 26));
   const auto setKeyText = [](const QByteArray& value) {
     ComPtr<IBaseData> platform;
-    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    ASSERT_TRUE(BaseData::CreateData(platform.Put()));
     platform->SetStr(u"LOGIN_KEY_TEXT", BaseData::Wide(QString::fromUtf8(value)));
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
   };

@@ -192,7 +192,7 @@ TEST_F(SessionTest, SuspendWhileSigningInCancelsAndTheResumeSignsInAfresh) {
 // The message cache's stop and fire times (seconds) as the configuration gives them.
 void SetMessageCache(WORD stop, WORD fire) {
   ComPtr<IBaseData> platform;
-  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.put()), S_OK);
+  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.Put()), S_OK);
   platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", stop);
   platform->SetWord(u"SCOPE_MSGCACHE_FireTIME", fire);
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
@@ -277,12 +277,12 @@ TEST_F(SessionTest, DetectionPicksTheAnsweringServerAndTriesItsNetworkFirst) {
   EXPECT_EQ(type, 2);
   EXPECT_EQ(m_service.count(2), 1);  // the detected server was tried first
   BStr state;
-  ASSERT_EQ(m_center->DumpState(state.put()), S_OK);
+  ASSERT_EQ(m_center->DumpState(state.Put()), S_OK);
   const QString expected =
       u"m_listSessionSvrIPDump:\t127.0.0.1:%1 127.0.0.1:%2 127.0.0.1:%3 \r\n"_s.arg(m_service.port())
           .arg(mute.serverPort())
           .arg(closedPort);
-  EXPECT_TRUE(state.toQString().endsWith(expected)) << state.toQString().toStdString();
+  EXPECT_TRUE(state.ToQString().endsWith(expected)) << state.ToQString().toStdString();
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiver
 inline ComPtr<IBaseData> PushConfig(const char16_t* canDelay, std::initializer_list<const char16_t*> commands) {
   ComPtr<IBaseData> config;
   ComPtr<IBaseArray> info;
-  if (!BaseData::CreateData(config.put())) return {};
+  if (!BaseData::CreateData(config.Put())) return {};
   config->SetStr(u"candelay", canDelay);
-  (void)config->CreateArray(u"info", info.put());
+  (void)config->CreateArray(u"info", info.Put());
   for (const char16_t* command : commands) {
     ComPtr<IBaseData> element;
-    (void)info->CreateData(element.put());
+    (void)info->CreateData(element.Put());
     element->SetStr(u"cmd", command);
   }
   return config;

@@ -31,7 +31,7 @@ class SoundMgrTest : public ::testing::Test {
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     m_storage = port::Module::Load(port::programFolder() + u"/libStorage.so"_s);
     ASSERT_TRUE(m_storage);
-    ASSERT_EQ(m_storage->CreateInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.putVoid()), S_OK);
+    ASSERT_EQ(m_storage->CreateInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.PutVoid()), S_OK);
     ASSERT_EQ(m_registry->SetAllUserPath(b(m_dir.filePath(u"global.db"_s)).get()), S_OK);
     m_previousDevice = port::setDefaultSoundDevice(m_device);
     m_sounds = makeManager();
@@ -52,8 +52,8 @@ class SoundMgrTest : public ::testing::Test {
   }
   QString fileOf(const QString& event) {
     BStr file;
-    EXPECT_EQ(m_sounds->GetSoundFile(b(event).get(), file.put()), S_OK);
-    return file.toQString();
+    EXPECT_EQ(m_sounds->GetSoundFile(b(event).get(), file.Put()), S_OK);
+    return file.ToQString();
   }
   QString writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.filePath(name);
@@ -95,8 +95,8 @@ TEST_F(SoundMgrTest, FirstUseWritesTheDefaultsPointingAtTheInstalledSounds) {
 
   // The values live in the all-user domain, key "Sound".
   ComPtr<IIMRegistryKey> domain, key;
-  ASSERT_EQ(m_registry->OpenDomain(b(u"Homedeck_Setting"_s).get(), domain.put()), S_OK);
-  ASSERT_EQ(domain->OpenKey(b(u"Sound"_s).get(), key.put()), S_OK);
+  ASSERT_EQ(m_registry->OpenDomain(b(u"Homedeck_Setting"_s).get(), domain.Put()), S_OK);
+  ASSERT_EQ(domain->OpenKey(b(u"Sound"_s).get(), key.Put()), S_OK);
   BOOL stored = 0;
   EXPECT_EQ(key->GetBool(b(u"EnableSound"_s).get(), &stored), S_OK);
   EXPECT_EQ(stored, 1);
@@ -110,8 +110,8 @@ TEST_F(SoundMgrTest, SettingsAreSharedAndMissingValuesLeaveTheOutputAlone) {
   EXPECT_EQ(other->GetEnableSound(&enabled), S_OK);
   EXPECT_EQ(enabled, 0);
   BStr file;
-  EXPECT_EQ(other->GetSoundFile(b(u"GroupMsg"_s).get(), file.put()), S_OK);
-  EXPECT_EQ(file.toQString(), u"/sounds/group.wav"_s);
+  EXPECT_EQ(other->GetSoundFile(b(u"GroupMsg"_s).get(), file.Put()), S_OK);
+  EXPECT_EQ(file.ToQString(), u"/sounds/group.wav"_s);
 
   const BStr before(u"before"_s);
   for (const char16_t* event : {u"Nothing", u"EnableSound" /* not a text */}) {
@@ -214,9 +214,9 @@ TEST_F(SoundMgrTest, WithoutARegistryGettersKeepTheirOutputsAndPlayFails) {
 
 TEST_F(SoundMgrTest, KernelServesTheClass) {
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(testing_core::kLinkedModule(CLSID_CSoundMgr, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  ASSERT_EQ(testing_core::kLinkedModule(CLSID_CSoundMgr, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   ComPtr<ISoundMgr> served;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<ISoundMgr>(), served.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<ISoundMgr>(), served.PutVoid()), S_OK);
   ComPtr<IIMObject> object;
   ASSERT_EQ(served.As(object), S_OK);
   EXPECT_EQ(object->OnStart(), S_OK);

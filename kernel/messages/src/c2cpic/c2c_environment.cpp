@@ -18,7 +18,7 @@ template <typename I>
 ComPtr<I> createObject() {
   ComPtr<IIMPlatformCore> core;
   ComPtr<I> object;
-  if (PlatformCore::GetCore(core.put()) && core) (void)core->CreateObject(object.put());
+  if (PlatformCore::GetCore(core.Put()) && core) (void)core->CreateObject(object.Put());
   return object;
 }
 
@@ -29,7 +29,7 @@ class Platform final : public C2CEnvironment {
   ComPtr<ILongConnection> CreateConnection(DWORD session) override {
     const auto manager = FindService<ILongConnectionMgr>(m_services);
     ComPtr<ILongConnection> connection;
-    if (!manager || FAILED(manager->CreateLongConnection(0, connection.put(), 0, session))) return {};
+    if (!manager || FAILED(manager->CreateLongConnection(0, connection.Put(), 0, session))) return {};
     return connection;
   }
   ComPtr<IFileSender> CreateSender() override { return createObject<IFileSender>(); }

@@ -24,7 +24,7 @@ ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgElement> element;
   ComPtr<IIMMsgImage> image;
   BYTE type = 0;
-  if (FAILED(pack->GetElem(index, element.put())) || !element || FAILED(element->GetType(&type)) ||
+  if (FAILED(pack->GetElem(index, element.Put())) || !element || FAILED(element->GetType(&type)) ||
       type != MSG_ELEM_IMAGE || FAILED(element.As(image)))
     return {};
   return image;
@@ -32,7 +32,7 @@ ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
 
 QString pathOf(IIMMsgImage* image) {
   BStr path;
-  return SUCCEEDED(image->GetPath(path.put())) ? path.toQString() : QString();
+  return SUCCEEDED(image->GetPath(path.Put())) ? path.ToQString() : QString();
 }
 
 // The name both sides use for a picture file being sent; empty when it cannot be hashed.

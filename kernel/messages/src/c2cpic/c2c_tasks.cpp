@@ -26,7 +26,7 @@ constexpr UINT kTimeOutTimer = 2;
 
 ComPtr<IBaseData> fileListSettings() {
   ComPtr<IBaseData> settings;
-  if (!BaseData::CreateData(settings.put())) return {};
+  if (!BaseData::CreateData(settings.Put())) return {};
   (void)settings->SetWord(u"wCmd_SendInfo", kFileListCommand);
   (void)settings->SetWord(u"wSeq_SendInfo", 0);
   (void)settings->SetByte(u"cSubCmd_SendInfo", 0);
@@ -251,7 +251,7 @@ bool PeerTasks::OpenReceiveConnection() {
     return false;
   }
   (void)connection->Advise(m_receiveSink.get());
-  if (FAILED(connection->GetConfig(config.put())) || !config) {
+  if (FAILED(connection->GetConfig(config.Put())) || !config) {
     log(2, u"GetConfig Failed"_s);
     return false;
   }
@@ -262,7 +262,7 @@ bool PeerTasks::OpenReceiveConnection() {
   (void)config->SetRealtimePreference(TRUE);
   m_receiveConnection = connection;
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return false;
+  if (!BaseData::CreateData(request.Put())) return false;
   const char space = 0x20;
   CBuffer handshake(&space, 1);
   (void)request->SetMem(u"buf01_LONGCNN_PROTOCOL_EXT", handshake.GetBuffer());
@@ -285,12 +285,12 @@ bool PeerTasks::AcceptConnection(DWORD session) {
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(session);
   ComPtr<ILongConnectionConfig> config;
-  if (!connection || FAILED(connection->GetConfig(config.put())) || !config) return false;
+  if (!connection || FAILED(connection->GetConfig(config.Put())) || !config) return false;
   // Both ends name the picture service; without it the connection makes no connectors.
   (void)config->SetApplyType(LongCnnApplyType::kPictureTransfer);
   (void)connection->Advise(m_sendSink.get());
   ComPtr<IBaseData> acceptData;
-  if (!BaseData::CreateData(acceptData.put()) || FAILED(connection->Accept(0, acceptData.get()))) {
+  if (!BaseData::CreateData(acceptData.Put()) || FAILED(connection->Accept(0, acceptData.get()))) {
     (void)connection->Unadvise(m_sendSink.get());
     return false;
   }
@@ -465,10 +465,10 @@ void PeerTasks::RestartTimeOuts() {
 
 void PeerTasks::Report(const std::vector<PictureEntry>& entries, BYTE status) {
   ComPtr<IBaseArray> statuses;
-  if (entries.empty() || !BaseData::CreateArray(statuses.put())) return;
+  if (entries.empty() || !BaseData::CreateArray(statuses.Put())) return;
   for (const PictureEntry& entry : entries) {
     ComPtr<IBaseData> item;
-    if (FAILED(statuses->CreateData(item.put())) || !item) continue;
+    if (FAILED(statuses->CreateData(item.Put())) || !item) continue;
     (void)item->SetGuid(u"guid", entry.guid);
     (void)item->SetStr(u"strSaveFileName", BaseData::Wide(entry.localPath));
     (void)item->SetByte(u"cImageStatus", status);

@@ -51,7 +51,7 @@ HRESULT CBuddySession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
   return m_conversation.Send(m_peer, pack, sink, static_cast<ICSReplySink*>(this),
                              [this](CBuffer& body) -> ComPtr<IBaseData> {
                                ComPtr<IBaseData> request;
-                               if (!CSRequest::Create(kCommand, 0, m_peer, request.put())) return {};
+                               if (!CSRequest::Create(kCommand, 0, m_peer, request.Put())) return {};
                                (void)request->SetByte(u"cMsgType", 1);
                                (void)request->SetMem(u"bufMsg", body.GetBuffer());
                                return request;
@@ -91,7 +91,7 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
   peer_lookups::AddRecent(m_services, m_peer, time);
   if (arrival == PeerConversation::Arrival::kComplete) Deliver(pack.get(), time);
   ComPtr<IBaseData> header;
-  if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
+  if (FAILED(pack->GetFont(header.Put())) || !header) return E_FAIL;
   peer_lookups::SetTempOnline(m_services, m_peer);
   return S_OK;
 }

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 namespace history {
 
 CMsgAspect::CMsgAspect(std::shared_ptr<HistoryDb> db, QString name) : m_db(std::move(db)), m_name(std::move(name)) {
-  (void)BaseData::CreateData(m_data.put());
+  (void)BaseData::CreateData(m_data.Put());
 }
 
 bool CMsgAspect::Load() {
@@ -89,7 +89,7 @@ HRESULT CMsgAspect::OpenRecordList(LONG key, IMsgRecordList** list) {
 HRESULT CMsgAspect::GetRecordListKeys(IBaseArray** keys) {
   if (!keys) return E_POINTER;
   ComPtr<IBaseArray> out;
-  if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(out.Put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_lists) (void)out->AddDword(entry.first);
   *keys = out.Detach();
   return S_OK;

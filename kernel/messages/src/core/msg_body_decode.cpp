@@ -129,7 +129,7 @@ QString plainPicturePath(const QString& name) {
 
 void appendDescriptor(IBaseArray* descriptors, const PictureFields& fields, const QString& path, const GUID& id) {
   ComPtr<IBaseData> descriptor;
-  if (FAILED(descriptors->CreateData(descriptor.put())) || !descriptor) return;
+  if (FAILED(descriptors->CreateData(descriptor.Put())) || !descriptor) return;
   (void)descriptor->SetByte(u"cType", fields.type);
   (void)descriptor->SetDword(u"dwFileID", fields.fileId);
   (void)descriptor->SetDword(u"dwServerIp", fields.serverIp);
@@ -139,10 +139,10 @@ void appendDescriptor(IBaseArray* descriptors, const PictureFields& fields, cons
   (void)descriptor->SetMem(u"bufKs", key.GetBuffer());
   (void)descriptor->SetBool(u"bUserful", fields.useful == 1);
   ComPtr<IBaseArray> servers;
-  if (SUCCEEDED(descriptor->CreateArray(u"arrayServerIP", servers.put())) && servers) {
+  if (SUCCEEDED(descriptor->CreateArray(u"arrayServerIP", servers.Put())) && servers) {
     for (const PictureFields::Server& server : fields.servers) {
       ComPtr<IBaseData> entry;
-      if (FAILED(servers->CreateData(entry.put())) || !entry) continue;
+      if (FAILED(servers->CreateData(entry.Put())) || !entry) continue;
       (void)entry->SetDword(u"dwServerIp", server.ip);
       (void)entry->SetWord(u"dwServerPort", server.port);
       (void)entry->SetByte(u"wServerNetWorkType", server.netType);
@@ -178,7 +178,7 @@ class BodyDecoder {
       if (fontName.isEmpty()) return false;
     }
     ComPtr<IBaseData> header;
-    if (!BaseData::CreateData(header.put())) return false;
+    if (!BaseData::CreateData(header.Put())) return false;
     (void)header->SetDword(u"dwTime", time);
     (void)header->SetDword(u"dwRandom", random);
     (void)header->SetDword(u"dwColor", color);
@@ -209,7 +209,7 @@ class BodyDecoder {
  private:
   bool text(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgText> element;
-    if (FAILED(m_pack->AddElem(kElemText, element.put())) || !element) return false;
+    if (FAILED(m_pack->AddElem(kElemText, element.Put())) || !element) return false;
     QString all;
     const bool ok = forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
@@ -222,7 +222,7 @@ class BodyDecoder {
 
   bool face(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgSysFace> element;
-    if (FAILED(m_pack->AddElem(kElemFace, element.put())) || !element) return false;
+    if (FAILED(m_pack->AddElem(kElemFace, element.Put())) || !element) return false;
     return forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       if (length != 1) return false;
@@ -233,7 +233,7 @@ class BodyDecoder {
 
   bool picture(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgImage> element;
-    if (FAILED(m_pack->AddElem(kElemImage, element.put())) || !element) return false;
+    if (FAILED(m_pack->AddElem(kElemImage, element.Put())) || !element) return false;
     PictureFields fields;
     if (!readPicture(payload, size, fields)) return false;
     const GUID id = newGuid();

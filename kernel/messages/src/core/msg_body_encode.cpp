@@ -179,7 +179,7 @@ class BodyEncoder {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> descriptor;
       QString name;
-      if (SUCCEEDED(m_descriptors->GetData(i, descriptor.put())) && descriptor &&
+      if (SUCCEEDED(m_descriptors->GetData(i, descriptor.Put())) && descriptor &&
           BaseData::GetStr(descriptor.get(), u"strFileName", name) && name == path)
         return descriptor;
     }
@@ -215,7 +215,7 @@ class BodyEncoder {
     }
     ComPtr<IBaseArray> servers;
     UINT serverCount = 0;
-    if (FAILED(descriptor->GetArray(u"arrayServerIP", servers.put())) || !servers ||
+    if (FAILED(descriptor->GetArray(u"arrayServerIP", servers.Put())) || !servers ||
         FAILED(servers->GetCount(&serverCount)))
       serverCount = 0;
     serverCount = std::min<UINT>(serverCount, 0xFF - kPictureFirstServer);
@@ -225,7 +225,7 @@ class BodyEncoder {
       DWORD ip = 0;
       WORD port = 0;
       BYTE netType = 0;
-      if (SUCCEEDED(servers->GetData(i, server.put())) && server) {
+      if (SUCCEEDED(servers->GetData(i, server.Put())) && server) {
         if (FAILED(server->GetDword(u"dwServerIp", &ip))) ip = 0;
         if (FAILED(server->GetWord(u"wServerPort", &port))) port = 0;
         if (FAILED(server->GetByte(u"wServerNetWorkType", &netType))) netType = 0;
@@ -267,7 +267,7 @@ BOOL encode(IIMMsgPack* pack, CBuffer& body, bool withDescriptors, IBaseArray* d
   ComPtr<IBuffer> form;
   BYTE* bytes = nullptr;
   DWORD size = 0;
-  if (FAILED(pack->Encode(form.put())) || !form || FAILED(form->GetData(&bytes)) || FAILED(form->GetSize(&size)) ||
+  if (FAILED(pack->Encode(form.Put())) || !form || FAILED(form->GetData(&bytes)) || FAILED(form->GetSize(&size)) ||
       !bytes)
     return 0;
   const auto out = BodyEncoder(withDescriptors, descriptors).encode(bytes, qsizetype(size));
@@ -286,7 +286,7 @@ BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body) {
     for (LONG i = 0; i < count; ++i) {
       BYTE type = 0;
       ComPtr<IIMMsgImage> image;
-      if (SUCCEEDED(pack->GetElemType(i, &type)) && type == kElemImage && SUCCEEDED(pack->GetElem(i, image.put())) &&
+      if (SUCCEEDED(pack->GetElemType(i, &type)) && type == kElemImage && SUCCEEDED(pack->GetElem(i, image.Put())) &&
           image)
         (void)PrepareImageFile(image.get());
     }

@@ -66,14 +66,14 @@ void addText(IIMMsgPack* pack, const QString& text, DWORD flags) {
     return;
   }
   ComPtr<IIMMsgText> part;
-  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part)
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) && part)
     (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
 }
 
 void addLink(IIMMsgPack* pack, const QString& link) {
   ComPtr<IIMMsgText> part;
   ComPtr<IBaseData> record;
-  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.put())) || !part || !BaseData::CreateData(record.put())) return;
+  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) || !part || !BaseData::CreateData(record.Put())) return;
   (void)part->SetText(reinterpret_cast<LPCWSTR>(link.utf16()));
   (void)record->SetStr(u"strLinkHttp", BaseData::Wide(link));
   (void)part->SetExtra(&kLinkAttribute, record.get());

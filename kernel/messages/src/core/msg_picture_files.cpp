@@ -58,8 +58,8 @@ namespace MsgUtil {
 BOOL PrepareImageFile(IIMMsgImage* image, OtherPictureFiles others) {
   if (!image) return 0;
   BStr pathText;
-  if (FAILED(image->GetPath(pathText.put()))) return 0;
-  const QString path = pathText.toQString();
+  if (FAILED(image->GetPath(pathText.Put()))) return 0;
+  const QString path = pathText.ToQString();
   if (path.isEmpty()) return 0;
   if (path.contains(u"UserDataCustomFace:"_s)) return 1;
   CBuffer digest;

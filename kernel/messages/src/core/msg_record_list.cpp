@@ -11,7 +11,7 @@ namespace {
 
 ComPtr<IBaseData> newData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
@@ -35,7 +35,7 @@ ComPtr<IBaseData> dataFromHex(const QString& hex) {
 
 ComPtr<IIMMsgPack> packFromHex(const QString& hex) {
   ComPtr<IIMMsgPack> pack;
-  if (!MsgUtil::CreateMsgPack(pack.put())) return {};
+  if (!MsgUtil::CreateMsgPack(pack.Put())) return {};
   const QByteArray bytes = fromHex(hex);
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   if (!bytes.isEmpty()) (void)pack->Decode(buffer.GetBuffer());
@@ -44,7 +44,7 @@ ComPtr<IIMMsgPack> packFromHex(const QString& hex) {
 
 QString dataToHex(IBaseData* data) {
   ComPtr<IBuffer> packed;
-  if (!data || FAILED(data->SaveToBuffer(packed.put()))) return {};
+  if (!data || FAILED(data->SaveToBuffer(packed.Put()))) return {};
   return toHex(bytesOf(packed.get()));
 }
 
@@ -133,7 +133,7 @@ HRESULT CMsgRecordList::GetName(BSTR* name) {
 HRESULT CMsgRecordList::GetRecordIds(IBaseArray** ids) {
   if (!ids) return E_POINTER;
   ComPtr<IBaseArray> out;
-  if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(out.Put())) return E_OUTOFMEMORY;
   for (const DWORD id : m_ids) (void)out->AddDword(id);
   *ids = out.Detach();
   return S_OK;
@@ -164,7 +164,7 @@ HRESULT CMsgRecordList::GetRecordCount(LONG* count) {
 HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG* id) {
   if (!pack || !attributes || !id) return E_FAIL;
   ComPtr<IBaseData> header;
-  if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
+  if (FAILED(pack->GetFont(header.Put())) || !header) return E_FAIL;
   DWORD time = 0, sender = 0, receiver = 0;
   BOOL self = 1;
   if (FAILED(header->GetDword(u"dwTime", &time))) time = 0;
@@ -172,7 +172,7 @@ HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG*
   if (FAILED(attributes->GetDword(u"dwSenderUin", &sender))) sender = 0;
   if (FAILED(attributes->GetDword(u"dwRecieverUin", &receiver))) receiver = 0;
   ComPtr<IBuffer> form;
-  if (FAILED(pack->Encode(form.put()))) return E_FAIL;
+  if (FAILED(pack->Encode(form.Put()))) return E_FAIL;
   QString text;
   MsgUtil::MsgPackToText(text, pack);
   const LONG number = m_db->NextRecordId();

@@ -114,7 +114,7 @@ HRESULT CMsgStorage::CreateAspect(BSTR name, IMsgAspect** aspect) {
 HRESULT CMsgStorage::GetAspectNames(IBaseArray** names) {
   if (!names) return E_POINTER;
   ComPtr<IBaseArray> out;
-  if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(out.Put())) return E_OUTOFMEMORY;
   for (const auto& entry : m_aspects) (void)out->AddStr(BaseData::Wide(entry.first));
   *names = out.Detach();
   return S_OK;
@@ -213,7 +213,7 @@ void forEachMember(IBaseArray* members, const char16_t* key, Visit visit) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
     DWORD uin = 0;
-    if (SUCCEEDED(members->GetData(i, member.put())) && member && SUCCEEDED(member->GetDword(key, &uin))) visit(uin);
+    if (SUCCEEDED(members->GetData(i, member.Put())) && member && SUCCEEDED(member->GetDword(key, &uin))) visit(uin);
   }
 }
 
@@ -237,31 +237,31 @@ void CMsgStorage::MatchSenders(const QString& text) {
   };
   const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> groupList;
-  if (groups && SUCCEEDED(groups->GetGroupList(groupList.put())))
+  if (groups && SUCCEEDED(groups->GetGroupList(groupList.Put())))
     forEachDword(groupList.get(), [&](DWORD number) {
       ComPtr<IGroup> group;
       ComPtr<IBaseArray> members;
-      if (SUCCEEDED(groups->GetGroup(number, group.put())) && group && SUCCEEDED(group->GetMemberList(members.put())))
+      if (SUCCEEDED(groups->GetGroup(number, group.Put())) && group && SUCCEEDED(group->GetMemberList(members.Put())))
         forEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
   const auto discussions = FindService<IDiscussMgr>(m_services);
   ComPtr<IBaseArray> discussList;
-  if (discussions && SUCCEEDED(discussions->GetDiscussList(discussList.put())))
+  if (discussions && SUCCEEDED(discussions->GetDiscussList(discussList.Put())))
     forEachDword(discussList.get(), [&](DWORD number) {
       ComPtr<IDiscuss> discussion;
       ComPtr<IBaseArray> members;
-      if (SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) && discussion &&
-          SUCCEEDED(discussion->GetMemberList(members.put())))
+      if (SUCCEEDED(discussions->GetDiscuss(number, discussion.Put())) && discussion &&
+          SUCCEEDED(discussion->GetMemberList(members.Put())))
         forEachMember(members.get(), u"dwMemUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
   const auto recent = FindService<IRecentCommMgr>(m_services);
   const auto info = FindService<IContactInfoCore>(m_services);
   ComPtr<IBaseArray> recentKeys;
-  if (recent && info && SUCCEEDED(recent->GetRecentKeys(RecentKind::kContact, recentKeys.put())))
+  if (recent && info && SUCCEEDED(recent->GetRecentKeys(RecentKind::kContact, recentKeys.Put())))
     forEachDword(recentKeys.get(), [&](DWORD uin) {
       ComPtr<IBaseData> record;
       QString name;
-      if (!IsBuddy(m_services, uin) && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record &&
+      if (!IsBuddy(m_services, uin) && SUCCEEDED(info->GetContactInfo(uin, 1, record.Put())) && record &&
           BaseData::GetStr(record.get(), u"strName", name))
         test(uin, name);
     });
@@ -329,7 +329,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
   };
   ComPtr<IBaseData> result;
   ComPtr<IBaseArray> ids;
-  if (!m_db || !BaseData::CreateData(result.put()) || FAILED(result->CreateArray(u"arrdwID", ids.put())) || !ids)
+  if (!m_db || !BaseData::CreateData(result.Put()) || FAILED(result->CreateArray(u"arrdwID", ids.Put())) || !ids)
     return finish(-3, nullptr);
   (void)SearchBySender(text, aspect, keys, since, ids.get());
 
@@ -454,7 +454,7 @@ ComPtr<IFile> createExportFile(const QString& path) {
   while (rest.startsWith(u'/')) rest.remove(0, 1);
   ComPtr<IFile> file;
   if (rest.isEmpty() ||
-      !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite, file.put()))
+      !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite, file.Put()))
     return {};
   const QByteArray bom("\xEF\xBB\xBF");
   CBuffer buffer(bom.constData(), DWORD(bom.size()));
@@ -468,7 +468,7 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
   if (!pack || !attributes) return;
   ComPtr<IBaseData> header;
   DWORD time = 0;
-  if (FAILED(pack->GetFont(header.put())) || !header || FAILED(header->GetDword(u"dwTime", &time))) time = 0;
+  if (FAILED(pack->GetFont(header.Put())) || !header || FAILED(header->GetDword(u"dwTime", &time))) time = 0;
   const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(time)).toLocalTime();
   int year = 0, month = 0, day = 0, hour = -1, minute = -1, second = -1;
   if (local.isValid()) {
@@ -492,8 +492,8 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> part;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, part.put())) && part && SUCCEEDED(part->GetText(value.put())))
-        content += value.toQString();
+      if (SUCCEEDED(pack->GetElem(i, part.Put())) && part && SUCCEEDED(part->GetText(value.Put())))
+        content += value.ToQString();
     } else if (type == MSG_ELEM_SYSFACE || type == MSG_ELEM_IMAGE) {
       content += u"[图片]"_s;
     }
@@ -532,14 +532,14 @@ HRESULT CMsgStorage::ExportAll(BSTR path) {
   if (!file) return S_OK;
   ComPtr<IBaseArray> names;
   UINT count = 0;
-  if (FAILED(GetAspectNames(names.put())) || !names || FAILED(names->GetCount(&count))) return S_OK;
+  if (FAILED(GetAspectNames(names.Put())) || !names || FAILED(names->GetCount(&count))) return S_OK;
   for (UINT i = 0; i < count; ++i) {
     BStr name;
     ComPtr<IMsgAspect> aspect;
     ComPtr<IBaseArray> keys;
-    if (FAILED(names->GetStr(i, name.put()))) continue;
-    if (OpenAspect(name.get(), aspect.put()) == S_OK && aspect) (void)aspect->GetRecordListKeys(keys.put());
-    (void)write(file.get(), u"\r\n **********  %1 *********** \r\n\r\n"_s.arg(name.toQString()));
+    if (FAILED(names->GetStr(i, name.Put()))) continue;
+    if (OpenAspect(name.get(), aspect.Put()) == S_OK && aspect) (void)aspect->GetRecordListKeys(keys.Put());
+    (void)write(file.get(), u"\r\n **********  %1 *********** \r\n\r\n"_s.arg(name.ToQString()));
     if (keys) (void)ExportRecordLists(name.get(), keys.get(), file.get(), 0);
   }
   return S_OK;

@@ -21,15 +21,15 @@ namespace {
 bool isLink(IIMMsgText* text) {
   GUID kind;
   ComPtr<IBaseData> record;
-  return SUCCEEDED(text->GetExtra(&kind, record.put())) && kind == kLinkAttribute;
+  return SUCCEEDED(text->GetExtra(&kind, record.Put())) && kind == kLinkAttribute;
 }
 
 // Adds a copy of the element, part by part through its own form.
 void copyElement(IIMMsgPack* target, BYTE type, IIMMsgElement* element) {
   ComPtr<IBuffer> form;
   ComPtr<IIMMsgElement> copy;
-  if (!BaseData::CreateBuffer(form.put()) || FAILED(element->Encode(form.get()))) return;
-  if (FAILED(target->AddElem(type, copy.put())) || !copy) return;
+  if (!BaseData::CreateBuffer(form.Put()) || FAILED(element->Encode(form.get()))) return;
+  if (FAILED(target->AddElem(type, copy.Put())) || !copy) return;
   DWORD size = 0;
   if (SUCCEEDED(form->GetSize(&size)) && size > 0) (void)copy->Decode(form.get());
 }
@@ -41,7 +41,7 @@ namespace MsgUtil {
 BOOL FontToData(const CHARFORMATW& font, IBaseData** data) {
   if (!data) return 0;
   ComPtr<IBaseData> out;
-  if (!BaseData::CreateData(out.put())) return 0;
+  if (!BaseData::CreateData(out.Put())) return 0;
   (void)out->SetDword(u"dwColor", font.crTextColor);
   (void)out->SetByte(u"cSize", BYTE(font.yHeight / 20));
   (void)out->SetByte(u"cEffect", BYTE(font.dwEffects & 0xFF));
@@ -87,7 +87,7 @@ void SetMsgTime(IIMMsgPack* pack, INT64 time) {
   if (time == 0) time = TimeUtil::GetServerTime();
   ComPtr<IBaseData> header;
   ComPtr<IBaseData> copy;
-  if (FAILED(pack->GetFont(header.put())) || !header || !BaseData::CreateData(copy.put())) return;
+  if (FAILED(pack->GetFont(header.Put())) || !header || !BaseData::CreateData(copy.Put())) return;
   (void)header->CopyTo(copy.get());
   (void)copy->SetDword(u"dwTime", DWORD(time & 0xFFFFFFFF));
   (void)pack->SetFont(copy.get());
@@ -96,7 +96,7 @@ void SetMsgTime(IIMMsgPack* pack, INT64 time) {
 INT64 GetMsgTime(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
   DWORD time = 0;
-  if (pack && SUCCEEDED(pack->GetFont(header.put())) && header && SUCCEEDED(header->GetDword(u"dwTime", &time)) &&
+  if (pack && SUCCEEDED(pack->GetFont(header.Put())) && header && SUCCEEDED(header->GetDword(u"dwTime", &time)) &&
       time != 0)
     return INT64(time);
   return TimeUtil::GetServerTime();
@@ -105,7 +105,7 @@ INT64 GetMsgTime(IIMMsgPack* pack) {
 DWORD GetMsgRandom(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
   DWORD random = 0;
-  if (!pack || FAILED(pack->GetFont(header.put())) || !header || FAILED(header->GetDword(u"dwRandom", &random)))
+  if (!pack || FAILED(pack->GetFont(header.Put())) || !header || FAILED(header->GetDword(u"dwRandom", &random)))
     return 0;
   return random;
 }
@@ -119,7 +119,7 @@ bool CreateMsgPack(IIMMsgPack** pack) {
   if (!pack) return false;
   *pack = nullptr;
   ComPtr<IIMPlatformCore> core;
-  return PlatformCore::GetCore(core.put()) && core && SUCCEEDED(core->CreateObject(pack)) && *pack;
+  return PlatformCore::GetCore(core.Put()) && core && SUCCEEDED(core->CreateObject(pack)) && *pack;
 }
 
 void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
@@ -129,8 +129,8 @@ void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
   *target = nullptr;
   ComPtr<IIMMsgPack> copy;
   ComPtr<IBaseData> header;
-  if (!CreateMsgPack(copy.put())) return;
-  if (SUCCEEDED(from->GetFont(header.put())) && header) (void)copy->SetFont(header.get());
+  if (!CreateMsgPack(copy.Put())) return;
+  if (SUCCEEDED(from->GetFont(header.Put())) && header) (void)copy->SetFont(header.get());
   QString text;
   LONG count = 0;
   (void)from->GetElemCount(&count);
@@ -138,20 +138,20 @@ void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
     BYTE type = 0;
     if (FAILED(from->GetElemType(i, &type))) continue;
     ComPtr<IIMMsgText> part;
-    if (type == MSG_ELEM_TEXT && SUCCEEDED(from->GetElem(i, part.put())) && part) {
+    if (type == MSG_ELEM_TEXT && SUCCEEDED(from->GetElem(i, part.Put())) && part) {
       GUID kind;
       ComPtr<IBaseData> record;
-      const bool plain = FAILED(part->GetExtra(&kind, record.put()));
+      const bool plain = FAILED(part->GetExtra(&kind, record.Put()));
       if (plain || (isLink(part.get()) && !(flags & kKeepLinksWhole))) {
         BStr value;
-        if (SUCCEEDED(part->GetText(value.put()))) text += value.toQString();
+        if (SUCCEEDED(part->GetText(value.Put()))) text += value.ToQString();
         continue;
       }
     }
     SplitTextLinks(copy.get(), text, flags);
     text.clear();
     ComPtr<IIMMsgElement> element;
-    if (SUCCEEDED(from->GetElem(i, element.put())) && element) copyElement(copy.get(), type, element.get());
+    if (SUCCEEDED(from->GetElem(i, element.Put())) && element) copyElement(copy.get(), type, element.get());
   }
   SplitTextLinks(copy.get(), text, flags);
   *target = copy.Detach();
@@ -169,12 +169,12 @@ void MsgPackToText(QString& text, IIMMsgPack* pack) {
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> part;
       BStr value;
-      if (FAILED(pack->GetElem(i, part.put())) || !part || FAILED(part->GetText(value.put()))) return;
-      out += value.toQString();
+      if (FAILED(pack->GetElem(i, part.Put())) || !part || FAILED(part->GetText(value.Put()))) return;
+      out += value.ToQString();
     } else if (type == MSG_ELEM_SYSFACE) {
       ComPtr<IIMMsgSysFace> face;
       BYTE index = 0;
-      if (FAILED(pack->GetElem(i, face.put())) || !face || FAILED(face->GetIndex(&index))) return;
+      if (FAILED(pack->GetElem(i, face.Put())) || !face || FAILED(face->GetIndex(&index))) return;
       out += u"[%1]"_s.arg(index);
     } else if (type == MSG_ELEM_IMAGE) {
       out += u"[img]"_s;
@@ -204,8 +204,8 @@ BOOL SaveMsgRecord(const ServiceSource& services, const QString& aspect, DWORD k
   ComPtr<IMsgRecordList> list;
   BOOL created = 0;
   BStr name(aspect);
-  if (!storage || FAILED(storage->CreateAspect(name.get(), area.put())) || !area) return 0;
-  if (FAILED(area->GetOrCreateRecordList(LONG(key), list.put(), &created)) || !list) return 0;
+  if (!storage || FAILED(storage->CreateAspect(name.get(), area.Put())) || !area) return 0;
+  if (FAILED(area->GetOrCreateRecordList(LONG(key), list.Put(), &created)) || !list) return 0;
   LONG number = 0;
   if (FAILED(list->AddRecord(pack, attributes, &number))) return 0;
   if (id) *id = number;
@@ -239,7 +239,7 @@ HRESULT CloseMsgRecords(const ServiceSource& services, const QString& aspect, DW
   if (!storage) return E_FAIL;
   ComPtr<IMsgAspect> area;
   BStr name(aspect);
-  if (storage->OpenAspect(name.get(), area.put()) != S_OK || !area) return 1;
+  if (storage->OpenAspect(name.get(), area.Put()) != S_OK || !area) return 1;
   return area->UnloadRecordList(LONG(key));
 }
 

@@ -100,7 +100,7 @@ void PeerConversation::ResendUnanswered(ICSReplySink* replies) {
 ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
   CBuffer body;
   ComPtr<IIMMsgPack> pack;
-  if (!push || !BaseData::GetMem(push, m_kind.bodyKey, body) || !MsgUtil::CreateMsgPack(pack.put())) return {};
+  if (!push || !BaseData::GetMem(push, m_kind.bodyKey, body) || !MsgUtil::CreateMsgPack(pack.Put())) return {};
   if (!MsgUtil::DecodeMsgBody(body, pack.get())) {
     Complain(u"转失败了！"_s);
     return {};
@@ -113,7 +113,7 @@ ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
 PeerConversation::Arrival PeerConversation::TakePictures(DWORD peer, IIMMsgPack* pack, DWORD time, IBaseData* push) {
   ComPtr<IBaseArray> awaited;
   BOOL allPictures = 0, refused = 0;
-  if (!BaseData::CreateArray(awaited.put())) return Arrival::kFailed;
+  if (!BaseData::CreateArray(awaited.Put())) return Arrival::kFailed;
   const auto pictures = FindService<IC2CImageTransferMgr>(m_services);
   if (pictures && FAILED(pictures->ReceiveImages(peer, pack, time, awaited.get(), &allPictures, &refused)))
     return Arrival::kFailed;

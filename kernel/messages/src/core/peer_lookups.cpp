@@ -25,7 +25,7 @@ bool holdsMember(IBaseArray* members, const char16_t* key, DWORD uin) {
   forEachElement(members, [&](UINT i) {
     ComPtr<IBaseData> member;
     DWORD value = 0;
-    if (!found && SUCCEEDED(members->GetData(i, member.put())) && member && SUCCEEDED(member->GetDword(key, &value)))
+    if (!found && SUCCEEDED(members->GetData(i, member.Put())) && member && SUCCEEDED(member->GetDword(key, &value)))
       found = value == uin;
   });
   return found;
@@ -39,7 +39,7 @@ QString ContactNameEx(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
   QString name;
-  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
+  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.Put())) && record)
     (void)BaseData::GetStr(record.get(), u"strName", name);
   // The own user may have no contact record of his own: his lines are named as his chat
   // window names them.
@@ -80,13 +80,13 @@ std::set<DWORD> SharedGroups(const ServiceSource& services, DWORD uin) {
   std::set<DWORD> shared;
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return shared;
+  if (!groups || FAILED(groups->GetGroupList(list.Put())) || !list) return shared;
   forEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IGroup> group;
     ComPtr<IBaseArray> members;
-    if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(groups->GetGroup(number, group.put())) && group &&
-        SUCCEEDED(group->GetMemberList(members.put())) && holdsMember(members.get(), u"dwUin", uin))
+    if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(groups->GetGroup(number, group.Put())) && group &&
+        SUCCEEDED(group->GetMemberList(members.Put())) && holdsMember(members.get(), u"dwUin", uin))
       shared.insert(number);
   });
   return shared;
@@ -96,13 +96,13 @@ std::set<DWORD> SharedDiscussions(const ServiceSource& services, DWORD uin) {
   std::set<DWORD> shared;
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
-  if (!discussions || FAILED(discussions->GetDiscussList(list.put())) || !list) return shared;
+  if (!discussions || FAILED(discussions->GetDiscussList(list.Put())) || !list) return shared;
   forEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseArray> members;
-    if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) &&
-        discussion && SUCCEEDED(discussion->GetMemberList(members.put())) &&
+    if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(discussions->GetDiscuss(number, discussion.Put())) &&
+        discussion && SUCCEEDED(discussion->GetMemberList(members.Put())) &&
         holdsMember(members.get(), u"dwMemUin", uin))
       shared.insert(number);
   });

@@ -15,7 +15,7 @@ namespace sessions {
 StoredMessage StoreMessage(const ServiceSource& services, DWORD peer, IIMMsgPack* pack, bool sent) {
   StoredMessage stored;
   ComPtr<IBaseData> attributes;
-  if (!pack || !BaseData::CreateData(attributes.put())) return stored;
+  if (!pack || !BaseData::CreateData(attributes.Put())) return stored;
   const DWORD self = peer_lookups::SelfUin(services);
   const QString selfName = peer_lookups::ContactNameEx(services, self);
   const QString peerName = peer_lookups::ContactNameEx(services, peer);
@@ -89,7 +89,7 @@ void setPicturePath(IIMMsgPack* pack, const GUID& id, const QString& path) {
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IIMMsgImage> image;
     GUID current;
-    if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetGuid(&current)) && current == id) {
+    if (SUCCEEDED(pack->GetElem(i, image.Put())) && image && SUCCEEDED(image->GetGuid(&current)) && current == id) {
       (void)image->SetPath(reinterpret_cast<LPCWSTR>(path.utf16()));
       return;
     }
@@ -105,7 +105,7 @@ void PendingPictures::Apply(IBaseArray* statuses, const std::function<void(const
     ComPtr<IBaseData> status;
     GUID id;
     BYTE state = 0;
-    if (FAILED(statuses->GetData(i, status.put())) || !status || FAILED(status->GetGuid(u"guid", &id)) ||
+    if (FAILED(statuses->GetData(i, status.Put())) || !status || FAILED(status->GetGuid(u"guid", &id)) ||
         FAILED(status->GetByte(u"cImageStatus", &state)))
       continue;
     QString saved;
@@ -129,7 +129,7 @@ namespace {
 std::optional<std::pair<DWORD, DWORD>> stampOf(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
   DWORD time = 0, random = 0;
-  if (!pack || FAILED(pack->GetFont(header.put())) || !header || FAILED(header->GetDword(u"dwTime", &time)) ||
+  if (!pack || FAILED(pack->GetFont(header.Put())) || !header || FAILED(header->GetDword(u"dwTime", &time)) ||
       FAILED(header->GetDword(u"dwRandom", &random)))
     return std::nullopt;
   return std::pair{time, random};
@@ -150,14 +150,14 @@ void SeenMessages::TakeStoredStamps(DWORD peer) {
   ComPtr<IMsgRecordList> records;
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (!storage || storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
-      aspect->OpenRecordList(LONG(peer), records.put()) != S_OK || FAILED(records->GetRecordIds(ids.put())) || !ids ||
+  if (!storage || storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()) != S_OK ||
+      aspect->OpenRecordList(LONG(peer), records.Put()) != S_OK || FAILED(records->GetRecordIds(ids.Put())) || !ids ||
       FAILED(ids->GetCount(&count)))
     return;
   for (UINT i = count > kRemembered ? UINT(count - kRemembered) : 0; i < count; ++i) {
     DWORD id = 0;
     ComPtr<IIMMsgPack> stored;
-    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), stored.put(), nullptr) != S_OK) continue;
+    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), stored.Put(), nullptr) != S_OK) continue;
     if (const auto stamp = stampOf(stored.get())) (void)Remember(*stamp);
   }
 }
@@ -186,7 +186,7 @@ std::pair<LONG, ComPtr<IBaseData>> BuddyReplyResult(IBaseData* reply) {
   if (!reply || FAILED(reply->GetDword(u"dwRet_code", &code))) return {CallbackResult::Failed, {}};
   if (code == 0) return {CallbackResult::Success, {}};
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {CallbackResult::Failed, {}};
+  if (!BaseData::CreateData(data.Put())) return {CallbackResult::Failed, {}};
   QString message;
   const bool hasMessage = BaseData::GetStr(reply, u"strRet_message", message) && !message.isEmpty();
   (void)data->SetDword(u"@CallbackResult_dwRetCode", code);

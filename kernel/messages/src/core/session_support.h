@@ -114,7 +114,7 @@ template <typename Codec>
 ComPtr<IBaseData> DecodePush(IBuffer* body) {
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> push;
-  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.put())) || FAILED(codec->Decode(body, push.put(), nullptr)))
+  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.Put())) || FAILED(codec->Decode(body, push.Put(), nullptr)))
     return {};
   return push;
 }

@@ -118,7 +118,7 @@ HRESULT CTempSession::SendMsg(IIMMsgPack* pack, DWORD, ISendResultSink* sink) {
                              [this](CBuffer& body) -> ComPtr<IBaseData> {
                                log(u"SendMsgWorker"_s);
                                ComPtr<IBaseData> request;
-                               if (body.GetSize() <= 3 || !CSRequest::Create(kCommand, 0, m_info.peer, request.put()))
+                               if (body.GetSize() <= 3 || !CSRequest::Create(kCommand, 0, m_info.peer, request.Put()))
                                  return {};
                                (void)request->SetByte(u"cRelationType", m_info.type);
                                (void)request->SetDword(u"dwRootUin", m_info.root);
@@ -143,7 +143,7 @@ HRESULT CTempSession::OnReply(IBaseData* reply, IBaseData* request) {
   if (FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
     result = CallbackResult::ServerError;
     data.reset();
-    if (BaseData::CreateData(data.put()))
+    if (BaseData::CreateData(data.Put()))
       (void)BaseData::CopyValue(reply, data.get(), u"dwRetCode", u"@CallbackResult_dwRetCode");
   }
   m_conversation.Finish(request, result, data.get());
@@ -160,7 +160,7 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   const DWORD peer = m_info.peer;
   if (peer_lookups::IsBlocked(m_services, peer)) return S_OK;
   ComPtr<IBaseData> header;
-  if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
+  if (FAILED(pack->GetFont(header.Put())) || !header) return E_FAIL;
   if (m_conversation.SeenBefore(peer, pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
   peer_lookups::AddRecent(m_services, peer, time);

@@ -64,11 +64,11 @@ HRESULT CTempSessionMgr::OnStart() {
   }
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (SUCCEEDED(m_store->GetIdList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count)))
+  if (SUCCEEDED(m_store->GetIdList(ids.Put())) && ids && SUCCEEDED(ids->GetCount(&count)))
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       ComPtr<IBaseData> record;
-      if (FAILED(ids->GetDword(i, &id)) || FAILED(m_store->GetData(id, record.put())) || !record) continue;
+      if (FAILED(ids->GetDword(i, &id)) || FAILED(m_store->GetData(id, record.Put())) || !record) continue;
       const ComPtr<CTempSession> session = CTempSession::Make(m_services, this);
       if (session->TakeInfo(record.get())) m_sessions.push_back(session);
     }
@@ -155,7 +155,7 @@ void CTempSessionMgr::Revalidate(BYTE type, DWORD root) {
 
 ComPtr<IBaseData> CTempSessionMgr::StoredInfo(DWORD peer) {
   ComPtr<IBaseData> record;
-  if (!m_store || FAILED(m_store->GetData(peer, record.put()))) return {};
+  if (!m_store || FAILED(m_store->GetData(peer, record.Put()))) return {};
   return record;
 }
 
@@ -165,7 +165,7 @@ void CTempSessionMgr::StoreInfo(const TempSessionInfo& info) {
     msglog::Assert(u"_GetSessionInfo"_s);
     return;
   }
-  if (FAILED(m_store->GetOrCreateData(info.peer, record.put())) || !record) {
+  if (FAILED(m_store->GetOrCreateData(info.peer, record.Put())) || !record) {
     msglog::Assert(u"_GetSessionInfo"_s);
     return;
   }

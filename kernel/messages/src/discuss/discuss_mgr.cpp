@@ -116,16 +116,16 @@ void CDiscussMgr::OpenStore() {
   if (!storage) return;
   BStr domain(u"Discuss");
   BStr name(u"Basic");
-  if (FAILED(storage->GetAspect(domain.get(), name.get(), m_aspect.put())) || !m_aspect) {
+  if (FAILED(storage->GetAspect(domain.get(), name.get(), m_aspect.Put())) || !m_aspect) {
     m_aspect.reset();
     return;
   }
   ComPtr<IBaseArray> ids;
-  if (FAILED(m_aspect->GetIdList(ids.put()))) return;
+  if (FAILED(m_aspect->GetIdList(ids.Put()))) return;
   for (UINT i = 0; i < CountOf(ids.get()); ++i) {
     DWORD id = 0;
     ComPtr<IBaseData> stored;
-    if (FAILED(ids->GetDword(i, &id)) || id == 0 || FAILED(m_aspect->GetData(id, stored.put())) || !stored) continue;
+    if (FAILED(ids->GetDword(i, &id)) || id == 0 || FAILED(m_aspect->GetData(id, stored.Put())) || !stored) continue;
     (void)GetOrMake(id, nullptr)->LoadMembers(stored.get());
   }
 }
@@ -163,7 +163,7 @@ void CDiscussMgr::OnCommitTimer(UINT id) {
 void CDiscussMgr::Prune() {
   if (!m_aspect) return;
   ComPtr<IBaseArray> ids;
-  if (FAILED(m_aspect->GetIdList(ids.put()))) return;
+  if (FAILED(m_aspect->GetIdList(ids.Put()))) return;
   for (UINT i = 0; i < CountOf(ids.get()); ++i) {
     DWORD id = 0;
     if (SUCCEEDED(ids->GetDword(i, &id)) && !m_discussions.count(id)) (void)m_aspect->RemoveData(id);
@@ -248,7 +248,7 @@ HRESULT CDiscussMgr::FindDiscussByMembers(IBaseArray* members, IDiscuss** discus
   for (const auto& [id, object] : m_discussions) {
     ComPtr<IBaseArray> list;
     std::multiset<DWORD> have;
-    if (FAILED(object->GetMemberList(list.put())) || CountOf(list.get()) != CountOf(members) ||
+    if (FAILED(object->GetMemberList(list.Put())) || CountOf(list.get()) != CountOf(members) ||
         !memberSet(list.get(), have))
       continue;
     if (std::set<DWORD>(have.begin(), have.end()) != wantedSet) continue;
@@ -376,9 +376,9 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
   const ComPtr<IBaseArray> members = ReadArray(copy.get(), u"arCreateDiscMemList");
   if (CountOf(members.get()) == 0) return E_INVALIDARG;
   ComPtr<IDiscuss> existing;
-  if (SUCCEEDED(FindDiscussByMembers(members.get(), existing.put())) && existing) {
+  if (SUCCEEDED(FindDiscussByMembers(members.get(), existing.Put())) && existing) {
     ComPtr<IBaseData> record;
-    (void)existing->GetData(record.put());
+    (void)existing->GetData(record.Put());
     if (callback)
       (void)callback->OnResult(CallbackResult::Success, numberResult(ReadDword(record.get(), u"dwDisUin")).get());
     return S_OK;
@@ -389,7 +389,7 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
   (void)request->SetStr(u"strDiscussName", BaseData::Wide(ReadStr(copy.get(), u"strDiscussName")));
   (void)request->SetArray(u"arCreateDiscMemList", members.get());
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<DiscussCodec>(codec.put(), DiscussSub::kCreate)) ||
+  if (FAILED(CPacketFieldCoder::Create<DiscussCodec>(codec.Put(), DiscussSub::kCreate)) ||
       !DiscussionRequest::Send(m_services, DiscussSub::kCreate, request.get(), codec.get(), m_createAdapter.get())) {
     msglog::Assert(u"创建讨论组发包失败！"_s);
     return E_FAIL;

@@ -47,7 +47,7 @@ std::pair<LONG, ComPtr<IBaseData>> replyResult(IBaseData* reply) {
 QString contactName(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put()))) return {};
   return ReadStr(record.get(), u"strName");
 }
 
@@ -114,7 +114,7 @@ void CDiscuss::CancelWaiters() {
 ComPtr<IIMInfoAspect> CDiscuss::Aspect() const {
   const ComPtr<IDiscussMgrEx> manager = ManagerEx(m_services);
   ComPtr<IIMInfoAspect> result;
-  if (!manager || FAILED(manager->GetDiscussAspect(result.put())) || !result) {
+  if (!manager || FAILED(manager->GetDiscussAspect(result.Put())) || !result) {
     msglog::Assert(u"infoaspect"_s);
     return {};
   }
@@ -124,7 +124,7 @@ ComPtr<IIMInfoAspect> CDiscuss::Aspect() const {
 ComPtr<IBaseData> CDiscuss::Record() {
   const ComPtr<IIMInfoAspect> store = Aspect();
   ComPtr<IBaseData> data;
-  if (!store || m_id == 0 || FAILED(store->GetOrCreateData(m_id, data.put())) || !data) return {};
+  if (!store || m_id == 0 || FAILED(store->GetOrCreateData(m_id, data.Put())) || !data) return {};
   if (!HasDword(data.get(), u"dwDisUin")) (void)data->SetDword(u"dwDisUin", m_id);
   return data;
 }
@@ -142,7 +142,7 @@ void CDiscuss::SaveMembers() {
   const ComPtr<IBaseData> data = Record();
   if (!data) return;
   ComPtr<IBaseArray> list = ReadArray(data.get(), u"arMemsUin");
-  if (!list && FAILED(data->CreateArray(u"arMemsUin", list.put()))) return;
+  if (!list && FAILED(data->CreateArray(u"arMemsUin", list.Put()))) return;
   if (!list) return;
   (void)list->Clear();
   for (const auto& [uin, member] : m_members) (void)list->AddData(member.get());
@@ -382,7 +382,7 @@ HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKey
     DWORD group = 0;
     if (FAILED(member->GetByte(u"@cRelation", &relation)) || FAILED(member->GetDword(u"dwGroupId", &group))) continue;
     ComPtr<IBaseData> entry;
-    if (FAILED(list->CreateData(entry.put())) || !entry) return E_OUTOFMEMORY;
+    if (FAILED(list->CreateData(entry.Put())) || !entry) return E_OUTOFMEMORY;
     (void)entry->SetDword(u"dwGroupMemUin", uin);
     (void)entry->SetByte(u"cBuddyRelation", relation);
     (void)entry->SetDword(u"dwGroupId", group);

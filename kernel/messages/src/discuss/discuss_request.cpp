@@ -10,7 +10,7 @@ namespace DiscussionRequest {
 bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, IProtocolParseBase* codec,
           ICSReplySink* sink, DWORD from, DWORD to) {
   ComPtr<ICSSender> sender;
-  if (!request || !codec || !CSRequest::GetSender(sender.put()) || !sender) return false;
+  if (!request || !codec || !CSRequest::GetSender(sender.Put()) || !sender) return false;
   DWORD group = 0;
   const bool hasGroup = SUCCEEDED(request->GetDword(u"dwGroupId", &group));
   if (hasGroup) (void)request->SetDword(u"dwBaseGroupId", group);
@@ -23,7 +23,7 @@ bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, IP
 
 bool Send(const ServiceSource& services, WORD subCommand, IBaseData* request, ICSReplySink* sink) {
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<discuss::DiscussCodec>(codec.put(), subCommand))) return false;
+  if (FAILED(CPacketFieldCoder::Create<discuss::DiscussCodec>(codec.Put(), subCommand))) return false;
   return Send(services, subCommand, request, codec.get(), sink);
 }
 

@@ -34,9 +34,9 @@ QString memberName(const ServiceSource& services, DWORD discussion, DWORD uin) {
   const auto manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   BStr name;
-  if (manager && SUCCEEDED(manager->GetDiscuss(discussion, object.put())) && object &&
-      SUCCEEDED(object->GetMemberName(uin, name.put())))
-    return name.toQString();
+  if (manager && SUCCEEDED(manager->GetDiscuss(discussion, object.Put())) && object &&
+      SUCCEEDED(object->GetMemberName(uin, name.Put())))
+    return name.ToQString();
   return QString::number(uin);
 }
 
@@ -120,7 +120,7 @@ HRESULT CDiscussSession::SendRecord(IBaseData* record) {
   CBuffer bytes(piece.constData(), DWORD(piece.size()));
   (void)request->SetMem(u"bufGroupMsg", bytes.GetBuffer());
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.put())) ||
+  if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.Put())) ||
       !DiscussionRequest::Send(m_services, DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
     return E_FAIL;
   const QString selfName = peer_lookups::ContactNameEx(m_services, peer_lookups::SelfUin(m_services));
@@ -177,7 +177,7 @@ HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
   CBuffer body;
   ComPtr<IIMMsgPack> pack;
   const ComPtr<IBaseArray> descriptors = NewArray();
-  if (!descriptors || !BaseData::GetMem(push, u"bufMsg", body) || !MsgUtil::CreateMsgPack(pack.put()) ||
+  if (!descriptors || !BaseData::GetMem(push, u"bufMsg", body) || !MsgUtil::CreateMsgPack(pack.Put()) ||
       !MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get()))
     return S_OK;
   (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
@@ -256,7 +256,7 @@ HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
     for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>())
       (void)sink->OnDiscussEvent(DiscussEvent::kAdded, id, nullptr);
   ComPtr<IDiscussEx> discussion;
-  if (FAILED(manager->GetDiscussEx(id, discussion.put())) || !discussion) return E_FAIL;
+  if (FAILED(manager->GetDiscussEx(id, discussion.Put())) || !discussion) return E_FAIL;
   if (const ComPtr<IBaseData> info = NewData()) {
     (void)info->SetDword(u"@dwDisSeq", ReadDword(push, u"dwGroupInfoSeq"));
     (void)discussion->SetBasicInfo(info.get());
@@ -264,7 +264,7 @@ HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
   BOOL needs = 0;
   if (added || (SUCCEEDED(discussion->NeedsInfo(&needs)) && needs)) (void)discussion->Refresh(nullptr);
   ComPtr<ISession> session;
-  (void)GetOrCreateSession(id, nullptr, session.put());
+  (void)GetOrCreateSession(id, nullptr, session.Put());
   return session ? session->OnRecvMsg(push, subCommand) : E_FAIL;
 }
 

@@ -41,7 +41,7 @@ ComPtr<IIMInfoAspect> openAspect(const ServiceSource& services) {
   const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> aspect;
   if (!storage || FAILED(storage->GetAspect(BStr(u"CustomGroupHeadEx"_s).get(),
-                                            BStr(u"CustomGroupHeadExAspect"_s).get(), aspect.put())))
+                                            BStr(u"CustomGroupHeadExAspect"_s).get(), aspect.Put())))
     return {};
   return aspect;
 }
@@ -140,7 +140,7 @@ HRESULT CCustomGroupHeadEx::HeadRecord(DWORD group, ComPtr<IIMInfoAspect>& aspec
   aspect = openAspect(m_services);
   if (!aspect) return E_FAIL;
   if (group == 0) return 1;
-  if (FAILED(aspect->GetOrCreateData(group, record.put())) || !record) return E_FAIL;
+  if (FAILED(aspect->GetOrCreateData(group, record.Put())) || !record) return E_FAIL;
   DWORD value = 0;
   if (FAILED(record->GetDword(kLocalId, &value)) || FAILED(record->GetDword(kServerId, &value))) {
     (void)record->SetDword(kLocalId, 0);
@@ -312,8 +312,8 @@ HRESULT CCustomGroupHeadEx::OnReceive(DWORD subCommand, IBaseData* header, IBuff
   }
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> notice;
-  if (!body || FAILED(CPacketFieldCoder::Create<HeadNoticeCodec>(codec.put())) ||
-      FAILED(codec->Decode(body, notice.put(), nullptr)) || !notice) {
+  if (!body || FAILED(CPacketFieldCoder::Create<HeadNoticeCodec>(codec.Put())) ||
+      FAILED(codec->Decode(body, notice.Put(), nullptr)) || !notice) {
     assertLog(u"解码头像通知失败！"_s);
     return E_FAIL;
   }

@@ -16,7 +16,7 @@ bool priorOutsideRange(BYTE prior) { return prior < 5 || prior > 9; }
 ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD group) {
   const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
-  if (!manager || FAILED(manager->GetGroup(group, object.put()))) return {};
+  if (!manager || FAILED(manager->GetGroup(group, object.Put()))) return {};
   return object;
 }
 
@@ -42,7 +42,7 @@ class PlatformDirectory final : public GroupDirectory {
     const ComPtr<IGroup> object = findGroup(m_services, group);
     if (!object) return setting;
     setting.known = true;
-    if (FAILED(object->GetInfo(info.put()))) return setting;
+    if (FAILED(object->GetInfo(info.Put()))) return setting;
     setting.prior = discuss::ReadByte(info.get(), u"cPriorRevMsgType", 5);
     setting.receive = discuss::ReadByte(info.get(), u"cReceiveMsgType", 0);
     return setting;
@@ -50,14 +50,14 @@ class PlatformDirectory final : public GroupDirectory {
   DWORD UserRoom(DWORD group) override {
     ComPtr<IBaseData> member;
     const ComPtr<IGroup> object = findGroup(m_services, group);
-    if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(m_services), member.put()))) return 0;
+    if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(m_services), member.Put()))) return 0;
     return discuss::ReadDword(member.get(), u"dwGroupMemRoomId");
   }
   QString MemberName(DWORD group, DWORD uin) override {
     BStr name;
     if (const ComPtr<IGroup> object = findGroup(m_services, group);
-        object && SUCCEEDED(object->GetMemberName(uin, name.put())) && !name.toQString().isEmpty())
-      return name.toQString();
+        object && SUCCEEDED(object->GetMemberName(uin, name.Put())) && !name.ToQString().isEmpty())
+      return name.ToQString();
     return QString::number(uin);
   }
   void RemoveGroup(DWORD group) override {

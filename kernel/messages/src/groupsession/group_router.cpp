@@ -54,8 +54,8 @@ HRESULT CGroupTOCProtocolCenter::OnReceive(DWORD command, IBaseData* header, IBu
   }
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> body;
-  if (!buffer || FAILED(CPacketFieldCoder::Create<GroupPushCodec>(codec.put(), subCommand)) ||
-      FAILED(codec->Decode(buffer, body.put(), nullptr)) || !body)
+  if (!buffer || FAILED(CPacketFieldCoder::Create<GroupPushCodec>(codec.Put(), subCommand)) ||
+      FAILED(codec->Decode(buffer, body.Put(), nullptr)) || !body)
     return E_FAIL;
   if (subCommand == GroupNotice::kGroupMessage) return RouteMessage(subCommand, header, body.get());
   return RouteNotice(subCommand, header, body.get());
@@ -98,7 +98,7 @@ HRESULT CGroupTOCProtocolCenter::RouteNotice(WORD subCommand, IBaseData* header,
     ComPtr<IDiscussMgrEx> internal;
     ComPtr<IDiscussEx> discussion;
     if (discussions && SUCCEEDED(discussions.As(internal)) && internal &&
-        SUCCEEDED(internal->GetDiscussEx(from, discussion.put())) && discussion)
+        SUCCEEDED(internal->GetDiscussEx(from, discussion.Put())) && discussion)
       (void)discussion->Refresh(nullptr);
     msglog::Write(3, u"CCCSNPLog",
                   u"更新资料后丢弃讨论组消息，wCmd=0x%1, GROUP_TYPE_GRP != cGroupType"_s.arg(subCommand, 0, 16));

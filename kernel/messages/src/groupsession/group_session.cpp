@@ -141,7 +141,7 @@ bool CGroupSession::SendPiece(Pending& send) {
   piece[5] = char(send.messageId & 0xFF);
   const ComPtr<IBaseData> request = NewData();
   ComPtr<IProtocolParseBase> codec;
-  if (!request || FAILED(CPacketFieldCoder::Create<GroupMsgSendCodec>(codec.put()))) return false;
+  if (!request || FAILED(CPacketFieldCoder::Create<GroupMsgSendCodec>(codec.Put()))) return false;
   (void)request->SetDword(u"dwInternalSeq", send.sequence);
   (void)request->SetDword(u"dwGroupId", m_id);
   (void)request->SetByte(u"cGroupMsgType", kGroupMsgType);
@@ -212,7 +212,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
   CBuffer body;
   ComPtr<IIMMsgPack> pack;
   const ComPtr<IBaseArray> descriptors = NewArray();
-  if (message && descriptors && BaseData::GetMem(push, u"bufMsg", body) && MsgUtil::CreateMsgPack(pack.put()) &&
+  if (message && descriptors && BaseData::GetMem(push, u"bufMsg", body) && MsgUtil::CreateMsgPack(pack.Put()) &&
       MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get())) {
     (void)message->SetBool(u"bWithHeader", subCommand == GroupNotice::kGroupMessage ? TRUE : FALSE);
     (void)message->SetByte(u"cGroupType", ReadByte(push, u"cGroupType"));

@@ -59,7 +59,7 @@ HRESULT CGroupSessionMgr::GetSession(DWORD group, ISession** session) {
 HRESULT CGroupSessionMgr::GetGroupSession(DWORD group, IGroupSession** session) {
   if (!session || group == 0) return E_INVALIDARG;
   ComPtr<ISession> found;
-  if (FAILED(GetSession(group, found.put())) || !found) return E_FAIL;
+  if (FAILED(GetSession(group, found.Put())) || !found) return E_FAIL;
   return found->QueryInterface(session);
 }
 

@@ -29,14 +29,14 @@ BYTE probeType(const QString& path) {
 bool addDescriptor(IBaseArray* descriptors, BYTE type, const QString& path, const QString& shortcut) {
   ComPtr<IBaseData> descriptor;
   ComPtr<IBaseArray> servers;
-  if (FAILED(descriptors->CreateData(descriptor.put())) || !descriptor) return false;
+  if (FAILED(descriptors->CreateData(descriptor.Put())) || !descriptor) return false;
   (void)descriptor->SetBool(u"bUserful", FALSE);
   (void)descriptor->SetByte(u"cType", type);
   (void)descriptor->SetDword(u"dwFileID", 0);
   (void)descriptor->SetDword(u"dwServerIp", 0);
   (void)descriptor->SetDword(u"dwServerPort", 0);
   (void)descriptor->SetDword(u"dwCookie", 0);
-  (void)descriptor->CreateArray(u"arrayServerIP", servers.put());
+  (void)descriptor->CreateArray(u"arrayServerIP", servers.Put());
   CBuffer empty;
   (void)descriptor->SetMem(u"bufKs", empty.GetBuffer());
   (void)descriptor->SetStr(u"strFileName", BaseData::Wide(path));
@@ -50,7 +50,7 @@ sessions::StoredMessage store(const ServiceSource& services, const QString& aspe
                               bool sent) {
   sessions::StoredMessage stored;
   ComPtr<IBaseData> attributes;
-  if (!pack || !BaseData::CreateData(attributes.put())) return stored;
+  if (!pack || !BaseData::CreateData(attributes.Put())) return stored;
   attributes->AddRef();  // MakeMsgRecordInfo consumes one reference
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, receiver, senderName, receiverName, sent ? 1 : 0, 0);
   if (sent) (void)attributes->SetByte(u"cSendState", MsgSendState::kSending);
@@ -67,27 +67,27 @@ sessions::StoredMessage store(const ServiceSource& services, const QString& aspe
 HRESULT MakeSendRecord(IIMMsgPack* pack, ISendResultSink* sink, ComPtr<IBaseData>& record,
                        ComPtr<IBaseArray>& descriptors) {
   if (!pack) return E_INVALIDARG;
-  if (!BaseData::CreateData(record.put()) || !BaseData::CreateArray(descriptors.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(record.Put()) || !BaseData::CreateArray(descriptors.Put())) return E_OUTOFMEMORY;
   LONG count = 0;
   if (FAILED(pack->GetElemCount(&count))) return E_FAIL;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IIMMsgElement> element;
     BYTE type = 0;
-    if (FAILED(pack->GetElem(i, element.put())) || !element || FAILED(element->GetType(&type))) return E_FAIL;
+    if (FAILED(pack->GetElem(i, element.Put())) || !element || FAILED(element->GetType(&type))) return E_FAIL;
     if (type != MSG_ELEM_IMAGE) continue;
     ComPtr<IIMMsgImage> image;
     if (FAILED(element.As(image)) || !image ||
         !MsgUtil::PrepareImageFile(image.get(), MsgUtil::OtherPictureFiles::kCopied))
       return E_FAIL;
     BStr path, shortcut;
-    (void)image->GetPath(path.put());
-    (void)image->GetText2(shortcut.put());
+    (void)image->GetPath(path.Put());
+    (void)image->GetText2(shortcut.Put());
     BYTE pictureType = PictureType::kCustomFace;
-    if (shortcut.toQString().isEmpty())
-      pictureType = probeType(path.toQString());
+    if (shortcut.ToQString().isEmpty())
+      pictureType = probeType(path.ToQString());
     else
       msglog::Write(2, u"TOCONFIRM", u"这个分支应该不会进来，因为都当普通图片处理了"_s);
-    if (!addDescriptor(descriptors.get(), pictureType, path.toQString(), shortcut.toQString())) return E_OUTOFMEMORY;
+    if (!addDescriptor(descriptors.get(), pictureType, path.ToQString(), shortcut.ToQString())) return E_OUTOFMEMORY;
   }
   (void)record->SetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack);
   if (sink) (void)record->SetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), sink);
@@ -105,17 +105,17 @@ bool OfferToQueue(IGroupPicMsgSendMgr* queue, IBaseData* record, IBaseArray* des
 bool EncodeBody(IBaseData* record, IBaseArray* descriptors) {
   ComPtr<IIMMsgPack> pack;
   CBuffer body;
-  if (!record || FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid())) || !pack ||
+  if (!record || FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack ||
       !MsgUtil::EncodeMsgBodyEx(pack.get(), body, descriptors))
     return false;
   return SUCCEEDED(record->SetMem(SendRecordKey::kBody, body.GetBuffer()));
 }
 
 bool ReadRecord(IBaseData* record, PreparedRecord& out) {
-  if (!record || FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), out.pack.putVoid())) ||
+  if (!record || FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), out.pack.PutVoid())) ||
       !out.pack)
     return false;
-  (void)record->GetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), out.sink.putVoid());
+  (void)record->GetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), out.sink.PutVoid());
   (void)BaseData::GetMem(record, SendRecordKey::kBody, out.body);
   BOOL uploaded = 0;
   out.picturesUploaded = SUCCEEDED(record->GetBool(SendRecordKey::kPicUploaded, &uploaded)) && uploaded;
@@ -145,7 +145,7 @@ std::pair<LONG, ComPtr<IBaseData>> SendReplyResult(IBaseData* reply, bool emptyT
   if (reply && FAILED(reply->GetDword(u"dwRetCode", &code))) code = 0;
   if (code == 0) return {CallbackResult::Success, {}};
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {CallbackResult::Failed, {}};
+  if (!BaseData::CreateData(data.Put())) return {CallbackResult::Failed, {}};
   QString message;
   (void)BaseData::GetStr(reply, u"strRetMsg", message);
   (void)data->SetDword(u"@CallbackResult_dwRetCode", code);

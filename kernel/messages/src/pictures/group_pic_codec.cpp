@@ -96,7 +96,7 @@ bool GroupPicCodec::Init(WORD appType, BYTE groupType, DWORD group) {
   if (!m_sequences) m_sequences = std::make_unique<CCcSeqManager>();
   if (!m_protocol) m_protocol = std::make_unique<CIMCSProtocol>();
   ComPtr<IBaseData> option;
-  if (!BaseData::CreateData(option.put())) return false;
+  if (!BaseData::CreateData(option.Put())) return false;
   (void)option->SetDword(u"dwUin", m_selfUin);
   m_protocol->SetOption(option.get());
   return true;
@@ -109,7 +109,7 @@ bool GroupPicCodec::SessionKey(CBuffer& key) const {
   }
   const auto tickets = FindService<IServiceTicketMgr>(m_services);
   ComPtr<IBaseData> ticket;
-  if (!tickets || FAILED(tickets->GetTicket(kSessionTicketType, ticket.put())) || !ticket) return false;
+  if (!tickets || FAILED(tickets->GetTicket(kSessionTicketType, ticket.Put())) || !ticket) return false;
   return BaseData::GetMem(ticket.get(), u"bufTicketData", key) && !key.IsEmpty();
 }
 
@@ -119,7 +119,7 @@ bool GroupPicCodec::Build(WORD subCommand, IBaseData* fields, CBuffer& packet) {
   (void)fields->SetDword(u"dwGroupId", m_group);
   (void)fields->SetByte(u"cAppType", BYTE(m_appType & 0xFF));
   ComPtr<IProtocolParseBase> coder;
-  if (FAILED(CPacketFieldCoder::Create<GroupPicCoder>(coder.put(), subCommand)) || !coder) return false;
+  if (FAILED(CPacketFieldCoder::Create<GroupPicCoder>(coder.Put(), subCommand)) || !coder) return false;
   if (!m_protocol->EncodeBody(0, fields, coder.get())) return false;
   const WORD seq = m_sequences->GetNextSendSeq(m_group, subCommand);
   if (!m_protocol->EncodePacket(0, kFileServerCommand, subCommand, seq, m_group)) return false;
@@ -130,7 +130,7 @@ bool GroupPicCodec::MakePostFileRequest(DWORD fileSize, const CBuffer& digest, c
                                         CBuffer& packet) {
   CBuffer key;
   ComPtr<IBaseData> fields;
-  if (!SessionKey(key) || !BaseData::CreateData(fields.put())) return false;
+  if (!SessionKey(key) || !BaseData::CreateData(fields.Put())) return false;
   CBuffer digestCopy = digest;
   CBuffer reservedCopy = reserved;
   (void)fields->SetMem(u"buf16SessionKey", key.GetBuffer());
@@ -143,7 +143,7 @@ bool GroupPicCodec::MakePostFileRequest(DWORD fileSize, const CBuffer& digest, c
 
 bool GroupPicCodec::MakeFileDataPacket(DWORD fileId, const BYTE* data, DWORD size, CBuffer& packet) {
   ComPtr<IBaseData> fields;
-  if (!BaseData::CreateData(fields.put())) return false;
+  if (!BaseData::CreateData(fields.Put())) return false;
   CBuffer bytes(data, size);
   (void)fields->SetDword(u"dwFileId", fileId);
   (void)fields->SetMem(u"bufFileDataPacket", bytes.GetBuffer());
@@ -153,7 +153,7 @@ bool GroupPicCodec::MakeFileDataPacket(DWORD fileId, const BYTE* data, DWORD siz
 bool GroupPicCodec::MakeGetFileRequest(DWORD fileId, CBuffer& packet) {
   CBuffer key;
   ComPtr<IBaseData> fields;
-  if (!SessionKey(key) || !BaseData::CreateData(fields.put())) return false;
+  if (!SessionKey(key) || !BaseData::CreateData(fields.Put())) return false;
   (void)fields->SetMem(u"buf16SessionKey", key.GetBuffer());
   (void)fields->SetDword(u"dwFileId", fileId);
   return Build(kSubGetFile, fields.get(), packet);
@@ -161,7 +161,7 @@ bool GroupPicCodec::MakeGetFileRequest(DWORD fileId, CBuffer& packet) {
 
 bool GroupPicCodec::MakeHashEchoRequest(DWORD fileId, DWORD position, CBuffer& packet) {
   ComPtr<IBaseData> fields;
-  if (!BaseData::CreateData(fields.put())) return false;
+  if (!BaseData::CreateData(fields.Put())) return false;
   (void)fields->SetDword(u"dwFileId", fileId);
   (void)fields->SetDword(u"dwFilePos", position);
   return Build(kSubFileDataGet, fields.get(), packet);
@@ -182,28 +182,28 @@ bool GroupPicCodec::DecodeRelayServerPacket(const BYTE* bytes, DWORD length, Rel
 
 bool GroupPicCodec::DecodeReply(WORD subCommand, IBaseData** reply) {
   ComPtr<IProtocolParseBase> coder;
-  if (!m_protocol || FAILED(CPacketFieldCoder::Create<GroupPicCoder>(coder.put(), subCommand)) || !coder) return false;
+  if (!m_protocol || FAILED(CPacketFieldCoder::Create<GroupPicCoder>(coder.Put(), subCommand)) || !coder) return false;
   if (!m_protocol->DecodeBody(0, coder.get(), nullptr, nullptr, reply) || !*reply) return false;
   return (*reply)->IsType(u"dwRetCode", BVT_DWORD) == S_OK;
 }
 
 bool GroupPicCodec::DecodeRePostFile(DWORD& code, DWORD& fileId, DWORD& position, QString& message) {
   ComPtr<IBaseData> reply;
-  if (!DecodeReply(kSubPostFile, reply.put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
+  if (!DecodeReply(kSubPostFile, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
   if (code != 0) return readMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && SUCCEEDED(reply->GetDword(u"dwFilePos", &position));
 }
 
 bool GroupPicCodec::DecodeReSendData(DWORD& code, QString& message) {
   ComPtr<IBaseData> reply;
-  if (!DecodeReply(kSubFileData, reply.put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
+  if (!DecodeReply(kSubFileData, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
   if (code != 0 && code != kServerHasWholeFile) readMessage(reply.get(), message);
   return true;
 }
 
 bool GroupPicCodec::DecodeReGetFile(DWORD& code, QString& message, DWORD& fileId, DWORD& fileSize, CBuffer& digest) {
   ComPtr<IBaseData> reply;
-  if (!DecodeReply(kSubGetFile, reply.put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
+  if (!DecodeReply(kSubGetFile, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
   if (code != 0) return readMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && SUCCEEDED(reply->GetDword(u"dwFileSize", &fileSize)) &&
          BaseData::GetMem(reply.get(), u"bufFileHashWLen", digest);
@@ -211,7 +211,7 @@ bool GroupPicCodec::DecodeReGetFile(DWORD& code, QString& message, DWORD& fileId
 
 bool GroupPicCodec::DecodeReGetFilePacket(DWORD& code, QString& message, DWORD& fileId, CBuffer& data) {
   ComPtr<IBaseData> reply;
-  if (!DecodeReply(kSubFileDataGet, reply.put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
+  if (!DecodeReply(kSubFileDataGet, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
   if (code != 0) return readMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && BaseData::GetMem(reply.get(), u"bufFileDataPacket", data);
 }

@@ -32,9 +32,9 @@ bool isResolved(const ServiceSource& services, const QString& host) {
   const auto resolver = FindService<IHostResolver>(services);
   ComPtr<IBuffer> name;
   ComPtr<IBuffer> address;
-  if (!resolver || !BaseData::CreateBuffer(name.put())) return false;
+  if (!resolver || !BaseData::CreateBuffer(name.Put())) return false;
   (void)name->SetData(reinterpret_cast<const BYTE*>(host.utf16()), DWORD(host.size() * 2));
-  return SUCCEEDED(resolver->GetCachedAddress(name.get(), address.put())) && address;
+  return SUCCEEDED(resolver->GetCachedAddress(name.get(), address.Put())) && address;
 }
 
 QString hostOf(const QString& entry) { return entry.section(u':', 0, 0); }
@@ -155,13 +155,13 @@ void GroupPicJob::BuildServerList() {
     const auto lists = FindService<IServerListMgr>(m_services);
     ComPtr<IBaseArray> list;
     UINT count = 0;
-    if (lists && SUCCEEDED(lists->GetServerList(kPictureServerList, list.put())) && list &&
+    if (lists && SUCCEEDED(lists->GetServerList(kPictureServerList, list.Put())) && list &&
         SUCCEEDED(list->GetCount(&count))) {
       const BYTE own = ContactUtil::GetSelfNetType(m_services);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
         BYTE kind = 0;
-        if (FAILED(list->GetData(i, entry.put())) || !entry || FAILED(entry->GetByte(u"cNetType", &kind)) || kind != 1)
+        if (FAILED(list->GetData(i, entry.Put())) || !entry || FAILED(entry->GetByte(u"cNetType", &kind)) || kind != 1)
           continue;
         DWORD ip = 0;
         WORD port = 0;

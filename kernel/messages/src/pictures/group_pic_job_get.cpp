@@ -90,7 +90,7 @@ bool GroupPicJobGet::CreateTempFile() {
   QString candidate = m_task->path + u".gtmp"_s;
   for (int counter = 1; StorageBase::File::IsFileExist(candidate); ++counter) candidate += QString::number(counter);
   m_tempPath = candidate;
-  const BOOL created = StorageBase::File::CreateFileW(m_tempPath, FileOpen::Create | FileOpen::ReadWrite, m_file.put());
+  const BOOL created = StorageBase::File::CreateFileW(m_tempPath, FileOpen::Create | FileOpen::ReadWrite, m_file.Put());
   Log(2, CookieText() + u" CreateTmpFile To Recv [%1] bRet[%2]"_s.arg(m_tempPath, QString::number(created)));
   if (!created || !m_file) {
     m_file.reset();

@@ -99,7 +99,7 @@ void GroupPicJobPost::OnPostReply() {
 }
 
 void GroupPicJobPost::StartSending() {
-  if (!StorageBase::File::CreateFileW(m_task->path, 32, m_file.put()) || !m_file) {
+  if (!StorageBase::File::CreateFileW(m_task->path, 32, m_file.Put()) || !m_file) {
     m_file.reset();
     Log(2, CookieText() + u" Open File Fail [%1]"_s.arg(m_task->path));
     OnJobEnd(GroupPicEnd::kFile, QString());
@@ -128,7 +128,7 @@ void GroupPicJobPost::ReadAndSend() {
   if (m_sendPos >= m_fill) {
     ComPtr<IBuffer> block;
     DWORD read = 0;
-    if (m_file && SUCCEEDED(m_file->Read(kDataBufferSize, block.put())) && block) (void)block->GetSize(&read);
+    if (m_file && SUCCEEDED(m_file->Read(kDataBufferSize, block.Put())) && block) (void)block->GetSize(&read);
     if (read == 0) {
       Log(2, CookieText() + u" RecvReSendData Read File Fail,ERROR"_s);
       OnJobEnd(GroupPicEnd::kFile, QString());

@@ -28,7 +28,7 @@ constexpr char16_t kSendTag[] = u"GroupPicMsgSend";
 bool pictureOnDisk(const QString& path) {
   ComPtr<IFile> file;
   DWORD length = 0;
-  return !path.isEmpty() && StorageBase::File::CreateFileW(path, 32, file.put()) && file &&
+  return !path.isEmpty() && StorageBase::File::CreateFileW(path, 32, file.Put()) && file &&
          SUCCEEDED(file->GetLength(&length)) && length > 0;
 }
 }  // namespace
@@ -87,7 +87,7 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
   (void)descriptors->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> descriptor;
-    if (FAILED(descriptors->GetData(i, descriptor.put())) || !descriptor) break;
+    if (FAILED(descriptors->GetData(i, descriptor.Put())) || !descriptor) break;
     GroupPicRecord record;
     if (!GetGroupPicServer(m_services, descriptor.get(), record) || !record.useful || pictureOnDisk(record.fileName))
       continue;
@@ -142,7 +142,7 @@ HRESULT CGroupPicMsgRecvMgr::OnGetDone(DWORD cookie, bool success, const QString
     }
     msglog::Write(2, kRecvTag, u"NotifyDelayMsgToUI Path[%1] bSuccess[%2]"_s.arg(entry.path, QString::number(success)));
     ComPtr<IBaseData> data;
-    if (BaseData::CreateData(data.put())) {
+    if (BaseData::CreateData(data.Put())) {
       (void)data->SetGuid(u"guidPic", held.records[entry.index].guid);
       (void)data->SetStr(u"strPicError", BaseData::Wide(text));
       (void)data->SetBool(u"bSuccess", success);
@@ -184,12 +184,12 @@ HRESULT CGroupPicMsgSendMgr::SetOwner(DWORD number, BYTE kind) {
 LONG CGroupPicMsgSendMgr::SendGroupPic(IBaseData* record, IBaseArray* descriptors) {
   ComPtr<IIMMsgPack> pack;
   if (!record || !descriptors ||
-      FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid())) || !pack)
+      FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack)
     return 0;
   (void)record->SetBool(SendRecordKey::kPicUploaded, TRUE);
   ComPtr<IBaseArray> copy;
-  if (FAILED(record->GetArray(SendRecordKey::kDescriptors, copy.put())) || !copy)
-    (void)record->CreateArray(SendRecordKey::kDescriptors, copy.put());
+  if (FAILED(record->GetArray(SendRecordKey::kDescriptors, copy.Put())) || !copy)
+    (void)record->CreateArray(SendRecordKey::kDescriptors, copy.Put());
   if (copy && copy.get() != descriptors) (void)descriptors->CopyTo(copy.get());
   Sending sending;
   sending.record = record;
@@ -198,7 +198,7 @@ LONG CGroupPicMsgSendMgr::SendGroupPic(IBaseData* record, IBaseArray* descriptor
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> descriptor;
     GroupPicRecord picture;
-    if (FAILED(descriptors->GetData(i, descriptor.put())) || !GetGroupPicServer(m_services, descriptor.get(), picture))
+    if (FAILED(descriptors->GetData(i, descriptor.Put())) || !GetGroupPicServer(m_services, descriptor.get(), picture))
       continue;
     bool seen = false;
     for (const GroupPicRecord& taken : sending.records)
@@ -244,22 +244,22 @@ HRESULT CGroupPicMsgSendMgr::OnSendDone(DWORD cookie, DWORD fileId, DWORD server
     ++it->done;
   }
   ComPtr<IBaseArray> servers;
-  if (const auto lists = FindService<IServerListMgr>(m_services)) (void)lists->GetServerList(6, servers.put());
+  if (const auto lists = FindService<IServerListMgr>(m_services)) (void)lists->GetServerList(6, servers.Put());
   ComPtr<IBaseArray> descriptors;
   UINT count = 0;
-  if (SUCCEEDED(it->record->GetArray(SendRecordKey::kDescriptors, descriptors.put())) && descriptors)
+  if (SUCCEEDED(it->record->GetArray(SendRecordKey::kDescriptors, descriptors.Put())) && descriptors)
     (void)descriptors->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> descriptor;
     QString name;
-    if (FAILED(descriptors->GetData(i, descriptor.put())) || !descriptor ||
+    if (FAILED(descriptors->GetData(i, descriptor.Put())) || !descriptor ||
         !BaseData::GetStr(descriptor.get(), u"strFileName", name) || QString::localeAwareCompare(name, path) != 0)
       continue;
     (void)descriptor->SetDword(u"dwFileID", fileId);
     (void)descriptor->SetDword(u"dwServerIp", serverIp);
     (void)descriptor->SetDword(u"dwServerPort", serverPort);
     ComPtr<IBaseArray> listed;
-    if (servers && SUCCEEDED(descriptor->GetArray(u"arrayServerIP", listed.put())) && listed)
+    if (servers && SUCCEEDED(descriptor->GetArray(u"arrayServerIP", listed.Put())) && listed)
       (void)servers->CopyTo(listed.get());
     else if (servers)
       (void)descriptor->SetArray(u"arrayServerIP", servers.get());
@@ -281,7 +281,7 @@ HRESULT CGroupPicMsgSendMgr::OnSendFailed(DWORD cookie, LONG code, const QString
   const auto it = Find(cookie);
   if (it == m_sending.end()) return E_FAIL;
   ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) {
+  if (BaseData::CreateData(data.Put())) {
     (void)data->SetStr(u"strPicError", BaseData::Wide(message));
     m_owner.RaiseEvent(kGroupPicEventSendFailed, data.get());
   }
@@ -306,8 +306,8 @@ void CGroupPicMsgSendMgr::Complete(std::list<Sending>::iterator it) {
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseArray> descriptors;
   CBuffer body;
-  if (FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid())) || !pack ||
-      FAILED(record->GetArray(SendRecordKey::kDescriptors, descriptors.put())) ||
+  if (FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack ||
+      FAILED(record->GetArray(SendRecordKey::kDescriptors, descriptors.Put())) ||
       !MsgUtil::EncodeMsgBodyEx(pack.get(), body, descriptors.get())) {
     Drop(it);
     return;
@@ -323,8 +323,8 @@ void CGroupPicMsgSendMgr::Drop(std::list<Sending>::iterator it) {
   m_sending.erase(it);
   ComPtr<ISendResultSink> sink;
   ComPtr<IIMMsgPack> pack;
-  (void)record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid());
-  if (SUCCEEDED(record->GetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), sink.putVoid())) && sink)
+  (void)record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.PutVoid());
+  if (SUCCEEDED(record->GetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), sink.PutVoid())) && sink)
     (void)sink->OnSendResult(CallbackResult::Failed, pack.get(), nullptr);
 }
 

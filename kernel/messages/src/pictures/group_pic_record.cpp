@@ -32,12 +32,12 @@ bool GetGroupPicServer(const ServiceSource& services, IBaseData* descriptor, Gro
   bool chosen = false;
   ComPtr<IBaseArray> servers;
   UINT count = 0;
-  if (SUCCEEDED(descriptor->GetArray(u"arrayServerIP", servers.put())) && servers &&
+  if (SUCCEEDED(descriptor->GetArray(u"arrayServerIP", servers.Put())) && servers &&
       SUCCEEDED(servers->GetCount(&count))) {
     const BYTE own = ContactUtil::GetSelfNetType(services);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
-      if (FAILED(servers->GetData(i, entry.put())) || !entry) continue;
+      if (FAILED(servers->GetData(i, entry.Put())) || !entry) continue;
       DWORD ip = 0;
       WORD port = 0;
       BYTE netType = 0;

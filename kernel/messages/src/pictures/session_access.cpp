@@ -9,10 +9,10 @@ ComPtr<ISession> FindSession(const ServiceSource& services, BYTE kind, DWORD num
   ComPtr<ISession> session;
   if (number == 0) return session;
   if (kind == GroupPicOwner::kGroup) {
-    if (const auto groups = FindService<IGroupSessionMgr>(services)) (void)groups->GetSession(number, session.put());
+    if (const auto groups = FindService<IGroupSessionMgr>(services)) (void)groups->GetSession(number, session.Put());
   } else if (kind == GroupPicOwner::kDiscussion) {
     if (const auto discussions = FindService<IDiscussSessionMgr>(services))
-      (void)discussions->GetSession(number, session.put());
+      (void)discussions->GetSession(number, session.Put());
   }
   return session;
 }
@@ -20,7 +20,7 @@ ComPtr<ISession> FindSession(const ServiceSource& services, BYTE kind, DWORD num
 bool RemoveDiscussSession(const ServiceSource& services, DWORD discussion) {
   const auto discussions = FindService<IDiscussSessionMgr>(services);
   ComPtr<IDiscussMsgReceiver> receiver;
-  if (!discussions || FAILED(discussions->QueryInterface(receiver.put())) || !receiver) return false;
+  if (!discussions || FAILED(discussions->QueryInterface(receiver.Put())) || !receiver) return false;
   return SUCCEEDED(receiver->RemoveSession(discussion));
 }
 

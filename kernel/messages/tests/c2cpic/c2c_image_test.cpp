@@ -36,7 +36,7 @@ class FakePeer final : public c2cpic::C2CEnvironment {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> item;
       BYTE value = 0;
-      if (SUCCEEDED(statuses->GetData(i, item.put())) && SUCCEEDED(item->GetByte(u"cImageStatus", &value)))
+      if (SUCCEEDED(statuses->GetData(i, item.Put())) && SUCCEEDED(item->GetByte(u"cImageStatus", &value)))
         reported.push_back(value);
     }
   }
@@ -78,7 +78,7 @@ class C2CImageTest : public MessagesTest {
     const ComPtr<IIMMsgPack> pack = NewPack();
     AddPicture(pack.get(), name);
     ComPtr<IBaseArray> guids;
-    EXPECT_TRUE(BaseData::CreateArray(guids.put()));
+    EXPECT_TRUE(BaseData::CreateArray(guids.Put()));
     BOOL all = FALSE;
     EXPECT_EQ(m_manager->ReceiveImages(kPeer, pack.get(), 0, guids.get(), &all, refused), S_OK);
     UINT count = 0;

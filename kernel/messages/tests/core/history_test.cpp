@@ -30,7 +30,7 @@ class HistoryTest : public MessagesTest {
     AddText(pack.get(), text);
     MsgUtil::SetMsgTime(pack.get(), time);
     ComPtr<IBaseData> attributes;
-    EXPECT_TRUE(BaseData::CreateData(attributes.put()));
+    EXPECT_TRUE(BaseData::CreateData(attributes.Put()));
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, senderName, u"me"_s, 0, 0);
     LONG id = -1;
@@ -47,7 +47,7 @@ class HistoryTest : public MessagesTest {
     if (sink->codes.size() != 1 || sink->codes.front() != CallbackResult::Success) return {DWORD(-1)};
     ComPtr<IBaseArray> found;
     UINT count = 0;
-    if (SUCCEEDED(sink->last()->GetArray(u"arrdwID", found.put()))) (void)found->GetCount(&count);
+    if (SUCCEEDED(sink->last()->GetArray(u"arrdwID", found.Put()))) (void)found->GetCount(&count);
     for (UINT i = 0; i < count; ++i)
       if (DWORD id = 0; SUCCEEDED(found->GetDword(i, &id))) ids.push_back(id);
     return ids;
@@ -66,22 +66,22 @@ TEST_F(HistoryTest, RecordsAreWrittenAndReadBackAfterReopening) {
   ASSERT_EQ(m_storage->Open(BStr(path(u"other"_s)).get(), BStr(u"k"_s).get()), S_OK);
   ASSERT_EQ(m_storage->Open(BStr(path(u"a"_s)).get(), BStr(u"key-a"_s).get()), S_OK);
   ComPtr<IMsgAspect> aspect;
-  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
+  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()), S_OK);
   ComPtr<IMsgRecordList> list;
-  ASSERT_EQ(aspect->OpenRecordList(LONG(0x90000001), list.put()), S_OK);
+  ASSERT_EQ(aspect->OpenRecordList(LONG(0x90000001), list.Put()), S_OK);
   LONG count = 0;
   (void)list->GetRecordCount(&count);
   EXPECT_EQ(count, 2);
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> attributes;
-  ASSERT_EQ(list->GetRecord(first, pack.put(), attributes.put()), S_OK);
+  ASSERT_EQ(list->GetRecord(first, pack.Put(), attributes.Put()), S_OK);
   EXPECT_EQ(TextOf(pack.get()), tricky);
   DWORD sender = 0;
   (void)attributes->GetDword(u"dwSenderUin", &sender);
   EXPECT_EQ(sender, 0x90000001u);
-  ASSERT_EQ(list->GetRecord(2, pack.put(), attributes.put()), S_OK);
+  ASSERT_EQ(list->GetRecord(2, pack.Put(), attributes.Put()), S_OK);
   EXPECT_EQ(TextOf(pack.get()).size(), 2000);
-  EXPECT_EQ(list->GetRecord(99, pack.put(), attributes.put()), 1);
+  EXPECT_EQ(list->GetRecord(99, pack.Put(), attributes.Put()), 1);
 
   LONG last = 0;
   (void)m_storage->GetLastMsgTime(BStr(MsgAspect::kBuddy).get(), LONG(0x90000001), &last);
@@ -92,15 +92,15 @@ TEST_F(HistoryTest, RecordsAreWrittenAndReadBackAfterReopening) {
 // saved, so a pack changed after saving leaves the record as it was saved.
 TEST_F(HistoryTest, SavedRecordsAreReadBackFromTheFile) {
   ComPtr<IMsgAspect> aspect;
-  ASSERT_EQ(m_storage->CreateAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
+  ASSERT_EQ(m_storage->CreateAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()), S_OK);
   ComPtr<IMsgRecordList> list;
   BOOL created = 0;
-  ASSERT_EQ(aspect->GetOrCreateRecordList(LONG(0x90000002), list.put(), &created), S_OK);
+  ASSERT_EQ(aspect->GetOrCreateRecordList(LONG(0x90000002), list.Put(), &created), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"as saved"_s);
   MsgUtil::SetMsgTime(pack.get(), 1700000000);
   ComPtr<IBaseData> attributes;
-  ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+  ASSERT_TRUE(BaseData::CreateData(attributes.Put()));
   attributes->AddRef();  // taken by MakeMsgRecordInfo
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), 0x90000002, kSelf, u"Peer"_s, u"me"_s, 0, 0);
   LONG id = -1;
@@ -109,7 +109,7 @@ TEST_F(HistoryTest, SavedRecordsAreReadBackFromTheFile) {
 
   ComPtr<IIMMsgPack> read;
   ComPtr<IBaseData> readAttributes;
-  ASSERT_EQ(list->GetRecord(id, read.put(), readAttributes.put()), S_OK);
+  ASSERT_EQ(list->GetRecord(id, read.Put(), readAttributes.Put()), S_OK);
   EXPECT_NE(read.get(), pack.get());
   EXPECT_EQ(TextOf(read.get()), u"as saved"_s);
   DWORD sender = 0;
@@ -130,7 +130,7 @@ TEST_F(HistoryTest, SearchTextMatchesOnlyItself) {
   EXPECT_EQ(search(u"O'Brien"_s, aspect), std::vector<DWORD>{DWORD(quote)});
   EXPECT_EQ(search(u"'); delete"_s, aspect), std::vector<DWORD>{DWORD(sql)});
   ComPtr<IBaseArray> keys;
-  ASSERT_TRUE(BaseData::CreateArray(keys.put()));
+  ASSERT_TRUE(BaseData::CreateArray(keys.Put()));
   (void)keys->AddDword(500);
   EXPECT_EQ(search(u"sure"_s, {}, keys.get()), (std::vector<DWORD>{DWORD(percent), DWORD(plain)}));
   (void)axb;
@@ -173,7 +173,7 @@ TEST_F(HistoryTest, ExportWritesUtf8WithByteOrderMark) {
   AddFace(pack.get(), 3);
   MsgUtil::SetMsgTime(pack.get(), 1700000000);
   ComPtr<IBaseData> attributes;
-  ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+  ASSERT_TRUE(BaseData::CreateData(attributes.Put()));
   attributes->AddRef();
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), kPeer, kSelf, u"小王"_s, u"me"_s, 0, 0);
   ASSERT_TRUE(MsgUtil::SaveMsgRecord(kernel::PlatformService, aspect, kPeer, pack.get(), attributes.get()));
@@ -201,23 +201,23 @@ TEST_F(HistoryTest, ExportWritesUtf8WithByteOrderMark) {
 TEST_F(HistoryTest, AnotherAccountNeverSeesTheFirstAccountsHistory) {
   save(QString::fromUtf16(MsgAspect::kBuddy), kPeer, u"secret of a"_s, kPeer, u"p"_s);
   ComPtr<IMsgAspect> held;
-  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), held.put()), S_OK);
+  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), held.Put()), S_OK);
 
   ASSERT_EQ(m_storage->Open(BStr(path(u"b"_s)).get(), BStr(u"key-b"_s).get()), S_OK);
   ComPtr<IBaseArray> names;
   UINT count = 0;
-  ASSERT_EQ(m_storage->GetAspectNames(names.put()), S_OK);
+  ASSERT_EQ(m_storage->GetAspectNames(names.Put()), S_OK);
   (void)names->GetCount(&count);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(search(u"secret"_s), std::vector<DWORD>{});
   // An aspect object kept from the first account cannot reach the second one's file.
   ComPtr<IMsgRecordList> list;
   BOOL created = 0;
-  if (SUCCEEDED(held->GetOrCreateRecordList(LONG(kPeer), list.put(), &created)) && list) {
+  if (SUCCEEDED(held->GetOrCreateRecordList(LONG(kPeer), list.Put(), &created)) && list) {
     auto pack = NewPack();
     AddText(pack.get(), u"stale"_s);
     ComPtr<IBaseData> attributes;
-    ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+    ASSERT_TRUE(BaseData::CreateData(attributes.Put()));
     LONG id = 0;
     EXPECT_EQ(list->AddRecord(pack.get(), attributes.get(), &id), E_FAIL);
   }

@@ -138,10 +138,10 @@ inline ComPtr<IBaseData> PushConfig(const char16_t* command) {
   ComPtr<IBaseData> config;
   ComPtr<IBaseArray> info;
   ComPtr<IBaseData> element;
-  if (!BaseData::CreateData(config.put())) return {};
+  if (!BaseData::CreateData(config.Put())) return {};
   config->SetStr(u"candelay", u"0");
-  (void)config->CreateArray(u"info", info.put());
-  (void)info->CreateData(element.put());
+  (void)config->CreateArray(u"info", info.Put());
+  (void)info->CreateData(element.Put());
   element->SetStr(u"cmd", command);
   return config;
 }

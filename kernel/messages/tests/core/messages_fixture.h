@@ -105,8 +105,8 @@ inline std::vector<std::pair<QString, BYTE>> StoredMessages(IMsgStorage* storage
   ComPtr<IMsgAspect> aspect;
   ComPtr<IMsgRecordList> records;
   ComPtr<IBaseArray> ids;
-  if (!storage || storage->OpenAspect(BStr(aspectName).get(), aspect.put()) != S_OK ||
-      aspect->OpenRecordList(LONG(list), records.put()) != S_OK || FAILED(records->GetRecordIds(ids.put())))
+  if (!storage || storage->OpenAspect(BStr(aspectName).get(), aspect.Put()) != S_OK ||
+      aspect->OpenRecordList(LONG(list), records.Put()) != S_OK || FAILED(records->GetRecordIds(ids.Put())))
     return out;
   UINT count = 0;
   (void)ids->GetCount(&count);
@@ -115,7 +115,7 @@ inline std::vector<std::pair<QString, BYTE>> StoredMessages(IMsgStorage* storage
     ComPtr<IIMMsgPack> pack;
     ComPtr<IBaseData> attributes;
     BYTE state = 0;
-    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), pack.put(), attributes.put()) != S_OK) continue;
+    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), pack.Put(), attributes.Put()) != S_OK) continue;
     if (FAILED(attributes->GetByte(u"cSendState", &state))) state = 0;
     QString text;
     MsgUtil::MsgPackToText(text, pack.get());
@@ -126,22 +126,22 @@ inline std::vector<std::pair<QString, BYTE>> StoredMessages(IMsgStorage* storage
 
 inline ComPtr<IIMMsgPack> NewPack() {
   ComPtr<IIMMsgPack> pack;
-  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
   return pack;
 }
 inline void AddText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
-  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())));
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.Put())));
   (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
 }
 inline void AddFace(IIMMsgPack* pack, BYTE index) {
   ComPtr<IIMMsgSysFace> part;
-  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_SYSFACE, part.put())));
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_SYSFACE, part.Put())));
   (void)part->SetIndex(index);
 }
 inline void AddPicture(IIMMsgPack* pack, const QString& path) {
   ComPtr<IIMMsgImage> part;
-  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, part.put())));
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, part.Put())));
   (void)part->SetPath(reinterpret_cast<LPCWSTR>(path.utf16()));
 }
 inline QString TextOf(IIMMsgPack* pack) {

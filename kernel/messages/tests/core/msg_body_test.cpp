@@ -109,10 +109,10 @@ TEST_F(MsgBodyTest, ReceivedPictureNamesBecomePathsOnlyWhenTheyAreContentNames) 
     auto pack = Decode(BodyWith(element), &ok);
     ASSERT_TRUE(ok) << c.name.constData();
     ComPtr<IIMMsgImage> image;
-    ASSERT_TRUE(SUCCEEDED(pack->GetElem(0, image.put())));
+    ASSERT_TRUE(SUCCEEDED(pack->GetElem(0, image.Put())));
     BStr path;
-    (void)image->GetPath(path.put());
-    EXPECT_EQ(path.toQString(), c.kept ? QString::fromLatin1(c.name) : QString()) << c.name.constData();
+    (void)image->GetPath(path.Put());
+    EXPECT_EQ(path.ToQString(), c.kept ? QString::fromLatin1(c.name) : QString()) << c.name.constData();
   }
   QByteArray digest;
   QString extension;
@@ -148,12 +148,12 @@ TEST_F(MsgBodyTest, PicturesTravelUnderTheirContentNameAndConvertToJpeg) {
   (void)StorageBase::FileView::DeleteFileView(u"UserDataImage:"_s);
 
   ComPtr<IIMMsgImage> part;
-  ASSERT_TRUE(SUCCEEDED(pack->GetElem(0, part.put())));
+  ASSERT_TRUE(SUCCEEDED(pack->GetElem(0, part.Put())));
   BStr path;
-  (void)part->GetPath(path.put());
-  ASSERT_TRUE(path.toQString().startsWith(u"UserDataImage:"_s));
-  ASSERT_TRUE(path.toQString().endsWith(u".jpg"_s));
-  const QString jpeg = folder + u'/' + path.toQString().mid(14);
+  (void)part->GetPath(path.Put());
+  ASSERT_TRUE(path.ToQString().startsWith(u"UserDataImage:"_s));
+  ASSERT_TRUE(path.ToQString().endsWith(u".jpg"_s));
+  const QString jpeg = folder + u'/' + path.ToQString().mid(14);
   QFile saved(jpeg);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QByteArray hex = QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Md5).toHex().toUpper();
@@ -176,9 +176,9 @@ TEST_F(MsgBodyTest, DescriptorFormCarriesServersAndTheWholeKey) {
   auto pack = NewPack();
   AddPicture(pack.get(), u"UserDataImage:ABC.jpg"_s);
   ComPtr<IBaseArray> descriptors;
-  ASSERT_TRUE(BaseData::CreateArray(descriptors.put()));
+  ASSERT_TRUE(BaseData::CreateArray(descriptors.Put()));
   ComPtr<IBaseData> descriptor;
-  (void)descriptors->CreateData(descriptor.put());
+  (void)descriptors->CreateData(descriptor.Put());
   descriptor->SetStr(u"strFileName", u"UserDataImage:ABC.jpg");
   descriptor->SetDword(u"dwFileID", 77);
   descriptor->SetByte(u"cType", 1);
@@ -186,9 +186,9 @@ TEST_F(MsgBodyTest, DescriptorFormCarriesServersAndTheWholeKey) {
   CBuffer keyBuffer = Buffer(key);
   descriptor->SetMem(u"bufKs", keyBuffer.GetBuffer());
   ComPtr<IBaseArray> servers;
-  (void)descriptor->CreateArray(u"arrayServerIP", servers.put());
+  (void)descriptor->CreateArray(u"arrayServerIP", servers.Put());
   ComPtr<IBaseData> server;
-  (void)servers->CreateData(server.put());
+  (void)servers->CreateData(server.Put());
   server->SetDword(u"dwServerIp", 0x7F000001);
   server->SetWord(u"wServerPort", 8000);
 
@@ -198,11 +198,11 @@ TEST_F(MsgBodyTest, DescriptorFormCarriesServersAndTheWholeKey) {
   EXPECT_TRUE(Bytes(body).contains("01000203040506070809"));
 
   ComPtr<IBaseArray> received;
-  ASSERT_TRUE(BaseData::CreateArray(received.put()));
+  ASSERT_TRUE(BaseData::CreateArray(received.Put()));
   auto back = NewPack();
   ASSERT_TRUE(MsgUtil::DecodeMsgBodyEx(Buffer(QByteArray(10, '\0') + Bytes(body)), back.get(), received.get()));
   ComPtr<IBaseData> got;
-  ASSERT_TRUE(SUCCEEDED(received->GetData(0, got.put())));
+  ASSERT_TRUE(SUCCEEDED(received->GetData(0, got.Put())));
   DWORD fileId = 0;
   EXPECT_TRUE(SUCCEEDED(got->GetDword(u"dwFileID", &fileId)));
   EXPECT_EQ(fileId, 77u);
@@ -211,7 +211,7 @@ TEST_F(MsgBodyTest, DescriptorFormCarriesServersAndTheWholeKey) {
   EXPECT_TRUE(path.startsWith(u"UserDataImage:"_s) && path.endsWith(u".jpg"_s)) << path.toStdString();
   ComPtr<IBaseArray> gotServers;
   UINT count = 0;
-  ASSERT_TRUE(SUCCEEDED(got->GetArray(u"arrayServerIP", gotServers.put())));
+  ASSERT_TRUE(SUCCEEDED(got->GetArray(u"arrayServerIP", gotServers.Put())));
   (void)gotServers->GetCount(&count);
   EXPECT_EQ(count, 1u);
 }
@@ -263,13 +263,13 @@ TEST_F(MsgBodyTest, LinksAreFoundAndCutOut) {
   (void)pack->GetElemCount(&count);
   ASSERT_EQ(count, 3);
   ComPtr<IIMMsgText> link;
-  ASSERT_TRUE(SUCCEEDED(pack->GetElem(1, link.put())));
+  ASSERT_TRUE(SUCCEEDED(pack->GetElem(1, link.Put())));
   BStr text;
-  (void)link->GetText(text.put());
-  EXPECT_EQ(text.toQString(), u"http://a b"_s);
+  (void)link->GetText(text.Put());
+  EXPECT_EQ(text.ToQString(), u"http://a b"_s);
   GUID kind;
   ComPtr<IBaseData> record;
-  ASSERT_TRUE(SUCCEEDED(link->GetExtra(&kind, record.put())));
+  ASSERT_TRUE(SUCCEEDED(link->GetExtra(&kind, record.Put())));
   EXPECT_EQ(kind, kLinkAttribute);
   EXPECT_EQ(TextOf(pack.get()), u"see <http://a b> now"_s);
 }
@@ -296,13 +296,13 @@ TEST_F(MsgBodyTest, FontsConvertBothWays) {
   font.crTextColor = 0x123456;
   std::copy_n(u"宋体", 3, font.szFaceName);
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(MsgUtil::FontToData(font, data.put()));
+  ASSERT_TRUE(MsgUtil::FontToData(font, data.Put()));
   BYTE size = 0;
   (void)data->GetByte(u"cSize", &size);
   EXPECT_EQ(size, 9);
 
   ComPtr<IBaseData> onlySize;
-  ASSERT_TRUE(BaseData::CreateData(onlySize.put()));
+  ASSERT_TRUE(BaseData::CreateData(onlySize.Put()));
   onlySize->SetByte(u"cSize", 12);
   CHARFORMATW back;
   ASSERT_TRUE(MsgUtil::DataToFont(onlySize.get(), back));

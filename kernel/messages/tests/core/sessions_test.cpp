@@ -40,8 +40,8 @@ class SessionsTest : public MessagesTest {
   void registerPushSink(IUnknown* manager, const char16_t* command) {
     ComPtr<IIMComponent> component;
     ComPtr<IUnknown> sink;
-    ASSERT_EQ(manager->QueryInterface(component.put()), S_OK);
-    ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, sink.put()), S_OK);
+    ASSERT_EQ(manager->QueryInterface(component.Put()), S_OK);
+    ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, sink.Put()), S_OK);
     m_core->registerSink(uuidof<ICSReceiverSink>(), sink.get(), PushConfig(command).get());
   }
 
@@ -72,7 +72,7 @@ class SessionsTest : public MessagesTest {
 
 TEST_F(SessionsTest, BuddySendsEndInOneOutcomeEachAndUpdateTheHistory) {
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.Put()), S_OK);
   const struct {
     const char* name;
     testing_login::FakeMessageService::Answer answer;
@@ -112,7 +112,7 @@ TEST_F(SessionsTest, BuddySendsEndInOneOutcomeEachAndUpdateTheHistory) {
 // he has no contact record of his own (the message manager shows them under it).
 TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.Put()), S_OK);
   m_messages.setAnswer(9, {0, {}, false});
   auto pack = NewPack();
   AddText(pack.get(), u"hello"_s);
@@ -123,14 +123,14 @@ TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
   ComPtr<IMsgAspect> aspect;
   ComPtr<IMsgRecordList> records;
   ComPtr<IBaseArray> ids;
-  ASSERT_EQ(m_core->service<IMsgStorage>()->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
-  ASSERT_EQ(aspect->OpenRecordList(LONG(kPeer), records.put()), S_OK);
-  ASSERT_TRUE(SUCCEEDED(records->GetRecordIds(ids.put())));
+  ASSERT_EQ(m_core->service<IMsgStorage>()->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()), S_OK);
+  ASSERT_EQ(aspect->OpenRecordList(LONG(kPeer), records.Put()), S_OK);
+  ASSERT_TRUE(SUCCEEDED(records->GetRecordIds(ids.Put())));
   DWORD id = 0;
   ASSERT_TRUE(SUCCEEDED(ids->GetDword(0, &id)));
   ComPtr<IIMMsgPack> stored;
   ComPtr<IBaseData> attributes;
-  ASSERT_EQ(records->GetRecord(LONG(id), stored.put(), attributes.put()), S_OK);
+  ASSERT_EQ(records->GetRecord(LONG(id), stored.Put(), attributes.Put()), S_OK);
   EXPECT_EQ(BaseData::ReadStr(attributes.get(), u"strSenderShowName"), u"alice"_s);
 }
 
@@ -139,7 +139,7 @@ TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
 TEST_F(SessionsTest, SendsWhoseReplyIsLostGoAgainAfterTheNextSignIn) {
   m_messages.setAnswer(9, {0, {}, true});
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.Put()), S_OK);
   auto first = NewPack();
   AddText(first.get(), u"lost"_s);
   auto waiting = SendSink::Make();
@@ -178,7 +178,7 @@ TEST_F(SessionsTest, SendsWhoseReplyIsLostGoAgainAfterTheNextSignIn) {
 TEST_F(SessionsTest, AnotherAccountDoesNotSendTheUnansweredMessages) {
   m_messages.setAnswer(9, {0, {}, true});
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.Put()), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"alice's"_s);
   auto sink = SendSink::Make();
@@ -195,14 +195,14 @@ TEST_F(SessionsTest, AnotherAccountDoesNotSendTheUnansweredMessages) {
 
 TEST_F(SessionsTest, RefusedSendsStoreNothing) {
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(0, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(0, session.Put()), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"to nobody"_s);
   EXPECT_EQ(session->SendMsg(pack.get(), nullptr), E_FAIL);
   EXPECT_EQ(session->SendMsg(nullptr, nullptr), E_INVALIDARG);
 
   ComPtr<ISession> peer;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, peer.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, peer.Put()), S_OK);
   auto huge = NewPack();
   // Each text fills most of a piece and two share one: 50 of them need more than 20 pieces.
   for (int i = 0; i < 50; ++i) AddText(huge.get(), QString(1390, u'x') + QString::number(i));
@@ -250,7 +250,7 @@ TEST_F(SessionsTest, AMessageKeptInAnEarlierRunIsNotStoredAgain) {
 
 TEST_F(SessionsTest, EchoOfASentMessageIsNotStoredTwice) {
   ComPtr<ISession> session;
-  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.Put()), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"mine"_s);
   auto sink = SendSink::Make();
@@ -279,7 +279,7 @@ class TempSessionsTest : public SessionsTest {
   }
   ComPtr<IBaseData> info(DWORD peer, DWORD root, BYTE type) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     data->SetDword(u"dwToUin", peer);
     data->SetDword(u"dwRootUin", root);
     data->SetByte(u"cSessionType", type);
@@ -290,10 +290,10 @@ class TempSessionsTest : public SessionsTest {
 
 TEST_F(TempSessionsTest, SessionsReRootToASharedGroupAndSend) {
   ComPtr<ITempSession> session;
-  ASSERT_EQ(m_temps->GetSession(info(kPeer, 500, TempSessionType::kGroup).get(), session.put()), S_OK);
+  ASSERT_EQ(m_temps->GetSession(info(kPeer, 500, TempSessionType::kGroup).get(), session.Put()), S_OK);
   EXPECT_EQ(m_handlers->changed, std::vector<DWORD>{kPeer});
   ComPtr<IBaseData> stored;
-  EXPECT_EQ(session->GetSessionInfo(stored.put()), 1);
+  EXPECT_EQ(session->GetSessionInfo(stored.Put()), 1);
   DWORD root = 0;
   ASSERT_TRUE(stored && SUCCEEDED(stored->GetDword(u"dwRootUin", &root)));
   EXPECT_EQ(root, 200u);

@@ -12,8 +12,8 @@ LONG recordCount(IMsgStorage* storage) {
   ComPtr<IMsgAspect> aspect;
   ComPtr<IMsgRecordList> list;
   LONG count = 0;
-  if (storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
-      aspect->OpenRecordList(LONG(kPeer), list.put()) != S_OK || FAILED(list->GetRecordCount(&count)))
+  if (storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.Put()) != S_OK ||
+      aspect->OpenRecordList(LONG(kPeer), list.Put()) != S_OK || FAILED(list->GetRecordCount(&count)))
     return -1;
   return count;
 }
@@ -24,7 +24,7 @@ TEST_F(SignOutTest, HistoryClosesAtSignOutAndOpensAtTheNextSignIn) {
   auto pack = NewPack();
   AddText(pack.get(), u"kept"_s);
   ComPtr<IBaseData> attributes;
-  ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+  ASSERT_TRUE(BaseData::CreateData(attributes.Put()));
   ASSERT_TRUE(MsgUtil::SaveMsgRecord(kernel::PlatformService, QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(),
                                      attributes.get()));
   auto storage = m_core->service<IMsgStorage>();

@@ -74,8 +74,8 @@ class DiscussEvents final : public ComObject<DiscussEvents, SingleThreadCount, I
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> message;
       ComPtr<IIMMsgPack> pack;
-      if (FAILED(list->GetData(i, message.put())) ||
-          FAILED(message->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.putVoid())))
+      if (FAILED(list->GetData(i, message.Put())) ||
+          FAILED(message->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.PutVoid())))
         continue;
       messages.emplace_back(discussion, TextOf(pack.get()));
     }
@@ -139,7 +139,7 @@ class DiscussTest : public MessagesTest {
   ComPtr<IDiscussEx> known(DWORD id) {
     ComPtr<IDiscussEx> discussion;
     EXPECT_EQ(m_managerEx->AddDiscuss(id, nullptr, TRUE), S_OK);
-    EXPECT_EQ(m_managerEx->GetDiscussEx(id, discussion.put()), S_OK);
+    EXPECT_EQ(m_managerEx->GetDiscussEx(id, discussion.Put()), S_OK);
     return discussion;
   }
   // Times out every request still waiting, as a lost connection does.
@@ -150,10 +150,10 @@ class DiscussTest : public MessagesTest {
   }
   static ComPtr<IBaseArray> Members(const std::vector<DWORD>& uins, bool complete = true) {
     ComPtr<IBaseArray> list;
-    EXPECT_TRUE(BaseData::CreateArray(list.put()));
+    EXPECT_TRUE(BaseData::CreateArray(list.Put()));
     for (DWORD uin : uins) {
       ComPtr<IBaseData> member;
-      (void)list->CreateData(member.put());
+      (void)list->CreateData(member.Put());
       (void)member->SetDword(u"dwMemUin", uin);
       if (!complete) continue;
       (void)member->SetByte(u"@cRelation", 1);

@@ -16,7 +16,7 @@ QByteArray CreateReply(DWORD code, DWORD id, const QString& message = {}) {
 
 ComPtr<IBaseData> CreateInput(const ComPtr<IBaseArray>& members) {
   ComPtr<IBaseData> input;
-  EXPECT_TRUE(BaseData::CreateData(input.put()));
+  EXPECT_TRUE(BaseData::CreateData(input.Put()));
   (void)input->SetStr(u"strDiscussName", u"Club");
   (void)input->SetArray(u"arCreateDiscMemList", members.get());
   return input;
@@ -44,7 +44,7 @@ TEST_F(DiscussMgrTest, CreatingMakesTheDiscussionAddsItsMembersAndAllowsOneAtATi
 
   // The same members (in another order) give the existing discussion at once.
   ComPtr<IDiscussEx> created;
-  ASSERT_EQ(m_managerEx->GetDiscussEx(900, created.put()), S_OK);
+  ASSERT_EQ(m_managerEx->GetDiscussEx(900, created.Put()), S_OK);
   auto refreshed = KeyedSink::Make();
   ASSERT_EQ(created->Refresh(refreshed->sink()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refreshed->codes.empty(); }));
@@ -77,10 +77,10 @@ TEST_F(DiscussMgrTest, RefusedAndTimedOutCreatesReportAndLeaveTheManagerIdle) {
 TEST_F(DiscussMgrTest, TheListRemovesMissingDiscussionsAndRefreshesAtMostSixtyAtOnce) {
   (void)known(5);  // not in the list: removed
   ComPtr<IBaseArray> list;
-  ASSERT_TRUE(BaseData::CreateArray(list.put()));
+  ASSERT_TRUE(BaseData::CreateArray(list.Put()));
   for (DWORD id = 1000; id < 1070; ++id) {
     ComPtr<IBaseData> entry;
-    (void)list->CreateData(entry.put());
+    (void)list->CreateData(entry.Put());
     (void)entry->SetDword(u"dwGroupUin", id);
     (void)entry->SetStr(u"strGroupName", u"d");
     (void)entry->SetDword(u"dwGroupInfoSeq", 3);
@@ -92,7 +92,7 @@ TEST_F(DiscussMgrTest, TheListRemovesMissingDiscussionsAndRefreshesAtMostSixtyAt
   ASSERT_EQ(sink->OnListUpdate(3, list.get()), S_OK);
   EXPECT_TRUE(m_events->has(DiscussEvent::kRemoved, 5));
   ComPtr<IBaseArray> ids;
-  ASSERT_EQ(m_manager->GetDiscussList(ids.put()), S_OK);
+  ASSERT_EQ(m_manager->GetDiscussList(ids.Put()), S_OK);
   UINT count = 0;
   (void)ids->GetCount(&count);
   EXPECT_EQ(count, 70u);
@@ -107,7 +107,7 @@ TEST_F(DiscussMgrTest, TheListRemovesMissingDiscussionsAndRefreshesAtMostSixtyAt
   ASSERT_TRUE(testing_support::runUntil([&] {
     BOOL needs = 1;
     ComPtr<IDiscussEx> discussion;
-    return SUCCEEDED(m_managerEx->GetDiscussEx(1069, discussion.put())) && SUCCEEDED(discussion->NeedsInfo(&needs)) &&
+    return SUCCEEDED(m_managerEx->GetDiscussEx(1069, discussion.Put())) && SUCCEEDED(discussion->NeedsInfo(&needs)) &&
            !needs;
   }));
 }

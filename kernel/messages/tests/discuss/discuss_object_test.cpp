@@ -11,13 +11,13 @@ using DiscussObjectTest = DiscussTest;
 std::vector<DWORD> memberUins(IDiscuss* discussion) {
   ComPtr<IBaseArray> list;
   std::vector<DWORD> out;
-  if (FAILED(discussion->GetMemberList(list.put()))) return out;
+  if (FAILED(discussion->GetMemberList(list.Put()))) return out;
   UINT count = 0;
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
     DWORD uin = 0;
-    if (SUCCEEDED(list->GetData(i, member.put())) && SUCCEEDED(member->GetDword(u"dwMemUin", &uin))) out.push_back(uin);
+    if (SUCCEEDED(list->GetData(i, member.Put())) && SUCCEEDED(member->GetDword(u"dwMemUin", &uin))) out.push_back(uin);
   }
   return out;
 }
@@ -42,16 +42,16 @@ TEST_F(DiscussObjectTest, OneInformationRequestServesEveryCallerAndMergesTheMemb
 
   EXPECT_EQ(memberUins(discussion.get()), (std::vector<DWORD>{30003, 40004}));
   ComPtr<IBaseData> member;
-  ASSERT_EQ(discussion->GetMember(30003, member.put()), S_OK);
+  ASSERT_EQ(discussion->GetMember(30003, member.Put()), S_OK);
   DWORD flag = 0;
   EXPECT_EQ(member->GetDword(u"cDisMemFlag", &flag), S_OK);
   EXPECT_EQ(flag, 1u);
   BStr name;
-  ASSERT_EQ(discussion->GetName(name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"Trip"_s);
-  ASSERT_EQ(discussion->GetMemberName(40004, name.put()), S_OK);
-  EXPECT_EQ(name.toQString(), u"40004"_s);
-  EXPECT_EQ(discussion->GetMemberName(50005, name.put()), E_INVALIDARG);
+  ASSERT_EQ(discussion->GetName(name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"Trip"_s);
+  ASSERT_EQ(discussion->GetMemberName(40004, name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"40004"_s);
+  EXPECT_EQ(discussion->GetMemberName(50005, name.Put()), E_INVALIDARG);
   BOOL needs = 1;
   ASSERT_EQ(discussion->NeedsInfo(&needs), S_OK);
   EXPECT_FALSE(needs);
@@ -60,9 +60,9 @@ TEST_F(DiscussObjectTest, OneInformationRequestServesEveryCallerAndMergesTheMemb
 
   // The stored record carries the members for the next start.
   ComPtr<IBaseData> record;
-  ASSERT_EQ(discussion->GetData(record.put()), S_OK);
+  ASSERT_EQ(discussion->GetData(record.Put()), S_OK);
   ComPtr<IBaseArray> stored;
-  ASSERT_EQ(record->GetArray(u"arMemsUin", stored.put()), S_OK);
+  ASSERT_EQ(record->GetArray(u"arMemsUin", stored.Put()), S_OK);
   UINT count = 0;
   (void)stored->GetCount(&count);
   EXPECT_EQ(count, 2u);
@@ -144,8 +144,8 @@ TEST_F(DiscussObjectTest, DroppingADiscussionCancelsItsWaitersAndLeavingRemovesI
   EXPECT_EQ(waiting->codes, std::vector<LONG>{CallbackResult::Cancelled});
   EXPECT_TRUE(m_events->has(DiscussEvent::kRemoved, 704));
   ComPtr<IDiscuss> none;
-  EXPECT_EQ(m_manager->GetDiscuss(704, none.put()), HResult(0x80070490));
-  EXPECT_EQ(m_manager->GetDiscuss(0, none.put()), E_POINTER);
+  EXPECT_EQ(m_manager->GetDiscuss(704, none.Put()), HResult(0x80070490));
+  EXPECT_EQ(m_manager->GetDiscuss(0, none.Put()), E_POINTER);
 
   m_silent = false;
   auto leaving = known(705);
@@ -154,7 +154,7 @@ TEST_F(DiscussObjectTest, DroppingADiscussionCancelsItsWaitersAndLeavingRemovesI
   ASSERT_TRUE(testing_support::runUntil([&] { return !left->codes.empty(); }));
   EXPECT_EQ(left->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_TRUE(m_events->has(DiscussEvent::kRemoved, 705));
-  EXPECT_EQ(m_manager->GetDiscuss(705, none.put()), HResult(0x80070490));
+  EXPECT_EQ(m_manager->GetDiscuss(705, none.Put()), HResult(0x80070490));
 
   // An information reply saying the discussion is gone drops it too.
   auto gone = known(706);

@@ -34,7 +34,7 @@ class DiscussSessionTest : public DiscussTest {
     EXPECT_TRUE(MsgUtil::EncodeMsgBody(pack.get(), body));
     const QByteArray bytes = QByteArray(10, '\0') + Bytes(body);
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetDword(u"dwGroupId", discussion);
     (void)data->SetByte(u"cGroupType", 2);
     (void)data->SetDword(u"dwGroupInfoSeq", 1);
@@ -53,7 +53,7 @@ class DiscussSessionTest : public DiscussTest {
 TEST_F(DiscussSessionTest, SendsReportTheirOutcomeAndKeepTheDeliveryState) {
   (void)known(800);
   ComPtr<ISession> session;
-  ASSERT_EQ(m_sessions->GetSession(800, session.put()), S_OK);
+  ASSERT_EQ(m_sessions->GetSession(800, session.Put()), S_OK);
   EXPECT_EQ(session->RemoveSendSink(nullptr), E_NOTIMPL);
   const struct {
     const char* name;
@@ -99,7 +99,7 @@ TEST_F(DiscussSessionTest, SendsReportTheirOutcomeAndKeepTheDeliveryState) {
 
 TEST_F(DiscussSessionTest, ABodyBeyondItsSixteenBitLengthIsRefusedBeforeSending) {
   ComPtr<ISession> session;
-  ASSERT_EQ(m_sessions->GetSession(801, session.put()), S_OK);
+  ASSERT_EQ(m_sessions->GetSession(801, session.Put()), S_OK);
   auto huge = NewPack();
   // Three text parts that each fit their own length but not together.
   for (int i = 0; i < 3; ++i) AddText(huge.get(), QString(25000, u'x'));
@@ -110,14 +110,14 @@ TEST_F(DiscussSessionTest, ABodyBeyondItsSixteenBitLengthIsRefusedBeforeSending)
   EXPECT_TRUE(requests(5).empty());
 
   ComPtr<ISession> none;
-  ASSERT_EQ(m_sessions->GetSession(0, none.put()), S_OK);
+  ASSERT_EQ(m_sessions->GetSession(0, none.Put()), S_OK);
   EXPECT_EQ(none->SendMsg(huge.get(), nullptr), E_FAIL);
 }
 
 TEST_F(DiscussSessionTest, GoneDiscussionIsRemovedAfterItsSenderHeard) {
   (void)known(802);
   ComPtr<ISession> session;
-  ASSERT_EQ(m_sessions->GetSession(802, session.put()), S_OK);
+  ASSERT_EQ(m_sessions->GetSession(802, session.Put()), S_OK);
   m_answers[5] = {Result(kDiscussGone, u"已解散"_s)};
   auto pack = NewPack();
   AddText(pack.get(), u"anyone?"_s);

@@ -19,7 +19,7 @@ inline void DecodeCarriedBody(IBaseData* push, LPCWSTR field, BodyForm form) {
     return;
   }
   ComPtr<IBaseArray> descriptors;
-  if (BaseData::CreateArray(descriptors.put())) (void)MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get());
+  if (BaseData::CreateArray(descriptors.Put())) (void)MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get());
 }
 
 }  // namespace fuzz_support

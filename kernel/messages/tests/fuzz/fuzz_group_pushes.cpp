@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const WORD subCommand = WORD(0xFF00 | data[0]);
   if (!groupsession::IsGroupPush(subCommand)) return 0;
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<groupsession::GroupPushCodec>(codec.put(), subCommand))) return 0;
+  if (FAILED(CPacketFieldCoder::Create<groupsession::GroupPushCodec>(codec.Put(), subCommand))) return 0;
   CBuffer body(data + 1, DWORD(size - 1));
   ComPtr<IBaseData> decoded;
-  (void)codec->Decode(body.GetBuffer(), decoded.put(), nullptr);
+  (void)codec->Decode(body.GetBuffer(), decoded.Put(), nullptr);
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!pack) return 0;
   (void)MsgUtil::DecodeMsgBody(body, pack.get());
   ComPtr<IBaseArray> descriptors;
-  if (BaseData::CreateArray(descriptors.put())) (void)MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get());
+  if (BaseData::CreateArray(descriptors.Put())) (void)MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get());
   std::vector<CBuffer> pieces;
   (void)MsgUtil::SplitMsgBody(body, pieces);
   (void)MsgUtil::SplitMsgBodyShort(body, pieces);

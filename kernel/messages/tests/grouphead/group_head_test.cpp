@@ -102,7 +102,7 @@ class GroupHeadTest : public MessagesTest {
   }
   ComPtr<IBaseData> record(DWORD group) {
     ComPtr<IBaseData> out;
-    EXPECT_EQ(m_heads->GetHeadInfo(group, out.put()), S_OK);
+    EXPECT_EQ(m_heads->GetHeadInfo(group, out.Put()), S_OK);
     return out;
   }
   QString fileOf(DWORD group) {
@@ -117,7 +117,7 @@ class GroupHeadTest : public MessagesTest {
   }
   HRESULT notice(DWORD group, DWORD version) {
     ComPtr<IBaseData> header;
-    EXPECT_TRUE(BaseData::CreateData(header.put()));
+    EXPECT_TRUE(BaseData::CreateData(header.Put()));
     (void)header->SetDword(u"dwFromUin", group);
     const QByteArray body("\0\0\0", 3);
     QByteArray bytes = body + char(version);
@@ -200,7 +200,7 @@ TEST_F(GroupHeadTest, SeveralGroupsGoOnAfterAFailedDownload) {
   ASSERT_EQ(m_heads->SetServerHeadId(5, 3, &due), S_OK);
   ASSERT_EQ(m_heads->SetServerHeadId(7, 4, &due), S_OK);
   ComPtr<IBaseArray> groups;
-  ASSERT_TRUE(BaseData::CreateArray(groups.put()));
+  ASSERT_TRUE(BaseData::CreateArray(groups.Put()));
   (void)groups->AddDword(5);
   (void)groups->AddDword(7);
   const auto sink = KeyedSink::Make();
@@ -216,7 +216,7 @@ TEST_F(GroupHeadTest, SeveralGroupsGoOnAfterAFailedDownload) {
   EXPECT_EQ(localId(7), 4u);
   EXPECT_EQ(localId(5), 0u);
   ComPtr<IBaseArray> empty;
-  ASSERT_TRUE(BaseData::CreateArray(empty.put()));
+  ASSERT_TRUE(BaseData::CreateArray(empty.Put()));
   EXPECT_EQ(m_heads->FetchMany(empty.get(), nullptr, nullptr), HRESULT(0x80070490));
   EXPECT_EQ(m_heads->FetchMany(nullptr, nullptr, nullptr), HRESULT(0x80070490));
   EXPECT_EQ(m_heads->Fetch(0, FALSE, nullptr), E_PENDING);

@@ -70,8 +70,8 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> message;
       ComPtr<IIMMsgPack> pack;
-      if (SUCCEEDED(list->GetData(i, message.put())) &&
-          SUCCEEDED(message->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.putVoid())))
+      if (SUCCEEDED(list->GetData(i, message.Put())) &&
+          SUCCEEDED(message->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.PutVoid())))
         messages.emplace_back(group, TextOf(pack.get()));
     }
     return S_OK;
@@ -109,7 +109,7 @@ class GroupSessionTest : public MessagesTest {
     m_router = groupsession::CGroupTOCProtocolCenter::Make();
     m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(m_router.get()),
                          PushConfig(u"0xFF06").get());
-    ASSERT_EQ(m_manager->GetSession(kGroup, m_session.put()), S_OK);
+    ASSERT_EQ(m_manager->GetSession(kGroup, m_session.Put()), S_OK);
   }
   void TearDown() override {
     m_session.reset();
@@ -125,8 +125,8 @@ class GroupSessionTest : public MessagesTest {
     ComPtr<IMsgAspect> aspect;
     ComPtr<IMsgRecordList> list;
     ComPtr<IBaseArray> ids;
-    if (storage->OpenAspect(BStr(MsgAspect::kGroup).get(), aspect.put()) != S_OK ||
-        aspect->OpenRecordList(LONG(kGroup), list.put()) != S_OK || FAILED(list->GetRecordIds(ids.put())))
+    if (storage->OpenAspect(BStr(MsgAspect::kGroup).get(), aspect.Put()) != S_OK ||
+        aspect->OpenRecordList(LONG(kGroup), list.Put()) != S_OK || FAILED(list->GetRecordIds(ids.Put())))
       return out;
     UINT count = 0;
     (void)ids->GetCount(&count);
@@ -135,7 +135,7 @@ class GroupSessionTest : public MessagesTest {
       ComPtr<IIMMsgPack> pack;
       ComPtr<IBaseData> attributes;
       BYTE state = 0;
-      if (FAILED(ids->GetDword(i, &id)) || list->GetRecord(LONG(id), pack.put(), attributes.put()) != S_OK) continue;
+      if (FAILED(ids->GetDword(i, &id)) || list->GetRecord(LONG(id), pack.Put(), attributes.Put()) != S_OK) continue;
       if (FAILED(attributes->GetByte(u"cSendState", &state))) state = 0;
       out.emplace_back(TextOf(pack.get()), state);
     }
@@ -172,7 +172,7 @@ class GroupSessionTest : public MessagesTest {
   // A decoded message push as the router hands it to the manager.
   static ComPtr<IBaseData> PushData(DWORD sender, const QString& text, DWORD room) {
     ComPtr<IBaseData> push;
-    EXPECT_TRUE(BaseData::CreateData(push.put()));
+    EXPECT_TRUE(BaseData::CreateData(push.Put()));
     (void)push->SetDword(u"dwGroupId", kGroup);
     (void)push->SetDword(u"dwRoomId", room);
     (void)push->SetDword(u"dwSendUin", sender);
@@ -243,7 +243,7 @@ TEST_F(GroupSessionTest, OversizedBodyIsRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(sink->results.empty()) << "the caller has the error";
   // The picture queue's path: the record's sink hears that nothing went out.
   ComPtr<IBaseData> record;
-  ASSERT_TRUE(BaseData::CreateData(record.put()));
+  ASSERT_TRUE(BaseData::CreateData(record.Put()));
   (void)record->SetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.get());
   (void)record->SetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(),
                            static_cast<ISendResultSink*>(sink.get()));
@@ -300,7 +300,7 @@ TEST_F(GroupSessionTest, PicturesAreTypedByTheirContentAndOtherFormatsGoAsTypeZe
     ComPtr<IBaseArray> descriptors;
     ASSERT_EQ(groupsession::MakeSendRecord(pack.get(), nullptr, record, descriptors), S_OK);
     ComPtr<IBaseData> descriptor;
-    ASSERT_EQ(descriptors->GetData(0, descriptor.put()), S_OK);
+    ASSERT_EQ(descriptors->GetData(0, descriptor.Put()), S_OK);
     BYTE type = 0xFF;
     (void)descriptor->GetByte(u"cType", &type);
     EXPECT_EQ(type, c.type);
@@ -405,9 +405,9 @@ TEST(GroupPushCodecTest, TakenSubCommandsAndTheirFields) {
   const auto decode = [](WORD sub, const QByteArray& bytes) {
     ComPtr<IProtocolParseBase> codec;
     ComPtr<IBaseData> body;
-    EXPECT_EQ(CPacketFieldCoder::Create<groupsession::GroupPushCodec>(codec.put(), sub), S_OK);
+    EXPECT_EQ(CPacketFieldCoder::Create<groupsession::GroupPushCodec>(codec.Put(), sub), S_OK);
     CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
-    return SUCCEEDED(codec->Decode(buffer.GetBuffer(), body.put(), nullptr)) ? body : ComPtr<IBaseData>();
+    return SUCCEEDED(codec->Decode(buffer.GetBuffer(), body.Put(), nullptr)) ? body : ComPtr<IBaseData>();
   };
   // 0xFF0D with operation 5 has neither Uin; the group name is there only when bytes remain.
   const ComPtr<IBaseData> notice = decode(0xFF0D, QByteArray("\x01\x05text\0", 7));
@@ -435,7 +435,7 @@ TEST(GroupPushCodecTest, TakenSubCommandsAndTheirFields) {
 TEST(GroupRouterTest, RefusesWhatItDoesNotTake) {
   const auto router = groupsession::CGroupTOCProtocolCenter::Make();
   ComPtr<IBaseData> header;
-  ASSERT_TRUE(BaseData::CreateData(header.put()));
+  ASSERT_TRUE(BaseData::CreateData(header.Put()));
   CBuffer empty;
   EXPECT_EQ(router->OnReceive(0xFF06, nullptr, empty.GetBuffer()), E_INVALIDARG);
   EXPECT_EQ(router->OnReceive(0xFF0C, header.get(), empty.GetBuffer()), E_FAIL);

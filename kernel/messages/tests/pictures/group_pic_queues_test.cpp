@@ -47,13 +47,13 @@ class GroupPicQueuesTest : public ::testing::Test {
   }
   ComPtr<IBaseData> message(DWORD sender) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetDword(u"dwSendUin", sender);
     return data;
   }
   void addDescriptor(IBaseArray* array, const QString& fileName, DWORD fileId) {
     ComPtr<IBaseData> d;
-    ASSERT_EQ(array->CreateData(d.put()), S_OK);
+    ASSERT_EQ(array->CreateData(d.Put()), S_OK);
     (void)d->SetBool(u"bUserful", TRUE);
     (void)d->SetByte(u"cType", 67);
     (void)d->SetDword(u"dwFileID", fileId);
@@ -73,7 +73,7 @@ class GroupPicQueuesTest : public ::testing::Test {
 TEST_F(GroupPicQueuesTest, AMessageIsHeldUntilItsPictureArrives) {
   const QByteArray bytes("picture bytes of a group message");
   ComPtr<IBaseArray> descriptors;
-  ASSERT_TRUE(BaseData::CreateArray(descriptors.put()));
+  ASSERT_TRUE(BaseData::CreateArray(descriptors.Put()));
   addDescriptor(descriptors.get(), u"UserDataImage:p1.jpg"_s, server.addFile(bytes));
   const ComPtr<IBaseData> msg = message(30003);
   ASSERT_EQ(queue->ReceiveGroupPic(msg.get(), descriptors.get()), 1);
@@ -93,7 +93,7 @@ TEST_F(GroupPicQueuesTest, AMessageIsHeldUntilItsPictureArrives) {
 
 TEST_F(GroupPicQueuesTest, NothingIsFetchedForOwnMessagesOrUnsafeNames) {
   ComPtr<IBaseArray> own;
-  ASSERT_TRUE(BaseData::CreateArray(own.put()));
+  ASSERT_TRUE(BaseData::CreateArray(own.Put()));
   addDescriptor(own.get(), u"UserDataImage:p2.jpg"_s, server.addFile("x"));
   EXPECT_EQ(queue->ReceiveGroupPic(message(kSelfUin).get(), own.get()), 0);
 
@@ -101,7 +101,7 @@ TEST_F(GroupPicQueuesTest, NothingIsFetchedForOwnMessagesOrUnsafeNames) {
                               u"UserDataRoot:history.db"_s, u"/tmp/evil.jpg"_s}) {
     SCOPED_TRACE(name.toStdString());
     ComPtr<IBaseArray> descriptors;
-    ASSERT_TRUE(BaseData::CreateArray(descriptors.put()));
+    ASSERT_TRUE(BaseData::CreateArray(descriptors.Put()));
     addDescriptor(descriptors.get(), name, server.addFile("x"));
     EXPECT_EQ(queue->ReceiveGroupPic(message(30003).get(), descriptors.get()), 0);
   }
@@ -112,7 +112,7 @@ TEST_F(GroupPicQueuesTest, NothingIsFetchedForOwnMessagesOrUnsafeNames) {
 TEST_F(GroupPicQueuesTest, AFailedDownloadStillReleasesTheMessage) {
   server.setCorrupt(true);
   ComPtr<IBaseArray> descriptors;
-  ASSERT_TRUE(BaseData::CreateArray(descriptors.put()));
+  ASSERT_TRUE(BaseData::CreateArray(descriptors.Put()));
   addDescriptor(descriptors.get(), u"UserDataImage:p3.jpg"_s, server.addFile("some picture bytes"));
   ASSERT_EQ(queue->ReceiveGroupPic(message(30003).get(), descriptors.get()), 1);
   ASSERT_TRUE(testing_support::runUntil([&] { return !events->events.empty(); }));

@@ -180,7 +180,7 @@ TEST_F(GroupPicTransferTest, ConnectsThroughTheUsersProxy) {
   testing_net::FakeSocks5Proxy proxy;
   ASSERT_TRUE(proxy.listen());
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetByte(u"cProxy_Type", PROXY_TYPE_SOCKS5);
   settings->SetStr(u"strProxy_Addr", u"127.0.0.1");
   settings->SetWord(u"wProxy_Port", proxy.port());

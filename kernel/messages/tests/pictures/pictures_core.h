@@ -63,7 +63,7 @@ class PicturesCore {
   // Texts of the "platform" section (file server addresses and the like).
   static void setPlatformText(const QString& key, const QString& value) {
     ComPtr<IBaseData> section;
-    if (!BaseData::CreateData(section.put())) return;
+    if (!BaseData::CreateData(section.Put())) return;
     (void)section->SetStr(BaseData::Wide(key), BaseData::Wide(value));
     (void)BaseConfig::SetConfigData(u"platform"_s, section.get(), 0);
   }

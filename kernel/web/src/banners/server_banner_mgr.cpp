@@ -60,7 +60,7 @@ class CBannerDownloadQueue final : public CHttpDownloadQueue {
  protected:
   QString GetDownloadUrl(DWORD, DWORD, IUnknown* object) override {
     ComPtr<IBaseData> record;
-    if (!object || FAILED(object->QueryInterface(uuidof<IBaseData>(), reinterpret_cast<void**>(record.put()))))
+    if (!object || FAILED(object->QueryInterface(uuidof<IBaseData>(), reinterpret_cast<void**>(record.Put()))))
       return {};
     return contacts::ReadStr(record.get(), u"strFileUrl");
   }
@@ -106,7 +106,7 @@ bool CServerBannerMgr::OpenAspect() {
   if (m_aspect) return true;
   const auto storage = FindService<IIMInfoStorage>(m_services);
   if (!storage) return false;
-  return SUCCEEDED(storage->GetAspect(BStr(u"Misc"_s).get(), BStr(u"SBInfo"_s).get(), m_aspect.put())) && m_aspect;
+  return SUCCEEDED(storage->GetAspect(BStr(u"Misc"_s).get(), BStr(u"SBInfo"_s).get(), m_aspect.Put())) && m_aspect;
 }
 
 bool CServerBannerMgr::EnsureQueue() {
@@ -117,7 +117,7 @@ bool CServerBannerMgr::EnsureQueue() {
 HRESULT CServerBannerMgr::OnStart() {
   const bool folder = StorageBase::Dir::IsDirExist(kBannerFolder) || StorageBase::Dir::CreateDir(kBannerFolder);
   ComPtr<IBaseData> header;
-  const bool aspect = OpenAspect() && SUCCEEDED(m_aspect->GetReservedData(header.put())) && header;
+  const bool aspect = OpenAspect() && SUCCEEDED(m_aspect->GetReservedData(header.Put())) && header;
   const bool queue = EnsureQueue();
   return folder && aspect && queue ? S_OK : E_FAIL;
 }
@@ -133,9 +133,9 @@ HRESULT CServerBannerMgr::UpdateServerBanners(ISinkHelper* sink) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kBannerCommand, kBannerSubCommand, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kBannerCommand, kBannerSubCommand, request.Put()) || !request) return E_FAIL;
   ComPtr<IBaseData> header;
-  if (OpenAspect()) (void)m_aspect->GetReservedData(header.put());
+  if (OpenAspect()) (void)m_aspect->GetReservedData(header.Put());
   request->SetDword(u"dwVer", ReadDword(header.get(), u"dwTimeStamp", 0));
   const HRESULT hr = SendData<CCSServerBannerCodec>(request.get(), m_adapter.get());
   if (SUCCEEDED(hr)) m_waiters.Add(sink);
@@ -173,10 +173,10 @@ HRESULT CServerBannerMgr::HandleReply(IBaseData* reply) {
   }
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (SUCCEEDED(reply->GetSubArray(u"arrcList", list.put())) && list && FAILED(list->GetCount(&count))) count = 0;
+  if (SUCCEEDED(reply->GetSubArray(u"arrcList", list.Put())) && list && FAILED(list->GetCount(&count))) count = 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(list->GetData(i, element.put())) || !element) continue;
+    if (FAILED(list->GetData(i, element.Put())) || !element) continue;
     const DWORD id = ReadDword(element.get(), u"dwBannerId", kNoId);
     if (id == kNoId) {
       // An unusable list: the version stays, and the waiters are told instead of left busy.
@@ -187,7 +187,7 @@ HRESULT CServerBannerMgr::HandleReply(IBaseData* reply) {
     ProcessElement(id, element.get());
   }
   ComPtr<IBaseData> header;
-  if (OpenAspect() && SUCCEEDED(m_aspect->GetReservedData(header.put())) && header) {
+  if (OpenAspect() && SUCCEEDED(m_aspect->GetReservedData(header.Put())) && header) {
     header->SetDword(u"dwTimeStamp", ReadDword(reply, u"dwVer", 0));
     (void)m_aspect->SetModified();
   }
@@ -200,7 +200,7 @@ HRESULT CServerBannerMgr::HandleReply(IBaseData* reply) {
 ComPtr<IBaseData> CServerBannerMgr::Record(DWORD id, bool create) {
   ComPtr<IBaseData> record;
   if (!OpenAspect()) return {};
-  const HRESULT hr = create ? m_aspect->GetOrCreateData(id, record.put()) : m_aspect->GetData(id, record.put());
+  const HRESULT hr = create ? m_aspect->GetOrCreateData(id, record.Put()) : m_aspect->GetData(id, record.Put());
   if (FAILED(hr) || !record) return {};
   record->SetDword(u"dwBannerID", id);
   return record;
@@ -228,7 +228,7 @@ void CServerBannerMgr::ProcessElement(DWORD id, IBaseData* element) {
 void CServerBannerMgr::StartCheck() {
   m_checkList.clear();
   ComPtr<IBaseArray> ids;
-  if (OpenAspect() && SUCCEEDED(m_aspect->GetIdList(ids.put())))
+  if (OpenAspect() && SUCCEEDED(m_aspect->GetIdList(ids.Put())))
     for (DWORD id : BaseData::DwordsOf(ids.get()))
       if (id != kNoId) m_checkList.push_back(id);
   (void)Timer::KillTimer(m_timerSink.get(), kCheckTimer);

@@ -92,7 +92,7 @@ HRESULT CGiftMgr::PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, D
   }
   const ComPtr<IBaseData> request = contacts::NewData();
   ComPtr<IProtocolParseBase> codec;
-  if (!request || FAILED(CPacketFieldCoder::Create<CCSPresentGiftsCodec>(codec.put()))) return E_OUTOFMEMORY;
+  if (!request || FAILED(CPacketFieldCoder::Create<CCSPresentGiftsCodec>(codec.Put()))) return E_OUTOFMEMORY;
   request->SetDword(u"dwGroupId", dwGroupId);
   request->SetDword(u"dwRoomId", dwRoomId);
   request->SetDword(u"dwGiftId", dwGiftId);
@@ -110,7 +110,7 @@ HRESULT CGiftMgr::UpdateZVMoney(ISinkHelper* sink) {
   }
   const ComPtr<IBaseData> request = contacts::NewData();
   ComPtr<IProtocolParseBase> codec;
-  if (!request || FAILED(CPacketFieldCoder::Create<CCSUpdateZVMoneyCodec>(codec.put()))) return E_OUTOFMEMORY;
+  if (!request || FAILED(CPacketFieldCoder::Create<CCSUpdateZVMoneyCodec>(codec.Put()))) return E_OUTOFMEMORY;
   if (!GiftTexts::Send(m_services, GiftWire::kBalance, request.get(), codec.get(), m_adapter.get(), 0)) return S_FALSE;
   m_balanceWaiters.Add(sink);
   return S_OK;
@@ -245,15 +245,15 @@ HRESULT CGiftMgr::OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body) {
   const DWORD from = ReadDword(header, u"dwMsgFromUin", 0);
   ComPtr<IProtocolParseBase> codec;
   if (type == GroupNotice::kGiftPresented)
-    (void)CPacketFieldCoder::Create<CCSPresentGiftMsgCodec>(codec.put());
+    (void)CPacketFieldCoder::Create<CCSPresentGiftMsgCodec>(codec.Put());
   else if (type == GroupNotice::kDeposit)
-    (void)CPacketFieldCoder::Create<CCSDepositMsgCodec>(codec.put());
+    (void)CPacketFieldCoder::Create<CCSDepositMsgCodec>(codec.Put());
   if (!codec) {
     GiftTexts::Log(u"GPLog", {u"CGiftMgr::OnSysDataCome收到未知消息"_s});
     return E_FAIL;
   }
   ComPtr<IBaseData> notice;
-  if (!body || FAILED(codec->Decode(body, notice.put(), nullptr)) || !notice) return E_FAIL;
+  if (!body || FAILED(codec->Decode(body, notice.Put(), nullptr)) || !notice) return E_FAIL;
   notice->SetDword(u"dwToUin", to);
   if (type == GroupNotice::kDeposit) return OnSysMsgDeposit(notice.get());
   notice->SetDword(u"dwGroupId", from);
@@ -327,19 +327,19 @@ HRESULT CGiftMgr::OnStart() {
   if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings(m_services)) {
     (void)settings->GetGiftXmlFileVersion(&m_currentVersion);
     BStr url;
-    if (SUCCEEDED(settings->GetPresentGiftUrl(url.put())) && url.get())
+    if (SUCCEEDED(settings->GetPresentGiftUrl(url.Put())) && url.get())
       m_pageUrls[GiftPage::kGiftBox - 1] = QString::fromUtf16(url.get());
   }
   const auto storage = FindService<IStkInfoStorage>(m_services);
   if (!storage ||
-      FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.put())) || !m_aspect)
+      FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.Put())) || !m_aspect)
     return E_FAIL;
   ComPtr<IBaseArray> items;
   UINT count = 0;
-  if (FAILED(m_aspect->GetAllData(items.put())) || !items || FAILED(items->GetCount(&count))) return S_OK;
+  if (FAILED(m_aspect->GetAllData(items.Put())) || !items || FAILED(items->GetCount(&count))) return S_OK;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (FAILED(items->GetData(i, item.put())) || !item) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !item) continue;
     bool ok = false;
     const DWORD id = contacts::ReadStr(item.get(), u"id").toUInt(&ok);
     if (ok) m_stored[id] = item;
@@ -362,7 +362,7 @@ HRESULT CGiftMgr::RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink) {
   }
   const ComPtr<IBaseData> request = contacts::NewData();
   ComPtr<IProtocolParseBase> codec;
-  if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftNetUrlCodec>(codec.put()))) return E_OUTOFMEMORY;
+  if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftNetUrlCodec>(codec.Put()))) return E_OUTOFMEMORY;
   request->SetByte(u"btGiftNetType", type);
   request->SetStr(u"bsTicket", BaseData::Wide(Ticket(m_services)));
   request->SetDword(u"dwGroupId", group);
@@ -453,7 +453,7 @@ HRESULT CGiftMgr::UpdateGiftConfigFileUrl(DWORD dwConfigFileVer, ISinkHelper* si
   }
   const ComPtr<IBaseData> request = contacts::NewData();
   ComPtr<IProtocolParseBase> codec;
-  if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftConfigUrlCodec>(codec.put()))) return E_OUTOFMEMORY;
+  if (!request || FAILED(CPacketFieldCoder::Create<CCSGiftConfigUrlCodec>(codec.Put()))) return E_OUTOFMEMORY;
   request->SetDword(u"dwConfigFileVer", dwConfigFileVer);
   if (!GiftTexts::Send(m_services, GiftWire::kConfigUrl, request.get(), codec.get(), m_adapter.get(), 0))
     return S_FALSE;
@@ -643,13 +643,13 @@ CGiftMgr::Catalogue CGiftMgr::LoadCatalogue(IBaseData* result) {
     content = Catalogue::kNoGifts;
     ComPtr<IBaseArray> gifts;
     UINT count = 0;
-    if (FAILED(document->GetArray(u"gift", gifts.put())) || !gifts || FAILED(gifts->GetCount(&count))) {
+    if (FAILED(document->GetArray(u"gift", gifts.Put())) || !gifts || FAILED(gifts->GetCount(&count))) {
       GiftTexts::Log(u"GiftLog", {u"xml文件中居然没有gift项，空配置"_s});
     } else {
       m_new.clear();
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> item;
-        if (FAILED(gifts->GetData(i, item.put())) || !item) continue;
+        if (FAILED(gifts->GetData(i, item.Put())) || !item) continue;
         // A picture path is named by this client alone, never by the server.
         (void)item->Remove(u"PicPath", 0);
         bool ok = false;
@@ -785,7 +785,7 @@ bool CGiftMgr::StorePicture(DWORD id, IBaseData* result) {
   out.close();
 
   ComPtr<IBaseData> item;
-  if (m_aspect && SUCCEEDED(m_aspect->GetOrCreateData(id, item.put())) && item)
+  if (m_aspect && SUCCEEDED(m_aspect->GetOrCreateData(id, item.Put())) && item)
     item->SetStr(u"PicPath", BaseData::Wide(QString::fromUtf16(GiftPaths::kPictureFolder) + name));
   return true;
 }

@@ -18,9 +18,9 @@ QString GetGiftName(const ServiceSource& services, DWORD giftId) {
   const auto gifts = FindService<IGiftMgr>(services);
   if (!gifts) return {};
   ComPtr<IBaseData> record;
-  if (FAILED(gifts->GetGiftInfo(giftId, record.put())) || !record) {
+  if (FAILED(gifts->GetGiftInfo(giftId, record.Put())) || !record) {
     record = nullptr;
-    if (FAILED(gifts->GetSpareGiftInfo(giftId, record.put())) || !record) return {};
+    if (FAILED(gifts->GetSpareGiftInfo(giftId, record.Put())) || !record) return {};
   }
   return contacts::ReadStr(record.get(), u"name");
 }
@@ -29,7 +29,7 @@ QString GetGiftPicFilePath(const ServiceSource& services, DWORD giftId) {
   QString path;
   const auto gifts = FindService<IGiftMgr>(services);
   ComPtr<IBaseData> record;
-  if (gifts && SUCCEEDED(gifts->GetGiftInfo(giftId, record.put())) && record) {
+  if (gifts && SUCCEEDED(gifts->GetGiftInfo(giftId, record.Put())) && record) {
     const QString picPath = contacts::ReadStr(record.get(), u"PicPath");
     // A path without an alias lies under "GlobalDataMisc:", for the check and the answer alike.
     const QString checked = gifts::GiftPaths::Resolve(picPath);

@@ -94,7 +94,7 @@ bool DecodeBlockList(const BYTE* bytes, std::size_t size, std::vector<CurrentBlo
     if (!in.dword(block.uin) || !in.dword(itemCount)) return false;
     for (DWORD i = 0; i < itemCount; ++i) {
       ComPtr<IBaseData> item;
-      if (i == 0 && !BaseData::CreateData(item.put())) return false;
+      if (i == 0 && !BaseData::CreateData(item.Put())) return false;
       if (!ReadItem(in, item.get())) return false;
       if (i == 0) block.firstItem = std::move(item);
     }

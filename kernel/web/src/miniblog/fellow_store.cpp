@@ -17,7 +17,7 @@ ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services) {
   if (!storage) return {};
   const BStr domain(u"MiniBlog");
   const BStr name(u"Fellow");
-  if (FAILED(storage->GetAspect(domain.get(), name.get(), aspect.put()))) return {};
+  if (FAILED(storage->GetAspect(domain.get(), name.get(), aspect.Put()))) return {};
   return aspect;
 }
 
@@ -31,19 +31,19 @@ HRESULT GetFellowList(IIMInfoAspect* aspect, const char16_t* name, IBaseArray** 
   if (!aspect || !list) return E_POINTER;
   *list = nullptr;
   ComPtr<IBaseData> common;
-  if (FAILED(aspect->GetReservedData(common.put())) || !common) return E_FAIL;
+  if (FAILED(aspect->GetReservedData(common.Put())) || !common) return E_FAIL;
   if (SUCCEEDED(common->GetSubArray(name, list)) && *list) return S_OK;
   return SUCCEEDED(common->CreateArray(name, list)) && *list ? S_OK : E_FAIL;
 }
 
 void SaveFellowList(IIMInfoAspect* aspect, const char16_t* name, const Collection& entries) {
   ComPtr<IBaseArray> list;
-  if (FAILED(GetFellowList(aspect, name, list.put()))) return;
+  if (FAILED(GetFellowList(aspect, name, list.Put()))) return;
   (void)list->Clear();
   for (const auto& [uin, entry] : entries) {
     (void)list->AddDword(uin);
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(aspect->GetOrCreateData(uin, record.put())) && record) (void)CopyFellow(entry.get(), record.get());
+    if (SUCCEEDED(aspect->GetOrCreateData(uin, record.Put())) && record) (void)CopyFellow(entry.get(), record.get());
   }
   (void)aspect->SetModified();
 }
@@ -51,7 +51,7 @@ void SaveFellowList(IIMInfoAspect* aspect, const char16_t* name, const Collectio
 void RemoveFromFellowList(IIMInfoAspect* aspect, const char16_t* name, DWORD uin) {
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (FAILED(GetFellowList(aspect, name, list.put())) || FAILED(list->GetCount(&count))) return;
+  if (FAILED(GetFellowList(aspect, name, list.Put())) || FAILED(list->GetCount(&count))) return;
   bool removed = false;
   for (UINT i = count; i-- > 0;) {
     DWORD value = 0;
@@ -66,8 +66,8 @@ void RemoveFromFellowList(IIMInfoAspect* aspect, const char16_t* name, DWORD uin
 
 void SaveFellow(IIMInfoAspect* aspect, DWORD uin, IBaseData* entry) {
   ComPtr<IBaseData> record;
-  const bool existed = SUCCEEDED(aspect->GetData(uin, record.put())) && record;
-  if (!existed && (FAILED(aspect->GetOrCreateData(uin, record.put())) || !record)) return;
+  const bool existed = SUCCEEDED(aspect->GetData(uin, record.Put())) && record;
+  if (!existed && (FAILED(aspect->GetOrCreateData(uin, record.Put())) || !record)) return;
   (void)CopyFellow(entry, record.get());
   (void)aspect->SetModified();
 }

@@ -86,8 +86,8 @@ HRESULT CMiniBlog2Mgr::SendBatch(const std::vector<DWORD>& batch) {
   if (!m_fetchWaits.IsPending(cookie)) {
     ComPtr<IBaseData> request;
     ComPtr<IBaseArray> list;
-    if (!CsCmd::MakeCmdData(kFetchCurrentCommand, 0, request.put()) || !request ||
-        FAILED(request->CreateArray(u"arrdwUinlist", list.put())) || !list)
+    if (!CsCmd::MakeCmdData(kFetchCurrentCommand, 0, request.Put()) || !request ||
+        FAILED(request->CreateArray(u"arrdwUinlist", list.Put())) || !list)
       return E_OUTOFMEMORY;
     request->SetDword(u"dwPreUser", 1);
     for (DWORD uin : batch) (void)list->AddDword(uin);
@@ -148,7 +148,7 @@ HRESULT CMiniBlog2Mgr::OnFetchReply(IBaseData* reply, IBaseData* request) {
     return FinishFetch(kUnusable, result.get());
   }
   ComPtr<IBaseArray> changed;
-  if (!BaseData::CreateArray(changed.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(changed.Put())) return E_OUTOFMEMORY;
   for (CurrentBlock& block : blocks) {
     INT64 id = 0;
     if (block.firstItem && SUCCEEDED(block.firstItem->GetInt64(u"u64ItemId", &id))) {
@@ -179,7 +179,7 @@ HRESULT CMiniBlog2Mgr::GetUnreadMB(DWORD uin, INT64* itemId) {
   const auto current = m_current.find(uin);
   if (current == m_current.end()) return kNotFound;
   ComPtr<IBaseData> item;
-  if (FAILED(GetMBItem(current->second, item.put())) || !item) return kNotFound;
+  if (FAILED(GetMBItem(current->second, item.Put())) || !item) return kNotFound;
   const INT64 age = TimeUtil::GetServerTime() - INT64(contacts::ReadDword(item.get(), u"dwPostTime", 0));
   BOOL read = FALSE;
   if (FAILED(item->GetBool(u"bInternalReadedFlag", &read))) read = FALSE;
@@ -215,7 +215,7 @@ HRESULT CMiniBlog2Mgr::OnNotice(UINT number) {
   const auto owner = m_owner.find(itemId);
   if (owner == m_owner.end()) return E_FAIL;
   ComPtr<IBaseArray> uins;
-  if (!BaseData::CreateArray(uins.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(uins.Put())) return E_OUTOFMEMORY;
   (void)uins->AddDword(owner->second);
   Announce(uins.get());
   return S_OK;

@@ -34,7 +34,7 @@ DWORD Low(INT64 id) { return DWORD(UINT64(id)); }
 LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result, LONG success) {
   if (!reply) return kTimedOut;
   DWORD code = DWORD(-1);
-  if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.put()))) return kUnusable;
+  if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.Put()))) return kUnusable;
   return code == 0 ? success : kRefused;
 }
 
@@ -118,8 +118,8 @@ HRESULT CMiniBlogMgr::OnPush(DWORD command, IBaseData*, IBuffer* body) {
   }
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> decoded;
-  if (FAILED(CPacketFieldCoder::Create<CMiniBlogPushCodec>(codec.put(), WORD(command))) || !codec || !body ||
-      FAILED(codec->Decode(body, decoded.put(), nullptr)) || !decoded) {
+  if (FAILED(CPacketFieldCoder::Create<CMiniBlogPushCodec>(codec.Put(), WORD(command))) || !codec || !body ||
+      FAILED(codec->Decode(body, decoded.Put(), nullptr)) || !decoded) {
     Log(u"解码错误！"_s);
     return E_FAIL;
   }
@@ -155,7 +155,7 @@ HRESULT CMiniBlogMgr::UpdateList(ListUpdate& update, ISinkHelper* cb) {
 HRESULT CMiniBlogMgr::RequestPage(const ListUpdate& update, DWORD page) {
   if (page > kLastPage) return E_UNEXPECTED;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(update.command, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(update.command, 0, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetDword(u"CS_PageSize", kPageSize);
   request->SetDword(u"CS_PageNum", page);
   request->SetDword(update.command == kMyMBPageCommand ? u"MyMBType" : u"MBType", 0);
@@ -218,7 +218,7 @@ HRESULT CMiniBlogMgr::SendItem(WORD command, IBaseData* argument, INT64* request
   if (m_itemWaits.IsPending(id)) return E_PENDING;
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> arguments;
-  if (!CsCmd::MakeCmdData(command, 0, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(command, 0, request.Put()) || !request) return E_FAIL;
   const bool forward = command == kForwardCommand;
   const bool copied = BaseData::CopyValue(argument, request.get(), u"MBType", u"MBType") &&
                       BaseData::CopyValue(argument, request.get(), u"MBContent", u"MBContent") &&
@@ -227,7 +227,7 @@ HRESULT CMiniBlogMgr::SendItem(WORD command, IBaseData* argument, INT64* request
     if (!forward) Log(u"发微博的参数错了！"_s);
     return E_INVALIDARG;
   }
-  if (FAILED(request->CreateArray(u"arrArg", arguments.put()))) return E_OUTOFMEMORY;
+  if (FAILED(request->CreateArray(u"arrArg", arguments.Put()))) return E_OUTOFMEMORY;
   request->SetInt64(u"MBId", id);
   const HRESULT sent = Send(request.get(), m_adapter.get());
   if (sent == 0) {
@@ -244,7 +244,7 @@ HRESULT CMiniBlogMgr::DeleteMB(IBaseData* argument, void*, IMiniBlogItemSink* cb
   if (!argument || FAILED(argument->GetInt64(u"MBId", &id)) || High(id) == 0) return E_INVALIDARG;
   if (m_itemWaits.IsPending(id)) return E_PENDING;
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kDeleteCommand, 0, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kDeleteCommand, 0, request.Put()) || !request) return E_FAIL;
   request->SetInt64(u"MBId", id);
   const HRESULT sent = Send(request.get(), m_adapter.get());
   if (sent >= 0) m_itemWaits.Add(id, cb);
@@ -323,7 +323,7 @@ HRESULT CMiniBlogMgr::OnTimer(UINT id) {
     return S_OK;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kReportCommand, kLastItemSubCommand, request.put()) || !request) {
+  if (!CsCmd::MakeCmdData(kReportCommand, kLastItemSubCommand, request.Put()) || !request) {
     EndTick(kUnusable, nullptr);
     return S_OK;
   }
@@ -342,7 +342,7 @@ HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
     return 1;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kReportCommand, kIntervalSubCommand, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(kReportCommand, kIntervalSubCommand, request.Put()) || !request) return E_OUTOFMEMORY;
   const HRESULT sent = Send(request.get(), m_adapter.get());
   if (sent >= 0) m_intervalWaits.Add(cb);
   return sent;
@@ -434,7 +434,7 @@ constexpr DWORD kLastFellowPage = 100;
 LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result) {
   if (!reply) return kTimedOut;
   DWORD code = DWORD(-1);
-  if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.put()))) return kRefused;
+  if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.Put()))) return kRefused;
   return code == 0 ? kSuccess : kRefused;
 }
 
@@ -446,8 +446,8 @@ void FellowEvent(DWORD event, DWORD uin) {
 ComPtr<IBaseData> UinRequest(WORD command, DWORD uin) {
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> arguments;
-  if (!CsCmd::MakeCmdData(command, 0, request.put()) || !request) return {};
-  if (FAILED(request->CreateArray(u"arrArg", arguments.put())) || !arguments) return {};
+  if (!CsCmd::MakeCmdData(command, 0, request.Put()) || !request) return {};
+  if (FAILED(request->CreateArray(u"arrArg", arguments.Put())) || !arguments) return {};
   (void)arguments->AddDword(uin);
   return request;
 }
@@ -464,7 +464,7 @@ UINT ForEachFellow(IBaseData* reply, Visit visit) {
 DWORD FirstArgument(IBaseData* request) {
   ComPtr<IBaseArray> arguments;
   DWORD uin = 0;
-  if (FAILED(request->GetSubArray(u"arrArg", arguments.put())) || !arguments || FAILED(arguments->GetDword(0, &uin)))
+  if (FAILED(request->GetSubArray(u"arrArg", arguments.Put())) || !arguments || FAILED(arguments->GetDword(0, &uin)))
     return 0;
   return uin;
 }
@@ -477,8 +477,8 @@ HRESULT CMiniBlogMgr::GetFellows(const FellowUpdate& update, IBaseArray** list) 
   const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseArray> stored;
   ComPtr<IBaseArray> copy;
-  if (!aspect || FAILED(fellows::GetFellowList(aspect.get(), update.name, stored.put())) ||
-      !BaseData::CreateArray(copy.put()) || !copy)
+  if (!aspect || FAILED(fellows::GetFellowList(aspect.get(), update.name, stored.Put())) ||
+      !BaseData::CreateArray(copy.Put()) || !copy)
     return E_FAIL;
   (void)stored->CopyTo(copy.get());
   *list = copy.Detach();
@@ -491,7 +491,7 @@ HRESULT CMiniBlogMgr::GetFellowInfo(DWORD uin, IBaseData** record) {
   const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect(m_services) : ComPtr<IIMInfoAspect>();
   ComPtr<IBaseData> stored;
   ComPtr<IBaseData> copy = contacts::NewData();
-  if (!aspect || FAILED(aspect->GetOrCreateData(uin, stored.put())) || !stored || !copy) return E_FAIL;
+  if (!aspect || FAILED(aspect->GetOrCreateData(uin, stored.Put())) || !stored || !copy) return E_FAIL;
   (void)stored->CopyTo(copy.get());
   *record = copy.Detach();
   return S_OK;
@@ -519,7 +519,7 @@ HRESULT CMiniBlogMgr::RequestFellowPage(const FellowUpdate& update, DWORD page) 
     return E_FAIL;
   }
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(update.command, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  if (!CsCmd::MakeCmdData(update.command, 0, request.Put()) || !request) return E_OUTOFMEMORY;
   request->SetDword(u"CS_PageSize", kFellowPageSize);
   request->SetDword(u"CS_PageNum", page);
   request->SetDword(u"OrderType", 0);

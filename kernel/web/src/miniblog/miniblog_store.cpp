@@ -55,7 +55,7 @@ HRESULT CMiniBlogStore::Add(INT64 id, DWORD kind, IBaseData* item) {
   const auto list = m_lists.find(kind);
   if ((kind != kTimeline && kind != kOwn) || list == m_lists.end() || !IsValidItem(item)) return E_FAIL;
   ComPtr<IBaseData> copy;
-  if (!BaseData::CreateData(copy.put()) || FAILED(item->CopyTo(copy.get()))) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(copy.Put()) || FAILED(item->CopyTo(copy.get()))) return E_OUTOFMEMORY;
   std::erase(list->second, id);
   list->second.push_back(id);
   m_items[id] = std::move(copy);
@@ -67,7 +67,7 @@ HRESULT CMiniBlogStore::GetList(DWORD kind, IBaseArray** list) const {
   if (!list || found == m_lists.end()) return E_FAIL;
   *list = nullptr;
   ComPtr<IBaseArray> copy;
-  if (!BaseData::CreateArray(copy.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(copy.Put())) return E_OUTOFMEMORY;
   for (INT64 id : found->second) (void)copy->AddInt64(id);
   *list = copy.Detach();
   return S_OK;
@@ -79,7 +79,7 @@ HRESULT CMiniBlogStore::GetItem(INT64 id, IBaseData** item) const {
   const auto found = m_items.find(id);
   if (found == m_items.end()) return E_FAIL;
   ComPtr<IBaseData> copy;
-  if (!BaseData::CreateData(copy.put()) || FAILED(found->second->CopyTo(copy.get()))) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(copy.Put()) || FAILED(found->second->CopyTo(copy.get()))) return E_OUTOFMEMORY;
   *item = copy.Detach();
   return S_OK;
 }

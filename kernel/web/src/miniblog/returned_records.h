@@ -12,10 +12,10 @@ template <typename Visit>
 UINT ForEachReturned(IBaseData* reply, Visit&& visit) {
   ComPtr<IBaseArray> records;
   UINT count = 0;
-  if (FAILED(reply->GetSubArray(u"arrRet", records.put())) || !records || FAILED(records->GetCount(&count))) return 0;
+  if (FAILED(reply->GetSubArray(u"arrRet", records.Put())) || !records || FAILED(records->GetCount(&count))) return 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(records->GetData(i, record.put())) && record) visit(record.get());
+    if (SUCCEEDED(records->GetData(i, record.Put())) && record) visit(record.get());
   }
   return count;
 }

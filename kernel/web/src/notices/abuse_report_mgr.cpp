@@ -45,7 +45,7 @@ HRESULT CSpitefulReportMgr::Report(DWORD uin, IBaseData* report, ISinkHelper* si
   }
   const BYTE kind = contacts::ReadByte(report, u"cType", 0);
   ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kReportCommand, kReportSubCommand, request.put()) || !request) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kReportCommand, kReportSubCommand, request.Put()) || !request) return E_FAIL;
   request->SetDword(u"uin", contacts::ReadDword(report, u"uin", 0));
   request->SetByte(u"cType", kind);
   request->SetDword(u"dwGroupID", ConcernsGroup(kind) ? contacts::ReadDword(report, u"dwGroupID", 0) : 0);

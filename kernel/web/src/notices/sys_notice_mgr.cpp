@@ -21,9 +21,9 @@ HRESULT CIMSysMsgMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknow
 
 HRESULT CIMSysMsgMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body) {
   if (subCommand != kSysNoticePushType) return S_OK;
-  if (!m_codec && (FAILED(CPacketFieldCoder::Create<CCSSysMsgCodec>(m_codec.put())) || !m_codec)) return E_FAIL;
+  if (!m_codec && (FAILED(CPacketFieldCoder::Create<CCSSysMsgCodec>(m_codec.Put())) || !m_codec)) return E_FAIL;
   ComPtr<IBaseData> notice;
-  if (!body || FAILED(m_codec->Decode(body, notice.put(), nullptr)) || !notice) return E_FAIL;
+  if (!body || FAILED(m_codec->Decode(body, notice.Put(), nullptr)) || !notice) return E_FAIL;
   for (IIMSysMsgSink* sink : CVecSink<IIMSysMsgSink>()) (void)sink->OnSysMsg(notice.get());
   return S_OK;
 }

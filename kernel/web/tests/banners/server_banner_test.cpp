@@ -106,12 +106,12 @@ class ServerBannerTest : public ::testing::Test {
   }
   ComPtr<IBaseData> record(DWORD id) {
     ComPtr<IBaseData> data;
-    if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetData(id, data.put());
+    if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetData(id, data.Put());
     return data;
   }
   DWORD version() {
     ComPtr<IBaseData> header;
-    if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetReservedData(header.put());
+    if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetReservedData(header.Put());
     return testing_login::groups::Dword(header.get(), u"dwTimeStamp");
   }
   // A whole check run: one tick per stored banner plus the closing tick, which starts the
@@ -207,8 +207,8 @@ TEST_F(ServerBannerTest, ElementWithoutIdFinishesTheWaitersWithFailure) {
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> element;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()) && BaseData::CreateData(request.put()) &&
-              BaseData::CreateArray(list.put()) && BaseData::CreateData(element.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()) && BaseData::CreateData(request.Put()) &&
+              BaseData::CreateArray(list.Put()) && BaseData::CreateData(element.Put()));
   request->SetWord(u"wCsCmdNo:", kBannerCommand);
   request->SetWord(u"wSubCmdNo:", kBannerSubCommand);
   reply->SetDword(u"dwRetCode", 0);

@@ -108,7 +108,7 @@ class GiftCore {
   ComPtr<IIMInfoAspect> records() const {
     ComPtr<IIMInfoAspect> aspect;
     if (const auto stock = m_core->service<IStkInfoStorage>())
-      (void)stock->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), aspect.put());
+      (void)stock->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), aspect.Put());
     return aspect;
   }
 
@@ -124,14 +124,14 @@ class GiftCore {
   // A stored gift record with the given attributes.
   void storeGift(DWORD id, const std::map<QString, QString>& fields) const {
     ComPtr<IBaseData> item;
-    if (!BaseData::CreateData(item.put())) return;
+    if (!BaseData::CreateData(item.Put())) return;
     item->SetStr(u"id", BaseData::Wide(QString::number(id)));
     for (const auto& [name, value] : fields) item->SetStr(BaseData::Wide(name), BaseData::Wide(value));
     if (const auto aspect = records()) (void)aspect->SetData(id, item.get());
   }
   ComPtr<IBaseData> storedGift(DWORD id) const {
     ComPtr<IBaseData> item;
-    if (const auto aspect = records()) (void)aspect->GetData(id, item.put());
+    if (const auto aspect = records()) (void)aspect->GetData(id, item.Put());
     return item;
   }
 

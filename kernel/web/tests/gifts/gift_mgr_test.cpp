@@ -72,14 +72,14 @@ class GiftMgrTest : public ::testing::Test {
     // Without the global information storage there are no stored gifts.
     ASSERT_EQ(m_gifts->OnStart(), E_FAIL);
     ComPtr<IBaseData> item;
-    ASSERT_EQ(m_gifts->GetGiftInfo(5, item.put()), E_FAIL);
+    ASSERT_EQ(m_gifts->GetGiftInfo(5, item.Put()), E_FAIL);
   }
   HRESULT push(DWORD type, DWORD to, DWORD from, const QByteArray& body) {
     ComPtr<IUnknown> provider;
     ComPtr<ICSReceiverSink> receiver;
     ComPtr<IBaseData> header;
-    if (FAILED(m_gifts->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put())) ||
-        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.put()))
+    if (FAILED(m_gifts->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put())) ||
+        FAILED(provider.As(receiver)) || !BaseData::CreateData(header.Put()))
       return E_UNEXPECTED;
     header->SetDword(u"dwToUin", to);
     header->SetDword(u"dwMsgFromUin", from);

@@ -222,7 +222,7 @@ TEST(GiftPicturesTest, GiftBoxAddressIsKeptInTheSettings) {
   BStr stored;
   ASSERT_TRUE(testing_support::runUntil([&] {
     stored = BStr();
-    return SUCCEEDED(core.settings()->GetPresentGiftUrl(stored.put())) && stored.get() &&
+    return SUCCEEDED(core.settings()->GetPresentGiftUrl(stored.Put())) && stored.get() &&
            QString::fromUtf16(stored.get()) == u"http://gifts.example/box2"_s;
   }));
 }

@@ -80,7 +80,7 @@ std::vector<DWORD> RequestUins(const QByteArray& body) {
 
 ComPtr<IBaseArray> Uins(std::initializer_list<DWORD> list) {
   ComPtr<IBaseArray> uins;
-  EXPECT_TRUE(BaseData::CreateArray(uins.put()));
+  EXPECT_TRUE(BaseData::CreateArray(uins.Put()));
   for (DWORD uin : list) (void)uins->AddDword(uin);
   return uins;
 }
@@ -114,7 +114,7 @@ class CurrentMBTest : public ::testing::Test {
 TEST_F(CurrentMBTest, NewUinsGoOutOnceInBatchesOfFifty) {
   m_fake.setSilent(kFetch, 0, true);
   ComPtr<IBaseArray> many;
-  ASSERT_TRUE(BaseData::CreateArray(many.put()));
+  ASSERT_TRUE(BaseData::CreateArray(many.Put()));
   for (DWORD uin = 1; uin <= 120; ++uin) (void)many->AddDword(uin);
   (void)many->AddDword(7);  // listed twice: asked once
 
@@ -157,12 +157,12 @@ TEST_F(CurrentMBTest, FirstItemIsCurrentAndUnreadForFortyEightHours) {
   EXPECT_EQ(unread(205, &id), kNotFound);  // never asked
 
   ComPtr<IBaseData> item;
-  ASSERT_EQ(m_blogs->GetMBItem(0x100000001, item.put()), S_OK);
+  ASSERT_EQ(m_blogs->GetMBItem(0x100000001, item.Put()), S_OK);
   QString text;
   EXPECT_TRUE(BaseData::GetStr(item.get(), u"strContent", text));
   EXPECT_EQ(text, u"post 4294967297"_s);
   ComPtr<IBaseData> second;
-  EXPECT_EQ(m_blogs->GetMBItem(0x100000009, second.put()), kNotFound);  // only the first is kept
+  EXPECT_EQ(m_blogs->GetMBItem(0x100000009, second.Put()), kNotFound);  // only the first is kept
 
   // Marking read hides the mark and tells the windows about the owner.
   const size_t before = m_changes->events.size();

@@ -112,7 +112,7 @@ TEST(MiniBlogFellowsStored, ListIsSortedUnfollowRemovesAndRecordsSurviveARestart
     ASSERT_TRUE(testing_support::runUntil([&] { return outcomes->codes.size() == 1; }));
     EXPECT_EQ(outcomes->codes, std::vector<LONG>{-2});
     ComPtr<IBaseArray> list;
-    ASSERT_EQ(blog->GetMyFollowList(list.put()), S_OK);
+    ASSERT_EQ(blog->GetMyFollowList(list.Put()), S_OK);
     EXPECT_EQ(Uins(list.get()), (std::vector<DWORD>{100, 300, 500}));
 
     core.fake().queue(0x250D, 0, FakeScriptedService::Result(0));
@@ -124,16 +124,16 @@ TEST(MiniBlogFellowsStored, ListIsSortedUnfollowRemovesAndRecordsSurviveARestart
   ASSERT_TRUE(again.ready());
   const auto blog = again.blog();
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(blog->GetMyFollowList(list.put()), S_OK);
+  ASSERT_EQ(blog->GetMyFollowList(list.Put()), S_OK);
   EXPECT_EQ(Uins(list.get()), (std::vector<DWORD>{300, 500}));
   ComPtr<IBaseData> record;
-  ASSERT_EQ(blog->GetFellowInfo(500, record.put()), S_OK);
+  ASSERT_EQ(blog->GetFellowInfo(500, record.Put()), S_OK);
   DWORD posts = 0;
   EXPECT_TRUE(SUCCEEDED(record->GetDword(u"PostNum", &posts)));
   EXPECT_EQ(posts, 500u);
   // A Uin never seen gives an empty record.
   ComPtr<IBaseData> unknown;
-  ASSERT_EQ(blog->GetFellowInfo(42, unknown.put()), S_OK);
+  ASSERT_EQ(blog->GetFellowInfo(42, unknown.Put()), S_OK);
   INT fields = -1;
   EXPECT_TRUE(SUCCEEDED(unknown->GetCount(&fields)));
   EXPECT_EQ(fields, 0);

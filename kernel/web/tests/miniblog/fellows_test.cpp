@@ -47,9 +47,9 @@ TEST_F(MiniBlogFellowsTest, ListDownloadFollowsTotalPageByPage) {
   }
   // No info storage here: nothing is kept to be read back.
   ComPtr<IBaseArray> list;
-  EXPECT_EQ(m_blog->GetMyFollowList(list.put()), E_FAIL);
+  EXPECT_EQ(m_blog->GetMyFollowList(list.Put()), E_FAIL);
   ComPtr<IBaseData> record;
-  EXPECT_EQ(m_blog->GetFellowInfo(1000, record.put()), E_FAIL);
+  EXPECT_EQ(m_blog->GetFellowInfo(1000, record.Put()), E_FAIL);
 }
 
 TEST_F(MiniBlogFellowsTest, RefusedListAnswersMinusFour) {

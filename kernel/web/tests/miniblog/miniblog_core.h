@@ -69,7 +69,7 @@ class MiniBlogCore {
     if (!m_server.listen()) return false;
     const auto sender = m_core.service<ICSSender>();
     ComPtr<IBaseData> options;
-    if (!sender || FAILED(sender.As(m_processor)) || !BaseData::CreateData(options.put())) return false;
+    if (!sender || FAILED(sender.As(m_processor)) || !BaseData::CreateData(options.Put())) return false;
     CBuffer keyBuffer(key.constData(), DWORD(key.size()));
     options->SetDword(u"dwUin", kSelf);
     options->SetMem(u"buf16SessionKey", keyBuffer.GetBuffer());

@@ -54,7 +54,7 @@ QByteArray OwnPage(DWORD total, INT64 first, DWORD count) {
 
 ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, QString>> texts, INT64 id = 0) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   for (const auto& [name, text] : texts) data->SetStr(name, BaseData::Wide(text));
   data->SetDword(u"MBType", 0);
   if (id) data->SetInt64(u"MBId", id);
@@ -96,7 +96,7 @@ TEST(MiniBlogMgrPages, OwnListReadsAtMostEightPagesAndStopsOnAnEmptyPage) {
     }
     ComPtr<IBaseArray> list;
     UINT count = 0;
-    ASSERT_EQ(blog->GetMyMBList(list.put()), S_OK);
+    ASSERT_EQ(blog->GetMyMBList(list.Put()), S_OK);
     ASSERT_TRUE(SUCCEEDED(list->GetCount(&count)));
     EXPECT_EQ(count, c.stored);
   }
@@ -119,7 +119,7 @@ TEST_F(MiniBlogMgrTest, TheSameTextIsRefusedWhileItsPostIsInFlight) {
   EXPECT_EQ(m_outcomes->codes, std::vector<LONG>{-2});
   EXPECT_EQ(m_outcomes->ids, std::vector<INT64>{1});
   ComPtr<IBaseData> item;
-  ASSERT_EQ(m_blog->GetMBItem(0x200000001, item.put()), S_OK);
+  ASSERT_EQ(m_blog->GetMBItem(0x200000001, item.Put()), S_OK);
   DWORD author = 0;
   EXPECT_TRUE(SUCCEEDED(item->GetDword(u"FellowUin", &author)));
   // Finished: the same text may go again, under the same request id.
@@ -232,8 +232,8 @@ TEST_F(MiniBlogMgrTest, PushesAreCheckedAndDecodedOnly) {
   ComPtr<IIMComponent> component;
   ComPtr<IUnknown> provider;
   ASSERT_TRUE(SUCCEEDED(m_blog.As(component)));
-  EXPECT_EQ(component->GetExtension(uuidof<IMiniBlogEvt>(), GUID_NULL, nullptr, provider.put()), E_NOINTERFACE);
-  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  EXPECT_EQ(component->GetExtension(uuidof<IMiniBlogEvt>(), GUID_NULL, nullptr, provider.Put()), E_NOINTERFACE);
+  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   ComPtr<ICSReceiverSink> receiver;
   ASSERT_TRUE(SUCCEEDED(provider.As(receiver)));
   QByteArray item;

@@ -12,7 +12,7 @@ namespace {
 
 ComPtr<IBaseData> Argument(const QString& content, INT64 parent = -1) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   if (!content.isNull()) data->SetStr(u"MBContent", BaseData::Wide(content));
   if (parent != -1) data->SetInt64(u"MBParentId", parent);
   return data;
@@ -30,7 +30,7 @@ std::vector<INT64> List(const CMiniBlogStore& store, DWORD kind) {
   ComPtr<IBaseArray> list;
   std::vector<INT64> out;
   UINT count = 0;
-  if (FAILED(store.GetList(kind, list.put())) || FAILED(list->GetCount(&count))) return out;
+  if (FAILED(store.GetList(kind, list.Put())) || FAILED(list->GetCount(&count))) return out;
   for (UINT i = 0; i < count; ++i) {
     INT64 id = 0;
     (void)list->GetInt64(i, &id);
@@ -74,16 +74,16 @@ TEST(MiniBlogStore, ListsMoveIdsToTheEndAndKeepCopies) {
         << QString::fromUtf16(missing).toStdString();
 
   ComPtr<IBaseData> copy;
-  ASSERT_EQ(store.GetItem(0x100000002, copy.put()), S_OK);
+  ASSERT_EQ(store.GetItem(0x100000002, copy.Put()), S_OK);
   copy->SetDword(u"MBTransmitNum", 99);
   ComPtr<IBaseData> again;
-  ASSERT_EQ(store.GetItem(0x100000002, again.put()), S_OK);
+  ASSERT_EQ(store.GetItem(0x100000002, again.Put()), S_OK);
   DWORD transmits = 0;
   EXPECT_TRUE(SUCCEEDED(again->GetDword(u"MBTransmitNum", &transmits)));
   EXPECT_EQ(transmits, 1u);
-  EXPECT_EQ(store.GetItem(0x100000009, again.put()), E_FAIL);
+  EXPECT_EQ(store.GetItem(0x100000009, again.Put()), E_FAIL);
   store.Uninit();
-  EXPECT_EQ(store.GetItem(0x100000002, again.put()), E_FAIL);
+  EXPECT_EQ(store.GetItem(0x100000002, again.Put()), E_FAIL);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::vector<testing_core::CoreComponent> Components() {
 
 ComPtr<IBaseData> Report(DWORD uin, BYTE kind, DWORD group, const QString& content) {
   ComPtr<IBaseData> report;
-  if (!BaseData::CreateData(report.put())) return {};
+  if (!BaseData::CreateData(report.Put())) return {};
   report->SetDword(u"uin", uin);
   report->SetByte(u"cType", kind);
   report->SetDword(u"dwGroupID", group);
@@ -79,7 +79,7 @@ class AbuseReportTest : public ::testing::Test {
     ASSERT_TRUE(sender);
     ASSERT_EQ(sender.As(m_processor), S_OK);
     ComPtr<IBaseData> options;
-    ASSERT_TRUE(BaseData::CreateData(options.put()));
+    ASSERT_TRUE(BaseData::CreateData(options.Put()));
     CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
     options->SetDword(u"dwUin", kSelf);
     options->SetMem(u"buf16SessionKey", key.GetBuffer());

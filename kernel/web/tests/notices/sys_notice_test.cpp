@@ -63,7 +63,7 @@ class SysNoticeTest : public ::testing::Test {
     ASSERT_TRUE(m_core.started());
     auto manager = web_notices::CIMSysMsgMgr::Make();
     ComPtr<IUnknown> provider;
-    ASSERT_EQ(manager->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+    ASSERT_EQ(manager->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
     m_receiver = provider.As<ICSReceiverSink>();
     ASSERT_TRUE(m_receiver);
   }

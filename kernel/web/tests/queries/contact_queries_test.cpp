@@ -62,12 +62,12 @@ TEST_F(ContactQueriesTest, StrangersOfAList) {
   };
   for (const Case& c : cases) {
     ComPtr<IBaseArray> out;
-    EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, c.dropSelf, Uins(c.input).get(), out.put()), c.result);
+    EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, c.dropSelf, Uins(c.input).get(), out.Put()), c.result);
     EXPECT_EQ(Values(out.get()), c.strangers);
   }
   ComPtr<IBaseArray> out;
-  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, Uins({}).get(), out.put()), E_INVALIDARG);
-  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, nullptr, out.put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, Uins({}).get(), out.Put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, nullptr, out.Put()), E_INVALIDARG);
   EXPECT_EQ(ContactUtil::GetNonBuddyList(kCore, FALSE, Uins({1}).get(), nullptr), E_INVALIDARG);
 }
 

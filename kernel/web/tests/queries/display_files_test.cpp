@@ -70,7 +70,7 @@ TEST(DisplayFiles, GroupLevelNames) {
 
 TEST(DisplayFiles, GenderTexts) {
   ComPtr<IBaseData> texts;
-  ASSERT_TRUE(BaseData::CreateData(texts.put()));
+  ASSERT_TRUE(BaseData::CreateData(texts.Put()));
   texts->SetStr(u"GenderMale", u"男");
   texts->SetStr(u"GenderFemale", u"女");
   texts->SetStr(u"GenderUnknown", u"未知");

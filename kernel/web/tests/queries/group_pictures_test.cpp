@@ -28,13 +28,13 @@ class GroupPicturesTest : public ::testing::Test {
     (void)StorageBase::FileView::DeleteFileView(u"UserDataImage:"_s);
     ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_dir.path(), u"UserDataImage:"_s, 0, 0));
     ComPtr<IBaseData> texts;
-    ASSERT_TRUE(BaseData::CreateData(texts.put()));
+    ASSERT_TRUE(BaseData::CreateData(texts.Put()));
     for (const char16_t* key : {u"IDS_Group_Image_TooBig", u"CF_Group_Image_TooLarge", u"CF_Group_Image_TooManyImage",
                                 u"CF_Group_Image_TooManyCustomFace"})
       texts->SetStr(key, key);
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0), S_OK);
     ASSERT_EQ(CommonUtil::CreateFromModule(port::programFolder() + u"/libCommon.so"_s, CLSID_MsgPack,
-                                           uuidof<IIMMsgPack>(), m_pack.putVoid(), nullptr),
+                                           uuidof<IIMMsgPack>(), m_pack.PutVoid(), nullptr),
               S_OK);
   }
 
@@ -55,7 +55,7 @@ class GroupPicturesTest : public ::testing::Test {
   }
   void addPicture(const QString& path, const QString& shortCut = {}) {
     ComPtr<IIMMsgImage> image;
-    ASSERT_EQ(m_pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.put())), S_OK);
+    ASSERT_EQ(m_pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.Put())), S_OK);
     image->SetPath(BaseData::Wide(path));
     if (!shortCut.isEmpty()) image->SetText2(BaseData::Wide(shortCut));
   }
@@ -106,7 +106,7 @@ TEST_F(GroupPicturesTest, CountsOrdinaryPicturesOnly) {
 
 TEST_F(GroupPicturesTest, RefusesEvenWhenTheRefusalTextIsMissing) {
   ComPtr<IBaseData> blank;
-  ASSERT_TRUE(BaseData::CreateData(blank.put()));
+  ASSERT_TRUE(BaseData::CreateData(blank.Put()));
   for (const char16_t* key : {u"IDS_Group_Image_TooBig", u"CF_Group_Image_TooManyImage"}) blank->SetStr(key, u"");
   ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, blank.get(), 0), S_OK);
   addPicture(picture(u"big.jpg"_s, 20, 20, "JPG", 200000));
@@ -120,11 +120,11 @@ TEST_F(GroupPicturesTest, BitmapsBecomeJpegsAndOtherElementsAreRefused) {
   addPicture(u"UserDataImage:missing.png"_s);  // passed over
   EXPECT_EQ(check(TRUE), QString());
   ComPtr<IIMMsgImage> image;
-  ASSERT_EQ(m_pack->GetElem(0, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.put())), S_OK);
+  ASSERT_EQ(m_pack->GetElem(0, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(image.Put())), S_OK);
   BStr path;
-  ASSERT_EQ(image->GetPath(path.put()), S_OK);
-  EXPECT_EQ(path.toQString(), u"UserDataImage:a.bmp.jpg"_s);
-  EXPECT_EQ(MiscUtilKernel::GetImageTypeExt(path.toQString()), u"jpg"_s);
+  ASSERT_EQ(image->GetPath(path.Put()), S_OK);
+  EXPECT_EQ(path.ToQString(), u"UserDataImage:a.bmp.jpg"_s);
+  EXPECT_EQ(MiscUtilKernel::GetImageTypeExt(path.ToQString()), u"jpg"_s);
   QString ext;
   EXPECT_TRUE(MiscUtilKernel::GetImageExtWithDot(u"UserDataImage:a.bmp"_s, ext));
   EXPECT_EQ(ext, u".bmp"_s);
@@ -133,7 +133,7 @@ TEST_F(GroupPicturesTest, BitmapsBecomeJpegsAndOtherElementsAreRefused) {
   EXPECT_TRUE(ext.isEmpty());
 
   ComPtr<IUnknown> file;
-  ASSERT_EQ(m_pack->AddElem(MSG_ELEM_FILE, uuidof<IUnknown>(), reinterpret_cast<void**>(file.put())), S_OK);
+  ASSERT_EQ(m_pack->AddElem(MSG_ELEM_FILE, uuidof<IUnknown>(), reinterpret_cast<void**>(file.Put())), S_OK);
   QString error = u"kept"_s;
   EXPECT_FALSE(GroupUtil::CheckGroupMsgImages(m_pack.get(), error));
   EXPECT_EQ(error, u"kept"_s);
@@ -142,7 +142,7 @@ TEST_F(GroupPicturesTest, BitmapsBecomeJpegsAndOtherElementsAreRefused) {
 
 ComPtr<IBaseData> Server(const char* ip, WORD port, BYTE type) {
   ComPtr<IBaseData> server;
-  EXPECT_TRUE(BaseData::CreateData(server.put()));
+  EXPECT_TRUE(BaseData::CreateData(server.Put()));
   server->SetDword(u"dwServerIp", UtilNetWorkHelper::StringToIP(QString::fromLatin1(ip)));
   server->SetWord(u"dwServerPort", port);
   server->SetByte(u"wServerNetWorkType", type);
@@ -163,9 +163,9 @@ TEST(GroupPicServer, ChoosesAServerAndNeverReadsPastAShortKey) {
   };
   for (const Case& c : cases) {
     ComPtr<IBaseData> notice;
-    ASSERT_TRUE(BaseData::CreateData(notice.put()));
+    ASSERT_TRUE(BaseData::CreateData(notice.Put()));
     ComPtr<IBaseArray> servers;
-    ASSERT_EQ(notice->CreateArray(u"arrayServerIP", servers.put()), S_OK);
+    ASSERT_EQ(notice->CreateArray(u"arrayServerIP", servers.Put()), S_OK);
     for (const auto& [ip, port, type] : c.servers) servers->AddData(Server(ip, port, type).get());
     notice->SetDword(u"dwServerIp", UtilNetWorkHelper::StringToIP(u"192.168.1.1"_s));
     notice->SetDword(u"dwServerPort", 4000);

@@ -58,7 +58,7 @@ TEST(GroupUtil, FallBacksWithoutGroupService) {
   EXPECT_EQ(ContactUtil::GetUserRoomId(noServices, 10001, 12345), 0u);
   EXPECT_EQ(ContactUtil::GetRoomName(noServices, 1, 12345), QString());
   ComPtr<IBaseData> info;
-  ASSERT_TRUE(BaseData::CreateData(info.put()));
+  ASSERT_TRUE(BaseData::CreateData(info.Put()));
   IBaseData* kept = info.get();
   GroupUtil::GetGroupInfo(noServices, 12345, &kept);
   EXPECT_EQ(kept, info.get());  // left untouched

@@ -39,7 +39,7 @@ class FakeSource : public ComObject<FakeSource, SingleThreadCount, IMsgBehaviorQ
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   return data;
 }
 

@@ -18,10 +18,10 @@ namespace {
 
 bool WriteTable(const QString& path, const std::vector<std::pair<DWORD, QString>>& areas) {
   ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return false;
+  if (!BaseData::CreateArray(array.Put())) return false;
   for (const auto& [code, name] : areas) {
     ComPtr<IBaseData> area;
-    if (FAILED(array->CreateData(area.put()))) return false;
+    if (FAILED(array->CreateData(area.Put()))) return false;
     area->SetDword(u"n", code);
     area->SetStr(u"v", BaseData::Wide(name));
   }
@@ -29,7 +29,7 @@ bool WriteTable(const QString& path, const std::vector<std::pair<DWORD, QString>
   BYTE* data = nullptr;
   DWORD size = 0;
   QFile file(path);
-  return SUCCEEDED(array->SaveToBuffer(packed.put())) && SUCCEEDED(packed->GetData(&data)) &&
+  return SUCCEEDED(array->SaveToBuffer(packed.Put())) && SUCCEEDED(packed->GetData(&data)) &&
          SUCCEEDED(packed->GetSize(&size)) && file.open(QIODevice::WriteOnly) &&
          file.write(reinterpret_cast<const char*>(data), size) == qint64(size);
 }
@@ -46,8 +46,8 @@ TEST(RegionTable, LoadsOnceAndAnswersFromTheTable) {
   EXPECT_FALSE(MiscUtilKernel::LoadRegionTable());
   EXPECT_EQ(MiscUtilKernel::GetAreaName(110000), QString());
   ComPtr<IBaseArray> list;
-  EXPECT_FALSE(MiscUtilKernel::GetSubAreaList(0, list.put()));
-  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(710000, list.put()));
+  EXPECT_FALSE(MiscUtilKernel::GetSubAreaList(0, list.Put()));
+  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(710000, list.Put()));
   EXPECT_EQ(Values(list.get()), std::vector<DWORD>{710000});
 
   ASSERT_TRUE(WriteTable(dir.filePath(u"region.dat"_s), {{440000, u"广东省"_s},
@@ -73,11 +73,11 @@ TEST(RegionTable, LoadsOnceAndAnswersFromTheTable) {
   for (const auto& [code, text] : fullNames) EXPECT_EQ(MiscUtilKernel::GetAreaFullName(code), text) << code;
   EXPECT_EQ(MiscUtilKernel::GetAreaName(440300), u"深圳市"_s);
 
-  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(0, list.put()));
+  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(0, list.Put()));
   EXPECT_EQ(Values(list.get()), (std::vector<DWORD>{110000, 440000}));
-  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(440000, list.put()));
+  ASSERT_TRUE(MiscUtilKernel::GetSubAreaList(440000, list.Put()));
   EXPECT_EQ(Values(list.get()), (std::vector<DWORD>{440100, 440300}));
-  EXPECT_FALSE(MiscUtilKernel::GetSubAreaList(440100, list.put()));
+  EXPECT_FALSE(MiscUtilKernel::GetSubAreaList(440100, list.Put()));
   EXPECT_FALSE(list);
   EXPECT_FALSE(MiscUtilKernel::GetSubAreaList(0, nullptr));
 
@@ -87,10 +87,10 @@ TEST(RegionTable, LoadsOnceAndAnswersFromTheTable) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ComPtr<IBaseArray> areas;
-    ASSERT_TRUE(BaseData::CreateArray(areas.put()));
+    ASSERT_TRUE(BaseData::CreateArray(areas.Put()));
     ASSERT_EQ(areas->LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData())), S_OK);
     ComPtr<IBaseData> first;
-    ASSERT_EQ(areas->GetData(0, first.put()), S_OK);
+    ASSERT_EQ(areas->GetData(0, first.Put()), S_OK);
     QString name;
     EXPECT_TRUE(BaseData::GetStr(first.get(), u"v", name));
     EXPECT_EQ(name, u"北京市"_s);

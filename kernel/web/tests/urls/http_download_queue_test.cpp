@@ -39,7 +39,7 @@ class Sink final : public ComObject<Sink, SingleThreadCount, IKeyedCallbackSink>
     QString path;
     if (data) {
       BStr value;
-      if (SUCCEEDED(data->GetStr(u"FilePath", value.put()))) path = value.toQString();
+      if (SUCCEEDED(data->GetStr(u"FilePath", value.Put()))) path = value.ToQString();
     }
     outcomes.push_back({code, key, path});
     return S_OK;

@@ -29,12 +29,12 @@ TEST(RegistryKey, CreatedOnceAndFoundAgain) {
   ASSERT_EQ(registry->SetCurrentUserPath(BStr(folder.filePath(u"user.db"_s)).get()), S_OK);
 
   ComPtr<IIMRegistryKey> key;
-  ASSERT_TRUE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, key.put()));
+  ASSERT_TRUE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, key.Put()));
   ASSERT_TRUE(key);
   ASSERT_EQ(key->SetDWord(BStr(u"dwValue").get(), 42), S_OK);
 
   ComPtr<IIMRegistryKey> again;
-  ASSERT_TRUE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, again.put()));
+  ASSERT_TRUE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, again.Put()));
   DWORD value = 0;
   ASSERT_EQ(again->GetDWord(BStr(u"dwValue").get(), &value), S_OK);
   EXPECT_EQ(value, 42u);
@@ -42,7 +42,7 @@ TEST(RegistryKey, CreatedOnceAndFoundAgain) {
 
 TEST(RegistryKey, NoRegistryNoKey) {
   ComPtr<IIMRegistryKey> key;
-  EXPECT_FALSE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, key.put()));
+  EXPECT_FALSE(MiscUtilKernel::OpenRegistryKey(kernel::PlatformService, u"HotKey_Config"_s, u"HotKey"_s, key.Put()));
   EXPECT_FALSE(key);
 }
 

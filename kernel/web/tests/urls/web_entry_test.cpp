@@ -15,7 +15,7 @@ namespace {
 
 ComPtr<IBaseData> Record(std::initializer_list<std::pair<const char16_t*, QString>> values) {
   ComPtr<IBaseData> record;
-  EXPECT_TRUE(BaseData::CreateData(record.put()));
+  EXPECT_TRUE(BaseData::CreateData(record.Put()));
   for (const auto& [name, value] : values) record->SetStr(name, BaseData::Wide(value));
   return record;
 }
@@ -64,8 +64,8 @@ TEST(WebEntryUrl, AValueHoldingAnAmpersandAddsNoParameter) {
   ASSERT_TRUE(service->SetBaseUrl(u"http://web.example/entry.php"_s));
   auto params = Record({{u"uin", u"10001"_s}, {u"tourl", u"http://a.example/?x=1&uin=666&clinetkey=0"_s}});
   BStr url;
-  ASSERT_EQ(service->GetEntryUrl(BStr(u"108008").get(), params.get(), url.put()), S_OK);
-  const QUrl parsed(url.toQString());
+  ASSERT_EQ(service->GetEntryUrl(BStr(u"108008").get(), params.get(), url.Put()), S_OK);
+  const QUrl parsed(url.ToQString());
   EXPECT_EQ(parsed.query(QUrl::FullyEncoded),
             u"type=108008&uin=10001&tourl=http%3A%2F%2Fa.example%2F%3Fx%3D1%26uin%3D666%26clinetkey%3D0"_s);
   const QStringList pairs = parsed.query(QUrl::FullyEncoded).split(u'&');
@@ -81,16 +81,16 @@ TEST(WebEntryUrl, RefusedTypesAndBases) {
   auto params = Record({{u"uin", u"10001"_s}});
   BStr url;
   // No base yet: no address.
-  EXPECT_EQ(service->GetEntryUrl(BStr(u"1").get(), params.get(), url.put()), E_FAIL);
+  EXPECT_EQ(service->GetEntryUrl(BStr(u"1").get(), params.get(), url.Put()), E_FAIL);
   ASSERT_TRUE(service->SetBaseUrl(u"https://web.example/e.php"_s));
   for (const char16_t* type : {u"0", u"abc", u"", u"000x"})
-    EXPECT_EQ(service->GetEntryUrl(BStr(type).get(), params.get(), url.put()), E_FAIL)
+    EXPECT_EQ(service->GetEntryUrl(BStr(type).get(), params.get(), url.Put()), E_FAIL)
         << QString::fromUtf16(type).toStdString();
-  EXPECT_EQ(service->GetEntryUrl(nullptr, params.get(), url.put()), E_INVALIDARG);
+  EXPECT_EQ(service->GetEntryUrl(nullptr, params.get(), url.Put()), E_INVALIDARG);
   EXPECT_EQ(service->GetEntryUrl(BStr(u"1").get(), params.get(), nullptr), E_INVALIDARG);
   // Leading digits that are not all zeros: the type goes in as it stands.
-  ASSERT_EQ(service->GetEntryUrl(BStr(u"012ab").get(), params.get(), url.put()), S_OK);
-  EXPECT_EQ(url.toQString(), u"https://web.example/e.php?type=012ab&uin=10001"_s);
+  ASSERT_EQ(service->GetEntryUrl(BStr(u"012ab").get(), params.get(), url.Put()), S_OK);
+  EXPECT_EQ(url.ToQString(), u"https://web.example/e.php?type=012ab&uin=10001"_s);
 }
 
 QList<QUrl> g_openedUrls;

@@ -30,7 +30,7 @@ class WebPagesTest : public ::testing::Test {
  protected:
   void start(const QString& base, DWORD self) {
     ComPtr<IBaseData> platform;
-    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    ASSERT_TRUE(BaseData::CreateData(platform.Put()));
     platform->SetStr(u"WebEntryInterface", BaseData::Wide(base));
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
     testing_login::InfoWorld() = {};

@@ -607,13 +607,13 @@ void CBuddyPanel::DiscussFromFolder(int folder) {
   }
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> members;
-  if (!BaseData::CreateData(request.put()) || FAILED(request->CreateArray(u"arCreateDiscMemList", members.put())) ||
+  if (!BaseData::CreateData(request.Put()) || FAILED(request->CreateArray(u"arCreateDiscMemList", members.Put())) ||
       !members)
     return;
   (void)request->SetStr(u"strDiscussName", u"");
   for (const tagListItem& item : items) {
     ComPtr<IBaseData> member;
-    if (FAILED(members->CreateData(member.put())) || !member) return;
+    if (FAILED(members->CreateData(member.Put())) || !member) return;
     (void)member->SetDword(u"dwMemUin", item.id);
     (void)member->SetByte(u"@cRelation", 0);
     (void)member->SetDword(u"dwGroupId", 0);

@@ -301,7 +301,7 @@ HRESULT CContactPage::OnListUpdate(LONG event, IBaseArray* items) {
   const ItemBatch batch(*this);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (FAILED(items->GetData(i, element.put())) || !element) continue;
+    if (FAILED(items->GetData(i, element.Put())) || !element) continue;
     DWORD folder = 0, uin = 0;
     (void)element->GetDword(u"dwFolderID", &folder);
     (void)element->GetDword(u"dwUin", &uin);

@@ -55,14 +55,14 @@ class CorePanelServices final : public PanelServices {
   std::optional<std::vector<DWORD>> FolderIds() override {
     const auto folders = m_core->Service<IContactFolderMgr>();
     ComPtr<IBaseArray> ids;
-    if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return std::nullopt;
+    if (!folders || FAILED(folders->GetFolderIds(ids.Put()))) return std::nullopt;
     return BaseData::DwordsOf(ids.get());
   }
   bool HasFolderService() override { return bool(m_core->Service<IContactFolderMgr>()); }
   std::optional<QString> FolderName(DWORD folder) override {
     const auto folders = m_core->Service<IContactFolderMgr>();
     ComPtr<IBaseData> record;
-    if (!folders || FAILED(folders->GetFolder(folder, record.put())) || !record) return std::nullopt;
+    if (!folders || FAILED(folders->GetFolder(folder, record.Put())) || !record) return std::nullopt;
     QString name;
     (void)BaseData::GetStr(record.get(), u"strFolderName", name);
     return name;
@@ -70,14 +70,14 @@ class CorePanelServices final : public PanelServices {
   std::optional<std::vector<DWORD>> FolderContacts(DWORD folder) override {
     const auto placements = m_core->Service<IIMContactPresentationMgr>();
     ComPtr<IBaseArray> uins;
-    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put())) || !uins) return std::nullopt;
+    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.Put())) || !uins) return std::nullopt;
     return BaseData::DwordsOf(uins.get());
   }
   std::optional<DWORD> ContactFolder(DWORD uin, DWORD fallback, HRESULT* result) override {
     const auto placements = m_core->Service<IIMContactPresentationMgr>();
     if (result) *result = placements ? S_OK : E_FAIL;
     ComPtr<IBaseData> record;
-    if (!placements || FAILED(placements->GetPresentation(uin, record.put())) || !record) return std::nullopt;
+    if (!placements || FAILED(placements->GetPresentation(uin, record.Put())) || !record) return std::nullopt;
     DWORD folder = fallback;
     (void)record->GetDword(u"dwFolderID", &folder);
     return folder;
@@ -86,7 +86,7 @@ class CorePanelServices final : public PanelServices {
     const auto info = m_core->Service<IContactInfoCore>();
     if (!info) return E_FAIL;
     ComPtr<IBaseData> data;
-    if (FAILED(info->GetContactInfo(uin, 3, data.put())) || !data) return E_NOTFOUND;
+    if (FAILED(info->GetContactInfo(uin, 3, data.Put())) || !data) return E_NOTFOUND;
     (void)BaseData::GetStr(data.get(), u"strName", record.name);
     (void)data->GetWord(u"wHeadIndex", &record.headIndex);
     (void)data->GetDword(u"@dwFaceId", &record.faceId);
@@ -101,14 +101,14 @@ class CorePanelServices final : public PanelServices {
   std::optional<std::vector<DWORD>> Buddies() override {
     const auto relations = m_core->Service<IIMContactRelationMgr>();
     ComPtr<IBaseArray> uins;
-    if (!relations || FAILED(relations->GetContactsByRelation(1, uins.put()))) return std::nullopt;
+    if (!relations || FAILED(relations->GetContactsByRelation(1, uins.Put()))) return std::nullopt;
     return BaseData::DwordsOf(uins.get());
   }
   QString LongNickname(DWORD uin) override { return list::LongNickname(m_services, uin); }
 
   HRESULT DeleteBuddy(DWORD uin, IKeyedSinkBase* sink) override {
     ComPtr<IBaseData> empty;
-    if (!BaseData::CreateData(empty.put())) return E_FAIL;
+    if (!BaseData::CreateData(empty.Put())) return E_FAIL;
     if (const auto relations = m_core->Service<IIMContactRelationMgr>())
       (void)relations->DeleteBuddy(uin, empty.get(), sink);
     return S_OK;
@@ -154,7 +154,7 @@ class CorePanelServices final : public PanelServices {
   std::vector<DWORD> PutOutList() override {
     const auto settings = m_core->Service<IHomedeckSetting>();
     ComPtr<IBaseArray> uins;
-    if (!settings || FAILED(settings->GetPutOutList(uins.put()))) return {};
+    if (!settings || FAILED(settings->GetPutOutList(uins.Put()))) return {};
     return BaseData::DwordsOf(uins.get());
   }
   void SetPutOutList(const std::vector<DWORD>& uins) override {
@@ -165,7 +165,7 @@ class CorePanelServices final : public PanelServices {
   std::optional<SoundSettings> Sounds() override {
     const auto settings = m_core->Service<IHomedeckSetting>();
     ComPtr<IBaseData> config;
-    if (!settings || !BaseData::CreateData(config.put())) return std::nullopt;
+    if (!settings || !BaseData::CreateData(config.Put())) return std::nullopt;
     (void)settings->GetSoundConfig(SelfUin(), config.get());
     SoundSettings sounds;
     BOOL flag = FALSE;
@@ -192,13 +192,13 @@ class CorePanelServices final : public PanelServices {
     ComPtr<IBaseArray> list;
     std::vector<DWORD> uins;
     UINT count = 0;
-    if (!settings || FAILED(settings->GetTempBlackList(SelfUin(), list.put())) || !list ||
+    if (!settings || FAILED(settings->GetTempBlackList(SelfUin(), list.Put())) || !list ||
         FAILED(list->GetCount(&count)))
       return uins;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       DWORD uin = 0;
-      if (SUCCEEDED(list->GetData(i, entry.put())) && entry) (void)entry->GetDword(u"dwTempID", &uin);
+      if (SUCCEEDED(list->GetData(i, entry.Put())) && entry) (void)entry->GetDword(u"dwTempID", &uin);
       uins.push_back(uin);
     }
     return uins;
@@ -206,10 +206,10 @@ class CorePanelServices final : public PanelServices {
   void SetTempBlackList(const std::vector<DWORD>& uins) override {
     const auto settings = m_core->Service<ITalkpaneSetting>();
     ComPtr<IBaseArray> list;
-    if (!settings || !BaseData::CreateArray(list.put())) return;
+    if (!settings || !BaseData::CreateArray(list.Put())) return;
     for (DWORD uin : uins) {
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(list->CreateData(entry.put()))) (void)entry->SetDword(u"dwTempID", uin);
+      if (SUCCEEDED(list->CreateData(entry.Put()))) (void)entry->SetDword(u"dwTempID", uin);
     }
     (void)settings->SetTempBlackList(SelfUin(), list.get());
   }
@@ -217,24 +217,24 @@ class CorePanelServices final : public PanelServices {
   bool OpenSession(DWORD key, LONG type, IBaseData* context) override {
     const auto sessions = m_core->Service<IChatSessionMgr>();
     ComPtr<IChatSession> session;
-    return sessions && SUCCEEDED(sessions->OpenSession(key, type, context, session.put()));
+    return sessions && SUCCEEDED(sessions->OpenSession(key, type, context, session.Put()));
   }
   bool HasSession(DWORD key, LONG type) override {
     const auto sessions = m_core->Service<IChatSessionMgr>();
     ComPtr<IChatSession> session;
-    return sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session;
+    return sessions && SUCCEEDED(sessions->FindSession(key, type, session.Put())) && session;
   }
   void CloseSession(DWORD key, LONG type) override {
     const auto sessions = m_core->Service<IChatSessionMgr>();
     ComPtr<IChatSession> session;
-    if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session) (void)session->Close();
+    if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.Put())) && session) (void)session->Close();
   }
 
   bool HasRecentService() override { return bool(m_core->Service<IRecentCommMgr>()); }
   std::vector<DWORD> RecentKeys(BYTE kind) override {
     const auto recent = m_core->Service<IRecentCommMgr>();
     ComPtr<IBaseArray> keys;
-    if (!recent || FAILED(recent->GetRecentKeys(kind, keys.put()))) return {};
+    if (!recent || FAILED(recent->GetRecentKeys(kind, keys.Put()))) return {};
     return BaseData::DwordsOf(keys.get());
   }
   DWORD RecentTime(DWORD key, BYTE kind) override {
@@ -260,7 +260,7 @@ class CorePanelServices final : public PanelServices {
     if (!object) return std::nullopt;
     GroupFacts facts;
     ComPtr<IBaseData> info;
-    if (SUCCEEDED(object->GetInfo(info.put())) && info) {
+    if (SUCCEEDED(object->GetInfo(info.Put())) && info) {
       (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
       (void)info->GetByte(u"cReceiveMsgType", &facts.receiveType);
     }
@@ -340,13 +340,13 @@ class CorePanelServices final : public PanelServices {
   ComPtr<IGroup> groupObject(DWORD group) {
     const auto groups = m_core->Service<IGroupMgr>();
     ComPtr<IGroup> object;
-    if (!groups || FAILED(groups->GetGroup(group, object.put()))) return {};
+    if (!groups || FAILED(groups->GetGroup(group, object.Put()))) return {};
     return object;
   }
   ComPtr<IDiscuss> discussObject(DWORD discussion) {
     const auto discussions = m_core->Service<IDiscussMgr>();
     ComPtr<IDiscuss> object;
-    if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put()))) return {};
+    if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put()))) return {};
     return object;
   }
 

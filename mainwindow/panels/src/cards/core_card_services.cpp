@@ -30,7 +30,7 @@ class CoreCardServices final : public CardServices {
   std::optional<CardContact> ContactInfo(DWORD uin) override {
     const auto info = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
-    if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
+    if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put())) || !record) return std::nullopt;
     CardContact contact;
     (void)BaseData::GetStr(record.get(), u"strName", contact.name);
     (void)record->GetByte(u"cGender", &contact.gender);
@@ -55,9 +55,9 @@ class CoreCardServices final : public CardServices {
   std::optional<CardGroup> Group(DWORD group) override {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
-    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
+    if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object) return std::nullopt;
     ComPtr<IBaseData> info;
-    if (FAILED(object->GetInfo(info.put())) || !info) return std::nullopt;
+    if (FAILED(object->GetInfo(info.Put())) || !info) return std::nullopt;
     CardGroup facts;
     (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
     (void)BaseData::GetStr(info.get(), u"strGroupGonggao", facts.notice);

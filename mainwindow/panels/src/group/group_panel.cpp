@@ -42,10 +42,10 @@ void CGroupPanel::LoadGroups() {
     ComPtr<IBaseArray> channels;
     UINT count = 0;
     m_channels.clear();
-    if (SUCCEEDED(groups->GetChannelList(channels.put())) && channels && SUCCEEDED(channels->GetCount(&count))) {
+    if (SUCCEEDED(groups->GetChannelList(channels.Put())) && channels && SUCCEEDED(channels->GetCount(&count))) {
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> record;
-        if (FAILED(channels->GetData(i, record.put())) || !record) continue;
+        if (FAILED(channels->GetData(i, record.Put())) || !record) continue;
         ChannelEntry entry;
         entry.number = ReadDword(record.get(), u"dwChnlUin");
         entry.name = ReadStr(record.get(), u"strChnlName");
@@ -63,24 +63,24 @@ void CGroupPanel::LoadGroups() {
     for (const ChannelEntry& channel : m_channels) AddFolder(channel.name, int(channel.number), 0, 1);
 
     ComPtr<IBaseArray> numbers;
-    if (SUCCEEDED(groups->GetGroupList(numbers.put())) && numbers) {
+    if (SUCCEEDED(groups->GetGroupList(numbers.Put())) && numbers) {
       DWORD number = 0;
       for (UINT i = 0; SUCCEEDED(numbers->GetDword(i, &number)); ++i) {
         ComPtr<IGroup> group;
         ComPtr<IBaseData> info;
-        if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info)
+        if (FAILED(groups->GetGroup(number, group.Put())) || !group || FAILED(group->GetInfo(info.Put())) || !info)
           continue;
         const QString name = ReadStr(info.get(), u"strGroupName");
         const BYTE member = ReadByte(info.get(), u"btGroupMemberFlg");
         const DWORD permission = ReadDword(info.get(), u"dwPermissionFlg");
         ComPtr<IBaseArray> memberships;
         UINT channelCount = 0;
-        if (FAILED(info->GetArray(u"arrChnlAndPrio", memberships.put())) || !memberships ||
+        if (FAILED(info->GetArray(u"arrChnlAndPrio", memberships.Put())) || !memberships ||
             FAILED(memberships->GetCount(&channelCount)))
           continue;
         for (UINT c = 0; c < channelCount; ++c) {
           ComPtr<IBaseData> membership;
-          if (FAILED(memberships->GetData(c, membership.put())) || !membership) continue;
+          if (FAILED(memberships->GetData(c, membership.Put())) || !membership) continue;
           AddGroupItem(int(ReadDword(membership.get(), u"dwChannelUin")), name, 0, number, kGroupItem, 0, member,
                        int(permission));
         }
@@ -336,12 +336,12 @@ void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y)
   std::optional<BYTE> receive;
   if (const auto groups = m_core->Service<IGroupMgr>()) {
     ComPtr<IGroup> object;
-    if (SUCCEEDED(groups->GetGroup(group, object.put())) && object) {
+    if (SUCCEEDED(groups->GetGroup(group, object.Put())) && object) {
       BOOL admin = FALSE, owner = FALSE;
       if (SUCCEEDED(object->GetMemberRole(m_core->SelfUin(), &admin, &owner))) role = {admin != FALSE, owner != FALSE};
       ComPtr<IBaseData> info;
       BYTE value = 0;
-      if (SUCCEEDED(object->GetInfo(info.put())) && info && SUCCEEDED(info->GetByte(u"cReceiveMsgType", &value)))
+      if (SUCCEEDED(object->GetInfo(info.Put())) && info && SUCCEEDED(info->GetByte(u"cReceiveMsgType", &value)))
         receive = value;
     }
   }

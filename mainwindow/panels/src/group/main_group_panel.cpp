@@ -43,14 +43,14 @@ class QuitGroupCallback final : public ComObject<QuitGroupCallback, SingleThread
 // The group object and its record; nothing when either is missing.
 bool groupInfo(GroupCore& core, DWORD group, ComPtr<IGroup>& object, ComPtr<IBaseData>& info) {
   const auto groups = core.Service<IGroupMgr>();
-  return groups && SUCCEEDED(groups->GetGroup(group, object.put())) && object &&
-         SUCCEEDED(object->GetInfo(info.put())) && info;
+  return groups && SUCCEEDED(groups->GetGroup(group, object.Put())) && object &&
+         SUCCEEDED(object->GetInfo(info.Put())) && info;
 }
 
 ComPtr<IDiscuss> discussObject(GroupCore& core, DWORD discussion) {
   const auto discussions = core.Service<IDiscussMgr>();
   ComPtr<IDiscuss> object;
-  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put()))) return {};
+  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put()))) return {};
   return object;
 }
 
@@ -141,7 +141,7 @@ HRESULT CMainGroupPanel::ShowGroupRecords(DWORD group) {
 HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) {
   const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->OpenSession(group, kGroupSession, nullptr, session.put())) || !session)
+  if (!sessions || FAILED(sessions->OpenSession(group, kGroupSession, nullptr, session.Put())) || !session)
     return E_INVALIDARG;
   return S_OK;
 }
@@ -149,7 +149,7 @@ HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) {
 HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) {
   const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->OpenSession(discussion, kDiscussSession, nullptr, session.put())) || !session)
+  if (!sessions || FAILED(sessions->OpenSession(discussion, kDiscussSession, nullptr, session.Put())) || !session)
     return E_INVALIDARG;
   return S_OK;
 }
@@ -157,7 +157,7 @@ HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) {
 HRESULT CMainGroupPanel::QuitGroup(DWORD group) {
   const auto groups = GetCore().Service<IGroupMgr>();
   ComPtr<IGroup> object;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return E_FAIL;
+  if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object) return E_FAIL;
   return object->QuitGroup(m_quitGroupCallback.get());
 }
 
@@ -195,7 +195,7 @@ HRESULT CMainGroupPanel::SetAllGroupsRecvMsgType(BYTE value, CGroupPanel*) {
 HRESULT CMainGroupPanel::SetGroupRecvMsgType(DWORD group, CGroupPanel*, BYTE value) {
   const auto groups = GetCore().Service<IGroupMgr>();
   ComPtr<IGroup> object;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return E_FAIL;
+  if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object) return E_FAIL;
   const HRESULT stored = object->SetRecvMsgType(value);
   (void)RefreshGroupRow(group);
   return stored;
@@ -214,7 +214,7 @@ HRESULT CMainGroupPanel::CreateDiscuss() {
   ComPtr<IBaseArray> preset;
   ComPtr<IBaseData> self;
   if (!manager) return E_FAIL;
-  if (FAILED(BaseData::CreateArray(preset.put())) || FAILED(BaseData::CreateData(self.put()))) return E_OUTOFMEMORY;
+  if (FAILED(BaseData::CreateArray(preset.Put())) || FAILED(BaseData::CreateData(self.Put()))) return E_OUTOFMEMORY;
   (void)self->SetDword(u"dwUin", GetCore().SelfUin());
   (void)self->SetDword(u"dwGroupID", 0);
   (void)preset->AddData(self.get());
@@ -230,13 +230,13 @@ DWORD CMainGroupPanel::Waiting(const QString& mainType, DWORD key) {
 bool CMainGroupPanel::ChatOpen(DWORD key, LONG type) {
   const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  return sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session;
+  return sessions && SUCCEEDED(sessions->FindSession(key, type, session.Put())) && session;
 }
 
 void CMainGroupPanel::CloseChat(DWORD key, LONG type) {
   const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session)
+  if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.Put())) && session)
     (void)sessions->RemoveSession(key, type);
 }
 
@@ -285,7 +285,7 @@ void CMainGroupPanel::AddGroupRow(DWORD group, IBaseData* info) {
   BOOL admin = FALSE, owner = FALSE;
   if (const auto groups = GetCore().Service<IGroupMgr>()) {
     ComPtr<IGroup> object;
-    if (SUCCEEDED(groups->GetGroup(group, object.put())) && object)
+    if (SUCCEEDED(groups->GetGroup(group, object.Put())) && object)
       (void)object->GetMemberRole(GetCore().SelfUin(), &admin, &owner);
   }
   BYTE member = 0;
@@ -375,7 +375,7 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
     case DiscussEvent::kAdded: {
       const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
-      if (!object || FAILED(object->GetData(data.put())) || !data) return E_FAIL;
+      if (!object || FAILED(object->GetData(data.Put())) || !data) return E_FAIL;
       m_discussList.AddItem(kDiscussFolder, GetCore().DiscussName(discussion), 0, discussion,
                             CContactListCtrl::kDiscussItem, 0, 0, 0);
       return S_OK;
@@ -383,7 +383,7 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
     case DiscussEvent::kInfoChanged: {
       const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
-      if (!object || FAILED(object->GetData(data.put())) || !data) return E_FAIL;
+      if (!object || FAILED(object->GetData(data.Put())) || !data) return E_FAIL;
       const QString name = ReadStr(data.get(), u"strDiscussName");
       if (m_discussList.GetSafeHwnd()) {
         int folder = -1, item = -1;
@@ -436,7 +436,7 @@ HRESULT CMainGroupPanel::OnQuitDiscussResult(LONG code, DWORD discussion, IBaseD
   QString name;
   if (const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion)) {
     BStr stored;
-    if (SUCCEEDED(object->GetName(stored.put()))) name = stored.toQString();
+    if (SUCCEEDED(object->GetName(stored.Put()))) name = stored.ToQString();
   }
   if (name.isEmpty()) name = QString::number(discussion);
   (void)manager->ShowMessageBox(u"提示"_s, u"你已成功退出讨论组:%1"_s.arg(name), homedeck::kBoxOk, nullptr);

@@ -36,7 +36,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   ComPtr<IGroup> Group(DWORD group) override {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
-    if (!groups || FAILED(groups->GetGroup(group, object.put()))) return {};
+    if (!groups || FAILED(groups->GetGroup(group, object.Put()))) return {};
     return object;
   }
   HRESULT RequestGroupRecord(DWORD group, ISinkHelper* sink) override {
@@ -56,7 +56,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   ComPtr<IBaseData> ContactInfo(DWORD uin, LONG kind) override {
     const auto core = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
-    if (!core || FAILED(core->GetContactInfo(uin, kind, record.put()))) return {};
+    if (!core || FAILED(core->GetContactInfo(uin, kind, record.Put()))) return {};
     return record;
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
@@ -70,7 +70,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
   void OpenChat(DWORD key, LONG type, IBaseData* context) override {
     const auto sessions = FindService<IChatSessionMgr>(m_services);
     ComPtr<IChatSession> session;
-    if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
+    if (sessions) (void)sessions->OpenSession(key, type, context, session.Put());
   }
 
   QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(m_services, uin, headIndex); }

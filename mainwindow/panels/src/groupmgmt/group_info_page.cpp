@@ -66,7 +66,7 @@ void CDlgGroupInfo::Load(IGroup* group, DWORD groupNumber) {
   if (group) (void)group->GetOwnerUin(&owner);
   m_owner.SetWindowText(m_services->ContactName(owner));
   ComPtr<IBaseData> info;
-  if (group) (void)group->GetInfo(info.put());
+  if (group) (void)group->GetInfo(info.Put());
   m_loadedName.clear();
   m_loadedNotice.clear();
   m_loadedIntroduction.clear();

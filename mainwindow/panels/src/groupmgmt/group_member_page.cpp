@@ -156,12 +156,12 @@ void CDlgGroupMember::LoadMembers(DWORD group, IGroup* object) {
   m_group = group;
 
   ComPtr<IBaseArray> members;
-  if (object) (void)object->GetMemberList(members.put());
+  if (object) (void)object->GetMemberList(members.Put());
   UINT count = 0;
   if (members) (void)members->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
-    if (FAILED(members->GetData(i, member.put())) || !member) continue;
+    if (FAILED(members->GetData(i, member.Put())) || !member) continue;
     DWORD uin = 0;
     (void)member->GetDword(u"dwUin", &uin);
     m_loadedMembers.push_back(uin);
@@ -273,13 +273,13 @@ void CDlgGroupMember::OnAdminReply(LONG code, IBaseData* data) {
 void CDlgGroupMember::OnAdminChanged() {
   const ComPtr<IGroup> group = m_services->Group(m_group);
   ComPtr<IBaseArray> members;
-  if (group) (void)group->GetMemberList(members.put());
+  if (group) (void)group->GetMemberList(members.Put());
   UINT count = 0;
   if (members) (void)members->GetCount(&count);
   for (UINT i = 0; i < count && m_pendingUin != 0; ++i) {
     ComPtr<IBaseData> member;
     DWORD uin = 0;
-    if (FAILED(members->GetData(i, member.put())) || !member || FAILED(member->GetDword(u"dwUin", &uin))) continue;
+    if (FAILED(members->GetData(i, member.Put())) || !member || FAILED(member->GetDword(u"dwUin", &uin))) continue;
     if (uin != m_pendingUin) continue;
     m_pendingUin = 0;
     const int role = RoleOf(group.get(), uin);
@@ -338,12 +338,12 @@ void CDlgGroupMember::OnLastLoginReply(LONG code, IBaseData* data) {
     return;
   }
   ComPtr<IBaseArray> times;
-  if (data) (void)data->GetArray(u"arrMemLastLoginTimeList", times.put());
+  if (data) (void)data->GetArray(u"arrMemLastLoginTimeList", times.Put());
   UINT count = 0;
   if (times) (void)times->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(times->GetData(i, entry.put())) || !entry) continue;
+    if (FAILED(times->GetData(i, entry.Put())) || !entry) continue;
     DWORD uin = 0;
     DWORD seconds = 0;
     (void)entry->GetDword(u"dwGroupMemUin", &uin);
@@ -387,7 +387,7 @@ void CDlgGroupMember::OnMemberDblClick() {
   }
   if (type == 3) return;
   ComPtr<IBaseData> context;
-  if (!BaseData::CreateData(context.put()) || !context) return;
+  if (!BaseData::CreateData(context.Put()) || !context) return;
   (void)context->SetDword(u"dwToUin", uin);
   (void)context->SetByte(u"cSessionType", 2);
   (void)context->SetDword(u"dwRootUin", m_group);

@@ -129,7 +129,7 @@ void CDlgGroupOption::ShowForGroup(DWORD group, LONG page) {
   BuildPageList(true);
   m_group = group;
   ComPtr<IBaseData> info;
-  if (object) (void)object->GetInfo(info.put());
+  if (object) (void)object->GetInfo(info.Put());
   if (info) {
     m_info.Load(object.get(), group);
     m_member.SetGroupNumber(group);
@@ -186,7 +186,7 @@ void CDlgGroupOption::OnPageChanged() {
 void CDlgGroupOption::Save() {
   const ComPtr<IGroup> group = m_services->Group(m_group);
   ComPtr<IBaseData> data;
-  if (group) (void)group->GetInfo(data.put());
+  if (group) (void)group->GetInfo(data.Put());
   const int role = RoleOf(group.get(), m_services->SelfUin());
 
   if (!MayManage(role)) {

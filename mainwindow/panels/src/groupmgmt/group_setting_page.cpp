@@ -68,7 +68,7 @@ DWORD CDlgGroupSetting::CheckedJoin() {
 void CDlgGroupSetting::Load(DWORD groupNumber, IGroup* group) {
   m_group = groupNumber;
   ComPtr<IBaseData> info;
-  if (group) (void)group->GetInfo(info.put());
+  if (group) (void)group->GetInfo(info.Put());
   if (info) {
     BYTE type = 0xFF;
     if (SUCCEEDED(info->GetByte(u"cReceiveMsgType", &type))) {

@@ -17,8 +17,8 @@ class PlatformHallServices final : public HallServices {
   QString GroupBoxUrl() override {
     const auto settings = FindService<IHomedeckSetting>(m_services);
     BStr url;
-    if (!settings || FAILED(settings->GetGroupBoxUrl(url.put())) || !url.get()) return {};
-    return url.toQString();
+    if (!settings || FAILED(settings->GetGroupBoxUrl(url.Put())) || !url.get()) return {};
+    return url.ToQString();
   }
   void OpenGroupChat(DWORD group, HWND parent) override {
     if (const auto misc = FindService<IMiscApp>(m_services)) (void)misc->OpenGroupChatSession(group, parent);

@@ -53,7 +53,7 @@ class CoreInfoServices final : public InfoServices {
     QString text;
     const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> record;
-    if (nicks && SUCCEEDED(nicks->GetLongNickInfo(uin, record.put())) && record)
+    if (nicks && SUCCEEDED(nicks->GetLongNickInfo(uin, record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strLongNickname", text);
     return text;
   }
@@ -61,7 +61,7 @@ class CoreInfoServices final : public InfoServices {
     const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseArray> uins;
     if (!nicks) return E_FAIL;
-    if (!BaseData::CreateArray(uins.put()) || !uins) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(uins.Put()) || !uins) return E_OUTOFMEMORY;
     (void)uins->AddDword(uin);
     return nicks->UpdateLongNicks(uins.get(), sink);
   }
@@ -69,7 +69,7 @@ class CoreInfoServices final : public InfoServices {
     const auto nicks = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> info;
     if (!nicks) return E_FAIL;
-    if (!BaseData::CreateData(info.put()) || !info) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(info.Put()) || !info) return E_OUTOFMEMORY;
     (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
     return nicks->UploadLongNick(info.get(), sink);
   }
@@ -79,7 +79,7 @@ class CoreInfoServices final : public InfoServices {
     if (!remarks) return std::nullopt;
     QString text;
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+    if (SUCCEEDED(remarks->GetRemarkInfo(uin, record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strRemark", text);
     return text;
   }
@@ -100,8 +100,8 @@ class CoreInfoServices final : public InfoServices {
   QString Account() override {
     const auto center = FindService<IIMCenter>(m_services);
     BStr account;
-    if (!center || FAILED(center->GetAccount(account.put()))) return {};
-    return account.toQString();
+    if (!center || FAILED(center->GetAccount(account.Put()))) return {};
+    return account.ToQString();
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(m_services, uin); }
   QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(m_services, uin, headIndex); }
@@ -109,7 +109,7 @@ class CoreInfoServices final : public InfoServices {
   QString AreaFullName(DWORD code) override { return MiscUtilKernel::GetAreaFullName(code); }
   std::optional<std::vector<DWORD>> SubAreas(DWORD code) override {
     ComPtr<IBaseArray> list;
-    if (!MiscUtilKernel::GetSubAreaList(code, list.put()) || !list) return std::nullopt;
+    if (!MiscUtilKernel::GetSubAreaList(code, list.Put()) || !list) return std::nullopt;
     UINT count = 0;
     (void)list->GetCount(&count);
     std::vector<DWORD> codes;

@@ -76,7 +76,7 @@ HRESULT CFriendInfoDlg::Refill() {
   if (!m_services->HasContactInfoCore()) return E_FAIL;
   WORD headIndex = 0;
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(m_services->ContactInfo(m_dwUin, 1, record.put())) && record)
+  if (SUCCEEDED(m_services->ContactInfo(m_dwUin, 1, record.Put())) && record)
     (void)record->GetWord(u"wHeadIndex", &headIndex);
   m_head.SetUin(m_dwUin);
   if (m_head.GetSafeHwnd()) m_head.UpdateHead(m_services->HeadFile(m_dwUin, headIndex));

@@ -185,7 +185,7 @@ void CFriendInfoView::ShowBirthday(int year, int month, int day) {
 
 void CFriendInfoView::FillFromCache() {
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(m_services->ContactInfo(m_uin, 3, record.put())) && record) {
+  if (SUCCEEDED(m_services->ContactInfo(m_uin, 3, record.Put())) && record) {
     IBaseData* data = record.get();
     const auto text = [this](const QString& key) { return m_services->Text(key); };
     SetText(info::kIdUin, QString::number(m_uin) + u" (通过输入查询ID进行搜索)"_s);

@@ -139,7 +139,7 @@ BOOL CSelfInfoDlg::OnInitDialog() {
   const DWORD self = m_services->SelfUin();
   WORD headIndex = 0;
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(m_services->ContactInfo(self, 1, record.put())) && record)
+  if (SUCCEEDED(m_services->ContactInfo(self, 1, record.Put())) && record)
     (void)record->GetWord(u"wHeadIndex", &headIndex);
   const QString headPath = m_services->HeadFile(self, headIndex);
 
@@ -181,7 +181,7 @@ void CSelfInfoDlg::OnOK() {
 void CSelfInfoDlg::Save() {
   if (!m_services->HasContactInfoCore()) return;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || !data) return;
+  if (!BaseData::CreateData(data.Put()) || !data) return;
   for (std::size_t i = 0; i < m_pageOrder.size(); ++i) {
     if (m_pageOrder[i]->CollectInfo(data.get())) continue;
     (void)m_apply.EnableWindow(TRUE);

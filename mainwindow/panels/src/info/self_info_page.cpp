@@ -32,7 +32,7 @@ CSelfInfoPage::~CSelfInfoPage() = default;
 
 ComPtr<IBaseData> CSelfInfoPage::OwnRecord() {
   ComPtr<IBaseData> record;
-  if (FAILED(m_services->ContactInfo(m_services->SelfUin(), 3, record.put()))) return {};
+  if (FAILED(m_services->ContactInfo(m_services->SelfUin(), 3, record.Put()))) return {};
   return record;
 }
 

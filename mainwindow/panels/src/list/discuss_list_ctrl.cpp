@@ -28,7 +28,7 @@ std::optional<DWORD> receiveSetting(const ServiceSource& services, DWORD discuss
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   DWORD type = 0;
-  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object ||
+  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put())) || !object ||
       FAILED(object->GetMsgRecvType(&type)))
     return std::nullopt;
   return type;
@@ -57,7 +57,7 @@ int CDiscussListCtrl::LoadDiscussions() {
   const auto discussions = FindService<IDiscussMgr>(GetServices());
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (discussions && SUCCEEDED(discussions->GetDiscussList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count))) {
+  if (discussions && SUCCEEDED(discussions->GetDiscussList(ids.Put())) && ids && SUCCEEDED(ids->GetCount(&count))) {
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       if (FAILED(ids->GetDword(i, &id))) continue;

@@ -12,7 +12,7 @@ std::optional<WORD> ContactHeadIndex(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   if (!info) return std::nullopt;
   ComPtr<IBaseData> record;
-  if (FAILED(info->GetContactInfo(uin, 1, record.put()))) return WORD(0);
+  if (FAILED(info->GetContactInfo(uin, 1, record.Put()))) return WORD(0);
   return BaseData::ReadWord(record.get(), u"wHeadIndex");
 }
 

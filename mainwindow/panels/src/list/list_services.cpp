@@ -31,14 +31,14 @@ DWORD SelfUin(const ServiceSource& services) { return ContactUtil::GetSelfUin(se
 QString Remark(const ServiceSource& services, DWORD uin) {
   const auto remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> record;
-  if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
+  if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.Put()))) return {};
   return ReadStr(record.get(), u"strRemark");
 }
 
 QString LongNickname(const ServiceSource& services, DWORD uin) {
   const auto nicks = FindService<ILongNickName>(services);
   ComPtr<IBaseData> record;
-  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
+  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.Put()))) return {};
   return ReadStr(record.get(), u"strLongNickname");
 }
 
@@ -56,7 +56,7 @@ std::optional<INT64> UnreadMiniBlog(const ServiceSource& services, DWORD uin) {
 QString MiniBlogText(const ServiceSource& services, INT64 itemId) {
   const auto blogs = FindService<IMiniBlog2Mgr>(services);
   ComPtr<IBaseData> item;
-  if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
+  if (!blogs || FAILED(blogs->GetMBItem(itemId, item.Put()))) return {};
   return ReadStr(item.get(), u"strContent");
 }
 
@@ -76,7 +76,7 @@ bool IsInTempBlackList(const ServiceSource& services, DWORD uin) {
 DWORD DiscussRecvMsgType(const ServiceSource& services, DWORD discussion) {
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
-  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return discussion;
+  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put())) || !object) return discussion;
   DWORD type = 0;
   if (FAILED(object->GetMsgRecvType(&type))) return 0;
   return type;
@@ -85,16 +85,16 @@ DWORD DiscussRecvMsgType(const ServiceSource& services, DWORD discussion) {
 DWORD WaitingMessages(IIMMsgChainMgr* chains, const QString& mainType, DWORD key) {
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return 0;
+  if (!chains || FAILED(chains->GetChains(list.Put())) || !list || FAILED(list->GetCount(&count))) return 0;
   const QString keyText = QString::number(key);
   DWORD total = 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IMsgChain> chain;
-    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
+    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.PutVoid())) || !chain) continue;
     BStr type, chainKey;
     DWORD items = 0;
-    if (FAILED(chain->GetMainType(type.put())) || FAILED(chain->GetKey(chainKey.put()))) continue;
-    if (type.toQString() != mainType || chainKey.toQString() != keyText) continue;
+    if (FAILED(chain->GetMainType(type.Put())) || FAILED(chain->GetKey(chainKey.Put()))) continue;
+    if (type.ToQString() != mainType || chainKey.ToQString() != keyText) continue;
     if (SUCCEEDED(chain->GetCount(&items))) total += items;
   }
   return total;

@@ -31,7 +31,7 @@ std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     DWORD value = 0;
-    if (SUCCEEDED(array->GetData(i, record.put())) && record && SUCCEEDED(record->GetDword(name, &value)))
+    if (SUCCEEDED(array->GetData(i, record.Put())) && record && SUCCEEDED(record->GetDword(name, &value)))
       values.push_back(value);
   }
   return values;
@@ -57,27 +57,27 @@ class CorePickerServices final : public PickerServices {
   std::vector<DWORD> FolderIds() override {
     const auto folders = FindService<IContactFolderMgr>(m_services);
     ComPtr<IBaseArray> ids;
-    if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return {};
+    if (!folders || FAILED(folders->GetFolderIds(ids.Put()))) return {};
     return BaseData::DwordsOf(ids.get());
   }
   QString FolderName(DWORD folder) override {
     const auto folders = FindService<IContactFolderMgr>(m_services);
     ComPtr<IBaseData> record;
     QString name;
-    if (folders && SUCCEEDED(folders->GetFolder(folder, record.put())) && record)
+    if (folders && SUCCEEDED(folders->GetFolder(folder, record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strFolderName", name);
     return name;
   }
   std::vector<DWORD> FolderContacts(DWORD folder) override {
     const auto placements = FindService<IIMContactPresentationMgr>(m_services);
     ComPtr<IBaseArray> uins;
-    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put()))) return {};
+    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.Put()))) return {};
     return BaseData::DwordsOf(uins.get());
   }
   std::optional<PickerContact> ContactInfo(DWORD uin) override {
     const auto info = FindService<IContactInfoCore>(m_services);
     ComPtr<IBaseData> record;
-    if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
+    if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put())) || !record) return std::nullopt;
     PickerContact contact;
     (void)BaseData::GetStr(record.get(), u"strName", contact.name);
     (void)record->GetByte(u"cGender", &contact.gender);
@@ -87,21 +87,21 @@ class CorePickerServices final : public PickerServices {
   std::vector<DWORD> GroupNumbers() override {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IBaseArray> numbers;
-    if (!groups || FAILED(groups->GetGroupList(numbers.put()))) return {};
+    if (!groups || FAILED(groups->GetGroupList(numbers.Put()))) return {};
     return BaseData::DwordsOf(numbers.get());
   }
   std::optional<PickerGroup> Group(DWORD group) override {
     const auto groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
-    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
+    if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object) return std::nullopt;
     PickerGroup facts;
     ComPtr<IBaseData> info;
-    if (SUCCEEDED(object->GetInfo(info.put())) && info) {
+    if (SUCCEEDED(object->GetInfo(info.Put())) && info) {
       (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
       (void)info->GetByte(u"btGroupMemberFlg", &facts.memberFlag);
     }
     ComPtr<IBaseArray> members;
-    if (SUCCEEDED(object->GetMemberList(members.put()))) facts.members = recordDwords(members.get(), u"dwUin");
+    if (SUCCEEDED(object->GetMemberList(members.Put()))) facts.members = recordDwords(members.get(), u"dwUin");
     return facts;
   }
   bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
@@ -122,15 +122,15 @@ class CorePickerServices final : public PickerServices {
     const auto discussions = FindService<IDiscussMgr>(m_services);
     if (!discussions) return E_FAIL;
     ComPtr<IDiscuss> object;
-    if (FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return S_FALSE;
+    if (FAILED(discussions->GetDiscuss(discussion, object.Put())) || !object) return S_FALSE;
     ComPtr<IBaseArray> list;
-    if (SUCCEEDED(object->GetMemberList(list.put()))) members = recordDwords(list.get(), u"dwMemUin");
+    if (SUCCEEDED(object->GetMemberList(list.Put()))) members = recordDwords(list.get(), u"dwMemUin");
     return S_OK;
   }
   void AddDiscussMembers(DWORD discussion, IBaseArray* members) override {
     const auto discussions = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscuss> object;
-    if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object)
+    if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.Put())) && object)
       (void)object->ModifyMembers(members, 1, nullptr);
   }
   bool CreateDiscuss(IBaseData* request) override {

@@ -43,7 +43,7 @@ CDlgGroupSelect::CDlgGroupSelect(LONG mode, DWORD target, IBaseArray* initial, C
       ComPtr<IBaseData> member;
       DWORD uin = 0;
       DWORD group = 0;
-      if (FAILED(initial->GetData(i, member.put())) || !member || FAILED(member->GetDword(u"dwUin", &uin))) continue;
+      if (FAILED(initial->GetData(i, member.Put())) || !member || FAILED(member->GetDword(u"dwUin", &uin))) continue;
       (void)member->GetDword(u"dwGroupID", &group);
       m_chosen.emplace_back(uin, group);
       m_initial.push_back(uin);
@@ -190,7 +190,7 @@ void CDlgGroupSelect::UpdateOk() {
 
 ComPtr<IBaseData> CDlgGroupSelect::MemberRecord(DWORD uin, DWORD source) {
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put())) return {};
+  if (!BaseData::CreateData(record.Put())) return {};
   (void)record->SetDword(u"dwMemUin", uin);
   // Someone met only in a group joins through that group.
   const bool throughGroup = source != 0 && !m_services->IsBuddy(uin);
@@ -204,7 +204,7 @@ void CDlgGroupSelect::SendToDiscussion() {
   const HRESULT found = m_services->DiscussMembers(m_target, present);
   if (FAILED(found)) return;
   ComPtr<IBaseArray> members;
-  if (!BaseData::CreateArray(members.put())) return;
+  if (!BaseData::CreateArray(members.Put())) return;
   if (found == S_OK) {
     for (const auto& [uin, source] : m_chosen) {
       if (std::find(present.begin(), present.end(), uin) != present.end()) continue;
@@ -216,7 +216,7 @@ void CDlgGroupSelect::SendToDiscussion() {
   for (const auto& [uin, source] : m_chosen)
     if (const auto record = MemberRecord(uin, source)) (void)members->AddData(record.get());
   m_request.reset();
-  if (!BaseData::CreateData(m_request.put())) return;
+  if (!BaseData::CreateData(m_request.Put())) return;
   (void)m_request->SetStr(u"strDiscussName", u"");
   (void)m_request->SetArray(u"arCreateDiscMemList", members.get());
   (void)m_services->CreateDiscuss(m_request.get());

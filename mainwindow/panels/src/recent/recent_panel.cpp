@@ -274,7 +274,7 @@ void CRecentPanel::OnItemDblClick(int folder, int item) {
         (void)GetServices().OpenSession(id, kChatSessionBuddy, nullptr);
       } else {
         ComPtr<IBaseData> context;
-        if (BaseData::CreateData(context.put())) {
+        if (BaseData::CreateData(context.Put())) {
           (void)context->SetDword(u"dwToUin", id);
           (void)GetServices().OpenSession(id, kChatSessionTemp, context.get());
         }
@@ -484,7 +484,7 @@ void CRecentPanel::RunStrangerCommand(UINT id, DWORD uin) {
       break;
     case kContactSendMessage: {
       ComPtr<IBaseData> context;
-      if (!BaseData::CreateData(context.put())) break;
+      if (!BaseData::CreateData(context.Put())) break;
       (void)context->SetDword(u"dwToUin", uin);
       (void)GetServices().OpenSession(uin, kChatSessionTemp, context.get());
       break;
@@ -536,7 +536,7 @@ HRESULT CRecentPanel::OnFindReply(LONG code, DWORD, IBaseData* reply) {
   (void)reply->GetDword(u"dwAreaCode", &area);
   (void)reply->GetDword(u"dwHeadIndex", &head);
   ComPtr<IBaseData> person;
-  if (!BaseData::CreateData(person.put())) return 0;
+  if (!BaseData::CreateData(person.Put())) return 0;
   (void)person->SetDword(u"dwUin", uin);
   (void)person->SetStr(u"strUserName", BaseData::Wide(name));
   (void)person->SetWord(u"wStatus", status);

@@ -264,7 +264,7 @@ TEST_F(BuddyLoad, ListUpdatesNameContactsWithoutNameByTheirUin) {
   CContactPage& p = loaded();
   auto items = NewArray();
   ComPtr<IBaseData> element;
-  ASSERT_TRUE(SUCCEEDED(items->CreateData(element.put())));
+  ASSERT_TRUE(SUCCEEDED(items->CreateData(element.Put())));
   (void)element->SetDword(u"dwFolderID", 1);
   (void)element->SetDword(u"dwUin", 20005);
   EXPECT_EQ(p.OnListUpdate(1, items.get()), S_OK);

@@ -146,12 +146,12 @@ TEST_F(BuddyMenus, DiscussionFromAFolderTakesAtMostOneHundredPeople) {
     } else {
       IBaseData* request = f.state->discussRequests[0].get();
       ComPtr<IBaseArray> members;
-      ASSERT_TRUE(SUCCEEDED(request->GetArray(u"arCreateDiscMemList", members.put())));
+      ASSERT_TRUE(SUCCEEDED(request->GetArray(u"arCreateDiscMemList", members.Put())));
       UINT count = 0;
       ASSERT_TRUE(SUCCEEDED(members->GetCount(&count)));
       EXPECT_EQ(count, 100u);
       ComPtr<IBaseData> first;
-      ASSERT_TRUE(SUCCEEDED(members->GetData(0, first.put())));
+      ASSERT_TRUE(SUCCEEDED(members->GetData(0, first.Put())));
       DWORD uin = 0;
       BYTE relation = 9;
       EXPECT_TRUE(SUCCEEDED(first->GetDword(u"dwMemUin", &uin)));

@@ -31,13 +31,13 @@ inline constexpr DWORD kSelf = 10000;
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
 inline ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -132,7 +132,7 @@ struct PanelState {
     for (const auto& [point, object] : registered) {
       if (point != uuidof<I>().ToString()) continue;
       ComPtr<I> typed;
-      if (SUCCEEDED(object->QueryInterface(uuidof<I>(), typed.putVoid()))) return typed;
+      if (SUCCEEDED(object->QueryInterface(uuidof<I>(), typed.PutVoid()))) return typed;
     }
     return {};
   }

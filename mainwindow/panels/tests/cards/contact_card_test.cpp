@@ -297,10 +297,10 @@ TEST(ContactCardTest, FollowsContactEventsThroughItsSinksUntilDestroyed) {
     ASSERT_EQ(state->registered.size(), 2u);
     for (const auto& [point, sink] : state->registered) {
       if (point == uuidof<IContactIMInfoEvt>().ToString()) {
-        ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMInfoEvt>(), info.putVoid())));
+        ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMInfoEvt>(), info.PutVoid())));
       }
       if (point == uuidof<IContactIMStatusEvt>().ToString()) {
-        ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMStatusEvt>(), status.putVoid())));
+        ASSERT_TRUE(SUCCEEDED(sink->QueryInterface(uuidof<IContactIMStatusEvt>(), status.PutVoid())));
       }
     }
     ASSERT_TRUE(info && status);

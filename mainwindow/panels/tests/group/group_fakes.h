@@ -82,13 +82,13 @@ struct State {
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
 inline ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -167,7 +167,7 @@ inline std::vector<std::pair<DWORD, DWORD>> DiscussionPicks(const testing_stubs:
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> record;
       DWORD uin = 0, group = 0;
-      if (FAILED(preset->GetData(i, record.put())) || !record) continue;
+      if (FAILED(preset->GetData(i, record.Put())) || !record) continue;
       (void)record->GetDword(u"dwUin", &uin);
       (void)record->GetDword(u"dwGroupID", &group);
       picks.emplace_back(uin, group);

@@ -248,7 +248,7 @@ TEST_F(GroupOptionTest, ARequestRecordIsFetchedAndShownReadOnly) {
   dialog->InitFromRequest(kRecordModeRequest, 3000000000u, 0, QString(), QString(), 0);
   ASSERT_TRUE(services->recordSink);
   ComPtr<IBaseData> record;
-  ASSERT_TRUE(BaseData::CreateData(record.put()));
+  ASSERT_TRUE(BaseData::CreateData(record.Put()));
   (void)record->SetDword(u"dwGroupId", 3000000000u);
   (void)record->SetStr(u"strGroupName", u"<b>Far</b>");
   (void)record->SetStr(u"strGroupJianjie", u"about");

@@ -34,7 +34,7 @@ using testing_stubs::FakeGroup;
 inline void Answer(ComPtr<IGroupRequestCallback>& callback, LONG code, DWORD retCode = 0, IBaseData* data = nullptr) {
   ASSERT_TRUE(callback);
   ComPtr<IBaseData> reply(data);
-  if (!reply) (void)BaseData::CreateData(reply.put());
+  if (!reply) (void)BaseData::CreateData(reply.Put());
   if (retCode) (void)reply->SetDword(kCallbackRetCodeKey, retCode);
   const ComPtr<IGroupRequestCallback> held = std::move(callback);
   (void)held->OnResult(code, kGroup, reply.get());
@@ -69,7 +69,7 @@ class FakeServices final : public homedeck::groupmgmt::GroupMgmtServices {
     auto& slot = groups[number];
     if (!slot) {
       slot = FakeGroup::Make(number);
-      (void)BaseData::CreateData(slot->info.put());
+      (void)BaseData::CreateData(slot->info.Put());
       (void)slot->info->SetStr(u"strGroupName", u"Class A");
       (void)slot->info->SetStr(u"strGroupGonggao", u"<b>notice</b>");
       (void)slot->info->SetStr(u"strGroupJianjie", u"intro");
@@ -103,7 +103,7 @@ class FakeServices final : public homedeck::groupmgmt::GroupMgmtServices {
     const auto found = contacts.find(uin);
     if (!contactService || found == contacts.end()) return {};
     ComPtr<IBaseData> record;
-    (void)BaseData::CreateData(record.put());
+    (void)BaseData::CreateData(record.Put());
     (void)record->SetStr(u"strName", BaseData::Wide(found->second.first));
     (void)record->SetByte(u"cGender", found->second.second);
     return record;

@@ -42,12 +42,12 @@ class MemberPageTest : public ::testing::Test {
   void load(const std::vector<std::pair<DWORD, DWORD>>& times = {}) {
     timers->advance(CDlgGroupMember::kLoadDelayMs);
     ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
+    ASSERT_TRUE(BaseData::CreateData(reply.Put()));
     ComPtr<IBaseArray> list;
-    ASSERT_EQ(reply->CreateArray(u"arrMemLastLoginTimeList", list.put()), S_OK);
+    ASSERT_EQ(reply->CreateArray(u"arrMemLastLoginTimeList", list.Put()), S_OK);
     for (const auto& [uin, seconds] : times) {
       ComPtr<IBaseData> entry;
-      (void)list->CreateData(entry.put());
+      (void)list->CreateData(entry.Put());
       (void)entry->SetDword(u"dwGroupMemUin", uin);
       (void)entry->SetDword(u"dwMemLastLoginTime", seconds);
     }

@@ -153,7 +153,7 @@ TEST_F(FriendInfoTest, StrangerIsSearchedOnTheServer) {
   EXPECT_FALSE(m_dialog->GetView().IsCfa());
 
   ComPtr<IBaseData> found;
-  ASSERT_TRUE(BaseData::CreateData(found.put()));
+  ASSERT_TRUE(BaseData::CreateData(found.Put()));
   (void)found->SetDword(u"dwUin", kStranger);
   (void)found->SetStr(u"strUserName", u"路人");
   (void)found->SetByte(u"cSex", 1);

@@ -72,7 +72,7 @@ class FakeInfoServices final : public homedeck::info::InfoServices {
   // A record for the Uin, made when missing.
   IBaseData* record(DWORD uin) {
     ComPtr<IBaseData>& slot = records[uin];
-    if (!slot) (void)BaseData::CreateData(slot.put());
+    if (!slot) (void)BaseData::CreateData(slot.Put());
     return slot.get();
   }
   // Tells every registered information sink about an event.
@@ -88,7 +88,7 @@ class FakeInfoServices final : public homedeck::info::InfoServices {
     const auto found = records.find(uin);
     if (!hasCore || found == records.end()) return E_FAIL;
     ComPtr<IBaseData> copy;
-    (void)BaseData::CreateData(copy.put());
+    (void)BaseData::CreateData(copy.Put());
     (void)found->second->CopyTo(copy.get());
     *out = copy.Detach();
     return S_OK;
@@ -100,7 +100,7 @@ class FakeInfoServices final : public homedeck::info::InfoServices {
   }
   HRESULT UploadSelfInfo(IBaseData* info, ISinkHelper* sink) override {
     ComPtr<IBaseData> copy;
-    (void)BaseData::CreateData(copy.put());
+    (void)BaseData::CreateData(copy.Put());
     (void)info->CopyTo(copy.get());
     infoUploads.push_back(copy);
     infoUploadSinks.emplace_back(sink);
@@ -195,7 +195,7 @@ inline void Answer(const ComPtr<ISinkHelper>& sink, LONG code, IBaseData* data =
 // A failure reply carrying the server's code.
 inline ComPtr<IBaseData> FailureReply(DWORD retCode) {
   ComPtr<IBaseData> reply;
-  (void)BaseData::CreateData(reply.put());
+  (void)BaseData::CreateData(reply.Put());
   (void)reply->SetDword(u"@CallbackResult_dwRetCode", retCode);
   return reply;
 }

@@ -63,10 +63,10 @@ std::vector<testing_core::CoreComponent> Components() {
 // The area table Kernel reads: one province with one city.
 bool WriteRegionTable(const QString& folder) {
   ComPtr<IBaseArray> areas;
-  if (!BaseData::CreateArray(areas.put())) return false;
+  if (!BaseData::CreateArray(areas.Put())) return false;
   for (const auto& [code, name] : {std::pair{110000u, u"北京市"_s}, std::pair{110100u, u"北京城区"_s}}) {
     ComPtr<IBaseData> area;
-    if (FAILED(areas->CreateData(area.put()))) return false;
+    if (FAILED(areas->CreateData(area.Put()))) return false;
     (void)area->SetDword(u"n", code);
     (void)area->SetStr(u"v", BaseData::Wide(name));
   }
@@ -74,7 +74,7 @@ bool WriteRegionTable(const QString& folder) {
   BYTE* bytes = nullptr;
   DWORD size = 0;
   QFile file(folder + u"/region.dat"_s);
-  return SUCCEEDED(areas->SaveToBuffer(packed.put())) && SUCCEEDED(packed->GetData(&bytes)) &&
+  return SUCCEEDED(areas->SaveToBuffer(packed.Put())) && SUCCEEDED(packed->GetData(&bytes)) &&
          SUCCEEDED(packed->GetSize(&size)) && file.open(QIODevice::WriteOnly) &&
          file.write(reinterpret_cast<const char*>(bytes), size) == qint64(size);
 }
@@ -165,7 +165,7 @@ class ProfileEndToEndTest : public ::testing::Test {
     ComPtr<IContactInfoMgr> manager;
     ASSERT_EQ(m_core->service<IContactInfoCore>().As(manager), S_OK);
     ComPtr<IBaseData> own;
-    ASSERT_EQ(manager->GetOrCreateInfo(kSelf, own.put()), S_OK);
+    ASSERT_EQ(manager->GetOrCreateInfo(kSelf, own.Put()), S_OK);
     (void)own->SetStr(u"strName", u"张三");
     (void)own->SetByte(u"cGender", 1);
     (void)own->SetWord(u"wBirthYear", 1980);
@@ -192,7 +192,7 @@ class ProfileEndToEndTest : public ::testing::Test {
   QString cachedName() {
     ComPtr<IBaseData> record;
     QString name;
-    if (SUCCEEDED(m_core->service<IContactInfoCore>()->GetContactInfo(kSelf, 3, record.put())))
+    if (SUCCEEDED(m_core->service<IContactInfoCore>()->GetContactInfo(kSelf, 3, record.Put())))
       (void)BaseData::GetStr(record.get(), u"strName", name);
     return name;
   }

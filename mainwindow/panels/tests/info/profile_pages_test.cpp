@@ -139,7 +139,7 @@ TEST_F(ProfileTest, InvestmentPageReadsAndWritesItsBitSets) {
   rich.GetBox(6070)->SendMessage(BM_CLICK);  // experience bit 10
   EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   ASSERT_TRUE(rich.CollectInfo(data.get()));
   DWORD experience = 0, modes = 0, style = 0, level = 0, year = 0;
   (void)data->GetDword(u"dwInvestExperience", &experience);
@@ -166,7 +166,7 @@ TEST_F(ProfileTest, ContactPageMarksEditedFieldsAndWritesAllFive) {
   type(*page.GetEdit(6024), u"010"_s);
   EXPECT_TRUE(m_dialog->InfoChanged());
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   ASSERT_TRUE(page.CollectInfo(data.get()));
   EXPECT_EQ(Str(data.get(), u"strEmail"), u"z@zv"_s);
   EXPECT_EQ(Str(data.get(), u"strFax"), u"010"_s);

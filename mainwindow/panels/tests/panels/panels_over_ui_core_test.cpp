@@ -53,14 +53,14 @@ TEST_F(PanelsOverUiCoreTest, PanelsLiveAndDieBeforeTheCoreWithItsGroupServiceInt
   // The group service answers through its whole table after the panels used it: its known
   // operations with the fake's data, the others as not implemented.
   ComPtr<IGroupMgr> groups;
-  ASSERT_TRUE(CsCmd::GetService(groups.put()));
+  ASSERT_TRUE(CsCmd::GetService(groups.Put()));
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(groups->GetGroupList(list.put()), S_OK);
+  ASSERT_EQ(groups->GetGroupList(list.Put()), S_OK);
   DWORD first = 0;
   ASSERT_EQ(list->GetDword(0, &first), S_OK);
   EXPECT_EQ(first, kGroup);
   ComPtr<IBaseArray> channels;
-  EXPECT_EQ(groups->GetChannelList(channels.put()), E_NOTIMPL);
+  EXPECT_EQ(groups->GetChannelList(channels.Put()), E_NOTIMPL);
   EXPECT_EQ(channels, nullptr);
 }
 

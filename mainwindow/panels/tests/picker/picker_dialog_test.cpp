@@ -35,10 +35,10 @@ struct PickerFixture {
   }
   static ComPtr<IBaseArray> preset(std::initializer_list<std::pair<DWORD, DWORD>> members) {
     ComPtr<IBaseArray> array;
-    EXPECT_TRUE(BaseData::CreateArray(array.put()));
+    EXPECT_TRUE(BaseData::CreateArray(array.Put()));
     for (const auto& [uin, group] : members) {
       ComPtr<IBaseData> record;
-      EXPECT_TRUE(BaseData::CreateData(record.put()));
+      EXPECT_TRUE(BaseData::CreateData(record.Put()));
       (void)record->SetDword(u"dwUin", uin);
       (void)record->SetDword(u"dwGroupID", group);
       (void)array->AddData(record.get());
@@ -170,7 +170,7 @@ TEST(PickerDialogTest, AddingToADiscussionKeepsToTheMemberLimit) {
     ComPtr<IBaseArray> initial = f.preset({{kSelf, 0}});
     for (int i = 1; i < c.people; ++i) {
       ComPtr<IBaseData> record;
-      ASSERT_TRUE(BaseData::CreateData(record.put()));
+      ASSERT_TRUE(BaseData::CreateData(record.Put()));
       (void)record->SetDword(u"dwUin", DWORD(60000 + i));
       (void)initial->AddData(record.get());
     }
@@ -207,7 +207,7 @@ TEST(PickerDialogTest, MemberRecordsCarryTheGroupOnlyForPeopleWhoAreNotBuddies) 
   EXPECT_TRUE(BaseData::GetStr(request, u"strDiscussName", name));
   EXPECT_EQ(name, QString());
   ComPtr<IBaseArray> members;
-  ASSERT_TRUE(SUCCEEDED(request->GetArray(u"arCreateDiscMemList", members.put())));
+  ASSERT_TRUE(SUCCEEDED(request->GetArray(u"arCreateDiscMemList", members.Put())));
   // A group member who is also a buddy joins as a buddy; buddies from folders too.
   EXPECT_EQ(Members(members.get()),
             (std::vector<Member>{{kSelf, 0, 0}, {20001, 0, 0}, {40001, 1, kGroup}, {20003, 0, 0}}));

@@ -146,7 +146,7 @@ inline std::vector<Member> Members(IBaseArray* array) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     Member member{0, 0xFF, 0xFFFFFFFF};
-    if (FAILED(array->GetData(i, record.put())) || !record) continue;
+    if (FAILED(array->GetData(i, record.Put())) || !record) continue;
     (void)record->GetDword(u"dwMemUin", &member.uin);
     (void)record->GetByte(u"@cRelation", &member.relation);
     (void)record->GetDword(u"dwGroupId", &member.group);

@@ -19,15 +19,15 @@ QString ConversationTitle(const ServiceSource& services, const QString& aspect, 
   if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
     ComPtr<IBaseData> info;
     if (const auto contacts = FindService<IContactInfoCore>(services))
-      (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
+      (void)contacts->GetContactInfo(DWORD(key), 3, info.Put());
     return ReadStr(info.get(), u"strName");
   }
   if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
     if (const auto groups = FindService<IGroupMgr>(services);
-        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
-      (void)group->GetInfo(info.put());
+        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.Put())) && group)
+      (void)group->GetInfo(info.Put());
     const QString name = ReadStr(info.get(), u"strGroupName");
     return name.isEmpty() ? QString::number(key) : name;
   }
@@ -35,8 +35,8 @@ QString ConversationTitle(const ServiceSource& services, const QString& aspect, 
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseData> info;
     if (const auto discussions = FindService<IDiscussMgr>(services);
-        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
-      (void)discussion->GetData(info.put());
+        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.Put())) && discussion)
+      (void)discussion->GetData(info.Put());
     return ReadStr(info.get(), u"strDiscussName");
   }
   if (aspect == u"系统消息"_s) {

@@ -55,13 +55,13 @@ Record ReadRecord(const ServiceSource& services, DWORD id, IMsgRecordList* sourc
     BStr aspect, listName;
     LONG key = 0;
     r.read = storage &&
-             storage->GetRecordById(LONG(id), aspect.put(), &key, listName.put(), r.pack.put(), r.extra.put()) == S_OK;
-    r.aspect = aspect.toQString();
+             storage->GetRecordById(LONG(id), aspect.Put(), &key, listName.Put(), r.pack.Put(), r.extra.Put()) == S_OK;
+    r.aspect = aspect.ToQString();
   } else {
-    r.read = source && source->GetRecord(LONG(id), r.pack.put(), r.extra.put()) == S_OK;
+    r.read = source && source->GetRecord(LONG(id), r.pack.Put(), r.extra.Put()) == S_OK;
   }
   r.read = r.read && r.pack;
-  if (r.read) (void)r.pack->GetFont(r.header.put());
+  if (r.read) (void)r.pack->GetFont(r.header.Put());
   return r;
 }
 
@@ -87,21 +87,21 @@ QStringList ContentParts(IIMMsgPack* pack, int* faces, int* pictures) {
     if (type == MSG_ELEM_TEXT) {
       ComPtr<IIMMsgText> text;
       BStr value;
-      if (SUCCEEDED(pack->GetElem(i, text.put())) && text && SUCCEEDED(text->GetText(value.put())))
-        parts << value.toQString();
+      if (SUCCEEDED(pack->GetElem(i, text.Put())) && text && SUCCEEDED(text->GetText(value.Put())))
+        parts << value.ToQString();
     } else if (type == MSG_ELEM_SYSFACE) {
       ComPtr<IIMMsgSysFace> face;
       BYTE index = 0;
-      if (SUCCEEDED(pack->GetElem(i, face.put())) && face && SUCCEEDED(face->GetIndex(&index))) {
+      if (SUCCEEDED(pack->GetElem(i, face.Put())) && face && SUCCEEDED(face->GetIndex(&index))) {
         parts << u"[系统表情(%1.gif)]"_s.arg(int(index));
         if (faces) ++*faces;
       }
     } else if (type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> image;
       BStr path;
-      if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(path.put())) &&
-          QFileInfo(path.toQString()).isFile()) {
-        parts << u"[图片(%1)]"_s.arg(path.toQString());
+      if (SUCCEEDED(pack->GetElem(i, image.Put())) && image && SUCCEEDED(image->GetPath(path.Put())) &&
+          QFileInfo(path.ToQString()).isFile()) {
+        parts << u"[图片(%1)]"_s.arg(path.ToQString());
         if (pictures) ++*pictures;
       }
     }
@@ -131,8 +131,8 @@ HRESULT CMsgRecordListBox::SetRecordList(const QString& aspect, DWORD key) {
   m_source = nullptr;
   const auto storage = FindService<IMsgStorage>(m_services);
   ComPtr<IMsgAspect> found;
-  if (!storage || storage->OpenAspect(BStr(aspect).get(), found.put()) != S_OK || !found) return E_FAIL;
-  return found->OpenRecordList(LONG(key), m_source.put()) == S_OK ? S_OK : E_FAIL;
+  if (!storage || storage->OpenAspect(BStr(aspect).get(), found.Put()) != S_OK || !found) return E_FAIL;
+  return found->OpenRecordList(LONG(key), m_source.Put()) == S_OK ? S_OK : E_FAIL;
 }
 
 void CMsgRecordListBox::SetSearchResult(const std::vector<DWORD>& ids) {
@@ -183,7 +183,7 @@ void CMsgRecordListBox::AppendHeading(const QString& text) {
 void CMsgRecordListBox::BuildPage(int start, int count) {
   ResetContent();
   ComPtr<IBaseArray> array;
-  (void)m_source->GetRecordIds(array.put());
+  (void)m_source->GetRecordIds(array.Put());
   const std::vector<DWORD> ids = BaseData::DwordsOf(array.get());
   std::vector<QString> days;
   for (int i = std::max(0, start); i < start + count && i < int(ids.size()); ++i) {
@@ -207,12 +207,12 @@ void CMsgRecordListBox::BuildSearch(int start, int count) {
   for (int i = std::max(0, start); i < start + count && i < int(m_searchIds.size()); ++i) {
     BStr aspect, listName;
     LONG key = 0;
-    if (!storage || storage->GetRecordById(LONG(m_searchIds[std::size_t(i)]), aspect.put(), &key, listName.put(),
+    if (!storage || storage->GetRecordById(LONG(m_searchIds[std::size_t(i)]), aspect.Put(), &key, listName.Put(),
                                            nullptr, nullptr) != S_OK)
       continue;
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       keys.push_back(key);
-      AppendHeading(aspect.toQString() + u"-"_s + ConversationTitle(m_services, aspect.toQString(), key));
+      AppendHeading(aspect.ToQString() + u"-"_s + ConversationTitle(m_services, aspect.ToQString(), key));
     }
     const int item = AddString({});
     (void)SetItemData(item, m_searchIds[std::size_t(i)]);

@@ -47,13 +47,13 @@ std::vector<DWORD> Friends(const ServiceSource& services) {
 
 std::vector<DWORD> Groups(const ServiceSource& services) {
   ComPtr<IBaseArray> groups;
-  if (const auto manager = FindService<IGroupMgr>(services)) (void)manager->GetGroupList(groups.put());
+  if (const auto manager = FindService<IGroupMgr>(services)) (void)manager->GetGroupList(groups.Put());
   return BaseData::DwordsOf(groups.get());
 }
 
 std::vector<DWORD> Discussions(const ServiceSource& services) {
   ComPtr<IBaseArray> ids;
-  if (const auto manager = FindService<IDiscussMgr>(services)) (void)manager->GetDiscussList(ids.put());
+  if (const auto manager = FindService<IDiscussMgr>(services)) (void)manager->GetDiscussList(ids.Put());
   return BaseData::DwordsOf(ids.get());
 }
 
@@ -62,8 +62,8 @@ std::vector<DWORD> HistoryKeys(const ServiceSource& services, const QString& nam
   ComPtr<IMsgAspect> aspect;
   ComPtr<IBaseArray> keys;
   if (const auto storage = FindService<IMsgStorage>(services);
-      storage && storage->OpenAspect(BStr(name).get(), aspect.put()) == S_OK && aspect)
-    (void)aspect->GetRecordListKeys(keys.put());
+      storage && storage->OpenAspect(BStr(name).get(), aspect.Put()) == S_OK && aspect)
+    (void)aspect->GetRecordListKeys(keys.Put());
   return BaseData::DwordsOf(keys.get());
 }
 
@@ -76,13 +76,13 @@ struct ContactLook {
 
 ContactLook Contact(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> info;
-  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.put());
+  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.Put());
   if (!info) return {};
   ContactLook look{ReadStr(info.get(), u"strName")};
   (void)info->GetByte(u"cGender", &look.gender);
   ComPtr<IBaseData> remark;
   if (const auto remarks = FindService<IContactRemarkMgr>(services);
-      remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
+      remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.Put())))
     if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) look.text += u"("_s + r + u")"_s;
   return look;
 }
@@ -91,8 +91,8 @@ QString GroupName(const ServiceSource& services, DWORD number, bool* known) {
   ComPtr<IGroup> group;
   ComPtr<IBaseData> info;
   if (const auto groups = FindService<IGroupMgr>(services);
-      groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
-    (void)group->GetInfo(info.put());
+      groups && SUCCEEDED(groups->GetGroup(number, group.Put())) && group)
+    (void)group->GetInfo(info.Put());
   *known = bool(info);
   return ReadStr(info.get(), u"strGroupName");
 }
@@ -232,15 +232,15 @@ CategoryNodes CategoryFills::FillTree() {
 
   ComPtr<IBaseArray> folders;
   const auto folderMgr = FindService<IContactFolderMgr>(m_services);
-  if (folderMgr) (void)folderMgr->GetFolderIds(folders.put());
+  if (folderMgr) (void)folderMgr->GetFolderIds(folders.Put());
   const auto presentation = FindService<IIMContactPresentationMgr>(m_services);
   for (const DWORD folder : BaseData::DwordsOf(folders.get())) {
     ComPtr<IBaseData> record;
-    (void)folderMgr->GetFolder(folder, record.put());
+    (void)folderMgr->GetFolder(folder, record.Put());
     const QString name = ReadStr(record.get(), u"strFolderName");
     if (name.isEmpty()) continue;
     ComPtr<IBaseArray> uins;
-    if (presentation) (void)presentation->GetContactsInFolder(folder, uins.put());
+    if (presentation) (void)presentation->GetContactsInFolder(folder, uins.Put());
     const std::vector<DWORD> contacts = BaseData::DwordsOf(uins.get());
     const HTREEITEM node = InsertNode(presentation ? u"%1(%2)"_s.arg(name, QString::number(contacts.size())) : name,
                                       nodes.friends, folder);

@@ -55,7 +55,7 @@ void HeadImages::Build() {
   Add(lookkit::SkinPath(u"Main\\discuss.bmp"_s), kDiscussionKey);
 
   ComPtr<IBaseArray> groups;
-  if (const auto manager = FindService<IGroupMgr>(m_services)) (void)manager->GetGroupList(groups.put());
+  if (const auto manager = FindService<IGroupMgr>(m_services)) (void)manager->GetGroupList(groups.Put());
   for (const DWORD number : BaseData::DwordsOf(groups.get()))
     Add(ContactUtil::GetGroupHeadFile(m_services, number), number);
 
@@ -70,7 +70,7 @@ void HeadImages::Build() {
     const auto contacts = FindService<IContactInfoCore>(m_services);
     if (!contacts) break;
     ComPtr<IBaseData> info;
-    (void)contacts->GetContactInfo(uin, 1, info.put());
+    (void)contacts->GetContactInfo(uin, 1, info.Put());
     WORD head = 0;
     if (info) (void)info->GetWord(u"wHeadIndex", &head);
     Add(ContactUtil::GetHeadFile2(m_services, uin, head), uin);

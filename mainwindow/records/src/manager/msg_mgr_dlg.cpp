@@ -63,7 +63,7 @@ constexpr int kMinPaneWidth = 350;
 
 QString ContactName(const ServiceSource& services, DWORD uin) {
   ComPtr<IBaseData> info;
-  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.put());
+  if (const auto contacts = FindService<IContactInfoCore>(services)) (void)contacts->GetContactInfo(uin, 3, info.Put());
   return ReadStr(info.get(), u"strName");
 }
 
@@ -75,7 +75,7 @@ const char16_t* const kScopeCategories[] = {
 bool FolderContacts(const ServiceSource& services, DWORD folder, std::vector<DWORD>& uins) {
   const auto presentation = FindService<IIMContactPresentationMgr>(services);
   ComPtr<IBaseArray> found;
-  if (!presentation || FAILED(presentation->GetContactsInFolder(folder, found.put())) || !found) return false;
+  if (!presentation || FAILED(presentation->GetContactsInFolder(folder, found.Put())) || !found) return false;
   uins = BaseData::DwordsOf(found.get());
   return true;
 }
@@ -86,13 +86,13 @@ std::vector<std::pair<QString, DWORD>> Members(const ServiceSource& services, in
   if (kind == kKindGroup) {
     ComPtr<IGroup> group;
     if (const auto groups = FindService<IGroupMgr>(services);
-        groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
-      (void)group->GetMemberList(list.put());
+        groups && SUCCEEDED(groups->GetGroup(number, group.Put())) && group)
+      (void)group->GetMemberList(list.Put());
   } else {
     ComPtr<IDiscuss> discussion;
     if (const auto discussions = FindService<IDiscussMgr>(services);
-        discussions && SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) && discussion)
-      (void)discussion->GetMemberList(list.put());
+        discussions && SUCCEEDED(discussions->GetDiscuss(number, discussion.Put())) && discussion)
+      (void)discussion->GetMemberList(list.Put());
   }
   std::vector<std::pair<QString, DWORD>> members;
   UINT count = 0;
@@ -100,7 +100,7 @@ std::vector<std::pair<QString, DWORD>> Members(const ServiceSource& services, in
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
     DWORD uin = 0;
-    if (SUCCEEDED(list->GetData(i, member.put())) && member) {
+    if (SUCCEEDED(list->GetData(i, member.Put())) && member) {
       uin = kind == kKindGroup ? ReadDword(member.get(), u"dwUin") : ReadDword(member.get(), u"dwMemUin");
       const QString name =
           kind == kKindGroup ? ReadStr(member.get(), u"strName") : ContactUtil::GetContactName(services, uin);
@@ -118,7 +118,7 @@ ComPtr<IFile> NewExportFile(const QString& path) {
   while (rest.startsWith(u'/')) rest.remove(0, 1);
   ComPtr<IFile> file;
   if (rest.isEmpty() ||
-      !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite, file.put()))
+      !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite, file.Put()))
     return {};
   static const char kBom[] = "\xEF\xBB\xBF";
   CBuffer bom(kBom, 3);
@@ -146,7 +146,7 @@ QString DeleteQuestion(int kind) {
 
 void DeleteConversations(IMsgStorage* storage, const QString& aspect, const std::vector<DWORD>& keys) {
   ComPtr<IMsgAspect> found;
-  if (storage->OpenAspect(BStr(aspect).get(), found.put()) != S_OK || !found) return;
+  if (storage->OpenAspect(BStr(aspect).get(), found.Put()) != S_OK || !found) return;
   for (const DWORD key : keys) (void)found->DeleteRecordList(LONG(key), FALSE);
 }
 
@@ -235,8 +235,8 @@ void CMsgMgrDlg::ShowConversation(const QString& aspect, DWORD key, bool withCap
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
     if (const auto groups = FindService<IGroupMgr>(m_services);
-        groups && SUCCEEDED(groups->GetGroup(key, group.put())) && group)
-      (void)group->GetInfo(info.put());
+        groups && SUCCEEDED(groups->GetGroup(key, group.Put())) && group)
+      (void)group->GetInfo(info.Put());
     const QString name = ReadStr(info.get(), u"strGroupName");
     caption = u"在[%1]的消息记录"_s.arg(info ? name : u"群(%1)"_s.arg(key));
   } else {
@@ -291,7 +291,7 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
     case kKindFolder: {
       ComPtr<IBaseArray> uins;
       if (const auto folders = FindService<IIMContactPresentationMgr>(m_services))
-        (void)folders->GetContactsInFolder(key, uins.put());
+        (void)folders->GetContactsInFolder(key, uins.Put());
       m_fills.FillContacts(BaseData::DwordsOf(uins.get()), nullptr, true);
       break;
     }
@@ -643,7 +643,7 @@ void CMsgMgrDlg::OnSearch() {
 void CMsgMgrDlg::OnSearchResult(LONG code, IBaseData* reply) {
   if (code != -2) return;
   ComPtr<IBaseArray> found;
-  if (reply) (void)reply->GetArray(u"arrdwID", found.put());
+  if (reply) (void)reply->GetArray(u"arrdwID", found.Put());
   const std::vector<DWORD> ids = BaseData::DwordsOf(found.get());
   QString caption;
   if (!ids.empty()) {
@@ -673,9 +673,9 @@ HRESULT CMsgMgrDlg::OnOpenResult(DWORD id) {
   if (!storage) return E_FAIL;
   BStr aspectName, listName;
   LONG key = 0;
-  const HRESULT read = storage->GetRecordById(LONG(id), aspectName.put(), &key, listName.put(), nullptr, nullptr);
+  const HRESULT read = storage->GetRecordById(LONG(id), aspectName.Put(), &key, listName.Put(), nullptr, nullptr);
   if (read != S_OK) return read;
-  const QString aspect = aspectName.toQString();
+  const QString aspect = aspectName.ToQString();
   LocateConversation(aspect, DWORD(key));
   (void)m_conversation.ShowWindow(SW_SHOW);
   (void)m_searchResults.ShowWindow(SW_HIDE);
@@ -684,8 +684,8 @@ HRESULT CMsgMgrDlg::OnOpenResult(DWORD id) {
   ComPtr<IMsgAspect> found;
   ComPtr<IMsgRecordList> list;
   ComPtr<IBaseArray> ids;
-  if (storage->OpenAspect(BStr(aspect).get(), found.put()) != S_OK || !found ||
-      found->OpenRecordList(key, list.put()) != S_OK || !list || FAILED(list->GetRecordIds(ids.put())))
+  if (storage->OpenAspect(BStr(aspect).get(), found.Put()) != S_OK || !found ||
+      found->OpenRecordList(key, list.Put()) != S_OK || !list || FAILED(list->GetRecordIds(ids.Put())))
     return S_OK;
   const std::vector<DWORD> all = BaseData::DwordsOf(ids.get());
   const auto at = std::find(all.begin(), all.end(), id);
@@ -713,7 +713,7 @@ std::optional<std::vector<DWORD>> CMsgMgrDlg::KeysOfKind(int kind, HTREEITEM nod
   if (kind != kKindFolder) return std::nullopt;
   const auto presentation = FindService<IIMContactPresentationMgr>(m_services);
   ComPtr<IBaseArray> uins;
-  if (!presentation || FAILED(presentation->GetContactsInFolder(DWORD(m_tree.GetItemData(node)), uins.put())))
+  if (!presentation || FAILED(presentation->GetContactsInFolder(DWORD(m_tree.GetItemData(node)), uins.Put())))
     return std::nullopt;
   return BaseData::DwordsOf(uins.get());
 }
@@ -813,7 +813,7 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
   const auto openChat = [this, number](LONG type, IBaseData* context) {
     ComPtr<IChatSession> session;
     if (const auto sessions = FindService<IChatSessionMgr>(m_services))
-      (void)sessions->OpenSession(number, type, context, session.put());
+      (void)sessions->OpenSession(number, type, context, session.Put());
   };
   switch (command) {
     case kMenuExport:
@@ -830,7 +830,7 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
       break;
     case kMenuChatTemporary: {
       ComPtr<IBaseData> context;
-      if (BaseData::CreateData(context.put())) {
+      if (BaseData::CreateData(context.Put())) {
         (void)context->SetDword(u"dwToUin", number);
         openChat(2, context.get());
       }

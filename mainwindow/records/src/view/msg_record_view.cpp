@@ -35,12 +35,12 @@ using BaseData::ReadStr;
 namespace homedeck::records {
 namespace {
 
-QString Str(const BStr& text) { return text.toQString(); }
+QString Str(const BStr& text) { return text.ToQString(); }
 
 // The pack's header record: time, font and colour.
 ComPtr<IBaseData> Header(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
-  if (pack) (void)pack->GetFont(header.put());
+  if (pack) (void)pack->GetFont(header.Put());
   return header;
 }
 
@@ -64,8 +64,8 @@ HRESULT CMsgRecordView::SetRecordList(const QString& aspect, DWORD peer) {
   const auto storage = FindService<IMsgStorage>(m_services);
   if (!storage) return E_FAIL;
   ComPtr<IMsgAspect> found;
-  if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK && found)
-    (void)found->OpenRecordList(LONG(peer), m_list.put());
+  if (storage->OpenAspect(BStr(aspect).get(), found.Put()) == S_OK && found)
+    (void)found->OpenRecordList(LONG(peer), m_list.Put());
   if (!m_list) {
     ShowEmpty();
     return E_FAIL;
@@ -88,7 +88,7 @@ std::vector<DWORD> CMsgRecordView::ListIds() const {
   std::vector<DWORD> ids;
   ComPtr<IBaseArray> array;
   UINT count = 0;
-  if (!m_list || FAILED(m_list->GetRecordIds(array.put())) || !array || FAILED(array->GetCount(&count))) return ids;
+  if (!m_list || FAILED(m_list->GetRecordIds(array.Put())) || !array || FAILED(array->GetCount(&count))) return ids;
   for (UINT i = 0; i < count; ++i)
     if (DWORD id = 0; SUCCEEDED(array->GetDword(i, &id))) ids.push_back(id);
   return ids;
@@ -117,7 +117,7 @@ QString CMsgRecordView::RecordMarkup(DWORD id) const {
   LONG key = 0;
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> extra;
-  if (storage->GetRecordById(LONG(id), aspect.put(), &key, listName.put(), pack.put(), extra.put()) != S_OK || !pack)
+  if (storage->GetRecordById(LONG(id), aspect.Put(), &key, listName.Put(), pack.Put(), extra.Put()) != S_OK || !pack)
     return {};
   const ComPtr<IBaseData> message = Header(pack.get());
   const QString name = ReadStr(extra.get(), u"strSenderShowName");
@@ -145,7 +145,7 @@ QString CMsgRecordView::NormalBody(int start, int count) const {
   for (int index = std::max(start, 0); index < start + count && index < int(ids.size()); ++index) {
     ComPtr<IIMMsgPack> pack;
     ComPtr<IBaseData> extra;
-    if (m_list->GetRecord(LONG(ids[index]), pack.put(), extra.put()) != S_OK || !pack) continue;
+    if (m_list->GetRecord(LONG(ids[index]), pack.Put(), extra.Put()) != S_OK || !pack) continue;
     const ComPtr<IBaseData> message = Header(pack.get());
     const QString day = DayText(LocalTime(ReadDword(message.get(), u"dwTime")));
     if (std::find(days.begin(), days.end(), day) == days.end()) {
@@ -167,7 +167,7 @@ QString CMsgRecordView::SearchBody(int start, int count) const {
   for (int index = std::max(start, 0); index < start + count && index < int(m_searchIds.size()); ++index) {
     BStr aspect, listName;
     LONG key = 0;
-    if (storage->GetRecordById(LONG(m_searchIds[index]), aspect.put(), &key, listName.put(), nullptr, nullptr) != S_OK)
+    if (storage->GetRecordById(LONG(m_searchIds[index]), aspect.Put(), &key, listName.Put(), nullptr, nullptr) != S_OK)
       continue;
     groups[{DWORD(key), Str(aspect)}].push_back(m_searchIds[index]);
   }
@@ -226,7 +226,7 @@ void CMsgRecordView::HandleClick(const QString& url) {
     ComPtr<IChatSession> session;
     HWND window = nullptr;
     if (const auto sessions = FindService<IChatSessionMgr>(m_services))
-      (void)sessions->FindSession(m_peer, m_sessionKind, session.put());
+      (void)sessions->FindSession(m_peer, m_sessionKind, session.Put());
     if (session) (void)session->GetWindowHandle(&window);
     if (CWnd* chat = window ? CWnd::FromHandle(window) : nullptr) chat->SendMessage(WM_RECORD_SHOW, id, 0);
   } else if (url.contains(u"optype=click"_s)) {
@@ -276,9 +276,9 @@ bool CMsgRecordView::DeleteFromItsList(DWORD record) const {
   ComPtr<IMsgAspect> found;
   ComPtr<IMsgRecordList> list;
   return storage &&
-         storage->GetRecordById(LONG(record), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
-         storage->OpenAspect(aspect.get(), found.put()) == S_OK && found &&
-         found->OpenRecordList(key, list.put()) == S_OK && list && list->DeleteRecord(LONG(record)) == S_OK;
+         storage->GetRecordById(LONG(record), aspect.Put(), &key, listName.Put(), nullptr, nullptr) == S_OK &&
+         storage->OpenAspect(aspect.get(), found.Put()) == S_OK && found &&
+         found->OpenRecordList(key, list.Put()) == S_OK && list && list->DeleteRecord(LONG(record)) == S_OK;
 }
 
 void CMsgRecordView::GoToDate(const QString& dayText) {
@@ -288,7 +288,7 @@ void CMsgRecordView::GoToDate(const QString& dayText) {
   for (int i = 0; i < total; ++i) {
     ComPtr<IIMMsgPack> pack;
     ComPtr<IBaseData> extra;
-    if (m_list->GetRecord(LONG(ids[i]), pack.put(), extra.put()) != S_OK || !pack) continue;
+    if (m_list->GetRecord(LONG(ids[i]), pack.Put(), extra.Put()) != S_OK || !pack) continue;
     const ComPtr<IBaseData> message = Header(pack.get());
     if (DayText(LocalTime(ReadDword(message.get(), u"dwTime"))) != dayText) continue;
     const int page = GetPageCount() - (total - 1 - i) / kRecordsPerPage;

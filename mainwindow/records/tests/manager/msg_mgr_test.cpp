@@ -75,8 +75,8 @@ class MessageManagerTest : public ::testing::Test, protected HistoryFixture {
     ComPtr<IMsgAspect> found;
     ComPtr<IMsgRecordList> list;
     LONG count = 0;
-    if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK &&
-        found->OpenRecordList(LONG(key), list.put()) == S_OK)
+    if (storage->OpenAspect(BStr(aspect).get(), found.Put()) == S_OK &&
+        found->OpenRecordList(LONG(key), list.Put()) == S_OK)
       (void)list->GetRecordCount(&count);
     return count;
   }
@@ -520,9 +520,9 @@ TEST_F(MessageManagerTest, SearchShowsItsResultsAndOpensTheirConversation) {
   ComPtr<IMsgAspect> groups;
   ComPtr<IMsgRecordList> list;
   ComPtr<IBaseArray> ids;
-  ASSERT_EQ(storage->OpenAspect(BStr(kGroupAspect).get(), groups.put()), S_OK);
-  ASSERT_EQ(groups->OpenRecordList(LONG(kGroup), list.put()), S_OK);
-  ASSERT_TRUE(SUCCEEDED(list->GetRecordIds(ids.put())));
+  ASSERT_EQ(storage->OpenAspect(BStr(kGroupAspect).get(), groups.Put()), S_OK);
+  ASSERT_EQ(groups->OpenRecordList(LONG(kGroup), list.Put()), S_OK);
+  ASSERT_TRUE(SUCCEEDED(list->GetRecordIds(ids.Put())));
   const DWORD id = BaseData::DwordsOf(ids.get()).front();
   EXPECT_EQ(manager.SendMessage(WM_RECORD_OPENRESULT, id, 0), S_OK);
   EXPECT_EQ(manager.CurrentNode(), child(n.groups, 0));

@@ -47,16 +47,16 @@ class HistoryFixture {
 
   LONG save(const QString& aspect, DWORD key, const Stored& record) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
     ComPtr<IIMMsgText> part;
-    EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, part.put()), S_OK);
+    EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, part.Put()), S_OK);
     (void)part->SetText(BStr(record.text).get());
     MsgUtil::SetMsgTime(pack.get(), record.time.toSecsSinceEpoch());
     ComPtr<IBaseData> header;
-    (void)pack->GetFont(header.put());
+    (void)pack->GetFont(header.Put());
     (void)header->SetStr(u"strFontName", BaseData::Wide(record.font));
     ComPtr<IBaseData> attributes;
-    EXPECT_TRUE(BaseData::CreateData(attributes.put()));
+    EXPECT_TRUE(BaseData::CreateData(attributes.Put()));
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), record.sender, kSelf, record.senderName, u"me"_s,
                                      record.sender == kSelf, FALSE);

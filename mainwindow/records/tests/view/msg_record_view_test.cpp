@@ -207,7 +207,7 @@ TEST_F(RecordViewTest, DeletionTakesTheRecordChosenBeforeTheQuestion) {
   const auto stored = [this](LONG id) {
     BStr aspect, listName;
     LONG key = 0;
-    return storage->GetRecordById(id, aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK;
+    return storage->GetRecordById(id, aspect.Put(), &key, listName.Put(), nullptr, nullptr) == S_OK;
   };
   const std::pair<const char*, std::function<void(LONG)>> meanwhile[] = {
       {"another record clicked", [this](LONG other) { page().click(anchorOf(other)); }},

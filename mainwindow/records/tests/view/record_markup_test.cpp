@@ -100,9 +100,9 @@ TEST_F(RecordPictures, PicturesNamedByAliasedPathsShowTheirFiles) {
        {std::pair{u"RecordPictures:sent.png"_s, true}, std::pair{u"RecordPictures:missing.png"_s, false}}) {
     SCOPED_TRACE(path.toStdString());
     ComPtr<IIMMsgPack> pack;
-    ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
     ComPtr<IIMMsgImage> part;
-    ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, part.put()), S_OK);
+    ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, part.Put()), S_OK);
     (void)part->SetPath(BStr(path).get());
     const QString file = QUrl::fromLocalFile(folder.filePath(u"sent.png"_s)).toString();
     EXPECT_EQ(ContentMarkup(pack.get(), QString()), shown ? u"<img src=\"%1\" />"_s.arg(file) : QString());

@@ -79,7 +79,7 @@ void CDlgReMark::LoadRemark() {
   m_strRemark.clear();
   if (const ComPtr<IContactRemarkMgr> remarks = m_services->Remarks()) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(remarks->GetRemarkInfo(m_dwUin, record.put())) && record)
+    if (SUCCEEDED(remarks->GetRemarkInfo(m_dwUin, record.Put())) && record)
       (void)BaseData::GetStr(record.get(), u"strRemark", m_strRemark);
   }
   if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_strRemark);
@@ -89,7 +89,7 @@ void CDlgReMark::OnOK() {
   const ComPtr<IContactRemarkMgr> remarks = m_services->Remarks();
   if (!remarks) return;
   ComPtr<IBaseData> info;
-  if (!BaseData::CreateData(info.put()) || !info) return;
+  if (!BaseData::CreateData(info.Put()) || !info) return;
   // Sent as typed: an empty remark clears the stored one.
   const QString text = m_edit.GetWindowText();
   if (FAILED(info->SetStr(u"strRemark", BaseData::Wide(text)))) return;

@@ -10,7 +10,7 @@ namespace homedeck::events {
 
 ComPtr<IBaseData> NewSystemItem(DWORD key, const QString& subType, IBaseData* notice) {
   ComPtr<IBaseData> item;
-  if (!BaseData::CreateData(item.put())) return {};
+  if (!BaseData::CreateData(item.Put())) return {};
   (void)item->SetStr(u"key", BaseData::Wide(QString::number(key)));
   (void)item->SetStr(u"maintype", u"system");
   (void)item->SetStr(u"subtype", BaseData::Wide(subType));
@@ -21,7 +21,7 @@ ComPtr<IBaseData> NewSystemItem(DWORD key, const QString& subType, IBaseData* no
 bool RouteSystemItem(EventCore& core, IBaseData* item) {
   const ComPtr<IIMDataRouteCenter> route = core.Service<IIMDataRouteCenter>();
   ComPtr<IBaseData> behaviour;
-  if (!route || !item || !BaseData::CreateData(behaviour.put())) return false;
+  if (!route || !item || !BaseData::CreateData(behaviour.Put())) return false;
   for (const char16_t* flag :
        {u"bMsgBehavior_ShowTip", u"bMsgBehavior_PlaySound", u"bMsgBehavior_AddTray", u"bMsgBehavior_Dispose"})
     (void)behaviour->SetBool(flag, FALSE);

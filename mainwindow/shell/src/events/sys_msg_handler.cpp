@@ -33,7 +33,7 @@ CSysMsgHandler::CSysMsgHandler(std::unique_ptr<EventCore> core) : m_core(std::mo
   m_takeSink->m_callback1 = &CSysMsgHandler::OnSysMsgTaken;
 
   ComPtr<IBaseData> routeConfig;
-  if (BaseData::CreateData(routeConfig.put())) {
+  if (BaseData::CreateData(routeConfig.Put())) {
     (void)routeConfig->SetStr(u"route", u"kwp");
     (void)routeConfig->SetStr(u"level", u"98");
     (void)routeConfig->SetStr(u"subtype", kSubTypeSysMsg);
@@ -43,8 +43,8 @@ CSysMsgHandler::CSysMsgHandler(std::unique_ptr<EventCore> core) : m_core(std::mo
   ComPtr<IBaseData> chainConfig;
   ComPtr<IBaseArray> info;
   ComPtr<IBaseData> entry;
-  if (BaseData::CreateData(chainConfig.put()) && SUCCEEDED(chainConfig->CreateArray(u"info", info.put())) && info &&
-      SUCCEEDED(info->CreateData(entry.put())) && entry) {
+  if (BaseData::CreateData(chainConfig.Put()) && SUCCEEDED(chainConfig->CreateArray(u"info", info.Put())) && info &&
+      SUCCEEDED(info->CreateData(entry.Put())) && entry) {
     (void)entry->SetStr(u"maintype", u"system");
     (void)entry->SetStr(u"subtype", kSubTypeSysMsg);
     (void)m_core->RegisterExtension(uuidof<IIMMsgChainReader>(), chainConfig.get(), m_takeSink.get());
@@ -78,7 +78,7 @@ HRESULT CSysMsgHandler::OnSysMsgNotice(IBaseData* notice) {
   } else if (showType == 2) {
     if (const ComPtr<IPopTipMgr> tips = m_core->Service<IPopTipMgr>()) {
       ComPtr<ISysMsgTip> tip;
-      (void)tips->ShowPopTip(notice, tip.put());
+      (void)tips->ShowPopTip(notice, tip.Put());
     }
   }
   return S_OK;
@@ -92,7 +92,7 @@ HRESULT CSysMsgHandler::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCW
     const ComPtr<IHomedeckSetting> settings = m_core->Service<IHomedeckSetting>();
     if (!settings) return S_OK;
     ComPtr<IBaseData> config;
-    if (!BaseData::CreateData(config.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(config.Put())) return E_OUTOFMEMORY;
     (void)settings->GetSoundConfig(m_core->SelfUin(), config.get());
     // The user's switches decide: all sounds off, or the system-message sound off.
     QString file;
@@ -112,11 +112,11 @@ HRESULT CSysMsgHandler::OnSysMsgTaken(BSTR mainType, BSTR subType, BSTR, IBaseAr
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
     ComPtr<IBaseData> notice;
-    if (FAILED(items->GetData(i, item.put())) || !item || FAILED(item->GetData(u"iMsgData", notice.put()))) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !item || FAILED(item->GetData(u"iMsgData", notice.Put()))) continue;
     const ComPtr<IPopTipMgr> tips = m_core->Service<IPopTipMgr>();
     if (!tips) continue;
     ComPtr<ISysMsgTip> tip;
-    (void)tips->ShowPopTip(notice.get(), tip.put());
+    (void)tips->ShowPopTip(notice.get(), tip.Put());
   }
   return S_OK;
 }

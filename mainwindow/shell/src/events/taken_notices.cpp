@@ -21,17 +21,17 @@ namespace {
 // The text of the first part of the item's message pack; empty when there is none.
 QString PackText(IBaseData* item) {
   ComPtr<IIMMsgPack> pack;
-  if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid())) || !pack) return {};
+  if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack) return {};
   ComPtr<IIMMsgText> part;
-  if (FAILED(pack->GetElem(0, part.put())) || !part) return {};
+  if (FAILED(pack->GetElem(0, part.Put())) || !part) return {};
   BStr text;
-  if (FAILED(part->GetText(text.put()))) return {};
-  return text.toQString();
+  if (FAILED(part->GetText(text.Put()))) return {};
+  return text.ToQString();
 }
 
 void ShowContactNotice(EventCore& core, IBaseData* item) {
   ComPtr<IBaseData> notice;
-  (void)item->GetData(u"iMsgData", notice.put());
+  (void)item->GetData(u"iMsgData", notice.Put());
   QString account;
   (void)BaseData::GetStr(item, u"key", account);
   const QString text = PackText(item);
@@ -45,7 +45,7 @@ void ShowContactNotice(EventCore& core, IBaseData* item) {
   if (!dialogs) return;
   if (type == 2 || type == 5) {
     ComPtr<IBaseData> request;
-    if (!BaseData::CreateData(request.put())) return;
+    if (!BaseData::CreateData(request.Put())) return;
     (void)request->SetStr(u"strIdentity", BaseData::Wide(text));
     (void)request->SetDword(u"dwUin", uin);
     (void)request->SetStr(u"strAccount", BaseData::Wide(account));
@@ -62,7 +62,7 @@ void ForEachItem(IBaseArray* items, Each each) {
   if (!items || FAILED(items->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(items->GetData(i, item.put())) && item) each(item.get());
+    if (SUCCEEDED(items->GetData(i, item.Put())) && item) each(item.get());
   }
 }
 
@@ -96,7 +96,7 @@ HRESULT OnLessonEvent(EventCore& core, DWORD event, IBaseData* notice) {
   if (event == GroupNotice::kLessonStarted) {
     if (const ComPtr<IChatSessionMgr> sessions = core.Service<IChatSessionMgr>()) {
       ComPtr<IChatSession> open;
-      if (SUCCEEDED(sessions->FindSession(group, kChatSessionGroup, open.put())) && open) return S_OK;
+      if (SUCCEEDED(sessions->FindSession(group, kChatSessionGroup, open.Put())) && open) return S_OK;
     }
   }
   const ComPtr<IBaseData> item = NewSystemItem(group, u"teachmsg"_s, notice);

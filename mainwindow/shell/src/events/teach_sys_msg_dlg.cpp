@@ -68,7 +68,7 @@ void CDlgTeachSysMsg::OnOK() {
   const ComPtr<IChatSessionMgr> sessions = m_core->Service<IChatSessionMgr>();
   if (!sessions) return;
   ComPtr<IChatSession> session;
-  (void)sessions->OpenSession(m_dwGroupId, kChatSessionGroup, nullptr, session.put());
+  (void)sessions->OpenSession(m_dwGroupId, kChatSessionGroup, nullptr, session.Put());
   if (session) (void)session->DoAction(kChatActionJoinLesson, nullptr);
   EndDialog(IDOK);
 }

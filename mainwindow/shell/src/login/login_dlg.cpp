@@ -446,7 +446,7 @@ int CLoginDlg::LoadAccounts() {
   const ComPtr<ILoginAccountMgr> accounts = m_services->AccountMgr();
   if (!accounts) return -1;
   ComPtr<IBaseData> options;
-  if (FAILED(accounts->GetConfig(options.put())) || !options) return -2;
+  if (FAILED(accounts->GetConfig(options.Put())) || !options) return -2;
   BOOL savePassword = FALSE;
   BOOL autoLogin = FALSE;
   (void)options->GetBool(u"boolSaveAccountPassW", &savePassword);
@@ -457,7 +457,7 @@ int CLoginDlg::LoadAccounts() {
   }
   m_accounts.reset();
   m_accountCount = 0;
-  if (!BaseData::CreateArray(m_accounts.put())) return -1;
+  if (!BaseData::CreateArray(m_accounts.Put())) return -1;
   (void)accounts->GetAccountList(m_accounts.get());
   UINT count = 0;
   if (SUCCEEDED(m_accounts->GetCount(&count))) m_accountCount = int(count);
@@ -469,7 +469,7 @@ int CLoginDlg::AccountCount() const { return m_accounts ? m_accountCount : 0; }
 ComPtr<IBaseData> CLoginDlg::Record(int index) const {
   ComPtr<IBaseData> result;
   if (!m_accounts || index < 0 || index >= m_accountCount) return result;
-  if (FAILED(m_accounts->GetData(UINT(index), result.put()))) result.reset();
+  if (FAILED(m_accounts->GetData(UINT(index), result.Put()))) result.reset();
   return result;
 }
 
@@ -798,7 +798,7 @@ HRESULT CLoginDlg::StoreOptions(BOOL savePassword, BOOL autoLogin) {
   const ComPtr<ILoginAccountMgr> accounts = m_services->AccountMgr();
   if (!accounts) return E_FAIL;
   ComPtr<IBaseData> options;
-  if (!BaseData::CreateData(options.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(options.Put())) return E_OUTOFMEMORY;
   options->SetBool(u"boolSaveAccountPassW", savePassword);
   options->SetBool(u"boolAutoLogin", autoLogin);
   if (FAILED(accounts->SetConfig(options.get()))) m_services->Notice(this, u"设置失败！"_s);

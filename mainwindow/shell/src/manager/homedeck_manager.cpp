@@ -92,7 +92,7 @@ HRESULT CHomedeckMgr::ReadAutoLogin(bool* autoLogin) {
   const auto accounts = Service<ILoginAccountMgr>();
   if (!accounts) return kStartupNoAccountService;
   ComPtr<IBaseData> options;
-  if (FAILED(accounts->GetConfig(options.put())) || !options) return kStartupNoOptions;
+  if (FAILED(accounts->GetConfig(options.Put())) || !options) return kStartupNoOptions;
   BOOL on = FALSE;
   if (FAILED(options->GetBool(u"boolAutoLogin", &on))) on = FALSE;
   *autoLogin = on != FALSE;
@@ -324,7 +324,7 @@ BYTE CHomedeckMgr::GroupMemberFlag(DWORD group) const {
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   BYTE flag = 0;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object || FAILED(object->GetInfo(info.put())) ||
+  if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object || FAILED(object->GetInfo(info.Put())) ||
       !info || FAILED(info->GetByte(u"btGroupMemberFlg", &flag)))
     return 0;
   return flag;

@@ -114,7 +114,7 @@ class ZV_TEST_API CHomedeckMgr
   template <typename I>
   ComPtr<I> Service() const {
     ComPtr<I> result;
-    if (!m_services || FAILED(m_services->Get(uuidof<I>(), result.putVoid()))) return {};
+    if (!m_services || FAILED(m_services->Get(uuidof<I>(), result.PutVoid()))) return {};
     return result;
   }
 

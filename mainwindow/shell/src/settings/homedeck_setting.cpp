@@ -65,7 +65,7 @@ ComPtr<IBaseData> CHomedeckSetting::UserRecord(IIMRegistryKey* key, const char16
   if (!records) return {};
   if (auto found = SettingRecords::FindByUin(records.get(), uin); found || !defaults) return found;
   ComPtr<IBaseData> record;
-  if (!BaseData::CreateData(record.put()) || FAILED(record->SetDword(u"dwUin", uin))) return {};
+  if (!BaseData::CreateData(record.Put()) || FAILED(record->SetDword(u"dwUin", uin))) return {};
   defaults(record.get());
   if (FAILED(records->AddData(record.get()))) return {};
   return record;
@@ -109,7 +109,7 @@ HRESULT CHomedeckSetting::GetVolume(const char16_t* field, DWORD fallback, DWORD
 HRESULT CHomedeckSetting::GetString(const char16_t* field, BSTR* value) {
   if (!value) return E_POINTER;
   BStr stored;
-  if (const auto k = Key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.put()))) {
+  if (const auto k = Key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.Put()))) {
     SysFreeString(*value);
     *value = stored.Detach();
   }
@@ -207,7 +207,7 @@ HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int righ
   if (!records) return S_OK;
   auto record = settings_store::FindByAccount(records.get(), owner);
   const bool isNew = !record;
-  if (isNew && !BaseData::CreateData(record.put())) return S_OK;
+  if (isNew && !BaseData::CreateData(record.Put())) return S_OK;
   (void)record->SetStr(u"strAccount", BaseData::Wide(owner));
   (void)record->SetInt(u"nLeft", left);
   (void)record->SetInt(u"nTop", top);
@@ -304,7 +304,7 @@ HRESULT handOut(ComPtr<T> object, T** out) {
 
 ComPtr<IBaseArray> newArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -387,8 +387,8 @@ HRESULT CHomedeckSetting::GetAgentConfig(IBaseData** config) {
   const auto k = Key();
   if (!k) return E_FAIL;
   ComPtr<IBaseData> agent;
-  if (SUCCEEDED(k->OpenKeyData(BStr(u"AgentCfg").get(), agent.put())) && agent) return handOut(agent, config);
-  if (FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.put())) || !agent) return E_FAIL;
+  if (SUCCEEDED(k->OpenKeyData(BStr(u"AgentCfg").get(), agent.Put())) && agent) return handOut(agent, config);
+  if (FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.Put())) || !agent) return E_FAIL;
   agentDefaults(agent.get());
   return handOut(agent, config);
 }
@@ -397,7 +397,7 @@ HRESULT CHomedeckSetting::SetAgentConfig(IBaseData* config) {
   if (!config) return E_POINTER;
   const auto k = Key();
   ComPtr<IBaseData> agent;
-  if (!k || FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.put())) || !agent) return E_FAIL;
+  if (!k || FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.Put())) || !agent) return E_FAIL;
   return config->CopyTo(agent.get());
 }
 
@@ -442,7 +442,7 @@ HRESULT CHomedeckSetting::IsPutOut(DWORD uin, BOOL* out) {
   const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin());
   if (!record) return S_OK;
   ComPtr<IBaseArray> list;
-  if (FAILED(record->GetArray(u"arOneList", list.put())) || !list) return E_FAIL;
+  if (FAILED(record->GetArray(u"arOneList", list.Put())) || !list) return E_FAIL;
   *out = settings_store::ContainsDword(list.get(), uin) ? TRUE : FALSE;
   return S_OK;
 }
@@ -451,7 +451,7 @@ HRESULT CHomedeckSetting::GetPutOutList(IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored;
   if (const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin()))
-    (void)record->GetArray(u"arOneList", stored.put());
+    (void)record->GetArray(u"arOneList", stored.Put());
   return handOut(stored ? stored : newArray(), list);
 }
 
@@ -468,7 +468,7 @@ HRESULT CHomedeckSetting::SetPutOutList(IBaseArray* list) {
 ComPtr<IBaseData> CHomedeckSetting::ShieldGroup(DWORD group) {
   const auto record = UserRecord(Key().get(), u"GroupSheild", SelfUin());
   ComPtr<IBaseArray> groups;
-  if (!record || FAILED(record->GetArray(u"arSheildGroups", groups.put()))) return {};
+  if (!record || FAILED(record->GetArray(u"arSheildGroups", groups.Put()))) return {};
   return settings_store::FindByGroup(groups.get(), group);
 }
 
@@ -477,15 +477,15 @@ HRESULT CHomedeckSetting::SetShieldList(DWORD group, IBaseArray* list) {
   const auto record = UserRecord(Key().get(), u"GroupSheild", SelfUin(), [](IBaseData*) {});
   if (!record) return S_OK;
   ComPtr<IBaseArray> groups;
-  if (FAILED(record->GetArray(u"arSheildGroups", groups.put())) &&
-      FAILED(record->CreateArray(u"arSheildGroups", groups.put())))
+  if (FAILED(record->GetArray(u"arSheildGroups", groups.Put())) &&
+      FAILED(record->CreateArray(u"arSheildGroups", groups.Put())))
     return S_OK;
   if (const auto entry = settings_store::FindByGroup(groups.get(), group)) {
     (void)entry->SetArray(u"arSheildUins", list);
     return S_OK;
   }
   ComPtr<IBaseData> entry;
-  if (!BaseData::CreateData(entry.put())) return S_OK;
+  if (!BaseData::CreateData(entry.Put())) return S_OK;
   (void)entry->SetDword(u"dwGroupID", group);
   (void)entry->SetArray(u"arSheildUins", list);
   (void)groups->AddData(entry.get());
@@ -495,7 +495,7 @@ HRESULT CHomedeckSetting::SetShieldList(DWORD group, IBaseArray* list) {
 HRESULT CHomedeckSetting::GetShieldList(DWORD group, IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored;
-  if (const auto entry = ShieldGroup(group)) (void)entry->GetArray(u"arSheildUins", stored.put());
+  if (const auto entry = ShieldGroup(group)) (void)entry->GetArray(u"arSheildUins", stored.Put());
   return handOut(stored ? stored : newArray(), list);
 }
 
@@ -505,7 +505,7 @@ HRESULT CHomedeckSetting::GetShieldCount(DWORD group, int* count) {
   ComPtr<IBaseArray> stored;
   UINT n = 0;
   if (const auto entry = ShieldGroup(group);
-      entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.put())) && SUCCEEDED(stored->GetCount(&n)))
+      entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.Put())) && SUCCEEDED(stored->GetCount(&n)))
     *count = int(n);
   return S_OK;
 }
@@ -514,7 +514,7 @@ HRESULT CHomedeckSetting::IsShielded(DWORD uin, DWORD group, BOOL* shielded) {
   if (!shielded) return E_POINTER;
   *shielded = FALSE;
   ComPtr<IBaseArray> stored;
-  if (const auto entry = ShieldGroup(group); entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.put())))
+  if (const auto entry = ShieldGroup(group); entry && SUCCEEDED(entry->GetArray(u"arSheildUins", stored.Put())))
     *shielded = settings_store::ContainsDword(stored.get(), uin) ? TRUE : FALSE;
   return S_OK;
 }

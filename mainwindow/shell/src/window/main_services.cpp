@@ -79,7 +79,7 @@ class CoreMainServices final : public MainServices {
   void DefaultOwnSendByEnter() override {
     // The chat settings keep the value in their own key of the registry.
     ComPtr<IIMRegistryKey> key;
-    if (MiscUtilKernel::OpenRegistryKey(m_services, u"Talkpane_Setting"_s, u"Talkpane"_s, key.put()))
+    if (MiscUtilKernel::OpenRegistryKey(m_services, u"Talkpane_Setting"_s, u"Talkpane"_s, key.Put()))
       DefaultSendByEnter(key.get());
   }
 
@@ -103,16 +103,16 @@ class CoreMainServices final : public MainServices {
     const auto service = FindService<ILongNickName>(m_services);
     if (!service) return std::nullopt;
     ComPtr<IBaseData> record;
-    if (FAILED(service->GetLongNickInfo(uin, record.put())) || !record) return std::nullopt;
+    if (FAILED(service->GetLongNickInfo(uin, record.Put())) || !record) return std::nullopt;
     BStr text;
-    if (FAILED(record->GetStr(u"strLongNickname", text.put()))) return QString();
-    return text.toQString();
+    if (FAILED(record->GetStr(u"strLongNickname", text.Put()))) return QString();
+    return text.ToQString();
   }
 
   void UploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
     const auto service = FindService<ILongNickName>(m_services);
     ComPtr<IBaseData> info;
-    if (!service || !BaseData::CreateData(info.put())) return;
+    if (!service || !BaseData::CreateData(info.Put())) return;
     (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
     auto sink = UploadSink::Make(std::move(done));
     if (FAILED(service->UploadLongNick(info.get(), sink.get()))) return;

@@ -61,7 +61,7 @@ class CoreTabSources final : public MainTabSources {
     const auto manager = FindService<IDiscussMgr>(m_services);
     ComPtr<IDiscuss> discussion;
     DWORD type = 0;
-    if (manager && SUCCEEDED(manager->GetDiscuss(number, discussion.put())) && discussion)
+    if (manager && SUCCEEDED(manager->GetDiscuss(number, discussion.Put())) && discussion)
       (void)discussion->GetMsgRecvType(&type);
     return type == 0;
   }

@@ -43,13 +43,13 @@ inline QString Str(IBaseData* data, LPCWSTR name) {
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 
 inline ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 

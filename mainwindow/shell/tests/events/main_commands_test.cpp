@@ -61,8 +61,8 @@ TEST_F(MainCommandsTest, RegistersItsWindowSinksAndLateEventsAfterTeardownAnswer
 
   ComPtr<IIMNetEventSink> kick;
   ComPtr<IStockQuestionEventSink> counts;
-  ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.put()), S_OK);
-  ASSERT_EQ(state->registered[2].sink->QueryInterface(counts.put()), S_OK);
+  ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.Put()), S_OK);
+  ASSERT_EQ(state->registered[2].sink->QueryInterface(counts.Put()), S_OK);
   commands.reset();
   EXPECT_EQ(state->unregistered, order);
   EXPECT_EQ(kick->OnKicked(BStr(u"elsewhere").get()), S_OK);
@@ -76,7 +76,7 @@ TEST_F(MainCommandsTest, RegistersItsWindowSinksAndLateEventsAfterTeardownAnswer
 
 TEST_F(MainCommandsTest, SignedInElsewhereAndLostSessionsAreTold) {
   ComPtr<IIMNetEventSink> kick;
-  ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.put()), S_OK);
+  ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.Put()), S_OK);
   EXPECT_EQ(kick->OnKicked(BStr(u"x").get()), S_OK);
   ASSERT_EQ(manager->boxes.size(), 1u);
   EXPECT_EQ(manager->boxes[0].text, u"您的帐号已经从别处登录！"_s);
@@ -92,7 +92,7 @@ TEST_F(MainCommandsTest, SignedInElsewhereAndLostSessionsAreTold) {
   LONG restored = 0;
   EXPECT_EQ(kick->OnNetRestored(&restored), S_OK);
   ComPtr<IIMLoginEventSink> signIns;
-  ASSERT_EQ(state->registered[3].sink->QueryInterface(signIns.put()), S_OK);
+  ASSERT_EQ(state->registered[3].sink->QueryInterface(signIns.Put()), S_OK);
   EXPECT_EQ(signIns->OnLoginSucc(0, 2), S_OK);
   EXPECT_EQ(manager->boxes.size(), 1u);
   EXPECT_EQ(journal, (Journal{u"box 您的帐号已经从别处登录！"_s, u"offline notice 与服务器的连接已断开，您已离线。"_s,
@@ -193,7 +193,7 @@ TEST_F(MainCommandsTest, QuestionCountsSetTheQuestionBox) {
       {0xFFFFFFFF, 1, 0, true, u"   4294967296"_s, u"新的回答：4294967295\n新的问题：1"_s},
   };
   ComPtr<IStockQuestionEventSink> sink;
-  ASSERT_EQ(state->registered[2].sink->QueryInterface(sink.put()), S_OK);
+  ASSERT_EQ(state->registered[2].sink->QueryInterface(sink.Put()), S_OK);
   for (const Case& test : cases) {
     window.questionBoxes.clear();
     manager->questionCentreOpen = test.centreOpen;

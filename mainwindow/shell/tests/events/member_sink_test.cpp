@@ -85,8 +85,8 @@ TEST(MemberSink, AnswersOnlyItsOwnInterfaceAndIUnknown) {
 
   ComPtr<IUnknown> unknown;
   ComPtr<IIMSysMsgSink> own;
-  ASSERT_EQ(sink->QueryInterface(uuidof<IUnknown>(), unknown.putVoid()), S_OK);
-  ASSERT_EQ(sink->QueryInterface(uuidof<IIMSysMsgSink>(), own.putVoid()), S_OK);
+  ASSERT_EQ(sink->QueryInterface(uuidof<IUnknown>(), unknown.PutVoid()), S_OK);
+  ASSERT_EQ(sink->QueryInterface(uuidof<IIMSysMsgSink>(), own.PutVoid()), S_OK);
   EXPECT_EQ(static_cast<void*>(own.get()), static_cast<void*>(static_cast<IIMSysMsgSink*>(sink.get())));
 
   for (REFIID other : {uuidof<IIMMsgChainReader>(), uuidof<IGroupEventSink>()}) {
@@ -199,7 +199,7 @@ TEST(MemberSink, PanelSinksForwardEachSlotToItsOwnCallBack) {
 
   // Each keyed call-back answers its own interface only.
   ComPtr<IKeyedCallbackSink3> asDiscussion;
-  EXPECT_EQ(quitGroup->QueryInterface(uuidof<IKeyedCallbackSink3>(), asDiscussion.putVoid()), E_NOINTERFACE);
+  EXPECT_EQ(quitGroup->QueryInterface(uuidof<IKeyedCallbackSink3>(), asDiscussion.PutVoid()), E_NOINTERFACE);
 
   ReleaseCallbackSink(status);
   ReleaseCallbackSink(info);

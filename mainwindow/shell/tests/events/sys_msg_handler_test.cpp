@@ -42,7 +42,7 @@ class SysMsgHandlerTest : public ::testing::Test {
   void routeThroughBehaviour() {
     const Registration* receiver = state->find(uuidof<IIMDataRouteReceiver>());
     ASSERT_NE(receiver, nullptr);
-    ASSERT_EQ(receiver->sink->QueryInterface(route->receiver.put()), S_OK);
+    ASSERT_EQ(receiver->sink->QueryInterface(route->receiver.Put()), S_OK);
   }
 
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
@@ -67,10 +67,10 @@ TEST_F(SysMsgHandlerTest, RegistersItsThreeSinksWithTheirConfigurations) {
   ComPtr<IBaseArray> info;
   ComPtr<IBaseData> entry;
   UINT count = 0;
-  ASSERT_EQ(reader->config->GetArray(u"info", info.put()), S_OK);
+  ASSERT_EQ(reader->config->GetArray(u"info", info.Put()), S_OK);
   ASSERT_EQ(info->GetCount(&count), S_OK);
   ASSERT_EQ(count, 1u);
-  ASSERT_EQ(info->GetData(0, entry.put()), S_OK);
+  ASSERT_EQ(info->GetData(0, entry.Put()), S_OK);
   EXPECT_EQ(Str(entry.get(), u"maintype"), u"system"_s);
   EXPECT_EQ(Str(entry.get(), u"subtype"), u"imsysmsg"_s);
 
@@ -84,9 +84,9 @@ TEST_F(SysMsgHandlerTest, TeardownUnregistersEverythingAndLateEventsAnswerZero) 
   ComPtr<IIMSysMsgSink> noticeSink;
   ComPtr<IIMMsgChainReader> reader;
   ComPtr<IIMDataRouteReceiver> receiver;
-  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(noticeSink.put()), S_OK);
-  ASSERT_EQ(state->find(uuidof<IIMMsgChainReader>())->sink->QueryInterface(reader.put()), S_OK);
-  ASSERT_EQ(state->find(uuidof<IIMDataRouteReceiver>())->sink->QueryInterface(receiver.put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(noticeSink.Put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMMsgChainReader>())->sink->QueryInterface(reader.Put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMDataRouteReceiver>())->sink->QueryInterface(receiver.Put()), S_OK);
 
   handler.reset();
   EXPECT_TRUE(state->registered.empty());
@@ -98,7 +98,7 @@ TEST_F(SysMsgHandlerTest, TeardownUnregistersEverythingAndLateEventsAnswerZero) 
   EXPECT_EQ(noticeSink->OnSysMsg(Notice(2, 6).get()), S_OK);
   const ComPtr<IBaseArray> items = NewArray();
   ComPtr<IBaseData> item;
-  (void)items->CreateData(item.put());
+  (void)items->CreateData(item.Put());
   (void)item->SetData(u"iMsgData", Notice(1, 7).get());
   EXPECT_EQ(reader->OnMsgTaken(BStr(u"system").get(), BStr(u"imsysmsg").get(), nullptr, items.get()), S_OK);
   const ComPtr<IBaseData> behaviour = NewData();
@@ -111,7 +111,7 @@ TEST_F(SysMsgHandlerTest, TeardownUnregistersEverythingAndLateEventsAnswerZero) 
 TEST_F(SysMsgHandlerTest, ShowTypeOneQueuesTwoPopsUpOthersDoNothing) {
   auto handler = makeHandler();
   ComPtr<IIMSysMsgSink> sink;
-  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.Put()), S_OK);
 
   for (BYTE ignored : {BYTE(0), BYTE(3)}) EXPECT_EQ(sink->OnSysMsg(Notice(ignored, 1).get()), S_OK);
   EXPECT_TRUE(route->routed.empty());
@@ -139,7 +139,7 @@ TEST_F(SysMsgHandlerTest, ShowTypeOneQueuesTwoPopsUpOthersDoNothing) {
       EXPECT_EQ(Flag(routed.behaviour.get(), flag), FALSE) << QString::fromUtf16(flag).toStdString();
   }
   ComPtr<IBaseData> carried;
-  ASSERT_EQ(route->routed[0].item->GetData(u"iMsgData", carried.put()), S_OK);
+  ASSERT_EQ(route->routed[0].item->GetData(u"iMsgData", carried.Put()), S_OK);
   EXPECT_EQ(Str(carried.get(), u"strTitle"), u"公告"_s);
 }
 
@@ -147,7 +147,7 @@ TEST_F(SysMsgHandlerTest, WithoutRouteCentreAQueuedNoticeIsDropped) {
   state->services.erase(uuidof<IIMDataRouteCenter>().ToString());
   auto handler = makeHandler();
   ComPtr<IIMSysMsgSink> sink;
-  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.Put()), S_OK);
   EXPECT_EQ(sink->OnSysMsg(Notice(1, 3).get()), S_OK);
   EXPECT_TRUE(route->routed.empty());
   EXPECT_TRUE(tips->shown.empty());
@@ -183,7 +183,7 @@ TEST_F(SysMsgHandlerTest, RoutedNoticePlaysTheSystemSoundUnlessTheUserSilencedIt
     auto handler = makeHandler();
     routeThroughBehaviour();
     ComPtr<IIMSysMsgSink> sink;
-    ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.put()), S_OK);
+    ASSERT_EQ(state->find(uuidof<IIMSysMsgSink>())->sink->QueryInterface(sink.Put()), S_OK);
     EXPECT_EQ(sink->OnSysMsg(Notice(1, 77).get()), S_OK);
 
     ASSERT_EQ(route->routed.size(), 1u);
@@ -227,12 +227,12 @@ TEST_F(SysMsgHandlerTest, BehaviourQuestionsOutsideItsSoundAreLeftAlone) {
 TEST_F(SysMsgHandlerTest, TakenSystemNoticesPopUpInOrder) {
   auto handler = makeHandler();
   ComPtr<IIMMsgChainReader> reader;
-  ASSERT_EQ(state->find(uuidof<IIMMsgChainReader>())->sink->QueryInterface(reader.put()), S_OK);
+  ASSERT_EQ(state->find(uuidof<IIMMsgChainReader>())->sink->QueryInterface(reader.Put()), S_OK);
 
   const ComPtr<IBaseArray> items = NewArray();
   for (DWORD id : {31u, 32u, 33u}) {
     ComPtr<IBaseData> item;
-    (void)items->CreateData(item.put());
+    (void)items->CreateData(item.Put());
     const ComPtr<IBaseData> notice = Notice(1, id);
     (void)item->SetData(u"iMsgData", notice.get());
   }

@@ -58,9 +58,9 @@ class TextPack final : public ComObject<TextPack, SingleThreadCount, IIMMsgPack>
 void AddContactNotice(IBaseArray* items, BYTE type, DWORD uin, const QString& account, const QString& text) {
   ComPtr<IBaseData> item;
   ComPtr<IBaseData> notice;
-  (void)items->CreateData(item.put());
+  (void)items->CreateData(item.Put());
   (void)item->SetStr(u"key", BaseData::Wide(account));
-  (void)item->CreateData(u"iMsgData", notice.put());
+  (void)item->CreateData(u"iMsgData", notice.Put());
   (void)notice->SetByte(u"cNotifyMsgType", type);
   (void)notice->SetDword(u"dwUin", uin);
   const ComPtr<TextPack> pack = TextPack::Make(text);
@@ -123,7 +123,7 @@ TEST_F(TakenNoticesTest, GroupItemsGoToTheGroupSystemMessageServiceBySubtype) {
   const ComPtr<IBaseArray> items = NewArray();
   for (int i = 0; i < 2; ++i) {
     ComPtr<IBaseData> item;
-    (void)items->CreateData(item.put());
+    (void)items->CreateData(item.Put());
     (void)item->SetInt(u"n", i);
   }
   EXPECT_EQ(ShowGroupNotices(core, BStr(u"system").get(), BStr(u"4").get(), items.get()), S_OK);

@@ -63,7 +63,7 @@ class LoginDialogTest : public ::testing::Test {
 // A result object of a refused sign-in.
 inline ComPtr<IBaseData> Refusal(DWORD retCode, std::optional<DWORD> serverCode = {}, const QString& prompt = {}) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return data;
+  if (!BaseData::CreateData(data.Put())) return data;
   data->SetDword(u"@CallbackResult_dwRetCode", retCode);
   if (serverCode) data->SetDword(u"ServerRetCode", *serverCode);
   if (!prompt.isEmpty()) data->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(prompt));

@@ -72,14 +72,14 @@ class EndToEndTest : public LoginDialogTest {
     ComPtr<IIMComponent> component;
     ASSERT_EQ(m_services->realCentre.As(component), S_OK);
     ComPtr<IUnknown> pushSink;
-    ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.put()), S_OK);
+    ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.Put()), S_OK);
     ComPtr<IBaseData> config;
     ComPtr<IBaseArray> info;
     ComPtr<IBaseData> element;
-    ASSERT_TRUE(BaseData::CreateData(config.put()));
+    ASSERT_TRUE(BaseData::CreateData(config.Put()));
     config->SetStr(u"candelay", u"false");
-    ASSERT_EQ(config->CreateArray(u"info", info.put()), S_OK);
-    ASSERT_EQ(info->CreateData(element.put()), S_OK);
+    ASSERT_EQ(config->CreateArray(u"info", info.Put()), S_OK);
+    ASSERT_EQ(info->CreateData(element.Put()), S_OK);
     element->SetStr(u"cmd", u"0xff03");
     m_core->registerSink(uuidof<ICSReceiverSink>(), pushSink.get(), config.get());
   }

@@ -58,7 +58,7 @@ TEST(ManagerKeyedDialogs, GroupOptionOpensOnThePageForMembers) {
   testing_ui::State().groups[3002].memberFlag = 0;
   Harness h;
   ComPtr<IUnknown> groups;
-  ASSERT_TRUE(CsCmd::GetService(uuidof<IGroupMgr>(), groups.putVoid()));
+  ASSERT_TRUE(CsCmd::GetService(uuidof<IGroupMgr>(), groups.PutVoid()));
   h.services->services[uuidof<IGroupMgr>()] = groups;
 
   (void)h.manager->ShowGroupOption(2, 3001, 0, {}, {}, 0);
@@ -88,7 +88,7 @@ TEST(ManagerBoxes, MessageBoxSucceedsOnlyForOkOrYes) {
 TEST(ManagerLectureNotice, MissingKeyOrDataShowsNothing) {
   Harness h;
   ComPtr<IBaseData> data;
-  ASSERT_TRUE(BaseData::CreateData(data.put()));
+  ASSERT_TRUE(BaseData::CreateData(data.Put()));
   EXPECT_EQ(h.manager->ShowLectureNotice(0, data.get(), nullptr), S_FALSE);
   EXPECT_EQ(h.manager->ShowLectureNotice(7, nullptr, nullptr), S_FALSE);
   EXPECT_EQ(h.dialogs->notices.deleted, 0);
@@ -101,7 +101,7 @@ TEST(ManagerLectureNotice, AnswerFollowsTheModalResultAndTheNoticeIsGoneAfterwar
     SCOPED_TRACE(result);
     Harness h;
     ComPtr<IBaseData> data;
-    ASSERT_TRUE(BaseData::CreateData(data.put()));
+    ASSERT_TRUE(BaseData::CreateData(data.Put()));
     int cleanUps = -1;
     h.dialogs->prepareNotice = [&, result = result](FakeNotice& notice) {
       notice.result = result;
@@ -119,8 +119,8 @@ TEST(ManagerLectureNotice, SecondRequestUpdatesAndCloseCancelsTheRun) {
   Harness h;
   ComPtr<IBaseData> first;
   ComPtr<IBaseData> second;
-  ASSERT_TRUE(BaseData::CreateData(first.put()));
-  ASSERT_TRUE(BaseData::CreateData(second.put()));
+  ASSERT_TRUE(BaseData::CreateData(first.Put()));
+  ASSERT_TRUE(BaseData::CreateData(second.Put()));
   HRESULT nested = E_FAIL;
   FakeNotice* seen = nullptr;
   std::vector<std::pair<IBaseData*, bool>> updates;
@@ -163,7 +163,7 @@ TEST(ManagerOwnedDialogs, QuestionDialogIsReplacedAndTheCentreMadeOnce) {
   EXPECT_TRUE(h.dialogs->lastCentre->window->IsWindowVisible());
 
   ComPtr<IBaseData> question;
-  ASSERT_TRUE(BaseData::CreateData(question.put()));
+  ASSERT_TRUE(BaseData::CreateData(question.Put()));
   (void)h.manager->AddQuestionRecord(question.get());
   EXPECT_EQ(h.dialogs->lastCentre->added, std::vector<IBaseData*>{question.get()});
   // A centre without a window takes no questions.
@@ -212,7 +212,7 @@ TEST(ManagerClassroom, StoresThePointerUntilCleared) {
 TEST(ManagerForwarding, PickersRecordsRemarksAndPopups) {
   Harness h;
   ComPtr<IBaseArray> preset;
-  ASSERT_TRUE(BaseData::CreateArray(preset.put()));
+  ASSERT_TRUE(BaseData::CreateArray(preset.Put()));
   auto parent = NewWindow();
   (void)h.manager->PickForGroup(3001, parent.get());
   (void)h.manager->PickForDiscussion(preset.get(), 0, nullptr);

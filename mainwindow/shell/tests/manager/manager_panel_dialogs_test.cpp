@@ -43,7 +43,7 @@ class ManagerPanelDialogsTest : public ::testing::Test {
     core = std::make_unique<testing_ui::UiCore>();
     ASSERT_TRUE(core->ready());
     ComPtr<IUnknown> service;
-    ASSERT_TRUE(CsCmd::GetService(uuidof<IGroupMgr>(), service.putVoid()));
+    ASSERT_TRUE(CsCmd::GetService(uuidof<IGroupMgr>(), service.PutVoid()));
     h.services->services[uuidof<IGroupMgr>()] = service;
   }
 

@@ -21,7 +21,7 @@ namespace {
 
 ComPtr<IClassFactory> ManagerFactory() {
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(DllGetClassObject(homedeck::CLSID_CHomedeckMgr, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  EXPECT_EQ(DllGetClassObject(homedeck::CLSID_CHomedeckMgr, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   return factory;
 }
 
@@ -30,7 +30,7 @@ TEST(HomedeckModule, ServesTheManagerWithItsInterfaces) {
   ASSERT_TRUE(factory);
   EXPECT_TRUE(CMenuWndHook::IsInstalled());  // the module started with its first class object
   ComPtr<IHomedeckMgr> manager;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IHomedeckMgr>(), manager.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IHomedeckMgr>(), manager.PutVoid()), S_OK);
   ComPtr<IIMObject> object;
   ComPtr<IDispatch> dispatch;
   ComPtr<IProvideClassInfo> classInfo;
@@ -53,7 +53,7 @@ TEST(HomedeckModule, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
   const auto factory = ManagerFactory();
   ASSERT_TRUE(factory);
   ComPtr<IHomedeckMgr> manager;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IHomedeckMgr>(), manager.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IHomedeckMgr>(), manager.PutVoid()), S_OK);
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   manager.reset();
   EXPECT_EQ(DllCanUnloadNow(), S_OK);

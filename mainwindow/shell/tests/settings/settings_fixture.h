@@ -28,12 +28,12 @@ inline Corners corners(const RECT& r) { return {r.left, r.top, r.right, r.bottom
 
 inline ComPtr<IBaseData> newData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 inline ComPtr<IBaseArray> newArray() {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   return array;
 }
 
@@ -84,15 +84,15 @@ class SettingsTest : public ::testing::Test {
   // The key "Homedeck" as the registry holds it.
   ComPtr<IIMRegistryKey> storedKey() {
     ComPtr<IIMRegistryKey> domain, key;
-    if (FAILED(m_registry->OpenDomain(b(QStringLiteral("Homedeck_Setting")).get(), domain.put())) ||
-        FAILED(domain->OpenKey(b(QStringLiteral("Homedeck")).get(), key.put())))
+    if (FAILED(m_registry->OpenDomain(b(QStringLiteral("Homedeck_Setting")).get(), domain.Put())) ||
+        FAILED(domain->OpenKey(b(QStringLiteral("Homedeck")).get(), key.Put())))
       return {};
     return key;
   }
   // A record array of the key as stored.
   ComPtr<IBaseArray> storedArray(const char16_t* name) {
     ComPtr<IBaseArray> array;
-    if (const auto key = storedKey()) (void)key->OpenArrayData(BStr(name).get(), array.put());
+    if (const auto key = storedKey()) (void)key->OpenArrayData(BStr(name).get(), array.Put());
     return array;
   }
   static UINT countOf(IBaseArray* array) {
@@ -105,7 +105,7 @@ class SettingsTest : public ::testing::Test {
     ASSERT_EQ(m_registry->SaveAllDomains(), S_OK);
     ComPtr<IIMRegistryKey> domain;
     ASSERT_EQ(m_registry->RegisterDomainEx(b(QStringLiteral("Homedeck_Setting")).get(), REG_FILE_TYPE_DB,
-                                           REG_SCOPE_ALLUSER, 1, domain.put()),
+                                           REG_SCOPE_ALLUSER, 1, domain.Put()),
               S_OK);
   }
 

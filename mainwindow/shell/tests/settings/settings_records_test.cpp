@@ -116,7 +116,7 @@ TEST_F(SettingsTest, StatusAndUpdateRecordsAreMadeOnlyByTheirGetters) {
 
 TEST_F(SettingsTest, ProxySettingsAreOneSharedRecord) {
   ComPtr<IBaseData> agent;
-  ASSERT_EQ(m_settings->GetAgentConfig(agent.put()), S_OK);
+  ASSERT_EQ(m_settings->GetAgentConfig(agent.Put()), S_OK);
   ASSERT_TRUE(agent);
   EXPECT_EQ(flag(agent.get(), u"bUseAgent"), FALSE);
   EXPECT_EQ(byte(agent.get(), u"cAgentType"), 0);
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, ProxySettingsAreOneSharedRecord) {
   ASSERT_EQ(m_settings->SetAgentConfig(change.get()), S_OK);
   reload();
   ComPtr<IBaseData> stored;
-  ASSERT_EQ(make()->GetAgentConfig(stored.put()), S_OK);
+  ASSERT_EQ(make()->GetAgentConfig(stored.Put()), S_OK);
   EXPECT_EQ(flag(stored.get(), u"bUseAgent"), TRUE);
   EXPECT_EQ(dword(stored.get(), u"dwPort"), 1080u);
   EXPECT_EQ(str(stored.get(), u"bsPsw"), u"secret"_s);
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, ProxySettingsAreOneSharedRecord) {
 TEST_F(SettingsTest, BuddyAndVideoRecordsAreHandedOutThemselves) {
   EXPECT_EQ(m_settings->SetBuddyConfig(50005, newData().get()), E_FAIL);
   ComPtr<IBaseData> buddy;
-  ASSERT_EQ(m_settings->GetBuddyConfig(50005, buddy.put()), S_OK);
+  ASSERT_EQ(m_settings->GetBuddyConfig(50005, buddy.Put()), S_OK);
   EXPECT_EQ(dword(buddy.get(), u"dwUin"), 50005u);
   EXPECT_EQ(dword(buddy.get(), u"dwType"), 1u);
   // Only "dwType" is taken from the caller.
@@ -162,7 +162,7 @@ TEST_F(SettingsTest, BuddyAndVideoRecordsAreHandedOutThemselves) {
   EXPECT_EQ(m_settings->SetVideoConfig(video.get()), S_OK);
   EXPECT_EQ(countOf(storedArray(u"VideoCfg").get()), 0u);
   ComPtr<IBaseData> stored;
-  ASSERT_EQ(m_settings->GetVideoConfig(stored.put()), S_OK);
+  ASSERT_EQ(m_settings->GetVideoConfig(stored.Put()), S_OK);
   EXPECT_EQ(dword(stored.get(), u"dwUin"), kSelf);
   EXPECT_EQ(flag(stored.get(), u"bDefault"), TRUE);
   EXPECT_EQ(byte(stored.get(), u"cDevice"), 0);
@@ -176,7 +176,7 @@ TEST_F(SettingsTest, BlockedContactsAreTheStoredListOfTheSignedInUser) {
   EXPECT_EQ(m_settings->IsPutOut(7, &out), S_OK);
   EXPECT_EQ(out, FALSE);
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(m_settings->GetPutOutList(list.put()), S_OK);
+  ASSERT_EQ(m_settings->GetPutOutList(list.Put()), S_OK);
   ASSERT_TRUE(list);
   EXPECT_EQ(countOf(list.get()), 0u);
   (void)list->AddDword(7);  // a new array, not stored
@@ -191,7 +191,7 @@ TEST_F(SettingsTest, BlockedContactsAreTheStoredListOfTheSignedInUser) {
     EXPECT_EQ(out, expected) << uin;
   }
   reload();
-  ASSERT_EQ(make()->GetPutOutList(list.put()), S_OK);
+  ASSERT_EQ(make()->GetPutOutList(list.Put()), S_OK);
   EXPECT_EQ(valuesOf(list.get()), (std::vector<DWORD>{7, 8, 9}));
 
   // Another user sees nothing of it; a record without its list is reported.
@@ -200,7 +200,7 @@ TEST_F(SettingsTest, BlockedContactsAreTheStoredListOfTheSignedInUser) {
   EXPECT_EQ(out, FALSE);
   const auto records = storedArray(u"PutoutCfg");
   ComPtr<IBaseData> bare;
-  ASSERT_EQ(records->CreateData(bare.put()), S_OK);
+  ASSERT_EQ(records->CreateData(bare.Put()), S_OK);
   (void)bare->SetDword(u"dwUin", 60006);
   EXPECT_EQ(m_settings->IsPutOut(7, &out), E_FAIL);
   EXPECT_EQ(out, FALSE);
@@ -210,7 +210,7 @@ TEST_F(SettingsTest, ShieldListsArePerGroupOfTheSignedInUser) {
   ComPtr<IBaseArray> list;
   int count = -1;
   BOOL shielded = -1;
-  ASSERT_EQ(m_settings->GetShieldList(100, list.put()), S_OK);
+  ASSERT_EQ(m_settings->GetShieldList(100, list.Put()), S_OK);
   EXPECT_EQ(countOf(list.get()), 0u);
   ASSERT_EQ(m_settings->GetShieldCount(100, &count), S_OK);
   EXPECT_EQ(count, 0);
@@ -235,7 +235,7 @@ TEST_F(SettingsTest, ShieldListsArePerGroupOfTheSignedInUser) {
   }
   ASSERT_EQ(again->GetShieldCount(100, &count), S_OK);
   EXPECT_EQ(count, 2);
-  ASSERT_EQ(again->GetShieldList(200, list.put()), S_OK);
+  ASSERT_EQ(again->GetShieldList(200, list.Put()), S_OK);
   EXPECT_EQ(valuesOf(list.get()), (std::vector<DWORD>{4}));
 
   m_selfUin = 70007;

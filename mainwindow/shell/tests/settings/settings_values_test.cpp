@@ -132,8 +132,8 @@ TEST_F(SettingsTest, VolumesStoreTheirDefaultWhenMissingAndOtherTypesKeepTheDefa
   EXPECT_EQ(mode, 2u);
   EXPECT_EQ(m_settings->SetContactHeadMode(1), S_OK);
   BStr text;
-  EXPECT_EQ(key->GetString(b(u"dwContactHeadMode"_s).get(), text.put()), S_OK);
-  EXPECT_EQ(text.toQString(), u"big"_s);
+  EXPECT_EQ(key->GetString(b(u"dwContactHeadMode"_s).get(), text.Put()), S_OK);
+  EXPECT_EQ(text.ToQString(), u"big"_s);
 }
 
 TEST_F(SettingsTest, TextValuesReplaceTheCallersTextOnlyWhenStored) {
@@ -154,7 +154,7 @@ TEST_F(SettingsTest, TextValuesReplaceTheCallersTextOnlyWhenStored) {
     EXPECT_EQ(toQString(held), u"http://gift.example/page?x=1"_s);
     SysFreeString(held);
     BStr stored;
-    EXPECT_EQ(storedKey()->GetString(BStr(row.name).get(), stored.put()), S_OK);
+    EXPECT_EQ(storedKey()->GetString(BStr(row.name).get(), stored.Put()), S_OK);
   }
 }
 
@@ -222,10 +222,10 @@ TEST_F(SettingsTest, WithoutARegistryGettersGiveDefaultsAndRecordsFail) {
   EXPECT_EQ(lonely->GetStatusConfig(kSelf, &on, &minutes, &status, &back), E_FAIL);
   EXPECT_EQ(lonely->SetStatusConfig(kSelf, 1, 5, 3, 1), E_FAIL);
   EXPECT_EQ(lonely->GetUpdateMode(kSelf, &status), E_FAIL);
-  EXPECT_EQ(lonely->GetAgentConfig(record.put()), E_FAIL);
+  EXPECT_EQ(lonely->GetAgentConfig(record.Put()), E_FAIL);
   EXPECT_EQ(lonely->SetAgentConfig(config.get()), E_FAIL);
-  EXPECT_EQ(lonely->GetBuddyConfig(kSelf, record.put()), E_FAIL);
-  EXPECT_EQ(lonely->GetVideoConfig(record.put()), E_FAIL);
+  EXPECT_EQ(lonely->GetBuddyConfig(kSelf, record.Put()), E_FAIL);
+  EXPECT_EQ(lonely->GetVideoConfig(record.Put()), E_FAIL);
   EXPECT_EQ(lonely->SetVideoConfig(config.get()), S_OK);
   RECT rect{};
   EXPECT_EQ(lonely->GetWindowPos(b(u"a"_s).get(), &rect), E_FAIL);
@@ -237,10 +237,10 @@ TEST_F(SettingsTest, AnswersItsInterfaces) {
   for (const IID& iid : {uuidof<IUnknown>(), uuidof<IDispatch>(), uuidof<IHomedeckSetting>(), uuidof<IIMObject>(),
                          uuidof<IProvideClassInfo>()}) {
     ComPtr<IUnknown> answer;
-    EXPECT_EQ(m_settings->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
+    EXPECT_EQ(m_settings->QueryInterface(iid, answer.PutVoid()), S_OK) << iid.ToString().toStdString();
   }
   ComPtr<IDispatch> dispatch;
-  ASSERT_EQ(m_settings->QueryInterface(uuidof<IDispatch>(), dispatch.putVoid()), S_OK);
+  ASSERT_EQ(m_settings->QueryInterface(uuidof<IDispatch>(), dispatch.PutVoid()), S_OK);
   EXPECT_EQ(static_cast<IDispatch*>(static_cast<IHomedeckSetting*>(m_settings.get())), dispatch.get());
 }
 

@@ -27,16 +27,16 @@ int fireAll(Fire fire) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents || FAILED(agents->GetCount(&count)))
+  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents || FAILED(agents->GetCount(&count)))
     return 0;
   int fired = 0;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<I> sink;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element ||
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.Put())) || !sink)
       continue;
     fire(sink.get());
     ++fired;

@@ -10,7 +10,7 @@ ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex)
   if (stockIndex == 0) return {};
   const auto dayKLine = FindService<IStkDayKLine>(services);
   ComPtr<IBaseArray> records;
-  if (!dayKLine || FAILED(dayKLine->GetDayKLineData(WORD(stockIndex), records.put()))) return {};
+  if (!dayKLine || FAILED(dayKLine->GetDayKLineData(WORD(stockIndex), records.Put()))) return {};
   return records;
 }
 
@@ -22,7 +22,7 @@ int CountOf(IBaseArray* records) {
 
 std::optional<DayBar> ReadDayBar(IBaseArray* records, int day) {
   ComPtr<IBaseData> record;
-  if (!records || day < 0 || FAILED(records->GetData(UINT(day), record.put())) || !record) return std::nullopt;
+  if (!records || day < 0 || FAILED(records->GetData(UINT(day), record.Put())) || !record) return std::nullopt;
   DayBar bar;
   (void)record->GetDword(u"dwOpenPx", &bar.open);
   (void)record->GetDword(u"dwHighPx", &bar.high);

@@ -18,7 +18,7 @@ std::vector<AssetRecord> LastAssetRecords(IBaseArray* list) {
   if (!list || FAILED(list->GetCount(&count))) return records;
   for (UINT i = count > 5 ? count - 5 : 0; i < count; ++i) {
     ComPtr<IBaseData> data;
-    if (FAILED(list->GetData(i, data.put())) || !data) continue;
+    if (FAILED(list->GetData(i, data.Put())) || !data) continue;
     AssetRecord record;
     (void)data->GetDword(u"dwTxDate", &record.date);
     (void)data->GetInt64(u"i64NetAsset", &record.netAsset);

@@ -57,7 +57,7 @@ void CMiniStockInfo::LoadAssets() {
   m_assets.clear();
   const auto assets = FindService<IStkAssetInfo>(m_links.services);
   ComPtr<IBaseArray> list;
-  if (m_stockIndex != 0 && assets && SUCCEEDED(assets->GetAssetInfoData(WORD(m_stockIndex), list.put())))
+  if (m_stockIndex != 0 && assets && SUCCEEDED(assets->GetAssetInfoData(WORD(m_stockIndex), list.Put())))
     m_assets = LastAssetRecords(list.get());
   m_scales = ScaleFinance(m_assets, m_scales);
 }
@@ -66,12 +66,12 @@ void CMiniStockInfo::LoadNews() {
   m_news.clear();
   const auto news = FindService<IStkInfoMine>(m_links.services);
   ComPtr<IBaseArray> list;
-  if (m_stockIndex == 0 || !news || FAILED(news->GetInfoMineData(WORD(m_stockIndex), list.put())) || !list) return;
+  if (m_stockIndex == 0 || !news || FAILED(news->GetInfoMineData(WORD(m_stockIndex), list.Put())) || !list) return;
   UINT count = 0;
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (FAILED(list->GetData(i, item.put())) || !item) continue;
+    if (FAILED(list->GetData(i, item.Put())) || !item) continue;
     NewsLine line;
     (void)BaseData::GetStr(item.get(), u"strTitle", line.title);
     (void)BaseData::GetStr(item.get(), u"strMedia", line.media);

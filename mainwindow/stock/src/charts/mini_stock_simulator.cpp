@@ -95,7 +95,7 @@ void CMiniStockSimulator::OpenStock(DWORD stockIndex) {
     const auto minute = FindService<IStockMinute>(m_links.services);
     const auto market = FindService<IStockMarket>(m_links.services);
     ComPtr<IBaseArray> records;
-    if (minute && market && SUCCEEDED(minute->GetMinuteDataList(stockIndex, records.put()))) {
+    if (minute && market && SUCCEEDED(minute->GetMinuteDataList(stockIndex, records.Put()))) {
       DWORD time = 0;
       const HRESULT known = market->GetMarketTime(&time);
       (void)m_minutes.Reload(records.get(), known >= 0 ? stockcharts::MinuteIndexOfTime(time) : 0);
@@ -116,7 +116,7 @@ void CMiniStockSimulator::ReadReferencePrice() {
 void CMiniStockSimulator::ReadScores() {
   const auto radar = FindService<IStockRadarChart>(m_links.services);
   ComPtr<IBaseData> record;
-  if (radar && SUCCEEDED(radar->GetRadarChartData(WORD(m_stockIndex), record.put())) && record)
+  if (radar && SUCCEEDED(radar->GetRadarChartData(WORD(m_stockIndex), record.Put())) && record)
     m_scores = stockcharts::ReadRadarScores(record.get());
 }
 

@@ -32,7 +32,7 @@ void MinuteTable::Clear() {
 
 HRESULT MinuteTable::Write(IBaseArray* records, UINT record, int slot) {
   ComPtr<IBaseData> data;
-  if (FAILED(records->GetData(record, data.put())) || !data) return S_FALSE;
+  if (FAILED(records->GetData(record, data.Put())) || !data) return S_FALSE;
   DWORD time = 0, open = 0, high = 0, low = 0, last = 0;
   INT64 volume = 0, amount = 0;
   for (const HRESULT result :

@@ -23,7 +23,7 @@ std::optional<KLineDay> ReadDay(IBaseData* record) {
 
 bool CKLineIndicator::Attach(IStkDayKLine* service, WORD stock) {
   ComPtr<IBaseArray> records;
-  if (!service || FAILED(service->GetDayKLineData(stock, records.put()))) records = nullptr;
+  if (!service || FAILED(service->GetDayKLineData(stock, records.Put()))) records = nullptr;
   return Bind(records.get());
 }
 
@@ -35,7 +35,7 @@ bool CKLineIndicator::Bind(IBaseArray* records) {
     m_items.reserve(count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> record;
-      m_items.push_back(SUCCEEDED(records->GetData(i, record.put())) ? ReadDay(record.get()) : std::nullopt);
+      m_items.push_back(SUCCEEDED(records->GetData(i, record.Put())) ? ReadDay(record.get()) : std::nullopt);
     }
   }
   return !m_items.empty();

@@ -136,7 +136,7 @@ int SelfStkColumnSet::GetOverflowWidth() const {
 
 ComPtr<IBaseData> SelfStkColumnSet::ColumnToData(const tagSelfStkColInfo& column) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   const bool written =
       SUCCEEDED(data->SetBool(u"bCanMove", column.bCanMove)) && SUCCEEDED(data->SetBool(u"bCanDel", column.bCanDel)) &&
       SUCCEEDED(data->SetStr(u"strTxt", BaseData::Wide(column.strTxt))) &&
@@ -173,7 +173,7 @@ bool SelfStkColumnSet::LoadColInfo(IBaseArray* stored) {
   for (UINT i = 0; i < std::min<UINT>(count, kMaxShownColumns); ++i) {
     tagSelfStkColInfo column;
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(stored->GetData(i, item.put())) && item) ColumnFromData(column, item.get());
+    if (SUCCEEDED(stored->GetData(i, item.Put())) && item) ColumnFromData(column, item.get());
     if (const auto known = byKey.find(column.wColKey); known != byKey.end()) {
       column.strTxt = known->second->strTxt;
       column.strTip = known->second->strTip;

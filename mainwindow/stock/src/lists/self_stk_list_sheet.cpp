@@ -250,8 +250,8 @@ bool CSelfStkListSheet::OnMoveStockReply(IBaseData* reply) {
   if (!reply) return true;
   ComPtr<IBaseArray> keys, targets;
   UINT keyCount = 0, targetCount = 0;
-  if (FAILED(reply->GetArray(u"parTargetStkKeyList", keys.put())) || !keys ||
-      FAILED(reply->GetArray(u"pardwFolderIDList2", targets.put())) || !targets || FAILED(keys->GetCount(&keyCount)) ||
+  if (FAILED(reply->GetArray(u"parTargetStkKeyList", keys.Put())) || !keys ||
+      FAILED(reply->GetArray(u"pardwFolderIDList2", targets.Put())) || !targets || FAILED(keys->GetCount(&keyCount)) ||
       FAILED(targets->GetCount(&targetCount)) || keyCount != targetCount)
     return false;
   const std::vector<DWORD> folders = BaseData::DwordsOf(targets.get());
@@ -259,7 +259,7 @@ bool CSelfStkListSheet::OnMoveStockReply(IBaseData* reply) {
     CSelfStkListPage* page = FindPage(folders[i]);
     if (!page) continue;
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(keys->GetData(i, item.put())))
+    if (SUCCEEDED(keys->GetData(i, item.Put())))
       if (const auto key = KeyFromData(item.get())) page->SelectStock(*key, true, true);
     break;
   }

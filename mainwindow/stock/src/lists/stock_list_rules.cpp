@@ -52,7 +52,7 @@ StockListChange StockListRules::ApplyStockChanges(IBaseArray* changes) {
   if (!changes || FAILED(changes->GetCount(&count))) return change;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (FAILED(changes->GetData(i, item.put()))) continue;
+    if (FAILED(changes->GetData(i, item.Put()))) continue;
     const auto key = KeyFromData(item.get());
     if (!key) continue;
     const std::optional<bool> inFolder = m_source.IsInFolder(m_folder, *key);

@@ -15,7 +15,7 @@ namespace homedeck::stock {
 
 ComPtr<IBaseData> KeyToData(const StockKey& key) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || FAILED(data->SetDword(u"dwMarketType", key.marketType)) ||
+  if (!BaseData::CreateData(data.Put()) || FAILED(data->SetDword(u"dwMarketType", key.marketType)) ||
       FAILED(data->SetStr(u"strStockCode", BaseData::Wide(key.code))))
     return {};
   return data;
@@ -32,13 +32,13 @@ std::optional<StockKey> KeyFromData(IBaseData* data) {
 std::optional<std::vector<StockKey>> ServiceStockListSource::FolderKeys(DWORD folder) {
   const auto manager = FindService<ISelfStockMgr>(m_services);
   ComPtr<IBaseArray> keys;
-  if (!manager || FAILED(manager->GetFolderStockList(folder, keys.put())) || !keys) return std::nullopt;
+  if (!manager || FAILED(manager->GetFolderStockList(folder, keys.Put())) || !keys) return std::nullopt;
   std::vector<StockKey> result;
   UINT count = 0;
   if (FAILED(keys->GetCount(&count))) return std::nullopt;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(keys->GetData(i, item.put())))
+    if (SUCCEEDED(keys->GetData(i, item.Put())))
       if (const auto key = KeyFromData(item.get())) result.push_back(*key);
   }
   return result;
@@ -79,7 +79,7 @@ StockQuote ServiceStockListSource::Quote(const StockKey& key) {
   const auto id = StockId(key);
   const auto market = FindService<IStockMarket>(m_services);
   ComPtr<IBaseData> data;
-  if (!id || !market || FAILED(market->GetMarketData(*id, data.put())) || !data) return quote;
+  if (!id || !market || FAILED(market->GetMarketData(*id, data.Put())) || !data) return quote;
   if (FAILED(data->GetDword(u"dwLastPx", &quote.lastPx))) quote.lastPx = 0;
   INT change = 0;
   if (SUCCEEDED(data->GetInt(u"nUpDecline", &change))) quote.upDecline = change;
@@ -99,11 +99,11 @@ std::vector<std::pair<DWORD, QString>> ServiceStockListSource::Folders() {
   std::vector<std::pair<DWORD, QString>> folders;
   const auto service = FindService<ISelfStockFolder>(m_services);
   ComPtr<IBaseArray> ids;
-  if (!service || FAILED(service->GetFolderIdList(ids.put()))) return folders;
+  if (!service || FAILED(service->GetFolderIdList(ids.Put()))) return folders;
   for (const DWORD id : BaseData::DwordsOf(ids.get())) {
     ComPtr<IBaseData> record;
     QString name;
-    if (SUCCEEDED(service->GetFolder(id, record.put())) && record)
+    if (SUCCEEDED(service->GetFolder(id, record.Put())) && record)
       BaseData::GetStr(record.get(), u"strFolderName", name);
     folders.emplace_back(id, name);
   }

@@ -41,7 +41,7 @@ struct HeadTexts {
 HeadTexts HeadOf(const ServiceSource& services, DWORD stock) {
   ComPtr<IBaseData> key;
   const auto reference = FindService<IStockReference>(services);
-  if (!reference || !BaseData::CreateData(key.put()) || FAILED(reference->GetStockKey(stock, key.get()))) key = nullptr;
+  if (!reference || !BaseData::CreateData(key.Put()) || FAILED(reference->GetStockKey(stock, key.get()))) key = nullptr;
   HeadTexts head;
   QString turnover, ratio, average, amount, high, low;
   DWORD last = 0;

@@ -34,7 +34,7 @@ void drawStretched(CDC& dc, CDC& source, CBitmap& bitmap, const CRect& into) {
 
 BOOL GetKeyShowText(const StockEntry& key, QString& price, QString& change, LONG& signedChange, QString& name) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return FALSE;
+  if (!BaseData::CreateData(data.Put())) return FALSE;
   (void)homedeck::stock::WriteStockKey(data.get(), key);
   DWORD lastPrice = 0;
   LONG average = 0;

@@ -120,7 +120,7 @@ void CSelfStockAddBox::Search(const QString& text) {
   ComPtr<IBaseArray> hits;
   UINT count = 0;
   const auto searcher = m_core->Service<IStockSearcher>();
-  if (searcher && SUCCEEDED(searcher->SearchStock(BStr(text).get(), hits.put())) && hits &&
+  if (searcher && SUCCEEDED(searcher->SearchStock(BStr(text).get(), hits.Put())) && hits &&
       SUCCEEDED(hits->GetCount(&count)) && count > 0) {
     m_list.SetData(text, hits.get());
     m_list.ShowList(ListRect());
@@ -187,7 +187,7 @@ void CSelfStockAddBox::Add() {
   StockEntry key;
   ComPtr<IBaseData> keyData;
   const auto reference = m_core->Service<IStockReference>();
-  if (reference && BaseData::CreateData(keyData.put()) && SUCCEEDED(reference->GetStockKey(m_chosen, keyData.get())))
+  if (reference && BaseData::CreateData(keyData.Put()) && SUCCEEDED(reference->GetStockKey(m_chosen, keyData.get())))
     (void)StockEntryFromData(key, keyData.get());
   // No stock chosen or one the reference data does not know: nothing to add.
   if (key.code.isEmpty()) {
@@ -196,7 +196,7 @@ void CSelfStockAddBox::Add() {
   }
 
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put())) return finish();
+  if (!BaseData::CreateData(request.Put())) return finish();
   (void)homedeck::stock::WriteStockKey(request.get(), key);
   const HRESULT result = manager->AddSelfStock(request.get(), folder, m_addSink.get());
   if (result == kAlreadyInFolder) {

@@ -14,7 +14,7 @@ HRESULT WriteStockKey(IBaseData* data, const StockEntry& key) {
 
 HRESULT GetStockIndexOfKey(IStockReference* reference, const StockEntry& key, DWORD* index) {
   ComPtr<IBaseData> data;
-  if (!reference || !index || !BaseData::CreateData(data.put())) return E_FAIL;
+  if (!reference || !index || !BaseData::CreateData(data.Put())) return E_FAIL;
   (void)WriteStockKey(data.get(), key);
   return FAILED(reference->GetStockIndex(data.get(), index)) ? E_FAIL : S_OK;
 }

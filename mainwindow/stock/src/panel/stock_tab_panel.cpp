@@ -94,10 +94,10 @@ BOOL CStockTabPanel::Create(const CRect& rect, CWnd* parent) {
 void CStockTabPanel::AddKnownFolderTabs() {
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseArray> ids;
-  if (!folders || FAILED(folders->GetFolderIdList(ids.put())) || !ids) return;
+  if (!folders || FAILED(folders->GetFolderIdList(ids.Put())) || !ids) return;
   for (const DWORD folder : BaseData::DwordsOf(ids.get())) {
     ComPtr<IBaseData> record;
-    if (TabOf(folder) || FAILED(folders->GetFolder(folder, record.put())) || !record) continue;
+    if (TabOf(folder) || FAILED(folders->GetFolder(folder, record.Put())) || !record) continue;
     m_tabs.push_back(MakeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
   }
   if (CSelfStockTabButton* tab = TabOf(kDefaultFolder)) tab->SetPushState();
@@ -196,7 +196,7 @@ void CStockTabPanel::RemoveTabOf(DWORD folder) {
 void CStockTabPanel::RefreshTabText(DWORD folder) {
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseData> record;
-  if (!folders || FAILED(folders->GetFolder(folder, record.put())) || !record) return;
+  if (!folders || FAILED(folders->GetFolder(folder, record.Put())) || !record) return;
   if (CSelfStockTabButton* tab = TabOf(folder)) tab->SetButtonText(BaseData::ReadStr(record.get(), u"strFolderName"));
 }
 
@@ -204,7 +204,7 @@ HRESULT CStockTabPanel::OnFolderChanged(DWORD folder) {
   const auto folders = m_core->Service<ISelfStockFolder>();
   if (!folders) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (FAILED(folders->GetFolder(folder, record.put())) || !record) {
+  if (FAILED(folders->GetFolder(folder, record.Put())) || !record) {
     RemoveTabOf(folder);
   } else if (TabOf(folder)) {
     RefreshTabText(folder);
@@ -266,7 +266,7 @@ void CStockTabPanel::AddFolder() {
   const auto folders = m_core->Service<ISelfStockFolder>();
   ComPtr<IBaseArray> ids;
   UINT count = 0;
-  if (!folders || FAILED(folders->GetFolderIdList(ids.put())) || !ids || FAILED(ids->GetCount(&count))) return;
+  if (!folders || FAILED(folders->GetFolderIdList(ids.Put())) || !ids || FAILED(ids->GetCount(&count))) return;
   if (count >= UINT(kMaxFolders)) return FolderMessage(0);
   CSelfStockTabButton* tab = MakeTab(u"自选股"_s, kNewFolder);
   m_tabs.push_back(tab);
@@ -282,7 +282,7 @@ void CStockTabPanel::DeleteFolder(CSelfStockTabButton* tab) {
   if (const auto stocks = m_core->Service<ISelfStockMgr>()) {
     ComPtr<IBaseArray> keys;
     UINT count = 0;
-    if (SUCCEEDED(stocks->GetFolderStockList(folder, keys.put())) && keys && SUCCEEDED(keys->GetCount(&count)) &&
+    if (SUCCEEDED(stocks->GetFolderStockList(folder, keys.Put())) && keys && SUCCEEDED(keys->GetCount(&count)) &&
         count > 0 &&
         m_core->MessageBox(u"您真的要删除该分组吗？\n分组删除后，该组下的所有股票都会转移到默认\n分组下。"_s,
                            homedeck::kBoxYesNo) != S_OK)
@@ -302,7 +302,7 @@ void CStockTabPanel::NameEdited(const QString* name, CSelfStockTabButton* tab) {
   const auto folders = m_core->Service<ISelfStockFolder>();
   if (!folders) return;
   ComPtr<IBaseData> record;
-  if (FAILED(folders->GetFolder(tab->GetData(), record.put())) || !record) {
+  if (FAILED(folders->GetFolder(tab->GetData(), record.Put())) || !record) {
     if (FAILED(folders->AddFolder(BStr(*name).get(), m_addSink.get()))) FolderMessage(1);
     return;
   }

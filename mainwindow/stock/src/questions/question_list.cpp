@@ -89,7 +89,7 @@ void CQuestionList::FetchAll() {
   if (!questions) return;
   for (BYTE kind : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
     ComPtr<IBaseArray> list;
-    if (SUCCEEDED(questions->GetStockQuestionList(kind, list.put())) && list) m_rows.LoadQuestions(list.get(), kind);
+    if (SUCCEEDED(questions->GetStockQuestionList(kind, list.Put())) && list) m_rows.LoadQuestions(list.get(), kind);
   }
 }
 
@@ -301,7 +301,7 @@ void CQuestionList::DrawItem(CDC* dc, int shown) {
 void CQuestionList::SendProcessing(const tagQuestionItem& row, BYTE flag, const QString& answer) {
   const ComPtr<IStockQuestionMgr> questions = m_services->Questions();
   ComPtr<IBaseData> request;
-  if (!questions || !BaseData::CreateData(request.put()) || !request) return;
+  if (!questions || !BaseData::CreateData(request.Put()) || !request) return;
   (void)request->SetDword(u"dwQuestIndex", row.index);
   (void)request->SetByte(u"btProcessFlg", flag);
   (void)request->SetStr(u"strProcessDesc", BaseData::Wide(answer));

@@ -138,7 +138,7 @@ void QuestionRows::LoadQuestions(IBaseArray* questions, int kind) {
   std::vector<tagQuestionItem>& rows = kind == kMyQuestions ? m_mine : m_admin;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> question;
-    if (FAILED(questions->GetData(i, question.put())) || !question) continue;
+    if (FAILED(questions->GetData(i, question.Put())) || !question) continue;
     rows.push_back(RowOf(question.get()));
   }
 }

@@ -37,14 +37,14 @@ class CoreServices final : public QuestionServices {
     const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
     ComPtr<IGroup> object;
     ComPtr<IBaseArray> members;
-    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
-        FAILED(object->GetMemberList(members.put())) || !members)
+    if (!groups || FAILED(groups->GetGroup(group, object.Put())) || !object ||
+        FAILED(object->GetMemberList(members.Put())) || !members)
       return admins;
     UINT count = 0;
     (void)members->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> member;
-      if (FAILED(members->GetData(i, member.put())) || !member) continue;
+      if (FAILED(members->GetData(i, member.Put())) || !member) continue;
       if (BaseData::ReadDword(member.get(), u"dwGroupMemIdentity") != 0)
         admins.push_back(BaseData::ReadDword(member.get(), u"dwUin"));
     }
@@ -56,7 +56,7 @@ class CoreServices final : public QuestionServices {
     ComPtr<IBaseArray> hits;
     if (!searcher) return {};
     BStr typed(text);
-    if (FAILED(searcher->SearchStock(typed.get(), hits.put()))) return {};
+    if (FAILED(searcher->SearchStock(typed.get(), hits.Put()))) return {};
     return hits;
   }
 

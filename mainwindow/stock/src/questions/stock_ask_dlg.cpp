@@ -236,7 +236,7 @@ void CStockAskDlg::OnOK() {
   const DWORD admin = selected > 0 && selected <= int(m_admins.size()) ? m_admins[size_t(selected - 1)] : 0;
   const ComPtr<IStockQuestionMgr> questions = m_services->Questions();
   ComPtr<IBaseData> request;
-  if (!questions || !BaseData::CreateData(request.put()) || !request) return;
+  if (!questions || !BaseData::CreateData(request.Put()) || !request) return;
   (void)request->SetDword(u"dwGroupId", m_group);
   (void)request->SetByte(u"btStockQuestType", BYTE(QuestionType()));
   (void)request->SetStr(u"strStockCode", BaseData::Wide(stock.code));

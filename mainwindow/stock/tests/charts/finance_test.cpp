@@ -26,10 +26,10 @@ DWORD DateOf(int year, int month) { return DWORD(QDateTime(QDate(year, month, 15
 
 ComPtr<IBaseArray> AssetList(const std::vector<AssetRecord>& records) {
   ComPtr<IBaseArray> list;
-  (void)BaseData::CreateArray(list.put());
+  (void)BaseData::CreateArray(list.Put());
   for (const AssetRecord& record : records) {
     ComPtr<IBaseData> item;
-    (void)list->CreateData(item.put());
+    (void)list->CreateData(item.Put());
     item->SetDword(u"dwTxDate", record.date);
     item->SetInt64(u"i64NetAsset", record.netAsset);
     item->SetInt64(u"i64NetProfit", record.netProfit);

@@ -35,10 +35,10 @@ struct Minute {
 
 ComPtr<IBaseArray> MinuteList(const std::vector<Minute>& minutes) {
   ComPtr<IBaseArray> list;
-  (void)BaseData::CreateArray(list.put());
+  (void)BaseData::CreateArray(list.Put());
   for (const Minute& minute : minutes) {
     ComPtr<IBaseData> item;
-    (void)list->CreateData(item.put());
+    (void)list->CreateData(item.Put());
     item->SetDword(u"dwStkTxtime", DWORD(minute.time));
     item->SetDword(u"dwOpenPx", 10000);
     item->SetDword(u"dwHighPx", minute.last + 10);
@@ -52,14 +52,14 @@ ComPtr<IBaseArray> MinuteList(const std::vector<Minute>& minutes) {
 
 ComPtr<IBaseArray> Indexes(std::initializer_list<DWORD> indexes) {
   ComPtr<IBaseArray> list;
-  (void)BaseData::CreateArray(list.put());
+  (void)BaseData::CreateArray(list.Put());
   for (const DWORD index : indexes) (void)list->AddDword(index);
   return list;
 }
 
 ComPtr<IBaseData> ScoreRecord(DWORD score) {
   ComPtr<IBaseData> record;
-  (void)BaseData::CreateData(record.put());
+  (void)BaseData::CreateData(record.Put());
   for (const LPCWSTR name :
        {u"dwFinanceRisk", u"dwPriceRisk", u"dwAgencyRating", u"dwCompanyOperation", u"dwMoneyFlow"})
     record->SetDword(name, score);

@@ -25,10 +25,10 @@ struct Day {
 
 inline ComPtr<IBaseArray> DayList(const std::vector<Day>& days) {
   ComPtr<IBaseArray> list;
-  (void)BaseData::CreateArray(list.put());
+  (void)BaseData::CreateArray(list.Put());
   for (const Day& day : days) {
     ComPtr<IBaseData> item;
-    (void)list->CreateData(item.put());
+    (void)list->CreateData(item.Put());
     item->SetDword(u"dwTxDate", 20110501);
     item->SetDword(u"dwOpenPx", day.open);
     item->SetDword(u"dwHighPx", day.high);

@@ -18,7 +18,7 @@ QStringList Captions(const SelfStkColumnSet& set) {
 
 ComPtr<IBaseArray> Stored(const std::vector<tagSelfStkColInfo>& columns) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (const auto& column : columns) array->AddData(SelfStkColumnSet::ColumnToData(column).get());
   return array;
 }
@@ -38,7 +38,7 @@ tagSelfStkColInfo Column(WORD key, const QString& text, WORD width) {
 TEST(ColumnSetTest, FirstStartShowsTheCatalogueEdgeToEdge) {
   SelfStkColumnSet set;
   ComPtr<IBaseArray> empty;
-  ASSERT_TRUE(BaseData::CreateArray(empty.put()));
+  ASSERT_TRUE(BaseData::CreateArray(empty.Put()));
   EXPECT_FALSE(set.LoadColInfo(empty.get()));
   EXPECT_FALSE(set.LoadColInfo(nullptr));
   EXPECT_EQ(set.GetColumnCount(), 0);
@@ -96,7 +96,7 @@ TEST(ColumnSetTest, StoredSetKeepsItsOrderAndTakesTheCataloguesTexts) {
 
   // What is saved reads back the same.
   ComPtr<IBaseArray> again;
-  ASSERT_TRUE(BaseData::CreateArray(again.put()));
+  ASSERT_TRUE(BaseData::CreateArray(again.Put()));
   ASSERT_TRUE(set.SaveColInfo(again.get()));
   SelfStkColumnSet reread;
   ASSERT_TRUE(reread.LoadColInfo(again.get()));

@@ -20,10 +20,10 @@ struct Day {
 
 ComPtr<IBaseArray> Records(const std::vector<Day>& days) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (const Day& day : days) {
     ComPtr<IBaseData> record;
-    EXPECT_EQ(array->CreateData(record.put()), S_OK);
+    EXPECT_EQ(array->CreateData(record.Put()), S_OK);
     record->SetDword(u"dwClosePx", static_cast<DWORD>(std::lround(day.close * 1000)));
     record->SetDword(u"dwHighPx", static_cast<DWORD>(std::lround(day.high * 1000)));
     record->SetDword(u"dwLowPx", static_cast<DWORD>(std::lround(day.low * 1000)));

@@ -23,7 +23,7 @@ QStringList Codes(const StockListRules& rules) {
 
 ComPtr<IBaseArray> Changes(const std::vector<StockKey>& keys) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (const auto& key : keys) array->AddData(KeyToData(key).get());
   return array;
 }

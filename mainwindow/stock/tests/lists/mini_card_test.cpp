@@ -38,7 +38,7 @@ class FakeViews : public MiniCardViews {
 
 ComPtr<IBaseArray> Ids(std::initializer_list<DWORD> ids) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (const DWORD id : ids) array->AddDword(id);
   return array;
 }

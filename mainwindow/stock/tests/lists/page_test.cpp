@@ -165,7 +165,7 @@ TEST_F(PageTest, TheDeleteButtonOfTheRowUnderThePointer) {
 // A change notification of folder 1 for `keys`, after the folder itself was changed.
 void Notify(CSelfStkListSheet& sheet, const std::vector<StockKey>& keys) {
   ComPtr<IBaseArray> changes;
-  ASSERT_TRUE(BaseData::CreateArray(changes.put()));
+  ASSERT_TRUE(BaseData::CreateArray(changes.Put()));
   for (const StockKey& key : keys) changes->AddData(KeyToData(key).get());
   sheet.ApplyStockChanges(1, changes.get());
 }

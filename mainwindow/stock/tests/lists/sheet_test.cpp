@@ -114,7 +114,7 @@ TEST_F(SheetTest, ANewStockShowsOnTopSelectedAndInView) {
   const StockKey added{0x1202, u"000999"_s};
   source.folders[1].push_back(added);
   ComPtr<IBaseArray> changes;
-  ASSERT_TRUE(BaseData::CreateArray(changes.put()));
+  ASSERT_TRUE(BaseData::CreateArray(changes.Put()));
   changes->AddData(KeyToData(added).get());
   sheet.ApplyStockChanges(1, changes.get());
   ASSERT_EQ(page->Items().size(), 21u);
@@ -128,7 +128,7 @@ TEST_F(SheetTest, ANewStockShowsOnTopSelectedAndInView) {
   const StockKey gone = page->Items()[2];
   std::erase(source.folders[1], gone);
   ComPtr<IBaseArray> removal;
-  ASSERT_TRUE(BaseData::CreateArray(removal.put()));
+  ASSERT_TRUE(BaseData::CreateArray(removal.Put()));
   removal->AddData(KeyToData(gone).get());
   sheet.ApplyStockChanges(1, removal.get());
   ASSERT_EQ(page->Items().size(), 20u);
@@ -144,11 +144,11 @@ TEST_F(SheetTest, ANewStockShowsOnTopSelectedAndInView) {
 TEST_F(SheetTest, MoveRepliesSelectTheStockInItsNewFolder) {
   ASSERT_TRUE(sheet.AddPage(2));
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   ComPtr<IBaseArray> keys, from, to;
-  reply->CreateArray(u"parTargetStkKeyList", keys.put());
-  reply->CreateArray(u"pardwFolderIDList1", from.put());
-  reply->CreateArray(u"pardwFolderIDList2", to.put());
+  reply->CreateArray(u"parTargetStkKeyList", keys.Put());
+  reply->CreateArray(u"pardwFolderIDList1", from.Put());
+  reply->CreateArray(u"pardwFolderIDList2", to.Put());
   keys->AddData(KeyToData(source.folders[2][3]).get());
   keys->AddData(KeyToData(source.folders[2][4]).get());
   from->AddDword(1);

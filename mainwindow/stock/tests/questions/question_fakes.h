@@ -109,7 +109,7 @@ struct QuestionFields {
 
 inline ComPtr<IBaseData> Question(const QuestionFields& f) {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   (void)data->SetDword(u"dwQuestIndex", f.index);
   (void)data->SetDword(u"dwQuestionGroupId", f.group);
   (void)data->SetDword(u"dwAskerUin", f.asker);
@@ -127,7 +127,7 @@ inline ComPtr<IBaseData> Question(const QuestionFields& f) {
 
 inline ComPtr<IBaseArray> Questions(const std::vector<QuestionFields>& fields) {
   ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
+  (void)BaseData::CreateArray(array.Put());
   for (const QuestionFields& f : fields) (void)array->AddData(Question(f).get());
   return array;
 }
@@ -149,7 +149,7 @@ namespace questions_test {
 inline ComPtr<IBaseData> Result(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords,
                                 std::initializer_list<std::pair<const char16_t*, QString>> texts = {}) {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   for (const auto& [name, value] : dwords) (void)data->SetDword(name, value);
   for (const auto& [name, value] : texts) (void)data->SetStr(name, BaseData::Wide(value));
   return data;

@@ -14,7 +14,7 @@ namespace {
 
 void ReadPush(const std::uint8_t* data, std::size_t size) {
   ComPtr<IBaseData> push;
-  if (!BaseData::CreateData(push.put())) return;
+  if (!BaseData::CreateData(push.Put())) return;
   push->SetWord(u"wSubCmdNo:", MediaProtocol::kPushSubCommand);
   CBuffer body(data, DWORD(size));
   push->SetMem(u"bufBodyBuf", body.GetBuffer());

@@ -89,8 +89,8 @@ void CCsKeepAlive::SendKeepAlive() {
   if (m_outstanding) return;
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> coder;
-  const bool made = SUCCEEDED(BuildKeepAliveRequest(request.put())) &&
-                    SUCCEEDED(CPacketFieldCoder::Create<CKeepAlivePacket>(coder.put()));
+  const bool made = SUCCEEDED(BuildKeepAliveRequest(request.Put())) &&
+                    SUCCEEDED(CPacketFieldCoder::Create<CKeepAlivePacket>(coder.Put()));
   if (made && SUCCEEDED(m_owner->SendKeepAlive(this, request.get(), coder.get(), m_replySink.get()))) {
     m_outstanding = true;
     return;

@@ -16,7 +16,7 @@ HRESULT NewRequest(WORD command, WORD subCommand, IBaseData** request) {
   if (!request) return E_POINTER;
   *request = nullptr;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(data.Put())) return E_OUTOFMEMORY;
   data->SetWord(u"wCsCmdNo:", command);
   data->SetWord(u"wSubCmdNo:", subCommand);
   *request = data.Detach();
@@ -37,7 +37,7 @@ HRESULT BuildRoomLogin(const RoomFieldNames& room, WORD subCommand, DWORD roomId
   const QByteArray ticketBytes = ticket.toUtf8();
   if (ticketBytes.size() > kMaxTicketBytes || sessionKey.size() != kSessionKeyBytes) return E_INVALIDARG;
   ComPtr<IBaseData> data;
-  const HRESULT made = NewRequest(kMediaCommand, subCommand, data.put());
+  const HRESULT made = NewRequest(kMediaCommand, subCommand, data.Put());
   if (FAILED(made)) return made;
   data->SetBool(u"bCsCmdNoCyrpt", FALSE);
   SetBytes(data.get(), u"bufCsCmdCryptKey", sessionKey);
@@ -56,7 +56,7 @@ HRESULT BuildLoginOptions(DWORD ownUin, const QByteArray& sessionKey, IBaseData*
   *options = nullptr;
   if (sessionKey.size() != kSessionKeyBytes) return E_INVALIDARG;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(data.Put())) return E_OUTOFMEMORY;
   data->SetDword(u"dwUin", ownUin);
   SetBytes(data.get(), u"buf16SessionKey", sessionKey);
   *options = data.Detach();
@@ -69,7 +69,7 @@ HRESULT BuildRoomData(const RoomFieldNames& room, WORD subCommand, DWORD roomId,
   *request = nullptr;
   if (DWORD(data.size()) > kMaxContentLength) return E_INVALIDARG;
   ComPtr<IBaseData> built;
-  const HRESULT made = NewRequest(kMediaCommand, subCommand, built.put());
+  const HRESULT made = NewRequest(kMediaCommand, subCommand, built.Put());
   if (FAILED(made)) return made;
   built->SetBool(u"bCsCmdNoCyrpt", TRUE);
   built->SetByte(u"CS_cRetryLimit", 0);
@@ -88,7 +88,7 @@ HRESULT BuildKeepAliveRequest(IBaseData** request) {
   if (!request) return E_POINTER;
   *request = nullptr;
   ComPtr<IBaseData> built;
-  const HRESULT made = NewRequest(kKeepAliveCommand, kKeepAliveSubCommand, built.put());
+  const HRESULT made = NewRequest(kKeepAliveCommand, kKeepAliveSubCommand, built.Put());
   if (FAILED(made)) return made;
   built->SetBool(u"bCsCmdNoCyrpt", TRUE);
   built->SetByte(u"CS_cRetryLimit", 0);
@@ -104,8 +104,8 @@ std::optional<RoomPush> ReadRoomPush(const RoomFieldNames& room, WORD subCommand
   if (!BaseData::GetMem(push, u"bufBodyBuf", body) || body.IsEmpty()) return std::nullopt;
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> fields;
-  if (FAILED(CPacketFieldCoder::Create<CRoomRecvPacket>(coder.put(), room)) ||
-      FAILED(coder->Decode(body.GetBuffer(), fields.put(), nullptr)) || !fields)
+  if (FAILED(CPacketFieldCoder::Create<CRoomRecvPacket>(coder.Put(), room)) ||
+      FAILED(coder->Decode(body.GetBuffer(), fields.Put(), nullptr)) || !fields)
     return std::nullopt;
   RoomPush read;
   WORD length = 0;

@@ -29,7 +29,7 @@ class ConnectionOwner final : public IKeepAliveOwner {
   bool Connect(const FakeMediaServer& server) {
     const auto connections = m_core.service<IIMConnectionMgr>();
     const int before = server.connections();
-    if (!connections || FAILED(connections->CreateCSProcessor(processor.put())) ||
+    if (!connections || FAILED(connections->CreateCSProcessor(processor.Put())) ||
         FAILED(processor->SetServer(BStr(QStringLiteral("127.0.0.1")).get(), server.port(), kConnectTcp)) ||
         FAILED(processor->Start()))
       return false;

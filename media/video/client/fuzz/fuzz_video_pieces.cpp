@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (size > 0) {
     const std::size_t length = std::min<std::size_t>(size - 1, data[0]);
     ComPtr<IBaseData> push;
-    if (!BaseData::CreateData(push.put())) return 0;
+    if (!BaseData::CreateData(push.Put())) return 0;
     push->SetWord(u"wSubCmdNo:", MediaProtocol::kVideoPushSubCommand);
     CBuffer body(data + 1, DWORD(length));
     push->SetMem(u"bufBodyBuf", body.GetBuffer());

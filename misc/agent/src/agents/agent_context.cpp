@@ -26,7 +26,7 @@ ComPtr<IBaseData> AgentContext::GroupInfo(DWORD groupId) const {
   const auto groups = Service<IGroupMgr>();
   ComPtr<IGroup> group;
   ComPtr<IBaseData> info;
-  if (!groups || FAILED(groups->GetGroup(groupId, group.put())) || !group || FAILED(group->GetInfo(info.put())))
+  if (!groups || FAILED(groups->GetGroup(groupId, group.Put())) || !group || FAILED(group->GetInfo(info.Put())))
     return nullptr;
   return info;
 }
@@ -44,7 +44,7 @@ bool AgentContext::SaveMsgRecord(const QString& aspect, DWORD list, IIMMsgPack* 
 
 ComPtr<IIMMsgPack> AgentContext::CreateMsgPack() const {
   ComPtr<IIMMsgPack> pack;
-  if (!MsgUtil::CreateMsgPack(pack.put())) return nullptr;
+  if (!MsgUtil::CreateMsgPack(pack.Put())) return nullptr;
   return pack;
 }
 

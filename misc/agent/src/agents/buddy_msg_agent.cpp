@@ -115,7 +115,7 @@ HRESULT CBuddyMsgAgent::OnContactNotify(BSTR key, IBaseData* notice) {
   if (!copy) return E_OUTOFMEMORY;
   item->SetData(u"iMsgData", copy.get());
   ComPtr<IIMMsgPack> pack;
-  (void)FormatContactNotifyText(notice, keyText, pack.put());
+  (void)FormatContactNotifyText(notice, keyText, pack.Put());
   if (pack) item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
   (void)m_context->SaveMsgRecord(u"系统消息"_s, kContactNoticeList, pack.get(), copy.get());
   RouteItem(*m_context, u"system"_s, item.get(), u"system"_s, u"3"_s);
@@ -131,7 +131,7 @@ HRESULT CBuddyMsgAgent::FormatContactNotifyText(IBaseData* notice, const QString
   if (!*pack) *pack = m_context->CreateMsgPack().Detach();
   if (!*pack) return E_OUTOFMEMORY;
   ComPtr<IIMMsgText> element;
-  if (FAILED((*pack)->AddElem(MSG_ELEM_TEXT, element.put())) || !element) return E_FAIL;
+  if (FAILED((*pack)->AddElem(MSG_ELEM_TEXT, element.Put())) || !element) return E_FAIL;
 
   // A stranger (one who asks to be added, say) is unknown here, and named by the number at most:
   // the name the server sent along with the notice stands in, and the key only without one.

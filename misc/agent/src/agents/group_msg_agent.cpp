@@ -26,7 +26,7 @@ constexpr LONG kCardSuccess = -2;
 
 ComPtr<IBaseData> ElementAt(IBaseArray* messages, UINT index) {
   ComPtr<IBaseData> element;
-  if (FAILED(messages->GetData(index, element.put()))) return nullptr;
+  if (FAILED(messages->GetData(index, element.Put()))) return nullptr;
   return element;
 }
 
@@ -36,7 +36,7 @@ ComPtr<IBaseData> MessageItem(DWORD id, IBaseData* element) {
   if (!item) return nullptr;
   item->SetStr(u"key", BaseData::Wide(QString::number(id)));
   ComPtr<IIMMsgPack> pack;
-  if (SUCCEEDED(element->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.putVoid())) && pack)
+  if (SUCCEEDED(element->GetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.PutVoid())) && pack)
     item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
   return item;
 }
@@ -138,7 +138,7 @@ void CGroupMsgAgent::CloseChain(const QString& mainType, const QString& subType,
   ComPtr<IMsgChain> chain;
   if (!chains ||
       FAILED(
-          chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(QString::number(id)).get(), chain.put())) ||
+          chains->FindChain(BStr(mainType).get(), BStr(subType).get(), BStr(QString::number(id)).get(), chain.Put())) ||
       !chain)
     return;
   (void)chain->Close();

@@ -276,7 +276,7 @@ void AppendNoticeSegments(IIMMsgPack* pack, const NoticeLinks& links, IBaseData*
   if (!pack) return;
   for (const CTextTemplate::Segment& segment : segments) {
     ComPtr<IIMMsgText> element;
-    if (FAILED(pack->AddElem(MSG_ELEM_TEXT, element.put())) || !element) return;
+    if (FAILED(pack->AddElem(MSG_ELEM_TEXT, element.Put())) || !element) return;
     if (const Link link = LinkOf(segment.number, links); link.kind) {
       if (const ComPtr<IBaseData> target = CopyOf(record)) {
         target->SetDword(u"dwUin", link.value->toUInt());

@@ -17,7 +17,7 @@ HRESULT CDORGroupSysMsg::ShowGroupSysMsgDlg(BSTR, IBaseData* record) {
 
 HRESULT CDORGroupSysMsg::DeliverGroupSysMsg(IBaseData* item) {
   ComPtr<IBaseData> facts;
-  if (!item || FAILED(item->GetData(u"iMsgData", facts.put())) || !facts) return S_OK;
+  if (!item || FAILED(item->GetData(u"iMsgData", facts.Put())) || !facts) return S_OK;
   DWORD groupId = 0;
   (void)facts->GetDword(u"dwGroupId", &groupId);
   if (const ComPtr<IHomedeckMgr> homedeck = m_context->Service<IHomedeckMgr>())

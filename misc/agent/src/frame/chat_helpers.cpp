@@ -16,7 +16,7 @@ LONG ContactKind(const ModuleEnvironment& environment, DWORD uin) {
 ComPtr<IChatSession> FindSession(const ModuleEnvironment& environment, DWORD id, LONG kind) {
   ComPtr<IChatSession> session;
   if (const auto manager = FindService<IChatSessionMgr>(environment.lookUp))
-    (void)manager->FindSession(id, kind, session.put());
+    (void)manager->FindSession(id, kind, session.Put());
   return session;
 }
 
@@ -35,7 +35,7 @@ DWORD_PTR SessionState(const ModuleEnvironment& environment, DWORD id, LONG kind
 void OpenSession(const ModuleEnvironment& environment, DWORD id, LONG kind, IBaseData* context) {
   ComPtr<IChatSession> session;
   if (const auto manager = FindService<IChatSessionMgr>(environment.lookUp))
-    (void)manager->OpenSession(id, kind, context, session.put());
+    (void)manager->OpenSession(id, kind, context, session.Put());
 }
 
 void OpenContactSession(const ModuleEnvironment& environment, DWORD uin, IBaseData* context) {
@@ -47,15 +47,15 @@ bool HasChain(const ModuleEnvironment& environment, const QString& mainType, con
   const auto chains = FindService<IIMMsgChainMgr>(environment.lookUp);
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return false;
+  if (!chains || FAILED(chains->GetChains(list.Put())) || !list || FAILED(list->GetCount(&count))) return false;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
-    if (FAILED(list->GetUnknown(i, uuidof<IUnknown>(), element.putVoid())) || !element) continue;
+    if (FAILED(list->GetUnknown(i, uuidof<IUnknown>(), element.PutVoid())) || !element) continue;
     const auto chain = element.As<IMsgChain>();
     if (!chain) continue;
     BStr chainMainType, chainKey;
-    if (FAILED(chain->GetMainType(chainMainType.put())) || FAILED(chain->GetKey(chainKey.put()))) continue;
-    if (chainMainType.toQString() == mainType && chainKey.toQString() == key) return true;
+    if (FAILED(chain->GetMainType(chainMainType.Put())) || FAILED(chain->GetKey(chainKey.Put()))) continue;
+    if (chainMainType.ToQString() == mainType && chainKey.ToQString() == key) return true;
   }
   return false;
 }
@@ -63,14 +63,14 @@ bool HasChain(const ModuleEnvironment& environment, const QString& mainType, con
 void ShowPack(const ModuleEnvironment& environment, DWORD id, LONG kind, IIMMsgPack* pack) {
   const auto session = FindSession(environment, id, kind);
   ComPtr<IBaseData> param;
-  if (!session || !BaseData::CreateData(param.put())) return;
+  if (!session || !BaseData::CreateData(param.Put())) return;
   param->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
   (void)session->DoAction(kChatActionShowPack, param.get());
 }
 
 void SetFontAndShow(const ModuleEnvironment& environment, DWORD uin, IIMMsgPack* pack) {
   ComPtr<IBaseData> font;
-  if (pack && BaseData::CreateData(font.put())) {
+  if (pack && BaseData::CreateData(font.Put())) {
     font->SetDword(u"dwColor", 0);
     font->SetStr(u"strFontName", u"宋体");
     font->SetByte(u"cSize", 10);

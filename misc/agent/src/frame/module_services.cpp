@@ -19,7 +19,7 @@ HRESULT QueryModuleService(REFIID riid, void** service) {
   if (!service) return E_POINTER;
   *service = nullptr;
   ComPtr<IIMPlatformCore> core;
-  if (!PlatformCore::GetCore(core.put()) || !core) return E_FAIL;
+  if (!PlatformCore::GetCore(core.Put()) || !core) return E_FAIL;
   const HRESULT hr = core->QueryService(riid, service);
   return SUCCEEDED(hr) && *service ? S_OK : E_FAIL;
 }
@@ -39,7 +39,7 @@ ModuleEnvironment ModuleEnvironment::Platform() {
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return nullptr;
+  if (!BaseData::CreateData(data.Put())) return nullptr;
   return data;
 }
 

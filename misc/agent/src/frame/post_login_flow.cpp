@@ -113,7 +113,7 @@ HRESULT CPostLoginFlow::RunStep(UINT step) {
       if (const auto info = FindService<IContactInfoCore>(services))
         (void)info->UpdateRichInfo(self, m_ownInfoSink.get());
       ComPtr<IBaseArray> uins;
-      if (const auto nicks = FindService<ILongNickName>(services); nicks && BaseData::CreateArray(uins.put())) {
+      if (const auto nicks = FindService<ILongNickName>(services); nicks && BaseData::CreateArray(uins.Put())) {
         uins->AddDword(self);
         (void)nicks->UpdateLongNicks(uins.get(), nullptr);
       }
@@ -161,7 +161,7 @@ HRESULT CPostLoginFlow::OnBuddyInfoArrived(LONG, IBaseData*) {
   const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
   const auto nicks = FindService<ILongNickName>(m_env.lookUp);
   ComPtr<IBaseArray> buddies;
-  if (relations && nicks && SUCCEEDED(relations->GetContactsByRelation(kRelationBuddy, buddies.put())) && buddies)
+  if (relations && nicks && SUCCEEDED(relations->GetContactsByRelation(kRelationBuddy, buddies.Put())) && buddies)
     (void)nicks->UpdateLongNicks(buddies.get(), nullptr);
   if (const auto remarks = FindService<IContactRemarkMgr>(m_env.lookUp)) (void)remarks->UpdateAllRemarks(nullptr);
   if (const auto homedeck = FindService<IHomedeckMgr>(m_env.query)) (void)homedeck->ExpandDefaultFolders();

@@ -44,14 +44,14 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
   }
   DWORD marketType = 0;
   ComPtr<IBaseData> info;
-  if (SUCCEEDED(reference->GetStkRefData(key, info.put())) && info) {
+  if (SUCCEEDED(reference->GetStkRefData(key, info.Put())) && info) {
     (void)BaseData::GetStr(info.get(), u"strStockName", text.name);
     marketType = ReadDword(info.get(), u"dwMarketType");
   }
 
   const auto market = FindService<IStockMarket>(environment.lookUp);
   ComPtr<IBaseData> quote;
-  if (!canQuote(environment) || !market || FAILED(market->GetMarketData(key, quote.put())) || !quote) return FALSE;
+  if (!canQuote(environment) || !market || FAILED(market->GetMarketData(key, quote.Put())) || !quote) return FALSE;
   BOOL empty = FALSE;
   if (FAILED(market->IsLastPxZero(quote.get(), &empty)) || empty) return TRUE;
 
@@ -89,13 +89,13 @@ HRESULT PickHotStock(const ModuleEnvironment& environment, int random, IBaseData
   const auto ranking = FindService<ISelfStkRank>(environment.query);
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (!ranking || FAILED(ranking->GetSelfStkRank(kRankOwnStocks, list.put())) || !list ||
+  if (!ranking || FAILED(ranking->GetSelfStkRank(kRankOwnStocks, list.Put())) || !list ||
       FAILED(list->GetCount(&count)) || count == 0)
     return kNotFound;
   const UINT pick = UINT(random % 5);
   const UINT index = count < 5 ? pick % count : count - 5 + pick;
   ComPtr<IBaseData> entry;
-  if (FAILED(list->GetData(index, entry.put())) || !entry) return kNotFound;
+  if (FAILED(list->GetData(index, entry.Put())) || !entry) return kNotFound;
   *stock = entry.Detach();
   return S_OK;
 }

@@ -104,20 +104,20 @@ ComPtr<IIMRegistryKey> CHotKeyMgr::OpenSettings() const {
   ComPtr<IIMRegistryKey> domain;
   if (!registry ||
       FAILED(registry->RegisterDomain(BStr(kSettingsDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                      domain.put())) ||
+                                      domain.Put())) ||
       !domain)
     return {};
   const BStr keyName(kSettingsKey);
   ComPtr<IIMRegistryKey> key;
-  if (SUCCEEDED(domain->OpenKey(keyName.get(), key.put())) && key) return key;
+  if (SUCCEEDED(domain->OpenKey(keyName.get(), key.Put())) && key) return key;
   key = nullptr;
-  if (FAILED(domain->CreateKey(keyName.get(), key.put()))) return {};
+  if (FAILED(domain->CreateKey(keyName.get(), key.Put()))) return {};
   return key;
 }
 
 void CHotKeyMgr::LoadRecord(const QString& name, IIMRegistryKey* settings) {
   ComPtr<IBaseData> stored;
-  if (FAILED(settings->OpenKeyData(BStr(name).get(), stored.put())) || !stored) return;
+  if (FAILED(settings->OpenKeyData(BStr(name).get(), stored.Put())) || !stored) return;
   Record& record = m_records.at(name);
   (void)stored->GetBool(u"bDefault", &record.usesDefault);
   if (record.usesDefault) return;
@@ -127,7 +127,7 @@ void CHotKeyMgr::LoadRecord(const QString& name, IIMRegistryKey* settings) {
 
 void CHotKeyMgr::SaveRecord(const QString& name, IIMRegistryKey* settings) const {
   ComPtr<IBaseData> stored;
-  if (FAILED(settings->CreateKeyData(BStr(name).get(), stored.put())) || !stored) return;
+  if (FAILED(settings->CreateKeyData(BStr(name).get(), stored.Put())) || !stored) return;
   const Record& record = m_records.at(name);
   stored->SetBool(u"bDefault", record.usesDefault);
   if (!record.usesDefault) {
@@ -152,8 +152,8 @@ void CHotKeyMgr::RegisterKey(const QString& name, DWORD modifiers, DWORD virtual
 void CHotKeyMgr::Announce(const QString& name, const Record& record) const {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
-  if (!CsCmd::GetExtensionPoint(uuidof<IHotKeySink>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents)
+  if (!CsCmd::GetExtensionPoint(uuidof<IHotKeySink>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents)
     return;
   UINT count = 0;
   (void)agents->GetCount(&count);
@@ -161,8 +161,8 @@ void CHotKeyMgr::Announce(const QString& name, const Record& record) const {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<IHotKeySink> sink;
-    if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) && agent &&
-        SUCCEEDED(agent->GetProvider(sink.put())) && sink)
+    if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) && agent &&
+        SUCCEEDED(agent->GetProvider(sink.Put())) && sink)
       listeners.push_back(sink);
   }
   const BStr text(name);
@@ -175,7 +175,7 @@ void CHotKeyMgr::KeyPressHandler::OnHotKey(const QString& name) { m_owner->Route
 void CHotKeyMgr::RouteKeyPress(const QString& name) const {
   const auto center = FindService<IIMDataRouteCenter>(m_services);
   ComPtr<IBaseData> item;
-  if (!center || !BaseData::CreateData(item.put()) || !item) return;
+  if (!center || !BaseData::CreateData(item.Put()) || !item) return;
   item->SetStr(u"type", BaseData::Wide(name));
   (void)center->Route(kRoute, item.get(), nullptr, nullptr);
 }

@@ -103,17 +103,17 @@ HRESULT CDORIMiscApp::OnCreateDiscussionResult(LONG code, IBaseData* result) {
   if (!result || FAILED(result->GetDword(u"dwDisUin", &discussion))) return E_FAIL;
   if (const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp)) {
     ComPtr<IChatSession> session;
-    (void)sessions->OpenSession(discussion, kChatSessionDiscussion, nullptr, session.put());
+    (void)sessions->OpenSession(discussion, kChatSessionDiscussion, nullptr, session.Put());
   }
   return 0;
 }
 
 HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
   ComPtr<IBaseArray> ids;
-  if (!BaseData::CreateArray(ids.put()) || !ids) return E_FAIL;
+  if (!BaseData::CreateArray(ids.Put()) || !ids) return E_FAIL;
   (void)ids->AddDword(groupId);
   ComPtr<IBaseArray> known;
-  if (!BaseData::CreateArray(known.put()) || !known) return E_FAIL;
+  if (!BaseData::CreateArray(known.Put()) || !known) return E_FAIL;
   if (const auto groups = FindService<IGroupMgr>(m_env.lookUp)) {
     const DWORD key = m_env.nextRequestKey ? m_env.nextRequestKey() : 0;
     (void)groups->FetchGroupListInfo(ids.get(), known.get(), key, m_groupInfoCallback.get(), FALSE);
@@ -122,7 +122,7 @@ HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
   (void)known->GetCount(&count);
   if (count != 1) return E_PENDING;
   ComPtr<IBaseData> info;
-  (void)known->GetData(0, info.put());
+  (void)known->GetData(0, info.Put());
   const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
   ShowJoinDialog(groupId, owner, groupName ? QString::fromUtf16(groupName) : QString());
@@ -132,11 +132,11 @@ HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
 HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
   ComPtr<IBaseArray> results;
   UINT count = 0;
-  if (code != kSuccess || !result || FAILED(result->GetArray(u"arResults", results.put())) || !results ||
+  if (code != kSuccess || !result || FAILED(result->GetArray(u"arResults", results.Put())) || !results ||
       FAILED(results->GetCount(&count)) || count != 1)
     return 1;
   ComPtr<IBaseData> info;
-  (void)results->GetData(0, info.put());
+  (void)results->GetData(0, info.Put());
   const DWORD groupId = ReadDword(info.get(), u"dwGroupId");
   if (groupId == 0) logAssert(u"dwGroupId = %d", groupId);
   const QString groupName = ReadStr(info.get(), u"strGroupName");
@@ -166,7 +166,7 @@ HRESULT CDORIMiscApp::OpenGroupChatSession(DWORD groupId, HWND parent) {
   const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp);
   if (!sessions) return E_INVALIDARG;
   ComPtr<IChatSession> session;
-  (void)sessions->OpenSession(groupId, kChatSessionGroup, nullptr, session.put());
+  (void)sessions->OpenSession(groupId, kChatSessionGroup, nullptr, session.Put());
   return session ? S_OK : E_INVALIDARG;
 }
 

@@ -43,9 +43,9 @@ QString OwnName(const ServiceSource& services) {
 QString GiftName(IGiftMgr* gifts, DWORD giftId) {
   if (!gifts) return {};
   ComPtr<IBaseData> record;
-  if (FAILED(gifts->GetGiftInfo(giftId, record.put())) || !record) {
+  if (FAILED(gifts->GetGiftInfo(giftId, record.Put())) || !record) {
     record.reset();
-    if (FAILED(gifts->GetSpareGiftInfo(giftId, record.put())) || !record) return {};
+    if (FAILED(gifts->GetSpareGiftInfo(giftId, record.Put())) || !record) return {};
   }
   return ReadStr(record.get(), u"name");
 }
@@ -77,7 +77,7 @@ HRESULT CSoundFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWST
   if (Text(behavior) != QStringView(kPlaySound)) return S_OK;
   if (answer) *answer = TRUE;
   ComPtr<IIMMsgPack> pack;
-  if (!item || FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.putVoid())) || !pack ||
+  if (!item || FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.PutVoid())) || !pack ||
       MsgUtil::IsOldMsg(pack.get()))
     return S_OK;
   const auto settings = FindService<IHomedeckSetting>(Services());
@@ -105,7 +105,7 @@ HRESULT CMsgChainFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
   const QString sub = Text(subType);
   const QString name = Text(behavior);
   ComPtr<IBaseData> facts;
-  if (item) (void)item->GetData(u"iMsgData", facts.put());
+  if (item) (void)item->GetData(u"iMsgData", facts.Put());
 
   if (name == QStringView(kShowTip)) {
     if (sub == u"AskMsg"_s)
@@ -133,7 +133,7 @@ void CMsgChainFilter::QueueAndAnnounce(const QString& mainType, const QString& s
   if (behavior == QStringView(kDispose)) {
     if (const auto chains = FindService<IIMMsgChainMgr>(Services())) {
       ComPtr<IMsgChain> chain;
-      if (SUCCEEDED(chains->GetChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.put())) &&
+      if (SUCCEEDED(chains->GetChain(BStr(mainType).get(), BStr(subType).get(), BStr(key).get(), chain.Put())) &&
           chain) {
         DWORD number = 0;
         (void)chain->AddMsg(item, &number);
@@ -207,7 +207,7 @@ void CMsgChainFilter::PopUp(DWORD msgId, const QString& title, const QString& te
   (void)notice->SetStr(u"strMsg", BaseData::Wide(text));
   (void)notice->SetStr(u"strUrl", BaseData::Wide(link));
   ComPtr<ISysMsgTip> shown;
-  (void)tips->ShowPopTip(notice.get(), shown.put());
+  (void)tips->ShowPopTip(notice.get(), shown.Put());
 }
 
 }  // namespace sundrix::notices

@@ -96,7 +96,7 @@ int CProxyValidator::TestSocks5Proxy(const tagProxyInfo& proxy) {
 int CProxyValidator::TestThrough(const tagProxyInfo& proxy, int kind, const QString& addressKey,
                                  const QString& portKey) {
   ComPtr<IBaseData> platform;
-  if (FAILED(BaseConfig::GetConfigData(u"platform"_s, platform.put())) || !platform) return 0;
+  if (FAILED(BaseConfig::GetConfigData(u"platform"_s, platform.Put())) || !platform) return 0;
   QString address;
   WORD port = 0;
   (void)BaseData::GetStr(platform.get(), BaseData::Wide(addressKey), address);

@@ -153,7 +153,7 @@ void CTipRichView::AppendLink(const QString& text, DWORD id, REFGUID kind) {
   cursor.setCharFormat(after);
 
   Link link{start, end, kind, {}};
-  if (BaseData::CreateData(link.data.put()) && link.data)
+  if (BaseData::CreateData(link.data.Put()) && link.data)
     (void)link.data->SetStr(u"key", BaseData::Wide(QString::number(id)));
   m_links.push_back(std::move(link));
 }

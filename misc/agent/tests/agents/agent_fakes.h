@@ -51,13 +51,13 @@ inline constexpr DWORD kGroup = 3000000000u;
 
 inline ComPtr<IBaseData> SubData(IBaseData* data, LPCWSTR key) {
   ComPtr<IBaseData> sub;
-  if (data) (void)data->GetData(key, sub.put());
+  if (data) (void)data->GetData(key, sub.Put());
   return sub;
 }
 
 inline ComPtr<IIMMsgPack> PackOf(IBaseData* data, LPCWSTR key = u"iMsgPack") {
   ComPtr<IIMMsgPack> pack;
-  if (data) (void)data->GetUnknown(key, uuidof<IIMMsgPack>(), pack.putVoid());
+  if (data) (void)data->GetUnknown(key, uuidof<IIMMsgPack>(), pack.PutVoid());
   return pack;
 }
 
@@ -76,12 +76,12 @@ inline std::vector<Element> ElementsOf(IIMMsgPack* pack) {
   if (!pack || FAILED(pack->GetElemCount(&count))) return out;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IIMMsgText> text;
-    if (FAILED(pack->GetElem(i, text.put())) || !text) continue;
+    if (FAILED(pack->GetElem(i, text.Put())) || !text) continue;
     Element element;
     BStr value;
-    if (SUCCEEDED(text->GetText(value.put()))) element.text = value.toQString();
+    if (SUCCEEDED(text->GetText(value.Put()))) element.text = value.ToQString();
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(text->GetExtra(&element.link, record.put())) && record)
+    if (SUCCEEDED(text->GetExtra(&element.link, record.Put())) && record)
       (void)record->GetDword(u"dwUin", &element.linkUin);
     out.push_back(element);
   }

@@ -15,7 +15,7 @@ class BuddyAgentTest : public AgentTest {
   template <typename Sink>
   ComPtr<Sink> sink() {
     ComPtr<IUnknown> provider;
-    EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+    EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
     return provider.As<Sink>();
   }
   HRESULT notify(const QString& key, IBaseData* notice) {
@@ -30,7 +30,7 @@ TEST_F(BuddyAgentTest, HandsOutItsThreeSinksAndRefusesOtherPoints) {
   EXPECT_TRUE(sink<ITempMsgExtension>());
   EXPECT_TRUE(sink<IIMBuddyNoticeEvent>());
   ComPtr<IUnknown> other;
-  EXPECT_EQ(agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, other.put()), E_NOINTERFACE);
+  EXPECT_EQ(agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, other.Put()), E_NOINTERFACE);
   EXPECT_FALSE(other);
   // The same sink every time.
   EXPECT_EQ(sink<IBuddyMsgExtension>().get(), sink<IBuddyMsgExtension>().get());
@@ -176,11 +176,11 @@ TEST_F(BuddyAgentTest, AddContactNoticeTexts) {
 
 TEST_F(BuddyAgentTest, FormattingReportsMissingNoticeAndUnknownKind) {
   ComPtr<IIMMsgPack> pack;
-  EXPECT_EQ(agent->FormatContactNotifyText(nullptr, u"1"_s, pack.put()), 0);
+  EXPECT_EQ(agent->FormatContactNotifyText(nullptr, u"1"_s, pack.Put()), 0);
   EXPECT_FALSE(pack);
   const auto notice = NewData();
   notice->SetByte(u"cNotifyMsgType", 9);
-  EXPECT_EQ(agent->FormatContactNotifyText(notice.get(), u"1"_s, pack.put()), E_NOTIMPL);
+  EXPECT_EQ(agent->FormatContactNotifyText(notice.get(), u"1"_s, pack.Put()), E_NOTIMPL);
   EXPECT_EQ(ElementsOf(pack.get()), std::vector<Element>{{QString()}});
 }
 

@@ -46,7 +46,7 @@ class ContactNoticePushTest : public ::testing::Test {
     (void)registry->SetCurrentUserPath(BStr(m_dir.filePath(u"user.db"_s)).get());
     ASSERT_EQ(storage->Init(kSelf, 0), S_OK);
     ComPtr<IUnknown> sink;
-    ASSERT_EQ(m_agent->GetExtension(uuidof<IIMBuddyNoticeEvent>(), GUID_NULL, nullptr, sink.put()), S_OK);
+    ASSERT_EQ(m_agent->GetExtension(uuidof<IIMBuddyNoticeEvent>(), GUID_NULL, nullptr, sink.Put()), S_OK);
     m_core->registerExtension(uuidof<IIMBuddyNoticeEvent>(), sink.get());
     m_services.add(uuidof<IIMDataRouteCenter>(), static_cast<IIMDataRouteCenter*>(m_route.get()));
     m_context->contactNames = {{4000000001u, u"老王"_s}};

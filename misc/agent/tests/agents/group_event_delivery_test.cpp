@@ -14,7 +14,7 @@ TEST_F(AgentTest, FiredGroupEventsReachTheAgentThroughItsExtension) {
   context->groupNames[4000] = u"Club"_s;
   const auto agent = sundrix::agents::CGroupMsgAgent::Make(context);
   ComPtr<IUnknown> sink;
-  ASSERT_EQ(agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, sink.put()), S_OK);
+  ASSERT_EQ(agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, sink.Put()), S_OK);
   core.registerExtension(uuidof<IGroupEventSink>(), sink.get());
 
   const auto notice = NewData();

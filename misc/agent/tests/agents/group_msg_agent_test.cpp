@@ -24,16 +24,16 @@ class GroupAgentTest : public AgentTest {
   template <typename Sink>
   ComPtr<Sink> sink() {
     ComPtr<IUnknown> provider;
-    EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+    EXPECT_EQ(agent->GetExtension(uuidof<Sink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
     return provider.As<Sink>();
   }
   // A batch of messages from the senders, each with its own pack.
   ComPtr<IBaseArray> batch(std::initializer_list<DWORD> senders, bool discussion = false) {
     ComPtr<IBaseArray> messages;
-    (void)BaseData::CreateArray(messages.put());
+    (void)BaseData::CreateArray(messages.Put());
     for (DWORD sender : senders) {
       ComPtr<IBaseData> element;
-      (void)messages->CreateData(element.put());
+      (void)messages->CreateData(element.Put());
       element->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), NewPack().get());
       element->SetDword(u"dwSendUin", sender);
       element->SetDword(u"dwMsgTime", 1700000000);
@@ -74,8 +74,8 @@ TEST_F(GroupAgentTest, HandsOutGroupAndDiscussionSinksOnly) {
   EXPECT_TRUE(sink<IGroupEventSink>());
   EXPECT_TRUE(sink<IDiscussEventSink>());
   ComPtr<IUnknown> other;
-  EXPECT_EQ(agent->GetExtension(uuidof<IKeyedCallbackSink2>(), GUID_NULL, nullptr, other.put()), E_FAIL);
-  EXPECT_EQ(agent->GetExtension(uuidof<IBuddyMsgExtension>(), GUID_NULL, nullptr, other.put()), E_FAIL);
+  EXPECT_EQ(agent->GetExtension(uuidof<IKeyedCallbackSink2>(), GUID_NULL, nullptr, other.Put()), E_FAIL);
+  EXPECT_EQ(agent->GetExtension(uuidof<IBuddyMsgExtension>(), GUID_NULL, nullptr, other.Put()), E_FAIL);
 }
 
 TEST_F(GroupAgentTest, GroupMessagePresetsByReceiveModeAndWaitingChain) {

@@ -49,7 +49,7 @@ class GroupNoticePushTest : public ::testing::Test {
                             kClub, u"Club"_s, 5, {{20003, 2, 0}, {testing_login::groups::kSelf, 0, 0}, {20002, 0, 0}}));
     ASSERT_EQ(m_core.groups()->UpdateGroupList(GroupsCore::List({GroupsCore::Entry(kClub, u"Club"_s, 5)}).get()), S_OK);
     ComPtr<IGroup> group;
-    ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.put()), S_OK);
+    ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.Put()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] {
       DWORD owner = 0;
       return SUCCEEDED(group->GetOwnerUin(&owner)) && owner == 20003;
@@ -57,7 +57,7 @@ class GroupNoticePushTest : public ::testing::Test {
 
     m_services.add(uuidof<IIMDataRouteCenter>(), static_cast<IIMDataRouteCenter*>(m_route.get()));
     ComPtr<IUnknown> sink;
-    ASSERT_EQ(m_agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, sink.put()), S_OK);
+    ASSERT_EQ(m_agent->GetExtension(uuidof<IGroupEventSink>(), GUID_NULL, nullptr, sink.Put()), S_OK);
     m_core.registerSink(uuidof<IGroupEventSink>(), sink.get());
     // Both texts are there, so that a notice about another member would show as well.
     SetPlatformTexts({{u"IDS_GROUP_ADMINCHANGEa"_s, u"你成为了群$2<$GNAME$$>的管理员"_s},
@@ -99,7 +99,7 @@ TEST_F(GroupNoticePushTest, TheUsersPromotionArrivesAsARoutedSystemNotice) {
 
   BOOL admin = FALSE, owner = FALSE;
   ComPtr<IGroup> group;
-  ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.put()), S_OK);
+  ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.Put()), S_OK);
   ASSERT_EQ(group->GetMemberRole(20002, &admin, &owner), S_OK);
   EXPECT_TRUE(admin);
 }

@@ -72,14 +72,14 @@ TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
   const auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
   ASSERT_TRUE(common);
   ComPtr<IIMMsgPack> pack;
-  ASSERT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  ASSERT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.PutVoid()), S_OK);
   chat::SetFontAndShow(environment, 20, pack.get());
   ASSERT_EQ(journal, (Journal{u"session.DoAction(102)"_s}));
   ComPtr<IIMMsgPack> shown;
-  ASSERT_EQ(session->lastParam->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), shown.putVoid()), S_OK);
+  ASSERT_EQ(session->lastParam->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), shown.PutVoid()), S_OK);
   EXPECT_EQ(shown.get(), pack.get());
   ComPtr<IBaseData> font;
-  ASSERT_EQ(pack->GetFont(font.put()), S_OK);
+  ASSERT_EQ(pack->GetFont(font.Put()), S_OK);
   QString fontName;
   EXPECT_TRUE(BaseData::GetStr(font.get(), u"strFontName", fontName));
   EXPECT_EQ(fontName, u"宋体"_s);
@@ -88,7 +88,7 @@ TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
   EXPECT_EQ(size, 10);
 
   ComPtr<IBaseData> tip;
-  ASSERT_TRUE(BaseData::CreateData(tip.put()));
+  ASSERT_TRUE(BaseData::CreateData(tip.Put()));
   chat::Notify(environment, 20, chat::ContactKind(environment, 20), tip.get());
   EXPECT_EQ(journal.last(), u"session.DoAction(101)"_s);
   EXPECT_EQ(session->lastParam.get(), tip.get());
@@ -155,7 +155,7 @@ ComPtr<FakeStockMarket> QuotingMarket() {
 
 ComPtr<IBaseData> StockKey(const QString& code) {
   ComPtr<IBaseData> key;
-  EXPECT_TRUE(BaseData::CreateData(key.put()));
+  EXPECT_TRUE(BaseData::CreateData(key.Put()));
   key->SetDword(u"dwMarketType", 0x1101);
   key->SetStr(u"strStockCode", BaseData::Wide(code));
   return key;
@@ -251,22 +251,22 @@ TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
   for (const Case& c : cases) {
     ranking->fill(c.count);
     ComPtr<IBaseData> picked;
-    ASSERT_EQ(stock::PickHotStock(environment, c.random, picked.put()), S_OK) << c.count << " " << c.random;
+    ASSERT_EQ(stock::PickHotStock(environment, c.random, picked.Put()), S_OK) << c.count << " " << c.random;
     QString code;
     EXPECT_TRUE(BaseData::GetStr(picked.get(), u"strStockCode", code));
     EXPECT_EQ(code, c.picked) << c.count << " " << c.random;
   }
 
   ComPtr<IBaseData> held;
-  ASSERT_TRUE(BaseData::CreateData(held.put()));
+  ASSERT_TRUE(BaseData::CreateData(held.Put()));
   IBaseData* filled = held.get();
   EXPECT_EQ(stock::PickHotStock(environment, 1, &filled), E_FAIL);  // already holds an object
   EXPECT_EQ(stock::PickHotStock(environment, 1, nullptr), E_FAIL);
   ranking->fill(0);
   ComPtr<IBaseData> none;
-  EXPECT_EQ(stock::PickHotStock(environment, 1, none.put()), HResult(0x80070490));
+  EXPECT_EQ(stock::PickHotStock(environment, 1, none.Put()), HResult(0x80070490));
   FakeServices empty;
-  EXPECT_EQ(stock::PickHotStock(empty.environment(), 1, none.put()), HResult(0x80070490));
+  EXPECT_EQ(stock::PickHotStock(empty.environment(), 1, none.Put()), HResult(0x80070490));
 }
 
 // ---- message box, exit state, settings helpers ----
@@ -324,12 +324,12 @@ TEST(HotKeyRecord, AssignAndSetValue) {
 
 TEST(DataCopyField, CopiesOneValueKeepingItsType) {
   ComPtr<IBaseData> source, target;
-  ASSERT_TRUE(BaseData::CreateData(source.put()));
-  ASSERT_TRUE(BaseData::CreateData(target.put()));
+  ASSERT_TRUE(BaseData::CreateData(source.Put()));
+  ASSERT_TRUE(BaseData::CreateData(target.Put()));
   source->SetWord(u"wPort", 8000);
   source->SetStr(u"strName", u"张三");
   ComPtr<IBaseData> nested;
-  source->CreateData(u"dataFont", nested.put());
+  source->CreateData(u"dataFont", nested.Put());
   nested->SetDword(u"dwColor", 0xFF);
 
   EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"wPort", target.get(), u"wOther"));
@@ -339,7 +339,7 @@ TEST(DataCopyField, CopiesOneValueKeepingItsType) {
   EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"strName", target.get(), u"strName"));
   EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"dataFont", target.get(), u"dataFont"));
   ComPtr<IBaseData> copied;
-  ASSERT_EQ(target->GetData(u"dataFont", copied.put()), S_OK);
+  ASSERT_EQ(target->GetData(u"dataFont", copied.Put()), S_OK);
   EXPECT_NE(copied.get(), nested.get());  // a nested object is copied into a new one
   DWORD colour = 0;
   EXPECT_EQ(copied->GetDword(u"dwColor", &colour), S_OK);

@@ -169,10 +169,10 @@ class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, ISelf
   explicit FakeRanking(Journal* journal) : m_journal(journal) {}
   void fill(int count) {
     list.reset();
-    if (!BaseData::CreateArray(list.put())) return;
+    if (!BaseData::CreateArray(list.Put())) return;
     for (int i = 0; i < count; ++i) {
       ComPtr<IBaseData> stock;
-      list->CreateData(stock.put());
+      list->CreateData(stock.Put());
       stock->SetStr(u"strStockCode", BaseData::Wide(u"S%1"_s.arg(i)));
     }
   }

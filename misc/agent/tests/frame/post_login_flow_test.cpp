@@ -149,9 +149,9 @@ TEST_F(FlowFixture, ARunOnceStepTheSchedulerRefusedIsHandedOverAgainAtTheNextLog
 
 TEST_F(FlowFixture, HandsOutItsLoginSinkForTheLoginEventsOnly) {
   ComPtr<IUnknown> provider;
-  ASSERT_EQ(flow->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(flow->GetExtension(uuidof<IIMLoginEventSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   EXPECT_TRUE(provider.As<IIMLoginEventSink>());
-  EXPECT_EQ(flow->GetExtension(uuidof<ITimerSink>(), GUID_NULL, nullptr, provider.put()), E_NOINTERFACE);
+  EXPECT_EQ(flow->GetExtension(uuidof<ITimerSink>(), GUID_NULL, nullptr, provider.Put()), E_NOINTERFACE);
   EXPECT_FALSE(provider);
 }
 

@@ -24,7 +24,7 @@ namespace sundrix_test {
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 

@@ -70,18 +70,18 @@ class HotKeyTest : public ::testing::Test {
     const auto registry = m_core.service<IIMRegistry>();
     ComPtr<IIMRegistryKey> domain, key;
     ComPtr<IBaseData> value;
-    if (registry && SUCCEEDED(registry->RegisterDomain(BStr(u"HotKey_Config").get(), 0, 0, domain.put())) &&
-        SUCCEEDED(domain->OpenKey(BStr(u"HotKey").get(), key.put())))
-      (void)key->OpenKeyData(BStr(name).get(), value.put());
+    if (registry && SUCCEEDED(registry->RegisterDomain(BStr(u"HotKey_Config").get(), 0, 0, domain.Put())) &&
+        SUCCEEDED(domain->OpenKey(BStr(u"HotKey").get(), key.Put())))
+      (void)key->OpenKeyData(BStr(name).get(), value.Put());
     return value;
   }
   void store(const char16_t* name, BOOL usesDefault, DWORD modifiers, DWORD virtualKey) {
     const auto registry = m_core.service<IIMRegistry>();
     ComPtr<IIMRegistryKey> domain, key;
     ComPtr<IBaseData> value;
-    ASSERT_EQ(registry->RegisterDomain(BStr(u"HotKey_Config").get(), 0, 0, domain.put()), S_OK);
-    ASSERT_EQ(domain->CreateKey(BStr(u"HotKey").get(), key.put()), S_OK);
-    ASSERT_EQ(key->CreateKeyData(BStr(name).get(), value.put()), S_OK);
+    ASSERT_EQ(registry->RegisterDomain(BStr(u"HotKey_Config").get(), 0, 0, domain.Put()), S_OK);
+    ASSERT_EQ(domain->CreateKey(BStr(u"HotKey").get(), key.Put()), S_OK);
+    ASSERT_EQ(key->CreateKeyData(BStr(name).get(), value.Put()), S_OK);
     value->SetBool(u"bDefault", usesDefault);
     value->SetDword(u"dwModifiers", modifiers);
     value->SetDword(u"dwVKey", virtualKey);

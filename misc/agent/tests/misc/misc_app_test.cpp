@@ -37,7 +37,7 @@ ComPtr<IBaseData> GroupInfo(DWORD id, const QString& name, DWORD owner, DWORD op
 ComPtr<IBaseData> Reply(std::initializer_list<ComPtr<IBaseData>> records) {
   auto reply = NewData();
   ComPtr<IBaseArray> results;
-  (void)reply->CreateArray(u"arResults", results.put());
+  (void)reply->CreateArray(u"arResults", results.Put());
   for (const auto& record : records) (void)results->AddData(record.get());
   return reply;
 }

@@ -11,15 +11,15 @@ namespace {
 
 void ExpectInterfaces(IUnknown* object, REFIID primary, std::initializer_list<IID> others) {
   ComPtr<IUnknown> identity, first;
-  ASSERT_EQ(object->QueryInterface(uuidof<IUnknown>(), identity.putVoid()), S_OK);
-  ASSERT_EQ(object->QueryInterface(primary, first.putVoid()), S_OK);
+  ASSERT_EQ(object->QueryInterface(uuidof<IUnknown>(), identity.PutVoid()), S_OK);
+  ASSERT_EQ(object->QueryInterface(primary, first.PutVoid()), S_OK);
   EXPECT_EQ(identity.get(), first.get());
   for (const IID& iid : others) {
     ComPtr<IUnknown> answer;
-    EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
+    EXPECT_EQ(object->QueryInterface(iid, answer.PutVoid()), S_OK) << iid.ToString().toStdString();
   }
   ComPtr<IUnknown> refused;
-  EXPECT_EQ(object->QueryInterface(uuidof<IIMComponent>(), refused.putVoid()), E_NOINTERFACE);
+  EXPECT_EQ(object->QueryInterface(uuidof<IIMComponent>(), refused.PutVoid()), E_NOINTERFACE);
 }
 
 TEST(MiscClasses, EachAnswersItsPrimaryInterfaceFirstAndThePlatformInterfaces) {

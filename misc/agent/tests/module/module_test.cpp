@@ -39,7 +39,7 @@ struct ModuleFixture : ::testing::Test {
   }
   ComPtr<IClassFactory> factory(REFCLSID clsid) const {
     ComPtr<IClassFactory> made;
-    EXPECT_EQ(module->GetClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK)
+    EXPECT_EQ(module->GetClassObject(clsid, uuidof<IClassFactory>(), made.PutVoid()), S_OK)
         << clsid.ToString().toStdString();
     return made;
   }
@@ -106,36 +106,36 @@ TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
   for (const Expected& expected : classes) {
     SCOPED_TRACE(expected.clsid.ToString().toStdString());
     ComPtr<IUnknown> object;
-    ASSERT_EQ(module->CreateInstance(expected.clsid, unknown, object.putVoid()), S_OK);
+    ASSERT_EQ(module->CreateInstance(expected.clsid, unknown, object.PutVoid()), S_OK);
     ComPtr<IUnknown> primary;
-    ASSERT_EQ(object->QueryInterface(expected.primary, primary.putVoid()), S_OK);
+    ASSERT_EQ(object->QueryInterface(expected.primary, primary.PutVoid()), S_OK);
     EXPECT_EQ(object.get(), primary.get());
     std::vector<IID> answered = expected.others;
     answered.push_back(uuidof<IDispatch>());
     answered.push_back(uuidof<IProvideClassInfo>());
     for (const IID& iid : answered) {
       ComPtr<IUnknown> answer;
-      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), S_OK) << iid.ToString().toStdString();
+      EXPECT_EQ(object->QueryInterface(iid, answer.PutVoid()), S_OK) << iid.ToString().toStdString();
     }
     std::vector<IID> refused = expected.refused;
     refused.push_back(uuidof<IClassFactory>());
     for (const IID& iid : refused) {
       ComPtr<IUnknown> answer;
-      EXPECT_EQ(object->QueryInterface(iid, answer.putVoid()), E_NOINTERFACE) << iid.ToString().toStdString();
+      EXPECT_EQ(object->QueryInterface(iid, answer.PutVoid()), E_NOINTERFACE) << iid.ToString().toStdString();
     }
     ComPtr<IProvideClassInfo> info;
-    ASSERT_EQ(object->QueryInterface(uuidof<IProvideClassInfo>(), info.putVoid()), S_OK);
+    ASSERT_EQ(object->QueryInterface(uuidof<IProvideClassInfo>(), info.PutVoid()), S_OK);
     ITypeInfo* typeInfo = reinterpret_cast<ITypeInfo*>(1);
     EXPECT_EQ(info->GetClassInfo(&typeInfo), E_NOTIMPL);
     EXPECT_EQ(typeInfo, nullptr);
-    if (ComPtr<IIMObject> component; SUCCEEDED(object->QueryInterface(uuidof<IIMObject>(), component.putVoid()))) {
+    if (ComPtr<IIMObject> component; SUCCEEDED(object->QueryInterface(uuidof<IIMObject>(), component.PutVoid()))) {
       EXPECT_EQ(component->OnStart(), S_OK);
       EXPECT_EQ(component->OnStop(), S_OK);
     }
   }
   ComPtr<IClassFactory> unknownClass;
   EXPECT_EQ(module->GetClassObject("{0A1B2C3D-0000-4000-8000-00000000ABCD}"_guid, uuidof<IClassFactory>(),
-                                   unknownClass.putVoid()),
+                                   unknownClass.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }
 
@@ -148,19 +148,19 @@ TEST_F(ModuleFixture, EveryClassCanBeAggregatedAndHoldsTheModuleWhileItLives) {
     ASSERT_TRUE(classFactory);
 
     ComPtr<IUnknown> plain;
-    ASSERT_EQ(classFactory->CreateInstance(nullptr, uuidof<IUnknown>(), plain.putVoid()), S_OK);
+    ASSERT_EQ(classFactory->CreateInstance(nullptr, uuidof<IUnknown>(), plain.PutVoid()), S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);
     plain.reset();
     EXPECT_EQ(canUnload(), S_OK);
 
     auto outer = Outer::Make();
     ComPtr<IUnknown> refused;
-    EXPECT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IDispatch>(), refused.putVoid()), CLASS_E_NOAGGREGATION);
-    ASSERT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->inner.putVoid()), S_OK);
+    EXPECT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IDispatch>(), refused.PutVoid()), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->inner.PutVoid()), S_OK);
     ComPtr<IProvideClassInfo> info;
-    ASSERT_EQ(outer->QueryInterface(uuidof<IProvideClassInfo>(), info.putVoid()), S_OK);
+    ASSERT_EQ(outer->QueryInterface(uuidof<IProvideClassInfo>(), info.PutVoid()), S_OK);
     ComPtr<IUnknown> identity;
-    ASSERT_EQ(info->QueryInterface(uuidof<IUnknown>(), identity.putVoid()), S_OK);
+    ASSERT_EQ(info->QueryInterface(uuidof<IUnknown>(), identity.PutVoid()), S_OK);
     EXPECT_EQ(identity.get(), static_cast<IUnknown*>(outer.get()));
     identity.reset();
     info.reset();
@@ -245,7 +245,7 @@ class ScriptedReceiver final : public ComObject<ScriptedReceiver, SingleThreadCo
 
 ComPtr<IBaseData> Item(const QString& mainType, const QString& subType) {
   ComPtr<IBaseData> item;
-  EXPECT_TRUE(BaseData::CreateData(item.put()));
+  EXPECT_TRUE(BaseData::CreateData(item.Put()));
   item->SetStr(u"key", u"10001");
   item->SetStr(u"maintype", BaseData::Wide(mainType));
   item->SetStr(u"subtype", BaseData::Wide(subType));
@@ -271,7 +271,7 @@ TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
       }
       if (GUID::FromString(point) != kRouteReceivers) continue;
       ComPtr<IBaseData> config;
-      ASSERT_TRUE(BaseData::CreateData(config.put()));
+      ASSERT_TRUE(BaseData::CreateData(config.Put()));
       for (const XmlUtil::XmlNode& child : extension.children)
         if (child.name == u"config"_s)
           for (const auto& [name, value] : child.attributes)

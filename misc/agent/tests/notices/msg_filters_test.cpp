@@ -262,9 +262,9 @@ TEST_F(FiltersTest, GiftAndDepositNoticesBecomePromptsWithTheirOwnIds) {
 
 TEST_F(FiltersTest, RoutedItemsReachTheFilterOnlyBetweenStartAndStop) {
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(chain->GetExtension(uuidof<IMsgBehaviorQuery>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
+  EXPECT_EQ(chain->GetExtension(uuidof<IMsgBehaviorQuery>(), GUID_NULL, nullptr, provider.Put()), E_FAIL);
   EXPECT_EQ(provider, nullptr);
-  ASSERT_EQ(chain->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(chain->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   const auto receiver = provider.As<IIMDataRouteReceiver>();
   ASSERT_TRUE(receiver);
 
@@ -288,9 +288,9 @@ TEST_F(FiltersTest, RoutedItemsReachTheFilterOnlyBetweenStartAndStop) {
   for (IUnknown* filter : {static_cast<IUnknown*>(static_cast<IMsgBehaviorQuery*>(chain.get())),
                            static_cast<IUnknown*>(static_cast<IMsgBehaviorQuery*>(sound.get()))}) {
     ComPtr<IIMObject> object;
-    EXPECT_EQ(filter->QueryInterface(uuidof<IIMObject>(), object.putVoid()), S_OK);
+    EXPECT_EQ(filter->QueryInterface(uuidof<IIMObject>(), object.PutVoid()), S_OK);
     ComPtr<IIMComponent> component;
-    EXPECT_EQ(filter->QueryInterface(uuidof<IIMComponent>(), component.putVoid()), S_OK);
+    EXPECT_EQ(filter->QueryInterface(uuidof<IIMComponent>(), component.PutVoid()), S_OK);
   }
 }
 

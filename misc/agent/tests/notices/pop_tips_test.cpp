@@ -80,7 +80,7 @@ class PopTipsTest : public ::testing::Test {
 
   ComPtr<ISysMsgTip> show(DWORD id, BYTE showType, HRESULT expected = S_OK) {
     ComPtr<ISysMsgTip> tip;
-    EXPECT_EQ(manager->ShowPopTip(Notice(id, showType).get(), tip.put()), expected);
+    EXPECT_EQ(manager->ShowPopTip(Notice(id, showType).get(), tip.Put()), expected);
     return tip;
   }
 
@@ -117,13 +117,13 @@ TEST_F(PopTipsTest, OnePopUpPerMessageIdAndShowType) {
   EXPECT_EQ(show(8, 3, E_FAIL), nullptr);
   EXPECT_EQ(show(8, 0, E_FAIL), nullptr);
   ComPtr<ISysMsgTip> none;
-  EXPECT_EQ(manager->ShowPopTip(nullptr, none.put()), E_FAIL);
+  EXPECT_EQ(manager->ShowPopTip(nullptr, none.Put()), E_FAIL);
   EXPECT_EQ(manager->Count(), 2u);
 
   // A pop-up whose window went away without the manager is handed out, but cannot be raised.
   WindowOf(prompt.get())->DestroyWindow();
   ComPtr<ISysMsgTip> windowless;
-  EXPECT_EQ(manager->ShowPopTip(Notice(7, 2).get(), windowless.put()), E_FAIL);
+  EXPECT_EQ(manager->ShowPopTip(Notice(7, 2).get(), windowless.Put()), E_FAIL);
   EXPECT_EQ(windowless.get(), prompt.get());
 
   EXPECT_EQ(manager->ClosePopTip(99, 1), E_NOTFOUND);
@@ -229,7 +229,7 @@ TEST_F(PopTipsTest, LinkButtonOpensOnlyWebAddressesAndClosesTheWindowThreeSecond
     SCOPED_TRACE(c.url.toStdString());
     opened.clear();
     ComPtr<ISysMsgTip> tip;
-    ASSERT_EQ(manager->ShowPopTip(Notice(++id, 1, c.url).get(), tip.put()), S_OK);
+    ASSERT_EQ(manager->ShowPopTip(Notice(++id, 1, c.url).get(), tip.Put()), S_OK);
     CPopUpWnd* window = WindowOf(tip.get());
     ASSERT_NE(window, nullptr);
     window->GetDlgItem(kIdTipLink)->SendMessage(BM_CLICK);
@@ -245,7 +245,7 @@ TEST_F(PopTipsTest, LinkButtonOpensOnlyWebAddressesAndClosesTheWindowThreeSecond
 
 TEST_F(PopTipsTest, NoticeWithoutLinkDisablesTheLinkButton) {
   ComPtr<ISysMsgTip> tip;
-  ASSERT_EQ(manager->ShowPopTip(Notice(40, 1, QString()).get(), tip.put()), S_OK);
+  ASSERT_EQ(manager->ShowPopTip(Notice(40, 1, QString()).get(), tip.Put()), S_OK);
   CPopUpWnd* window = WindowOf(tip.get());
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->GetDlgItem(kIdTipLink)->IsWindowEnabled());

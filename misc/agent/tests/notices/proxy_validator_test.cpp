@@ -36,7 +36,7 @@ ComPtr<RecordingSink> NewSink() {
 
 ComPtr<IBaseData> Settings(int kind, WORD port, const QString& user = {}, const QString& password = {}) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   if (kind >= 0) data->SetByte(u"cProxy_Type", BYTE(kind));
   data->SetWord(u"wProxy_Port", port);
   data->SetStr(u"strProxy_Addr", u"127.0.0.1");
@@ -47,7 +47,7 @@ ComPtr<IBaseData> Settings(int kind, WORD port, const QString& user = {}, const 
 
 void SetTestAddresses(WORD httpPort, WORD socksPort) {
   ComPtr<IBaseData> platform;
-  ASSERT_TRUE(BaseData::CreateData(platform.put()));
+  ASSERT_TRUE(BaseData::CreateData(platform.Put()));
   platform->SetStr(u"PROXYTEST_HTTPADDR", u"proxytest.example");
   platform->SetWord(u"PROXYTEST_HTTPPORT", httpPort);
   platform->SetStr(u"PROXYTEST_SOCKS5ADDR", u"proxytest.example");

@@ -61,7 +61,7 @@ void CAddBuddy::Prepare(IBaseData* contact) {
   m_authType = kAuthNone;
   if (const auto nicks = FindService<ILongNickName>(m_env.lookUp)) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(nicks->GetLongNickInfo(m_uin, record.put())) && record)
+    if (SUCCEEDED(nicks->GetLongNickInfo(m_uin, record.Put())) && record)
       m_sign = ReadStr(record.get(), u"strLongNickname");
   }
   // Replies to an earlier showing reach nobody.
@@ -193,7 +193,7 @@ void CAddBuddy::UnblockThenAdd() {
     return;
   const auto rights = FindService<IRightInfoMgr>(m_env.lookUp);
   ComPtr<IBaseArray> current;
-  if (!rights || FAILED(rights->GetBlackList(current.put())) || !current) return;
+  if (!rights || FAILED(rights->GetBlackList(current.Put())) || !current) return;
   std::vector<DWORD> kept;
   for (const DWORD uin : BaseData::DwordsOf(current.get()))
     if (uin != m_uin) kept.push_back(uin);

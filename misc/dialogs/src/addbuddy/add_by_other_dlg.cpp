@@ -70,7 +70,7 @@ void CAddByOther::Prepare(IBaseData* request, bool needsAnswer) {
   m_needsAnswer = needsAnswer;
   if (const auto nicks = FindService<ILongNickName>(m_env.lookUp)) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(nicks->GetLongNickInfo(m_uin, record.put())) && record)
+    if (SUCCEEDED(nicks->GetLongNickInfo(m_uin, record.Put())) && record)
       m_sign = ReadStr(record.get(), u"strLongNickname");
   }
 
@@ -216,7 +216,7 @@ bool CAddByOther::Reject() {
   if (m_alsoBlock.GetCheck() == BST_CHECKED) {
     const auto rights = FindService<IRightInfoMgr>(m_env.lookUp);
     ComPtr<IBaseArray> current;
-    if (!rights || FAILED(rights->GetBlackList(current.put())) || !current) return false;
+    if (!rights || FAILED(rights->GetBlackList(current.Put())) || !current) return false;
     std::vector<DWORD> list = BaseData::DwordsOf(current.get());
     if (std::find(list.begin(), list.end(), m_uin) == list.end()) {
       list.push_back(m_uin);
@@ -255,7 +255,7 @@ void CAddByOther::FileContact(bool openChat) {
   if (openChat) {
     if (const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp)) {
       ComPtr<IChatSession> session;
-      (void)sessions->OpenSession(m_uin, 0, nullptr, session.put());
+      (void)sessions->OpenSession(m_uin, 0, nullptr, session.Put());
     }
   }
   close();

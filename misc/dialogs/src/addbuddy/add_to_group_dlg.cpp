@@ -58,7 +58,7 @@ BOOL CAddToGroup::OnInitDialog() {
 
   if (const auto remarks = FindService<IContactRemarkMgr>(m_env.lookUp)) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(remarks->GetRemarkInfo(m_uin, record.put())) && record)
+    if (SUCCEEDED(remarks->GetRemarkInfo(m_uin, record.Put())) && record)
       m_remark.SetWindowText(ReadStr(record.get(), u"strRemark"));
   }
   return TRUE;
@@ -118,7 +118,7 @@ void CAddToGroup::Confirm(bool openChat) {
   if (!openChat) return;
   if (const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp)) {
     ComPtr<IChatSession> session;
-    (void)sessions->OpenSession(m_uin, 0, nullptr, session.put());
+    (void)sessions->OpenSession(m_uin, 0, nullptr, session.Put());
   }
 }
 

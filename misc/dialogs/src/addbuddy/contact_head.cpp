@@ -19,7 +19,7 @@ namespace sundrix::dialogs {
 void DrawContactHead(const ServiceSource& lookUp, DWORD uin, CDC* dc, const CRect& box) {
   const auto infos = FindService<IContactInfoCore>(lookUp);
   ComPtr<IBaseData> info;
-  if (!dc || !infos || FAILED(infos->GetContactInfo(uin, 1, info.put())) || !info) return;
+  if (!dc || !infos || FAILED(infos->GetContactInfo(uin, 1, info.Put())) || !info) return;
   const int head = BaseData::ReadWord(info.get(), u"wHeadIndex");
   const QString picture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(lookUp, uin, head));
   DrawPicture(picture, dc, box.left, box.top, box.Width(), box.Height());

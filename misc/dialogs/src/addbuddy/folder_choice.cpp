@@ -11,7 +11,7 @@ size_t FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
   const auto folders = FindService<IContactFolderMgr>(lookUp);
   if (!folders) return 0;
   ComPtr<IBaseArray> list;
-  if (FAILED(folders->GetFolderIds(list.put())) || !list) return 0;
+  if (FAILED(folders->GetFolderIds(list.Put())) || !list) return 0;
   combo.ResetContent();
   m_ids.clear();
   const std::vector<DWORD> ids = BaseData::DwordsOf(list.get());
@@ -19,7 +19,7 @@ size_t FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
     if (m_ids.size() == kMaxListedFolders) break;
     if (id == ContactFolder::kRecent) continue;
     ComPtr<IBaseData> folder;
-    if (FAILED(folders->GetFolder(id, folder.put())) || !folder) continue;
+    if (FAILED(folders->GetFolder(id, folder.Put())) || !folder) continue;
     m_ids.push_back(id);
     (void)combo.AddString(ReadStr(folder.get(), u"strFolderName"));
   }

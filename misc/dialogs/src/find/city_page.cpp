@@ -39,7 +39,7 @@ AreaSource AreaSource::RegionTable() {
   AreaSource source;
   source.subAreas = [](DWORD code) -> std::optional<std::vector<DWORD>> {
     ComPtr<IBaseArray> list;
-    if (!MiscUtilKernel::GetSubAreaList(code, list.put()) || !list) return std::nullopt;
+    if (!MiscUtilKernel::GetSubAreaList(code, list.Put()) || !list) return std::nullopt;
     return BaseData::DwordsOf(list.get());
   };
   source.name = MiscUtilKernel::GetAreaName;

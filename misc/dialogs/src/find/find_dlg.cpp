@@ -53,12 +53,12 @@ FindEnvironment FindEnvironment::Platform() {
   environment.ownCity = [lookUp = environment.lookUp] {
     const auto infos = FindService<IContactInfoCore>(lookUp);
     ComPtr<IBaseData> own;
-    if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(lookUp), 3, own.put())) || !own) return DWORD(0);
+    if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(lookUp), 3, own.Put())) || !own) return DWORD(0);
     return BaseData::ReadDword(own.get(), u"dwCity");
   };
   environment.hotStock = [] {
     ComPtr<IBaseData> stock;
-    return SUCCEEDED(StkAppUtil::QueryRandHotStock(stock.put())) ? stock : ComPtr<IBaseData>();
+    return SUCCEEDED(StkAppUtil::QueryRandHotStock(stock.Put())) ? stock : ComPtr<IBaseData>();
   };
   return environment;
 }
@@ -413,7 +413,7 @@ void CFindDlg::FindGroups() {
     if (typed.isEmpty()) return refuse(u"请您输入查找条件"_s);
     const ComPtr<IBaseData> criteria = NewData();
     ComPtr<IBaseArray> keys;
-    if (!groups || !criteria || !BaseData::CreateArray(keys.put())) return;
+    if (!groups || !criteria || !BaseData::CreateArray(keys.Put())) return;
     (void)criteria->SetDword(u"dwGroupClass", 0);
     (void)keys->AddStr(BaseData::Wide(typed));
     (void)criteria->SetArray(u"arrSearchKey", keys.get());

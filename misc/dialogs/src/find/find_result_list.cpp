@@ -57,7 +57,7 @@ void DrawHead(const ServiceSource& lookUp, const QString& picture, CDC* dc, cons
 QString LongNickOf(const ServiceSource& lookUp, DWORD uin) {
   const auto nicks = FindService<ILongNickName>(lookUp);
   ComPtr<IBaseData> record;
-  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put())) || !record) return {};
+  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.Put())) || !record) return {};
   return ReadStr(record.get(), u"strLongNickname");
 }
 

@@ -45,7 +45,7 @@ std::vector<ComPtr<IBaseData>> Elements(IBaseArray* array) {
   if (!array || FAILED(array->GetCount(&count))) return elements;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    if (SUCCEEDED(array->GetData(i, element.put())) && element) elements.push_back(element);
+    if (SUCCEEDED(array->GetData(i, element.Put())) && element) elements.push_back(element);
   }
   return elements;
 }
@@ -91,14 +91,14 @@ void CRecommendGroupDlg::OnPopular(LONG code, IBaseData* reply) {
     return;
   }
   ComPtr<IBaseArray> numbers;
-  if (!reply || FAILED(reply->GetArray(u"arrGroupIDs", numbers.put()))) return;
+  if (!reply || FAILED(reply->GetArray(u"arrGroupIDs", numbers.Put()))) return;
   // A short list ends the grid early rather than repeating its last group.
   m_ids = BaseData::DwordsOf(numbers.get());
   if (m_ids.size() > size_t(kGridGroups)) m_ids.resize(kGridGroups);
   m_groups.clear();
   const auto groups = FindService<IGroupMgr>(m_lookUp);
   ComPtr<IBaseArray> known;
-  if (!groups || m_ids.empty() || !BaseData::CreateArray(known.put())) return;
+  if (!groups || m_ids.empty() || !BaseData::CreateArray(known.Put())) return;
   (void)groups->FetchGroupListInfo(BaseData::DwordArray(m_ids).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
                                    m_infoSink->Group(), TRUE);
   Keep(known.get());
@@ -106,7 +106,7 @@ void CRecommendGroupDlg::OnPopular(LONG code, IBaseData* reply) {
 
 void CRecommendGroupDlg::OnInfo(LONG code, IBaseData* reply) {
   ComPtr<IBaseArray> results;
-  if (code != CallbackResult::Success || !reply || FAILED(reply->GetArray(u"arResults", results.put()))) return;
+  if (code != CallbackResult::Success || !reply || FAILED(reply->GetArray(u"arResults", results.Put()))) return;
   Keep(results.get());
 }
 

@@ -22,7 +22,7 @@ const QString kNoGroup = u"您要查找的群不存在！"_s;
 // The elements of the reply's "arResults", objects or numbers.
 ComPtr<IBaseArray> Results(IBaseData* reply) {
   ComPtr<IBaseArray> results;
-  if (!reply || FAILED(reply->GetArray(u"arResults", results.put()))) return {};
+  if (!reply || FAILED(reply->GetArray(u"arResults", results.Put()))) return {};
   return results;
 }
 
@@ -30,7 +30,7 @@ using BaseData::CountOf;
 
 ComPtr<IBaseData> ElementAt(IBaseArray* array, UINT index) {
   ComPtr<IBaseData> element;
-  if (FAILED(array->GetData(index, element.put()))) return {};
+  if (FAILED(array->GetData(index, element.Put()))) return {};
   return element;
 }
 
@@ -139,7 +139,7 @@ void CResultDlg::ShowReply(int kind) {
     const DWORD group = ReadDword(m_reply.get(), u"dwGroupId");
     const auto groupMgr = FindService<IGroupMgr>(m_lookUp);
     ComPtr<IBaseArray> known;
-    if (!groupMgr || !BaseData::CreateArray(known.put())) return NoResult(kNoResult);
+    if (!groupMgr || !BaseData::CreateArray(known.Put())) return NoResult(kNoResult);
     const HRESULT asked =
         groupMgr->FetchGroupListInfo(BaseData::DwordArray({group}).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
                                      m_memberCountSink->Group(), TRUE);
@@ -218,7 +218,7 @@ void CResultDlg::ShowContactPage(IBaseData* details) {
 void CResultDlg::LoadGroupPage() {
   const auto groupMgr = FindService<IGroupMgr>(m_lookUp);
   ComPtr<IBaseArray> known;
-  if (!groupMgr || !BaseData::CreateArray(known.put())) return;
+  if (!groupMgr || !BaseData::CreateArray(known.Put())) return;
   std::vector<DWORD> ids;
   for (const FoundEntry& entry : m_pages.PageEntries()) ids.push_back(entry.id);
   m_groupRecords.clear();

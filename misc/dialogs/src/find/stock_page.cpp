@@ -38,7 +38,7 @@ const CRect kBoxPlace(45, 8, 294, 30);
 
 ComPtr<IBaseData> StockKey(DWORD market, const QString& code) {
   ComPtr<IBaseData> key;
-  if (!BaseData::CreateData(key.put()) || !key) return {};
+  if (!BaseData::CreateData(key.Put()) || !key) return {};
   (void)key->SetDword(u"dwMarketType", market);
   (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
   return key;
@@ -92,7 +92,7 @@ void CFindRecent::PresetHotStock() {
   DWORD index = 0;
   ComPtr<IBaseData> record;
   if (!key || FAILED(reference->GetStockIndex(key.get(), &index)) ||
-      FAILED(reference->GetStkRefData(index, record.put())))
+      FAILED(reference->GetStkRefData(index, record.Put())))
     return;
   m_box->InitEditText(ReadStr(record.get(), u"strStockName"));
   Choose(market, code);
@@ -136,7 +136,7 @@ void CFindRecent::OnTextChanged(const QString& text) {
   }
   ComPtr<IBaseArray> hits;
   if (const auto searcher = FindService<IStockSearcher>(m_lookUp))
-    (void)searcher->SearchStock(BStr(text).get(), hits.put());
+    (void)searcher->SearchStock(BStr(text).get(), hits.Put());
   UINT count = 0;
   if (hits) (void)hits->GetCount(&count);
   if (count == 0) {
@@ -162,7 +162,7 @@ void CFindRecent::OnItemChosen(IBaseData* data) {
     m_box->SetEditText(name);
     const auto reference = FindService<IStockReference>(m_lookUp);
     ComPtr<IBaseData> key;
-    if (reference && BaseData::CreateData(key.put()) && key && SUCCEEDED(reference->GetStockKey(index, key.get())))
+    if (reference && BaseData::CreateData(key.Put()) && key && SUCCEEDED(reference->GetStockKey(index, key.get())))
       Choose(ReadDword(key.get(), u"dwMarketType"), ReadStr(key.get(), u"strStockCode"));
   }
   (void)m_list->ShowWindow(SW_HIDE);

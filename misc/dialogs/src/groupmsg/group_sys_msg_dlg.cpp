@@ -35,7 +35,7 @@ std::vector<PackText> PackTexts(IIMMsgPack* pack) {
     BYTE type = 0;
     ComPtr<IIMMsgText> element;
     if (FAILED(pack->GetElemType(index, &type)) || type != MSG_ELEM_TEXT ||
-        FAILED(pack->GetElem(index, uuidof<IIMMsgText>(), reinterpret_cast<void**>(element.put()))) || !element)
+        FAILED(pack->GetElem(index, uuidof<IIMMsgText>(), reinterpret_cast<void**>(element.Put()))) || !element)
       continue;
     BSTR raw = nullptr;
     (void)element->GetText(&raw);
@@ -43,7 +43,7 @@ std::vector<PackText> PackTexts(IIMMsgPack* pack) {
     PackText piece{toQString(text.get()).replace(u"\r\n"_s, u" "_s), {}, 0};
     ComPtr<IBaseData> link;
     GUID kind{};
-    if (SUCCEEDED(element->GetExtra(&kind, link.put()))) {
+    if (SUCCEEDED(element->GetExtra(&kind, link.Put()))) {
       piece.linkKind = kind;
       piece.uin = ReadDword(link.get(), u"dwUin");
     }
@@ -72,8 +72,8 @@ CGoupSysMsgDlg::CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp)
       m_joinSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })),
       m_invitationSink(ReplySink::Make([this](LONG code, IBaseData* reply) { OnAnswer(code, reply); })) {
   m_templateSize = {380, 220};
-  (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.put()));
-  (void)m_record->GetData(u"iMsgData", m_facts.put());
+  (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.Put()));
+  (void)m_record->GetData(u"iMsgData", m_facts.Put());
   INT kind = 0;
   if (SUCCEEDED(m_record->GetInt(u"nGroupSysType", &kind))) m_kind = kind;
   m_groupId = ReadDword(m_facts.get(), u"dwGroupId");
@@ -174,7 +174,7 @@ void CGoupSysMsgDlg::Answer() {
   if (!groups || !data) return;
   if (m_kind == kSysMsgJoinRequest) {
     ComPtr<IGroup> group;
-    if (FAILED(groups->GetGroup(m_groupId, group.put())) || !group) return;
+    if (FAILED(groups->GetGroup(m_groupId, group.Put())) || !group) return;
     (void)data->SetBool(u"bAllowJoinGroup", accept ? TRUE : FALSE);
     if (!accept) (void)data->SetStr(u"strJoinMsg", BaseData::Wide(reason));
     (void)group->AnswerJoinRequest(ReadDword(m_facts.get(), u"dwRequestUserUin"), data.get(), m_joinSink->Member());

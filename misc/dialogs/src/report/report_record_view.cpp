@@ -31,9 +31,9 @@ QString PlainText(IIMMsgPack* pack) {
     BYTE type = 0;
     ComPtr<IIMMsgText> element;
     BStr value;
-    if (SUCCEEDED(pack->GetElemType(i, &type)) && type == MSG_ELEM_TEXT && SUCCEEDED(pack->GetElem(i, element.put())) &&
-        element && SUCCEEDED(element->GetText(value.put())))
-      text += value.toQString();
+    if (SUCCEEDED(pack->GetElemType(i, &type)) && type == MSG_ELEM_TEXT && SUCCEEDED(pack->GetElem(i, element.Put())) &&
+        element && SUCCEEDED(element->GetText(value.Put())))
+      text += value.ToQString();
   }
   return text;
 }
@@ -41,9 +41,9 @@ QString PlainText(IIMMsgPack* pack) {
 std::optional<ReportRecord> ReadRecord(IMsgRecordList* records, LONG id) {
   ComPtr<IIMMsgPack> pack;
   ComPtr<IBaseData> info;
-  if (FAILED(records->GetRecord(id, pack.put(), info.put())) || !pack) return std::nullopt;
+  if (FAILED(records->GetRecord(id, pack.Put(), info.Put())) || !pack) return std::nullopt;
   ComPtr<IBaseData> font;
-  (void)pack->GetFont(font.put());
+  (void)pack->GetFont(font.Put());
   ReportRecord record;
   record.sender = ReadDword(info.get(), u"dwSenderUin");
   record.showName = ReadStr(info.get(), u"strSenderShowName");
@@ -88,8 +88,8 @@ void CReportRecordView::LoadRecords(BYTE kind, DWORD reported, DWORD conversatio
   if (aspect && storage) {
     ComPtr<IMsgAspect> area;
     m_records = nullptr;
-    if (SUCCEEDED(storage->OpenAspect(BStr(QString::fromUtf16(aspect)).get(), area.put())) && area)
-      (void)area->OpenRecordList(LONG(key), m_records.put());
+    if (SUCCEEDED(storage->OpenAspect(BStr(QString::fromUtf16(aspect)).get(), area.Put())) && area)
+      (void)area->OpenRecordList(LONG(key), m_records.Put());
     if (!m_records) {
       m_evidence.clear();
       if (Page()) Page()->Navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
@@ -102,7 +102,7 @@ void CReportRecordView::LoadRecords(BYTE kind, DWORD reported, DWORD conversatio
 void CReportRecordView::ShowPage() {
   ComPtr<IBaseArray> ids;
   std::vector<LONG> order;
-  if (SUCCEEDED(m_records->GetRecordIds(ids.put())) && ids)
+  if (SUCCEEDED(m_records->GetRecordIds(ids.Put())) && ids)
     for (const DWORD id : BaseData::DwordsOf(ids.get())) order.push_back(LONG(id));
   ReportPage built = BuildReportPage(order, m_reported, [this](LONG id) { return ReadRecord(m_records.get(), id); });
   m_evidence = std::move(built.evidence);

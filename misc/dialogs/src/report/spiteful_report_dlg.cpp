@@ -96,7 +96,7 @@ void CSpitefulReportDlg::Prepare() {
   if (m_kind != kReportBuddy && m_kind != kReportTempUser) return;
   ComPtr<IBaseData> info;
   if (const auto contacts = FindService<IContactInfoCore>(m_lookUp))
-    (void)contacts->GetContactInfo(m_id, 1, info.put());
+    (void)contacts->GetContactInfo(m_id, 1, info.Put());
   QString name = ReadStr(info.get(), u"strName");
   if (name.isEmpty()) name = QString::number(m_id);
   m_reportedName.SetWindowText(u"%1 (%2)"_s.arg(name, QString::number(m_id)));

@@ -21,13 +21,13 @@ constexpr CSize kSliderSize{270, 16};
 void FillDevices(CComboBox& combo, const QString& systemDefault, IAudioDeviceMgr& devices, bool capture) {
   (void)combo.AddString(systemDefault);
   ComPtr<IBaseArray> list;
-  if (!BaseData::CreateArray(list.put())) return;
+  if (!BaseData::CreateArray(list.Put())) return;
   if (FAILED(capture ? devices.GetSoundInPutDevices(list.get()) : devices.GetSoundOutPutDevices(list.get()))) return;
   UINT count = 0;
   (void)list->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> device;
-    if (SUCCEEDED(list->GetData(i, device.put()))) (void)combo.AddString(BaseData::ReadStr(device.get(), u"strDesc"));
+    if (SUCCEEDED(list->GetData(i, device.Put()))) (void)combo.AddString(BaseData::ReadStr(device.get(), u"strDesc"));
   }
 }
 }  // namespace

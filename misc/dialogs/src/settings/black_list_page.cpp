@@ -57,18 +57,18 @@ BOOL CInterruptConfigDlg::OnInitDialog() {
   std::vector<DWORD> unknown;
   if (const auto rights = Service<IRightInfoMgr>()) {
     ComPtr<IBaseArray> blocked;
-    if (SUCCEEDED(rights->GetBlackList(blocked.put())))
+    if (SUCCEEDED(rights->GetBlackList(blocked.Put())))
       for (const DWORD uin : BaseData::DwordsOf(blocked.get()))
         if (!AddRow(m_lists[0], uin)) unknown.push_back(uin);
   }
   if (const auto chat = Service<ITalkpaneSetting>()) {
     ComPtr<IBaseArray> temp;
-    if (SUCCEEDED(chat->GetTempBlackList(SelfUin(), temp.put())) && temp) {
+    if (SUCCEEDED(chat->GetTempBlackList(SelfUin(), temp.Put())) && temp) {
       UINT count = 0;
       (void)temp->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
-        if (FAILED(temp->GetData(i, entry.put()))) continue;
+        if (FAILED(temp->GetData(i, entry.Put()))) continue;
         const DWORD uin = BaseData::ReadDword(entry.get(), u"dwTempID");
         if (!AddRow(m_lists[1], uin)) unknown.push_back(uin);
       }
@@ -89,7 +89,7 @@ bool CInterruptConfigDlg::AddRow(CListCtrl& list, DWORD uin) {
 bool CInterruptConfigDlg::ShowPerson(CListCtrl& list, int row, DWORD uin) {
   const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> person;
-  if (!contacts || FAILED(contacts->GetContactInfo(uin, 3, person.put())) || !person) return false;
+  if (!contacts || FAILED(contacts->GetContactInfo(uin, 3, person.Put())) || !person) return false;
   const QString name = BaseData::ReadStr(person.get(), u"strName");
   if (name.isEmpty()) return false;
   (void)list.SetItemText(row, 1, name);
@@ -153,10 +153,10 @@ bool CInterruptConfigDlg::Save() {
   if (m_edited[1]) {
     ComPtr<IBaseArray> temp;
     const auto chat = Service<ITalkpaneSetting>();
-    if (!chat || !BaseData::CreateArray(temp.put())) return false;
+    if (!chat || !BaseData::CreateArray(temp.Put())) return false;
     for (int row = 0; row < m_lists[1].GetItemCount(); ++row) {
       ComPtr<IBaseData> entry;
-      if (FAILED(temp->CreateData(entry.put()))) return false;
+      if (FAILED(temp->CreateData(entry.Put()))) return false;
       (void)entry->SetDword(u"dwTempID", DWORD(m_lists[1].GetItemData(row)));
     }
     if (FAILED(chat->SetTempBlackList(SelfUin(), temp.get()))) return false;

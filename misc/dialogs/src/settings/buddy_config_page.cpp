@@ -36,7 +36,7 @@ BOOL CBuddyConfigDlg::OnInitDialog() {
                              CRect(20, 20 + int(i) * 30, 350, 40 + int(i) * 30), this, UINT(kRadioIds[i]));
   if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> config;
-    if (SUCCEEDED(settings->GetBuddyConfig(SelfUin(), config.put())))
+    if (SUCCEEDED(settings->GetBuddyConfig(SelfUin(), config.Put())))
       m_stored = BYTE(BaseData::ReadDword(config.get(), u"dwType"));
   }
   ShowType(m_stored);
@@ -56,7 +56,7 @@ void CBuddyConfigDlg::StoreLocally(BYTE type) {
   m_stored = type;
   const auto settings = Service<IHomedeckSetting>();
   ComPtr<IBaseData> entry;
-  if (!settings || !BaseData::CreateData(entry.put())) return;
+  if (!settings || !BaseData::CreateData(entry.Put())) return;
   (void)entry->SetDword(u"dwUin", SelfUin());
   (void)entry->SetDword(u"dwType", type);
   (void)settings->SetBuddyConfig(SelfUin(), entry.get());
@@ -89,7 +89,7 @@ LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 bool CBuddyConfigDlg::Save() {
   const auto rights = Service<IRightInfoMgr>();
   ComPtr<IBaseData> setting;
-  if (!rights || !Service<IHomedeckSetting>() || !BaseData::CreateData(setting.put())) return false;
+  if (!rights || !Service<IHomedeckSetting>() || !BaseData::CreateData(setting.Put())) return false;
   int type = -1;
   for (size_t i = 0; i < std::size(kRadioIds) && type < 0; ++i)
     if (Checked(kRadioIds[i])) type = int(i);

@@ -17,7 +17,7 @@ SettingsEnvironment SettingsEnvironment::Platform() {
   environment.areaName = MiscUtilKernel::GetAreaName;
   environment.subAreas = [](DWORD parent) {
     ComPtr<IBaseArray> areas;
-    if (!MiscUtilKernel::GetSubAreaList(parent, areas.put())) return std::vector<DWORD>();
+    if (!MiscUtilKernel::GetSubAreaList(parent, areas.Put())) return std::vector<DWORD>();
     return BaseData::DwordsOf(areas.get());
   };
   return environment;

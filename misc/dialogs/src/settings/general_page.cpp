@@ -97,12 +97,12 @@ void CGeneralDlg::LoadAutoLogin() {
   (void)m_loginStatus.ShowWindow(SW_HIDE);
   if (const auto accounts = Service<ILoginAccountMgr>()) {
     ComPtr<IBaseArray> list;
-    if (BaseData::CreateArray(list.put()) && SUCCEEDED(accounts->GetAccountList(list.get()))) {
+    if (BaseData::CreateArray(list.Put()) && SUCCEEDED(accounts->GetAccountList(list.get()))) {
       UINT count = 0;
       (void)list->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> account;
-        if (FAILED(list->GetData(i, account.put())) || BaseData::ReadDword(account.get(), u"dwUin") != SelfUin())
+        if (FAILED(list->GetData(i, account.Put())) || BaseData::ReadDword(account.get(), u"dwUin") != SelfUin())
           continue;
         BOOL autoLogin = FALSE;
         (void)account->GetBool(u"boolAutoLogin", &autoLogin);
@@ -129,7 +129,7 @@ bool CGeneralDlg::SaveAutoLogin() {
   if (on == m_autoLogin) return true;
   const auto accounts = Service<ILoginAccountMgr>();
   ComPtr<IBaseData> entry;
-  if (accounts && BaseData::CreateData(entry.put())) {
+  if (accounts && BaseData::CreateData(entry.Put())) {
     (void)entry->SetByte(u"cState", ChosenStatus());
     (void)entry->SetBool(u"boolAutoLogin", on ? TRUE : FALSE);
     (void)accounts->SetConfig(entry.get());
@@ -277,7 +277,7 @@ void CGeneralDlg::SelectArea(CGraphComboBox& combo, DWORD code) {
 void CGeneralDlg::ShowHeadPicture() {
   const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> own;
-  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 1, own.put())) || !own) return;
+  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 1, own.Put())) || !own) return;
   const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
   m_head.SetPicture(
       StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_env.lookUp, SelfUin(), headIndex)));
@@ -294,12 +294,12 @@ bool CGeneralDlg::UpdateProfile() {
   }
   if (const auto longNicks = Service<ILongNickName>()) {
     ComPtr<IBaseData> entry;
-    if (SUCCEEDED(longNicks->GetLongNickInfo(SelfUin(), entry.put())))
+    if (SUCCEEDED(longNicks->GetLongNickInfo(SelfUin(), entry.Put())))
       m_edits[kLongNickname].SetWindowText(BaseData::ReadStr(entry.get(), u"strLongNickname"));
   }
   const auto contacts = Service<IContactInfoCore>();
   ComPtr<IBaseData> own;
-  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 3, own.put())) || !own) return false;
+  if (!contacts || FAILED(contacts->GetContactInfo(SelfUin(), 3, own.Put())) || !own) return false;
   m_edits[kNickname].SetWindowText(BaseData::ReadStr(own.get(), u"strName"));
   const BYTE gender = BaseData::ReadByte(own.get(), u"cGender");
   if (gender == 1 || gender == 2) {

@@ -46,7 +46,7 @@ BOOL CSoundConfigDlg::OnInitDialog() {
   bool closeAll = false;
   if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> sound;
-    if (BaseData::CreateData(sound.put()) && SUCCEEDED(settings->GetSoundConfig(SelfUin(), sound.get()))) {
+    if (BaseData::CreateData(sound.Put()) && SUCCEEDED(settings->GetSoundConfig(SelfUin(), sound.get()))) {
       closeAll = ReadSwitch(sound.get(), u"bCloseAll", FALSE);
       for (Kind& kind : m_kinds) {
         kind.on = ReadSwitch(sound.get(), kind.statusKey, TRUE);
@@ -116,7 +116,7 @@ void CSoundConfigDlg::ChooseFile(int row) {
 bool CSoundConfigDlg::Save() {
   if (const auto settings = Service<IHomedeckSetting>()) {
     ComPtr<IBaseData> sound;
-    if (BaseData::CreateData(sound.put())) {
+    if (BaseData::CreateData(sound.Put())) {
       (void)sound->SetBool(u"bCloseAll", m_closeAll.GetCheck() == BST_CHECKED);
       for (const Kind& kind : m_kinds) {
         (void)sound->SetBool(kind.statusKey, kind.on);

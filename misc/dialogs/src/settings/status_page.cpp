@@ -103,7 +103,7 @@ bool CStatusAndReplyDlg::Save() {
     (void)settings->SetStatusConfig(SelfUin(), m_on, m_minutes, m_target, m_busyOnFullScreen);
   const auto status = Service<IContactStatusMgr>();
   ComPtr<IBaseData> config;
-  if (!status || !BaseData::CreateData(config.put())) return false;
+  if (!status || !BaseData::CreateData(config.Put())) return false;
   (void)config->SetBool(u"bEnableAutoChange", TRUE);
   (void)config->SetBool(u"bAutoChangeIfNoInputEvent", m_on);
   (void)config->SetBool(u"bAwayIfLockComputer", TRUE);

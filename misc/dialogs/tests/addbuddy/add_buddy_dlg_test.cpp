@@ -19,7 +19,7 @@ constexpr DWORD kPerson = 4242;
 
 ComPtr<IBaseData> Contact(DWORD uin, const QString& name) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   (void)data->SetDword(u"dwUin", uin);
   (void)data->SetStr(u"strUserName", BaseData::Wide(name));
   (void)data->SetStr(u"strSign", u"<b>sign</b>");

@@ -57,7 +57,7 @@ class FakeRights final : public ComObject<FakeRights, SingleThreadCount, Dispatc
   // Answers the verification query with that kind.
   void answerAuth(BYTE kind) {
     ComPtr<IBaseData> data;
-    ASSERT_TRUE(BaseData::CreateData(data.put()));
+    ASSERT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetByte(u"cAddBuddyAuthType", kind);
     (void)authQueries.back()->OnResult(CallbackResult::Success, 0, data.get());
   }
@@ -117,7 +117,7 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
     const auto it = names.find(folder);
     if (it == names.end()) return E_FAIL;
     ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return E_FAIL;
+    if (!BaseData::CreateData(data.Put())) return E_FAIL;
     (void)data->SetStr(u"strFolderName", BaseData::Wide(it->second));
     *record = data.Detach();
     return S_OK;

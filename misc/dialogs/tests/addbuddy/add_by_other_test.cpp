@@ -47,7 +47,7 @@ class AddByOtherTest : public ::testing::Test {
 
   CAddByOther* Open(bool needsAnswer) {
     ComPtr<IBaseData> request;
-    EXPECT_TRUE(BaseData::CreateData(request.put()));
+    EXPECT_TRUE(BaseData::CreateData(request.Put()));
     (void)request->SetDword(u"dwUin", kRequester);
     (void)request->SetStr(u"strAccount", u"5151");
     (void)request->SetStr(u"strIdentity", u"<b>我是李四</b>");
@@ -162,7 +162,7 @@ TEST_F(AddByOtherTest, EveryNoticeOfTheManagerGetsItsOwnDialog) {
   const auto manager = CAddBuddyMgr::Make();
   manager->SetEnvironment(world.environment());
   ComPtr<IBaseData> request;
-  ASSERT_TRUE(BaseData::CreateData(request.put()));
+  ASSERT_TRUE(BaseData::CreateData(request.Put()));
   (void)request->SetStr(u"strAccount", u"5151");
   EXPECT_EQ(manager->ShowAddByOtherDlg(request.get(), TRUE), S_OK);
   EXPECT_EQ(manager->ShowAddByOtherDlg(request.get(), FALSE), S_OK);
@@ -177,7 +177,7 @@ TEST_F(AddByOtherTest, TheRequesterIsLookedUpByAccountAndShownAsText) {
   EXPECT_EQ(world.finder->accounts, std::vector<QString>{u"5151"_s});
   EXPECT_EQ(dialog->GetDlgItem(kIdRequestMessage)->GetWindowText(), u"<b>我是李四</b>");
   ComPtr<IBaseData> info;
-  ASSERT_TRUE(BaseData::CreateData(info.put()));
+  ASSERT_TRUE(BaseData::CreateData(info.Put()));
   (void)info->SetStr(u"strUserName", u"<i>李四</i>");
   (void)info->SetDword(u"dwStockYear", 0);
   (void)world.finder->sink->OnResult(CallbackResult::Success, 1, info.get());

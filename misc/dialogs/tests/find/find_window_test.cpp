@@ -107,7 +107,7 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
 
 ComPtr<IBaseData> Data() {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   return data;
 }
 
@@ -132,7 +132,7 @@ ComPtr<IBaseData> SearchResultGroup(DWORD id, DWORD option) {
 ComPtr<IBaseData> Results(const std::vector<ComPtr<IBaseData>>& people, const std::vector<DWORD>& numbers = {}) {
   auto reply = Data();
   ComPtr<IBaseArray> results;
-  EXPECT_TRUE(BaseData::CreateArray(results.put()));
+  EXPECT_TRUE(BaseData::CreateArray(results.Put()));
   for (const auto& person : people) (void)results->AddData(person.get());
   for (const DWORD number : numbers) (void)results->AddDword(number);
   (void)reply->SetArray(u"arResults", results.get());
@@ -298,7 +298,7 @@ TEST_F(FindWindowTest, GroupSearchesGoOutAndNotSignedInSendsNothing) {
   Click(window, kIdFind);
   ASSERT_EQ(groups->conditions.size(), 1u);
   ComPtr<IBaseArray> keys;
-  ASSERT_TRUE(SUCCEEDED(groups->conditions[0]->GetArray(u"arrSearchKey", keys.put())));
+  ASSERT_TRUE(SUCCEEDED(groups->conditions[0]->GetArray(u"arrSearchKey", keys.Put())));
   UINT count = 0;
   (void)keys->GetCount(&count);
   EXPECT_EQ(count, 1u);
@@ -426,7 +426,7 @@ TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
   EXPECT_EQ(grid.Groups().size(), 1u);
   auto later = Data();
   ComPtr<IBaseArray> records;
-  ASSERT_TRUE(BaseData::CreateArray(records.put()));
+  ASSERT_TRUE(BaseData::CreateArray(records.Put()));
   for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(SearchResultGroup(id, 0).get());
   (void)later->SetArray(u"arResults", records.get());
   (void)groups->callback->OnResult(CallbackResult::Success, 0, later.get());

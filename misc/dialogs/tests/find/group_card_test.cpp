@@ -22,7 +22,7 @@ constexpr DWORD kClosed = 303;
 
 ComPtr<IBaseData> NumberedGroup(DWORD id, DWORD option) {
   ComPtr<IBaseData> group;
-  EXPECT_TRUE(BaseData::CreateData(group.put()));
+  EXPECT_TRUE(BaseData::CreateData(group.Put()));
   (void)group->SetDword(u"dwGroupId", id);
   (void)group->SetStr(u"strGroupName", BaseData::Wide(u"群%1"_s.arg(id)));
   (void)group->SetStr(u"strGroupJianjie", u"简介");
@@ -65,7 +65,7 @@ TEST_F(HotGroupCardTest, RestingOnAPictureShowsTheCardOverItAndLeavingHidesIt) {
   grid.ShowWindow(SW_SHOW);
   for (const DWORD id : {DWORD(101), DWORD(102)}) groups->known[id] = NumberedGroup(id, 0);
   ComPtr<IBaseData> popular;
-  ASSERT_TRUE(BaseData::CreateData(popular.put()));
+  ASSERT_TRUE(BaseData::CreateData(popular.Put()));
   (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray({101, 102}).get());
   ASSERT_TRUE(groups->popularCallback);
   (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());

@@ -74,17 +74,17 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
 
 ComPtr<IBaseData> Record(int kind, const QString& text) {
   ComPtr<IBaseData> record, facts;
-  EXPECT_TRUE(BaseData::CreateData(record.put()));
-  EXPECT_TRUE(BaseData::CreateData(facts.put()));
+  EXPECT_TRUE(BaseData::CreateData(record.Put()));
+  EXPECT_TRUE(BaseData::CreateData(facts.Put()));
   (void)facts->SetDword(u"dwGroupId", kGroup);
   (void)facts->SetDword(u"dwRequestUserUin", 4242);
   (void)facts->SetDword(u"dwAdminUin", 77);
   (void)record->SetData(u"iMsgData", facts.get());
   (void)record->SetInt(u"nGroupSysType", kind);
   ComPtr<IIMMsgPack> pack;
-  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
   ComPtr<IIMMsgText> element;
-  (void)pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(element.put()));
+  (void)pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(element.Put()));
   (void)element->SetText(BaseData::Wide(text));
   (void)record->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
   return record;
@@ -196,7 +196,7 @@ TEST_F(GroupSysMsgTest, AFailedAnswerTellsOnlyOfAFullGroupAndClosesAlways) {
     CGoupSysMsgDlg* dialog = Open(14);
     Click(*dialog, kIdSysMsgOk);
     ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
+    ASSERT_TRUE(BaseData::CreateData(reply.Put()));
     (void)reply->SetDword(u"@CallbackResult_dwRetCode", c.returnCode);
     (void)groups->sink->OnResult(CallbackResult::ServerError, reply.get());
     EXPECT_EQ(homedeck->boxes, c.boxes);

@@ -112,7 +112,7 @@ TEST_F(JoinGroupTest, TheAnswerClosesTheDialogAfterAMessageWhenRefused) {
     const auto dialog = Open();
     Click(*dialog, kIdJoinSend);
     ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
+    ASSERT_TRUE(BaseData::CreateData(reply.Put()));
     (void)reply->SetDword(u"@CallbackResult_dwRetCode", c.returnCode);
     (void)groups->callback->OnResult(c.code, 12345, reply.get());
     EXPECT_EQ(homedeck->boxes, c.boxes);

@@ -62,13 +62,13 @@ class ReportDialogTest : public ::testing::Test {
   LONG save(DWORD sender, const QString& text, qint64 time, const char16_t* aspect = MsgAspect::kBuddy,
             DWORD conversation = kPeer) {
     ComPtr<IIMMsgPack> pack;
-    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.Put()));
     ComPtr<IIMMsgText> part;
-    EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, part.put()), S_OK);
+    EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, part.Put()), S_OK);
     (void)part->SetText(BStr(text).get());
     MsgUtil::SetMsgTime(pack.get(), time);
     ComPtr<IBaseData> attributes;
-    EXPECT_TRUE(BaseData::CreateData(attributes.put()));
+    EXPECT_TRUE(BaseData::CreateData(attributes.Put()));
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, u"Peer"_s, u"me"_s, FALSE, FALSE);
     LONG id = -1;

@@ -24,7 +24,7 @@ namespace settings_test {
 
 class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
-  FakeSettings() { (void)BaseData::CreateData(sound.put()); }
+  FakeSettings() { (void)BaseData::CreateData(sound.Put()); }
 
   BOOL autoStart = FALSE, topMost = FALSE, autoHide = TRUE, noExit = TRUE;
   HRESULT topMostAnswer = S_OK;  // what SetTopMost answers
@@ -83,7 +83,7 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   }
   HRESULT GetBuddyConfig(DWORD uin, IBaseData** config) override {
     ComPtr<IBaseData> entry;
-    (void)BaseData::CreateData(entry.put());
+    (void)BaseData::CreateData(entry.Put());
     (void)entry->SetDword(u"dwUin", uin);
     (void)entry->SetDword(u"dwType", buddyType);
     *config = entry.Detach();
@@ -118,10 +118,10 @@ class FakeChatSettings final
 
   HRESULT GetTempBlackList(DWORD, IBaseArray** list) override {
     ComPtr<IBaseArray> entries;
-    (void)BaseData::CreateArray(entries.put());
+    (void)BaseData::CreateArray(entries.Put());
     for (const DWORD uin : tempBlocked) {
       ComPtr<IBaseData> entry;
-      (void)entries->CreateData(entry.put());
+      (void)entries->CreateData(entry.Put());
       (void)entry->SetDword(u"dwTempID", uin);
     }
     *list = entries.Detach();
@@ -133,7 +133,7 @@ class FakeChatSettings final
     (void)list->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(list->GetData(i, entry.put()))) uins.push_back(BaseData::ReadDword(entry.get(), u"dwTempID"));
+      if (SUCCEEDED(list->GetData(i, entry.Put()))) uins.push_back(BaseData::ReadDword(entry.get(), u"dwTempID"));
     }
     tempBlackListWrites.push_back(uins);
     return S_OK;
@@ -253,7 +253,7 @@ class FakeAudioDevices final
   HRESULT GetSoundInPutDevices(IBaseArray* devices) override {
     for (const QString& name : inputs) {
       ComPtr<IBaseData> device;
-      (void)devices->CreateData(device.put());
+      (void)devices->CreateData(device.Put());
       (void)device->SetStr(u"strDesc", BaseData::Wide(name));
     }
     return S_OK;
@@ -276,7 +276,7 @@ class FakeAudioDevices final
 // The own contact's record, as the contact information service hands out copies of it.
 class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, IContactInfoCore> {
  public:
-  FakeContacts() { (void)BaseData::CreateData(own.put()); }
+  FakeContacts() { (void)BaseData::CreateData(own.Put()); }
   ComPtr<IBaseData> own;
   bool ownKnown = true;            // false: the own record has not arrived
   std::map<DWORD, QString> names;  // of other users
@@ -284,7 +284,7 @@ class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, ICo
   HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
     if (uin == 1000 && !ownKnown) return E_FAIL;
     ComPtr<IBaseData> copy;
-    (void)BaseData::CreateData(copy.put());
+    (void)BaseData::CreateData(copy.Put());
     (void)own->CopyTo(copy.get());
     if (uin != 1000) {
       (void)copy->SetStr(u"strName", BaseData::Wide(names[uin]));
@@ -333,7 +333,7 @@ class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, Dis
   HRESULT GetAccountList(IBaseArray* list) override {
     for (const Saved& saved : accounts) {
       ComPtr<IBaseData> record;
-      (void)list->CreateData(record.put());
+      (void)list->CreateData(record.Put());
       (void)record->SetDword(u"dwUin", saved.uin);
       (void)record->SetByte(u"cState", saved.state);
       (void)record->SetBool(u"boolAutoLogin", saved.autoLogin);

@@ -214,7 +214,7 @@ TEST_F(VerificationTest, AnswersAfterTheWindowClosedReachNobody) {
   ASSERT_EQ(manager->ConfigWindow(), nullptr);
   (void)rights->changeSink->OnResult(-4, nullptr);
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   (void)reply->SetByte(u"cAddBuddyAuthType", 0);
   (void)rights->querySink->OnResult(-2, 1000, reply.get());
   EXPECT_TRUE(homedeck->boxes.empty());
@@ -224,7 +224,7 @@ TEST_F(VerificationTest, AnswersAfterTheWindowClosedReachNobody) {
 TEST_F(VerificationTest, TheQueriedValueReplacesTheStoredOne) {
   CConfigDlg& window = Open(1);
   ComPtr<IBaseData> reply;
-  ASSERT_TRUE(BaseData::CreateData(reply.put()));
+  ASSERT_TRUE(BaseData::CreateData(reply.Put()));
   (void)reply->SetByte(u"cAddBuddyAuthType", 2);
   (void)rights->querySink->OnResult(-2, 1000, reply.get());
   EXPECT_EQ(settings->buddyWrites, std::vector<DWORD>{2});

@@ -30,7 +30,7 @@ constexpr const char16_t* kRealtimeRecvCmdKey = u"wRealtimeRecvCmd_LONGCNN_APP_C
 
 HRESULT ReadGuid(IBaseData* data, LPCWSTR name, GUID& guid) {
   ComPtr<IBuffer> buffer;
-  if (const HRESULT hr = data->GetMem(name, buffer.put()); FAILED(hr)) return hr;
+  if (const HRESULT hr = data->GetMem(name, buffer.Put()); FAILED(hr)) return hr;
   BYTE* bytes = nullptr;
   DWORD size = 0;
   if (FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || size != sizeof(GUID)) return E_INVALIDARG;
@@ -89,8 +89,8 @@ CLongCnnChannelBase::CLongCnnChannelBase()
   // No path yet: neither a kind nor a protocol.
   m_info.connectionKind = DWORD(-1);
   m_info.protocolType = DWORD(-1);
-  (void)BaseData::CreateData(m_header.put());
-  (void)BaseData::CreateData(m_realtimeHeader.put());
+  (void)BaseData::CreateData(m_header.Put());
+  (void)BaseData::CreateData(m_realtimeHeader.Put());
 }
 
 CLongCnnChannelBase::~CLongCnnChannelBase() {
@@ -220,7 +220,7 @@ HRESULT CLongCnnChannelBase::GetState(int* state) {
 HRESULT CLongCnnChannelBase::GetQualityInfo(IBaseData** info) {
   if (!info) return E_INVALIDARG;
   ComPtr<IBaseData> quality;
-  if (!BaseData::CreateData(quality.put())) return E_FAIL;
+  if (!BaseData::CreateData(quality.Put())) return E_FAIL;
   (void)quality->SetDword(u"dwLatency", m_latency);
   (void)quality->SetByte(u"cSendLossRate", m_sendLossRate);
   (void)quality->SetByte(u"cRecvLossRate", m_idleStat.LossRate());
@@ -236,7 +236,7 @@ HRESULT CLongCnnChannelBase::GetQualityInfo(IBaseData** info) {
 HRESULT CLongCnnChannelBase::GetConnectionInfo(IBaseData** info) {
   if (!info) return E_INVALIDARG;
   ComPtr<IBaseData> connection;
-  if (!BaseData::CreateData(connection.put())) return E_FAIL;
+  if (!BaseData::CreateData(connection.Put())) return E_FAIL;
   (void)connection->SetInt(u"nConnectionKind", INT(m_info.connectionKind));
   (void)connection->SetInt(u"nProtocolType", INT(m_info.protocolType));
   (void)connection->SetWord(u"wConnectorId", m_info.connectorId);
@@ -287,7 +287,7 @@ HRESULT CLongCnnChannelBase::SetSessionConfig(IBaseData* config) {
   m_realtimeCmd = 0;
   (void)config->GetWord(kRealtimeRecvCmdKey, &m_realtimeCmd);
   if (m_sessionId != previousSession) m_reportData.reset();
-  if (!m_reportData && !BaseData::CreateData(m_reportData.put())) return E_OUTOFMEMORY;
+  if (!m_reportData && !BaseData::CreateData(m_reportData.Put())) return E_OUTOFMEMORY;
   return S_OK;
 }
 
@@ -306,7 +306,7 @@ HRESULT CLongCnnChannelBase::GetPendingPackets(IBaseArray* packets) {
   for (const PendingPacket& packet : pending) {
     if (packet.wCmd == 1 || packet.wCmd == PeerCommand::kChannelControl || packet.payload.isEmpty()) continue;
     ComPtr<IBaseData> item;
-    if (FAILED(packets->CreateData(item.put())) || !item) return E_OUTOFMEMORY;
+    if (FAILED(packets->CreateData(item.Put())) || !item) return E_OUTOFMEMORY;
     (void)item->SetWord(u"wCmd", packet.wCmd);
     (void)item->SetWord(u"wSeq", packet.wSeq);
     (void)item->SetByte(u"cSubType", packet.cSubType);
@@ -323,7 +323,7 @@ HRESULT CLongCnnChannelBase::TakeOver(ILongCnnChannelHandover* source) {
   if (!source) return E_INVALIDARG;
   ComPtr<IBaseArray> packets;
   ComPtr<IBaseData> config;
-  if (!BaseData::CreateArray(packets.put()) || !BaseData::CreateData(config.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateArray(packets.Put()) || !BaseData::CreateData(config.Put())) return E_OUTOFMEMORY;
   if (FAILED(source->GetPendingPackets(packets.get())) || FAILED(source->GetSessionConfig(config.get()))) return E_FAIL;
   if (FAILED(config->GetDword(kSessionIdKey, &m_sessionId)) ||
       FAILED(config->GetDword(kTargetUinKey, &m_info.targetUin)) ||
@@ -335,12 +335,12 @@ HRESULT CLongCnnChannelBase::TakeOver(ILongCnnChannelHandover* source) {
     ComPtr<IBaseData> item;
     ComPtr<IBuffer> payload;
     SendInfo info;
-    if (FAILED(packets->GetData(i, item.put())) || FAILED(item->GetWord(u"wCmd", &info.wCmd)) ||
+    if (FAILED(packets->GetData(i, item.Put())) || FAILED(item->GetWord(u"wCmd", &info.wCmd)) ||
         FAILED(item->GetWord(u"wSeq", &info.wSeq)) || FAILED(item->GetByte(u"cSubType", &info.cSubCmd)) ||
         FAILED(item->GetByte(u"cPacketNumPerTime", &info.cPacketNumPerTime)) ||
         FAILED(item->GetByte(u"cRetryLimit", &info.cRetryLimit)) ||
         FAILED(item->GetByte(u"cRetryInterval", &info.cRetryInterval)) ||
-        FAILED(item->GetMem(u"bufRawData", payload.put())))
+        FAILED(item->GetMem(u"bufRawData", payload.Put())))
       continue;
     BYTE* bytes = nullptr;
     DWORD size = 0;

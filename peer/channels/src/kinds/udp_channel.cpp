@@ -222,7 +222,7 @@ void CLongCnnUdpChannel::OnSocketClosed(LPCWSTR) {
   if (IsDead()) return;
   m_state = ChannelState::kClosed;
   ComPtr<IBaseData> context;
-  if (BaseData::CreateData(context.put())) {
+  if (BaseData::CreateData(context.Put())) {
     (void)context->SetStr(u"strCloseDescription", u"close by peer");
     (void)context->SetDword(u"dwCloseErrorCode", 0);
   }

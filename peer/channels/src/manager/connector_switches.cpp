@@ -32,12 +32,12 @@ QString WithDatExtension(const QString& path) {
 
 bool ReadWholeFile(const QString& path, QByteArray& content) {
   ComPtr<IFile> file;
-  if (!StorageBase::File::CreateFileW(StoragePath(path), FileOpen::Read | FileOpen::ShareRead, file.put()) || !file)
+  if (!StorageBase::File::CreateFileW(StoragePath(path), FileOpen::Read | FileOpen::ShareRead, file.Put()) || !file)
     return false;
   UINT64 length = 0;
   if (FAILED(file->GetLength64(&length)) || length >= kLargestFile) return false;
   ComPtr<IBuffer> buffer;
-  if (FAILED(file->ReadAll(buffer.put())) || !buffer) return false;
+  if (FAILED(file->ReadAll(buffer.Put())) || !buffer) return false;
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size))) return false;
@@ -76,22 +76,22 @@ bool ConnectorSwitches::IsSwitchedOn(WORD connectorId) {
 void ConnectorSwitches::Load() {
   m_loaded = true;
   if (m_xmlPath.isEmpty()) m_xmlPath = DefaultPath();
-  if (!BaseData::CreateData(m_switches.put())) return;
+  if (!BaseData::CreateData(m_switches.Put())) return;
   ComPtr<IBaseData> loaded;
-  if (!BaseData::CreateData(loaded.put())) return;
+  if (!BaseData::CreateData(loaded.Put())) return;
   const QString packed = WithDatExtension(m_xmlPath);
   QByteArray content;
   const bool read = ReadWholeFile(packed, content) ? ReadPackedSwitches(content, loaded.get()) : LoadXml(loaded.get());
   if (!read) return;
   ComPtr<IBaseArray> connectors;
   UINT count = 0;
-  if (FAILED(loaded->GetArray(u"Connector", connectors.put())) || !connectors || FAILED(connectors->GetCount(&count)))
+  if (FAILED(loaded->GetArray(u"Connector", connectors.Put())) || !connectors || FAILED(connectors->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> connector;
     QString id;
     QString enable;
-    if (FAILED(connectors->GetData(i, connector.put())) || !connector ||
+    if (FAILED(connectors->GetData(i, connector.Put())) || !connector ||
         !BaseData::GetStr(connector.get(), u"id", id) || !BaseData::GetStr(connector.get(), u"Enable", enable))
       continue;
     m_switches->SetBool(BaseData::Wide(id), enable == u"TRUE");

@@ -253,7 +253,7 @@ int CLongCnnChannelMgr::CreatePrepareChn(SessionMapId id, WORD connectorId, DWOR
   ComPtr<IBaseData> param(specificParam);
   if (relay) {
     entry->timeout = PrepareEntry::kRelayTimeout;
-    if (!param && !BaseData::CreateData(param.put())) return 0;
+    if (!param && !BaseData::CreateData(param.Put())) return 0;
     if (!FillApplyParams(id, session, param.get())) return 0;
   } else if (presetSequence) {
     entry->sequenceId = presetSequence;
@@ -271,7 +271,7 @@ int CLongCnnChannelMgr::CreatePrepareChn(SessionMapId id, WORD connectorId, DWOR
     return 0;
   }
   ComPtr<IBuffer> listenInfo;
-  if (!relay && connector->GetListenInfo(listenInfo.put())) {
+  if (!relay && connector->GetListenInfo(listenInfo.Put())) {
     IBuffer* holder = listenInfo.get();
     OnConnectorBindInfo(connector, 0, &holder);
   }
@@ -314,7 +314,7 @@ HRESULT CLongCnnChannelMgr::ProvideChannel(const SessionRecord& session, LONG co
                                            BYTE* hireError) {
   const auto user = ComPtr<ILongCnnChannelSetup>(channel).As<ILongCnnChannel>();
   ComPtr<IBaseData> data;
-  if (!session.callback || !user || !BaseData::CreateData(data.put())) return E_FAIL;
+  if (!session.callback || !user || !BaseData::CreateData(data.Put())) return E_FAIL;
   data->SetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), user.get());
   if (hireError) data->SetByte(LongCnnKey::kHireErrorCode, *hireError);
   const HRESULT result = session.callback->OnResult(code, data.get());
@@ -332,15 +332,15 @@ constexpr WORD kNoticeFromPassive = 102;
 ComPtr<IBaseData> DecodeBody(peerway::LongCnnBody kind, IBuffer* body) {
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> decoded;
-  if (!body || FAILED(peerway::CreateLongCnnBodyCoder(kind, peerway::BodyRole::Receiving, coder.put())) ||
-      FAILED(coder->Decode(body, decoded.put(), nullptr)))
+  if (!body || FAILED(peerway::CreateLongCnnBodyCoder(kind, peerway::BodyRole::Receiving, coder.Put())) ||
+      FAILED(coder->Decode(body, decoded.Put(), nullptr)))
     return {};
   return decoded;
 }
 
 ComPtr<IBuffer> EmptyBuffer() {
   ComPtr<IBuffer> buffer;
-  (void)BaseData::CreateBuffer(buffer.put());
+  (void)BaseData::CreateBuffer(buffer.Put());
   return buffer;
 }
 
@@ -366,7 +366,7 @@ void CLongCnnChannelMgr::OnConnectorBindInfo(CConDBase* connector, DWORD dwError
   }
   CBuffer context = peerway::BuildConnectorContext(entry->sequenceId, entry->connectorId, bindInfo);
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   data->SetDword(LongCnnKey::kNoticeSessionId, session.sessionId);
   data->SetDword(LongCnnKey::kNoticeResult, kConnectorInfoReady);
   data->SetMem(LongCnnKey::kNoticeBindInfo, context.GetBuffer());
@@ -397,10 +397,10 @@ bool CLongCnnChannelMgr::NotifyConnectorInfoToTarget(PrepareEntry& entry, const 
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> request;
   const auto sender = FindService<ICSSender>(m_services);
-  if (!sender || FAILED(config->GetTargetUin(&targetUin)) || FAILED(config->GetAppGuidBuffer(app.put())) || !app ||
+  if (!sender || FAILED(config->GetTargetUin(&targetUin)) || FAILED(config->GetAppGuidBuffer(app.Put())) || !app ||
       FAILED(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::ConnectorInfo, peerway::BodyRole::Sending,
-                                             coder.put())) ||
-      !BaseData::CreateData(request.put()))
+                                             coder.Put())) ||
+      !BaseData::CreateData(request.Put()))
     return false;
   // Nothing stored reads as no restriction.
   (void)config->GetRestrictedNetworkProtocol(&restricted);
@@ -540,7 +540,7 @@ HRESULT CLongCnnChannelMgr::OnUseRelayServer(IBaseData* header, IBuffer* body) {
   const SessionRecord* found = m_pools->FindSession(sessionId, FALSE, &id);
   CBuffer sessionApp;
   ComPtr<IBuffer> sessionAppBuffer;
-  if (found && SUCCEEDED(found->config->GetAppGuidBuffer(sessionAppBuffer.put()))) sessionApp = sessionAppBuffer.get();
+  if (found && SUCCEEDED(found->config->GetAppGuidBuffer(sessionAppBuffer.Put()))) sessionApp = sessionAppBuffer.get();
   if (!found || sessionApp != app || found->targetUin != fromUin) {
     Log(u"收到CC连接信息,但业务已经不存在,SID[%u] bActive[%d]", sessionId, 0);
     return S_FALSE;
@@ -589,7 +589,7 @@ HRESULT CLongCnnChannelMgr::OnUseRelayServer(IBaseData* header, IBuffer* body) {
   ConnectorParams params;
   ComPtr<IBaseData> param;
   if (!BuildConnectorParams(this, entry->connectionType, session.config.get(), params) ||
-      !BaseData::CreateData(param.put()) || !FillRelayParams(id, session, kind, relay.get(), param.get())) {
+      !BaseData::CreateData(param.Put()) || !FillRelayParams(id, session, kind, relay.get(), param.get())) {
     m_pools->RemovePrepare(entry);
     return E_FAIL;
   }

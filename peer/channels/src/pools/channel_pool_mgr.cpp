@@ -66,7 +66,7 @@ PrepareEntry::~PrepareEntry() = default;
 
 ComPtr<IBaseData> MakeChannelSessionConfig(const SessionRecord& session) {
   ComPtr<IBaseData> config;
-  if (!BaseData::CreateData(config.put())) return {};
+  if (!BaseData::CreateData(config.Put())) return {};
   BOOL realtimePreference = FALSE;
   BOOL realtimeRecv = FALSE;
   WORD realtimeCmd = 0;
@@ -77,7 +77,7 @@ ComPtr<IBaseData> MakeChannelSessionConfig(const SessionRecord& session) {
     (void)source->GetRealtimePreference(&realtimePreference);
     (void)source->GetRealtimeRecv(&realtimeRecv, &realtimeCmd);
     (void)source->GetTargetLongCnnVer(&targetVersion);
-    (void)source->GetAppGuidBuffer(app.put());
+    (void)source->GetAppGuidBuffer(app.Put());
   }
   config->SetDword(LongCnnKey::kSessionId, session.sessionId);
   config->SetDword(LongCnnKey::kTargetUin, session.targetUin);
@@ -274,11 +274,11 @@ bool CChannelPoolMgr::AddIdle(ILongCnnChannelSetup* channel) {
   DWORD targetUin = 0;
   WORD connectionType = 0;
   BYTE lastFireReason = 0;
-  if (FAILED(channel->GetConnectionInfo(connection.put())) || !connection ||
+  if (FAILED(channel->GetConnectionInfo(connection.Put())) || !connection ||
       FAILED(connection->GetWord(u"wConnectorId", &connectorId)) ||
       FAILED(connection->GetDword(u"dwTargetUin", &targetUin)) ||
       FAILED(connection->GetWord(u"wConnectionType", &connectionType)) ||
-      FAILED(channel->GetQualityInfo(quality.put())) || !quality ||
+      FAILED(channel->GetQualityInfo(quality.Put())) || !quality ||
       FAILED(quality->GetByte(u"cLastFireReason", &lastFireReason)))
     return false;
   if (HasLiveIdle(targetUin, connectorId)) {
@@ -456,7 +456,7 @@ void CChannelPoolMgr::WithdrawNotice(PrepareEntry& entry) {
 void CChannelPoolMgr::ReportFailedType(const SessionRecord& session, DWORD connectionType) {
   const ComPtr<ILongCnnChnMgrCallback> callback = session.callback;
   ComPtr<IBaseData> data;
-  if (!callback || !BaseData::CreateData(data.put())) return;
+  if (!callback || !BaseData::CreateData(data.Put())) return;
   data->SetWord(LongCnnKey::kFeedbackFailedConnectorType, WORD(connectionType));
   (void)callback->OnResult(ChnMgrCallbackCode::kGetChannelFailed, data.get());
 }

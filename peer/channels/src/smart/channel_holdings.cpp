@@ -11,7 +11,7 @@
 DWORD ChannelHoldings::TypeOf(ILongCnnChannel* channel) {
   ComPtr<IBaseData> info;
   WORD type = 0;
-  if (!channel || FAILED(channel->GetConnectionInfo(info.put())) || !info ||
+  if (!channel || FAILED(channel->GetConnectionInfo(info.Put())) || !info ||
       FAILED(info->GetWord(LongCnnKey::kConnectionType, &type)))
     return 0;
   return type;

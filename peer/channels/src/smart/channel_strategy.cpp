@@ -32,7 +32,7 @@ bool ChannelStrategy::Build(IBaseArray* entries) {
   for (UINT i = 0; i < count && complete; ++i) {
     ComPtr<IBaseData> item;
     StrategyEntry entry;
-    complete = SUCCEEDED(entries->GetData(i, item.put())) && ReadEntry(item.get(), entry);
+    complete = SUCCEEDED(entries->GetData(i, item.Put())) && ReadEntry(item.get(), entry);
     if (complete && !Find(entry.type)) m_entries.push_back(entry);
   }
   for (const StrategyEntry& entry : m_entries) {

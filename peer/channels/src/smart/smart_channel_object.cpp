@@ -64,9 +64,9 @@ HRESULT CSmartChannel::UnadviseSetupSink(ISmartChannelSetupSink* sink) {
 HRESULT CSmartChannel::BuildStrategies(ILongConnectionConfig* config) {
   ComPtr<IBaseArray> entries;
   BOOL active = FALSE;
-  if (FAILED(config->GetCreationalConfig(entries.put())) || !m_creational.Build(entries.get())) return E_FAIL;
+  if (FAILED(config->GetCreationalConfig(entries.Put())) || !m_creational.Build(entries.get())) return E_FAIL;
   if (FAILED(config->GetActive(&active))) return E_FAIL;
-  if (active && (FAILED(config->GetSwitchConfig(entries.put())) || !m_switch.Build(entries.get()))) return E_FAIL;
+  if (active && (FAILED(config->GetSwitchConfig(entries.Put())) || !m_switch.Build(entries.get()))) return E_FAIL;
   m_active = active != FALSE;
   BOOL realtime = FALSE;
   WORD command = 0;
@@ -199,7 +199,7 @@ std::vector<ComPtr<ISmartChannelSink>> CSmartChannel::UserSinks() {
 ComPtr<IBaseData> CSmartChannel::CurrentInfo() const {
   ComPtr<IBaseData> info;
   const auto current = m_channels.CurrentChannel();
-  if (!current || FAILED(current->GetConnectionInfo(info.put())) || !info) (void)BaseData::CreateData(info.put());
+  if (!current || FAILED(current->GetConnectionInfo(info.Put())) || !info) (void)BaseData::CreateData(info.Put());
   return info;
 }
 
@@ -269,7 +269,7 @@ namespace {
 bool g_inTimerCall = false;
 
 [[nodiscard]] HRESULT ReadChannel(IBaseData* data, ComPtr<ILongCnnChannel>& channel) {
-  if (!data || FAILED(data->GetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), channel.putVoid())) ||
+  if (!data || FAILED(data->GetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), channel.PutVoid())) ||
       !channel)
     return E_INVALIDARG;
   return S_OK;
@@ -336,7 +336,7 @@ HRESULT CSmartChannel::OnConnectorInfo(IBaseData* data) {
   ComPtr<IBuffer> bindInfo;
   if (!data || FAILED(data->GetDword(LongCnnKey::kNoticeResult, &result)) || result != kConnectorInfoReady ||
       FAILED(data->GetWord(LongCnnKey::kNoticeConnectorId, &connectorId)) ||
-      FAILED(data->GetMem(LongCnnKey::kNoticeBindInfo, bindInfo.put())))
+      FAILED(data->GetMem(LongCnnKey::kNoticeBindInfo, bindInfo.Put())))
     return E_INVALIDARG;
   const ComPtr<ISmartChannelSetupSink> sink = m_setupSink;
   return sink ? sink->OnConnectorInfo(connectorId, bindInfo.get()) : E_FAIL;
@@ -572,7 +572,7 @@ void CSmartChannel::CheckQuality() {
   if (FAILED(m_config->GetSendFlowRateThreshold(&sendFlowLimit))) sendFlowLimit = 0xFFFFFFFF;
   if (FAILED(m_config->GetRecvFlowRateThreshold(&recvFlowLimit))) recvFlowLimit = 0xFFFFFFFF;
   ComPtr<IBaseData> quality;
-  if (FAILED(current->GetQualityInfo(quality.put())) || !quality) return;
+  if (FAILED(current->GetQualityInfo(quality.Put())) || !quality) return;
   const auto lossAtLeast = [&](const char16_t* key, BYTE limit) {
     BYTE rate = 0;
     return limit != 255 && SUCCEEDED(quality->GetByte(key, &rate)) && rate >= limit;
@@ -928,7 +928,7 @@ HRESULT CSmartChannel::SwitchChn(IBaseData* strategy) {
   m_rollback = false;
   if (strategy) {
     ComPtr<IBaseArray> entries;
-    if (FAILED(strategy->GetArray(u"arCnnStrategyConfig", entries.put())) || !m_switch.Build(entries.get()))
+    if (FAILED(strategy->GetArray(u"arCnnStrategyConfig", entries.Put())) || !m_switch.Build(entries.get()))
       return E_FAIL;
     BOOL rollback = FALSE;
     if (SUCCEEDED(strategy->GetBool(u"bRollback", &rollback))) m_rollback = rollback != FALSE;

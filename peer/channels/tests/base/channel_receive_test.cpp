@@ -25,7 +25,7 @@ constexpr GUID kAppGuid = "{11223344-5566-7788-99AA-BBCCDDEEFF00}"_guid;
 
 ComPtr<IBaseData> SessionConfig(DWORD sessionId, bool realtimeRecv = false, WORD realtimeCmd = 0) {
   ComPtr<IBaseData> config;
-  EXPECT_TRUE(BaseData::CreateData(config.put()));
+  EXPECT_TRUE(BaseData::CreateData(config.Put()));
   (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", sessionId);
   (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", FakeTransportChannel::kPeerUin);
   (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", TRUE);
@@ -41,7 +41,7 @@ ComPtr<IBaseData> SessionConfig(DWORD sessionId, bool realtimeRecv = false, WORD
 
 ComPtr<IBaseData> SendSettings(WORD cmd, bool reliable, BYTE limit = 3, BYTE interval = 1, BYTE copies = 1) {
   ComPtr<IBaseData> settings;
-  EXPECT_TRUE(BaseData::CreateData(settings.put()));
+  EXPECT_TRUE(BaseData::CreateData(settings.Put()));
   (void)settings->SetWord(u"wCmd_SendInfo", cmd);
   (void)settings->SetWord(u"wSeq_SendInfo", 4242);
   (void)settings->SetBool(u"bNeedReply_SendInfo", reliable);
@@ -114,7 +114,7 @@ TEST_F(ChannelReceiveTest, TheLatencyRunsFromTheProbeToItsAcknowledgement) {
   clock->advance(150);
   channel->Receive(40, 1, hellos.back().info.wSeq, QByteArray(1, '\0'));
   ComPtr<IBaseData> quality;
-  ASSERT_EQ(channel->GetQualityInfo(quality.put()), S_OK);
+  ASSERT_EQ(channel->GetQualityInfo(quality.Put()), S_OK);
   EXPECT_EQ(BaseData::ReadDword(quality.get(), u"dwLatency"), 2150u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ChannelReceiveTest, TakeOverResendsTheSourcesPendingPacketsOnce) {
   EXPECT_EQ(sent[1].payload, "two");
 
   ComPtr<IBaseArray> again;
-  ASSERT_TRUE(BaseData::CreateArray(again.put()));
+  ASSERT_TRUE(BaseData::CreateArray(again.Put()));
   ASSERT_EQ(source->GetPendingPackets(again.get()), S_OK);
   UINT count = 1;
   ASSERT_EQ(again->GetCount(&count), S_OK);
@@ -185,17 +185,17 @@ TEST_F(ChannelReceiveTest, TakeOverResendsTheSourcesPendingPacketsOnce) {
 TEST_F(ChannelReceiveTest, TheReportObjectBelongsToOneSession) {
   auto channel = FakeTransportChannel::Create();
   ComPtr<IBaseData> report;
-  EXPECT_EQ(channel->GetReportData(0, report.put()), E_FAIL);
+  EXPECT_EQ(channel->GetReportData(0, report.Put()), E_FAIL);
   ASSERT_EQ(channel->SetSessionConfig(SessionConfig(5).get()), S_OK);
-  EXPECT_EQ(channel->GetReportData(6, report.put()), E_INVALIDARG);
-  ASSERT_EQ(channel->GetReportData(5, report.put()), S_OK);
+  EXPECT_EQ(channel->GetReportData(6, report.Put()), E_INVALIDARG);
+  ASSERT_EQ(channel->GetReportData(5, report.Put()), S_OK);
   ComPtr<IBaseData> same;
   ASSERT_EQ(channel->SetSessionConfig(SessionConfig(5).get()), S_OK);
-  ASSERT_EQ(channel->GetReportData(5, same.put()), S_OK);
+  ASSERT_EQ(channel->GetReportData(5, same.Put()), S_OK);
   EXPECT_EQ(same.get(), report.get());
   ComPtr<IBaseData> next;
   ASSERT_EQ(channel->SetSessionConfig(SessionConfig(8).get()), S_OK);
-  ASSERT_EQ(channel->GetReportData(8, next.put()), S_OK);
+  ASSERT_EQ(channel->GetReportData(8, next.Put()), S_OK);
   EXPECT_NE(next.get(), report.get());
 }
 
@@ -206,7 +206,7 @@ TEST_F(ChannelReceiveTest, AnIncompleteSessionConfigIsRefusedKeepingWhatWasRead)
   EXPECT_EQ(channel->SetSessionConfig(config.get()), E_INVALIDARG);
   EXPECT_EQ(channel->SessionId(), 31u);
   ComPtr<IBaseData> report;
-  EXPECT_EQ(channel->GetReportData(31, report.put()), E_FAIL);
+  EXPECT_EQ(channel->GetReportData(31, report.Put()), E_FAIL);
 }
 
 TEST_F(ChannelReceiveTest, RealtimeFramesStayOnTheirThreadAndTheRestReachesTheMainThread) {

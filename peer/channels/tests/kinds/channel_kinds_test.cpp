@@ -64,7 +64,7 @@ TEST(StartChannel, EachKindStartsWithWhatItNeedsAndLetsGoOfItOtherwise) {
     EXPECT_EQ(started->GetState(&state), S_OK);
     EXPECT_EQ(state, ChannelState::kIdle);
     ComPtr<IBaseData> described;
-    ASSERT_EQ(started->GetConnectionInfo(described.put()), S_OK);
+    ASSERT_EQ(started->GetConnectionInfo(described.Put()), S_OK);
     WORD connector = 0;
     EXPECT_EQ(described->GetWord(u"wConnectorId", &connector), S_OK);
     EXPECT_EQ(connector, 77);

@@ -157,7 +157,7 @@ TEST_F(ChannelPairTest, ARealtimeSessionKeepsAReceiveBufferOfAWholeLoopbackSegme
   ASSERT_FALSE(HasFatalFailure());
   StartTcpChannels();
   ComPtr<IBaseData> config;
-  ASSERT_TRUE(BaseData::CreateData(config.put()));
+  ASSERT_TRUE(BaseData::CreateData(config.Put()));
   (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", 7);
   (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", kOwnUin);
   (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", FALSE);

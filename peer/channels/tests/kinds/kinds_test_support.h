@@ -37,7 +37,7 @@ inline SendInfo Info(WORD cmd, BYTE sub, WORD seq, bool needReply = false) {
 // The settings a user gives Send: a reliable packet is tried twice, a second apart.
 inline ComPtr<IBaseData> SendSettings(WORD cmd, bool reliable = false, BYTE sub = 0) {
   ComPtr<IBaseData> settings;
-  (void)BaseData::CreateData(settings.put());
+  (void)BaseData::CreateData(settings.Put());
   (void)settings->SetWord(SendInfoKey::kCmd, cmd);
   (void)settings->SetByte(SendInfoKey::kSubCmd, sub);
   (void)settings->SetBool(SendInfoKey::kNeedReply, reliable);

@@ -229,7 +229,7 @@ TEST_F(TcpChannelTest, RealtimeReceiveMovesTheStreamToTheReceiveThreadOnlyWhenAs
   EXPECT_EQ(tcp->attachedToken, nullptr);
 
   ComPtr<IBaseData> config;
-  ASSERT_TRUE(BaseData::CreateData(config.put()));
+  ASSERT_TRUE(BaseData::CreateData(config.Put()));
   (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", 7);
   (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", kPeerUin);
   (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", FALSE);

@@ -68,12 +68,12 @@ class ChannelMgrTest : public ::testing::Test {
   }
   static ComPtr<ILongCnnChannel> channelOf(const RecordingCallback::Report& report) {
     ComPtr<ILongCnnChannel> channel;
-    (void)report.data->GetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), channel.putVoid());
+    (void)report.data->GetUnknown(LongCnnKey::kFeedbackChannel, uuidof<ILongCnnChannel>(), channel.PutVoid());
     return channel;
   }
   static ComPtr<IBaseData> Header(DWORD fromUin) {
     ComPtr<IBaseData> header;
-    if (BaseData::CreateData(header.put())) header->SetDword(u"dwFromUin", fromUin);
+    if (BaseData::CreateData(header.Put())) header->SetDword(u"dwFromUin", fromUin);
     return header;
   }
 

@@ -17,22 +17,22 @@ constexpr DWORD kRelayPush = 0xff22;
 ComPtr<IBuffer> Encode(peerway::LongCnnBody kind, IBaseData* body) {
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBuffer> encoded;
-  EXPECT_EQ(peerway::CreateLongCnnBodyCoder(kind, peerway::BodyRole::Sending, coder.put()), S_OK);
-  EXPECT_EQ(coder->Encode(body, encoded.put()), S_OK);
+  EXPECT_EQ(peerway::CreateLongCnnBodyCoder(kind, peerway::BodyRole::Sending, coder.Put()), S_OK);
+  EXPECT_EQ(coder->Encode(body, encoded.Put()), S_OK);
   return encoded;
 }
 
 ComPtr<IBuffer> AppGuid() {
   auto config = SessionConfig(1, TRUE, kPeer);
   ComPtr<IBuffer> app;
-  EXPECT_EQ(config->GetAppGuidBuffer(app.put()), S_OK);
+  EXPECT_EQ(config->GetAppGuidBuffer(app.Put()), S_OK);
   return app;
 }
 
 // A notice as the peer's manager sends it.
 ComPtr<IBuffer> Notice(WORD subCommand, DWORD sessionId, const CBuffer& context) {
   ComPtr<IBaseData> body;
-  EXPECT_TRUE(BaseData::CreateData(body.put()));
+  EXPECT_TRUE(BaseData::CreateData(body.Put()));
   body->SetMem(u"buf16AppGuid", AppGuid().get());
   body->SetWord(u"wLongCnnVer", 201);
   body->SetWord(u"wRestrictedNetProtocol", 0);
@@ -46,7 +46,7 @@ ComPtr<IBuffer> Notice(WORD subCommand, DWORD sessionId, const CBuffer& context)
 
 ComPtr<IBuffer> RelayInstruction(DWORD sessionId, BYTE serverType, BYTE ordered, IBuffer* app) {
   ComPtr<IBaseData> body;
-  EXPECT_TRUE(BaseData::CreateData(body.put()));
+  EXPECT_TRUE(BaseData::CreateData(body.Put()));
   body->SetMem(u"buf16AppGuid", app);
   body->SetByte(u"cRelayServerType", serverType);
   body->SetDword(u"dwSessionId", sessionId);
@@ -157,7 +157,7 @@ TEST_F(ChannelMgrTest, AProvidedListenerSendsItsNoticeThroughTheServerAndItsTime
   EXPECT_EQ(read.connectorId, 1);
   EXPECT_EQ(read.bindInfo.ToByteArray(), connectors.listenInfo);
   ComPtr<IBuffer> encoded;
-  EXPECT_EQ(sender->sent[0].coder->Encode(request, encoded.put()), S_OK) << "the body codes";
+  EXPECT_EQ(sender->sent[0].coder->Encode(request, encoded.Put()), S_OK) << "the body codes";
   EXPECT_TRUE(callback->reports.empty()) << "nothing goes through the handshake";
 
   EXPECT_EQ(sender->sent[0].sink->OnTimeOut(request), S_OK);

@@ -238,15 +238,15 @@ QByteArray PackedSwitches(WORD marker, const std::vector<std::pair<QString, QStr
   ComPtr<IBaseData> loaded;
   ComPtr<IBaseArray> connectors;
   ComPtr<IBuffer> packed;
-  EXPECT_TRUE(BaseData::CreateData(loaded.put()));
-  EXPECT_EQ(loaded->CreateArray(u"Connector", connectors.put()), S_OK);
+  EXPECT_TRUE(BaseData::CreateData(loaded.Put()));
+  EXPECT_EQ(loaded->CreateArray(u"Connector", connectors.Put()), S_OK);
   for (const auto& [id, enable] : entries) {
     ComPtr<IBaseData> entry;
-    EXPECT_EQ(connectors->CreateData(entry.put()), S_OK);
+    EXPECT_EQ(connectors->CreateData(entry.Put()), S_OK);
     entry->SetStr(u"id", BaseData::Wide(id));
     if (!enable.isNull()) entry->SetStr(u"Enable", BaseData::Wide(enable));
   }
-  EXPECT_EQ(loaded->SaveToBuffer(packed.put()), S_OK);
+  EXPECT_EQ(loaded->SaveToBuffer(packed.Put()), S_OK);
   const QByteArray body = Bytes(packed.get());
   return QByteArray() + char(marker >> 8) + char(marker) + char(body.size() >> 8) + char(body.size()) + body;
 }
@@ -373,12 +373,12 @@ TEST_F(ChannelMgrTest, AnotherAccountsSignInEmptiesThePools) {
 TEST_F(ChannelMgrTest, TheComponentHandsOutItsPushAndLoginSinksAndStartsItsTimersOnce) {
   start({});
   ComPtr<IUnknown> provider;
-  EXPECT_EQ(mgr->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.put()), S_OK);
+  EXPECT_EQ(mgr->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.Put()), S_OK);
   ComPtr<ICSReceiverSink> push;
   ASSERT_EQ(provider.As(push), S_OK);
   EXPECT_EQ(push->OnReceive(0xff15, Header(kPeer).get(), Buffer("x").get()), E_FAIL);
-  EXPECT_EQ(mgr->GetExtension(uuidof<IIMLoginEventSink>(), GUID{}, nullptr, provider.put()), S_OK);
-  EXPECT_EQ(mgr->GetExtension(uuidof<ILongCnnChannelMgr>(), GUID{}, nullptr, provider.put()), E_NOINTERFACE);
+  EXPECT_EQ(mgr->GetExtension(uuidof<IIMLoginEventSink>(), GUID{}, nullptr, provider.Put()), S_OK);
+  EXPECT_EQ(mgr->GetExtension(uuidof<ILongCnnChannelMgr>(), GUID{}, nullptr, provider.Put()), E_NOINTERFACE);
   ComPtr<IIMObject> object;
   EXPECT_EQ(ComPtr<ILongCnnChannelMgr>(mgr.get()).As(object), S_OK);
   EXPECT_EQ(mgr->OnStart(), E_FAIL) << "the timers run already";

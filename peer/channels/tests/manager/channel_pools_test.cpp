@@ -189,7 +189,7 @@ TEST_F(ChannelPoolsTest, AFailedAttemptIsReportedOnlyWhenNoOtherProvidedAttemptO
 TEST_F(ChannelPoolsTest, ALeavingSessionsAttemptsStopAtOnceLoseTheirNoticeAndAreDestroyedByTheNextTick) {
   PrepareEntry* waiting = attempt(2, 4, true);
   ComPtr<IBaseData> notice;
-  ASSERT_TRUE(BaseData::CreateData(notice.put()));
+  ASSERT_TRUE(BaseData::CreateData(notice.Put()));
   waiting->pendingNotice = notice;
   (void)attempt(1, 2, false);
   auto busy = FakeChannel::Make(kPeer, 8, 4);

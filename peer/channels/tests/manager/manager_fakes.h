@@ -240,7 +240,7 @@ inline ComPtr<CLongConnectionConfig> SessionConfig(DWORD sessionId, BOOL active,
   (void)config->SetAppGuid(&kAppGuid);
   (void)config->SetApplyType(3);
   ComPtr<IBaseData> data;
-  if (SUCCEEDED(config->GetData(data.put()))) data->SetWord(LongCnnKey::kTargetVer, 1234);
+  if (SUCCEEDED(config->GetData(data.Put()))) data->SetWord(LongCnnKey::kTargetVer, 1234);
   return config;
 }
 

@@ -44,7 +44,7 @@ TEST(ChannelStrategyTest, FailsOnAMissingOrEmptyArrayAndStopsAtAnIncompleteEntry
   // never read.
   ComPtr<IBaseArray> array = StrategyArray({{2, 0, 0}, {4, 1, 0}, {8, 2, 0}});
   ComPtr<IBaseData> second;
-  ASSERT_EQ(array->GetData(1, second.put()), S_OK);
+  ASSERT_EQ(array->GetData(1, second.Put()), S_OK);
   ASSERT_EQ(second->Remove(LongCnnKey::kEntryDelay, BVT_NONE), S_OK);
 
   ASSERT_TRUE(strategy.Build(StrategyArray({{1, 0, 0}}).get()));

@@ -26,7 +26,7 @@ class SetupSink final : public ComObject<SetupSink, SingleThreadCount, ISmartCha
 
 TEST(SmartChannelCreationTest, ANewSmartChannelIsInitialWithBothInterfaces) {
   ComPtr<ISmartChannelSetup> setup;
-  ASSERT_EQ(CreateSmartChannel(setup.put()), S_OK);
+  ASSERT_EQ(CreateSmartChannel(setup.Put()), S_OK);
   const auto data = setup.As<ISmartChannel>();
   ASSERT_TRUE(data);
   int state = -1;
@@ -76,7 +76,7 @@ TEST_F(SmartChannelConnectTest, ConnectorInfoGoesToTheSetUpSinkOnlyWhenReady) {
   Configure(true, {{2, 0, 0}}, {{2, 0, 0}});
   const auto info = [](DWORD result) {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     (void)data->SetDword(LongCnnKey::kNoticeResult, result);
     (void)data->SetWord(LongCnnKey::kNoticeConnectorId, 128);
     CBuffer bytes("12345", 5);

@@ -72,7 +72,7 @@ class FakeChannelMgr final : public ComObject<FakeChannelMgr, SingleThreadCount,
  private:
   static ComPtr<IBaseData> NewData() {
     ComPtr<IBaseData> data;
-    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    EXPECT_TRUE(BaseData::CreateData(data.Put()));
     return data;
   }
   static ComPtr<IBaseData> ChannelData(ILongCnnChannel* channel) {
@@ -141,10 +141,10 @@ struct Entry {
 
 inline ComPtr<IBaseArray> StrategyArray(const std::vector<Entry>& entries) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (const Entry& entry : entries) {
     ComPtr<IBaseData> item;
-    (void)array->CreateData(item.put());
+    (void)array->CreateData(item.Put());
     (void)item->SetWord(LongCnnKey::kEntryType, entry.type);
     (void)item->SetInt(LongCnnKey::kEntryPriority, entry.priority);
     (void)item->SetDword(LongCnnKey::kEntryDelay, entry.delay);
@@ -229,7 +229,7 @@ class SmartChannelTest : public ::testing::Test {
   // A reliable user packet through the smart channel.
   HRESULT SendReliable(WORD cmd) {
     ComPtr<IBaseData> info;
-    EXPECT_TRUE(BaseData::CreateData(info.put()));
+    EXPECT_TRUE(BaseData::CreateData(info.Put()));
     (void)info->SetWord(SendInfoKey::kCmd, cmd);
     (void)info->SetBool(SendInfoKey::kNeedReply, TRUE);
     (void)info->SetByte(SendInfoKey::kPacketNumPerTime, 1);

@@ -90,7 +90,7 @@ TEST_F(SmartChannelSwitchTest, SwitchChnTakesAHeldChannelOfTheNextLevelOrGivesUp
   EXPECT_TRUE(user->calls.empty());
 
   ComPtr<IBaseData> strategy;
-  ASSERT_TRUE(BaseData::CreateData(strategy.put()));
+  ASSERT_TRUE(BaseData::CreateData(strategy.Put()));
   (void)strategy->SetArray(u"arCnnStrategyConfig", StrategyArray({{2, 0, 0}, {4, 1, 0}}).get());
   ASSERT_EQ(SendReliable(47), S_OK);
   EXPECT_EQ(smart->SwitchChn(strategy.get()), S_OK);

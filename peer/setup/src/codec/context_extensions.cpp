@@ -34,7 +34,7 @@ HRESULT ReadContextExtensions(const BYTE* records, DWORD length, IBaseData** ext
   if (!extensions) return E_INVALIDARG;
   *extensions = nullptr;
   ComPtr<IBaseData> result;
-  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(result.Put())) return E_OUTOFMEMORY;
   DWORD at = 0;
   while (records && length - at >= kRecordHead) {
     const int tag = records[at];

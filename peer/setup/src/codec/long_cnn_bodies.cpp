@@ -132,7 +132,7 @@ class CLongCnnBodyCoder final : public CPeerBodyCoder {
     CBuffer records;
     if (BaseData::GetMem(handshake, u"bufwContextData", records)) {
       ComPtr<IBaseData> extensions;
-      if (SUCCEEDED(ReadContextExtensions(records.GetData(), records.GetSize(), extensions.put())))
+      if (SUCCEEDED(ReadContextExtensions(records.GetData(), records.GetSize(), extensions.Put())))
         (void)handshake->SetData(u"dataContextData", extensions.get());
     }
     if (header) (void)handshake->SetWord(u"wVer", VersionWord(header));

@@ -14,7 +14,7 @@ CPingSvrCodec::~CPingSvrCodec() = default;
 bool CPingSvrCodec::Init(const ServiceSource& services) {
   ComPtr<IBaseData> identity;
   DWORD uin = 0;
-  if (!MakeOwnIdentityOptions(identity.put(), services) || FAILED(identity->GetDword(u"dwUin", &uin)) || uin == 0)
+  if (!MakeOwnIdentityOptions(identity.Put(), services) || FAILED(identity->GetDword(u"dwUin", &uin)) || uin == 0)
     return false;
   if (!m_packets) m_packets = std::make_unique<CIMCSProtocol>();
   if (!m_sequences) m_sequences = std::make_unique<CCcSeqManager>();
@@ -25,8 +25,8 @@ bool CPingSvrCodec::Init(const ServiceSource& services) {
 bool CPingSvrCodec::BuildPing(CBuffer& packet) {
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> empty;
-  if (!m_packets || FAILED(CreateRoomBodyCoder(RoomBody::PingAnswer, coder.put())) ||
-      !BaseData::CreateData(empty.put()) || !m_packets->EncodeBody(0, empty.get(), coder.get()))
+  if (!m_packets || FAILED(CreateRoomBodyCoder(RoomBody::PingAnswer, coder.Put())) ||
+      !BaseData::CreateData(empty.Put()) || !m_packets->EncodeBody(0, empty.get(), coder.get()))
     return false;
   const WORD seq = m_sequences->GetNextSendSeq(0, PingCmd::kPing);
   return m_packets->EncodePacket(0, PingCmd::kCommand, PingCmd::kPing, seq, 0) && m_packets->GetPacketBuffer(packet);
@@ -40,7 +40,7 @@ bool CPingSvrCodec::ReadAnswer(const BYTE* bytes, DWORD length, WORD& subCmd, WO
   DWORD toUin = 0;
   ComPtr<IProtocolParseBase> coder;
   if (!m_packets || !bytes || !m_packets->DecodePacket(bytes, length, cmd, subCmd, seq, fromUin, toUin) ||
-      FAILED(CreateRoomBodyCoder(RoomBody::PingAnswer, coder.put())))
+      FAILED(CreateRoomBodyCoder(RoomBody::PingAnswer, coder.Put())))
     return false;
   return m_packets->DecodeBody(0, coder.get(), nullptr, nullptr, answer) && *answer;
 }

@@ -24,7 +24,7 @@ bool CRelayRoomCodec::Init(const ServiceSource& services) {
   m_packets = std::make_unique<CIMCSProtocol>();
   m_sequences = std::make_unique<CCcSeqManager>();
   ComPtr<IBaseData> options;
-  if (!BaseData::CreateData(options.put())) return false;
+  if (!BaseData::CreateData(options.Put())) return false;
   options->SetDword(u"dwUin", uin);
   m_packets->SetOption(options.get());
   return true;
@@ -32,7 +32,7 @@ bool CRelayRoomCodec::Init(const ServiceSource& services) {
 
 ComPtr<IBaseData> CRelayRoomCodec::NewBody(bool withRoomId) {
   ComPtr<IBaseData> body;
-  if (!BaseData::CreateData(body.put())) return {};
+  if (!BaseData::CreateData(body.Put())) return {};
   body->SetMem(u"buf16SessionKey", m_room.sessionKey.GetBuffer());
   if (withRoomId) body->SetDword(u"dwRoomId", m_room.roomId);
   return body;
@@ -44,7 +44,7 @@ bool CRelayRoomCodec::Build(WORD subCmd, IBaseData* body, CBuffer& packet) {
   const RoomBody kind = subCmd == RoomCmd::kApplyRoom  ? RoomBody::ApplyRoom
                         : subCmd == RoomCmd::kOpenRoom ? RoomBody::OpenRoom
                                                        : RoomBody::Content;
-  if (FAILED(CreateRoomBodyCoder(kind, coder.put()))) return false;
+  if (FAILED(CreateRoomBodyCoder(kind, coder.Put()))) return false;
   if (!m_packets->EncodeBody(0, body, coder.get())) return false;
   const WORD seq = m_sequences->GetNextSendSeq(m_room.targetUin, subCmd);
   if (!m_packets->EncodePacket(0, RoomCmd::kCommand, subCmd, seq, m_room.targetUin)) return false;
@@ -89,31 +89,31 @@ bool CRelayRoomCodec::SplitPacket(const BYTE* bytes, DWORD length, WORD& subCmd,
 
 bool CRelayRoomCodec::ReadBody(RoomBody kind, IBaseData** body) {
   ComPtr<IProtocolParseBase> coder;
-  if (!m_packets || FAILED(CreateRoomBodyCoder(kind, coder.put()))) return false;
+  if (!m_packets || FAILED(CreateRoomBodyCoder(kind, coder.Put()))) return false;
   return m_packets->DecodeBody(0, coder.get(), nullptr, nullptr, body) != 0 && *body;
 }
 
 bool CRelayRoomCodec::ReadApplyAnswer(DWORD& retCode, DWORD& roomId) {
   ComPtr<IBaseData> answer;
-  if (!ReadBody(RoomBody::ApplyRoom, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
+  if (!ReadBody(RoomBody::ApplyRoom, answer.Put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
   if (retCode == 0) (void)answer->GetDword(u"dwRoomId", &roomId);
   return true;
 }
 
 bool CRelayRoomCodec::ReadOpenAnswer(DWORD& retCode) {
   ComPtr<IBaseData> answer;
-  return ReadBody(RoomBody::OpenRoom, answer.put()) && SUCCEEDED(answer->GetDword(u"dwRetCode", &retCode));
+  return ReadBody(RoomBody::OpenRoom, answer.Put()) && SUCCEEDED(answer->GetDword(u"dwRetCode", &retCode));
 }
 
 bool CRelayRoomCodec::ReadNotice(WORD& contentType, DWORD& roomId) {
   ComPtr<IBaseData> notice;
-  return ReadBody(RoomBody::ServerPush, notice.put()) && SUCCEEDED(notice->GetWord(u"wContetType", &contentType)) &&
+  return ReadBody(RoomBody::ServerPush, notice.Put()) && SUCCEEDED(notice->GetWord(u"wContetType", &contentType)) &&
          SUCCEEDED(notice->GetDword(u"dwRoomId", &roomId));
 }
 
 bool CRelayRoomCodec::ReadContentAnswer(DWORD& retCode, DWORD& roomId) {
   ComPtr<IBaseData> answer;
-  if (!ReadBody(RoomBody::Content, answer.put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
+  if (!ReadBody(RoomBody::Content, answer.Put()) || FAILED(answer->GetDword(u"dwRetCode", &retCode))) return false;
   (void)answer->GetDword(u"dwRoomId", &roomId);
   return true;
 }
@@ -122,7 +122,7 @@ bool CRelayRoomCodec::ReadContent(CBuffer& data) {
   ComPtr<IBaseData> delivered;
   WORD contentType = 0;
   CBuffer content;
-  if (!ReadBody(RoomBody::ServerPush, delivered.put()) || FAILED(delivered->GetWord(u"wContetType", &contentType)) ||
+  if (!ReadBody(RoomBody::ServerPush, delivered.Put()) || FAILED(delivered->GetWord(u"wContetType", &contentType)) ||
       contentType != RoomCmd::kRelayContent || !BaseData::GetMem(delivered.get(), u"bufContent", content) ||
       content.GetSize() < kContentHead)
     return false;

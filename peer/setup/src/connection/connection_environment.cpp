@@ -13,7 +13,7 @@ HRESULT MakeSmartChannel(ISmartChannelSetup** setup) {
   *setup = nullptr;
   ComPtr<IClassFactory> factory;
   const HRESULT hr =
-      ComModule::GetClassObject(PeerwayClasses(), CLSID_CSmartChannel, uuidof<IClassFactory>(), factory.putVoid());
+      ComModule::GetClassObject(PeerwayClasses(), CLSID_CSmartChannel, uuidof<IClassFactory>(), factory.PutVoid());
   if (FAILED(hr)) return hr;
   return factory->CreateInstance(nullptr, uuidof<ISmartChannelSetup>(), reinterpret_cast<void**>(setup));
 }

@@ -47,10 +47,10 @@ bool Kept(WORD type, const ConnectorChoice& choice) {
 // A new array of connector entries, or null.
 ComPtr<IBaseArray> MakeEntries(const std::vector<ConnectorRow>& rows, bool logRows) {
   ComPtr<IBaseArray> entries;
-  if (!BaseData::CreateArray(entries.put())) return {};
+  if (!BaseData::CreateArray(entries.Put())) return {};
   for (const ConnectorRow& row : rows) {
     ComPtr<IBaseData> entry;
-    if (FAILED(entries->CreateData(entry.put())) || !entry) return {};
+    if (FAILED(entries->CreateData(entry.Put())) || !entry) return {};
     entry->SetWord(LongCnnKey::kEntryType, row.type);
     entry->SetInt(LongCnnKey::kEntryPriority, row.priority);
     entry->SetDword(LongCnnKey::kEntryDelay, row.delay);

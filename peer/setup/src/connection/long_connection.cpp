@@ -33,7 +33,7 @@ constexpr WORD kRelayRestriction = 2;
 
 ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   return data;
 }
 
@@ -115,8 +115,8 @@ HRESULT CLongConnection::Create(const ConnectionEnvironment& environment, ILongC
 
 HRESULT CLongConnection::Init(DWORD mode) {
   const auto config = CLongConnectionConfig::Make();
-  if (FAILED(config->QueryInterface(kLongConnectionConfigOwnIid, m_config.putVoid())) || !m_config) return E_FAIL;
-  if (!m_environment.makeSmartChannel || FAILED(m_environment.makeSmartChannel(m_smartSetup.put())) || !m_smartSetup)
+  if (FAILED(config->QueryInterface(kLongConnectionConfigOwnIid, m_config.PutVoid())) || !m_config) return E_FAIL;
+  if (!m_environment.makeSmartChannel || FAILED(m_environment.makeSmartChannel(m_smartSetup.Put())) || !m_smartSetup)
     return E_FAIL;
   ComPtr<ISmartChannel> channel;
   if (FAILED(m_smartSetup.As(channel)) || !channel) return E_FAIL;
@@ -379,7 +379,7 @@ void CLongConnection::DropSmartChannel() {
 
 ComPtr<IBaseData> CLongConnection::ConfigData() const {
   ComPtr<IBaseData> data;
-  if (FAILED(m_config->GetData(data.put()))) return {};
+  if (FAILED(m_config->GetData(data.Put()))) return {};
   return data;
 }
 
@@ -401,7 +401,7 @@ HRESULT CLongConnection::SendRequest(bool fromTimer) {
     m_request->SetMem(kProtocolExtensionKey, bytes.GetBuffer());
     ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"request with dwSynServer[%u]", 0u);
     const auto manager = FindService<IHandShakeMgr>(m_environment.services);
-    if (manager && SUCCEEDED(manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_handShaker.put())) && m_handShaker) {
+    if (manager && SUCCEEDED(manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_handShaker.Put())) && m_handShaker) {
       (void)m_handShaker->AddSink(m_handShakeSink.get());
       hr = m_handShaker->Request(ConfigData().get(), m_request.get());
     }
@@ -506,7 +506,7 @@ void CLongConnection::OnPeerAccepted(IBaseData* data) {
   if (!m_started || !data) return;
   (void)m_config->CopyPeerHandShake(data);
   ComPtr<IBaseData> context;
-  if (SUCCEEDED(data->GetData(kContextData, context.put())) && context) {
+  if (SUCCEEDED(data->GetData(kContextData, context.Put())) && context) {
     CBuffer extension;
     if (BaseData::GetMem(context.get(), kProtocolExtensionKey, extension)) {
       ReadProtocolExtension(extension.GetData(), extension.GetSize(), m_peer);

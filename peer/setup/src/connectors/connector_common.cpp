@@ -82,7 +82,7 @@ void CConDCommon::SetListenInfo(DWORD address, WORD port) {
   if (!peerway::IsPublishableAddress(address)) return;
   ComPtr<IBuffer> info;
   BYTE* bytes = nullptr;
-  if (!BaseData::CreateBuffer(info.put()) || FAILED(info->SetSize(kListenInfoSize, &bytes)) || !bytes) return;
+  if (!BaseData::CreateBuffer(info.Put()) || FAILED(info->SetSize(kListenInfoSize, &bytes)) || !bytes) return;
   std::memcpy(bytes, &address, sizeof address);
   bytes[4] = BYTE(port >> 8);
   bytes[5] = BYTE(port);

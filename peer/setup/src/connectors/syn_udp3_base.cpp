@@ -64,7 +64,7 @@ DWORD CConDSynUdp3Base::FindOwnUin() {
 
 bool CConDSynUdp3Base::CreateSocket() {
   if (m_socket) return true;
-  if (Network::CreateUDP(0, m_socket.put()) != 1 || !m_socket) return false;
+  if (Network::CreateUDP(0, m_socket.Put()) != 1 || !m_socket) return false;
   m_socket->AddSink(m_socketSink.get());
   return true;
 }
@@ -150,7 +150,7 @@ void CConDSynUdp3Base::OnPingAnswer(const BYTE* data, int length) {
   WORD subCmd = 0;
   WORD seq = 0;
   ComPtr<IBaseData> answer;
-  if (!m_pingCodec || !m_pingCodec->ReadAnswer(data, DWORD(length), subCmd, seq, answer.put())) {
+  if (!m_pingCodec || !m_pingCodec->ReadAnswer(data, DWORD(length), subCmd, seq, answer.Put())) {
     Log(u"OnUDPRecv CrackPingSvrToCliData failed\r\n");
     return;
   }
@@ -232,8 +232,8 @@ HRESULT CConDSynUdp3Base::OnLongCnnNotify(WORD wCmd, IBaseData*, IBuffer* pBody)
   ComPtr<IBaseData> push;
   if (!pBody ||
       FAILED(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::SyncRequest, peerway::BodyRole::Receiving,
-                                             coder.put())) ||
-      FAILED(coder->Decode(pBody, push.put(), nullptr)) || !push)
+                                             coder.Put())) ||
+      FAILED(coder->Decode(pBody, push.Put(), nullptr)) || !push)
     return E_UNEXPECTED;
   DWORD syncId = 0;
   (void)push->GetDword(u"dwSyncId", &syncId);
@@ -282,8 +282,8 @@ void CConDSynUdp3Base::ListenForSync() {
   ComPtr<IBaseData> filter;
   ComPtr<IBaseArray> commands;
   ComPtr<IBaseData> command;
-  if (!BaseData::CreateData(filter.put()) || FAILED(filter->CreateArray(u"info", commands.put())) || !commands ||
-      FAILED(commands->CreateData(command.put())) || !command)
+  if (!BaseData::CreateData(filter.Put()) || FAILED(filter->CreateArray(u"info", commands.Put())) || !commands ||
+      FAILED(commands->CreateData(command.Put())) || !command)
     return;
   (void)command->SetStr(u"cmd", u"0xff15");
   m_listeningForSync = CsCmd::RegisterExtension(uuidof<ICSReceiverSink>(), filter.get(), m_pushSink.get());

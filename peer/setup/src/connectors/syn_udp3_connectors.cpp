@@ -118,8 +118,8 @@ void CConDSynUdp3R::SendSyncRequest() {
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> coder;
   const auto sender = FindService<ICSSender>(m_services);
-  bool sent = sender && CsCmd::MakeCmdData(LongCnnCmd::kCommand, LongCnnCmd::kSyncRequest, request.put()) &&
-              SUCCEEDED(CreateLongCnnBodyCoder(LongCnnBody::SyncRequest, BodyRole::Sending, coder.put()));
+  bool sent = sender && CsCmd::MakeCmdData(LongCnnCmd::kCommand, LongCnnCmd::kSyncRequest, request.Put()) &&
+              SUCCEEDED(CreateLongCnnBodyCoder(LongCnnBody::SyncRequest, BodyRole::Sending, coder.Put()));
   if (sent) {
     CBuffer reserved;
     CBuffer appGuid(&m_appGuid, sizeof m_appGuid);
@@ -173,7 +173,7 @@ void CConDSynUdp3R::OnOutsideAddressKnown() {
   m_syncId = QRandomGenerator::system()->generate();
   ComPtr<IBuffer> info;
   BYTE* bytes = nullptr;
-  if (BaseData::CreateBuffer(info.put()) && SUCCEEDED(info->SetSize(kSyncInfoSize, &bytes)) && bytes) {
+  if (BaseData::CreateBuffer(info.Put()) && SUCCEEDED(info->SetSize(kSyncInfoSize, &bytes)) && bytes) {
     for (int i = 0; i < 4; ++i) bytes[i] = BYTE(m_syncId >> (8 * (3 - i)));
     PutAddress(bytes + 4, {UtilNetWorkHelper::StringToIP(m_syncServer.ip), m_syncServer.port});
     PutAddress(bytes + 10, {UtilNetWorkHelper::StringToIP(m_selfIP), m_selfPort});

@@ -39,7 +39,7 @@ BOOL CConDTcpConnectBase::Connect(ConnectorParams params, IBuffer** ppListenInfo
       break;
   }
   const bool lan = m_kind == ConnectorKind::kLanTcpC;
-  if (Network::CreateConnectTCP(lan ? 1 : 0, m_connect.put()) != 1 || !m_connect) return FALSE;
+  if (Network::CreateConnectTCP(lan ? 1 : 0, m_connect.Put()) != 1 || !m_connect) return FALSE;
   m_connect->AddSink(this);
   m_registered = true;
   m_connecting = true;

@@ -34,7 +34,7 @@ BOOL CConDTcpListenBase::Connect(ConnectorParams params, IBuffer**, IBaseData*) 
   }
   if (!params.sink) return FALSE;
   const bool lan = m_kind == ConnectorKind::kLanTcpL;
-  if (Network::CreateListenTCP(lan ? 1 : 0, m_listen.put()) != 1 || !m_listen) return FALSE;
+  if (Network::CreateListenTCP(lan ? 1 : 0, m_listen.Put()) != 1 || !m_listen) return FALSE;
   m_listen->AddSink(this);
   m_listening = true;
   KeepParams(params);

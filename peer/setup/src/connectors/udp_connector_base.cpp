@@ -44,7 +44,7 @@ BOOL CConDUdpBase::Stop() {
 }
 
 bool CConDUdpBase::CreateSocket(bool direct) {
-  if (Network::CreateUDP(direct ? 1 : 0, m_socket.put()) != 1 || !m_socket) return false;
+  if (Network::CreateUDP(direct ? 1 : 0, m_socket.Put()) != 1 || !m_socket) return false;
   m_socketSink = peerway::CUdpSocketAdapter<CConDUdpBase>::Make(this, &CConDUdpBase::OnSocketOpen,
                                                                 &CConDUdpBase::OnRecv, &CConDUdpBase::OnClose);
   m_socket->AddSink(m_socketSink.get());
@@ -58,16 +58,16 @@ bool CConDUdpBase::StartBase() {
   }
   if (!m_codec) {
     ComPtr<IBaseData> options;
-    if (!peerway::MakeOwnIdentityOptions(options.put(), m_services)) return false;
+    if (!peerway::MakeOwnIdentityOptions(options.Put(), m_services)) return false;
     auto codec = std::make_unique<peerway::CServerDatagramCodec>();
     if (FAILED(codec->SetOption(options.get()))) return false;
     m_codec = std::move(codec);
   }
   if (!m_contextCoder && FAILED(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::ConnectorContext,
-                                                                peerway::BodyRole::Sending, m_contextCoder.put())))
+                                                                peerway::BodyRole::Sending, m_contextCoder.Put())))
     return false;
   if (!m_context) {
-    if (!BaseData::CreateData(m_context.put())) return false;
+    if (!BaseData::CreateData(m_context.Put())) return false;
     const BYTE kind[2] = {BYTE(m_kind >> 8), BYTE(m_kind)};
     CBuffer guid(&m_appGuid, sizeof m_appGuid);
     CBuffer contextData(kind, sizeof kind);
@@ -90,7 +90,7 @@ BOOL CConDUdpBase::SendSubCmd(WORD wSubCmd) {
   if (!m_context || !m_codec) return FALSE;
   (void)m_context->SetWord(u"wSubCmd", wSubCmd);
   ComPtr<IBuffer> datagram;
-  if (!m_codec->Encode(kTestCommand, m_testSeq++, m_targetUin, m_context.get(), m_contextCoder.get(), datagram.put()))
+  if (!m_codec->Encode(kTestCommand, m_testSeq++, m_targetUin, m_context.get(), m_contextCoder.get(), datagram.Put()))
     return FALSE;
   CancelRetries();
   Log(u"ToUin[%u] SendCmd[%d] IP[%s] Port[%d],Slef IP[%s][%d]", m_targetUin, int(wSubCmd), m_targetIP.utf16(),
@@ -129,7 +129,7 @@ bool CConDUdpBase::ReadTestPacket(int length, const BYTE* data, WORD& subCmd) {
     return false;
   }
   ComPtr<IBaseData> body;
-  if (!m_codec->DecodeBody(m_contextCoder.get(), body.put()) || !body) {
+  if (!m_codec->DecodeBody(m_contextCoder.get(), body.Put()) || !body) {
     Log(u"DecodeBody failed");
     return false;
   }

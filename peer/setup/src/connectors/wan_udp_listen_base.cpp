@@ -169,7 +169,7 @@ void CConDWanUdpLBase::RunPingRound() {
     if (!m_resolver) continue;
     CBuffer host(server.host.utf16(), DWORD(server.host.size() * sizeof(char16_t)));
     ComPtr<IBuffer> cached;
-    if (SUCCEEDED(m_resolver->GetCachedAddress(host.GetBuffer(), cached.put())) && cached) {
+    if (SUCCEEDED(m_resolver->GetCachedAddress(host.GetBuffer(), cached.Put())) && cached) {
       SendPing(int(number), TextOf(cached.get()), server.port);
       continue;
     }

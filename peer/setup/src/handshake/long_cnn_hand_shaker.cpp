@@ -65,8 +65,8 @@ ComPtr<IBaseData> PushFilter(DWORD pushCommand) {
   ComPtr<IBaseData> filter;
   ComPtr<IBaseArray> info;
   ComPtr<IBaseData> item;
-  if (!BaseData::CreateData(filter.put()) || FAILED(filter->CreateArray(u"info", info.put())) || !info ||
-      FAILED(info->CreateData(item.put())) || !item)
+  if (!BaseData::CreateData(filter.Put()) || FAILED(filter->CreateArray(u"info", info.Put())) || !info ||
+      FAILED(info->CreateData(item.Put())) || !item)
     return {};
   const QString command = QStringLiteral("0x") + QString::number(pushCommand, 16);
   (void)item->SetStr(u"cmd", BaseData::Wide(command));
@@ -136,13 +136,13 @@ HRESULT CLongCnnHandShaker::AcceptIncoming(IBuffer* body, IBaseData* pushHeader,
   ComPtr<IBaseData> incoming;
   DWORD sessionId = 0;
   GUID application;
-  if (FAILED(CreateLongCnnBodyCoder(LongCnnBody::HandshakeRequest, BodyRole::Receiving, coder.put())) ||
-      FAILED(coder->Decode(body, incoming.put(), pushHeader)) || !incoming ||
+  if (FAILED(CreateLongCnnBodyCoder(LongCnnBody::HandshakeRequest, BodyRole::Receiving, coder.Put())) ||
+      FAILED(coder->Decode(body, incoming.Put(), pushHeader)) || !incoming ||
       FAILED(incoming->GetDword(u"dwSessionId", &sessionId)) || !ReadGuid(incoming.get(), u"buf16AppGuid", application))
     return E_FAIL;
   ComPtr<IBaseData> contextData;
-  if (context && (FAILED(incoming->GetData(u"dataContextData", contextData.put())) || !contextData) &&
-      (!BaseData::CreateData(contextData.put()) || FAILED(incoming->SetData(u"dataContextData", contextData.get()))))
+  if (context && (FAILED(incoming->GetData(u"dataContextData", contextData.Put())) || !contextData) &&
+      (!BaseData::CreateData(contextData.Put()) || FAILED(incoming->SetData(u"dataContextData", contextData.get()))))
     return E_FAIL;
   if (!Subscribe(LongCnnCmd::kHandshakeCancelPush)) {
     Unsubscribe();
@@ -224,7 +224,7 @@ HRESULT CLongCnnHandShaker::OnReply(IBaseData* reply, IBaseData* request) {
   // The refusal's code and text go with the failure, so that the owner can tell it from a
   // time-out.
   ComPtr<IBaseData> failure;
-  if (!BaseData::CreateData(failure.put())) return E_OUTOFMEMORY;
+  if (!BaseData::CreateData(failure.Put())) return E_OUTOFMEMORY;
   (void)failure->SetDword(HandShakerKey::kSendCmdReplyCode, code);
   QString prompt;
   if (BaseData::GetStr(reply, u"strRetMsg", prompt))
@@ -241,7 +241,7 @@ HRESULT CLongCnnHandShaker::OnTimeOut(IBaseData* request) {
 void CLongCnnHandShaker::OnAcknowledged(IBaseData* request, bool delivered, IBaseData* failure) {
   const auto keep = shared_from_this();
   ComPtr<IBaseData> data(failure);
-  if (!data && !BaseData::CreateData(data.put())) return;
+  if (!data && !BaseData::CreateData(data.Put())) return;
   switch (m_state) {
     case HandShakerState::kRequestSent:
       if (!delivered) Unsubscribe();
@@ -276,8 +276,8 @@ HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* bo
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> decoded;
   if (FAILED(CreateLongCnnBodyCoder(reply ? LongCnnBody::HandshakeReply : LongCnnBody::HandshakeCancel,
-                                    BodyRole::Receiving, coder.put())) ||
-      FAILED(coder->Decode(body, decoded.put(), header)) || !decoded)
+                                    BodyRole::Receiving, coder.Put())) ||
+      FAILED(coder->Decode(body, decoded.Put(), header)) || !decoded)
     return E_FAIL;
   DWORD sessionId = 0;
   if (FAILED(decoded->GetDword(u"dwSessionId", &sessionId)) || sessionId != m_sessionId) return S_OK;
@@ -302,7 +302,7 @@ void CLongCnnHandShaker::OnPeerReply(IBaseData* reply) {
     ModuleLog::Write(u"-", 0, u"--", 2, kHandShakerTag,
                      u"没有收到Request的服务器应答就先收到了对方的Accept信令，认为Request发送成功 [%u]", m_sessionId);
     ComPtr<IBaseData> empty;
-    if (!BaseData::CreateData(empty.put())) return;
+    if (!BaseData::CreateData(empty.Put())) return;
     m_state = HandShakerState::kRequestDelivered;
     Report(HandShakerEvent::kRequestDelivered, empty.get());
     if (m_state != HandShakerState::kRequestDelivered) return;  // the owner moved on meanwhile
@@ -314,7 +314,7 @@ void CLongCnnHandShaker::OnPeerReply(IBaseData* reply) {
 void CLongCnnHandShaker::OnPeerCancel(IBaseData* cancel) {
   if (m_state == HandShakerState::kCancelledByPeer) return;
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
+  if (!BaseData::CreateData(data.Put())) return;
   CBuffer reason;
   (void)BaseData::GetMem(cancel, u"bufwCancelReason", reason);
   (void)data->SetMem(u"bufwCancelReason", reason.GetBuffer());
@@ -348,7 +348,7 @@ ComPtr<IBaseData> CLongCnnHandShaker::BuildHandshake(WORD subCommand, DWORD peer
   CBuffer records;
   ComPtr<IBaseData> request;
   if (!BuildContextExtensions(extensions, records) ||
-      !CsCmd::MakeCmdData(LongCnnCmd::kCommand, subCommand, request.put()))
+      !CsCmd::MakeCmdData(LongCnnCmd::kCommand, subCommand, request.Put()))
     return {};
   SetBytes(request.get(), u"buf16AppGuid", &application, sizeof(GUID));
   (void)request->SetWord(u"wLongCnnVer", kLongCnnVersion);
@@ -373,7 +373,7 @@ ComPtr<IBaseData> CLongCnnHandShaker::BuildHandshake(WORD subCommand, DWORD peer
 
 ComPtr<IBaseData> CLongCnnHandShaker::BuildCancel(WORD characterType, WORD cancelType, IBaseData* reason) {
   ComPtr<IBaseData> cancel;
-  if (!CsCmd::MakeCmdData(LongCnnCmd::kCommand, LongCnnCmd::kHandshakeCancel, cancel.put())) return {};
+  if (!CsCmd::MakeCmdData(LongCnnCmd::kCommand, LongCnnCmd::kHandshakeCancel, cancel.Put())) return {};
   SetBytes(cancel.get(), u"buf16AppGuid", &m_application, sizeof(GUID));
   (void)cancel->SetWord(u"wLongCnnVer", kLongCnnVersion);
   (void)cancel->SetDword(u"dwSessionId", m_sessionId);
@@ -395,7 +395,7 @@ HRESULT CLongCnnHandShaker::Send(IBaseData* request) {
                                                                        : LongCnnBody::HandshakeCancel;
   ComPtr<IProtocolParseBase> coder;
   const auto sender = FindService<ICSSender>(m_services);
-  if (!sender || FAILED(CreateLongCnnBodyCoder(kind, BodyRole::Sending, coder.put()))) return E_FAIL;
+  if (!sender || FAILED(CreateLongCnnBodyCoder(kind, BodyRole::Sending, coder.Put()))) return E_FAIL;
   return sender->SendCommand(request, coder.get(), m_replySink.get(), kWaitForReply);
 }
 

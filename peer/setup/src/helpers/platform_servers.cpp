@@ -28,12 +28,12 @@ bool FindSyncServer(ServerAddress& server, const ServiceSource& services, const 
   ComPtr<IBaseArray> list;
   const auto lists = FindService<IServerListMgr>(services);
   UINT count = 0;
-  if (!lists || FAILED(lists->GetServerList(kSyncServerList, list.put())) || !list || FAILED(list->GetCount(&count)) ||
+  if (!lists || FAILED(lists->GetServerList(kSyncServerList, list.Put())) || !list || FAILED(list->GetCount(&count)) ||
       count == 0)
     TextLog::Write(TextLog::kNormal, u"LCLog", QStringLiteral("均衡屁掉了？！"));
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(list->GetSubData(i, entry.put())) || !entry) continue;
+    if (FAILED(list->GetSubData(i, entry.Put())) || !entry) continue;
     BYTE netType = 0;
     (void)entry->GetByte(u"cNetType", &netType);
     if (netType == kSkippedNetType) continue;

@@ -77,7 +77,7 @@ bool CServerDatagramCodec::Encode(WORD cmdNo, WORD seq, DWORD toUin, IBaseData* 
   *datagram = nullptr;
   if (!coder) return false;
   ComPtr<IBuffer> coded;
-  if (FAILED(coder->Encode(body, coded.put())) || !coded) return false;
+  if (FAILED(coder->Encode(body, coded.Put())) || !coded) return false;
   BYTE* bodyBytes = nullptr;
   DWORD bodySize = 0;
   if (FAILED(coded->GetData(&bodyBytes)) || FAILED(coded->GetSize(&bodySize))) return false;
@@ -150,10 +150,10 @@ bool CServerDatagramCodec::DecodeBody(IProtocolParseBase* coder, IBaseData** bod
   ComPtr<IBaseData> result;
   if (coder) {
     CBuffer kept = m_received.body;
-    if (FAILED(coder->Decode(kept.GetBuffer(), result.put(), nullptr))) return false;
+    if (FAILED(coder->Decode(kept.GetBuffer(), result.Put(), nullptr))) return false;
   }
   if (!result) {
-    if (!BaseData::CreateData(result.put())) return false;
+    if (!BaseData::CreateData(result.Put())) return false;
     result->SetMem(u"bufBodyBuf", m_received.body.GetBuffer());
   }
   const Received& r = m_received;
@@ -174,7 +174,7 @@ bool CServerDatagramCodec::DecodeBody(IProtocolParseBase* coder, IBaseData** bod
 HRESULT CServerDatagramCodec::GetOption(IBaseData** options) {
   if (!options) return E_INVALIDARG;
   *options = nullptr;
-  if (!m_options && !BaseData::CreateData(m_options.put())) return E_OUTOFMEMORY;
+  if (!m_options && !BaseData::CreateData(m_options.Put())) return E_OUTOFMEMORY;
   *options = ComPtr<IBaseData>(m_options).Detach();
   return S_OK;
 }
@@ -182,7 +182,7 @@ HRESULT CServerDatagramCodec::GetOption(IBaseData** options) {
 HRESULT CServerDatagramCodec::SetOption(IBaseData* options) {
   if (!options) return E_INVALIDARG;
   ComPtr<IBaseData> own;
-  if (FAILED(GetOption(own.put()))) return E_OUTOFMEMORY;
+  if (FAILED(GetOption(own.Put()))) return E_OUTOFMEMORY;
   CBuffer key;
   if (BaseData::GetMem(options, u"buf16SessionKey", key)) {
     m_sessionKey = key;

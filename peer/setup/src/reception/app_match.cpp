@@ -13,14 +13,14 @@ constexpr char16_t kGuidApp[] = u"strGuidApp";
 HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::Match(IIMExtensionAgent* agent) {
   if (!agent) return E_FAIL;
   ComPtr<IBaseData> config;
-  if (FAILED(agent->GetConfig(config.put())) || !config) return 1;
+  if (FAILED(agent->GetConfig(config.Put())) || !config) return 1;
   ComPtr<IBaseArray> items;
   UINT count = 0;
-  if (FAILED(config->GetArray(kInfo, items.put())) || !items || FAILED(items->GetCount(&count))) return 1;
+  if (FAILED(config->GetArray(kInfo, items.Put())) || !items || FAILED(items->GetCount(&count))) return 1;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
     QString listed;
-    if (FAILED(items->GetData(i, item.put())) || !BaseData::GetStr(item.get(), kGuidApp, listed)) continue;
+    if (FAILED(items->GetData(i, item.Put())) || !BaseData::GetStr(item.get(), kGuidApp, listed)) continue;
     if (listed.compare(m_application, Qt::CaseInsensitive) == 0) return 0;
   }
   return 1;

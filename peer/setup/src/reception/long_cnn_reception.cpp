@@ -74,13 +74,13 @@ HRESULT CLongCnnReception::OnReceive(DWORD subCommand, IBaseData* header, IBuffe
   BYTE subVersion = 0;
   (void)VersionWord(header, &mainVersion, &subVersion);
   ComPtr<ISmartHandShaker> handShaker;
-  const HRESULT made = manager->CreateSmartHandShaker(mainVersion, subVersion, subCommand, header, handShaker.put());
+  const HRESULT made = manager->CreateSmartHandShaker(mainVersion, subVersion, subCommand, header, handShaker.Put());
   if (made == S_FALSE) return S_OK;
   if (FAILED(made) || !handShaker) return E_FAIL;
 
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> context;
-  if (FAILED(handShaker->AcceptIncoming(body, header, request.put(), context.put()))) return E_FAIL;
+  if (FAILED(handShaker->AcceptIncoming(body, header, request.Put(), context.Put()))) return E_FAIL;
   (void)handShaker->AddSink(m_handShakeSink.get());
   GUID application{};
   DWORD sessionId = 0;
@@ -113,11 +113,11 @@ bool CLongCnnReception::MayAsk(DWORD requesterUin, const GUID& application, DWOR
 
   BYTE flags = 0;
   ComPtr<IBaseData> target;
-  if (const auto sessions = FindService<ITempSessionMgr>(m_services); sessions && BaseData::CreateData(target.put())) {
+  if (const auto sessions = FindService<ITempSessionMgr>(m_services); sessions && BaseData::CreateData(target.Put())) {
     target->SetDword(u"dwToUin", requesterUin);
     ComPtr<ITempSession> session;
     LONG state = 0;
-    if (SUCCEEDED(sessions->GetSession(target.get(), session.put())) && session &&
+    if (SUCCEEDED(sessions->GetSession(target.get(), session.Put())) && session &&
         SUCCEEDED(session->GetSessionState(&state)))
       flags = BYTE(state);
   }
@@ -139,9 +139,9 @@ HRESULT CLongCnnReception::Offer(ISmartHandShaker* handShaker, IBaseData* reques
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (FAILED(MakeAppMatch(&application, match.put())) ||
-      !CsCmd::GetExtensionPoint(uuidof<ILongCnnRequestHandler>(), point.put()) || !point ||
-      FAILED(point->GetAgents(match.get(), agents.put())) || !agents || FAILED(agents->GetCount(&count))) {
+  if (FAILED(MakeAppMatch(&application, match.Put())) ||
+      !CsCmd::GetExtensionPoint(uuidof<ILongCnnRequestHandler>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(match.get(), agents.Put())) || !agents || FAILED(agents->GetCount(&count))) {
     m_offered.erase(sessionId);
     return E_FAIL;
   }
@@ -163,8 +163,8 @@ HRESULT CLongCnnReception::Offer(ISmartHandShaker* handShaker, IBaseData* reques
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<ILongCnnRequestHandler> handler;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent ||
-        FAILED(agent->GetProvider(handler.put())) || !handler)
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent ||
+        FAILED(agent->GetProvider(handler.Put())) || !handler)
       continue;
     (void)handler->OnLongCnnRequest(&application, sessionId, requesterUin, context);
   }

@@ -17,11 +17,11 @@ void AppendListed(bool tcp, BYTE selfNetType, const ServiceSource& services, std
   const auto lists = FindService<IServerListMgr>(services);
   ComPtr<IBaseArray> list;
   UINT count = 0;
-  if (!lists || FAILED(lists->GetServerList(kRelayServerList, list.put())) || !list || FAILED(list->GetCount(&count)))
+  if (!lists || FAILED(lists->GetServerList(kRelayServerList, list.Put())) || !list || FAILED(list->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
-    if (FAILED(list->GetSubData(i, entry.put())) || !entry) continue;
+    if (FAILED(list->GetSubData(i, entry.Put())) || !entry) continue;
     BYTE transport = 0;
     BYTE netType = 0;
     (void)entry->GetByte(u"cNetType", &transport);

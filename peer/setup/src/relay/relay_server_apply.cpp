@@ -123,9 +123,9 @@ void CRelayServerApply::NotifyPeer() {
   ComPtr<IProtocolParseBase> coder;
   const auto sender = FindService<ICSSender>(m_services);
   bool sent = false;
-  if (sender && BaseData::CreateData(notice.put()) &&
+  if (sender && BaseData::CreateData(notice.Put()) &&
       SUCCEEDED(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::UseRelayServer, peerway::BodyRole::Sending,
-                                                coder.put()))) {
+                                                coder.Put()))) {
     notice->SetDword(u"dwToUin", m_targetUin);
     notice->SetDword(u"dwSessionId", m_sessionId);
     notice->SetByte(u"bActive", BYTE(m_active));

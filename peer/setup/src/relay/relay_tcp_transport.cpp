@@ -20,7 +20,7 @@ bool RelayTcpTransport::Start(const peerway::ServerAddress& server) {
   if (m_stream) m_stream->Close();
   m_stream.reset();
   m_connect.reset();
-  if (Network::CreateConnectTCP(0, m_connect.put()) != 1 || !m_connect) return false;
+  if (Network::CreateConnectTCP(0, m_connect.Put()) != 1 || !m_connect) return false;
   m_connect->AddSink(this);
   m_connectRegistered = true;
   tagConnectParam param;

@@ -28,7 +28,7 @@ bool RelayUdpTransport::Start(const peerway::ServerAddress& server) {
   if (m_udp) m_udp->Close();
   m_udp.reset();
   m_server = server;
-  if (Network::CreateUDP(0, m_udp.put()) != 1 || !m_udp) return false;
+  if (Network::CreateUDP(0, m_udp.Put()) != 1 || !m_udp) return false;
   m_socketSink = peerway::CUdpSocketAdapter<RelayUdpTransport>::Make(
       this, &RelayUdpTransport::OnSocketOpen, &RelayUdpTransport::OnSocketRecv, &RelayUdpTransport::OnSocketClose);
   m_udp->AddSink(m_socketSink.get());

@@ -26,7 +26,7 @@ struct Field {
 
 inline ComPtr<IBaseData> MakeData(std::initializer_list<Field> fields) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
+  if (!BaseData::CreateData(data.Put())) return {};
   for (const Field& f : fields) {
     if (const auto* b = std::get_if<BYTE>(&f.value)) data->SetByte(f.name, *b);
     if (const auto* w = std::get_if<WORD>(&f.value)) data->SetWord(f.name, *w);
@@ -42,7 +42,7 @@ inline ComPtr<IBaseData> MakeData(std::initializer_list<Field> fields) {
 // The coded body as lower-case hex; "!" when the coder refused.
 inline QByteArray EncodeHex(IProtocolParseBase* coder, IBaseData* data) {
   ComPtr<IBuffer> body;
-  if (FAILED(coder->Encode(data, body.put())) || !body) return "!";
+  if (FAILED(coder->Encode(data, body.Put())) || !body) return "!";
   CBuffer holder;
   holder = body.get();
   return holder.ToByteArray().toHex();
@@ -52,7 +52,7 @@ inline ComPtr<IBaseData> DecodeHex(IProtocolParseBase* coder, const char* hex, I
   const QByteArray bytes = QByteArray::fromHex(hex);
   CBuffer body(bytes.constData(), DWORD(bytes.size()));
   ComPtr<IBaseData> result;
-  if (FAILED(coder->Decode(body.GetBuffer(), result.put(), context))) return {};
+  if (FAILED(coder->Decode(body.GetBuffer(), result.Put(), context))) return {};
   return result;
 }
 

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 ComPtr<IProtocolParseBase> Coder(LongCnnBody kind, BodyRole role) {
   ComPtr<IProtocolParseBase> coder;
-  EXPECT_EQ(CreateLongCnnBodyCoder(kind, role, coder.put()), S_OK);
+  EXPECT_EQ(CreateLongCnnBodyCoder(kind, role, coder.Put()), S_OK);
   return coder;
 }
 
@@ -208,7 +208,7 @@ TEST(LongCnnBodies, DecodedHandshakesCarryTheirExtensionsAndTheSendersVersion) {
     EXPECT_EQ(handshake->GetWord(u"wVer", &version), S_OK);
     EXPECT_EQ(version, 307);
     ComPtr<IBaseData> extensions;
-    ASSERT_EQ(handshake->GetData(u"dataContextData", extensions.put()), S_OK);
+    ASSERT_EQ(handshake->GetData(u"dataContextData", extensions.Put()), S_OK);
     EXPECT_EQ(MemOf(extensions.get(), u"buf01_LONGCNN_PROTOCOL_EXT"), QByteArray::fromHex("aabbcc"));
   }
 
@@ -219,7 +219,7 @@ TEST(LongCnnBodies, DecodedHandshakesCarryTheirExtensionsAndTheSendersVersion) {
   ASSERT_TRUE(handshake);
   EXPECT_EQ(handshake->IsType(u"wVer", BVT_NONE), S_OK);
   ComPtr<IBaseData> extensions;
-  ASSERT_EQ(handshake->GetData(u"dataContextData", extensions.put()), S_OK);
+  ASSERT_EQ(handshake->GetData(u"dataContextData", extensions.Put()), S_OK);
   INT count = -1;
   EXPECT_EQ(extensions->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
@@ -288,7 +288,7 @@ TEST(ContextExtensions, ReadingStopsAtAnOversizedOrCutRecord) {
   for (const Case& c : cases) {
     ComPtr<IBaseData> extensions;
     ASSERT_EQ(ReadContextExtensions(reinterpret_cast<const BYTE*>(c.records.constData()), DWORD(c.records.size()),
-                                    extensions.put()),
+                                    extensions.Put()),
               S_OK);
     EXPECT_EQ(MemOf(extensions.get(), u"buf01_LONGCNN_PROTOCOL_EXT"), QByteArray::fromHex("aabbcc"));
     EXPECT_EQ(MemOf(extensions.get(), u"buf02_LONGCNN_PROTOCOL_EXT"), c.second);

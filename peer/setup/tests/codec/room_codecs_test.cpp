@@ -231,7 +231,7 @@ TEST(PingSvrCodec, PingsFromTheOwnIdentityAndReadsTheSeenAddress) {
   WORD sub = 0;
   WORD seq = 0;
   ComPtr<IBaseData> answer;
-  ASSERT_TRUE(codec.ReadAnswer(Bytes(seen), DWORD(seen.size()), sub, seq, answer.put()));
+  ASSERT_TRUE(codec.ReadAnswer(Bytes(seen), DWORD(seen.size()), sub, seq, answer.Put()));
   EXPECT_EQ(sub, 1);
   EXPECT_EQ(seq, 77);
   DWORD ip = 0;
@@ -244,9 +244,9 @@ TEST(PingSvrCodec, PingsFromTheOwnIdentityAndReadsTheSeenAddress) {
   const QByteArray refused = ServerPacket(23, 1,
                                           QByteArray::fromHex("00000001"
                                                               "00"));
-  ASSERT_TRUE(codec.ReadAnswer(Bytes(refused), DWORD(refused.size()), sub, seq, answer.put()));
+  ASSERT_TRUE(codec.ReadAnswer(Bytes(refused), DWORD(refused.size()), sub, seq, answer.Put()));
   EXPECT_EQ(answer->IsType(u"dwIP", BVT_NONE), S_OK);
-  EXPECT_FALSE(codec.ReadAnswer(Bytes(refused), 10, sub, seq, answer.put()));
+  EXPECT_FALSE(codec.ReadAnswer(Bytes(refused), 10, sub, seq, answer.Put()));
 }
 
 }  // namespace

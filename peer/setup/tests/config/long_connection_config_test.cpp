@@ -108,7 +108,7 @@ std::vector<Field> fields() {
 
 ComPtr<IBaseData> dataOf(Config& config) {
   ComPtr<IBaseData> data;
-  EXPECT_EQ(config.GetData(data.put()), S_OK);
+  EXPECT_EQ(config.GetData(data.Put()), S_OK);
   return data;
 }
 
@@ -170,7 +170,7 @@ TEST(LongConnectionConfigTest, ApplicationGuidIsSixteenBytes) {
   ASSERT_EQ(config->GetAppGuid(&read), S_OK);
   EXPECT_EQ(read, app);
   ComPtr<IBuffer> stored;
-  ASSERT_EQ(config->GetAppGuidBuffer(stored.put()), S_OK);
+  ASSERT_EQ(config->GetAppGuidBuffer(stored.Put()), S_OK);
   CBuffer bytes;
   bytes = stored.get();
   ASSERT_EQ(bytes.GetSize(), 16u);
@@ -186,14 +186,14 @@ TEST(LongConnectionConfigTest, ConnectorListsMustBeGiven) {
   EXPECT_EQ(config->SetCreationalConfig(nullptr), E_INVALIDARG);
   EXPECT_EQ(config->SetSwitchConfig(nullptr), E_INVALIDARG);
   ComPtr<IBaseArray> entries;
-  ASSERT_TRUE(BaseData::CreateArray(entries.put()));
+  ASSERT_TRUE(BaseData::CreateArray(entries.Put()));
   ASSERT_EQ(entries->AddDword(7), S_OK);
   ASSERT_EQ(config->SetCreationalConfig(entries.get()), S_OK);
   ComPtr<IBaseArray> creational;
   ComPtr<IBaseArray> switching;
-  ASSERT_EQ(config->GetCreationalConfig(creational.put()), S_OK);
+  ASSERT_EQ(config->GetCreationalConfig(creational.Put()), S_OK);
   EXPECT_EQ(creational->Compare(entries.get()), 0);
-  EXPECT_EQ(config->GetSwitchConfig(switching.put()), E_BD_NOTFOUND);
+  EXPECT_EQ(config->GetSwitchConfig(switching.Put()), E_BD_NOTFOUND);
   EXPECT_EQ(config->GetSwitchConfig(nullptr), E_INVALIDARG);
 }
 
@@ -206,7 +206,7 @@ TEST(LongConnectionConfigTest, SetDataReplacesOnlyWithAnObject) {
   EXPECT_EQ(config->SetData(first.get()), S_FALSE);
   EXPECT_EQ(dataOf(*config).get(), first.get());
   ComPtr<IBaseData> other;
-  ASSERT_TRUE(BaseData::CreateData(other.put()));
+  ASSERT_TRUE(BaseData::CreateData(other.Put()));
   ASSERT_EQ(other->SetDword(LongCnnKey::kTargetUin, 6), S_OK);
   EXPECT_EQ(config->SetData(other.get()), S_FALSE);
   DWORD uin = 0;
@@ -230,7 +230,7 @@ TEST(LongConnectionConfigTest, AnswersUnderBothIdentifiersWithOneTable) {
 ComPtr<IBaseData> peerBody(bool withGuid) {
   constexpr GUID app = "{00000000-0000-0000-0000-00000000006B}"_guid;
   ComPtr<IBaseData> body;
-  EXPECT_TRUE(BaseData::CreateData(body.put()));
+  EXPECT_TRUE(BaseData::CreateData(body.Put()));
   if (withGuid) {
     CBuffer bytes(&app, 16);
     (void)body->SetMem(u"buf16AppGuid", bytes.GetBuffer());

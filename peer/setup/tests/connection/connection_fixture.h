@@ -75,7 +75,7 @@ class ConnectionTest : public ::testing::Test {
 
   ComPtr<ILongConnection> NewConnection(DWORD mode = 0) {
     ComPtr<ILongConnection> connection;
-    EXPECT_EQ(manager->CreateLongConnection(mode, connection.put(), 0, 0), S_OK);
+    EXPECT_EQ(manager->CreateLongConnection(mode, connection.Put(), 0, 0), S_OK);
     if (connection) {
       connection->Advise(sink.get());
       Config(connection.get())->SetTargetUin(kPeer);
@@ -98,19 +98,19 @@ class ConnectionTest : public ::testing::Test {
     incoming = shaker;
     EXPECT_EQ(manager->AddPendingRequest(session, shaker.get(), request, extension), S_OK);
     ComPtr<ILongConnection> connection;
-    EXPECT_EQ(manager->CreateLongConnection(0, connection.put(), 0, session), S_OK);
+    EXPECT_EQ(manager->CreateLongConnection(0, connection.Put(), 0, session), S_OK);
     if (connection) connection->Advise(sink.get());
     return connection;
   }
   ComPtr<ILongConnection> Adopted() {
     ComPtr<IBaseData> request;
-    (void)BaseData::CreateData(request.put());
+    (void)BaseData::CreateData(request.Put());
     return Adopted(request.get());
   }
 
   static ComPtr<ILongConnectionConfig> Config(ILongConnection* connection) {
     ComPtr<ILongConnectionConfig> config;
-    (void)connection->GetConfig(config.put());
+    (void)connection->GetConfig(config.Put());
     return config;
   }
   static DWORD SessionOf(ILongConnection* connection) {
@@ -140,7 +140,7 @@ class ConnectionTest : public ::testing::Test {
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
+  (void)BaseData::CreateData(data.Put());
   return data;
 }
 

@@ -66,14 +66,14 @@ class ConnectorListConfig : public ::testing::Test {
   std::vector<WORD> Written(LPCWSTR key) {
     ComPtr<IBaseArray> entries;
     std::vector<WORD> types;
-    if (FAILED(data->GetArray(key, entries.put())) || !entries) return types;
+    if (FAILED(data->GetArray(key, entries.Put())) || !entries) return types;
     UINT count = 0;
     (void)entries->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       WORD type = 0;
       BOOL backup = TRUE;
-      (void)entries->GetData(i, entry.put());
+      (void)entries->GetData(i, entry.Put());
       (void)entry->GetWord(LongCnnKey::kEntryType, &type);
       EXPECT_EQ(entry->GetBool(LongCnnKey::kEntryNeedBackup, &backup), S_OK);
       EXPECT_FALSE(backup);
@@ -85,7 +85,7 @@ class ConnectorListConfig : public ::testing::Test {
   ComPtr<CLongConnectionConfig> config = CLongConnectionConfig::Make();
   ComPtr<IBaseData> data = [this] {
     ComPtr<IBaseData> held;
-    (void)config->GetData(held.put());
+    (void)config->GetData(held.Put());
     return held;
   }();
 };

@@ -19,7 +19,7 @@ TEST_F(ManagerTest, ActiveSessionIdsCountOnAndSkipZeroAfter65535) {
 
 TEST_F(ManagerTest, ModesBeyondOneAndMissingOutputsMakeNothing) {
   ComPtr<ILongConnection> connection;
-  EXPECT_EQ(manager->CreateLongConnection(2, connection.put(), 0, 0), E_INVALIDARG);
+  EXPECT_EQ(manager->CreateLongConnection(2, connection.Put(), 0, 0), E_INVALIDARG);
   EXPECT_EQ(manager->CreateLongConnection(0, nullptr, 0, 0), E_INVALIDARG);
   EXPECT_TRUE(channels.empty());
   EXPECT_FALSE(connection);
@@ -37,12 +37,12 @@ TEST_F(ManagerTest, AParkedRequestIsAdoptedOnce) {
   EXPECT_EQ(manager->AddPendingRequest(5, second.get(), request.get(), nullptr), E_FAIL);
 
   ComPtr<ILongConnection> adopted;
-  ASSERT_EQ(manager->CreateLongConnection(0, adopted.put(), 0, 5), S_OK);
+  ASSERT_EQ(manager->CreateLongConnection(0, adopted.Put(), 0, 5), S_OK);
   DWORD target = 0;
   Config(adopted.get())->GetTargetUin(&target);
   EXPECT_EQ(target, 11u);  // the first entry stayed
   ComPtr<ILongConnection> again;
-  EXPECT_EQ(manager->CreateLongConnection(0, again.put(), 0, 5), E_INVALIDARG);
+  EXPECT_EQ(manager->CreateLongConnection(0, again.Put(), 0, 5), E_INVALIDARG);
   EXPECT_FALSE(again);
   EXPECT_EQ(manager->RemovePendingRequest(5), S_FALSE);
 }
@@ -53,7 +53,7 @@ TEST_F(ManagerTest, StopEmptiesBothTables) {
   ASSERT_EQ(manager->SetQuickServerRelay(kPeer, 1), S_OK);
   ASSERT_EQ(manager->OnStop(), S_OK);
   ComPtr<ILongConnection> connection;
-  EXPECT_EQ(manager->CreateLongConnection(0, connection.put(), 0, 9), E_INVALIDARG);
+  EXPECT_EQ(manager->CreateLongConnection(0, connection.Put(), 0, 9), E_INVALIDARG);
   DWORD value = 7;
   DWORD stamp = 7;
   EXPECT_EQ(manager->GetQuickServerRelay(kPeer, &value, &stamp), E_FAIL);
@@ -82,10 +82,10 @@ TEST_F(ManagerTest, AnotherAccountFindsNothingOfTheFormerOne) {
   DWORD stamp = 0;
   EXPECT_EQ(manager->GetQuickServerRelay(kPeer, &value, &stamp), E_FAIL);
   ComPtr<ILongConnection> connection;
-  EXPECT_EQ(manager->CreateLongConnection(0, connection.put(), 0, 9), E_INVALIDARG);
+  EXPECT_EQ(manager->CreateLongConnection(0, connection.Put(), 0, 9), E_INVALIDARG);
   // The same account keeps what it parked.
   ASSERT_EQ(manager->AddPendingRequest(9, shaker.get(), NewData().get(), nullptr), S_OK);
-  EXPECT_EQ(manager->CreateLongConnection(0, connection.put(), 0, 9), S_OK);
+  EXPECT_EQ(manager->CreateLongConnection(0, connection.Put(), 0, 9), S_OK);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ ComPtr<IBaseData> PeerAccept(const QByteArray& extension = {}) {
   reply->SetWord(u"wVer", 315);
   reply->SetDword(u"dwInetWANIP", 0x0A000001);
   ComPtr<IBaseData> context;
-  reply->CreateData(kContext, context.put());
+  reply->CreateData(kContext, context.Put());
   if (!extension.isEmpty()) SetMem(context.get(), kProtocolExtensionKey, extension);
   return reply;
 }
@@ -46,13 +46,13 @@ ComPtr<IBaseData> ChannelInfo(WORD connectionType) {
 std::vector<WORD> CreationalTypes(ILongConnectionConfig* config) {
   ComPtr<IBaseArray> entries;
   std::vector<WORD> types;
-  if (FAILED(config->GetCreationalConfig(entries.put())) || !entries) return types;
+  if (FAILED(config->GetCreationalConfig(entries.Put())) || !entries) return types;
   UINT count = 0;
   (void)entries->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
     WORD type = 0;
-    (void)entries->GetData(i, entry.put());
+    (void)entries->GetData(i, entry.Put());
     (void)entry->GetWord(LongCnnKey::kEntryType, &type);
     types.push_back(type);
   }

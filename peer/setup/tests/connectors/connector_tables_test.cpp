@@ -98,7 +98,7 @@ class SilentOwner final : public VConnectorCallback {
 ComPtr<CLongConnectionConfig> FullConfig(const GUID& app) {
   auto config = CLongConnectionConfig::Make();
   ComPtr<IBaseData> data;
-  EXPECT_EQ(config->GetData(data.put()), S_OK);
+  EXPECT_EQ(config->GetData(data.Put()), S_OK);
   EXPECT_EQ(config->SetSessionId(0x11223344), S_OK);
   EXPECT_EQ(config->SetTargetUin(20002), S_OK);
   EXPECT_EQ(config->SetActive(TRUE), S_OK);
@@ -134,7 +134,7 @@ TEST(ConnectorParamsTest, AMissingRequiredValueFailsAndOptionalOnesFallBackToZer
     SCOPED_TRACE(QString::fromUtf16(key).toStdString());
     auto config = FullConfig(app);
     ComPtr<IBaseData> data;
-    ASSERT_EQ(config->GetData(data.put()), S_OK);
+    ASSERT_EQ(config->GetData(data.Put()), S_OK);
     ASSERT_EQ(data->Remove(key, BVT_NONE), S_OK);
     ConnectorParams params;
     params.dwTargetUin = 5;
@@ -144,7 +144,7 @@ TEST(ConnectorParamsTest, AMissingRequiredValueFailsAndOptionalOnesFallBackToZer
 
   auto config = FullConfig(app);
   ComPtr<IBaseData> data;
-  ASSERT_EQ(config->GetData(data.put()), S_OK);
+  ASSERT_EQ(config->GetData(data.Put()), S_OK);
   ASSERT_EQ(data->Remove(LongCnnKey::kTargetLongCnnVer, BVT_NONE), S_OK);
   ASSERT_EQ(data->Remove(LongCnnKey::kTargetInetIP, BVT_NONE), S_OK);
   ConnectorParams params;

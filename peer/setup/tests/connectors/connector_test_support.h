@@ -45,7 +45,7 @@ inline QByteArray Bytes(IBuffer* buffer) {
 
 inline ComPtr<IBuffer> BufferOf(const QByteArray& bytes) {
   ComPtr<IBuffer> buffer;
-  EXPECT_TRUE(BaseData::CreateBuffer(buffer.put()));
+  EXPECT_TRUE(BaseData::CreateBuffer(buffer.Put()));
   EXPECT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
   return buffer;
 }
@@ -99,7 +99,7 @@ inline void ExpectChannel(ILongCnnChannelSetup* channel, int protocolType, WORD 
                           WORD connectionType) {
   ASSERT_NE(channel, nullptr);
   ComPtr<IBaseData> info;
-  ASSERT_EQ(channel->GetConnectionInfo(info.put()), S_OK);
+  ASSERT_EQ(channel->GetConnectionInfo(info.Put()), S_OK);
   WORD connectorId = 0;
   int protocol = -1;
   int net = -1;

@@ -63,8 +63,8 @@ std::vector<HRESULT> PushSync(const QByteArray& body) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (!PlatformCore::GetCore(core.put()) || FAILED(core->GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put())) ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || FAILED(agents->GetCount(&count)))
+  if (!PlatformCore::GetCore(core.Put()) || FAILED(core->GetExtensionPoint(uuidof<ICSReceiverSink>(), point.Put())) ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || FAILED(agents->GetCount(&count)))
     return answers;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
@@ -72,15 +72,15 @@ std::vector<HRESULT> PushSync(const QByteArray& body) {
     ComPtr<IBaseArray> filter;
     ComPtr<IBaseData> first;
     QString command;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent ||
-        FAILED(agent->GetConfig(config.put())) || !config || FAILED(config->GetArray(u"info", filter.put())) ||
-        FAILED(filter->GetData(0, first.put())) || !BaseData::GetStr(first.get(), u"cmd", command) ||
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent ||
+        FAILED(agent->GetConfig(config.Put())) || !config || FAILED(config->GetArray(u"info", filter.Put())) ||
+        FAILED(filter->GetData(0, first.Put())) || !BaseData::GetStr(first.get(), u"cmd", command) ||
         command != u"0xff15"_s)
       continue;
     ComPtr<ICSReceiverSink> sink;
     ComPtr<IBaseData> header;
-    if (FAILED(agent->GetProvider(uuidof<ICSReceiverSink>(), sink.putVoid())) || !sink ||
-        !BaseData::CreateData(header.put()))
+    if (FAILED(agent->GetProvider(uuidof<ICSReceiverSink>(), sink.PutVoid())) || !sink ||
+        !BaseData::CreateData(header.Put()))
       continue;
     answers.push_back(sink->OnReceive(0xff15, header.get(), BufferOf(body).get()));
   }
@@ -90,23 +90,23 @@ std::vector<HRESULT> PushSync(const QByteArray& body) {
 // The body of 22/11 (and so of its push) as the login server relays it.
 QByteArray SyncBody(const FakeCsSender::Sent& request) {
   ComPtr<IBuffer> body;
-  EXPECT_EQ(request.coder->Encode(request.request.get(), body.put()), S_OK);
+  EXPECT_EQ(request.coder->Encode(request.request.get(), body.Put()), S_OK);
   return Bytes(body.get());
 }
 
 QByteArray SyncBodyWithId(DWORD syncId) {
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> body;
-  EXPECT_EQ(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::SyncRequest, peerway::BodyRole::Sending, coder.put()),
+  EXPECT_EQ(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::SyncRequest, peerway::BodyRole::Sending, coder.Put()),
             S_OK);
-  EXPECT_TRUE(BaseData::CreateData(body.put()));
+  EXPECT_TRUE(BaseData::CreateData(body.Put()));
   body->SetMem(u"bufwReservedField", CBuffer().GetBuffer());
   body->SetMem(u"buf16AppGuid", CBuffer(&kApp, 16).GetBuffer());
   body->SetWord(u"wLongCnnVer", 201);
   body->SetDword(u"dwSessionId", kSession);
   body->SetDword(u"dwSyncId", syncId);
   ComPtr<IBuffer> bytes;
-  EXPECT_EQ(coder->Encode(body.get(), bytes.put()), S_OK);
+  EXPECT_EQ(coder->Encode(body.get(), bytes.Put()), S_OK);
   return Bytes(bytes.get());
 }
 
@@ -127,7 +127,7 @@ class TestUdp final : public VUDPObjectSink {
     if (m_socket) m_socket->RemoveSink(this);
   }
   WORD Open() {
-    if (Network::CreateUDP(1, m_socket.put()) != 1) return 0;
+    if (Network::CreateUDP(1, m_socket.Put()) != 1) return 0;
     m_socket->AddSink(this);
     return m_socket->Open(tagUDPOpenParam{}) ? m_port : 0;
   }
@@ -209,7 +209,7 @@ TEST_F(SynUdpConnectorTest, BothEndsMeetThroughTheSyncServerAndFinishWithStarted
     WORD selfPort = 0, targetPort = 0;
     EXPECT_FALSE(active.connector->GetAddress(selfIP, selfPort, targetIP, targetPort, nullptr));
     ComPtr<IBaseData> syncInfo;
-    ASSERT_TRUE(active.connector->GetAddress(selfIP, selfPort, targetIP, targetPort, syncInfo.put()));
+    ASSERT_TRUE(active.connector->GetAddress(selfIP, selfPort, targetIP, targetPort, syncInfo.Put()));
     DWORD syncId = 0;
     EXPECT_EQ(syncInfo->GetDword(u"dwSynId", &syncId), S_OK);
     EXPECT_EQ(Dword(syncId), activeInfo.left(4));
@@ -387,7 +387,7 @@ TEST_F(SynUdpConnectorTest, StartsThatCannotWork) {
     EXPECT_FALSE(owner.connector->Connect(
         ParamsFor(c.withSink ? &owner : nullptr, kUinE, kSynConnectionType, c.claimedActive), &holder, nullptr));
     ComPtr<IBuffer> published;
-    EXPECT_FALSE(owner.connector->GetListenInfo(published.put()));
+    EXPECT_FALSE(owner.connector->GetListenInfo(published.Put()));
   }
   runFor(50);
   EXPECT_EQ(syncServer.pings(), 0);

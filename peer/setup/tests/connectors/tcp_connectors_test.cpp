@@ -40,7 +40,7 @@ class ScriptedPeer final : public VConnectTCPSink, public VListenTCPSink, public
 
   // Connects to 127.0.0.1:port and waits for the connection.
   bool ConnectTo(UINT port) {
-    if (Network::CreateConnectTCP(1, m_connect.put()) != 1) return false;
+    if (Network::CreateConnectTCP(1, m_connect.Put()) != 1) return false;
     m_connect->AddSink(this);
     tagConnectParam param;
     param.host = u"127.0.0.1"_s;
@@ -53,7 +53,7 @@ class ScriptedPeer final : public VConnectTCPSink, public VListenTCPSink, public
   }
   // Listens on a port of the system's choice; 0 when it cannot.
   WORD Listen() {
-    if (Network::CreateListenTCP(1, m_listen.put()) != 1) return 0;
+    if (Network::CreateListenTCP(1, m_listen.Put()) != 1) return 0;
     m_listen->AddSink(this);
     tagListenParam param;
     param.combine = 1;
@@ -119,7 +119,7 @@ class TcpConnectorTest : public ::testing::Test {
     ConnectorKindToConnectionType(kind, type);
     EXPECT_TRUE(owner.connector->Connect(ParamsFor(&owner, kUinB, DWORD(type)), nullptr, nullptr));
     ComPtr<IBuffer> info;
-    EXPECT_TRUE(owner.connector->GetListenInfo(info.put()));
+    EXPECT_TRUE(owner.connector->GetListenInfo(info.Put()));
     const QByteArray bytes = Bytes(info.get());
     EXPECT_EQ(bytes.size(), 6);
     EXPECT_EQ(bytes.left(4), ListenInfo(published, 0).left(4));
@@ -374,7 +374,7 @@ TEST_F(TcpConnectorTest, AListeningKindListensOnce) {
   noSink.connector.reset(CreateConnector(2, TRUE, SignedInAs(kUinA)));
   EXPECT_FALSE(noSink.connector->Connect(ParamsFor(nullptr, kUinB, 4), nullptr, nullptr));
   ComPtr<IBuffer> info;
-  EXPECT_FALSE(noSink.connector->GetListenInfo(info.put()));
+  EXPECT_FALSE(noSink.connector->GetListenInfo(info.Put()));
 }
 
 TEST_F(TcpConnectorTest, AConnectingKindWithoutAnAddressAsksForTheListenerThenConnects) {
@@ -389,7 +389,7 @@ TEST_F(TcpConnectorTest, AConnectingKindWithoutAnAddressAsksForTheListenerThenCo
   EXPECT_EQ(owner.binds[0].error, 0u);
   EXPECT_FALSE(owner.binds[0].info.has_value());
   ComPtr<IBuffer> none;
-  EXPECT_FALSE(owner.connector->GetListenInfo(none.put()));
+  EXPECT_FALSE(owner.connector->GetListenInfo(none.Put()));
 
   // The peer's listen info arrives.
   ComPtr<IBuffer> info = BufferOf(ListenInfo("127.0.0.1", port));
@@ -414,7 +414,7 @@ TEST_F(TcpConnectorTest, TheAddressMayComeAsASpecificParameter) {
   RecordingOwner owner;
   owner.connector.reset(CreateConnector(8, TRUE, SignedInAs(kUinA)));
   ComPtr<IBaseData> specific;
-  ASSERT_TRUE(BaseData::CreateData(specific.put()));
+  ASSERT_TRUE(BaseData::CreateData(specific.Put()));
   ASSERT_EQ(specific->SetDword(u"dwTargetIP", UtilNetWorkHelper::StringToIP(u"127.0.0.1"_s)), S_OK);
   ASSERT_EQ(specific->SetWord(u"wTargetPort", port), S_OK);
   ComPtr<IBuffer> emptyBuffer = BufferOf({});

@@ -44,7 +44,7 @@ constexpr DWORD kUinC = 30003;
 class ScriptedUdpPeer final : public VUDPObjectSink {
  public:
   ScriptedUdpPeer() {
-    EXPECT_EQ(Network::CreateUDP(1, m_socket.put()), 1);
+    EXPECT_EQ(Network::CreateUDP(1, m_socket.Put()), 1);
     m_socket->AddSink(this);
     EXPECT_TRUE(m_socket->Open(tagUDPOpenParam{}));
   }
@@ -77,16 +77,16 @@ class TestPacketCoder {
  public:
   explicit TestPacketCoder(DWORD from) {
     ComPtr<IBaseData> options;
-    EXPECT_TRUE(peerway::MakeOwnIdentityOptions(options.put(), SignedInAs(from)));
+    EXPECT_TRUE(peerway::MakeOwnIdentityOptions(options.Put(), SignedInAs(from)));
     EXPECT_EQ(m_codec.SetOption(options.get()), S_OK);
     EXPECT_EQ(peerway::CreateLongCnnBodyCoder(peerway::LongCnnBody::ConnectorContext, peerway::BodyRole::Sending,
-                                              m_coder.put()),
+                                              m_coder.Put()),
               S_OK);
   }
 
   QByteArray Packet(DWORD to, WORD subCmd, const QByteArray& contextData, DWORD session = kSession, WORD command = 10) {
     ComPtr<IBaseData> body;
-    EXPECT_TRUE(BaseData::CreateData(body.put()));
+    EXPECT_TRUE(BaseData::CreateData(body.Put()));
     const GUID guid = ParamsFor(nullptr, 0, 0).AppGuid;
     (void)body->SetMem(u"buf16AppGuid", BufferOf(QByteArray(reinterpret_cast<const char*>(&guid), 16)).get());
     (void)body->SetWord(u"wLongCnnVer", 201);
@@ -94,7 +94,7 @@ class TestPacketCoder {
     (void)body->SetWord(u"wSubCmd", subCmd);
     (void)body->SetMem(u"bufwContextData", BufferOf(contextData).get());
     ComPtr<IBuffer> datagram;
-    EXPECT_TRUE(m_codec.Encode(command, 100, to, body.get(), m_coder.get(), datagram.put()));
+    EXPECT_TRUE(m_codec.Encode(command, 100, to, body.get(), m_coder.get(), datagram.Put()));
     return Bytes(datagram.get());
   }
   // The sub-command of a test packet addressed to this client; 0 for anything else.
@@ -106,7 +106,7 @@ class TestPacketCoder {
     WORD subCmd = 0;
     if (!m_codec.Decode(reinterpret_cast<const BYTE*>(datagram.constData()), DWORD(datagram.size()), from, command,
                         seq) ||
-        !m_codec.DecodeBody(m_coder.get(), body.put()) || FAILED(body->GetWord(u"wSubCmd", &subCmd)))
+        !m_codec.DecodeBody(m_coder.get(), body.Put()) || FAILED(body->GetWord(u"wSubCmd", &subCmd)))
       return 0;
     if (seqOut) *seqOut = seq;
     return subCmd;
@@ -121,7 +121,7 @@ QByteArray KindBytes(WORD kind) { return QByteArray(1, char(kind >> 8)) + char(k
 
 void SetPingServers(const QString& pattern, WORD port) {
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetStr(u"LONGCONN_PING_HOST_PATTERN", BaseData::Wide(pattern));
   settings->SetWord(u"LONGCONN_PING_PORT", port);
   ASSERT_TRUE(SUCCEEDED(BaseConfig::SetConfigData(u"platform"_s, settings.get(), 0)));
@@ -245,7 +245,7 @@ TEST_F(UdpConnectorTest, LanListenerPublishesItsLocalAddressAndBothEndsFinishWit
   RecordingOwner listening;
   ASSERT_TRUE(Start(listening, 128, true, kUinA, kUinB));
   ComPtr<IBuffer> info;
-  ASSERT_TRUE(listening.connector->GetListenInfo(info.put()));
+  ASSERT_TRUE(listening.connector->GetListenInfo(info.Put()));
   EXPECT_EQ(Bytes(info.get()).left(4), ListenInfo("127.0.0.1", 0).left(4));
   EXPECT_TRUE(listening.binds.empty());
   EXPECT_FALSE(listening.connector->Connect(ParamsFor(&listening, kUinB, 1), nullptr, nullptr));  // listens once
@@ -253,7 +253,7 @@ TEST_F(UdpConnectorTest, LanListenerPublishesItsLocalAddressAndBothEndsFinishWit
   RecordingOwner connecting;
   ASSERT_TRUE(Start(connecting, 128, false, kUinB, kUinA, info.get()));
   ComPtr<IBuffer> none;
-  EXPECT_FALSE(connecting.connector->GetListenInfo(none.put()));
+  EXPECT_FALSE(connecting.connector->GetListenInfo(none.Put()));
   ExpectBothFinishWithUdpChannels(listening, connecting, 128, 1);
 }
 
@@ -267,7 +267,7 @@ TEST_F(UdpConnectorTest, WithoutAnAddressOfItsOwnTheLanListenerPublishesWhereThe
   UtilNetWorkHelper::SetDefaultLocalIP({});
   ASSERT_TRUE(started);
   ComPtr<IBuffer> info;
-  ASSERT_TRUE(listening.connector->GetListenInfo(info.put()));
+  ASSERT_TRUE(listening.connector->GetListenInfo(info.Put()));
   EXPECT_EQ(Bytes(info.get()).left(4), ListenInfo("127.0.0.2", 0).left(4));
 }
 
@@ -343,7 +343,7 @@ TEST_F(UdpConnectorTest, OnlyTheTargetsTestPacketsForThisSessionAndKindMoveTheEx
   RecordingOwner listening;
   ASSERT_TRUE(Start(listening, 128, true, kUinA, kUinB));
   ComPtr<IBuffer> info;
-  ASSERT_TRUE(listening.connector->GetListenInfo(info.put()));
+  ASSERT_TRUE(listening.connector->GetListenInfo(info.Put()));
   const QByteArray infoBytes = Bytes(info.get());
   const WORD port = WORD(BYTE(infoBytes[4]) << 8 | BYTE(infoBytes[5]));
 
@@ -415,7 +415,7 @@ TEST_F(UdpConnectorTest, BehindASocks5ProxyTheWanListenerPublishesItsAddressAtBi
   testing_net::FakeSocks5Proxy proxy;
   ASSERT_TRUE(proxy.listen());
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetByte(u"cProxy_Type", 1);
   settings->SetStr(u"strProxy_Addr", u"127.0.0.1");
   settings->SetWord(u"wProxy_Port", proxy.port());

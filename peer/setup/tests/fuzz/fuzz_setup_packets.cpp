@@ -35,7 +35,7 @@ ServiceSource SignedIn() {
 void Datagram(const BYTE* data, DWORD size) {
   CServerDatagramCodec codec;
   ComPtr<IBaseData> options;
-  if (!BaseData::CreateData(options.put())) return;
+  if (!BaseData::CreateData(options.Put())) return;
   options->SetDword(u"dwUin", kOwnUin);
   (void)codec.SetOption(options.get());
   DWORD from = 0;
@@ -44,8 +44,8 @@ void Datagram(const BYTE* data, DWORD size) {
   if (!codec.Decode(data, size, from, cmd, seq)) return;
   ComPtr<IProtocolParseBase> coder;
   ComPtr<IBaseData> body;
-  if (SUCCEEDED(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, coder.put())))
-    (void)codec.DecodeBody(coder.get(), body.put());
+  if (SUCCEEDED(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, coder.Put())))
+    (void)codec.DecodeBody(coder.get(), body.Put());
 }
 
 void Cipher(const BYTE* data, DWORD size) {
@@ -76,7 +76,7 @@ void PingAnswer(const BYTE* data, DWORD size) {
   WORD sub = 0;
   WORD seq = 0;
   ComPtr<IBaseData> answer;
-  if (codec.Init(SignedIn())) (void)codec.ReadAnswer(data, size, sub, seq, answer.put());
+  if (codec.Init(SignedIn())) (void)codec.ReadAnswer(data, size, sub, seq, answer.Put());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class HandShakeMgrCollection : public ::testing::Test {
  protected:
   ComPtr<ISmartHandShaker> create() {
     ComPtr<ISmartHandShaker> made;
-    EXPECT_EQ(m_manager->CreateSmartHandShaker(0, 0, 0, nullptr, made.put()), S_OK);
+    EXPECT_EQ(m_manager->CreateSmartHandShaker(0, 0, 0, nullptr, made.Put()), S_OK);
     return made;
   }
   // The sink list of a handshaker lives as long as the handshaker: its count shows the end.

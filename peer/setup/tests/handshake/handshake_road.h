@@ -40,8 +40,8 @@ inline DWORD CommandOf(IIMExtensionAgent* agent) {
   ComPtr<IBaseArray> info;
   ComPtr<IBaseData> item;
   QString text;
-  if (FAILED(agent->GetConfig(config.put())) || !config || FAILED(config->GetArray(u"info", info.put())) || !info ||
-      FAILED(info->GetData(0, item.put())) || !item || !BaseData::GetStr(item.get(), u"cmd", text))
+  if (FAILED(agent->GetConfig(config.Put())) || !config || FAILED(config->GetArray(u"info", info.Put())) || !info ||
+      FAILED(info->GetData(0, item.Put())) || !item || !BaseData::GetStr(item.get(), u"cmd", text))
     return 0;
   return text.mid(2).toUInt(nullptr, 16);
 }
@@ -69,16 +69,16 @@ class PushRouter final : public ComObject<PushRouter, SingleThreadCount, ICSProc
     ComPtr<IBaseArray> agents;
     UINT count = 0;
     if (command != testing_net::FakeCsServer::kPushCommand || FAILED(push->GetWord(u"wSubCmdNo:", &code)) ||
-        FAILED(push->GetMem(u"bufBodyBuf", body.put())) ||
-        !CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put()) ||
-        FAILED(point->GetAgents(CommandMatch::Make(code).get(), agents.put())) || !agents ||
+        FAILED(push->GetMem(u"bufBodyBuf", body.Put())) ||
+        !CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.Put()) ||
+        FAILED(point->GetAgents(CommandMatch::Make(code).get(), agents.Put())) || !agents ||
         FAILED(agents->GetCount(&count)))
       return S_OK;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IIMExtensionAgent> agent;
       ComPtr<ICSReceiverSink> sink;
-      if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) && agent &&
-          SUCCEEDED(agent->GetProvider(sink.put())) && sink)
+      if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) && agent &&
+          SUCCEEDED(agent->GetProvider(sink.Put())) && sink)
         (void)sink->OnReceive(code, push, body.get());
     }
     return S_OK;
@@ -147,7 +147,7 @@ struct Side {
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   return data;
 }
 
@@ -181,8 +181,8 @@ class HandshakeRoad : public ::testing::Test {
     ComPtr<IBaseData> filter = NewData();
     ComPtr<IBaseArray> info;
     ComPtr<IBaseData> item;
-    ASSERT_EQ(filter->CreateArray(u"info", info.put()), S_OK);
-    ASSERT_EQ(info->CreateData(item.put()), S_OK);
+    ASSERT_EQ(filter->CreateArray(u"info", info.Put()), S_OK);
+    ASSERT_EQ(info->CreateData(item.Put()), S_OK);
     (void)item->SetStr(u"cmd", u"0xff11");
     m_core->registerExtension(uuidof<ICSReceiverSink>(), m_inbox.get(), filter.get());
     connect(m_alice, kAlice);
@@ -201,7 +201,7 @@ class HandshakeRoad : public ::testing::Test {
     side.uin = uin;
     const auto connections = m_core->service<IIMConnectionMgr>();
     ASSERT_TRUE(connections);
-    ASSERT_EQ(connections->CreateCSProcessor(side.processor.put()), S_OK);
+    ASSERT_EQ(connections->CreateCSProcessor(side.processor.Put()), S_OK);
     ComPtr<IBaseData> options = NewData();
     SetBytes(options.get(), u"buf16SessionKey", m_login.sessionKey());
     (void)options->SetDword(u"dwUin", uin);
@@ -226,8 +226,8 @@ class HandshakeRoad : public ::testing::Test {
     ComPtr<IBaseData> keepAlive;
     ComPtr<IProtocolParseBase> coder;
     ComPtr<ICSSender> sender;
-    ASSERT_TRUE(CsCmd::MakeCmdData(5, 0, keepAlive.put()));
-    ASSERT_EQ(CPacketFieldCoder::Create<EmptyBody>(coder.put()), S_OK);
+    ASSERT_TRUE(CsCmd::MakeCmdData(5, 0, keepAlive.Put()));
+    ASSERT_EQ(CPacketFieldCoder::Create<EmptyBody>(coder.Put()), S_OK);
     ASSERT_EQ(side.processor.As(sender), S_OK);
     const auto answered = testing_net::RecordingReplySink::Make();
     ASSERT_EQ(sender->SendCommand(keepAlive.get(), coder.get(), answered.get(), 1), S_OK);
@@ -236,16 +236,16 @@ class HandshakeRoad : public ::testing::Test {
 
   // Alice asks Bob; Bob's side takes the request over. Both handshakers end in `side.handShaker`.
   void request(IBaseData* extensions = nullptr) {
-    ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.put()), S_OK);
+    ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.Put()), S_OK);
     ASSERT_EQ(m_alice.handShaker->AddSink(m_alice.log.get()), S_OK);
     ASSERT_EQ(m_alice.handShaker->Request(Config(kBob).get(), extensions), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !m_inbox->pushes.empty(); }));
   }
   void takeIncoming() {
     const RequestInbox::Push push = m_inbox->pushes.back();
-    ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0xff11, push.header.get(), m_bob.handShaker.put()), S_OK);
+    ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0xff11, push.header.get(), m_bob.handShaker.Put()), S_OK);
     ASSERT_EQ(m_bob.handShaker->AddSink(m_bob.log.get()), S_OK);
-    ASSERT_EQ(m_bob.handShaker->AcceptIncoming(push.body.get(), push.header.get(), m_incoming.put(), m_context.put()),
+    ASSERT_EQ(m_bob.handShaker->AcceptIncoming(push.body.get(), push.header.get(), m_incoming.Put(), m_context.Put()),
               S_OK);
   }
   // Until the side has heard `count` events.

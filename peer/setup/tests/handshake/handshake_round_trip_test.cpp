@@ -60,7 +60,7 @@ TEST_F(HandshakeRoad, AcceptedRequestCarriesBothSidesValues) {
   EXPECT_EQ(replyKey.size(), 16);
   EXPECT_NE(replyKey, requestKey);  // each side draws its own key
   ComPtr<IBaseData> replyContext;
-  EXPECT_EQ(reply->GetData(u"dataContextData", replyContext.put()), S_OK);
+  EXPECT_EQ(reply->GetData(u"dataContextData", replyContext.Put()), S_OK);
   // Neither temporary key is a run of one byte value.
   EXPECT_NE(requestKey, QByteArray(16, requestKey.at(0)));
 }
@@ -156,7 +156,7 @@ TEST_P(ServerRefusal, FailureCarriesTheServersCodeAndText) {
   m_service.setAnswer(row.subCommand, {0x1D, u"对方不在线"_s, Mode::Acknowledge});
   Side* failing = &m_alice;
   if (row.subCommand == 1) {
-    ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.put()), S_OK);
+    ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.Put()), S_OK);
     ASSERT_EQ(m_alice.handShaker->AddSink(m_alice.log.get()), S_OK);
     ASSERT_EQ(m_alice.handShaker->Request(Config(kBob).get(), nullptr), S_OK);
   } else {
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, ServerRefusal,
 
 TEST_F(HandshakeRoad, RequestRefusedByTheServerMayBeMadeAgain) {
   m_service.setAnswer(1, {0x1D, u"busy"_s, Mode::Acknowledge});
-  ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.put()), S_OK);
+  ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_alice.handShaker.Put()), S_OK);
   ASSERT_EQ(m_alice.handShaker->AddSink(m_alice.log.get()), S_OK);
   ASSERT_EQ(m_alice.handShaker->Request(Config(kBob).get(), nullptr), S_OK);
   EXPECT_EQ(m_alice.handShaker->Request(Config(kBob).get(), nullptr), E_ACCESSDENIED);  // one at a time
@@ -233,7 +233,7 @@ TEST_F(HandshakeRoad, CancelOfAnotherSessionOrApplicationIsIgnored) {
   int pushes = m_service.pushed();
   for (const ComPtr<IBaseData>& config : {Config(kAlice, kSessionId + 1), Config(kAlice, kSessionId, kOtherApp)}) {
     ComPtr<ISmartHandShaker> other;
-    ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0, nullptr, other.put()), S_OK);
+    ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0, nullptr, other.Put()), S_OK);
     ASSERT_EQ(other->Request(config.get(), nullptr), S_OK);
     ASSERT_EQ(other->Cancel(nullptr), S_OK);
     pushes += 2;

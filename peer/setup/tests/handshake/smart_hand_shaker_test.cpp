@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HandshakeRoad, OperationsOutOfTurnAreRefused) {
   ComPtr<ISmartHandShaker> smart;
-  ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, smart.put()), S_OK);
+  ASSERT_EQ(m_alice.manager->CreateSmartHandShaker(0, 0, 0, nullptr, smart.Put()), S_OK);
   DWORD peer = 0;
   EXPECT_EQ(smart->GetPeerUin(&peer), E_ACCESSDENIED);  // nothing requested yet
   EXPECT_EQ(smart->Reply(nullptr, nullptr), E_ACCESSDENIED);
@@ -114,7 +114,7 @@ TEST_F(HandshakeRoad, OperationsOutOfTurnAreRefused) {
   EXPECT_EQ(smart->Request(Config(kBob).get(), nullptr), E_ACCESSDENIED);
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> context;
-  EXPECT_EQ(smart->AcceptIncoming(nullptr, nullptr, request.put(), context.put()), E_ACCESSDENIED);
+  EXPECT_EQ(smart->AcceptIncoming(nullptr, nullptr, request.Put(), context.Put()), E_ACCESSDENIED);
   ASSERT_EQ(smart->GetPeerUin(&peer), S_OK);
   EXPECT_EQ(peer, kBob);
 }

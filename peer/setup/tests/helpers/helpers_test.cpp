@@ -47,7 +47,7 @@ TEST(PermissionMask, SixtyFourBitsInByteOrder) {
 
 ComPtr<IBaseData> Versions(std::optional<BYTE> main, std::optional<BYTE> sub) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   if (main) data->SetByte(u"cMainVer", *main);
   if (sub) data->SetByte(u"cSubVer", *sub);
   return data;
@@ -67,7 +67,7 @@ TEST(PeerIdentity, VersionWordAndOwnIdentity) {
   EXPECT_EQ(OwnUin([](REFIID, void**) { return E_NOINTERFACE; }), 0u);
 
   ComPtr<IBaseData> identity;
-  ASSERT_TRUE(MakeOwnIdentityOptions(identity.put(), source));
+  ASSERT_TRUE(MakeOwnIdentityOptions(identity.Put(), source));
   DWORD uin = 0;
   EXPECT_EQ(identity->GetDword(u"dwUin", &uin), S_OK);
   EXPECT_EQ(uin, 10001u);

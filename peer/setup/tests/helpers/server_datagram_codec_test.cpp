@@ -24,7 +24,7 @@ QByteArray Bytes(IBuffer* buffer) {
 
 ComPtr<IBaseData> Options(DWORD uin, BYTE main, BYTE sub, const QByteArray& sessionKey = {}) {
   ComPtr<IBaseData> options;
-  EXPECT_TRUE(BaseData::CreateData(options.put()));
+  EXPECT_TRUE(BaseData::CreateData(options.Put()));
   options->SetDword(u"dwUin", uin);
   options->SetByte(u"cMainVer", main);
   options->SetByte(u"cSubVer", sub);
@@ -37,13 +37,13 @@ ComPtr<IBaseData> Options(DWORD uin, BYTE main, BYTE sub, const QByteArray& sess
 
 ComPtr<IProtocolParseBase> ContextCoder() {
   ComPtr<IProtocolParseBase> coder;
-  EXPECT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Sending, coder.put()), S_OK);
+  EXPECT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Sending, coder.Put()), S_OK);
   return coder;
 }
 
 ComPtr<IBaseData> ContextBody() {
   ComPtr<IBaseData> body;
-  EXPECT_TRUE(BaseData::CreateData(body.put()));
+  EXPECT_TRUE(BaseData::CreateData(body.Put()));
   CBuffer guid(QByteArray(16, '\x42').constData(), 16);
   CBuffer kind("\x00\x80", 2);
   body->SetMem(u"buf16AppGuid", guid.GetBuffer());
@@ -64,7 +64,7 @@ class DatagramTest : public ::testing::Test {
 
   QByteArray aliceToBob(WORD cmd = 10, WORD seq = 100) {
     ComPtr<IBuffer> datagram;
-    EXPECT_TRUE(m_alice.Encode(cmd, seq, kBob, ContextBody().get(), ContextCoder().get(), datagram.put()));
+    EXPECT_TRUE(m_alice.Encode(cmd, seq, kBob, ContextBody().get(), ContextCoder().get(), datagram.Put()));
     return datagram ? Bytes(datagram.get()) : QByteArray();
   }
 
@@ -100,9 +100,9 @@ TEST_F(DatagramTest, RoundTripGivesBackHeaderAndBody) {
   EXPECT_EQ(seq, 100);
 
   ComPtr<IProtocolParseBase> reader;
-  ASSERT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, reader.put()), S_OK);
+  ASSERT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, reader.Put()), S_OK);
   ComPtr<IBaseData> body;
-  ASSERT_TRUE(m_bob.DecodeBody(reader.get(), body.put()));
+  ASSERT_TRUE(m_bob.DecodeBody(reader.get(), body.Put()));
   DWORD session = 0;
   DWORD dateTime = 0;
   BYTE main = 0;
@@ -115,7 +115,7 @@ TEST_F(DatagramTest, RoundTripGivesBackHeaderAndBody) {
 
   // Without a coder the raw body is handed out.
   ComPtr<IBaseData> raw;
-  ASSERT_TRUE(m_bob.DecodeBody(nullptr, raw.put()));
+  ASSERT_TRUE(m_bob.DecodeBody(nullptr, raw.Put()));
   CBuffer bodyBytes;
   EXPECT_TRUE(BaseData::GetMem(raw.get(), u"bufBodyBuf", bodyBytes));
   EXPECT_EQ(bodyBytes.GetSize(), 30u);
@@ -141,7 +141,7 @@ TEST_F(DatagramTest, RefusesWhatIsNotForThisClient) {
   EXPECT_FALSE(bobDecodes(noVersion));
 
   ComPtr<IBuffer> toAlice;
-  ASSERT_TRUE(m_alice.Encode(10, 1, kAlice, ContextBody().get(), ContextCoder().get(), toAlice.put()));
+  ASSERT_TRUE(m_alice.Encode(10, 1, kAlice, ContextBody().get(), ContextCoder().get(), toAlice.Put()));
   EXPECT_FALSE(bobDecodes(Bytes(toAlice.get())));
 
   // The inner digest binds the datagram to the session key as well.
@@ -154,22 +154,22 @@ TEST_F(DatagramTest, RefusesWhatIsNotForThisClient) {
 TEST_F(DatagramTest, OptionsAreKeptAsTaken) {
   CServerDatagramCodec codec;
   ComPtr<IBaseData> options;
-  ASSERT_EQ(codec.GetOption(options.put()), S_OK);
+  ASSERT_EQ(codec.GetOption(options.Put()), S_OK);
   INT count = -1;
   EXPECT_EQ(options->GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
   ComPtr<IBaseData> partial;
-  ASSERT_TRUE(BaseData::CreateData(partial.put()));
+  ASSERT_TRUE(BaseData::CreateData(partial.Put()));
   partial->SetDword(u"dwUin", 5);
   EXPECT_EQ(codec.SetOption(partial.get()), S_OK);
-  ASSERT_EQ(codec.GetOption(options.put()), S_OK);
+  ASSERT_EQ(codec.GetOption(options.Put()), S_OK);
   DWORD uin = 0;
   EXPECT_EQ(options->GetDword(u"dwUin", &uin), S_OK);
   EXPECT_EQ(uin, 5u);
   EXPECT_EQ(options->IsType(u"cMainVer", BVT_NONE), S_OK);
 
   ComPtr<IBuffer> datagram;
-  EXPECT_FALSE(codec.Encode(10, 1, kBob, nullptr, ContextCoder().get(), datagram.put()));  // the body is missing
+  EXPECT_FALSE(codec.Encode(10, 1, kBob, nullptr, ContextCoder().get(), datagram.Put()));  // the body is missing
   EXPECT_FALSE(datagram);
 }
 
@@ -190,9 +190,9 @@ TEST(Datagram, ReadsADatagramLaidOutByHand) {
   EXPECT_EQ(cmd, 10);
   EXPECT_EQ(seq, 100);
   ComPtr<IProtocolParseBase> reader;
-  ASSERT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, reader.put()), S_OK);
+  ASSERT_EQ(CreateLongCnnBodyCoder(LongCnnBody::ConnectorContext, BodyRole::Receiving, reader.Put()), S_OK);
   ComPtr<IBaseData> body;
-  ASSERT_TRUE(codec.DecodeBody(reader.get(), body.put()));
+  ASSERT_TRUE(codec.DecodeBody(reader.get(), body.Put()));
   DWORD session = 0;
   DWORD dateTime = 0;
   EXPECT_EQ(body->GetDword(u"dwSessionId", &session), S_OK);

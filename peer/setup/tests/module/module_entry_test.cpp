@@ -30,10 +30,10 @@ TEST(PeerwayModule, KnowsOnlyTheClassesItMakes) {
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
   // A class object held by a client keeps the module loaded, as does every object it made.
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(DllGetClassObject(kFileSenderClass, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  ASSERT_EQ(DllGetClassObject(kFileSenderClass, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   ComPtr<IUnknown> sender;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IFileSender>(), sender.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IFileSender>(), sender.PutVoid()), S_OK);
   factory = nullptr;
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   sender = nullptr;

@@ -101,7 +101,7 @@ class RecordingHandler final : public ComObject<RecordingHandler, SingleThreadCo
 
   HRESULT OnLongCnnRequest(const GUID* application, DWORD session, DWORD requester, IBaseData* context) override {
     offers.push_back({*application, session, requester, context});
-    if (adoptWith) (void)adoptWith->CreateLongConnection(0, adopted.put(), 0, session);
+    if (adoptWith) (void)adoptWith->CreateLongConnection(0, adopted.Put(), 0, session);
     return S_OK;
   }
 
@@ -137,11 +137,11 @@ class ReceptionTest : public ::testing::Test {
     auto handler = RecordingHandler::Make();
     ComPtr<IBaseData> config;
     ComPtr<IBaseArray> info;
-    (void)BaseData::CreateData(config.put());
-    config->CreateArray(u"info", info.put());
+    (void)BaseData::CreateData(config.Put());
+    config->CreateArray(u"info", info.Put());
     for (const QString& text : listed) {
       ComPtr<IBaseData> item;
-      info->CreateData(item.put());
+      info->CreateData(item.Put());
       item->SetStr(u"strGuidApp", BaseData::Wide(text));
     }
     core.registerExtension(uuidof<ILongCnnRequestHandler>(), static_cast<ILongCnnRequestHandler*>(handler.get()),
@@ -157,24 +157,24 @@ class ReceptionTest : public ::testing::Test {
       shaker.sessionId = kSession;
       shaker.peerUin = requester;
       shaker.incomingRequest = NewRequest();
-      (void)BaseData::CreateData(shaker.incomingContext.put());
+      (void)BaseData::CreateData(shaker.incomingContext.Put());
       shaker.incomingContext->SetDword(u"dwContextMark", 5);
     };
     CBuffer body("body", 4);
     ComPtr<IBaseData> header;
-    (void)BaseData::CreateData(header.put());
+    (void)BaseData::CreateData(header.Put());
     header->SetDword(u"dwFromUin", requester);
     return reception->OnReceive(subCommand, header.get(), body.GetBuffer());
   }
   static ComPtr<IBaseData> NewRequest() {
     ComPtr<IBaseData> request;
-    (void)BaseData::CreateData(request.put());
+    (void)BaseData::CreateData(request.Put());
     request->SetDword(u"dwSessionId", kSession);
     return request;
   }
   bool StillParked() {
     ComPtr<ILongConnection> connection;
-    return SUCCEEDED(connections->CreateLongConnection(0, connection.put(), 0, kSession));
+    return SUCCEEDED(connections->CreateLongConnection(0, connection.Put(), 0, kSession));
   }
 
   testing_core::TestCore core{{}};
@@ -243,7 +243,7 @@ TEST_F(ReceptionTest, AHandlerAdoptsTheRequestWhileItIsOffered) {
   EXPECT_EQ(handShakes->last()->calls, QStringList{u"AcceptIncoming"_s});
   ComPtr<ILongConnectionConfig> config;
   DWORD target = 0;
-  ASSERT_EQ(handler->adopted->GetConfig(config.put()), S_OK);
+  ASSERT_EQ(handler->adopted->GetConfig(config.Put()), S_OK);
   EXPECT_EQ(config->GetTargetUin(&target), S_OK);
   EXPECT_EQ(target, 77u);
   EXPECT_EQ(handler->adopted->Accept(0, nullptr), S_OK);
@@ -294,9 +294,9 @@ TEST_F(ReceptionTest, OtherPushesAndMissingPartsEndEarly) {
 
 TEST_F(ReceptionTest, ThePushReceiverFindsTheReceptionThroughItsExtension) {
   ComPtr<IUnknown> provider;
-  ASSERT_EQ(reception->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(reception->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, provider.Put()), S_OK);
   EXPECT_EQ(provider.As<ICSReceiverSink>().get(), static_cast<ICSReceiverSink*>(reception.get()));
-  EXPECT_EQ(reception->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
+  EXPECT_EQ(reception->GetExtension(uuidof<ILongCnnRequestHandler>(), GUID_NULL, nullptr, provider.Put()), E_FAIL);
   EXPECT_TRUE(reception.As<IIMObject>());
 }
 

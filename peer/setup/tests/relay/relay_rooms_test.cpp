@@ -63,7 +63,7 @@ struct Client {
 
 ComPtr<IBaseData> ApplyData(const char16_t* host = nullptr, WORD port = 0) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   data->SetWord(u"wApplyType", kApplyType);
   data->SetWord(u"wTargetVer", kPeerVersion);
   if (host) {
@@ -76,7 +76,7 @@ ComPtr<IBaseData> ApplyData(const char16_t* host = nullptr, WORD port = 0) {
 // The passive side's connect data from the notice the applying side sent.
 ComPtr<IBaseData> OpenDataFrom(IBaseData* notice) {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   DWORD ip = 0;
   WORD port = 0;
   DWORD room = 0;
@@ -96,7 +96,7 @@ ComPtr<IBaseData> OpenDataFrom(IBaseData* notice) {
 
 void ConfigureRelays(WORD port1, WORD port2) {
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   const QString host = port1 ? u"127.0.0.1"_s : QString();
   settings->SetStr(u"LONGCONN_SERVER_TCPRELAYSERVER1", BaseData::Wide(host));
   settings->SetWord(u"LONGCONN_SERVER_TCPRELAYSERVER1PORT", port1);
@@ -147,13 +147,13 @@ class RelayRoomTest : public ::testing::Test {
 
 ComPtr<ILongCnnChannel> UserSide(ILongCnnChannelSetup* setup) {
   ComPtr<ILongCnnChannel> channel;
-  EXPECT_EQ(setup->QueryInterface(uuidof<ILongCnnChannel>(), reinterpret_cast<void**>(channel.put())), S_OK);
+  EXPECT_EQ(setup->QueryInterface(uuidof<ILongCnnChannel>(), reinterpret_cast<void**>(channel.Put())), S_OK);
   return channel;
 }
 
 ComPtr<IBaseData> SessionOf(DWORD targetUin, bool active) {
   ComPtr<IBaseData> config;
-  EXPECT_TRUE(BaseData::CreateData(config.put()));
+  EXPECT_TRUE(BaseData::CreateData(config.Put()));
   config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", kSession);
   config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", targetUin);
   config->SetBool(u"bActive_LONGCNN_SES_CFG", active);
@@ -165,7 +165,7 @@ ComPtr<IBaseData> SessionOf(DWORD targetUin, bool active) {
 
 ComPtr<IBaseData> Unreliable(WORD cmd) {
   ComPtr<IBaseData> settings;
-  EXPECT_TRUE(BaseData::CreateData(settings.put()));
+  EXPECT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetWord(u"wCmd_SendInfo", cmd);
   settings->SetBool(u"bNeedReply_SendInfo", false);
   settings->SetByte(u"cPacketNumPerTime_SendInfo", 1);
@@ -193,7 +193,7 @@ class DataSink final : public ComObject<DataSink, AtomicCount, ILongCnnChannelSi
 void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD targetUin, bool udp) {
   ExpectChannel(channel, udp ? ChannelPath::kUdp : ChannelPath::kTcp, kind, 1, targetUin, udp ? 7 : kTcpRoom);
   ComPtr<IBaseData> info;
-  ASSERT_EQ(channel->GetConnectionInfo(info.put()), S_OK);
+  ASSERT_EQ(channel->GetConnectionInfo(info.Put()), S_OK);
   int connectionKind = -1;
   EXPECT_EQ(info->GetInt(u"nConnectionKind", &connectionKind), S_OK);
   EXPECT_EQ(connectionKind, ChannelPath::kRelayed);
@@ -384,11 +384,11 @@ TEST_F(RelayRoomTest, ConnectNeedsItsDataAndAStoppedRoomReportsNothing) {
   applying.connector.reset(CreateConnector(ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
   EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, kTcpRoom, TRUE), nullptr, nullptr));
   ComPtr<IBaseData> noType;
-  ASSERT_TRUE(BaseData::CreateData(noType.put()));
+  ASSERT_TRUE(BaseData::CreateData(noType.Put()));
   noType->SetWord(u"wTargetVer", kPeerVersion);
   EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, kTcpRoom, TRUE), nullptr, noType.get()));
   ComPtr<IBuffer> none;
-  EXPECT_FALSE(applying.connector->GetListenInfo(none.put()));
+  EXPECT_FALSE(applying.connector->GetListenInfo(none.Put()));
 
   opening.connector.reset(CreateConnector(ConnectorKind::kRelayOpenTcp, FALSE, b.services()));
   ComPtr<IBaseData> noKey = ApplyData();

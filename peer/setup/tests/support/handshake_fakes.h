@@ -16,7 +16,7 @@ namespace peer_test {
 
 inline ComPtr<IBaseData> CopyOf(IBaseData* data) {
   ComPtr<IBaseData> copy;
-  if (data && BaseData::CreateData(copy.put())) data->CopyTo(copy.get());
+  if (data && BaseData::CreateData(copy.Put())) data->CopyTo(copy.get());
   return copy;
 }
 

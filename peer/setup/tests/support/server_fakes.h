@@ -40,7 +40,7 @@ class FakeCsSender final : public ComObject<FakeCsSender, SingleThreadCount, ICS
   // Answers a request as the server's acknowledgement would, with its command and `code`.
   void Acknowledge(const Sent& request, DWORD code) {
     ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
+    ASSERT_TRUE(BaseData::CreateData(reply.Put()));
     WORD cmd = 0;
     WORD subCmd = 0;
     (void)request.request->GetWord(u"wCsCmdNo:", &cmd);
@@ -65,10 +65,10 @@ class FakeServerLists final : public ComObject<FakeServerLists, SingleThreadCoun
   ComPtr<IBaseData> Add(BYTE type, const char16_t* ip, WORD port) {
     ComPtr<IBaseArray>& list = lists[type];
     if (!list) {
-      EXPECT_TRUE(BaseData::CreateArray(list.put()));
+      EXPECT_TRUE(BaseData::CreateArray(list.Put()));
     }
     ComPtr<IBaseData> entry;
-    EXPECT_EQ(list->CreateData(entry.put()), S_OK);
+    EXPECT_EQ(list->CreateData(entry.Put()), S_OK);
     entry->SetDword(u"dwServerIp", UtilNetWorkHelper::StringToIP(QString::fromUtf16(ip)));
     entry->SetWord(u"wServerPort", port);
     return entry;
@@ -91,7 +91,7 @@ class FakeServerLists final : public ComObject<FakeServerLists, SingleThreadCoun
 // The sync server of the platform settings; an empty address and port 0 clear it.
 inline void ConfigureSyncServer(const QString& ip, WORD port) {
   ComPtr<IBaseData> settings;
-  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  ASSERT_TRUE(BaseData::CreateData(settings.Put()));
   settings->SetStr(u"LONGCONN_SERVER_SYNSERVERIP1", BaseData::Wide(ip));
   settings->SetWord(u"LONGCONN_SERVER_SYNSERVER1PORT", port);
   ASSERT_TRUE(SUCCEEDED(BaseConfig::SetConfigData(QStringLiteral("platform"), settings.get(), 0)));

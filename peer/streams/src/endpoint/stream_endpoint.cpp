@@ -63,7 +63,7 @@ HRESULT CStreamEndpoint::SendCommand(WORD command, IBuffer* data) {
   }
   QByteArray coded;
   ComPtr<IBaseData> sendInfo;
-  if (!EncodeStreamCommand(packet, coded) || !BaseData::CreateData(sendInfo.put()) ||
+  if (!EncodeStreamCommand(packet, coded) || !BaseData::CreateData(sendInfo.Put()) ||
       !WriteSendInfo(sendInfo.get(), StreamPacketCarrier(StreamPacketKind::kReliableCommand, m_end)))
     return E_FAIL;
   return SendStreamPacket(sendInfo.get(), reinterpret_cast<const BYTE*>(coded.constData()), DWORD(coded.size()));

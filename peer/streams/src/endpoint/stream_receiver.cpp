@@ -24,7 +24,7 @@ HRESULT CStreamReceiver::Accept() {
                    m_sessionId);
   m_runState = StreamRunState::kAccepting;
   ComPtr<IBaseData> acceptData;
-  if (Connection() && BaseData::CreateData(acceptData.put()) && SUCCEEDED(Connection()->Accept(0, acceptData.get())))
+  if (Connection() && BaseData::CreateData(acceptData.Put()) && SUCCEEDED(Connection()->Accept(0, acceptData.get())))
     m_runState = StreamRunState::kAccepted;
   return S_OK;
 }
@@ -32,7 +32,7 @@ HRESULT CStreamReceiver::Accept() {
 HRESULT CStreamReceiver::SetLongConnection(ILongConnection* connection) {
   if (!connection) return E_INVALIDARG;
   ComPtr<ILongConnectionConfig> config;
-  if (FAILED(connection->GetConfig(config.put())) || !config) return E_INVALIDARG;
+  if (FAILED(connection->GetConfig(config.Put())) || !config) return E_INVALIDARG;
   Bind(connection);
   (void)config->GetSessionId(&m_sessionId);
   (void)config->GetTargetUin(&m_targetUin);

@@ -18,7 +18,7 @@ namespace {
 // {"strDeniedSvrReason": text}.
 ComPtr<IBaseData> DeniedReason(const QString& text) {
   ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) (void)data->SetStr(u"strDeniedSvrReason", BaseData::Wide(text));
+  if (BaseData::CreateData(data.Put())) (void)data->SetStr(u"strDeniedSvrReason", BaseData::Wide(text));
   return data;
 }
 
@@ -55,8 +55,8 @@ HRESULT CStreamSender::Start() {
   const auto manager = FindService<ILongConnectionMgr>(m_services);
   ComPtr<ILongConnection> made;
   ComPtr<ILongConnectionConfig> config;
-  if (!m_application || !manager || FAILED(manager->CreateLongConnection(0, made.put(), 0, 0)) || !made ||
-      FAILED(made->GetConfig(config.put())) || !config)
+  if (!m_application || !manager || FAILED(manager->CreateLongConnection(0, made.Put(), 0, 0)) || !made ||
+      FAILED(made->GetConfig(config.Put())) || !config)
     return E_FAIL;
   if (FAILED(config->SetAppGuid(&*m_application)) || FAILED(config->SetTargetUin(m_targetUin)) ||
       FAILED(config->SetManualConnect(FALSE)) || FAILED(config->GetSessionId(&m_sessionId)) ||
@@ -64,7 +64,7 @@ HRESULT CStreamSender::Start() {
     return E_FAIL;
   Bind(made.get());
   ComPtr<IBaseData> request;
-  if (!BaseData::CreateData(request.put()) || FAILED(made->Connect(0, request.get()))) return E_FAIL;
+  if (!BaseData::CreateData(request.Put()) || FAILED(made->Connect(0, request.get()))) return E_FAIL;
   return S_OK;
 }
 
@@ -96,7 +96,7 @@ void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
                          u"wannring： 音视频连接,发送请求被服务器拒绝: TargetUin[%u] SID[%u] ", m_targetUin,
                          m_sessionId);
         ComPtr<IBaseData> denied;
-        if (BaseData::CreateData(denied.put()))
+        if (BaseData::CreateData(denied.Put()))
           (void)BaseData::CopyValue(info, denied.get(), HandShakerKey::kServerPrompt, u"strDeniedSvrReason");
         End(StreamEndReason::kServerRejected, denied.get());
       } else {
@@ -150,7 +150,7 @@ void CStreamSender::OnConnection(DWORD event) {
 
 void CStreamSender::StartAgreement() {
   ComPtr<ILongConnectionConfig> config;
-  if (!Connection() || FAILED(Connection()->GetConfig(config.put())) || !config) return;
+  if (!Connection() || FAILED(Connection()->GetConfig(config.Put())) || !config) return;
   int netType = -1;
   if (FAILED(config->GetNetType(&netType))) netType = -1;
   const ComPtr<INetworkEnv> environment = FindService<INetworkEnv>(m_services);

@@ -196,7 +196,7 @@ TEST_F(StreamEndpointsTest, TheSenderEndsWithTheReasonOfWhatHappened) {
     (void)stream->SetSink(events.get());
     (void)stream->SetLongConnection(line.get());
     ComPtr<IBaseData> info;
-    ASSERT_TRUE(BaseData::CreateData(info.put()));
+    ASSERT_TRUE(BaseData::CreateData(info.Put()));
     if (c.key && QByteArray(c.key).startsWith('w'))
       (void)info->SetWord(BaseData::Wide(QString::fromLatin1(c.key)), WORD(c.value));
     else if (c.key)
@@ -211,7 +211,7 @@ TEST_F(StreamEndpointsTest, TheSenderEndsWithTheReasonOfWhatHappened) {
 
 TEST_F(StreamEndpointsTest, RefusalAndRejectionTextsReachTheApplication) {
   ComPtr<IBaseData> refusal;
-  ASSERT_TRUE(BaseData::CreateData(refusal.put()));
+  ASSERT_TRUE(BaseData::CreateData(refusal.Put()));
   CBuffer oneByte("x", 1);
   (void)refusal->SetMem(u"bufRefuseSeason", oneByte.GetBuffer());
   (void)senderLine->sink->OnHandShakeEvent(senderLine.get(), LongCnnHandShakeEvent::kRefused, refusal.get());
@@ -229,7 +229,7 @@ TEST_F(StreamEndpointsTest, RefusalAndRejectionTextsReachTheApplication) {
   (void)stream->SetSink(events.get());
   (void)stream->SetLongConnection(line.get());
   ComPtr<IBaseData> rejection;
-  ASSERT_TRUE(BaseData::CreateData(rejection.put()));
+  ASSERT_TRUE(BaseData::CreateData(rejection.Put()));
   (void)rejection->SetDword(u"dwHandShakeReplyCode", 9);
   (void)rejection->SetStr(u"strServerPrompt_HS", u"busy");
   (void)line->sink->OnHandShakeEvent(line.get(), LongCnnHandShakeEvent::kRequestFailed, rejection.get());

@@ -38,7 +38,7 @@ struct StreamFrame {
 
 inline QByteArray memOf(IBaseData* data, LPCWSTR name) {
   ComPtr<IBuffer> buffer;
-  if (FAILED(data->GetMem(name, buffer.put()))) return {};
+  if (FAILED(data->GetMem(name, buffer.Put()))) return {};
   CBuffer holder;
   holder = buffer.get();
   return holder.ToByteArray();

@@ -119,7 +119,7 @@ HRESULT CFileReceiver::Unadvise(IFileReceiverSink* sink) {
 HRESULT CFileReceiver::SetLongConnection(ILongConnection* connection) {
   if (!connection || m_tool) return E_INVALIDARG;
   ComPtr<ILongConnectionConfig> config;
-  if (FAILED(connection->GetConfig(config.put())) || !config) return E_INVALIDARG;
+  if (FAILED(connection->GetConfig(config.Put())) || !config) return E_INVALIDARG;
   if (m_connection) (void)m_connection->Unadvise(m_connectionSink.get());
   m_connection = connection;
   (void)m_connection->Advise(m_connectionSink.get());
@@ -134,7 +134,7 @@ HRESULT CFileReceiver::SetLongConnection(ILongConnection* connection) {
 void CFileReceiver::CreateTool() {
   ComPtr<ILongConnectionConfig> config;
   WORD connectionType = 0;
-  if (m_tool || !m_connection || FAILED(m_connection->GetConfig(config.put())) || !config ||
+  if (m_tool || !m_connection || FAILED(m_connection->GetConfig(config.Put())) || !config ||
       FAILED(config->GetConnectionType(&connectionType)) || connectionType == 0)
     return;
   auto tool = std::make_unique<CFileReceiverTool>();
@@ -192,7 +192,7 @@ HRESULT CFileReceiver::OnConnectionEvent(ILongConnection*, DWORD event, IBaseDat
 
 bool CFileReceiver::SendFilePacket(BYTE type, const QByteArray& packet) {
   ComPtr<IBaseData> sendInfo;
-  if (!m_connection || !BaseData::CreateData(sendInfo.put()) ||
+  if (!m_connection || !BaseData::CreateData(sendInfo.Put()) ||
       !WriteSendInfo(sendInfo.get(), FilePacketCarrier(FilePacketType(type), FileEnd::kReceiver)))
     return false;
   return SUCCEEDED(

@@ -162,7 +162,7 @@ ComPtr<IBaseData> CFileReceiverToolBase::CompleteFile() {
     return {};
   }
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put()) || FAILED(data->SetStr(kSaveFileNameKey, BaseData::Wide(finalPath)))) return {};
+  if (!BaseData::CreateData(data.Put()) || FAILED(data->SetStr(kSaveFileNameKey, BaseData::Wide(finalPath)))) return {};
   return data;
 }
 

@@ -20,7 +20,7 @@ bool CFileWriter::Open(const QString& path) {
   Close();
   m_path = path;
   DWORD end = 0;
-  if (!StorageBase::File::CreateFileW(path, FileOpen::Write | FileOpen::Create | FileOpen::NoTruncate, m_file.put()) ||
+  if (!StorageBase::File::CreateFileW(path, FileOpen::Write | FileOpen::Create | FileOpen::NoTruncate, m_file.Put()) ||
       !m_file || FAILED(m_file->SeekToEnd(&end))) {
     m_file.reset();
     return false;

@@ -37,7 +37,7 @@ bool CFileReader::Open(const QString& path, DWORD cookie, bool& tooBig) {
   m_cookie = cookie;
   const QString aliased =
       StorageBase::FileView::IsFileViewFile(path) ? path : QString::fromUtf16(PathAlias::OSRoot) + path;
-  if (!StorageBase::File::CreateFileW(aliased, FileOpen::Read | FileOpen::ShareRead, m_file.put()) || !m_file) {
+  if (!StorageBase::File::CreateFileW(aliased, FileOpen::Read | FileOpen::ShareRead, m_file.Put()) || !m_file) {
     m_file.reset();
     return false;
   }
@@ -82,7 +82,7 @@ ComPtr<IBuffer> CFileReader::ReadAt(UINT64 offset, DWORD length) {
   LONGLONG position = 0;
   ComPtr<IBuffer> bytes;
   if (!m_file || FAILED(m_file->Seek64(DWORD(offset), LONG(offset >> 32), 0, &position)) ||
-      UINT64(position) != offset || FAILED(m_file->Read(length, bytes.put())))
+      UINT64(position) != offset || FAILED(m_file->Read(length, bytes.Put())))
     return {};
   return bytes;
 }
@@ -132,7 +132,7 @@ bool CFileReader::Identity(FileIdentity& identity) {
     FileIdentity made;
     const FileBlockReader read = [this](BYTE* buffer, qint64 capacity) -> qint64 {
       ComPtr<IBuffer> bytes;
-      if (FAILED(m_file->Read(DWORD(capacity), bytes.put()))) return -1;
+      if (FAILED(m_file->Read(DWORD(capacity), bytes.Put()))) return -1;
       const DWORD size = BufferSize(bytes.get());
       if (size) std::memcpy(buffer, BufferData(bytes.get()), size);
       return size;

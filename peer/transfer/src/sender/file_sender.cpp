@@ -26,7 +26,7 @@ constexpr int kLanNetType = 0;
 
 ComPtr<ILongConnectionConfig> ConfigOf(ILongConnection* connection) {
   ComPtr<ILongConnectionConfig> config;
-  if (!connection || FAILED(connection->GetConfig(config.put()))) return {};
+  if (!connection || FAILED(connection->GetConfig(config.Put()))) return {};
   return config;
 }
 
@@ -264,7 +264,7 @@ HRESULT CFileSender::OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*
 
 bool CFileSender::SendPacket(const SendInfo& carriage, const QByteArray& packet) {
   ComPtr<IBaseData> sendInfo;
-  if (!m_connection || !BaseData::CreateData(sendInfo.put()) || !WriteSendInfo(sendInfo.get(), carriage)) return false;
+  if (!m_connection || !BaseData::CreateData(sendInfo.Put()) || !WriteSendInfo(sendInfo.get(), carriage)) return false;
   return SUCCEEDED(
       m_connection->Send(sendInfo.get(), reinterpret_cast<const BYTE*>(packet.constData()), DWORD(packet.size())));
 }

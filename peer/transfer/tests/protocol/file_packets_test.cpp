@@ -246,7 +246,7 @@ TEST(FilePackets, CarriersByTypeAndEnd) {
   for (const auto& c : cases) {
     const SendInfo carrier = FilePacketCarrier(c.type, c.end);
     ComPtr<IBaseData> info;
-    ASSERT_TRUE(BaseData::CreateData(info.put()));
+    ASSERT_TRUE(BaseData::CreateData(info.Put()));
     ASSERT_TRUE(WriteSendInfo(info.get(), carrier));
     WORD command = 0, seq = 1;
     BYTE sub = 0, copies = 0, interval = 0, limit = 0;

@@ -37,7 +37,7 @@ Names Look(DWORD uin, char identity) {
 // A data array element of the file; `fields` leaves out the later keys.
 void AddElement(IBaseArray* array, DWORD uin, const CBuffer& identity, const QString& resumeName, int fields = 4) {
   ComPtr<IBaseData> item;
-  ASSERT_TRUE(SUCCEEDED(array->CreateData(item.put())) && item);
+  ASSERT_TRUE(SUCCEEDED(array->CreateData(item.Put())) && item);
   (void)item->SetDword(u"dwTargeUin", uin);
   (void)item->SetMem(u"bufHash", identity.PeekBuffer());
   (void)item->SetStr(u"strFinalName", BaseData::Wide(u"final-"_s + resumeName));
@@ -76,7 +76,7 @@ class RegainRecordsTest : public ::testing::Test {
   }
   void WriteFile(IBaseArray* array) const {
     ComPtr<IBuffer> bytes;
-    ASSERT_TRUE(SUCCEEDED(array->SaveToBuffer(bytes.put())) && bytes);
+    ASSERT_TRUE(SUCCEEDED(array->SaveToBuffer(bytes.Put())) && bytes);
     CBuffer holder;
     holder = bytes.get();
     WriteFile(holder.ToByteArray());
@@ -87,7 +87,7 @@ class RegainRecordsTest : public ::testing::Test {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     ComPtr<IBaseArray> array;
-    if (!BaseData::CreateArray(array.put()) ||
+    if (!BaseData::CreateArray(array.Put()) ||
         FAILED(array->LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()))))
       return {};
     std::vector<DWORD> uins;
@@ -96,7 +96,7 @@ class RegainRecordsTest : public ::testing::Test {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> item;
       DWORD uin = 0;
-      if (SUCCEEDED(array->GetData(i, item.put())) && SUCCEEDED(item->GetDword(u"dwTargeUin", &uin)))
+      if (SUCCEEDED(array->GetData(i, item.Put())) && SUCCEEDED(item->GetDword(u"dwTargeUin", &uin)))
         uins.push_back(uin);
     }
     return uins;
@@ -245,7 +245,7 @@ TEST_F(RegainRecordsTest, RecordsOutsideTheLimitsAreRefusedOrSkipped) {
 
 TEST_F(RegainRecordsTest, LoadingKeepsTheRecordsBeforeABrokenOne) {
   ComPtr<IBaseArray> array;
-  ASSERT_TRUE(BaseData::CreateArray(array.put()));
+  ASSERT_TRUE(BaseData::CreateArray(array.Put()));
   AddElement(array.get(), 1, Identity('a'), u"UserDataMisc:one"_s);
   AddElement(array.get(), 2, Identity('b', 16), u"UserDataMisc:short"_s);  // skipped
   AddElement(array.get(), 1, Identity('a'), u"UserDataMisc:again"_s);      // replaces the names of the first

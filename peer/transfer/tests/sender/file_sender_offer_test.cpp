@@ -32,7 +32,7 @@ TEST_F(SenderTest, PrepareRefusesWhatCannotBeOffered) {
   const QString locked = MakeFile(u"locked.txt"_s, 10);
   ComPtr<IFile> writer;  // held without sharing, so nobody may read it meanwhile
   ASSERT_TRUE(StorageBase::File::CreateFileW(u"OSRoot:"_s + locked,
-                                             FileOpen::Write | FileOpen::Create | FileOpen::NoTruncate, writer.put()));
+                                             FileOpen::Write | FileOpen::Create | FileOpen::NoTruncate, writer.Put()));
 
   struct Case {
     QString path;

@@ -23,9 +23,9 @@ TEST(StockModule, MakesItsClassesAndStaysLoadedWhileTheyLive) {
   EXPECT_EQ(DllGetClassObject(GUID_NULL, uuidof<IClassFactory>(), &none), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(DllGetClassObject(stock::CLSID_CStockPreLogin, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  ASSERT_EQ(DllGetClassObject(stock::CLSID_CStockPreLogin, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   ComPtr<IUnknown> preLogin;
-  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<stock::IStockPreLogin>(), preLogin.putVoid()), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<stock::IStockPreLogin>(), preLogin.PutVoid()), S_OK);
   factory = nullptr;
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   preLogin = nullptr;

@@ -16,21 +16,21 @@ namespace {
 
 ComPtr<IBaseData> NewObject() {
   ComPtr<IBaseData> data;
-  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  EXPECT_TRUE(BaseData::CreateData(data.Put()));
   return data;
 }
 
 template <typename Packet>
 ComPtr<IProtocolParseBase> Make() {
   ComPtr<IProtocolParseBase> packet;
-  EXPECT_EQ(CPacketFieldCoder::Create<Packet>(packet.put()), S_OK);
+  EXPECT_EQ(CPacketFieldCoder::Create<Packet>(packet.Put()), S_OK);
   return packet;
 }
 
 // The body, or nothing when the encode fails.
 std::optional<QByteArray> Encode(IProtocolParseBase* packet, IBaseData* request) {
   ComPtr<IBuffer> body;
-  if (FAILED(packet->Encode(request, body.put()))) return std::nullopt;
+  if (FAILED(packet->Encode(request, body.Put()))) return std::nullopt;
   BYTE* bytes = nullptr;
   DWORD size = 0;
   EXPECT_EQ(body->GetData(&bytes), S_OK);
@@ -41,7 +41,7 @@ std::optional<QByteArray> Encode(IProtocolParseBase* packet, IBaseData* request)
 ComPtr<IBaseData> Decode(IProtocolParseBase* packet, const QByteArray& body) {
   CBuffer buffer(body.constData(), DWORD(body.size()));
   ComPtr<IBaseData> reply;
-  if (FAILED(packet->Decode(buffer.GetBuffer(), reply.put(), nullptr))) return nullptr;
+  if (FAILED(packet->Decode(buffer.GetBuffer(), reply.Put(), nullptr))) return nullptr;
   return reply;
 }
 
@@ -142,7 +142,7 @@ TEST(StockPackets, CountsPastTheirWidthAreRefusedNotCut) {
     SCOPED_TRACE(testing::Message() << c.elements << " elements, " << c.bytes << " bytes");
     ComPtr<IBaseData> request = NewObject();
     ComPtr<IBaseArray> indexes;
-    ASSERT_EQ(request->CreateArray(u"arrIndexes", indexes.put()), S_OK);
+    ASSERT_EQ(request->CreateArray(u"arrIndexes", indexes.Put()), S_OK);
     for (int i = 0; i < c.elements; ++i) ASSERT_EQ(indexes->AddDword(DWORD(i)), S_OK);
     CBuffer tail(DWORD(c.bytes));
     ASSERT_EQ(request->SetMem(u"bufTail", tail.GetBuffer()), S_OK);

@@ -29,9 +29,9 @@ class StockSvrIPMgrTest : public ::testing::Test {
     ASSERT_EQ(m_registry->SetCurrentUserPath(BStr(m_folder.filePath(QStringLiteral("user.db"))).get()), S_OK);
     // The process-wide section starts without packaged stock addresses in every test.
     ComPtr<IBaseData> platform;
-    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    ASSERT_TRUE(BaseData::CreateData(platform.Put()));
     ASSERT_EQ(BaseConfig::SetConfigData(QStringLiteral("platform"), platform.get(), 0), S_OK);
-    ASSERT_EQ(BaseConfig::GetConfigData(QStringLiteral("platform"), m_platform.put()), S_OK);
+    ASSERT_EQ(BaseConfig::GetConfigData(QStringLiteral("platform"), m_platform.Put()), S_OK);
     for (const char16_t* key : {u"StockMarketIP", u"StockMarketPort", u"StockRebuildIP", u"StockRebuildPort"})
       m_platform->Remove(key, 0);
   }
@@ -39,10 +39,10 @@ class StockSvrIPMgrTest : public ::testing::Test {
   // The array stored under `name` in the domain, made when missing.
   ComPtr<IBaseArray> Stored(const QString& name) {
     ComPtr<IIMRegistryKey> domain;
-    EXPECT_EQ(m_registry->RegisterDomain(BStr(u"StockSvrIPMgr").get(), 0, 0, domain.put()), S_OK);
+    EXPECT_EQ(m_registry->RegisterDomain(BStr(u"StockSvrIPMgr").get(), 0, 0, domain.Put()), S_OK);
     ComPtr<IBaseArray> list;
-    if (FAILED(domain->OpenArrayData(BStr(name).get(), list.put())) || !list) {
-      EXPECT_EQ(domain->CreateArrayData(BStr(name).get(), list.put()), S_OK);
+    if (FAILED(domain->OpenArrayData(BStr(name).get(), list.Put())) || !list) {
+      EXPECT_EQ(domain->CreateArrayData(BStr(name).get(), list.Put()), S_OK);
     }
     return list;
   }
@@ -116,12 +116,12 @@ TEST_F(StockSvrIPMgrTest, AWorkingAddressMovesToTheEndAndIsWrittenOnlyWhenItMove
 TEST_F(StockSvrIPMgrTest, UnreadableStoredElementsAreSkipped) {
   const ComPtr<IBaseArray> list = Stored(QStringLiteral("StockMarket"));
   ComPtr<IBaseData> noPort, numericIp, good;
-  ASSERT_EQ(list->CreateData(noPort.put()), S_OK);
+  ASSERT_EQ(list->CreateData(noPort.Put()), S_OK);
   ASSERT_EQ(noPort->SetStr(u"ip", u"3.3.3.3"), S_OK);
-  ASSERT_EQ(list->CreateData(numericIp.put()), S_OK);
+  ASSERT_EQ(list->CreateData(numericIp.Put()), S_OK);
   ASSERT_EQ(numericIp->SetDword(u"ip", 0x03030303), S_OK);
   ASSERT_EQ(numericIp->SetWord(u"port", 80), S_OK);
-  ASSERT_EQ(list->CreateData(good.put()), S_OK);
+  ASSERT_EQ(list->CreateData(good.Put()), S_OK);
   ASSERT_EQ(good->SetStr(u"ip", u"4.4.4.4"), S_OK);
   ASSERT_EQ(good->SetWord(u"port", 443), S_OK);
   EXPECT_EQ(Loaded(QStringLiteral("StockMarket")), (QList<Address>{{QStringLiteral("4.4.4.4"), 443}}));

@@ -42,12 +42,12 @@ class FakePreLogin final : public ComObject<FakePreLogin, SingleThreadCount, Dis
   WORD rebuildPort = 0;
   HRESULT RequestPreLoginData(ISinkHelper* sink) override {
     ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return E_FAIL;
+    if (!BaseData::CreateData(data.Put())) return E_FAIL;
     const auto add = [&](const char16_t* name, WORD port) {
       ComPtr<IBaseArray> list;
       ComPtr<IBaseData> server;
-      (void)data->CreateArray(name, list.put());
-      (void)list->CreateData(server.put());
+      (void)data->CreateArray(name, list.Put());
+      (void)list->CreateData(server.Put());
       (void)server->SetDword(u"SERVER_IP", kLoopback);
       (void)server->SetWord(u"SERVER_PORT", port);
     };
@@ -105,10 +105,10 @@ class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount,
   }
   static ComPtr<IBaseArray> KeysOf(const std::vector<DWORD>& types) {
     ComPtr<IBaseArray> keys;
-    if (!BaseData::CreateArray(keys.put())) return {};
+    if (!BaseData::CreateArray(keys.Put())) return {};
     for (DWORD type : types) {
       ComPtr<IBaseData> key;
-      (void)keys->CreateData(key.put());
+      (void)keys->CreateData(key.Put());
       (void)key->SetDword(u"dwMarketType", type);
       (void)key->SetStr(u"strStockCode", u"X");
     }

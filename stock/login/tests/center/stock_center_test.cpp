@@ -370,7 +370,7 @@ TEST_F(StockCenterTest, MarketPushesReachTheirServiceUnlessTheServersInitialise)
 TEST_F(StockCenterTest, TheOwnStockPushRefreshesTheListsEvenOffline) {
   MakeCenter();
   ComPtr<IUnknown> provider;
-  ASSERT_EQ(center->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.put()), S_OK);
+  ASSERT_EQ(center->GetExtension(uuidof<ICSReceiverSink>(), GUID{}, nullptr, provider.Put()), S_OK);
   ComPtr<ICSReceiverSink> receiver;
   ASSERT_EQ(provider.As(receiver), S_OK);
   CBuffer body("x", 1);
@@ -378,7 +378,7 @@ TEST_F(StockCenterTest, TheOwnStockPushRefreshesTheListsEvenOffline) {
   EXPECT_EQ(selfStocks->updates, 0);
   EXPECT_EQ(receiver->OnReceive(stock::kSelfStockChangedPush, nullptr, body.GetBuffer()), S_OK);
   EXPECT_EQ(selfStocks->updates, 1);
-  EXPECT_EQ(center->GetExtension(uuidof<IStockLoginEvent>(), GUID{}, nullptr, provider.put()), E_NOINTERFACE);
+  EXPECT_EQ(center->GetExtension(uuidof<IStockLoginEvent>(), GUID{}, nullptr, provider.Put()), E_NOINTERFACE);
 }
 
 }  // namespace

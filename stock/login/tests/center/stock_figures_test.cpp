@@ -47,7 +47,7 @@ class StockFiguresTest : public StockCenterTest {
     (void)array->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> element;
-      if (SUCCEEDED(array->GetData(i, element.put()))) elements.push_back(element);
+      if (SUCCEEDED(array->GetData(i, element.Put()))) elements.push_back(element);
     }
     return elements;
   }
@@ -69,7 +69,7 @@ TEST_F(StockFiguresTest, DiagnosisScoresAreSubscribedAndPushed) {
   server.pushDiagnoses(FastMessage(5).u(3).u(60).u(70).u(80).u(90).u(50).bytes());
   ComPtr<IBaseData> scores;
   ASSERT_TRUE(
-      testing_support::runUntil([&] { return SUCCEEDED(radar->GetRadarChartData(3, scores.put())) && scores; }));
+      testing_support::runUntil([&] { return SUCCEEDED(radar->GetRadarChartData(3, scores.Put())) && scores; }));
   DWORD moneyFlow = 0;
   (void)scores->GetDword(u"dwMoneyFlow", &moneyFlow);
   EXPECT_EQ(moneyFlow, 50u);
@@ -86,7 +86,7 @@ TEST_F(StockFiguresTest, DayKLinesAssetsAndNewsComeFromRebuild) {
   auto newsSink = RecordingSink::Make();
   ASSERT_EQ(klines->UpdateNowDayKLineData(3, klineSink->keyed()), S_OK);
   ComPtr<IBaseArray> asked;
-  ASSERT_TRUE(BaseData::CreateArray(asked.put()));
+  ASSERT_TRUE(BaseData::CreateArray(asked.Put()));
   (void)asked->AddWord(3);
   ASSERT_EQ(assets->UpdateNowAssetInfoData(asked.get(), assetSink->keyed(), nullptr), S_OK);
   ASSERT_EQ(news->UpdateNowInfoMineData(3, newsSink->keyed()), S_OK);
@@ -97,7 +97,7 @@ TEST_F(StockFiguresTest, DayKLinesAssetsAndNewsComeFromRebuild) {
   EXPECT_EQ(newsSink->codes, std::vector<LONG>{-2});
 
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(klines->GetDayKLineData(3, list.put()), S_OK);
+  ASSERT_EQ(klines->GetDayKLineData(3, list.Put()), S_OK);
   const auto days = Elements(list.get());
   ASSERT_EQ(days.size(), 2u);
   DWORD date = 0, close = 0;
@@ -107,14 +107,14 @@ TEST_F(StockFiguresTest, DayKLinesAssetsAndNewsComeFromRebuild) {
   EXPECT_EQ(close, 10500u);
 
   list = nullptr;
-  ASSERT_EQ(assets->GetAssetInfoData(3, list.put()), S_OK);
+  ASSERT_EQ(assets->GetAssetInfoData(3, list.Put()), S_OK);
   const auto entries = Elements(list.get());
   ASSERT_EQ(entries.size(), 2u);
   (void)entries[0]->GetDword(u"dwTxDate", &date);
   EXPECT_EQ(date, 20260630u) << "the higher suffix comes first";
 
   list = nullptr;
-  ASSERT_EQ(news->GetInfoMineData(3, list.put()), S_OK);
+  ASSERT_EQ(news->GetInfoMineData(3, list.Put()), S_OK);
   const auto items = Elements(list.get());
   ASSERT_EQ(items.size(), 2u);
   QString title;

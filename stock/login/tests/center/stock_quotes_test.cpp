@@ -84,7 +84,7 @@ class StockQuotesTest : public StockCenterTest {
   DWORD IndexOf(DWORD marketType, const QString& code) {
     ComPtr<IBaseData> key;
     DWORD index = 0;
-    if (!BaseData::CreateData(key.put())) return 0;
+    if (!BaseData::CreateData(key.Put())) return 0;
     (void)key->SetDword(u"dwMarketType", marketType);
     (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
     (void)reference_->GetStockIndex(key.get(), &index);
@@ -94,13 +94,13 @@ class StockQuotesTest : public StockCenterTest {
   std::vector<DWORD> Found(const QString& text) {
     ComPtr<IBaseArray> results;
     std::vector<DWORD> indexes;
-    if (FAILED(searcher->SearchStock(BStr(text).get(), results.put()))) return indexes;
+    if (FAILED(searcher->SearchStock(BStr(text).get(), results.Put()))) return indexes;
     UINT count = 0;
     (void)results->GetCount(&count);
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> item;
       DWORD index = 0;
-      if (SUCCEEDED(results->GetData(i, item.put())) && SUCCEEDED(item->GetDword(u"dwStockIndex", &index)))
+      if (SUCCEEDED(results->GetData(i, item.Put())) && SUCCEEDED(item->GetDword(u"dwStockIndex", &index)))
         indexes.push_back(index);
     }
     return indexes;
@@ -141,7 +141,7 @@ TEST_F(StockQuotesTest, SignInLoadsTheListAndASubscribedStockReceivesQuotesAndMi
   ASSERT_TRUE(testing_support::runUntil([&] { return !quotes->marketUpdates.empty(); }));
   EXPECT_EQ(quotes->marketUpdates, std::vector<DWORD>{pufa});
   ComPtr<IBaseData> data;
-  ASSERT_EQ(market_->GetMarketData(pufa, data.put()), S_OK);
+  ASSERT_EQ(market_->GetMarketData(pufa, data.Put()), S_OK);
   DWORD last = 0;
   (void)data->GetDword(u"dwLastPx", &last);
   EXPECT_EQ(last, 10600u);
@@ -159,9 +159,9 @@ TEST_F(StockQuotesTest, SignInLoadsTheListAndASubscribedStockReceivesQuotesAndMi
   EXPECT_EQ(server.minuteRequests()[1].cookie, "1");
   EXPECT_EQ(quotes->minuteUpdates, std::vector<DWORD>{pufa});
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(minute->GetMinuteDataList(pufa, list.put()), S_OK);
+  ASSERT_EQ(minute->GetMinuteDataList(pufa, list.Put()), S_OK);
   ComPtr<IBaseData> point;
-  ASSERT_EQ(list->GetData(14, point.put()), S_OK);
+  ASSERT_EQ(list->GetData(14, point.Put()), S_OK);
   DWORD lastPx = 0;
   (void)point->GetDword(u"dwLastPx", &lastPx);
   EXPECT_EQ(lastPx, 10515u);

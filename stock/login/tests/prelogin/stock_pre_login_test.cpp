@@ -35,11 +35,11 @@ class FakeMiscSvrListMgr final
   // Answers the request of `type` with a list of one server on `port`.
   void Answer(BYTE type, LONG result, WORD port) {
     ComPtr<IBaseData> data;
-    ASSERT_TRUE(BaseData::CreateData(data.put()));
+    ASSERT_TRUE(BaseData::CreateData(data.Put()));
     ComPtr<IBaseArray> servers;
-    ASSERT_EQ(data->CreateArray(u"arrServerInfo", servers.put()), S_OK);
+    ASSERT_EQ(data->CreateArray(u"arrServerInfo", servers.Put()), S_OK);
     ComPtr<IBaseData> server;
-    ASSERT_EQ(servers->CreateData(server.put()), S_OK);
+    ASSERT_EQ(servers->CreateData(server.Put()), S_OK);
     ASSERT_EQ(server->SetDword(u"SERVER_IP", 0x0100007F), S_OK);
     ASSERT_EQ(server->SetWord(u"SERVER_PORT", port), S_OK);
     for (const Request& r : requests)
@@ -64,7 +64,7 @@ class StockPreLoginTest : public ::testing::Test {
     ComPtr<IBaseArray> list;
     ComPtr<IBaseData> server;
     WORD port = 0;
-    if (FAILED(result->GetArray(name, list.put())) || FAILED(list->GetData(0, server.put())) ||
+    if (FAILED(result->GetArray(name, list.Put())) || FAILED(list->GetData(0, server.Put())) ||
         FAILED(server->GetWord(u"SERVER_PORT", &port)))
       return 0;
     return port;

@@ -11,7 +11,7 @@ using stock::CStkAssetInfo;
 
 ComPtr<IBaseArray> Words(const std::vector<WORD>& indexes) {
   ComPtr<IBaseArray> array;
-  EXPECT_TRUE(BaseData::CreateArray(array.put()));
+  EXPECT_TRUE(BaseData::CreateArray(array.Put()));
   for (WORD index : indexes) (void)array->AddWord(index);
   return array;
 }
@@ -65,7 +65,7 @@ TEST_F(AssetInfoTest, DatedEntriesAreKeptNewestSuffixFirstAndUndatedOnesLeftOut)
   EXPECT_EQ(listener->assets, std::vector<std::vector<DWORD>>{{5}}) << "a record of stock 0 is ignored";
 
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(subject->GetAssetInfoData(5, list.put()), S_OK);
+  ASSERT_EQ(subject->GetAssetInfoData(5, list.Put()), S_OK);
   std::vector<std::tuple<DWORD, INT64, INT64>> entries;
   for (const auto& entry : Elements(list.get()))
     entries.emplace_back(DwordOf(entry.get(), u"dwTxDate"), Int64Of(entry.get(), u"i64NetAsset"),
@@ -76,7 +76,7 @@ TEST_F(AssetInfoTest, DatedEntriesAreKeptNewestSuffixFirstAndUndatedOnesLeftOut)
   IBaseArray* held = list.get();
   EXPECT_EQ(subject->GetAssetInfoData(5, &held), E_FAIL) << "the out pointer already holds an object";
   list = nullptr;
-  EXPECT_EQ(subject->GetAssetInfoData(6, list.put()), HRESULT(0x80070490)) << "the server did not answer for 6";
+  EXPECT_EQ(subject->GetAssetInfoData(6, list.Put()), HRESULT(0x80070490)) << "the server did not answer for 6";
 }
 
 TEST_F(AssetInfoTest, OnlyStocksNotCurrentForTheTradeDateAreAskedFor) {
@@ -130,7 +130,7 @@ TEST_F(AssetInfoTest, EveryStartFetchesAfresh) {
   ASSERT_EQ(center->answer(0, Assets({Record(5, {20260930})})), S_OK);
   const ComPtr<CStkAssetInfo> next = Start();
   ComPtr<IBaseArray> list;
-  EXPECT_EQ(next->GetAssetInfoData(5, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(next->GetAssetInfoData(5, list.Put()), HRESULT(0x80070490));
   ASSERT_EQ(next->UpdateNowAssetInfoData(Words({5}).get(), nullptr, nullptr), S_OK);
   EXPECT_EQ(center->sent.size(), 2u);
 }

@@ -57,7 +57,7 @@ TEST_F(DayKLineTest, TheDifferencesBecomeDailyRecordsKeptAcrossRuns) {
   // A new object on the same storage reads what the first stored.
   const ComPtr<CStkDayKLine> later = Start();
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(later->GetDayKLineData(5, list.put()), S_OK);
+  ASSERT_EQ(later->GetDayKLineData(5, list.Put()), S_OK);
   const auto records = Elements(list.get());
   ASSERT_EQ(records.size(), 2u);
   const std::vector<std::vector<DWORD>> expected = {{7, 1000, 1010, 1020, 995, 1015},
@@ -70,7 +70,7 @@ TEST_F(DayKLineTest, TheDifferencesBecomeDailyRecordsKeptAcrossRuns) {
   }
   EXPECT_EQ(Int64Of(records[1].get(), u"n64TotalVolume"), 150);
   EXPECT_EQ(Int64Of(records[1].get(), u"n64TotalAmount"), 7500);
-  EXPECT_EQ(later->GetDayKLineData(6, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(later->GetDayKLineData(6, list.Put()), HRESULT(0x80070490));
 }
 
 TEST_F(DayKLineTest, RepliesThatBringNoUsableDaysKeepTheListAndStaySilent) {
@@ -96,7 +96,7 @@ TEST_F(DayKLineTest, RepliesThatBringNoUsableDaysKeepTheListAndStaySilent) {
     EXPECT_EQ(sink->codes, std::vector<LONG>{-2});
     EXPECT_EQ(listener->klines.size(), 1u);
     ComPtr<IBaseArray> list;
-    ASSERT_EQ(subject->GetDayKLineData(5, list.put()), S_OK);
+    ASSERT_EQ(subject->GetDayKLineData(5, list.Put()), S_OK);
     const auto records = Elements(list.get());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(DwordOf(records[0].get(), u"dwTxDate"), 3u);
@@ -109,7 +109,7 @@ TEST_F(DayKLineTest, RepliesThatBringNoUsableDaysKeepTheListAndStaySilent) {
   ASSERT_EQ(center->answer(center->sent.size() - 1, KLines(5, Day(9, {1, 0, 0, 0, 0}))), S_OK);
   EXPECT_EQ(listener->klines.size(), 1u);
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(subject->GetDayKLineData(5, list.put()), S_OK);
+  ASSERT_EQ(subject->GetDayKLineData(5, list.Put()), S_OK);
   EXPECT_EQ(DwordOf(Elements(list.get())[0].get(), u"dwTxDate"), 9u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(DayKLineTest, EachStocksRequestEndsForItsOwnCallers) {
   EXPECT_EQ(five->codes, std::vector<LONG>{-3});
   EXPECT_EQ(late->codes, std::vector<LONG>{-3});
   ComPtr<IBaseArray> list;
-  EXPECT_EQ(subject->GetDayKLineData(5, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetDayKLineData(5, list.Put()), HRESULT(0x80070490));
 
   // A request that cannot be sent leaves nothing pending; index 0 names no stock.
   center->refuseSends = true;
@@ -144,7 +144,7 @@ TEST_F(DayKLineTest, EachStocksRequestEndsForItsOwnCallers) {
   // After the stop late answers reach nobody.
   ASSERT_EQ(subject->OnStop(), S_OK);
   EXPECT_EQ(center->answer(2, KLines(7, Day(1, {1, 0, 0, 0, 0}))), 0);
-  EXPECT_EQ(subject->GetDayKLineData(7, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetDayKLineData(7, list.Put()), HRESULT(0x80070490));
 }
 
 TEST_F(DayKLineTest, StartingNeedsTheUsersStorage) {

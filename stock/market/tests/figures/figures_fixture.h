@@ -92,7 +92,7 @@ inline std::vector<ComPtr<IBaseData>> Elements(IBaseArray* array) {
   if (array) (void)array->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
-    EXPECT_EQ(array->GetData(i, element.put()), S_OK);
+    EXPECT_EQ(array->GetData(i, element.Put()), S_OK);
     elements.push_back(element);
   }
   return elements;

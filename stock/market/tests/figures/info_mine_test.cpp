@@ -47,14 +47,14 @@ TEST_F(InfoMineTest, ItemsAreAppendedOldestFirstAndTheNextRequestAsksAfterTheNew
 
   const auto times = [this] {
     ComPtr<IBaseArray> list;
-    EXPECT_EQ(subject->GetInfoMineData(5, list.put()), S_OK);
+    EXPECT_EQ(subject->GetInfoMineData(5, list.Put()), S_OK);
     std::vector<DWORD> got;
     for (const auto& item : Elements(list.get())) got.push_back(DwordOf(item.get(), u"dwMineTime"));
     return got;
   };
   EXPECT_EQ(times(), (std::vector<DWORD>{10, 20, 30}));
   ComPtr<IBaseArray> list;
-  ASSERT_EQ(subject->GetInfoMineData(5, list.put()), S_OK);
+  ASSERT_EQ(subject->GetInfoMineData(5, list.Put()), S_OK);
   const auto items = Elements(list.get());
   QString title, media, fid;
   (void)BaseData::GetStr(items[0].get(), u"strTitle", title);
@@ -77,7 +77,7 @@ TEST_F(InfoMineTest, ItemsAreAppendedOldestFirstAndTheNextRequestAsksAfterTheNew
   ASSERT_EQ(center->answer(2, News(5, {})), S_OK);
   EXPECT_EQ(sink->codes, (std::vector<LONG>{-2, -2}));
   EXPECT_EQ(listener->news.size(), 2u);
-  EXPECT_EQ(subject->GetInfoMineData(6, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetInfoMineData(6, list.Put()), HRESULT(0x80070490));
 }
 
 TEST_F(InfoMineTest, EachStocksRequestEndsForItsOwnCallers) {
@@ -101,7 +101,7 @@ TEST_F(InfoMineTest, EachStocksRequestEndsForItsOwnCallers) {
   ASSERT_EQ(center->timeOut(2), S_OK);
   EXPECT_EQ(five->codes, (std::vector<LONG>{-4, -3}));
   ComPtr<IBaseArray> list;
-  EXPECT_EQ(subject->GetInfoMineData(5, list.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetInfoMineData(5, list.Put()), HRESULT(0x80070490));
 
   EXPECT_EQ(subject->UpdateNowInfoMineData(0, nullptr), E_FAIL);
   center->refuseSends = true;

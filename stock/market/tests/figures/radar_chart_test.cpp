@@ -26,7 +26,7 @@ QByteArray Scores(DWORD index, DWORD base) {
 
 ComPtr<IBaseData> Push(const QByteArray& body) {
   ComPtr<IBaseData> push;
-  EXPECT_TRUE(BaseData::CreateData(push.put()));
+  EXPECT_TRUE(BaseData::CreateData(push.Put()));
   CBuffer buffer(body.constData(), DWORD(body.size()));
   (void)push->SetMem(u"bufBodyBuf", buffer.GetBuffer());
   return push;
@@ -96,7 +96,7 @@ TEST_F(RadarChartTest, PushedScoresAreKeptAndAnnouncedUpToADamagedMessage) {
   ASSERT_EQ(listener->radar.size(), 1u);
   EXPECT_EQ(listener->radar[0], (std::vector<DWORD>{9, 4}));
   ComPtr<IBaseData> scores;
-  ASSERT_EQ(subject->GetRadarChartData(4, scores.put()), S_OK);
+  ASSERT_EQ(subject->GetRadarChartData(4, scores.Put()), S_OK);
   std::vector<DWORD> got;
   for (const char16_t* key :
        {u"dwFinanceRisk", u"dwPriceRisk", u"dwAgencyRating", u"dwCompanyOperation", u"dwMoneyFlow"})
@@ -105,7 +105,7 @@ TEST_F(RadarChartTest, PushedScoresAreKeptAndAnnouncedUpToADamagedMessage) {
   IBaseData* held = scores.get();
   EXPECT_EQ(subject->GetRadarChartData(4, &held), E_FAIL) << "the out pointer already holds an object";
   scores = nullptr;
-  EXPECT_EQ(subject->GetRadarChartData(5, scores.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetRadarChartData(5, scores.Put()), HRESULT(0x80070490));
 
   // The second message is of the minute template: the first is kept and told, the push fails.
   const QByteArray minute = FastMessage(3).u(1).u(1).u(1).i(1).i(1).u(1).u(1).bytes();
@@ -118,7 +118,7 @@ TEST_F(RadarChartTest, PushedScoresAreKeptAndAnnouncedUpToADamagedMessage) {
   // Scores of a stock no subscription can name are not kept.
   EXPECT_EQ(subject->RadarChartDataUpdate(0x0A0E, Push(QByteArray(2, '\0') + Scores(70000, 1)).get(), nullptr, nullptr),
             S_OK);
-  EXPECT_EQ(subject->GetRadarChartData(WORD(70000 & 0xFFFF), scores.put()), HRESULT(0x80070490));
+  EXPECT_EQ(subject->GetRadarChartData(WORD(70000 & 0xFFFF), scores.Put()), HRESULT(0x80070490));
   EXPECT_EQ(listener->radar.size(), 2u);
 
   for (const QByteArray& tiny : {QByteArray(), QByteArray(1, '\0'), QByteArray(2, '\0')})
@@ -130,9 +130,9 @@ TEST_F(RadarChartTest, ScoresOfAnEarlierRunAreEmptiedAtStart) {
             S_OK);
   const ComPtr<CStockRadarChart> next = Start();
   ComPtr<IBaseData> scores;
-  EXPECT_EQ(next->GetRadarChartData(9, scores.put()), S_OK);
+  EXPECT_EQ(next->GetRadarChartData(9, scores.Put()), S_OK);
   EXPECT_FALSE(scores) << "emptied at start and not pushed since";
-  EXPECT_EQ(next->GetRadarChartData(8, scores.put()), HRESULT(0x80070490));
+  EXPECT_EQ(next->GetRadarChartData(8, scores.Put()), HRESULT(0x80070490));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ QByteArray Subscription(BYTE op, const std::vector<WORD>& indexes) {
 
 ComPtr<IBaseData> Push(const QByteArray& body) {
   ComPtr<IBaseData> push;
-  EXPECT_TRUE(BaseData::CreateData(push.put()));
+  EXPECT_TRUE(BaseData::CreateData(push.Put()));
   CBuffer buffer(body.constData(), DWORD(body.size()));
   (void)push->SetMem(u"bufBodyBuf", buffer.GetBuffer());
   return push;
@@ -136,7 +136,7 @@ TEST_F(StockMarketTest, TheReplyBringsPreviousClosesAndTheFullListGoesOutAgain) 
   EXPECT_EQ(sink->results[0].key, 2u);
   EXPECT_EQ(reference->preClose, (std::map<DWORD, DWORD>{{5, 10520}, {6, 880}}));
   ComPtr<IBaseData> data;
-  ASSERT_EQ(market->GetMarketData(5, data.put()), S_OK);
+  ASSERT_EQ(market->GetMarketData(5, data.Put()), S_OK);
   INT64 shares = 0;
   EXPECT_EQ(data->GetInt64(u"u64FloatShare", &shares), S_OK);
   EXPECT_EQ(shares, 3000000000LL);
@@ -145,7 +145,7 @@ TEST_F(StockMarketTest, TheReplyBringsPreviousClosesAndTheFullListGoesOutAgain) 
   (void)market->SubscribeStock(5, FALSE);
   (void)market->SubscribeStock(6, FALSE);
   ASSERT_EQ(market->CommitSubscription(), S_OK);
-  EXPECT_EQ(market->GetMarketData(5, data.put()), HRESULT(0x80070490));
+  EXPECT_EQ(market->GetMarketData(5, data.Put()), HRESULT(0x80070490));
   EXPECT_EQ(market->InternalResetAllActiveMarketToServer(nullptr, nullptr), S_FALSE);
 }
 
@@ -181,7 +181,7 @@ TEST_F(StockMarketTest, PushesUpdateTheRecordsAndStopAtADamagedMessage) {
   const QByteArray two = FastMessage(1).u(4).u(2000).i(10).i(1).u(2).u(2100).u(1900).bytes();
   EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(QByteArray(2, '\0') + one + two).get(), nullptr, nullptr), S_OK);
   ComPtr<IBaseData> data;
-  ASSERT_EQ(market->GetMarketData(9, data.put()), S_OK) << "a push for a stock without a record makes one";
+  ASSERT_EQ(market->GetMarketData(9, data.Put()), S_OK) << "a push for a stock without a record makes one";
   EXPECT_EQ(DwordOf(data.get(), u"dwStkTxtime"), 0xFFFFFFFFu);
   EXPECT_EQ(DwordOf(data.get(), u"dwLastPx"), 10100u);
   EXPECT_EQ(DwordOf(data.get(), u"dwHighPx"), 10300u);
@@ -197,12 +197,12 @@ TEST_F(StockMarketTest, PushesUpdateTheRecordsAndStopAtADamagedMessage) {
   // A stock index that no subscription can name makes no record.
   const QByteArray beyond = FastMessage(1).u(70000).u(1).i(1).i(1).u(1).u(1).u(1).bytes();
   EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(QByteArray(2, '\0') + beyond).get(), nullptr, nullptr), S_OK);
-  EXPECT_EQ(market->GetMarketData(70000, data.put()), HRESULT(0x80070490));
+  EXPECT_EQ(market->GetMarketData(70000, data.Put()), HRESULT(0x80070490));
 
   // A message cut inside its last price fails; the one before it stays.
   const QByteArray cut = FastMessage(1).u(12).u(777777).bytes().chopped(1);
   EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(QByteArray(2, '\0') + two + cut).get(), nullptr, nullptr), E_FAIL);
-  EXPECT_EQ(market->GetMarketData(12, data.put()), HRESULT(0x80070490));
+  EXPECT_EQ(market->GetMarketData(12, data.Put()), HRESULT(0x80070490));
 
   for (const QByteArray& tiny : {QByteArray(), QByteArray(1, '\0'), QByteArray(2, '\0')}) {
     EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(tiny).get(), nullptr, nullptr), S_FALSE) << tiny.size();
@@ -218,7 +218,7 @@ TEST_F(StockMarketTest, TheMarketTimeIsThatOfTheFirstIndexAndResetsClearEveryRec
   EXPECT_EQ(market->GetMarketTime(&time), S_OK);
   EXPECT_EQ(market->ResetAllMarketData(), S_OK);
   ComPtr<IBaseData> data;
-  ASSERT_EQ(market->GetMarketData(1, data.put()), S_OK);
+  ASSERT_EQ(market->GetMarketData(1, data.Put()), S_OK);
   EXPECT_EQ(DwordOf(data.get(), u"dwLastPx"), 0u);
   BOOL zero = FALSE;
   EXPECT_EQ(market->IsLastPxZero(data.get(), &zero), S_OK);

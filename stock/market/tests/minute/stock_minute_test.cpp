@@ -63,7 +63,7 @@ QByteArray Request(WORD index, const QByteArray& map, const QByteArray& cookie =
 
 ComPtr<IBaseData> PointAt(IBaseArray* list, UINT minute) {
   ComPtr<IBaseData> point;
-  EXPECT_EQ(list->GetData(minute, point.put()), S_OK);
+  EXPECT_EQ(list->GetData(minute, point.Put()), S_OK);
   return point;
 }
 
@@ -112,7 +112,7 @@ class StockMinuteTest : public ::testing::Test {
 
   ComPtr<IBaseArray> List(DWORD index) {
     ComPtr<IBaseArray> list;
-    EXPECT_EQ(minute->GetMinuteDataList(index, list.put()), S_OK);
+    EXPECT_EQ(minute->GetMinuteDataList(index, list.Put()), S_OK);
     return list;
   }
 
@@ -241,7 +241,7 @@ TEST_F(StockMinuteTest, ResetEmptiesEveryListAndClearsTheFlags) {
   EXPECT_EQ(minute->NeedUpdateMinuteData(5), 1);
   EXPECT_EQ(DwordOf(PointAt(List(5).get(), 13).get(), u"dwStkTxtime"), 0xFFFFFFFFu);
   ComPtr<IBaseArray> none;
-  EXPECT_EQ(minute->GetMinuteDataList(9, none.put()), HRESULT(0x80070490));
+  EXPECT_EQ(minute->GetMinuteDataList(9, none.Put()), HRESULT(0x80070490));
   DWORD index = 0;
   EXPECT_EQ(minute->GetMinuteIndex(5, 35000, &index), S_OK);
   EXPECT_EQ(index, 13u);

@@ -78,7 +78,7 @@ QString Str(IBaseData* data, const char16_t* key) {
 
 ComPtr<IBaseData> Key(DWORD marketType, const QString& code) {
   ComPtr<IBaseData> key;
-  EXPECT_TRUE(BaseData::CreateData(key.put()));
+  EXPECT_TRUE(BaseData::CreateData(key.Put()));
   (void)key->SetDword(u"dwMarketType", marketType);
   (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
   return key;
@@ -146,7 +146,7 @@ TEST_F(StockReferenceTest, AFullPageAsksForTheNextAndOnlyAShortPageEndsTheUpdate
   EXPECT_EQ(IndexOf(reference.get(), 0x1101, u"6100"_s), 100u);
 
   ComPtr<IBaseArray> all;
-  ASSERT_EQ(reference->GetAllStockIndexes(all.put()), S_OK);
+  ASSERT_EQ(reference->GetAllStockIndexes(all.Put()), S_OK);
   EXPECT_EQ(BaseData::DwordsOf(all.get()).size(), 100u);
 }
 
@@ -168,14 +168,14 @@ TEST_F(StockReferenceTest, TheNextStartReadsTheCacheWithoutAskingTheServer) {
   EXPECT_EQ(IndexOf(second.get(), 0x1201, u"000001"_s), 8u);
 
   ComPtr<IBaseData> record;
-  ASSERT_EQ(second->GetStkRefData(7, record.put()), S_OK);
+  ASSERT_EQ(second->GetStkRefData(7, record.Put()), S_OK);
   EXPECT_EQ(Str(record.get(), u"strStockName"), u"浦发 银行"_s);
   EXPECT_EQ(Str(record.get(), u"strSNTS"), u"浦发银行"_s);
   BOOL spaced = FALSE;
   EXPECT_EQ(record->GetBool(u"bNIS", &spaced), S_OK);
   EXPECT_TRUE(spaced);
   ComPtr<IBaseData> plain;
-  ASSERT_EQ(second->GetStkRefData(8, plain.put()), S_OK);
+  ASSERT_EQ(second->GetStkRefData(8, plain.Put()), S_OK);
   (void)plain->GetBool(u"bNIS", &spaced);
   EXPECT_FALSE(spaced);
 
@@ -263,7 +263,7 @@ TEST_F(StockReferenceTest, LookUpsByKeyAndIndex) {
 
   ComPtr<IBaseArray> keys;
   ComPtr<IBaseArray> indexes;
-  ASSERT_TRUE(BaseData::CreateArray(keys.put()) && BaseData::CreateArray(indexes.put()));
+  ASSERT_TRUE(BaseData::CreateArray(keys.Put()) && BaseData::CreateArray(indexes.Put()));
   (void)keys->AddData(Key(0x1200, u"2A01"_s).get());
   (void)keys->AddData(Key(0x1200, u"nope"_s).get());
   (void)keys->AddData(Key(0x1100, u"1A0001"_s).get());
@@ -272,7 +272,7 @@ TEST_F(StockReferenceTest, LookUpsByKeyAndIndex) {
 
   ComPtr<IBaseArray> wanted;
   ComPtr<IBaseArray> found;
-  ASSERT_TRUE(BaseData::CreateArray(wanted.put()) && BaseData::CreateArray(found.put()));
+  ASSERT_TRUE(BaseData::CreateArray(wanted.Put()) && BaseData::CreateArray(found.Put()));
   (void)wanted->AddDword(3);
   (void)wanted->AddDword(99);
   EXPECT_EQ(reference->GetStockKeys(wanted.get(), found.get()), S_OK);
@@ -280,17 +280,17 @@ TEST_F(StockReferenceTest, LookUpsByKeyAndIndex) {
   (void)found->GetCount(&count);
   ASSERT_EQ(count, 2u);
   ComPtr<IBaseData> key;
-  ASSERT_EQ(found->GetData(0, key.put()), S_OK);
+  ASSERT_EQ(found->GetData(0, key.Put()), S_OK);
   EXPECT_EQ(Str(key.get(), u"strStockCode"), u"1A0001"_s);
   ComPtr<IBaseData> empty;
-  ASSERT_EQ(found->GetData(1, empty.put()), S_OK);
+  ASSERT_EQ(found->GetData(1, empty.Put()), S_OK);
   INT fields = -1;
   (void)empty->GetCount(&fields);
   EXPECT_EQ(fields, 0);
 
   ComPtr<IBaseData> record;
-  EXPECT_EQ(reference->GetStkRefData(99, record.put()), E_FAIL);
-  ASSERT_EQ(reference->GetStkRefData(3, record.put()), S_OK);
+  EXPECT_EQ(reference->GetStkRefData(99, record.Put()), E_FAIL);
+  ASSERT_EQ(reference->GetStkRefData(3, record.Put()), S_OK);
   IBaseData* filled = record.get();
   EXPECT_EQ(reference->GetStkRefData(3, &filled), E_FAIL) << "an out pointer already filled";
 

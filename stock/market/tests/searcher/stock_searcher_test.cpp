@@ -28,7 +28,7 @@ class StockSearcherTest : public ::testing::Test {
 
   ComPtr<IBaseArray> Search(const QString& text, HRESULT expected = S_OK) {
     ComPtr<IBaseArray> results;
-    EXPECT_EQ(searcher->SearchStock(BStr(text).get(), results.put()), expected) << text.toStdString();
+    EXPECT_EQ(searcher->SearchStock(BStr(text).get(), results.Put()), expected) << text.toStdString();
     return results;
   }
 
@@ -41,7 +41,7 @@ class StockSearcherTest : public ::testing::Test {
       ComPtr<IBaseData> item;
       DWORD index = 0;
       DWORD type = 9;
-      if (FAILED(results->GetData(i, item.put()))) continue;
+      if (FAILED(results->GetData(i, item.Put()))) continue;
       (void)item->GetDword(u"dwStockIndex", &index);
       (void)item->GetDword(u"matchtype", &type);
       hits.emplace_back(index, type);
@@ -111,9 +111,9 @@ TEST_F(StockSearcherTest, DigitsFindCodesNamesAndSpellsLettersNeverCodes) {
   EXPECT_TRUE(Hits(Search(u"zz"_s).get()).empty());
 
   ComPtr<IBaseData> item;
-  ASSERT_EQ(Search(u"PFYH"_s)->GetData(0, item.put()), S_OK);
+  ASSERT_EQ(Search(u"PFYH"_s)->GetData(0, item.Put()), S_OK);
   ComPtr<IBaseData> record;
-  ASSERT_EQ(item->GetUnknown(u"pStkRefData", uuidof<IBaseData>(), record.putVoid()), S_OK);
+  ASSERT_EQ(item->GetUnknown(u"pStkRefData", uuidof<IBaseData>(), record.PutVoid()), S_OK);
   EXPECT_EQ(record.get(), reference->records[1].get());
 }
 
@@ -142,7 +142,7 @@ TEST_F(StockSearcherTest, RepeatedTextsComeFromTheCacheUntilEvictedOrTheReferenc
 
 TEST_F(StockSearcherTest, SearchesThatCannotRunFail) {
   ComPtr<IBaseArray> results;
-  EXPECT_EQ(searcher->SearchStock(nullptr, results.put()), E_INVALIDARG);
+  EXPECT_EQ(searcher->SearchStock(nullptr, results.Put()), E_INVALIDARG);
   EXPECT_EQ(searcher->SearchStock(BStr(u"6"_s).get(), nullptr), E_INVALIDARG);
   (void)Search(u""_s, E_FAIL);
   (void)Search(u"6"_s, E_FAIL);  // no stock known

@@ -115,14 +115,14 @@ class SelfStockFolderTest : public ::testing::Test {
 
   std::vector<DWORD> Ids() {
     ComPtr<IBaseArray> ids;
-    EXPECT_EQ(folder->GetFolderIdList(ids.put()), S_OK);
+    EXPECT_EQ(folder->GetFolderIdList(ids.Put()), S_OK);
     return BaseData::DwordsOf(ids.get());
   }
 
   QString NameOf(DWORD id) {
     ComPtr<IBaseData> record;
     QString name;
-    if (SUCCEEDED(folder->GetFolder(id, record.put()))) (void)BaseData::GetStr(record.get(), u"strFolderName", name);
+    if (SUCCEEDED(folder->GetFolder(id, record.Put()))) (void)BaseData::GetStr(record.get(), u"strFolderName", name);
     return name;
   }
 
@@ -165,7 +165,7 @@ TEST_F(SelfStockFolderTest, StartsWithTheDefaultFolder) {
   EXPECT_EQ(Ids(), std::vector<DWORD>{1});
   EXPECT_EQ(NameOf(1), u"我的股票"_s);
   ComPtr<IBaseData> record;
-  EXPECT_EQ(folder->GetFolder(2, record.put()), E_FAIL);
+  EXPECT_EQ(folder->GetFolder(2, record.Put()), E_FAIL);
   EXPECT_EQ(folder->GetFolder(1, nullptr), E_INVALIDARG);
   EXPECT_EQ(folder->GetFolderIdList(nullptr), E_INVALIDARG);
   BOOL updated = TRUE;

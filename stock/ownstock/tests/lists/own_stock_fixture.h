@@ -31,7 +31,7 @@ using testing_login::FakeSelfStockService;
 
 inline ComPtr<IBaseData> Key(DWORD marketType, const QString& code) {
   ComPtr<IBaseData> key;
-  if (BaseData::CreateData(key.put())) {
+  if (BaseData::CreateData(key.Put())) {
     (void)key->SetDword(u"dwMarketType", marketType);
     (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
   }
@@ -46,7 +46,7 @@ inline std::string Codes(IBaseArray* keys) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> key;
     QString code;
-    if (SUCCEEDED(keys->GetData(i, key.put()))) (void)BaseData::GetStr(key.get(), u"strStockCode", code);
+    if (SUCCEEDED(keys->GetData(i, key.Put()))) (void)BaseData::GetStr(key.get(), u"strStockCode", code);
     text += (text.empty() ? "" : " ") + code.toStdString();
   }
   return text;
@@ -54,14 +54,14 @@ inline std::string Codes(IBaseArray* keys) {
 
 inline ComPtr<IBaseArray> Keys(const std::vector<QString>& codes, DWORD marketType = 0x1101) {
   ComPtr<IBaseArray> keys;
-  if (BaseData::CreateArray(keys.put()))
+  if (BaseData::CreateArray(keys.Put()))
     for (const QString& code : codes) (void)keys->AddData(Key(marketType, code).get());
   return keys;
 }
 
 inline ComPtr<IBaseArray> Dwords(const std::vector<DWORD>& values) {
   ComPtr<IBaseArray> array;
-  if (BaseData::CreateArray(array.put()))
+  if (BaseData::CreateArray(array.Put()))
     for (DWORD value : values) (void)array->AddDword(value);
   return array;
 }
@@ -137,7 +137,7 @@ class OwnStockTest : public ::testing::Test {
 
   std::string Folder(DWORD folder) {
     ComPtr<IBaseArray> keys;
-    return SUCCEEDED(lists->GetFolderStockList(folder, keys.put())) ? Codes(keys.get()) : "none";
+    return SUCCEEDED(lists->GetFolderStockList(folder, keys.Put())) ? Codes(keys.get()) : "none";
   }
 
   // The folder's custom order.

@@ -179,7 +179,7 @@ TEST_F(SelfStockMgrTest, TheOrderFollowsBeforeListenersAndCallersHear) {
   EXPECT_EQ(log, (std::vector<std::string>{"event 1: 600002", "sink -2"}));
   EXPECT_EQ(orders, std::vector<std::string>{"600000 600001 600002"}) << "the new stock joins the order's end first";
   ComPtr<IBaseArray> asked;
-  ASSERT_EQ(sink->last()->GetArray(u"parTargetStkKeyList", asked.put()), S_OK);
+  ASSERT_EQ(sink->last()->GetArray(u"parTargetStkKeyList", asked.Put()), S_OK);
   EXPECT_EQ(Codes(asked.get()), "600002");
 
   // A move leaves the source folder first; the order of each folder follows.
@@ -211,7 +211,7 @@ TEST_F(SelfStockMgrTest, TheOrderFollowsBeforeListenersAndCallersHear) {
   EXPECT_EQ(log, (std::vector<std::string>{"sink -4", "sink -5"}));
   EXPECT_EQ(Folder(1), "");
   ComPtr<IBaseArray> folderIds;
-  ASSERT_EQ(sink->last()->GetArray(u"pardwFolderIDList1", folderIds.put()), S_OK)
+  ASSERT_EQ(sink->last()->GetArray(u"pardwFolderIDList1", folderIds.Put()), S_OK)
       << "a time-out still names the request";
   EXPECT_EQ(BaseData::DwordsOf(folderIds.get()), std::vector<DWORD>{1});
 }
@@ -253,9 +253,9 @@ TEST_F(SelfStockMgrTest, TheCustomOrderMovesEntriesByValue) {
   EXPECT_EQ(position, -1);
   EXPECT_EQ(Folder(9), "none");
   ComPtr<IBaseData> record;
-  ASSERT_EQ(Store().GetData(9, record.put()), S_OK);
+  ASSERT_EQ(Store().GetData(9, record.Put()), S_OK);
   ComPtr<IBaseArray> order;
-  ASSERT_EQ(record->GetArray(u"arrSortInfoList", order.put()), S_OK);
+  ASSERT_EQ(record->GetArray(u"arrSortInfoList", order.Put()), S_OK);
   EXPECT_EQ(Codes(order.get()), "");
 }
 
@@ -265,16 +265,16 @@ TEST_F(SelfStockMgrTest, QueriesReadTheStore) {
       {0x1201, u"000002"_s, 5}, {0x1101, u"600000"_s, 1}, {0x1201, u"000001"_s, 1}, {0x1101, u"600000"_s, 5}};
   Sync();
   ComPtr<IBaseArray> all;
-  ASSERT_EQ(lists->GetAllSelfStockKeys(all.put()), S_OK);
+  ASSERT_EQ(lists->GetAllSelfStockKeys(all.Put()), S_OK);
   EXPECT_EQ(Codes(all.get()), "600000 000001 000002") << "each once, by market type, then code";
   ComPtr<IBaseArray> ids;
-  ASSERT_EQ(lists->GetStockFolderIds(ids.put()), S_OK);
+  ASSERT_EQ(lists->GetStockFolderIds(ids.Put()), S_OK);
   EXPECT_EQ(BaseData::DwordsOf(ids.get()), (std::vector<DWORD>{1, 5}));
   EXPECT_EQ(lists->IsStockInFolder(5, Key(0x1201, u"000002"_s).get()), S_OK);
   EXPECT_EQ(lists->IsStockInFolder(5, Key(0x1101, u"000002"_s).get()), S_FALSE) << "another market";
   EXPECT_EQ(lists->IsStockInFolder(8, Key(0x1201, u"000002"_s).get()), S_FALSE);
   ComPtr<IBaseArray> none;
-  EXPECT_EQ(lists->GetFolderStockList(8, none.put()), kNotFound);
+  EXPECT_EQ(lists->GetFolderStockList(8, none.Put()), kNotFound);
   EXPECT_EQ(lists->ReservedOperation(1, 2), S_OK);
 }
 

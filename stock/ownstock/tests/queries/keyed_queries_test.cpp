@@ -31,10 +31,10 @@ class FakeOwnStockKeys final : public ComObject<FakeOwnStockKeys, SingleThreadCo
   std::vector<std::pair<DWORD, QString>> held;
   HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
     ComPtr<IBaseArray> array;
-    (void)BaseData::CreateArray(array.put());
+    (void)BaseData::CreateArray(array.Put());
     for (const auto& [marketType, code] : held) {
       ComPtr<IBaseData> key;
-      (void)array->CreateData(key.put());
+      (void)array->CreateData(key.Put());
       (void)key->SetDword(u"dwMarketType", marketType);
       (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
     }
@@ -72,7 +72,7 @@ std::string Entries(IBaseArray* list, bool withTimes = false) {
     ComPtr<IBaseData> entry;
     QString code;
     DWORD times = 0;
-    (void)list->GetData(i, entry.put());
+    (void)list->GetData(i, entry.Put());
     (void)BaseData::GetStr(entry.get(), u"strStockCode", code);
     (void)entry->GetDword(u"dwSelectTimes", &times);
     text += (text.empty() ? "" : " ") + code.toStdString() + (withTimes ? "x" + std::to_string(times) : "");
@@ -127,13 +127,13 @@ class KeyedQueriesTest : public ::testing::Test {
 
   std::string Shared(DWORD uin) {
     ComPtr<IBaseArray> keys;
-    const HRESULT hr = same->GetSameSelfStk(uin, keys.put());
+    const HRESULT hr = same->GetSameSelfStk(uin, keys.Put());
     return hr == S_OK ? Entries(keys.get()) : hr == kNotFound ? "none" : "failed";
   }
 
   std::string Ranking(DWORD type) {
     ComPtr<IBaseArray> list;
-    const HRESULT hr = ranks->GetSelfStkRank(type, list.put());
+    const HRESULT hr = ranks->GetSelfStkRank(type, list.Put());
     return hr == S_OK ? Entries(list.get(), true) : hr == kNotFound ? "none" : "failed";
   }
 
@@ -247,8 +247,8 @@ TEST_F(KeyedQueriesTest, RankingsAreStoredPerType) {
   ComPtr<IBaseArray> list;
   ComPtr<IBaseData> entry;
   BYTE status = 0;
-  ASSERT_EQ(ranks->GetSelfStkRank(2, list.put()), S_OK);
-  ASSERT_EQ(list->GetData(0, entry.put()), S_OK);
+  ASSERT_EQ(ranks->GetSelfStkRank(2, list.Put()), S_OK);
+  ASSERT_EQ(list->GetData(0, entry.Put()), S_OK);
   ASSERT_EQ(entry->GetByte(u"cRankStatus", &status), S_OK);
   EXPECT_EQ(status, 2);
 

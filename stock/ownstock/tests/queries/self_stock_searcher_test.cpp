@@ -24,7 +24,7 @@ class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCoun
 
   HRESULT GetStockFolderIds(IBaseArray** ids) override {
     ComPtr<IBaseArray> array;
-    (void)BaseData::CreateArray(array.put());
+    (void)BaseData::CreateArray(array.Put());
     for (const auto& entry : folders) (void)array->AddDword(entry.first);
     *ids = array.Detach();
     return S_OK;
@@ -33,10 +33,10 @@ class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCoun
     const auto it = folders.find(folder);
     if (it == folders.end()) return HRESULT(0x80070490);
     ComPtr<IBaseArray> array;
-    (void)BaseData::CreateArray(array.put());
+    (void)BaseData::CreateArray(array.Put());
     for (const QString& code : it->second) {
       ComPtr<IBaseData> key;
-      (void)array->CreateData(key.put());
+      (void)array->CreateData(key.Put());
       (void)key->SetDword(u"dwMarketType", 0x1101);
       (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
     }
@@ -68,7 +68,7 @@ class SelfStockSearcherTest : public ::testing::Test {
   // "folder:code" of each hit, in order; "no result" when none was handed out.
   std::string Search(const QString& text, HRESULT expected = S_OK) {
     ComPtr<IBaseArray> hits;
-    EXPECT_EQ(searcher->SearchSelfStock(BStr(text).get(), hits.put()), expected) << text.toStdString();
+    EXPECT_EQ(searcher->SearchSelfStock(BStr(text).get(), hits.Put()), expected) << text.toStdString();
     if (!hits) return "no result";
     std::string found;
     UINT count = 0;
@@ -78,9 +78,9 @@ class SelfStockSearcherTest : public ::testing::Test {
       ComPtr<IBaseData> record;
       DWORD folder = 0;
       QString code;
-      (void)hits->GetData(i, hit.put());
+      (void)hits->GetData(i, hit.Put());
       (void)hit->GetDword(u"dwFolderID", &folder);
-      (void)hit->GetData(u"pStkRefData", record.put());
+      (void)hit->GetData(u"pStkRefData", record.Put());
       (void)BaseData::GetStr(record.get(), u"strStockCode", code);
       found += (found.empty() ? "" : " ") + std::to_string(folder) + ":" + code.toStdString();
     }
@@ -117,9 +117,9 @@ TEST_F(SelfStockSearcherTest, MatchesCodesSpellCodesAndNames) {
 TEST_F(SelfStockSearcherTest, RepeatedAndLengthenedTextsUseTheCache) {
   ComPtr<IBaseArray> first;
   ComPtr<IBaseArray> again;
-  ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), first.put()), S_OK);
+  ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), first.Put()), S_OK);
   const int reads = reference->indexBatches;
-  ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), again.put()), S_OK);
+  ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), again.Put()), S_OK);
   EXPECT_EQ(first.get(), again.get()) << "the very same array";
   EXPECT_EQ(reference->indexBatches, reads);
 
@@ -141,8 +141,8 @@ TEST_F(SelfStockSearcherTest, RepeatedAndLengthenedTextsUseTheCache) {
 
 TEST_F(SelfStockSearcherTest, NoOwnStocksAndBadCallsGiveNoResult) {
   ComPtr<IBaseArray> hits;
-  EXPECT_EQ(searcher->SearchSelfStock(BStr(u"").get(), hits.put()), E_INVALIDARG);
-  EXPECT_EQ(searcher->SearchSelfStock(nullptr, hits.put()), E_INVALIDARG);
+  EXPECT_EQ(searcher->SearchSelfStock(BStr(u"").get(), hits.Put()), E_INVALIDARG);
+  EXPECT_EQ(searcher->SearchSelfStock(nullptr, hits.Put()), E_INVALIDARG);
   EXPECT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), nullptr), E_INVALIDARG);
 
   lists->folders.clear();

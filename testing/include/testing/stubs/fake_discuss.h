@@ -43,7 +43,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
 
   HRESULT GetData(IBaseData** data) override {
     ComPtr<IBaseData> record;
-    if (!data || !BaseData::CreateData(record.put())) return E_FAIL;
+    if (!data || !BaseData::CreateData(record.Put())) return E_FAIL;
     (void)record->SetStr(u"strDiscussName", BaseData::Wide(name));
     *data = record.Detach();
     return S_OK;
@@ -55,10 +55,10 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
   }
   HRESULT GetMemberList(IBaseArray** out) override {
     ComPtr<IBaseArray> list;
-    if (!out || !BaseData::CreateArray(list.put())) return E_FAIL;
+    if (!out || !BaseData::CreateArray(list.Put())) return E_FAIL;
     for (DWORD uin : members) {
       ComPtr<IBaseData> entry;
-      if (SUCCEEDED(list->CreateData(entry.put()))) (void)entry->SetDword(u"dwMemUin", uin);
+      if (SUCCEEDED(list->CreateData(entry.Put()))) (void)entry->SetDword(u"dwMemUin", uin);
     }
     *out = list.Detach();
     return S_OK;
@@ -138,7 +138,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
   HRESULT GetDiscussList(IBaseArray** ids) override {
     if (!discussIds) return E_NOTIMPL;
     ComPtr<IBaseArray> list;
-    if (!ids || !BaseData::CreateArray(list.put())) return E_FAIL;
+    if (!ids || !BaseData::CreateArray(list.Put())) return E_FAIL;
     for (DWORD id : discussIds()) (void)list->AddDword(id);
     *ids = list.Detach();
     return S_OK;

@@ -87,7 +87,7 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
     if (!listener) return;
     const QString saved = savedAs.isEmpty() && !acceptedPaths.empty() ? acceptedPaths.back() : savedAs;
     ComPtr<IBaseData> data;
-    if (result == FileTransferResult::kSuccess && !saved.isEmpty() && BaseData::CreateData(data.put()))
+    if (result == FileTransferResult::kSuccess && !saved.isEmpty() && BaseData::CreateData(data.Put()))
       (void)data->SetStr(kSaveFileNameKey, BaseData::Wide(saved));
     (void)listener->OnComplete(this, result, data.get());
   }

@@ -93,10 +93,10 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   HRESULT GetMemberList(IBaseArray** out) override {
     if (!out) return E_POINTER;
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
     for (const Member& m : members) {
       ComPtr<IBaseData> record;
-      (void)list->CreateData(record.put());
+      (void)list->CreateData(record.Put());
       (void)record->SetDword(u"dwUin", m.uin);
       (void)record->SetStr(u"strName", BaseData::Wide(m.name));
       (void)record->SetByte(u"cGender", m.gender);
@@ -191,7 +191,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
     for (const Member& m : members)
       if (m.uin == uin) {
         ComPtr<IBaseData> record;
-        if (!BaseData::CreateData(record.put())) return E_OUTOFMEMORY;
+        if (!BaseData::CreateData(record.Put())) return E_OUTOFMEMORY;
         (void)record->SetDword(u"dwUin", uin);
         *out = record.Detach();
         return S_OK;
@@ -206,10 +206,10 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   HRESULT GetRoomList(IBaseArray** out) override {
     if (!out) return E_POINTER;
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
     for (const Room& room : rooms) {
       ComPtr<IBaseData> record;
-      (void)list->CreateData(record.put());
+      (void)list->CreateData(record.Put());
       (void)record->SetDword(u"dwRoomId", room.id);
       (void)record->SetStr(u"strRoomName", BaseData::Wide(room.name));
       (void)record->SetStr(u"strPassWord", BaseData::Wide(room.password));

@@ -80,7 +80,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
   HRESULT GetGroupList(IBaseArray** groups) override {
     if (!groups) return E_POINTER;
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
     if (groupNumbers)
       for (DWORD number : groupNumbers()) (void)list->AddDword(number);
     *groups = list.Detach();
@@ -94,10 +94,10 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
   HRESULT GetChannelList(IBaseArray** out) override {
     if (!offersChannels) return GroupMgrStub::GetChannelList(out);
     ComPtr<IBaseArray> list;
-    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateArray(list.Put())) return E_OUTOFMEMORY;
     for (const Channel& channel : channels) {
       ComPtr<IBaseData> entry;
-      if (!BaseData::CreateData(entry.put())) return E_OUTOFMEMORY;
+      if (!BaseData::CreateData(entry.Put())) return E_OUTOFMEMORY;
       (void)entry->SetDword(u"dwChnlUin", channel.number);
       (void)entry->SetStr(u"strChnlName", BaseData::Wide(channel.name));
       (void)entry->SetByte(u"cChnlType", channel.type);

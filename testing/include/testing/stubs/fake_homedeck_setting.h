@@ -18,7 +18,7 @@ namespace testing_stubs {
 
 class FakeHomedeckSetting final : public ComObject<FakeHomedeckSetting, SingleThreadCount, HomedeckSettingStub> {
  public:
-  FakeHomedeckSetting() { (void)BaseData::CreateData(sound.put()); }
+  FakeHomedeckSetting() { (void)BaseData::CreateData(sound.Put()); }
 
   BOOL topMost = FALSE;
   BOOL autoHide = FALSE;

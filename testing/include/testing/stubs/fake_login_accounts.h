@@ -52,7 +52,7 @@ class FakeLoginAccounts final : public ComObject<FakeLoginAccounts, SingleThread
   HRESULT GetConfig(IBaseData** options) override {
     if (!hasOptions) return E_FAIL;
     ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(data.Put())) return E_OUTOFMEMORY;
     data->SetBool(u"boolSaveAccountPassW", optionSave);
     data->SetBool(u"boolAutoLogin", optionAuto);
     *options = data.Detach();
@@ -63,7 +63,7 @@ class FakeLoginAccounts final : public ComObject<FakeLoginAccounts, SingleThread
     (void)list->Clear();
     for (const Saved& saved : accounts) {
       ComPtr<IBaseData> record;
-      if (FAILED(list->CreateData(record.put()))) return E_FAIL;
+      if (FAILED(list->CreateData(record.Put()))) return E_FAIL;
       record->SetStr(u"bsAccount", BaseData::Wide(saved.account));
       record->SetDword(u"dwUin", 10000);
       record->SetByte(u"cState", saved.state);

@@ -147,7 +147,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   HRESULT Deliver(const QByteArray& bytes, WORD command, WORD seq = 0) {
     const ComPtr<ILongConnectionSink> listener = sink;
     ComPtr<IBaseData> header;
-    if (!listener || !BaseData::CreateData(header.put())) return E_FAIL;
+    if (!listener || !BaseData::CreateData(header.Put())) return E_FAIL;
     (void)header->SetWord(PeerHeaderKey::kCmd, command);
     (void)header->SetWord(PeerHeaderKey::kSeq, seq);
     (void)header->SetByte(PeerHeaderKey::kSubCmd, bytes.isEmpty() ? BYTE(0) : BYTE(bytes[0]));

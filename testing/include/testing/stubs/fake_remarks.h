@@ -30,7 +30,7 @@ class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, ICont
     const auto it = records.find(uin);
     if (!record || it == records.end()) return E_FAIL;
     ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return E_FAIL;
+    if (!BaseData::CreateData(data.Put())) return E_FAIL;
     (void)data->SetDword(u"dwUin", uin);
     (void)data->SetStr(u"strRemark", BaseData::Wide(it->second));
     *record = data.Detach();

@@ -26,7 +26,7 @@ class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCoun
 
   HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
     ComPtr<IBaseData> behaviour;
-    if (extra) (void)extra->QueryInterface(behaviour.put());
+    if (extra) (void)extra->QueryInterface(behaviour.Put());
     routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviour, extra != nullptr});
     if (receiver) (void)receiver->OnRouteData(route, item, extra);
     return S_OK;

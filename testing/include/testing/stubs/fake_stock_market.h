@@ -30,7 +30,7 @@ class FakeStockMarket final : public ComObject<FakeStockMarket, SingleThreadCoun
   // The stock's quote, made empty when it has none, for the test to fill.
   IBaseData* Quote(DWORD index) {
     ComPtr<IBaseData>& quote = quotes[index];
-    if (!quote) (void)BaseData::CreateData(quote.put());
+    if (!quote) (void)BaseData::CreateData(quote.Put());
     return quote.get();
   }
 

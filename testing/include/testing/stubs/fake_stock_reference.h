@@ -40,7 +40,7 @@ class FakeStockReference final : public ComObject<FakeStockReference, SingleThre
 
   void Add(DWORD index, const ReferenceStock& stock) {
     ComPtr<IBaseData> record;
-    if (!BaseData::CreateData(record.put())) return;
+    if (!BaseData::CreateData(record.Put())) return;
     QString withoutSpaces = stock.name;
     withoutSpaces.remove(u' ');
     (void)record->SetDword(u"dwMarketType", stock.marketType);
@@ -77,7 +77,7 @@ class FakeStockReference final : public ComObject<FakeStockReference, SingleThre
     for (UINT i = 0; i < BaseData::CountOf(keys); ++i) {
       ComPtr<IBaseData> key;
       DWORD index = 0;
-      if (SUCCEEDED(keys->GetData(i, key.put())) && SUCCEEDED(GetStockIndex(key.get(), &index)))
+      if (SUCCEEDED(keys->GetData(i, key.Put())) && SUCCEEDED(GetStockIndex(key.get(), &index)))
         (void)indexes->AddDword(index);
       else
         result = E_FAIL;

@@ -43,8 +43,8 @@ class FakeTonejack final : public ComObject<FakeTonejack, SingleThreadCount, ITo
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> item;
         BStr path;
-        if (SUCCEEDED(list->GetData(i, item.put())) && item && SUCCEEDED(item->GetStr(u"MP3_FilePath", path.put())))
-          files.push_back(path.toQString());
+        if (SUCCEEDED(list->GetData(i, item.Put())) && item && SUCCEEDED(item->GetStr(u"MP3_FilePath", path.Put())))
+          files.push_back(path.ToQString());
       }
     }
     return 0;

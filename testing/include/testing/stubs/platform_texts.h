@@ -14,7 +14,7 @@ namespace testing_stubs {
 // Sets texts of the section (other texts stay).
 inline void SetPlatformTexts(std::initializer_list<std::pair<QString, QString>> texts) {
   ComPtr<IBaseData> section;
-  if (!BaseData::CreateData(section.put()) || !section) return;
+  if (!BaseData::CreateData(section.Put()) || !section) return;
   for (const auto& [key, text] : texts) (void)section->SetStr(BaseData::Wide(key), BaseData::Wide(text));
   (void)BaseConfig::SetConfigData(QStringLiteral("platform"), section.get(), 0);
 }

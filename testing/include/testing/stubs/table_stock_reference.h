@@ -53,7 +53,7 @@ class TableStockReference final
   HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
     const TableStock* stock = Find(index);
     ComPtr<IBaseData> data;
-    if (!stock || !record || !BaseData::CreateData(data.put())) return E_FAIL;
+    if (!stock || !record || !BaseData::CreateData(data.Put())) return E_FAIL;
     WriteStockKey(data.get(), *stock);
     (void)data->SetStr(u"strStockName", BaseData::Wide(stock->name));
     *record = data.Detach();

@@ -11,7 +11,7 @@ QString BuddyHeadFile(const ServiceSource& services, DWORD uin, IContactInfoCore
   if (!contacts) return {};
   ComPtr<IBaseData> info;
   WORD headIndex = 0;
-  if (SUCCEEDED(contacts->GetContactInfo(uin, 0, info.put())) && info)
+  if (SUCCEEDED(contacts->GetContactInfo(uin, 0, info.Put())) && info)
     headIndex = BaseData::ReadWord(info.get(), u"wHeadIndex");
   return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(services, uin, headIndex));
 }

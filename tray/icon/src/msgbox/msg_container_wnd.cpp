@@ -26,12 +26,12 @@ constexpr int kListLeft = 10, kListTop = 37, kListRightGap = 10, kHeadWidth = 21
 std::vector<ComPtr<IMsgChain>> allChains(IIMMsgChainMgr* chains) {
   std::vector<ComPtr<IMsgChain>> out;
   ComPtr<IBaseArray> list;
-  if (FAILED(chains->GetChains(list.put())) || !list) return out;
+  if (FAILED(chains->GetChains(list.Put())) || !list) return out;
   UINT count = 0;
   if (FAILED(list->GetCount(&count))) return out;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IMsgChain> chain;
-    if (SUCCEEDED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) && chain) out.push_back(chain);
+    if (SUCCEEDED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.PutVoid())) && chain) out.push_back(chain);
   }
   return out;
 }
@@ -223,7 +223,7 @@ void CMsgContainerWnd::OpenRow(const MsgRow& row) {
   ComPtr<IMsgChain> chain;
   if (chains &&
       SUCCEEDED(
-          chains->FindChain(BStr(row.mainType).get(), BStr(row.subType).get(), BStr(row.keyText).get(), chain.put())) &&
+          chains->FindChain(BStr(row.mainType).get(), BStr(row.subType).get(), BStr(row.keyText).get(), chain.Put())) &&
       chain)
     chain->TakeMsg(row.msgId);
 }
@@ -235,16 +235,16 @@ void CMsgContainerWnd::OpenSystemRow(const MsgRow& row) {
   if (!chains) return;
   for (const auto& chain : allChains(chains.get())) {
     BStr mainType;
-    if (FAILED(chain->GetMainType(mainType.put())) || mainType.toQString() != u"system") continue;
+    if (FAILED(chain->GetMainType(mainType.Put())) || mainType.ToQString() != u"system") continue;
     ComPtr<IBaseArray> ids;
-    if (FAILED(chain->GetMsgIds(ids.put())) || !ids) continue;
+    if (FAILED(chain->GetMsgIds(ids.Put())) || !ids) continue;
     UINT count = 0;
     if (FAILED(ids->GetCount(&count))) continue;
     for (UINT i = 0; i < count; ++i) {
       DWORD id = 0;
       if (FAILED(ids->GetDword(i, &id))) continue;
       ComPtr<IBaseData> message;
-      if (FAILED(chain->GetMsg(id, message.put())) || !message) continue;
+      if (FAILED(chain->GetMsg(id, message.Put())) || !message) continue;
       const QString subType = BaseData::ReadStr(message.get(), u"subtype");
       if (subType == u"teachmsg") {
         if (i + 1 == count) {

@@ -34,7 +34,7 @@ TrayMgrEnvironment TrayMgrEnvironment::Platform() {
   environment.makeIcon = [] {
     ComPtr<IIMPlatformCore> core;
     ComPtr<ITrayIcon> icon;
-    if (PlatformCore::GetCore(core.put()) && core) (void)core->CreateObject(icon.put());
+    if (PlatformCore::GetCore(core.Put()) && core) (void)core->CreateObject(icon.Put());
     return icon;
   };
   environment.selfUin = [] { return ContactUtil::GetSelfUin(LookUpService); };
@@ -122,7 +122,7 @@ HRESULT CDORNotibarMgr::RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) {
 void CDORNotibarMgr::Refresh() {
   const auto centre = FindService<IIMCenter>(m_env.lookUp);
   BStr account;
-  if (!centre || FAILED(centre->GetAccount(account.put())) || !m_icon) return;
+  if (!centre || FAILED(centre->GetAccount(account.Put())) || !m_icon) return;
   m_icon->SetDefaultIcon(m_env.loadIcon(StatusIconFile(m_statusIcon)));
   m_icon->SetTooltip(account.get());
 }
@@ -182,7 +182,7 @@ HRESULT CDORNotibarMgr::OpenPendingMsg(BOOL fromClick) {
   ComPtr<IMsgChain> chain;
   if (chains &&
       SUCCEEDED(chains->FindChain(BStr(first.mainType).get(), BStr(first.subType).get(), BStr(first.key).get(),
-                                  chain.put())) &&
+                                  chain.Put())) &&
       chain)
     chain->TakeFirst();
   return S_OK;

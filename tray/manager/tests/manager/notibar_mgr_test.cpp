@@ -19,7 +19,7 @@ struct TrayManager : ManagerFixture, ::testing::Test {
   }
   void ownStatus(WORD status) {
     ComPtr<IBaseData> record;
-    ASSERT_TRUE(BaseData::CreateData(record.put()));
+    ASSERT_TRUE(BaseData::CreateData(record.Put()));
     record->SetWord(u"@wStatus", status);
     EXPECT_EQ(manager->OnContactIMStatusEvt(kStatusEventChanged, selfUin, record.get()), S_OK);
   }

@@ -26,7 +26,7 @@ TEST(NotibarModule, TheCoreMakesAndStartsTheComponents) {
   const auto factory = core.service<ITrayIconFactory>();
   ASSERT_TRUE(factory);
   ComPtr<ITrayIcon> icon;
-  EXPECT_EQ(factory->CreateTrayIcon(nullptr, icon.put()), S_OK);
+  EXPECT_EQ(factory->CreateTrayIcon(nullptr, icon.Put()), S_OK);
   HWND window = nullptr;
   EXPECT_EQ(icon->GetRecverWnd(&window), S_OK);
   core.exit();

@@ -36,7 +36,7 @@ void Log(const char16_t* format, Args... args) {
 
 ComPtr<ICSSender> SenderOf(IIMCSProcessorForLogin* processor) {
   ComPtr<ICSSender> sender;
-  if (processor) (void)processor->QueryInterface(uuidof<ICSSender>(), sender.putVoid());
+  if (processor) (void)processor->QueryInterface(uuidof<ICSSender>(), sender.PutVoid());
   return sender;
 }
 
@@ -138,8 +138,8 @@ HRESULT CAudioCenter::OpenConnection(LONG channelKind) {
   if (!connections) return 1;
   StopProcessor(m_dataProcessor);
   StopProcessor(m_loginProcessor);
-  if (FAILED(connections->CreateCSProcessor(m_loginProcessor.put())) || !m_loginProcessor ||
-      FAILED(connections->CreateCSProcessor(m_dataProcessor.put())) || !m_dataProcessor)
+  if (FAILED(connections->CreateCSProcessor(m_loginProcessor.Put())) || !m_loginProcessor ||
+      FAILED(connections->CreateCSProcessor(m_dataProcessor.Put())) || !m_dataProcessor)
     return E_FAIL;
   const BStr server(m_server);
   if (FAILED(m_loginProcessor->SetServer(server.get(), m_port, channelKind)) || FAILED(m_loginProcessor->Start()))
@@ -154,16 +154,16 @@ HRESULT CAudioCenter::LoginSrv() {
   QByteArray key(int(MiscUtil::kSessionKeySize), '\0');
   const DWORD offsets = MiscUtil::PickSessionKey(table.data(), reinterpret_cast<BYTE*>(key.data()));
   BStr ticket;
-  if (const ComPtr<IIMCenter> center = FindService<IIMCenter>(m_services)) (void)center->GetTicket(ticket.put());
+  if (const ComPtr<IIMCenter> center = FindService<IIMCenter>(m_services)) (void)center->GetTicket(ticket.Put());
   ComPtr<IBaseData> request;
   ComPtr<IBaseData> options;
-  const HRESULT built = BuildLoginRequest(m_room, m_subRoom, ticket.toQString(), key, offsets, request.put());
+  const HRESULT built = BuildLoginRequest(m_room, m_subRoom, ticket.ToQString(), key, offsets, request.Put());
   if (FAILED(built)) return built == E_OUTOFMEMORY ? E_FAIL : 1;  // a ticket too long never logs in
-  if (FAILED(BuildLoginOptions(m_ownUin, key, options.put()))) return E_FAIL;
+  if (FAILED(BuildLoginOptions(m_ownUin, key, options.Put()))) return E_FAIL;
   ComPtr<IProtocolParseBase> coder;
   const ComPtr<ICSSender> sender = SenderOf(m_loginProcessor.get());
   if (!sender || FAILED(m_loginProcessor->SetOption(options.get())) ||
-      FAILED(CPacketFieldCoder::Create<CAudioLoginPacket>(coder.put())) ||
+      FAILED(CPacketFieldCoder::Create<CAudioLoginPacket>(coder.Put())) ||
       FAILED(sender->SendCommand(request.get(), coder.get(), m_replySink.get(), 1))) {
     Log(u"send login Package to Audio Server Error!");
     return 1;
@@ -207,12 +207,12 @@ void CAudioCenter::OnLoginSuccess() {
   (void)pushes->AttachProcessor(m_dataProcessor.get());
   m_keepAlive->StartTimers();
   ComPtr<IIMChannel> channel;
-  if (SUCCEEDED(m_loginProcessor->DetachChannel(channel.put())) && channel)
+  if (SUCCEEDED(m_loginProcessor->DetachChannel(channel.Put())) && channel)
     (void)m_dataProcessor->AttachChannel(channel.get());
   // Taking the channel started the processor already.
   (void)m_dataProcessor->Start();
   ComPtr<IBaseData> options;
-  if (BaseData::CreateData(options.put())) {
+  if (BaseData::CreateData(options.Put())) {
     options->SetBool(u"SC_bNoCrypt", TRUE);
     options->SetDword(u"dwUin", m_ownUin);
     (void)m_dataProcessor->SetOption(options.get());
@@ -319,10 +319,10 @@ HRESULT CAudioCenter::SendAudioData(const BYTE* data, DWORD length, BYTE content
   const QByteArray bytes(reinterpret_cast<const char*>(data), int(length));
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> coder;
-  if (const HRESULT built = BuildDataRequest(m_room, m_subRoom, contentType, seq, time, bytes, request.put());
+  if (const HRESULT built = BuildDataRequest(m_room, m_subRoom, contentType, seq, time, bytes, request.Put());
       FAILED(built))
     return built == E_OUTOFMEMORY ? E_FAIL : built;
-  if (FAILED(CPacketFieldCoder::Create<CAudioSendPacket>(coder.put()))) return E_FAIL;
+  if (FAILED(CPacketFieldCoder::Create<CAudioSendPacket>(coder.Put()))) return E_FAIL;
   return SendRequest(request.get(), coder.get(), nullptr, 0);
 }
 

@@ -94,7 +94,7 @@ HRESULT CAudioDeviceMgr::AppendDevices(const std::vector<port::SoundDeviceEntry>
   if (!devices) return E_POINTER;
   for (const port::SoundDeviceEntry& entry : entries) {
     ComPtr<IBaseData> record;
-    if (!BaseData::CreateData(record.put())) return E_OUTOFMEMORY;
+    if (!BaseData::CreateData(record.Put())) return E_OUTOFMEMORY;
     (void)record->SetGuid(u"guidDevice", port::soundDeviceGuid(entry.name));
     (void)record->SetStr(u"strDesc", BaseData::Wide(entry.description));
     (void)devices->AddData(record.get());

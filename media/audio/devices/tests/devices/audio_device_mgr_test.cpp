@@ -205,13 +205,13 @@ TEST_F(AudioDeviceMgrTest, AFailedFirstInitSoundReportsAndLeavesNoDeviceOpen) {
 TEST_F(AudioDeviceMgrTest, ListsTheNamedDevicesWithTheirGuidsAndDescriptions) {
   mgr = makeMgr();
   ComPtr<IBaseArray> list;
-  ASSERT_TRUE(BaseData::CreateArray(list.put()));
+  ASSERT_TRUE(BaseData::CreateArray(list.Put()));
   ASSERT_EQ(mgr->GetSoundInPutDevices(list.get()), S_OK);
   UINT count = 0;
   ASSERT_EQ(list->GetCount(&count), S_OK);
   ASSERT_EQ(count, 1u);  // the default device is the caller's own first line
   ComPtr<IBaseData> record;
-  ASSERT_EQ(list->GetSubData(0, record.put()), S_OK);
+  ASSERT_EQ(list->GetSubData(0, record.Put()), S_OK);
   GUID guid;
   ASSERT_EQ(record->GetGuid(u"guidDevice", &guid), S_OK);
   EXPECT_EQ(guid, port::soundDeviceGuid(u"hw:1"_s));

@@ -17,9 +17,9 @@ const QByteArray kKey("0123456789ABCDEF", 16);
 template <typename Packet>
 QByteArray Body(IBaseData* request) {
   ComPtr<IProtocolParseBase> coder;
-  EXPECT_EQ(CPacketFieldCoder::Create<Packet>(coder.put()), S_OK);
+  EXPECT_EQ(CPacketFieldCoder::Create<Packet>(coder.Put()), S_OK);
   ComPtr<IBuffer> body;
-  if (FAILED(coder->Encode(request, body.put())) || !body) return QByteArray("<failed>");
+  if (FAILED(coder->Encode(request, body.Put())) || !body) return QByteArray("<failed>");
   CBuffer bytes;
   bytes = body.get();
   return bytes.ToByteArray();
@@ -27,7 +27,7 @@ QByteArray Body(IBaseData* request) {
 
 ComPtr<IBaseData> Push(WORD subCommand, DWORD from, const QByteArray& body) {
   ComPtr<IBaseData> push;
-  EXPECT_TRUE(BaseData::CreateData(push.put()));
+  EXPECT_TRUE(BaseData::CreateData(push.Put()));
   push->SetWord(u"wCsCmdNo:", MediaProtocol::kMediaCommand);
   push->SetWord(u"wSubCmdNo:", subCommand);
   push->SetWord(u"wCsSenderSeq", 4);
@@ -39,7 +39,7 @@ ComPtr<IBaseData> Push(WORD subCommand, DWORD from, const QByteArray& body) {
 
 TEST(AudioLoginRequest, AThreeLetterTicketMakesTheFifteenByteBody) {
   ComPtr<IBaseData> request;
-  ASSERT_EQ(BuildLoginRequest(7, 9, QStringLiteral("abc"), kKey, 0x01020304, request.put()), S_OK);
+  ASSERT_EQ(BuildLoginRequest(7, 9, QStringLiteral("abc"), kKey, 0x01020304, request.Put()), S_OK);
   EXPECT_EQ(Body<CAudioLoginPacket>(request.get()), QByteArray::fromHex("00000007 00000009 03 616263 00 0001"));
 
   // Enciphered with the drawn key, addressed to the key offsets so that the server can rebuild it.
@@ -70,7 +70,7 @@ TEST(AudioLoginRequest, TheTicketLengthCountsUtf8BytesAndStopsAt255) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IBaseData> request;
-    ASSERT_EQ(BuildLoginRequest(1, 2, c.ticket, kKey, 0, request.put()), c.result);
+    ASSERT_EQ(BuildLoginRequest(1, 2, c.ticket, kKey, 0, request.Put()), c.result);
     if (FAILED(c.result)) {
       EXPECT_FALSE(request);
       continue;
@@ -83,7 +83,7 @@ TEST(AudioLoginRequest, TheTicketLengthCountsUtf8BytesAndStopsAt255) {
 
 TEST(AudioLoginRequest, AKeyOfAnotherLengthIsRefused) {
   ComPtr<IBaseData> request;
-  EXPECT_EQ(BuildLoginRequest(1, 2, QStringLiteral("t"), kKey.left(15), 0, request.put()), E_INVALIDARG);
+  EXPECT_EQ(BuildLoginRequest(1, 2, QStringLiteral("t"), kKey.left(15), 0, request.Put()), E_INVALIDARG);
 }
 
 TEST(AudioDataRequest, BodiesOfEachContentType) {
@@ -106,7 +106,7 @@ TEST(AudioDataRequest, BodiesOfEachContentType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IBaseData> request;
-    const HRESULT built = BuildDataRequest(7, 9, c.type, 0, 1, c.data, request.put());
+    const HRESULT built = BuildDataRequest(7, 9, c.type, 0, 1, c.data, request.Put());
     if (c.body.isEmpty()) {
       EXPECT_EQ(built, E_INVALIDARG);
       continue;
@@ -126,8 +126,8 @@ TEST(AudioRequests, WithoutAPlaceForTheRequestNothingIsBuilt) {
 TEST(AudioDataRequest, DataAndKeepAliveGoPlainAndAreNeverRepeated) {
   ComPtr<IBaseData> data;
   ComPtr<IBaseData> keepAlive;
-  ASSERT_EQ(BuildDataRequest(1, 2, MediaProtocol::kVoiceContent, 3, 4, "v", data.put()), S_OK);
-  ASSERT_EQ(BuildKeepAliveRequest(keepAlive.put()), S_OK);
+  ASSERT_EQ(BuildDataRequest(1, 2, MediaProtocol::kVoiceContent, 3, 4, "v", data.Put()), S_OK);
+  ASSERT_EQ(BuildKeepAliveRequest(keepAlive.Put()), S_OK);
   for (IBaseData* request : {data.get(), keepAlive.get()}) {
     BOOL plain = FALSE;
     BYTE retries = 9;

@@ -74,7 +74,7 @@ class MediaWireTest : public ::testing::Test {
   bool Connect(Member& member) {
     const auto connections = core.service<IIMConnectionMgr>();
     const int before = server.connections();
-    return connections && SUCCEEDED(connections->CreateCSProcessor(member.processor.put())) &&
+    return connections && SUCCEEDED(connections->CreateCSProcessor(member.processor.Put())) &&
            SUCCEEDED(
                member.processor->SetServer(BStr(QStringLiteral("127.0.0.1")).get(), server.port(), kConnectTcp)) &&
            SUCCEEDED(member.processor->Start()) && SUCCEEDED(member.processor->SetEventSink(member.pushes.get())) &&
@@ -91,10 +91,10 @@ class MediaWireTest : public ::testing::Test {
     ComPtr<IBaseData> request;
     ComPtr<IProtocolParseBase> coder;
     const auto sink = testing_net::RecordingReplySink::Make();
-    if (FAILED(BuildLoginOptions(member.uin, key, options.put())) ||
+    if (FAILED(BuildLoginOptions(member.uin, key, options.Put())) ||
         FAILED(member.processor->SetOption(options.get())) ||
-        FAILED(BuildLoginRequest(room, subRoom, member.ticket, key, offsets, request.put())) ||
-        FAILED(CPacketFieldCoder::Create<CAudioLoginPacket>(coder.put())) ||
+        FAILED(BuildLoginRequest(room, subRoom, member.ticket, key, offsets, request.Put())) ||
+        FAILED(CPacketFieldCoder::Create<CAudioLoginPacket>(coder.Put())) ||
         FAILED(member.sender()->SendCommand(request.get(), coder.get(), sink.get(), 1)) ||
         !runUntil([&] { return sink->answers() == 1; }) || sink->replies.empty())
       return -1;
@@ -102,7 +102,7 @@ class MediaWireTest : public ::testing::Test {
     if (FAILED(sink->replies[0].reply->GetDword(u"dwRetCode", &code))) return -1;
     // Pushes of the room come plain from now on.
     ComPtr<IBaseData> plain;
-    if (!BaseData::CreateData(plain.put())) return -1;
+    if (!BaseData::CreateData(plain.Put())) return -1;
     plain->SetBool(u"SC_bNoCrypt", TRUE);
     plain->SetDword(u"dwUin", member.uin);
     (void)member.processor->SetOption(plain.get());
@@ -112,8 +112,8 @@ class MediaWireTest : public ::testing::Test {
   HRESULT Send(Member& member, DWORD room, DWORD subRoom, BYTE type, const QByteArray& data) {
     ComPtr<IBaseData> request;
     ComPtr<IProtocolParseBase> coder;
-    if (FAILED(BuildDataRequest(room, subRoom, type, 5, 6, data, request.put())) ||
-        FAILED(CPacketFieldCoder::Create<CAudioSendPacket>(coder.put())))
+    if (FAILED(BuildDataRequest(room, subRoom, type, 5, 6, data, request.Put())) ||
+        FAILED(CPacketFieldCoder::Create<CAudioSendPacket>(coder.Put())))
       return E_FAIL;
     return member.sender()->SendCommand(request.get(), coder.get(), nullptr, 0);
   }

@@ -68,7 +68,7 @@ class FakeProcessor final : public ComObject<FakeProcessor, SingleThreadCount, D
 class AudioPushDataMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(BaseData::CreateData(push.put()));
+    ASSERT_TRUE(BaseData::CreateData(push.Put()));
     ASSERT_EQ(manager->AttachProcessor(processor.get()), 0);
     ASSERT_TRUE(processor->sink);
   }

@@ -70,17 +70,17 @@ HRESULT CCameraMgr::OnRouteData(LPCWSTR route, IBaseData* data, IUnknown* extra)
 void CCameraMgr::TellSinks(LONG flag) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
-  if (!CsCmd::GetExtensionPoint(uuidof<ICameraSink>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents)
+  if (!CsCmd::GetExtensionPoint(uuidof<ICameraSink>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents)
     return;
   UINT count = 0;
   (void)agents->GetCount(&count);
   std::vector<ComPtr<ICameraSink>> sinks;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IIMExtensionAgent> agent;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent) break;
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.PutVoid())) || !agent) break;
     ComPtr<ICameraSink> sink;
-    if (SUCCEEDED(agent->GetProvider(sink.put())) && sink) sinks.push_back(sink);
+    if (SUCCEEDED(agent->GetProvider(sink.Put())) && sink) sinks.push_back(sink);
   }
   for (const ComPtr<ICameraSink>& sink : sinks) (void)sink->OnCaptureDone(flag);
 }

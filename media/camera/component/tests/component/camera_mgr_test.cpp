@@ -86,9 +86,9 @@ class CameraMgrTest : public ::testing::Test {
 
   ComPtr<IIMDataRouteReceiver> receiver() {
     ComPtr<IUnknown> provider;
-    EXPECT_EQ(mgr->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
+    EXPECT_EQ(mgr->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.Put()), S_OK);
     ComPtr<IIMDataRouteReceiver> result;
-    if (provider) (void)provider->QueryInterface(result.put());
+    if (provider) (void)provider->QueryInterface(result.Put());
     return result;
   }
   LONG route() { return receiver()->OnRouteData(u"hotkey", nullptr, nullptr); }
@@ -173,7 +173,7 @@ TEST_F(CameraMgrTest, ExtensionsAndTheReceiverAfterTheManager) {
   EXPECT_EQ(untouched, reinterpret_cast<IUnknown*>(0x1));
   {
     ComPtr<IIMObject> object;
-    EXPECT_EQ(mgr->QueryInterface(uuidof<IIMObject>(), object.putVoid()), S_OK);
+    EXPECT_EQ(mgr->QueryInterface(uuidof<IIMObject>(), object.PutVoid()), S_OK);
   }
   // A receiver the route centre still holds does nothing once the manager is gone.
   const ComPtr<IIMDataRouteReceiver> held = receiver();

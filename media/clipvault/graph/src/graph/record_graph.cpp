@@ -64,16 +64,16 @@ bool CRecordGraph::Build() {
 }
 
 bool CRecordGraph::BuildSteps() {
-  HRESULT hr = m_filters.createSource ? m_filters.createSource(CLSID_CPCMSource, m_pcmSource.put()) : E_FAIL;
+  HRESULT hr = m_filters.createSource ? m_filters.createSource(CLSID_CPCMSource, m_pcmSource.Put()) : E_FAIL;
   if (FAILED(hr) || !m_pcmSource) return Fail(kErrCreatePcmSource, FAILED(hr) ? hr : E_FAIL);
-  hr = m_filters.createSource(CLSID_CBMPSource, m_bmpSource.put());
+  hr = m_filters.createSource(CLSID_CBMPSource, m_bmpSource.Put());
   if (FAILED(hr) || !m_bmpSource) return Fail(kErrCreateBmpSource, FAILED(hr) ? hr : E_FAIL);
   LibavLog::RouteToModuleLog();
   // The multiplexer and the file writer are one: the file comes with SetOutputFile.
   m_writer = std::make_unique<AviWriter>();
   if (!m_writer->Create()) return Fail(kErrCreateAviMux, E_FAIL);
-  if (FAILED(hr = m_pcmSource->QueryInterface(m_pcmPush.put()))) return Fail(kErrInterfacePcmToAvi, hr);
-  if (FAILED(hr = m_bmpSource->QueryInterface(m_bmpPush.put()))) return Fail(kErrInterfaceBmpToAvi, hr);
+  if (FAILED(hr = m_pcmSource->QueryInterface(m_pcmPush.Put()))) return Fail(kErrInterfacePcmToAvi, hr);
+  if (FAILED(hr = m_bmpSource->QueryInterface(m_bmpPush.Put()))) return Fail(kErrInterfaceBmpToAvi, hr);
 
   if (const AVCodec* compressor = FindAudioCompressor(m_filters, QString::fromUtf16(kAudioCompressor))) {
     m_audioEncoder = std::make_unique<AudioEncoder>(compressor);

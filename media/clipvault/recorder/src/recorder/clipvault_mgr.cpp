@@ -163,7 +163,7 @@ HRESULT CClipvaultMgr::CheckComponents() {
   bool complete = m_filters.videoEncoder && m_filters.videoEncoder() != nullptr;
   complete = complete && FindAudioCompressor(m_filters, QStringLiteral("LAME Audio Encoder")) != nullptr;
   ComPtr<IPushSource> source;
-  complete = complete && m_filters.createSource && m_filters.createSource(CLSID_CPCMSource, source.put()) == S_OK;
+  complete = complete && m_filters.createSource && m_filters.createSource(CLSID_CPCMSource, source.Put()) == S_OK;
   complete = complete && HasVirtualCamera(m_filters);
   return complete ? 0 : kRefused;
 }

@@ -79,7 +79,7 @@ TEST_F(ClipvaultMgr, AStartAndAStopPassTheTypeOnAndLogWhatHappened) {
     const BStr path = Path("lesson.avi");
     ASSERT_EQ(recorder->StartAsFile(path.get(), c.type), 0);
     EXPECT_TRUE(recorder->IsRecording());
-    EXPECT_EQ(TakeLines(), (QStringList{u"CClipvaultMgr begin Storage:"_s + path.toQString() + u",Type="_s +
+    EXPECT_EQ(TakeLines(), (QStringList{u"CClipvaultMgr begin Storage:"_s + path.ToQString() + u",Type="_s +
                                             QString::number(c.type) + u","_s + Line(c.role) + u"\n"_s,
                                         Line("CClipvaultMgr StartAsFile OK!\n")}));
     EXPECT_EQ(recorder->StartAsFile(path.get(), c.type), 1);
@@ -212,7 +212,7 @@ TEST_F(ClipvaultMgr, PushesFromOtherThreadsAcrossStopsAndStartsAreSafe) {
   done = true;
   sound.join();
   pictures.join();
-  EXPECT_GT(testing_media::ReadAvi(Path("lesson.avi").toQString().toStdString()).audioSamples, 0);
+  EXPECT_GT(testing_media::ReadAvi(Path("lesson.avi").ToQString().toStdString()).audioSamples, 0);
 }
 
 TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
@@ -223,7 +223,7 @@ TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
   EXPECT_TRUE(testing_support::runUntil([&] { return recorder->Graph().PicturesDelivered() >= 2; }, 30000));
   recorder = nullptr;
 
-  const auto avi = testing_media::ReadAvi(path.toQString().toStdString());
+  const auto avi = testing_media::ReadAvi(path.ToQString().toStdString());
   ASSERT_TRUE(avi.opened);
   // The picture drawn once keeps being handed over every 200 ms.
   EXPECT_GE(avi.videoFrames, 2);
@@ -269,7 +269,7 @@ TEST_F(ClipvaultMgr, AThreeSecondRecordingReadsBackWithItsStreamsAndLength) {
   stop = true;
   pictures.join();
 
-  const auto avi = testing_media::ReadAvi(path.toQString().toStdString());
+  const auto avi = testing_media::ReadAvi(path.ToQString().toStdString());
   ASSERT_TRUE(avi.opened);
   EXPECT_EQ(std::tuple(avi.width, avi.height), std::tuple(504, 376));
   EXPECT_DOUBLE_EQ(avi.framesPerSecond, 5.0);

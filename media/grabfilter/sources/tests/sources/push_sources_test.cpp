@@ -19,9 +19,9 @@ template <typename I>
 ComPtr<I> MadeByTheModule(REFCLSID clsid) {
   ComPtr<IClassFactory> factory;
   ComPtr<I> made;
-  EXPECT_EQ(DllGetClassObject(clsid, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  EXPECT_EQ(DllGetClassObject(clsid, uuidof<IClassFactory>(), factory.PutVoid()), S_OK);
   if (factory) {
-    EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<I>(), made.putVoid()), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<I>(), made.PutVoid()), S_OK);
   }
   return made;
 }
@@ -71,14 +71,14 @@ const QueueCase kQueueCases[] = {
     {"pcm", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CPCMSource::Make().get())); },
      [](IUnknown* source, const BYTE* bytes, LONG length) {
        ComPtr<IPCMToAvi> push;
-       ASSERT_EQ(source->QueryInterface(push.put()), S_OK);
+       ASSERT_EQ(source->QueryInterface(push.Put()), S_OK);
        EXPECT_EQ(push->PushData(bytes, length), S_OK);
      },
      [](IUnknown* source) { return static_cast<CPCMSource*>(static_cast<IPushSource*>(source))->Pin().Waiting(); }},
     {"bmp", [] { return ComPtr<IUnknown>(static_cast<IPushSource*>(CBMPSource::Make().get())); },
      [](IUnknown* source, const BYTE* bytes, LONG length) {
        ComPtr<IBMPToAvi> push;
-       ASSERT_EQ(source->QueryInterface(push.put()), S_OK);
+       ASSERT_EQ(source->QueryInterface(push.Put()), S_OK);
        EXPECT_EQ(push->PushFrame(bytes, length), S_OK);
      },
      [](IUnknown* source) { return static_cast<CBMPSource*>(static_cast<IPushSource*>(source))->Pin().Waiting(); }},

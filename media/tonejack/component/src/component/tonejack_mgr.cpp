@@ -17,8 +17,8 @@ void AddFiles(IBaseArray* files) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
     BStr path;
-    if (FAILED(files->GetData(i, item.put())) || !item || FAILED(item->GetStr(u"MP3_FilePath", path.put()))) continue;
-    (void)PlayListAdd(path.toQString().toUtf8().constData());
+    if (FAILED(files->GetData(i, item.Put())) || !item || FAILED(item->GetStr(u"MP3_FilePath", path.Put()))) continue;
+    (void)PlayListAdd(path.ToQString().toUtf8().constData());
   }
 }
 

@@ -24,10 +24,10 @@ class TonejackMgr : public testing::Test {
 
 TEST_F(TonejackMgr, AddMp3FileAddsEachItemsPathAndAppliesTheSettings) {
   ComPtr<IBaseArray> files;
-  ASSERT_TRUE(BaseData::CreateArray(files.put()));
+  ASSERT_TRUE(BaseData::CreateArray(files.Put()));
   for (const char16_t* path : {u"/music/一.mp3", u"/music/two.mp3"}) {
     ComPtr<IBaseData> item;
-    ASSERT_EQ(files->CreateData(item.put()), S_OK);
+    ASSERT_EQ(files->CreateData(item.Put()), S_OK);
     (void)item->SetStr(u"MP3_FilePath", path);
     (void)item->SetStr(u"MP3_FileName", u"ignored");
   }

@@ -109,7 +109,7 @@ HRESULT CFauxcamMgr::SelectRegion() {
 void CFauxcamMgr::AnnounceLargeSize() {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
   ComPtr<IGroup> group;
-  if (!groups || FAILED(groups->GetGroup(m_video->RoomOf().room, group.put())) || !group) return;
+  if (!groups || FAILED(groups->GetGroup(m_video->RoomOf().room, group.Put())) || !group) return;
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (FAILED(group->GetSelfRole(&admin, &owner)) || (!admin && !owner)) return;

@@ -49,7 +49,7 @@ QString ServiceTicket(const ServiceSource& services) {
   const ComPtr<IIMCenter> center = FindService<IIMCenter>(services);
   BSTR ticket = nullptr;
   if (!center || FAILED(center->GetTicket(&ticket))) return {};
-  return BStr::Adopt(ticket).toQString();
+  return BStr::Adopt(ticket).ToQString();
 }
 
 }  // namespace
@@ -89,9 +89,9 @@ HRESULT CVideoCenter::LoginSrv() {
   ComPtr<IBaseData> options;
   ComPtr<IProtocolParseBase> coder;
   if (FAILED(media::BuildRoomLogin(kVideoRoomFields, kVideoLoginSubCommand, m_room, m_subRoom,
-                                   ServiceTicket(m_services), key, offsets, request.put())) ||
-      FAILED(media::BuildLoginOptions(m_ownUin, key, options.put())) ||
-      FAILED(CPacketFieldCoder::Create<media::CRoomLoginPacket>(coder.put(), kVideoRoomFields)))
+                                   ServiceTicket(m_services), key, offsets, request.Put())) ||
+      FAILED(media::BuildLoginOptions(m_ownUin, key, options.Put())) ||
+      FAILED(CPacketFieldCoder::Create<media::CRoomLoginPacket>(coder.Put(), kVideoRoomFields)))
     return E_FAIL;
   (void)m_loginProcessor->SetOption(options.get());
   return sender->SendCommand(request.get(), coder.get(), m_replySink.get(), 1);
@@ -205,8 +205,8 @@ HRESULT CVideoCenter::OpenConnection(LONG channelKind) {
   const ComPtr<IIMConnectionMgr> connections = FindService<IIMConnectionMgr>(m_services);
   StopProcessors();
   ReleaseProcessors();
-  if (!connections || FAILED(connections->CreateCSProcessor(m_loginProcessor.put())) ||
-      FAILED(connections->CreateCSProcessor(m_dataProcessor.put())) || !m_loginProcessor || !m_dataProcessor) {
+  if (!connections || FAILED(connections->CreateCSProcessor(m_loginProcessor.Put())) ||
+      FAILED(connections->CreateCSProcessor(m_dataProcessor.Put())) || !m_loginProcessor || !m_dataProcessor) {
     ReleaseProcessors();
     return E_FAIL;
   }
@@ -250,10 +250,10 @@ HRESULT CVideoCenter::DoLoginSucc() {
   (void)pushes->AttachProcessor(m_dataProcessor.get());
   m_keepAlive.StartTimers();
   ComPtr<IIMChannel> channel;
-  if (SUCCEEDED(m_loginProcessor->DetachChannel(channel.put())) && channel)
+  if (SUCCEEDED(m_loginProcessor->DetachChannel(channel.Put())) && channel)
     (void)m_dataProcessor->AttachChannel(channel.get());
   ComPtr<IBaseData> options;
-  if (BaseData::CreateData(options.put())) {
+  if (BaseData::CreateData(options.Put())) {
     options->SetBool(u"SC_bNoCrypt", TRUE);
     options->SetDword(u"dwUin", m_ownUin);
     (void)m_dataProcessor->SetOption(options.get());
@@ -322,8 +322,8 @@ void CVideoCenter::SendPiece(DWORD seq, const QByteArray& piece) {
   ComPtr<IBaseData> request;
   ComPtr<IProtocolParseBase> coder;
   if (FAILED(media::BuildRoomData(kVideoRoomFields, kVideoSendSubCommand, m_room, m_subRoom, kImageContent, seq, 0,
-                                  piece, request.put())) ||
-      FAILED(CPacketFieldCoder::Create<media::CRoomSendPacket>(coder.put(), kVideoRoomFields)) ||
+                                  piece, request.Put())) ||
+      FAILED(CPacketFieldCoder::Create<media::CRoomSendPacket>(coder.Put(), kVideoRoomFields)) ||
       FAILED(SendRequest(request.get(), coder.get(), m_replySink.get(), 0)))
     Log(u"发送一张整图过程中出现异常，跳出发送循环");
 }
@@ -332,15 +332,15 @@ void CVideoCenter::FireEvent(LONG event) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (!CsCmd::GetExtensionPoint(uuidof<IVideoEventSink>(), point.put()) || !point ||
-      FAILED(point->GetAgents(nullptr, agents.put())) || !agents || FAILED(agents->GetCount(&count)))
+  if (!CsCmd::GetExtensionPoint(uuidof<IVideoEventSink>(), point.Put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.Put())) || !agents || FAILED(agents->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;
     ComPtr<IIMExtensionAgent> agent;
     ComPtr<IVideoEventSink> sink;
-    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
-        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.put())) || !sink)
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.PutVoid())) || !element ||
+        FAILED(element.As(agent)) || FAILED(agent->GetProvider(sink.Put())) || !sink)
       continue;
     (void)sink->OnVideoEvent(event);
   }

@@ -39,7 +39,7 @@ class FakeVideoCenter final : public ComObject<FakeVideoCenter, SingleThreadCoun
 
 class VideoPushDataMgrTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(BaseData::CreateData(push.put())); }
+  void SetUp() override { ASSERT_TRUE(BaseData::CreateData(push.Put())); }
 
   ComPtr<FakeVideoCenter> center = FakeVideoCenter::Make();
   bool centerServed = true;

@@ -32,7 +32,7 @@ inline std::vector<CoreComponent> NetworkComponents() {
   ComPtr<IIMCSProcessorForLogin> started;
   ComPtr<IBaseData> options;
   const auto sender = core.service<ICSSender>();
-  if (!sender || FAILED(sender.As(started)) || !BaseData::CreateData(options.put())) return false;
+  if (!sender || FAILED(sender.As(started)) || !BaseData::CreateData(options.Put())) return false;
   CBuffer key(sessionKey.constData(), DWORD(sessionKey.size()));
   options->SetMem(u"buf16SessionKey", key.GetBuffer());
   options->SetDword(u"dwUin", uin);

@@ -57,7 +57,7 @@ class TestCore {
   ComPtr<I> service() const {
     ComPtr<IIMPlatformCore> core;
     ComPtr<I> result;
-    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
+    if (PlatformCore::GetCore(core.Put())) (void)core->GetService(result.Put());
     return result;
   }
   // Exits the core: every component stops (and stores what it keeps). Idempotent.

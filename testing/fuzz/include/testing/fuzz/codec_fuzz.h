@@ -35,9 +35,9 @@ inline Decoder WithRequest(Decoder decoder, std::function<void(IBaseData*)> fill
 // A decoded reply packs, and its packed form reads back to the same object.
 inline void CheckPackedForm(IBaseData* reply) {
   ComPtr<IBuffer> packed;
-  if (FAILED(reply->SaveToBuffer(packed.put()))) return;
+  if (FAILED(reply->SaveToBuffer(packed.Put()))) return;
   ComPtr<IBaseData> again;
-  if (!BaseData::CreateData(again.put())) return;
+  if (!BaseData::CreateData(again.Put())) return;
   if (FAILED(again->LoadFromBuffer(packed.get())) || again->Compare(reply) != S_OK) std::abort();
 }
 
@@ -47,15 +47,15 @@ inline ComPtr<IBaseData> DecodePicked(const std::vector<Decoder>& decoders, cons
   if (size < 1 || decoders.empty()) return {};
   const Decoder& decoder = decoders[data[0] % decoders.size()];
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(decoder.make(codec.put())) || !codec) return {};
+  if (FAILED(decoder.make(codec.Put())) || !codec) return {};
   ComPtr<IBaseData> request;
   if (decoder.request) {
-    if (!BaseData::CreateData(request.put())) return {};
+    if (!BaseData::CreateData(request.Put())) return {};
     decoder.request(request.get());
   }
   CBuffer body(data + 1, DWORD(size - 1));
   ComPtr<IBaseData> reply;
-  if (FAILED(codec->Decode(body.GetBuffer(), reply.put(), request.get())) || !reply) return {};
+  if (FAILED(codec->Decode(body.GetBuffer(), reply.Put(), request.get())) || !reply) return {};
   CheckPackedForm(reply.get());
   return reply;
 }

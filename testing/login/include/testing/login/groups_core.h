@@ -160,7 +160,7 @@ class GroupsCore {
   template <typename I>
   ComPtr<I> service() const {
     ComPtr<I> result;
-    (void)coreService(uuidof<I>(), result.putVoid());
+    (void)coreService(uuidof<I>(), result.PutVoid());
     return result;
   }
   ComPtr<IGroupMgrInternal> groups() const;

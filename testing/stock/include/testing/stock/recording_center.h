@@ -46,7 +46,7 @@ class RecordingCenter final : public ComObject<RecordingCenter, SingleThreadCoun
     Sent& s = sent.at(which);
     CBuffer buffer(body.constData(), DWORD(body.size()));
     ComPtr<IBaseData> reply;
-    if (FAILED(s.desc->Decode(buffer.GetBuffer(), reply.put(), nullptr)) || !reply) return E_FAIL;
+    if (FAILED(s.desc->Decode(buffer.GetBuffer(), reply.Put(), nullptr)) || !reply) return E_FAIL;
     return s.sink->OnReply(reply.get(), s.request.get());
   }
   HRESULT timeOut(size_t which) { return sent.at(which).sink->OnTimeOut(sent.at(which).request.get()); }
@@ -56,7 +56,7 @@ class RecordingCenter final : public ComObject<RecordingCenter, SingleThreadCoun
   HRESULT keep(bool market, IBaseData* request, IProtocolParseBase* desc, ICSReplySink* sink) {
     if (refuseSends) return E_FAIL;
     ComPtr<IBuffer> encoded;
-    if (FAILED(desc->Encode(request, encoded.put()))) return E_FAIL;
+    if (FAILED(desc->Encode(request, encoded.Put()))) return E_FAIL;
     CBuffer body;
     body = encoded.get();
     sent.push_back({market, request, desc, sink, body.ToByteArray()});

@@ -32,7 +32,7 @@ class RecordingSender final : public ComObject<RecordingSender, SingleThreadCoun
     WORD subCommand = 0;
     ComPtr<IBuffer> encoded;
     if (refuseSends || !request || FAILED(request->GetWord(u"wSubCmdNo:", &subCommand)) ||
-        FAILED(coder->Encode(request, encoded.put())))
+        FAILED(coder->Encode(request, encoded.Put())))
       return E_FAIL;
     CBuffer body;
     body = encoded.get();
@@ -48,7 +48,7 @@ class RecordingSender final : public ComObject<RecordingSender, SingleThreadCoun
     CBuffer buffer(body.constData(), DWORD(body.size()));
     ComPtr<IBaseData> reply;
     WORD command = 0;
-    if (FAILED(s.coder->Decode(buffer.GetBuffer(), reply.put(), nullptr)) || !reply ||
+    if (FAILED(s.coder->Decode(buffer.GetBuffer(), reply.Put(), nullptr)) || !reply ||
         FAILED(s.request->GetWord(u"wCsCmdNo:", &command)))
       return E_FAIL;
     (void)reply->SetWord(u"wCsCmdNo:", command);
