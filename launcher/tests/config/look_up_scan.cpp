@@ -86,7 +86,7 @@ class Scanner {
         m_result.lookUps.push_back({ask, constant->second, first, file.path, i + 1});
         continue;
       }
-      static const QRegularExpression variable(uR"re(^&?\s*((?:\w+(?:\.|->))*\w+?)(?:\.put(?:Void)?\(\))?$)re"_s);
+      static const QRegularExpression variable(uR"re(^&?\s*((?:\w+(?:\.|->))*\w+?)(?:\.Put(?:Void)?\(\))?$)re"_s);
       const auto v = variable.match(first);
       if (!v.hasMatch()) {
         if (core) explain(file, i);
