@@ -10,6 +10,7 @@
 #include "port/ui/after_base.h"
 #include "port/ui/deferred_delete.h"
 #include "shared/base_data.h"
+#include "shared/contact_info_event_sink.h"
 #include "shared/path_util.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,7 @@ CFriendInfoDlg::CFriendInfoDlg(std::shared_ptr<info::InfoServices> services)
       m_services(std::move(services)),
       m_infoReply(info::InfoReply::Make()),
       m_nickReply(info::InfoReply::Make()),
-      m_events(info::InfoEventSink::Make()),
+      m_events(ContactInfoEventSink::Make()),
       m_view(m_services),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kSize;
@@ -33,7 +34,7 @@ CFriendInfoDlg::CFriendInfoDlg(std::shared_ptr<info::InfoServices> services)
   };
   m_infoReply->SetRoutine(refillOnSuccess);
   m_nickReply->SetRoutine(refillOnSuccess);
-  m_events->SetRoutine([this](LONG event, DWORD uin) {
+  m_events->SetHandler([this](LONG event, DWORD uin) {
     if (event == ContactIMInfoEvent::Remark && uin == m_dwUin && m_view.GetSafeHwnd()) m_view.RefreshRemark();
   });
   m_registered = m_services->RegisterInfoSink(static_cast<IContactIMInfoEvt*>(m_events.get()));

@@ -55,7 +55,7 @@ class ZV_TEST_API CFriendInfoDlg : public CCommonDlg {
   std::shared_ptr<homedeck::info::InfoServices> m_services;
   ComPtr<homedeck::info::InfoReply> m_infoReply;
   ComPtr<homedeck::info::InfoReply> m_nickReply;
-  ComPtr<homedeck::info::InfoEventSink> m_events;
+  ComPtr<ContactInfoEventSink> m_events;
   bool m_registered = false;
   CHeaderStatic m_head;
   CFriendInfoView m_view;

@@ -6,6 +6,7 @@
 #include "info/profile_rules.h"
 #include "lookkit/statics.h"
 #include "shared/base_data.h"
+#include "shared/contact_info_event_sink.h"
 #include "shared/field_read.h"
 
 using BaseData::ReadByte;
@@ -76,7 +77,7 @@ void MakeLabel(CStaticText& label, const QString& text, const RECT& rect, CWnd* 
 CFriendInfoView::CFriendInfoView(std::shared_ptr<info::InfoServices> services)
     : CDialog(kTemplate, nullptr),
       m_services(std::move(services)),
-      m_events(info::InfoEventSink::Make()),
+      m_events(ContactInfoEventSink::Make()),
       m_searchReply(info::InfoReply::Make()) {
   m_templateStyle = WS_CHILD | WS_VISIBLE;
 }
@@ -154,7 +155,7 @@ void CFriendInfoView::Fill(DWORD uin, int showRemark) {
   m_uin = uin;
   m_showRemark = showRemark;
   if (!m_searching) {
-    m_events->SetRoutine([this](LONG, DWORD uin) {
+    m_events->SetHandler([this](LONG, DWORD uin) {
       if (uin == m_uin && !m_searching && m_hWnd)
         (void)RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     });

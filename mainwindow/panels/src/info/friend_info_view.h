@@ -17,12 +17,12 @@
 #include "port/visibility.h"
 
 class CStaticText;
+class ContactInfoEventSink;
 struct IBaseData;
 
 namespace homedeck::info {
 class InfoServices;
 class InfoReply;
-class InfoEventSink;
 
 // Control ids of the form; a label showing a field the profile pages edit carries "Label".
 inline constexpr int kIdRemarkButton = 6002;
@@ -96,6 +96,6 @@ class ZV_TEST_API CFriendInfoView : public CDialog {
   bool m_remarkButtonSkinned = false;
   std::map<int, std::unique_ptr<CStaticText>> m_labels;
   std::vector<std::unique_ptr<CStaticText>> m_captions;
-  ComPtr<homedeck::info::InfoEventSink> m_events;
+  ComPtr<ContactInfoEventSink> m_events;
   ComPtr<homedeck::info::InfoReply> m_searchReply;
 };

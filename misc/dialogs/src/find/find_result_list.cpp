@@ -2,7 +2,6 @@
 
 #include <QDate>
 
-#include "addbuddy/contact_info_sink.h"
 #include "addbuddy/contact_lines.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/homedeck.h"
@@ -21,6 +20,7 @@
 #include "port/ui/gdi.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
+#include "shared/contact_info_event_sink.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
 
@@ -94,7 +94,7 @@ CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
     : m_lookUp(std::move(lookUp)),
       m_actions(std::move(actions)),
       m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)),
-      m_infoSink(ContactInfoSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })) {
+      m_infoSink(ContactInfoEventSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, InfoSink());
 }
 

@@ -12,12 +12,12 @@
 #include "port/ui/list_ctrl.h"
 #include "port/visibility.h"
 
+class ContactInfoEventSink;
 struct IContactIMInfoEvt;
 
 namespace sundrix::dialogs {
 
 class CAddGroupDlg;
-class ContactInfoSink;
 
 inline constexpr int kFindRowHeight = 53;
 
@@ -103,7 +103,7 @@ class ZV_TEST_API CFindResultList : public CListCtrl {
   ServiceSource m_lookUp;
   FindRowActions m_actions;
   std::unique_ptr<CAddGroupDlg> m_joinDialog;
-  ComPtr<ContactInfoSink> m_infoSink;
+  ComPtr<ContactInfoEventSink> m_infoSink;
   CImageList m_rowHeight;
   bool m_dataMode = false;
   bool m_groupRows = false;

@@ -1,12 +1,12 @@
 #include "settings/black_list_page.h"
 
-#include "addbuddy/contact_info_sink.h"
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/talkpane_setting.h"
 #include "shared/base_data.h"
+#include "shared/contact_info_event_sink.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 
@@ -22,7 +22,7 @@ constexpr LONG kInfoArrived = 1;
 
 CInterruptConfigDlg::CInterruptConfigDlg(const SettingsEnvironment& environment)
     : CConfigPage(kBlackListTemplate, environment),
-      m_infoSink(ContactInfoSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })),
+      m_infoSink(ContactInfoEventSink::Make([this](LONG event, DWORD uin) { OnContactInfo(event, uin); })),
       m_fetchSink(ReplySink::Make(nullptr)) {
   (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, m_infoSink.get());
 }

@@ -9,11 +9,11 @@
 #include "port/ui/list_ctrl.h"
 #include "settings/config_page.h"
 
+class ContactInfoEventSink;
 struct IContactIMInfoEvt;
 
 namespace sundrix::dialogs {
 
-class ContactInfoSink;
 class ReplySink;
 
 inline constexpr UINT kBlackListTemplate = 3742;
@@ -45,7 +45,7 @@ class ZV_TEST_API CInterruptConfigDlg : public CConfigPage {
   std::array<CListCtrl, 2> m_lists;
   std::array<CButtonEx, 2> m_removeButtons;
   std::array<bool, 2> m_edited{};
-  ComPtr<ContactInfoSink> m_infoSink;
+  ComPtr<ContactInfoEventSink> m_infoSink;
   ComPtr<ReplySink> m_fetchSink;
 };
 
