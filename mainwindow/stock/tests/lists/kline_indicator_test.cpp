@@ -172,9 +172,9 @@ TEST(KLineOscillatorTest, LongSeriesMatchesTheDefinitions) {
   // The stored prices are rounded to thousandths; the reference reads the same values.
   std::vector<Day> stored = days;
   for (Day& day : stored) {
-    day.close = std::lround(day.close * 1000) / 1000.0;
-    day.high = std::lround(day.high * 1000) / 1000.0;
-    day.low = std::lround(day.low * 1000) / 1000.0;
+    day.close = std::round(day.close * 1000) / 1000.0;
+    day.high = std::round(day.high * 1000) / 1000.0;
+    day.low = std::round(day.low * 1000) / 1000.0;
   }
   const Reference ref = Textbook(stored);
 
