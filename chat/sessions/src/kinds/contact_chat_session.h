@@ -58,8 +58,8 @@ class CContactChatSession : public CChatSessionKind {
   HRESULT ShowSendFileMenu(UINT button);
 
   std::unique_ptr<CBuddyToolBar> m_toolBar;
-  ForwarderSlot<CContactInfoForwarder<CContactChatSession>, IContactIMInfoEvt> m_infoEvents;
-  ForwarderSlot<CContactStatusForwarder<CContactChatSession>, IContactIMStatusEvt> m_statusEvents;
+  MemberSinkSlot<CContactInfoSink<CContactChatSession>, IContactIMInfoEvt> m_infoEvents;
+  MemberSinkSlot<CContactStatusSink<CContactChatSession>, IContactIMStatusEvt> m_statusEvents;
 };
 
 }  // namespace talkpane

@@ -63,9 +63,9 @@ class CDiscussChatSession : public ComObject<CDiscussChatSession, SingleThreadCo
 
   QString m_name;
   std::unique_ptr<CGroupToolBar> m_toolBar;
-  ForwarderSlot<CDiscussEventForwarder<CDiscussChatSession>, IDiscussEventSink> m_discussEvents;
-  ForwarderSlot<CKeyedReplyForwarder<CDiscussChatSession>, IKeyedCallbackSink3> m_leaveReply;
-  ForwarderSlot<CKeyedReplyForwarder<CDiscussChatSession>, IKeyedCallbackSink3> m_renameReply;
+  MemberSinkSlot<CDiscussEventSink<CDiscussChatSession>, IDiscussEventSink> m_discussEvents;
+  MemberSinkSlot<CKeyedRequestSink<CDiscussChatSession, IKeyedCallbackSink3>, IKeyedCallbackSink3> m_leaveReply;
+  MemberSinkSlot<CKeyedRequestSink<CDiscussChatSession, IKeyedCallbackSink3>, IKeyedCallbackSink3> m_renameReply;
 };
 
 }  // namespace talkpane

@@ -60,7 +60,7 @@ class CGroupChatSession : public ComObject<CGroupChatSession, SingleThreadCount,
 
   QString m_notice;
   std::unique_ptr<CGroupToolBar> m_toolBar;
-  ForwarderSlot<CGroupEventForwarder<CGroupChatSession>, IGroupEventSink> m_groupEvents;
+  MemberSinkSlot<CGroupEventSink<CGroupChatSession>, IGroupEventSink> m_groupEvents;
 };
 
 }  // namespace talkpane

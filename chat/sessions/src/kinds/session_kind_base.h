@@ -10,7 +10,7 @@
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/sessions.h"
-#include "kinds/forwarders.h"
+#include "kinds/session_sinks.h"
 
 class CChatRichEdit;
 class CDORToolBarCtrl;
@@ -139,7 +139,7 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
   HRESULT HandleCloseQuery(IBaseData* data);
 
-  ForwarderSlot<CSendResultForwarder<CChatSessionKind>, ISendResultSink> m_sendReply;
+  MemberSinkSlot<CSendResultSink<CChatSessionKind>, ISendResultSink> m_sendReply;
 };
 
 // Text of a resource key.

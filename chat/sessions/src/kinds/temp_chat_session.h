@@ -50,9 +50,9 @@ class CTempChatSession
   HRESULT RequestProfile();
 
   ComPtr<IBaseData> m_context;
-  ForwarderSlot<CChatSessionEvtForwarder<CTempChatSession>, IChatSessionEvt> m_sessionEvents;
-  ForwarderSlot<CKeyedReplyForwarder<CTempChatSession>, IKeyedCallbackSink3> m_profileReply;
-  ForwarderSlot<CTempMsgForwarder<CTempChatSession>, ITempMsgExtension> m_extension;
+  MemberSinkSlot<CChatSessionEvtSink<CTempChatSession>, IChatSessionEvt> m_sessionEvents;
+  MemberSinkSlot<CKeyedRequestSink<CTempChatSession, IKeyedCallbackSink3>, IKeyedCallbackSink3> m_profileReply;
+  MemberSinkSlot<CTempSessionSink<CTempChatSession>, ITempMsgExtension> m_extension;
 };
 
 }  // namespace talkpane

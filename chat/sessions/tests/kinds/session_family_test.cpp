@@ -153,7 +153,7 @@ TEST_F(SessionFamily, CloseQueryAsksTheSinksOnlyForOneToOneKinds) {
   }
 }
 
-TEST_F(SessionFamily, AnEventThroughAForwarderAfterTheSessionWentDoesNothing) {
+TEST_F(SessionFamily, AnEventThroughASinkAfterTheSessionWentDoesNothing) {
   // Contact 20001 has no information: an information event makes the session remove itself.
   ComPtr<IChatSession> session = Open(kChatSessionBuddy);
   const std::size_t sinksWhileOpen = CVecSink<IContactIMInfoEvt>().size();

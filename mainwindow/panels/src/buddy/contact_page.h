@@ -72,13 +72,13 @@ class ZV_TEST_API CContactPage final : public CBuddyPanel, public homedeck::pane
 
   CRecentPanel m_recent;
   bool m_created = false;
-  Holder<homedeck::events::CGroupEventSink<Page>> m_groupSink;
-  Holder<homedeck::events::CDiscussEventSink<Page>> m_discussSink;
+  Holder<CGroupEventSink<Page>> m_groupSink;
+  Holder<CDiscussEventSink<Page>> m_discussSink;
   Holder<homedeck::events::CMsgChainTakeSink<Page>> m_takeSink;
-  Holder<homedeck::events::CContactInfoSink<Page>> m_infoSink;
+  Holder<CContactInfoSink<Page>> m_infoSink;
   Holder<homedeck::events::CMsgChainChangeSink<Page>> m_queueSink;
   Holder<homedeck::events::CRecentCommSink<Page>> m_recentSink;
-  Holder<homedeck::events::CContactStatusSink<Page>> m_statusSink;
+  Holder<CContactStatusSink<Page>> m_statusSink;
   Holder<homedeck::events::CListUpdateSink<Page>> m_listSink;
   Holder<homedeck::events::CContactPresentationSink<Page>> m_presentationSink;
   Holder<homedeck::events::CContactFolderSink<Page>> m_folderSink;
@@ -87,6 +87,6 @@ class ZV_TEST_API CContactPage final : public CBuddyPanel, public homedeck::pane
   Holder<homedeck::events::CRequestSink<Page>> m_deleteFolderSink;
   Holder<homedeck::events::CRequestSink<Page>> m_moveSink;
   Holder<homedeck::events::CContactRelationCallbackSink<Page>> m_deleteContactSink;
-  Holder<homedeck::events::CTempSessionSink<Page>> m_tempSessionSink;
+  Holder<CTempSessionSink<Page>> m_tempSessionSink;
   Holder<homedeck::events::CMiniBlogSink<Page>> m_miniBlogSink;
 };

@@ -20,7 +20,6 @@
 using BaseData::ReadStr;
 
 using namespace Qt::StringLiterals;
-using homedeck::events::CreateMemberSink;
 using homedeck::group::GroupCard;
 using homedeck::group::GroupCore;
 using homedeck::group::RowLook;
@@ -59,8 +58,8 @@ ComPtr<IDiscuss> discussObject(GroupCore& core, DWORD discussion) {
 CMainGroupPanel::CMainGroupPanel(std::shared_ptr<GroupCore> platform, std::unique_ptr<GroupCard> card)
     : CGroupPanel(std::move(platform), std::move(card)) {
   namespace ev = homedeck::events;
-  m_groupSink = CreateMemberSink<ev::CGroupEventSink<CMainGroupPanel>>(this);
-  m_discussSink = CreateMemberSink<ev::CDiscussEventSink<CMainGroupPanel>>(this);
+  m_groupSink = CreateMemberSink<CGroupEventSink<CMainGroupPanel>>(this);
+  m_discussSink = CreateMemberSink<CDiscussEventSink<CMainGroupPanel>>(this);
   m_quitGroupCallback = QuitGroupCallback::Make();
   m_queueSink = CreateMemberSink<ev::CMsgChainChangeSink<CMainGroupPanel>>(this);
   m_takeSink = CreateMemberSink<ev::CMsgChainTakeSink<CMainGroupPanel>>(this);
@@ -92,12 +91,12 @@ CMainGroupPanel::~CMainGroupPanel() {
   (void)platform.UnregisterExtension(uuidof<IGroupEventSink>(), m_groupSink.get());
   (void)platform.UnregisterExtension(uuidof<IDiscussEventSink>(), m_discussSink.get());
   (void)platform.UnregisterExtension(uuidof<IIMMsgChainReader>(), m_takeSink.get());
-  homedeck::events::ReleaseCallbackSink(m_roomSink);
-  homedeck::events::ReleaseCallbackSink(m_queueSink);
-  homedeck::events::ReleaseCallbackSink(m_groupSink);
-  homedeck::events::ReleaseCallbackSink(m_discussSink);
-  homedeck::events::ReleaseCallbackSink(m_takeSink);
-  homedeck::events::ReleaseCallbackSink(m_quitDiscussCallback);
+  ReleaseCallbackSink(m_roomSink);
+  ReleaseCallbackSink(m_queueSink);
+  ReleaseCallbackSink(m_groupSink);
+  ReleaseCallbackSink(m_discussSink);
+  ReleaseCallbackSink(m_takeSink);
+  ReleaseCallbackSink(m_quitDiscussCallback);
   m_quitGroupCallback.reset();
   if (m_discussList.GetSafeHwnd()) m_discussList.DestroyWindow();
   if (GetSafeHwnd()) DestroyWindow();

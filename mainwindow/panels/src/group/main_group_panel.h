@@ -85,8 +85,8 @@ class ZV_TEST_API CMainGroupPanel final : public CGroupPanel, public homedeck::g
 
   DiscussBridge m_discussBridge{*this};
   CDiscussListCtrl m_discussList{&m_discussBridge};
-  ComPtr<homedeck::events::CGroupEventSink<CMainGroupPanel>> m_groupSink;
-  ComPtr<homedeck::events::CDiscussEventSink<CMainGroupPanel>> m_discussSink;
+  ComPtr<CGroupEventSink<CMainGroupPanel>> m_groupSink;
+  ComPtr<CDiscussEventSink<CMainGroupPanel>> m_discussSink;
   ComPtr<IGroupRequestCallback> m_quitGroupCallback;
   ComPtr<homedeck::events::CMsgChainChangeSink<CMainGroupPanel>> m_queueSink;
   ComPtr<homedeck::events::CMsgChainTakeSink<CMainGroupPanel>> m_takeSink;

@@ -33,12 +33,12 @@ QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(nam
 CRecentPanel::CRecentPanel(std::shared_ptr<PanelServices> services) : m_services(std::move(services)) {
   m_listMode = kRecentMode;
   m_showHeaders = 0;
-  m_findSink = homedeck::events::CreateMemberSink<FindSink>(this);
+  m_findSink = CreateMemberSink<FindSink>(this);
   m_findSink->m_callback1 = &CRecentPanel::OnFindReply;
 }
 
 CRecentPanel::~CRecentPanel() {
-  homedeck::events::ReleaseCallbackSink(m_findSink);
+  ReleaseCallbackSink(m_findSink);
   if (m_hWnd) DestroyWindow();
 }
 

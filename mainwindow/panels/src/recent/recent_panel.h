@@ -87,7 +87,7 @@ class ZV_TEST_API CRecentPanel : public CContactListCtrl {
   void ToggleTempBlackList(DWORD uin);
   void FindAndAdd(DWORD uin);
 
-  using FindSink = homedeck::events::CKeyedRequestSink<CRecentPanel, IKeyedCallbackSink>;
+  using FindSink = CKeyedRequestSink<CRecentPanel, IKeyedCallbackSink>;
 
   std::shared_ptr<homedeck::panels::PanelServices> m_services;
   homedeck::panels::ContactRequests* m_page = nullptr;

@@ -1,52 +1,20 @@
-// Sinks of the buddy and group panels: contact status, information, lists, folders, recent
-// contacts, temporary sessions, micro-blog items, message chains, groups, discussions, group
-// rooms, and the call-backs of single requests. Slots that no unit handles keep a call-back
-// that nobody sets, so they answer 0.
+// Sinks of the buddy and group panels: lists, folders, recent contacts, micro-blog items,
+// message chains, group rooms, and the call-backs of single requests; the sinks the chat
+// sessions hear too are in the shared library. Slots that no unit handles keep a call-back that
+// nobody sets, so they answer 0.
 #pragma once
 
-#include <cstdint>
-
-#include "events/member_sink.h"
 #include "interfaces/account_list.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/contact_folders.h"
-#include "interfaces/contact_info.h"
-#include "interfaces/contact_status.h"
-#include "interfaces/discuss.h"
-#include "interfaces/group_events.h"
 #include "interfaces/miniblog_current.h"
 #include "interfaces/msg_chain.h"
 #include "interfaces/recent_contacts.h"
 #include "interfaces/room_events.h"
-#include "interfaces/sessions.h"
+#include "shared/event_member_sinks.h"
+#include "shared/member_sink.h"
 
 namespace homedeck::events {
-
-template <typename Owner>
-class CContactStatusSink final : public CMemberSink<CContactStatusSink<Owner>, IContactIMStatusEvt, Owner,
-                                                    MemberCall<Owner, LONG, DWORD, IBaseData*>> {
- public:
-  HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) override {
-    return this->Forward(this->m_callback1, event, uin, record);
-  }
-
- private:
-  ~CContactStatusSink() = default;
-};
-
-template <typename Owner>
-class CContactInfoSink final
-    : public CMemberSink<CContactInfoSink<Owner>, IContactIMInfoEvt, Owner, MemberCall<Owner, LONG, DWORD>,
-                         MemberCall<Owner, LONG, IBaseArray*>> {
- public:
-  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override { return this->Forward(this->m_callback1, event, uin); }
-  HRESULT OnContactIMInfoListEvt(LONG event, IBaseArray* changes) override {
-    return this->Forward(this->m_callback2, event, changes);
-  }
-
- private:
-  ~CContactInfoSink() = default;
-};
 
 template <typename Owner>
 class CListUpdateSink final : public CMemberSink<CListUpdateSink<Owner>, IIMListUpdateSink, Owner,
@@ -91,22 +59,6 @@ class CRecentCommSink final : public CMemberSink<CRecentCommSink<Owner>, IRecent
 };
 
 template <typename Owner>
-class CTempSessionSink final : public CMemberSink<CTempSessionSink<Owner>, ITempMsgExtension, Owner,
-                                                  MemberCall<Owner, DWORD, DWORD, IIMMsgPack*, IBaseData*>,
-                                                  MemberCall<Owner, DWORD, ITempSession*>> {
- public:
-  HRESULT OnTempMsg(DWORD peer, DWORD time, IIMMsgPack* pack, IBaseData* push) override {
-    return this->Forward(this->m_callback1, peer, time, pack, push);
-  }
-  HRESULT OnSessionChanged(DWORD peer, ITempSession* session) override {
-    return this->Forward(this->m_callback2, peer, session);
-  }
-
- private:
-  ~CTempSessionSink() = default;
-};
-
-template <typename Owner>
 class CMiniBlogSink final
     : public CMemberSink<CMiniBlogSink<Owner>, IMiniBlog2Evt, Owner, MemberCall<Owner, IBaseArray*>> {
  public:
@@ -134,45 +86,6 @@ class CMsgChainChangeSink final : public CMemberSink<CMsgChainChangeSink<Owner>,
 };
 
 template <typename Owner>
-class CGroupEventSink final
-    : public CMemberSink<CGroupEventSink<Owner>, IGroupEventSink, Owner, MemberCall<Owner, LONG, DWORD, std::uintptr_t>,
-                         MemberCall<Owner, LONG, DWORD, IBaseData*>, MemberCall<Owner, DWORD, IBaseArray*>> {
- public:
-  HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t extra) override {
-    return this->Forward(this->m_callback1, event, group, extra);
-  }
-  HRESULT OnGroupSysMsgEvent(LONG kind, DWORD group, IBaseData* notice) override {
-    return this->Forward(this->m_callback2, kind, group, notice);
-  }
-  HRESULT OnGroupMessages(DWORD group, IBaseArray* messages) override {
-    return this->Forward(this->m_callback3, group, messages);
-  }
-
- private:
-  ~CGroupEventSink() = default;
-};
-
-// Slot 3 → call-back 1, slot 4 → call-back 3, slot 5 → call-back 2.
-template <typename Owner>
-class CDiscussEventSink final
-    : public CMemberSink<CDiscussEventSink<Owner>, IDiscussEventSink, Owner, MemberCall<Owner, LONG, DWORD, IUnknown*>,
-                         MemberCall<Owner, DWORD, IBaseArray*>, MemberCall<Owner, LONG, DWORD, IUnknown*>> {
- public:
-  HRESULT OnDiscussEvent(LONG event, DWORD discussion, IUnknown* data) override {
-    return this->Forward(this->m_callback1, event, discussion, data);
-  }
-  HRESULT OnDiscussOther(LONG event, DWORD discussion, IUnknown* data) override {
-    return this->Forward(this->m_callback3, event, discussion, data);
-  }
-  HRESULT OnDiscussMessages(DWORD discussion, IBaseArray* messages) override {
-    return this->Forward(this->m_callback2, discussion, messages);
-  }
-
- private:
-  ~CDiscussEventSink() = default;
-};
-
-template <typename Owner>
 class CGroupRoomEventSink final : public CMemberSink<CGroupRoomEventSink<Owner>, IGroupRoomEventSink, Owner,
                                                      MemberCall<Owner, DWORD, DWORD, IBaseData*>> {
  public:
@@ -193,19 +106,6 @@ class CRequestSink final
 
  private:
   ~CRequestSink() = default;
-};
-
-// The keyed call-backs of single requests: quit a group, delete a contact, quit a discussion.
-template <typename Owner, typename Interface>
-class CKeyedRequestSink final : public CMemberSink<CKeyedRequestSink<Owner, Interface>, Interface, Owner,
-                                                   MemberCall<Owner, LONG, DWORD, IBaseData*>> {
- public:
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    return this->Forward(this->m_callback1, code, key, data);
-  }
-
- private:
-  ~CKeyedRequestSink() = default;
 };
 
 template <typename Owner>

@@ -2,11 +2,11 @@
 // and the message-chain reader (the last one also serves the buddy and group panels).
 #pragma once
 
-#include "events/member_sink.h"
 #include "interfaces/data_route.h"
 #include "interfaces/msg_behavior.h"
 #include "interfaces/msg_chain.h"
 #include "interfaces/sys_notice.h"
+#include "shared/member_sink.h"
 
 namespace homedeck::events {
 

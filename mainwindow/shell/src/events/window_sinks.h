@@ -2,9 +2,9 @@
 // sign-in, and the stock-question counts.
 #pragma once
 
-#include "events/member_sink.h"
 #include "interfaces/im_center.h"
 #include "interfaces/stock_question.h"
+#include "shared/member_sink.h"
 
 namespace homedeck::events {
 

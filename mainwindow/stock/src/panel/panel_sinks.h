@@ -4,17 +4,14 @@
 // cuts it loose (ReleaseCallbackSink).
 #pragma once
 
-#include "events/member_sink.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "interfaces/stock_search_callback.h"
 #include "panel/self_stock_cur_folder.h"
+#include "shared/member_sink.h"
 
 namespace homedeck::stock {
-
-using events::CMemberSink;
-using events::MemberCall;
 
 template <typename Owner>
 class CSearchEventSink final

@@ -18,9 +18,7 @@
 #include "widgetry/search_list_ctrl.h"
 
 using namespace Qt::StringLiterals;
-using homedeck::events::CreateMemberSink;
 using homedeck::events::CRequestSink;
-using homedeck::events::ReleaseCallbackSink;
 using homedeck::stock::CSearchEventSink;
 using homedeck::stock::kDefaultFolder;
 

@@ -15,8 +15,6 @@
 #include "widgetry/self_stock_tab_button.h"
 
 using namespace Qt::StringLiterals;
-using homedeck::events::CreateMemberSink;
-using homedeck::events::ReleaseCallbackSink;
 using homedeck::stock::kDefaultFolder;
 namespace stk = homedeck::stock;
 

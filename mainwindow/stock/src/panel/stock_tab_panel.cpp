@@ -21,9 +21,7 @@
 #include "widgetry/self_stock_tab_button.h"
 
 using namespace Qt::StringLiterals;
-using homedeck::events::CreateMemberSink;
 using homedeck::events::CRequestSink;
-using homedeck::events::ReleaseCallbackSink;
 using homedeck::stock::CFolderEventSink;
 using homedeck::stock::kDefaultFolder;
 

@@ -1,6 +1,6 @@
-// The call-back objects through which Kernel's events and request results reach a unit of the
-// main window. One sink class per interface; each operation forwards its arguments to one
-// member function of the owning unit. The owner holds one reference for its whole life and
+// The call-back objects through which Kernel's events and request results reach a window or
+// session. One sink class per interface; each operation forwards its arguments to one member
+// function of the owner. The owner holds one reference for its whole life and
 // tears the sink down with ReleaseCallbackSink, which cuts owner and call-backs first, so an
 // event or result that arrives later (another holder still keeps the object) answers 0.
 #pragma once
@@ -9,8 +9,6 @@
 #include <type_traits>
 
 #include "port/com.h"
-
-namespace homedeck::events {
 
 // A member function of the owner that an operation forwards to.
 template <typename Owner, typename... Args>
@@ -66,5 +64,3 @@ void ReleaseCallbackSink(ComPtr<Sink>& sink) {
   sink->Clear();
   sink.reset();
 }
-
-}  // namespace homedeck::events
