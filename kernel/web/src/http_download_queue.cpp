@@ -13,21 +13,6 @@ namespace {
 constexpr LONG kResultSuccess = -2;
 constexpr LONG kResultFailed = -3;
 
-// The posted call back into the queue; detached when the queue goes.
-class CWakeUpSink final : public ComObject<CWakeUpSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit CWakeUpSink(CHttpDownloadQueue* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT) override {
-    if (m_owner) (void)m_owner->ProcessNext();
-    return S_OK;
-  }
-
- private:
-  CHttpDownloadQueue* m_owner;
-  ~CWakeUpSink() = default;
-};
-
 // Each queue posts its wake-up under an id of its own.
 UINT NextWakeUpId() {
   static std::atomic<UINT> next{0x20100101};
@@ -37,13 +22,15 @@ UINT NextWakeUpId() {
 }  // namespace
 
 CHttpDownloadQueue::CHttpDownloadQueue()
-    : m_downloader(std::make_unique<CHttpTransfer>()), m_wakeUp(CWakeUpSink::Make(this)), m_wakeUpId(NextWakeUpId()) {
+    : m_downloader(std::make_unique<CHttpTransfer>()),
+      m_wakeUp(OwnerTimerSink<CHttpDownloadQueue>::Make(this, &CHttpDownloadQueue::ProcessNext)),
+      m_wakeUpId(NextWakeUpId()) {
   m_downloader->SetSink(this);
 }
 
 CHttpDownloadQueue::~CHttpDownloadQueue() {
   (void)Timer::CancelPostCall(m_wakeUp.get(), m_wakeUpId);
-  static_cast<CWakeUpSink*>(m_wakeUp.get())->Detach();
+  m_wakeUp->Detach();
   m_downloader.reset();
   std::vector<Job> dropped(std::make_move_iterator(m_jobs.begin()), std::make_move_iterator(m_jobs.end()));
   m_jobs.clear();

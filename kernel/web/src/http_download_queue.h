@@ -13,6 +13,7 @@
 #include "interfaces/callback_sinks.h"
 #include "port/visibility.h"
 #include "shared/http_transfer.h"
+#include "shared/owner_sinks.h"
 
 struct ITimerSink;
 
@@ -50,6 +51,6 @@ class ZV_TEST_API CHttpDownloadQueue : private IHttpTransferSink {
   std::deque<Job> m_jobs;
   std::unique_ptr<Job> m_current;
   std::unique_ptr<CHttpTransfer> m_downloader;
-  ComPtr<ITimerSink> m_wakeUp;
+  ComPtr<OwnerTimerSink<CHttpDownloadQueue>> m_wakeUp;
   const UINT m_wakeUpId;
 };

@@ -68,9 +68,9 @@ QString CHeadDownloader::GetDownloadUrl(DWORD uin, DWORD, IUnknown*) {
 CCustomHeadEx::CCustomHeadEx(ServiceSource services)
     : m_services(std::move(services)),
       m_pushSink(CCSReceiverSinkAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnHeadPush)),
-      m_singleAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnSingleDone)),
-      m_relayAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnRelayDone)),
-      m_listAdapter(CKeyedReplyAdapter<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnListDone)) {}
+      m_singleAdapter(OwnerKeyedSink<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnSingleDone)),
+      m_relayAdapter(OwnerKeyedSink<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnRelayDone)),
+      m_listAdapter(OwnerKeyedSink<CCustomHeadEx>::Make(this, &CCustomHeadEx::OnListDone)) {}
 
 CCustomHeadEx::~CCustomHeadEx() {
   m_pushSink->Unbind();

@@ -12,27 +12,11 @@
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "services/service_source.h"
+#include "shared/owner_sinks.h"
 
 struct IIMInfoAspect;
 
 namespace contacts {
-
-// Forwards a keyed result to one handler of its owner until detached.
-template <typename Owner>
-class CKeyedReplyAdapter final : public ComObject<CKeyedReplyAdapter<Owner>, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  using Handler = HRESULT (Owner::*)(LONG code, DWORD key, IBaseData* data);
-  CKeyedReplyAdapter(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    return m_owner ? (m_owner->*m_handler)(code, key, data) : 0;
-  }
-
- private:
-  Owner* m_owner;
-  Handler m_handler;
-  ~CKeyedReplyAdapter() = default;
-};
 
 // The head downloader: addresses from the resource text "GetCustomHeadUrl".
 class CHeadDownloader final : public CHttpDownloadQueue {
@@ -94,9 +78,9 @@ class CCustomHeadEx final
   std::set<DWORD> m_urgent;
   std::set<DWORD> m_normal;
   std::set<DWORD> m_listSet;
-  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_singleAdapter;
-  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_relayAdapter;
-  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_listAdapter;
+  ComPtr<OwnerKeyedSink<CCustomHeadEx>> m_singleAdapter;
+  ComPtr<OwnerKeyedSink<CCustomHeadEx>> m_relayAdapter;
+  ComPtr<OwnerKeyedSink<CCustomHeadEx>> m_listAdapter;
   std::unique_ptr<CHeadDownloader> m_downloader;
 };
 

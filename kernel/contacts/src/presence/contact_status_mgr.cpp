@@ -32,7 +32,7 @@ CContactStatusMgr::CContactStatusMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(
           CSReplyAdapter<CContactStatusMgr>::Make(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
-      m_timers(CTimerForwarder<CContactStatusMgr>::Make(this)),
+      m_timers(OwnerTimerSink<CContactStatusMgr>::Make(this, &CContactStatusMgr::OnTimer)),
       m_automatic(m_services, m_timers.get(),
                   {[this] { return OwnStatus(); }, [this](WORD status) { return ChangeSelfStatus(status); }}) {}
 

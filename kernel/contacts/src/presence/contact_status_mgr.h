@@ -15,6 +15,7 @@
 #include "presence/auto_status.h"
 #include "presence/component_base.h"
 #include "services/service_source.h"
+#include "shared/owner_sinks.h"
 
 namespace presence {
 
@@ -114,7 +115,7 @@ class ZV_TEST_API CContactStatusMgr final
   bool m_groupStampSet = false;
   bool m_tempTimerRunning = false;
   ComPtr<CSReplyAdapter<CContactStatusMgr>> m_adapter;
-  ComPtr<CTimerForwarder<CContactStatusMgr>> m_timers;
+  ComPtr<OwnerTimerSink<CContactStatusMgr>> m_timers;
   AutoStatus m_automatic;
 };
 

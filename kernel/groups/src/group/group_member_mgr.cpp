@@ -31,10 +31,10 @@ ComPtr<IBaseData> ContactInfoOf(const ServiceSource& services, DWORD uin) {
 
 CGroupMemberMgr::CGroupMemberMgr(ServiceSource services)
     : m_services(std::move(services)),
-      m_pollSink(TimerSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusPollTimer)),
-      m_statusSink(KeyedSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusReply)),
+      m_pollSink(OwnerTimerSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusPollTimer)),
+      m_statusSink(OwnerKeyedSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusReply)),
       m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::Make(this)),
-      m_infoSink(KeyedSinkAdapter<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnMembersInfoResult)) {
+      m_infoSink(OwnerKeyedSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnMembersInfoResult)) {
   m_statusEventsRegistered = CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
                                                       static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
 }

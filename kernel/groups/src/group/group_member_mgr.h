@@ -6,11 +6,12 @@
 #include <map>
 
 #include "group/group_waiters.h"
-#include "group/member_sinks.h"
+#include "group/status_event_adapter.h"
 #include "interfaces/group_managers.h"
 #include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
 #include "services/service_source.h"
+#include "shared/owner_sinks.h"
 
 struct IIMInfoAspect;
 
@@ -83,12 +84,12 @@ class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCoun
   std::map<DWORD, ComPtr<IBaseData>> m_pending;
   ComPtr<IIMInfoAspect> m_store;
   ComPtr<IGroup> m_owner;
-  ComPtr<TimerSinkAdapter<CGroupMemberMgr>> m_pollSink;
-  ComPtr<KeyedSinkAdapter<CGroupMemberMgr>> m_statusSink;
+  ComPtr<OwnerTimerSink<CGroupMemberMgr>> m_pollSink;
+  ComPtr<OwnerKeyedSink<CGroupMemberMgr>> m_statusSink;
   ComPtr<StatusEventAdapter<CGroupMemberMgr>> m_statusEvents;
   bool m_statusEventsRegistered = false;
   WaiterList<IGroupRequestCallback> m_infoWaiters;
-  ComPtr<KeyedSinkAdapter<CGroupMemberMgr>> m_infoSink;
+  ComPtr<OwnerKeyedSink<CGroupMemberMgr>> m_infoSink;
   ComPtr<IBaseArray> m_pollList;
   DWORD m_sweepStart = 0;
   DWORD m_sweepEnd = 0;

@@ -44,24 +44,10 @@ void CTicketCodec::DescribeReply(IBaseData*) {
   DecodeField(u"dwNextInterval", BVT_DWORD);
 }
 
-class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit TimerSink(CServiceTicketMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_owner) m_owner->OnRefreshTimer(id);
-    return S_OK;
-  }
-
- private:
-  CServiceTicketMgr* m_owner;
-  ~TimerSink() = default;
-};
-
 CServiceTicketMgr::CServiceTicketMgr()
     : m_adapter(
           CSReplyAdapter<CServiceTicketMgr>::Make(this, &CServiceTicketMgr::OnReply, &CServiceTicketMgr::OnTimeOut)),
-      m_timerSink(TimerSink::Make(this)) {}
+      m_timerSink(OwnerTimerSink<CServiceTicketMgr>::Make(this, &CServiceTicketMgr::OnRefreshTimer)) {}
 
 CServiceTicketMgr::~CServiceTicketMgr() {
   m_adapter->Detach();

@@ -6,11 +6,11 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/service_ticket.h"
-#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/field_coder.h"
+#include "shared/owner_sinks.h"
 
 namespace kernel {
 
@@ -45,7 +45,6 @@ class ZV_TEST_API CServiceTicketMgr final
   void OnRefreshTimer(UINT id);
 
  private:
-  class TimerSink;
   ~CServiceTicketMgr() override;
 
   HRESULT Send(BYTE type, bool refresh);
@@ -57,7 +56,7 @@ class ZV_TEST_API CServiceTicketMgr final
   CKeyedSinkMap m_refreshes;
   CKeyedSinkMap m_fetches;
   ComPtr<CSReplyAdapter<CServiceTicketMgr>> m_adapter;
-  ComPtr<TimerSink> m_timerSink;
+  ComPtr<OwnerTimerSink<CServiceTicketMgr>> m_timerSink;
 };
 
 }  // namespace kernel

@@ -55,27 +55,12 @@ class CIMCenter::StatusChangeSink final
   ~StatusChangeSink() = default;
 };
 
-// Brings a failure held during a Login or Relogin call back from the message queue.
-class CIMCenter::PostSink final : public ComObject<CIMCenter::PostSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit PostSink(CIMCenter* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_owner) m_owner->OnPosted(id);
-    return S_OK;
-  }
-
- private:
-  CIMCenter* m_owner;
-  ~PostSink() = default;
-};
-
 CIMCenter::CIMCenter()
     : m_replyAdapter(CSReplyAdapter<CIMCenter>::Make(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
       m_statusChangeSink(StatusChangeSink::Make()),
       m_keepAlive(std::make_unique<CKeepAlive>(this)),
       m_pushSink(CCSReceiverSinkAdapter<CIMCenter>::Make(this, &CIMCenter::OnPush)),
-      m_postSink(PostSink::Make(this)) {}
+      m_postSink(OwnerTimerSink<CIMCenter>::Make(this, &CIMCenter::OnPosted)) {}
 
 ITimerSink* CIMCenter::PostTarget() const { return m_postSink.get(); }
 

@@ -20,6 +20,7 @@
 #include "server_address_lists.h"
 #include "session_connection.h"
 #include "shared/buffer.h"
+#include "shared/owner_sinks.h"
 #include "sign_in_attempt.h"
 #include "user_stores.h"
 
@@ -77,7 +78,6 @@ class ZV_TEST_API CIMCenter final
 
  private:
   class StatusChangeSink;
-  class PostSink;
   // Counts the Login and Relogin calls running, and posts a failure held by them once the
   // outermost one returns.
   class CallScope;
@@ -164,5 +164,5 @@ class ZV_TEST_API CIMCenter final
   CNetDetector m_detector;
   UserStores m_userStores;
   int m_callDepth = 0;
-  ComPtr<PostSink> m_postSink;
+  ComPtr<OwnerTimerSink<CIMCenter>> m_postSink;
 };

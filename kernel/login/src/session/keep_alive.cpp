@@ -10,22 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-class CKeepAlive::TimerSink final : public ComObject<CKeepAlive::TimerSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit TimerSink(CKeepAlive* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_owner) m_owner->OnTimer(id);
-    return S_OK;
-  }
-
- private:
-  CKeepAlive* m_owner;
-  ~TimerSink() = default;
-};
-
 CKeepAlive::CKeepAlive(INetStateSink* owner)
-    : m_timerSink(TimerSink::Make(this)),
+    : m_timerSink(OwnerTimerSink<CKeepAlive>::Make(this, &CKeepAlive::OnTimer)),
       m_replyAdapter(CSReplyAdapter<CKeepAlive>::Make(this, &CKeepAlive::OnReply, &CKeepAlive::OnTimeOut)),
       m_owner(owner) {}
 

@@ -7,8 +7,7 @@
 #include "kernel/cs_request.h"
 #include "port/bstr.h"
 #include "port/com.h"
-
-struct ITimerSink;
+#include "shared/owner_sinks.h"
 
 // The IM centre's side of the network events.
 class INetStateSink {
@@ -46,13 +45,12 @@ class CKeepAlive {
   bool IsKeepAliveRunning() const { return m_keepAliveRunning; }
 
  private:
-  class TimerSink;
   void OnTimer(UINT id);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
   void ReportLost(const QString& text);
 
-  ComPtr<TimerSink> m_timerSink;
+  ComPtr<OwnerTimerSink<CKeepAlive>> m_timerSink;
   ComPtr<CSReplyAdapter<CKeepAlive>> m_replyAdapter;
   INetStateSink* m_owner;
   bool m_pending = false;

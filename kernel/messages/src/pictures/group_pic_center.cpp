@@ -5,6 +5,7 @@
 
 #include "common/timer.h"
 #include "core/msg_log.h"
+#include "shared/owner_sinks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,23 +40,9 @@ bool DropWaitingTask(std::deque<std::unique_ptr<GroupPicTask>>& waiting, DWORD c
 }
 }  // namespace
 
-// The posted call that delivers failures; forwards to the center until detached.
-class CenterPostSink final : public ComObject<CenterPostSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit CenterPostSink(CGroupPicTransferCenter* center) : m_center(center) {}
-  void Detach() { m_center = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_center) m_center->DeliverFailure(id);
-    return S_OK;
-  }
-
- private:
-  CGroupPicTransferCenter* m_center;
-  ~CenterPostSink() = default;
-};
-
 CGroupPicTransferCenter::CGroupPicTransferCenter(ServiceSource services)
-    : m_services(std::move(services)), m_post(CenterPostSink::Make(this)) {}
+    : m_services(std::move(services)),
+      m_post(OwnerTimerSink<CGroupPicTransferCenter>::Make(this, &CGroupPicTransferCenter::DeliverFailure)) {}
 
 CGroupPicTransferCenter::~CGroupPicTransferCenter() {
   (void)OnStop();

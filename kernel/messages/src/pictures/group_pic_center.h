@@ -14,9 +14,10 @@
 #include "port/visibility.h"
 #include "services/service_source.h"
 
-namespace grouppic {
+template <typename Owner>
+class OwnerTimerSink;
 
-class CenterPostSink;
+namespace grouppic {
 
 class ZV_TEST_API CGroupPicTransferCenter final
     : public ComObject<CGroupPicTransferCenter, SingleThreadCount, DispatchStub<IIMObject>, IGroupPicTransferCenter>,
@@ -77,7 +78,7 @@ class ZV_TEST_API CGroupPicTransferCenter final
   DWORD m_sendCookie = 0;
   DWORD m_recvCookie = 0;
   UINT m_postId = 0;
-  ComPtr<CenterPostSink> m_post;
+  ComPtr<OwnerTimerSink<CGroupPicTransferCenter>> m_post;
 };
 
 }  // namespace grouppic

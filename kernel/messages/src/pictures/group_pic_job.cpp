@@ -13,6 +13,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/misc_util.h"
+#include "shared/owner_sinks.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -66,27 +67,13 @@ class JobLink final : public SocketSinkObject<JobLink, SingleThreadCount, VConne
   GroupPicJob* m_job;
 };
 
-class JobTimer final : public ComObject<JobTimer, SingleThreadCount, ITimerSink> {
- public:
-  explicit JobTimer(GroupPicJob* job) : m_job(job) {}
-  void Detach() { m_job = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_job) m_job->OnTimer(id);
-    return S_OK;
-  }
-
- private:
-  GroupPicJob* m_job;
-  ~JobTimer() = default;
-};
-
 GroupPicJob::GroupPicJob(const ServiceSource& services, GroupPicJobOwner& owner, const char16_t* logTag)
     : m_services(services),
       m_codec(services),
       m_owner(owner),
       m_tag(logTag),
       m_link(JobLink::Make(this)),
-      m_timer(JobTimer::Make(this)) {}
+      m_timer(OwnerTimerSink<GroupPicJob>::Make(this, &GroupPicJob::OnTimer)) {}
 
 GroupPicJob::~GroupPicJob() {
   m_link->Detach();

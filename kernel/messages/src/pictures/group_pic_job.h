@@ -17,6 +17,8 @@
 class VConnectTCP;
 class VTCPSocket;
 struct IFile;
+template <typename Owner>
+class OwnerTimerSink;
 
 namespace grouppic {
 
@@ -56,7 +58,6 @@ inline constexpr UINT kCloseTcpMs = 180000;
 inline constexpr DWORD kDataBufferSize = 10240;
 
 class JobLink;
-class JobTimer;
 
 class GroupPicJob {
  public:
@@ -121,7 +122,7 @@ class GroupPicJob {
   bool m_firstFailure = false;
   VConnectTCP* m_connector = nullptr;  // one reference while connecting
   ComPtr<JobLink> m_link;
-  ComPtr<JobTimer> m_timer;
+  ComPtr<OwnerTimerSink<GroupPicJob>> m_timer;
   std::set<UINT> m_armed;  // timers started and neither fired nor killed since
   DWORD m_generation = 0;  // one more per Start, so a re-entrant Start is noticed
 };

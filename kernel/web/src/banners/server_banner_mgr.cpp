@@ -29,30 +29,6 @@ const QString kBannerFolder = u"GlobalDataMisc:banners\\"_s;
 
 void Log(const QString& text) { contacts::InfoLog::Write(contacts::InfoLog::kNormal, u"BannerLog", text); }
 
-class TimerForwarder final : public ComObject<TimerForwarder, SingleThreadCount, ITimerSink> {
- public:
-  explicit TimerForwarder(CServerBannerMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override { return m_owner ? m_owner->OnTimer(id) : S_OK; }
-
- private:
-  CServerBannerMgr* m_owner;
-  ~TimerForwarder() = default;
-};
-
-class DownloadForwarder final : public ComObject<DownloadForwarder, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  explicit DownloadForwarder(CServerBannerMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    return m_owner ? m_owner->OnDownloaded(code, key, data) : S_OK;
-  }
-
- private:
-  CServerBannerMgr* m_owner;
-  ~DownloadForwarder() = default;
-};
-
 }  // namespace
 
 // The address of a banner is the "strFileUrl" of the record handed with its id.
@@ -89,14 +65,14 @@ void CCSServerBannerCodec::DescribeReply(IBaseData*) {
 CServerBannerMgr::CServerBannerMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(CSReplyAdapter<CServerBannerMgr>::Make(this, &CServerBannerMgr::OnReply, &CServerBannerMgr::OnTimeOut)),
-      m_timerSink(TimerForwarder::Make(this)),
-      m_downloadSink(DownloadForwarder::Make(this)) {}
+      m_timerSink(OwnerTimerSink<CServerBannerMgr>::Make(this, &CServerBannerMgr::OnTimer)),
+      m_downloadSink(OwnerKeyedSink<CServerBannerMgr>::Make(this, &CServerBannerMgr::OnDownloaded)) {}
 
 CServerBannerMgr::~CServerBannerMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), kCheckTimer);
   (void)Timer::KillTimer(m_timerSink.get(), kDownloadTimer);
-  static_cast<TimerForwarder*>(m_timerSink.get())->Detach();
-  static_cast<DownloadForwarder*>(m_downloadSink.get())->Detach();
+  m_timerSink->Detach();
+  m_downloadSink->Detach();
   m_queue.reset();
   m_adapter->Detach();
   m_waiters.Cancel();

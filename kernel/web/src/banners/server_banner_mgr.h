@@ -13,9 +13,9 @@
 #include "port/visibility.h"
 #include "services/service_source.h"
 #include "shared/field_coder.h"
+#include "shared/owner_sinks.h"
 
 struct IIMInfoAspect;
-struct ITimerSink;
 
 namespace banners {
 
@@ -67,8 +67,8 @@ class ZV_TEST_API CServerBannerMgr final
 
   ServiceSource m_services;  // where the information storage is found
   ComPtr<CSReplyAdapter<CServerBannerMgr>> m_adapter;
-  ComPtr<ITimerSink> m_timerSink;
-  ComPtr<IKeyedSinkBase> m_downloadSink;
+  ComPtr<OwnerTimerSink<CServerBannerMgr>> m_timerSink;
+  ComPtr<OwnerKeyedSink<CServerBannerMgr>> m_downloadSink;
   std::unique_ptr<CBannerDownloadQueue> m_queue;
   ComPtr<IIMInfoAspect> m_aspect;
   std::deque<DWORD> m_checkList;

@@ -1,4 +1,4 @@
-// The download queue and reply sinks the gift manager uses for its catalogue file and pictures.
+// The download queue the gift manager uses for its catalogue file and pictures.
 #pragma once
 
 #include "gifts/gift_mgr.h"
@@ -18,23 +18,6 @@ class CGiftMgr::DownloadQueue final : public CHttpDownloadQueue {
 
  private:
   CGiftMgr* m_owner;
-};
-
-// Hands a download's outcome to one handler of the manager while the manager lives.
-class CGiftMgr::DownloadSink final : public ComObject<DownloadSink, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  using Handler = void (CGiftMgr::*)(LONG code, DWORD key, IBaseData* result);
-  DownloadSink(CGiftMgr* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    if (m_owner) (m_owner->*m_handler)(code, key, data);
-    return S_OK;
-  }
-
- private:
-  CGiftMgr* m_owner;
-  Handler m_handler;
-  ~DownloadSink() = default;
 };
 
 }  // namespace gifts

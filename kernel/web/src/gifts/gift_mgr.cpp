@@ -39,30 +39,15 @@ using contacts::ReadDword;
 using contacts::ReadStr;
 using contacts::ReadWord;
 
-// Hears the detail page address asked for a present notice that had to wait for it.
-class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  explicit NoticeSink(CGiftMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override {
-    if (m_owner) m_owner->OnDeferredNotice(code, data);
-    return S_OK;
-  }
-
- private:
-  CGiftMgr* m_owner;
-  ~NoticeSink() = default;
-};
-
 CGiftMgr::CGiftMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(CSReplyAdapter<CGiftMgr>::Make(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
       m_receiver(CCSReceiverSinkAdapter<CGiftMgr>::Make(this, &CGiftMgr::OnSysDataCome)),
-      m_noticeSink(NoticeSink::Make(this)),
+      m_noticeSink(OwnerKeyedSink<CGiftMgr>::Make(this, &CGiftMgr::OnDeferredNotice)),
       m_savedNotice(contacts::NewData()),
       m_downloads(std::make_unique<DownloadQueue>(this)),
-      m_catalogueSink(DownloadSink::Make(this, &CGiftMgr::OnCatalogueDownloaded)),
-      m_pictureSink(DownloadSink::Make(this, &CGiftMgr::OnPictureDownloaded)) {}
+      m_catalogueSink(OwnerKeyedSink<CGiftMgr>::Make(this, &CGiftMgr::OnCatalogueDownloaded)),
+      m_pictureSink(OwnerKeyedSink<CGiftMgr>::Make(this, &CGiftMgr::OnPictureDownloaded)) {}
 
 CGiftMgr::~CGiftMgr() {
   m_adapter->Detach();
@@ -286,7 +271,7 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
   return S_OK;
 }
 
-void CGiftMgr::OnDeferredNotice(LONG code, IBaseData* result) {
+void CGiftMgr::OnDeferredNotice(LONG code, DWORD, IBaseData* result) {
   if (code != CallbackResult::Success || ReadStr(result, u"bsGiftNetUrl").isEmpty() || !m_savedNotice) return;
   GiftTexts::RouteSystemItem(m_services, QString::number(ReadDword(m_savedNotice.get(), u"dwGroupId", 0)),
                              u"PresentGiftMsg"_s, m_savedNotice.get());

@@ -18,6 +18,7 @@
 #include "port/visibility.h"
 #include "services/service_source.h"
 #include "shared/base_data.h"
+#include "shared/owner_sinks.h"
 
 struct IBuffer;
 struct IIMInfoAspect;
@@ -54,9 +55,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   HRESULT OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body);
 
  private:
-  class NoticeSink;
   class DownloadQueue;
-  class DownloadSink;
   ~CGiftMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
@@ -72,7 +71,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
 
   HRESULT OnSysMsgPresentGift(IBaseData* notice);
   HRESULT OnSysMsgDeposit(IBaseData* notice);
-  void OnDeferredNotice(LONG code, IBaseData* result);
+  void OnDeferredNotice(LONG code, DWORD key, IBaseData* result);
   HRESULT RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink);
   HRESULT CopyPageUrl(BYTE type, QString* out) const;
 
@@ -102,7 +101,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   ServiceSource m_services;  // where the settings, the route centre and the storages are found
   ComPtr<CSReplyAdapter<CGiftMgr>> m_adapter;
   ComPtr<CCSReceiverSinkAdapter<CGiftMgr>> m_receiver;
-  ComPtr<NoticeSink> m_noticeSink;
+  ComPtr<OwnerKeyedSink<CGiftMgr>> m_noticeSink;
   ComPtr<IBaseData> m_savedNotice;
   // Cached page addresses, index = page type - 1.
   std::array<QString, 4> m_pageUrls;
@@ -115,8 +114,8 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   // The items of the last downloaded catalogue, by id.
   std::map<DWORD, ComPtr<IBaseData>> m_new;
   std::unique_ptr<DownloadQueue> m_downloads;
-  ComPtr<DownloadSink> m_catalogueSink;
-  ComPtr<DownloadSink> m_pictureSink;
+  ComPtr<OwnerKeyedSink<CGiftMgr>> m_catalogueSink;
+  ComPtr<OwnerKeyedSink<CGiftMgr>> m_pictureSink;
   bool m_catalogueDownloading = false;
   // Consecutive download failures, shared by the catalogue and the pictures.
   BYTE m_failures = 0;

@@ -28,21 +28,9 @@ void Announce(IBaseArray* uins) {
 
 }  // namespace
 
-// Runs the queued read notices on the main thread; holds no reference to the manager.
-class CMiniBlog2Mgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit NoticeSink(CMiniBlog2Mgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override { return m_owner ? m_owner->OnNotice(id) : S_OK; }
-
- private:
-  CMiniBlog2Mgr* m_owner;
-  ~NoticeSink() = default;
-};
-
 CMiniBlog2Mgr::CMiniBlog2Mgr()
     : m_adapter(CSReplyAdapter<CMiniBlog2Mgr>::Make(this, &CMiniBlog2Mgr::OnReply, &CMiniBlog2Mgr::OnTimeOut)),
-      m_noticeSink(NoticeSink::Make(this)) {}
+      m_noticeSink(OwnerTimerSink<CMiniBlog2Mgr>::Make(this, &CMiniBlog2Mgr::OnNotice)) {}
 
 CMiniBlog2Mgr::~CMiniBlog2Mgr() {
   m_adapter->Detach();

@@ -9,9 +9,9 @@
 #include "info/info_common.h"
 #include "interfaces/miniblog_current.h"
 #include "interfaces/platform_core.h"
-#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "shared/owner_sinks.h"
 
 namespace miniblog {
 
@@ -47,10 +47,8 @@ class CMiniBlog2Mgr final
   HRESULT OnFetchReply(IBaseData* reply, IBaseData* request);
   HRESULT FinishFetch(LONG code, IBaseData* result);
 
-  class NoticeSink;
-
   ComPtr<CSReplyAdapter<CMiniBlog2Mgr>> m_adapter;
-  ComPtr<NoticeSink> m_noticeSink;
+  ComPtr<OwnerTimerSink<CMiniBlog2Mgr>> m_noticeSink;
   CKeyedSinkMap m_fetchWaits;
   // Tells the fetches in flight apart; never 0.
   DWORD m_nextCookie = 1;

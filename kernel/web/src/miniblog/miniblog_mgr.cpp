@@ -51,22 +51,10 @@ HRESULT CMiniBlogMgr::Send(IBaseData* request, ICSReplySink* sink) {
   return SendData<CMiniBlogCodec>(request, sink, command, subCommand);
 }
 
-// Forwards the report timer; holds no reference to the manager.
-class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit TimerSink(CMiniBlogMgr* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override { return m_owner ? m_owner->OnTimer(id) : S_OK; }
-
- private:
-  CMiniBlogMgr* m_owner;
-  ~TimerSink() = default;
-};
-
 CMiniBlogMgr::CMiniBlogMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_adapter(CSReplyAdapter<CMiniBlogMgr>::Make(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
-      m_timerSink(TimerSink::Make(this)),
+      m_timerSink(OwnerTimerSink<CMiniBlogMgr>::Make(this, &CMiniBlogMgr::OnTimer)),
       m_pushSink(CCSReceiverSinkAdapter<CMiniBlogMgr>::Make(this, &CMiniBlogMgr::OnPush)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
       m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博"),

@@ -9,7 +9,6 @@
 #include "info/info_common.h"
 #include "interfaces/miniblog.h"
 #include "interfaces/platform_core.h"
-#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
@@ -18,6 +17,7 @@
 #include "miniblog/miniblog_store.h"
 #include "port/visibility.h"
 #include "services/service_source.h"
+#include "shared/owner_sinks.h"
 
 namespace miniblog {
 
@@ -116,11 +116,9 @@ class ZV_TEST_API CMiniBlogMgr final
   void OnInterval(IBaseData* reply);
   void StartTimer();
 
-  class TimerSink;
-
   ServiceSource m_services;  // where the information storage is found
   ComPtr<CSReplyAdapter<CMiniBlogMgr>> m_adapter;
-  ComPtr<TimerSink> m_timerSink;
+  ComPtr<OwnerTimerSink<CMiniBlogMgr>> m_timerSink;
   ComPtr<CCSReceiverSinkAdapter<CMiniBlogMgr>> m_pushSink;
   std::unique_ptr<CMiniBlogStore> m_store;
   ListUpdate m_own;
