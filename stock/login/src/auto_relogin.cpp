@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "common/timer.h"
-#include "owner_sinks.h"
 #include "port/messages.h"
+#include "shared/owner_sinks.h"
 #include "stock_log.h"
 
 namespace stock {
@@ -14,7 +14,7 @@ CAutoRelogin::CAutoRelogin(std::function<void()> relogin, std::function<bool()> 
     : m_relogin(std::move(relogin)),
       m_imOnline(std::move(imOnline)),
       m_random(std::move(random)),
-      m_timer(TimerAdapter<CAutoRelogin>::Make(this, &CAutoRelogin::OnTimer)) {}
+      m_timer(OwnerTimerSink<CAutoRelogin>::Make(this, &CAutoRelogin::OnTimer)) {}
 
 CAutoRelogin::~CAutoRelogin() {
   (void)Timer::KillTimer(m_timer.get(), 1);

@@ -9,10 +9,10 @@
 #include "port/com.h"
 #include "port/visibility.h"
 
-namespace stock {
-
 template <typename Owner>
-class TimerAdapter;
+class OwnerTimerSink;
+
+namespace stock {
 
 class ZV_TEST_API CAutoRelogin {
  public:
@@ -45,7 +45,7 @@ class ZV_TEST_API CAutoRelogin {
   std::function<void()> m_relogin;
   std::function<bool()> m_imOnline;
   std::function<int()> m_random;
-  ComPtr<TimerAdapter<CAutoRelogin>> m_timer;
+  ComPtr<OwnerTimerSink<CAutoRelogin>> m_timer;
   bool m_running = false;
   int m_attempts = 0;
   DWORD m_nextTick = kNoneDue;

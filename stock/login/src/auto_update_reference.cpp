@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "common/timer.h"
-#include "owner_sinks.h"
+#include "shared/owner_sinks.h"
 #include "stock_log.h"
 
 namespace stock {
@@ -11,7 +11,7 @@ namespace stock {
 CAutoUpdateReference::CAutoUpdateReference(std::function<void()> update, std::function<int()> random)
     : m_update(std::move(update)),
       m_random(std::move(random)),
-      m_timer(TimerAdapter<CAutoUpdateReference>::Make(this, &CAutoUpdateReference::OnTimer)) {}
+      m_timer(OwnerTimerSink<CAutoUpdateReference>::Make(this, &CAutoUpdateReference::OnTimer)) {}
 
 CAutoUpdateReference::~CAutoUpdateReference() {
   Stop();

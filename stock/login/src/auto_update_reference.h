@@ -8,10 +8,10 @@
 #include "port/com.h"
 #include "port/visibility.h"
 
-namespace stock {
-
 template <typename Owner>
-class TimerAdapter;
+class OwnerTimerSink;
+
+namespace stock {
 
 class ZV_TEST_API CAutoUpdateReference {
  public:
@@ -30,7 +30,7 @@ class ZV_TEST_API CAutoUpdateReference {
 
   std::function<void()> m_update;
   std::function<int()> m_random;
-  ComPtr<TimerAdapter<CAutoUpdateReference>> m_timer;
+  ComPtr<OwnerTimerSink<CAutoUpdateReference>> m_timer;
 };
 
 }  // namespace stock

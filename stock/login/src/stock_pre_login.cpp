@@ -10,7 +10,7 @@
 namespace stock {
 
 CStockPreLogin::CStockPreLogin()
-    : m_listSink(new KeyedSinkAdapter<CStockPreLogin>(this, &CStockPreLogin::OnSvrListResult)),
+    : m_listSink(OwnerKeyedSink<CStockPreLogin>::Make(this, &CStockPreLogin::OnSvrListResult)),
       m_services(PlatformService) {}
 
 CStockPreLogin::~CStockPreLogin() { m_listSink->Detach(); }

@@ -5,8 +5,8 @@
 
 #include "interfaces/platform_core.h"
 #include "kernel/sink_lists.h"
-#include "keyed_sink_adapter.h"
 #include "port/visibility.h"
+#include "shared/owner_sinks.h"
 #include "shared/service_source.h"
 
 namespace stock {
@@ -52,7 +52,7 @@ class ZV_TEST_API CStockPreLogin
   CCallbackSinkList m_sinks;
   Answer m_market;
   Answer m_rebuild;
-  ComPtr<KeyedSinkAdapter<CStockPreLogin>> m_listSink;
+  ComPtr<OwnerKeyedSink<CStockPreLogin>> m_listSink;
   ServiceSource m_services;
 };
 

@@ -2,9 +2,9 @@
 
 #include "common/timer.h"
 #include "kernel/cs_request.h"
-#include "owner_sinks.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/owner_sinks.h"
 #include "stock_log.h"
 #include "stock_packets.h"
 
@@ -13,7 +13,7 @@ namespace stock {
 CTunnelKeeper::CTunnelKeeper(ITunnelKeeperOwner* owner, std::function<bool()> networkUp)
     : m_owner(owner),
       m_networkUp(std::move(networkUp)),
-      m_timer(TimerAdapter<CTunnelKeeper>::Make(this, &CTunnelKeeper::OnTimer)),
+      m_timer(OwnerTimerSink<CTunnelKeeper>::Make(this, &CTunnelKeeper::OnTimer)),
       m_replySink(CSReplyAdapter<CTunnelKeeper>::Make(this, &CTunnelKeeper::OnHeartbeatReply,
                                                       &CTunnelKeeper::OnHeartbeatTimeOut)) {}
 

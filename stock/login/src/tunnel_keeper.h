@@ -15,10 +15,11 @@ struct IProtocolParseBase;
 template <typename Owner>
 class CSReplyAdapter;
 
+template <typename Owner>
+class OwnerTimerSink;
+
 namespace stock {
 
-template <typename Owner>
-class TimerAdapter;
 class CTunnelKeeper;
 
 // The keeper's owner, the stock centre.
@@ -66,7 +67,7 @@ class ZV_TEST_API CTunnelKeeper {
 
   ITunnelKeeperOwner* m_owner;
   std::function<bool()> m_networkUp;
-  ComPtr<TimerAdapter<CTunnelKeeper>> m_timer;
+  ComPtr<OwnerTimerSink<CTunnelKeeper>> m_timer;
   ComPtr<CSReplyAdapter<CTunnelKeeper>> m_replySink;
   bool m_diagnosing = false;
   bool m_netBroken = false;

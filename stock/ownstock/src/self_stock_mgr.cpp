@@ -11,12 +11,12 @@
 #include "list_packets.h"
 #include "list_update.h"
 #include "local_time_stamp.h"
-#include "owner_sinks.h"
 #include "reply_fields.h"
 #include "self_stock_folder.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
+#include "shared/owner_sinks.h"
 #include "stock_keys.h"
 #include "stock_log.h"
 #include "stock_request.h"
@@ -86,7 +86,7 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
 
 CSelfStockMgr::CSelfStockMgr()
     : m_sort(*this, [this] { return OpenUserAspect(m_requests.Services(), kKeyListStoreName); }),
-      m_timer(TimerAdapter<CSelfStockMgr>::Make(this, &CSelfStockMgr::OnTimer)),
+      m_timer(OwnerTimerSink<CSelfStockMgr>::Make(this, &CSelfStockMgr::OnTimer)),
       m_requests([this](WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
         Finish(subCommand, net, reply, request);
       }) {}

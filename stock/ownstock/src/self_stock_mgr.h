@@ -19,11 +19,12 @@
 
 struct IIMInfoAspect;
 
+template <typename Owner>
+class OwnerTimerSink;
+
 namespace stock {
 
 struct StockKey;
-template <typename Owner>
-class TimerAdapter;
 
 inline constexpr CLSID CLSID_CSelfStockMgr = "{F3E22E26-91B3-41E0-8321-FDBC3C27109D}"_guid;
 
@@ -107,7 +108,7 @@ class ZV_TEST_API CSelfStockMgr
   CCallbackSinkList m_deleteListWaiters;
   CCallbackSinkList m_moveWaiters;
   CSelfStkCustomSort m_sort;
-  ComPtr<TimerAdapter<CSelfStockMgr>> m_timer;
+  ComPtr<OwnerTimerSink<CSelfStockMgr>> m_timer;
   COwnStockRequests m_requests;
 };
 
