@@ -141,7 +141,7 @@ DWORD CLauncherApp::StartUp() {
   s.log(QStringLiteral("ASSERT"), QStringLiteral("...RELEASE ASSERT TEST... test str - 20101202m"));
 
   m_coreHolder = true;
-  m_crashFilterSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnCrashFilter);
+  m_crashFilterSink = OwnerTimerSink<CLauncherApp>::Make(this, &CLauncherApp::OnCrashFilter);
   if (!s.loadVersionFile()) return Fail(0x20);
 
   const QString reporter = m_programFolder + QStringLiteral("/Crashpost");
@@ -184,8 +184,8 @@ DWORD CLauncherApp::StartUp() {
     s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
 
-  m_trimSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnTrimWorkingSet);
-  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnRefreshTray);
+  m_trimSink = OwnerTimerSink<CLauncherApp>::Make(this, &CLauncherApp::OnTrimWorkingSet);
+  m_trayRefreshSink = OwnerTimerSink<CLauncherApp>::Make(this, &CLauncherApp::OnRefreshTray);
   s.addIdleHandler(m_trimSink.get(), 0);
   if (!s.loadResourceLibrary()) return Fail(0xB1);
 
@@ -213,7 +213,7 @@ DWORD CLauncherApp::StartUp() {
   }
   s.setOnceTimer(500, m_trayRefreshSink.get(), kTrayRefreshTimer);
   if (m_idleObjects.Add(&m_idleHandlers) != 0) return Fail(0xF0);
-  m_loadSink = TimerMemberSink<CLauncherApp>::Make(this, &CLauncherApp::OnStartLoadThread);
+  m_loadSink = OwnerTimerSink<CLauncherApp>::Make(this, &CLauncherApp::OnStartLoadThread);
   s.addIdleHandler(m_loadSink.get(), 0);
   return 0;
 }

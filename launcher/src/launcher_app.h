@@ -7,6 +7,7 @@
 #include "idle_objects.h"
 #include "instance_channel.h"
 #include "member_sink.h"
+#include "shared/owner_sinks.h"
 #include "startup_services.h"
 
 struct IIMCoreCenter;
@@ -67,10 +68,10 @@ class CLauncherApp {
   ComPtr<IIMCoreCenter> m_coreCenter;
   HWND m_startWindow = nullptr;  // the window the main-window manager opened at start-up
   bool m_coreHolder = false;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_crashFilterSink;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_trimSink;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_trayRefreshSink;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_loadSink;
+  ComPtr<OwnerTimerSink<CLauncherApp>> m_crashFilterSink;
+  ComPtr<OwnerTimerSink<CLauncherApp>> m_trimSink;
+  ComPtr<OwnerTimerSink<CLauncherApp>> m_trayRefreshSink;
+  ComPtr<OwnerTimerSink<CLauncherApp>> m_loadSink;
   ComPtr<ExitMemberSink<CLauncherApp>> m_exitSink;
   IdleObjectList m_idleObjects;
   IdleHandlersObject m_idleHandlers{m_services};

@@ -1,24 +1,10 @@
-// Small reference-counted call-back objects that forward their one operation to a member
-// function of an owner. The owner detaches them before it goes, so a late call does nothing.
+// The exit-confirm call-back that forwards its one operation to a member function of an
+// owner. The owner detaches it before it goes, so a late call does nothing.
 #pragma once
 
-#include "interfaces/timer_sink.h"
+#include "port/com.h"
 
 namespace launcher {
-
-template <typename Owner>
-class TimerMemberSink final : public ComObject<TimerMemberSink<Owner>, SingleThreadCount, ITimerSink> {
- public:
-  using Member = HRESULT (Owner::*)(UINT id);
-  TimerMemberSink(Owner* owner, Member member) : m_owner(owner), m_member(member) {}
-  HRESULT OnTimer(UINT id) override { return m_owner ? (m_owner->*m_member)(id) : 0; }
-  void Detach() { m_owner = nullptr; }
-
- private:
-  Owner* m_owner;
-  Member m_member;
-  ~TimerMemberSink() = default;
-};
 
 // The exit-confirm object registered with the platform core: IUnknown plus one operation.
 struct IExitConfirmSink : IUnknown {

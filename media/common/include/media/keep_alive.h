@@ -11,11 +11,12 @@
 
 struct IBaseData;
 class QString;
+template <typename Owner>
+class OwnerTimerSink;
 
 namespace media {
 
 class IKeepAliveOwner;
-class CKeepAliveTimerSink;
 template <typename Owner>
 class ReplyAdapter;
 
@@ -69,7 +70,7 @@ class CCsKeepAlive {
   IKeepAliveOwner* m_owner;
   const KeepAliveTexts& m_texts;
   std::function<bool()> m_networkUp;
-  ComPtr<CKeepAliveTimerSink> m_timerSink;
+  ComPtr<OwnerTimerSink<CCsKeepAlive>> m_timerSink;
   ComPtr<ReplyAdapter<CCsKeepAlive>> m_replySink;
   bool m_checkTimerRunning = false;
   bool m_broken = false;

@@ -2,7 +2,6 @@
 
 #include "common/timer.h"
 #include "interfaces/cs_processor.h"
-#include "interfaces/timer_sink.h"
 #include "media/keep_alive_owner.h"
 #include "media/media_packets.h"
 #include "media/media_requests.h"
@@ -10,6 +9,7 @@
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
+#include "shared/owner_sinks.h"
 
 namespace media {
 namespace {
@@ -27,27 +27,11 @@ const KeepAliveTexts kVideoKeepAliveTexts{u"Video Keep Alive超时了，判断�
                                           u"视频连接服务器,检测到网络断线,立马发心跳确认是否断线！",
                                           u"视频连接服务器,检测到网络断线,立马发心跳确认是否断线！"};
 
-// The timers' call-back; detached by the keep-alive before it goes.
-class CKeepAliveTimerSink final : public ComObject<CKeepAliveTimerSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit CKeepAliveTimerSink(CCsKeepAlive* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_owner) m_owner->OnTimer(id);
-    return 0;
-  }
-
- private:
-  friend class ComObject<CKeepAliveTimerSink, SingleThreadCount, ITimerSink>;
-  ~CKeepAliveTimerSink() override = default;
-  CCsKeepAlive* m_owner;
-};
-
 CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, const KeepAliveTexts& texts, std::function<bool()> networkUp)
     : m_owner(owner),
       m_texts(texts),
       m_networkUp(networkUp ? std::move(networkUp) : std::function<bool()>(MachineNetworkUp)),
-      m_timerSink(CKeepAliveTimerSink::Make(this)),
+      m_timerSink(OwnerTimerSink<CCsKeepAlive>::Make(this, &CCsKeepAlive::OnTimer)),
       m_replySink(ReplyAdapter<CCsKeepAlive>::Make(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
 
 CCsKeepAlive::~CCsKeepAlive() {

@@ -25,6 +25,7 @@
 #include "shared/base_data.h"
 #include "shared/misc_util.h"
 #include "shared/module_log.h"
+#include "shared/owner_sinks.h"
 
 namespace audio {
 namespace {
@@ -50,28 +51,12 @@ void StopProcessor(ComPtr<IIMCSProcessorForLogin>& processor) {
 
 }  // namespace
 
-// The one-shot timer that retries a connection; detached by the client before it goes.
-class CRetryTimerSink final : public ComObject<CRetryTimerSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit CRetryTimerSink(CAudioCenter* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT) override {
-    if (m_owner) m_owner->OnRetryTimer();
-    return 0;
-  }
-
- private:
-  friend class ComObject<CRetryTimerSink, SingleThreadCount, ITimerSink>;
-  ~CRetryTimerSink() override = default;
-  CAudioCenter* m_owner;
-};
-
 CAudioCenter::CAudioCenter() : CAudioCenter(PlatformService) {}
 
 CAudioCenter::CAudioCenter(ServiceSource services)
     : m_services(std::move(services)),
       m_replySink(CSReplyAdapter<CAudioCenter>::Make(this, &CAudioCenter::OnLoginReply, &CAudioCenter::OnLoginTimeOut)),
-      m_retryTimer(CRetryTimerSink::Make(this)),
+      m_retryTimer(OwnerTimerSink<CAudioCenter>::Make(this, &CAudioCenter::OnRetryTimer)),
       m_keepAlive(std::make_unique<CCsKeepAlive>(static_cast<IKeepAliveOwner*>(this), media::kAudioKeepAliveTexts)),
       m_sender(std::make_unique<CVoiceSender>()),
       m_music(std::make_unique<CMusicRelay>(m_services)),

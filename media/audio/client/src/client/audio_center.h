@@ -22,6 +22,9 @@ struct IAudioDeviceMgr;
 template <typename Owner>
 class CSReplyAdapter;
 
+template <typename Owner>
+class OwnerTimerSink;
+
 namespace audio {
 
 using media::CCsKeepAlive;
@@ -31,7 +34,6 @@ class CMusicRelay;
 class CSocketDataDeal;
 template <typename Worker>
 class CSpeakerMap;
-class CRetryTimerSink;
 
 class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, DispatchStub<IAudioCenter>,
                                                   DispatchStub<IIMComponent>, IProvideClassInfo>,
@@ -117,7 +119,7 @@ class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, Dis
   ComPtr<IIMCSProcessorForLogin> m_loginProcessor;
   ComPtr<IIMCSProcessorForLogin> m_dataProcessor;
   ComPtr<CSReplyAdapter<CAudioCenter>> m_replySink;
-  ComPtr<CRetryTimerSink> m_retryTimer;
+  ComPtr<OwnerTimerSink<CAudioCenter>> m_retryTimer;
   std::unique_ptr<CCsKeepAlive> m_keepAlive;
   std::unique_ptr<CVoiceSender> m_sender;
   std::unique_ptr<CMusicRelay> m_music;
