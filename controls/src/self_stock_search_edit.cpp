@@ -4,31 +4,18 @@
 
 #include "common/timer.h"
 #include "port/ui/after_base.h"
+#include "shared/owner_sinks.h"
 #include "storage/config.h"
 #include "widgetry/messages.h"
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
 
-// Receives the deferred calls while the edit exists; the edit detaches it when it goes.
-class CSelfStockSearchEdit::CallSink final : public ComObject<CallSink, SingleThreadCount, ITimerSink> {
- public:
-  explicit CallSink(CSelfStockSearchEdit* edit) : m_edit(edit) {}
-  void detach() { m_edit = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_edit) m_edit->OnDeferredCall(id);
-    return S_OK;
-  }
-
- private:
-  CSelfStockSearchEdit* m_edit;
-  ~CallSink() = default;
-};
-
-CSelfStockSearchEdit::CSelfStockSearchEdit() : m_sink(CallSink::Make(this)) {}
+CSelfStockSearchEdit::CSelfStockSearchEdit()
+    : m_sink(OwnerTimerSink<CSelfStockSearchEdit>::Make(this, &CSelfStockSearchEdit::OnDeferredCall)) {}
 
 CSelfStockSearchEdit::~CSelfStockSearchEdit() {
-  m_sink->detach();
+  m_sink->Detach();
   (void)Timer::CancelPostCall(m_sink.get(), 0);
   if (m_hWnd) DestroyWindow();
 }

@@ -8,6 +8,9 @@
 #include "port/ui/edit.h"
 #include "port/visibility.h"
 
+template <typename Owner>
+class OwnerTimerSink;
+
 class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
  public:
   enum State { Prompt = 0, Editing = 1, ProgramText = 2 };
@@ -37,6 +40,5 @@ class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
 
   int m_state = Prompt;
   int m_mainSearch = 1;
-  class CallSink;
-  ComPtr<CallSink> m_sink;
+  ComPtr<OwnerTimerSink<CSelfStockSearchEdit>> m_sink;
 };

@@ -4,30 +4,16 @@
 
 #include "common/timer.h"
 #include "shared/base_data.h"
+#include "shared/owner_sinks.h"
 
 namespace talkpane {
 
-// The timer's call-back object; it outlives the queue while Common holds it, so the queue
-// unbinds it before going.
-class DisplayQueue::Sink final : public ComObject<Sink, SingleThreadCount, ITimerSink> {
- public:
-  explicit Sink(DisplayQueue* owner) : m_owner(owner) {}
-  void Unbind() { m_owner = nullptr; }
-  HRESULT OnTimer(UINT id) override {
-    if (m_owner) m_owner->OnTimer(id);
-    return S_OK;
-  }
-
- private:
-  ~Sink() override = default;
-  DisplayQueue* m_owner;
-};
-
-DisplayQueue::DisplayQueue(ShowItem show) : m_show(std::move(show)), m_sink(Sink::Make(this)) {}
+DisplayQueue::DisplayQueue(ShowItem show)
+    : m_show(std::move(show)), m_sink(OwnerTimerSink<DisplayQueue>::Make(this, &DisplayQueue::OnTimer)) {}
 
 DisplayQueue::~DisplayQueue() {
   (void)Timer::KillTimer(m_sink.get(), 0);
-  m_sink->Unbind();
+  m_sink->Detach();
 }
 
 void DisplayQueue::Start() {

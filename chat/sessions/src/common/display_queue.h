@@ -8,6 +8,8 @@
 #include "port/com.h"
 
 struct IBaseData;
+template <typename Owner>
+class OwnerTimerSink;
 
 namespace talkpane {
 
@@ -30,11 +32,10 @@ class DisplayQueue {
   std::size_t Size() const { return m_items.size(); }
 
  private:
-  class Sink;
   void OnTimer(UINT id);
 
   ShowItem m_show;
-  ComPtr<Sink> m_sink;
+  ComPtr<OwnerTimerSink<DisplayQueue>> m_sink;
   std::deque<ComPtr<IBaseData>> m_items;
   bool m_running = false;
 };
