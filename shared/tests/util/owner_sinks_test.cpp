@@ -53,52 +53,47 @@ struct Owner {
   }
 };
 
+// Each handler shape, fired twice attached and once detached.
 struct TimerCase {
   const char* name;
-  OwnerTimerSink<Owner>::Handler handler;
+  ComPtr<OwnerTimerSink<Owner>> (*make)(Owner* owner);
   HRESULT attachedAnswer;
+  std::vector<UINT> idsSeen;
+  int plainCalls;
 };
 
-TEST(OwnerTimerSink, ForwardsTheIdAndTheHandlersAnswerUntilDetached) {
+TEST(OwnerTimerSink, ForwardsToTheHandlerAndAnswersUntilDetached) {
   const TimerCase cases[] = {
-      {"void handler", &Owner::OnTimer, S_OK},
-      {"HRESULT handler", &Owner::OnTimerAnswering, kOwnerAnswer},
+      {"void handler with id",
+       [](Owner* o) { return OwnerTimerSink<Owner>::Make(o, &Owner::OnTimer); },
+       S_OK,
+       {7, 9},
+       0},
+      {"HRESULT handler with id",
+       [](Owner* o) { return OwnerTimerSink<Owner>::Make(o, &Owner::OnTimerAnswering); },
+       kOwnerAnswer,
+       {7, 9},
+       0},
+      {"void handler without id", [](Owner* o) { return OwnerTimerSink<Owner>::Make(o, &Owner::OnTick); }, S_OK, {}, 2},
+      {"HRESULT handler without id",
+       [](Owner* o) { return OwnerTimerSink<Owner>::Make(o, &Owner::OnTickAnswering); },
+       kOwnerAnswer,
+       {},
+       2},
   };
   for (const TimerCase& c : cases) {
     SCOPED_TRACE(c.name);
     Owner owner;
-    const auto sink = OwnerTimerSink<Owner>::Make(&owner, c.handler);
+    const auto sink = c.make(&owner);
     EXPECT_EQ(sink->OnTimer(7), c.attachedAnswer);
     EXPECT_EQ(sink->OnTimer(9), c.attachedAnswer);
-    EXPECT_EQ(owner.ids, (std::vector<UINT>{7, 9}));
+    EXPECT_EQ(owner.ids, c.idsSeen);
+    EXPECT_EQ(owner.plainCalls, c.plainCalls);
 
     sink->Detach();
     EXPECT_EQ(sink->OnTimer(11), S_OK);
-    EXPECT_EQ(owner.ids.size(), 2U);
-  }
-}
-
-struct PlainCase {
-  const char* name;
-  OwnerTimerSink<Owner>::PlainHandler handler;
-  HRESULT attachedAnswer;
-};
-
-TEST(OwnerTimerSink, CallsAHandlerWithoutIdUntilDetached) {
-  const PlainCase cases[] = {
-      {"void handler", &Owner::OnTick, S_OK},
-      {"HRESULT handler", &Owner::OnTickAnswering, kOwnerAnswer},
-  };
-  for (const PlainCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Owner owner;
-    const auto sink = OwnerTimerSink<Owner>::Make(&owner, c.handler);
-    EXPECT_EQ(sink->OnTimer(3), c.attachedAnswer);
-    EXPECT_EQ(owner.plainCalls, 1);
-
-    sink->Detach();
-    EXPECT_EQ(sink->OnTimer(3), S_OK);
-    EXPECT_EQ(owner.plainCalls, 1);
+    EXPECT_EQ(owner.ids, c.idsSeen);
+    EXPECT_EQ(owner.plainCalls, c.plainCalls);
   }
 }
 
