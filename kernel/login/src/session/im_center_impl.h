@@ -164,5 +164,6 @@ class ZV_TEST_API CIMCenter final
   CNetDetector m_detector;
   UserStores m_userStores;
   int m_callDepth = 0;
+  // Brings a failure held during a Login or Relogin call back from the message queue.
   ComPtr<OwnerTimerSink<CIMCenter>> m_postSink;
 };

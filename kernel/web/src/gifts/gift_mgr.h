@@ -71,6 +71,7 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
 
   HRESULT OnSysMsgPresentGift(IBaseData* notice);
   HRESULT OnSysMsgDeposit(IBaseData* notice);
+  // The detail page address asked for a present notice that had to wait for it.
   void OnDeferredNotice(LONG code, DWORD key, IBaseData* result);
   HRESULT RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink);
   HRESULT CopyPageUrl(BYTE type, QString* out) const;
