@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "interfaces/long_connection.h"
 #include "interfaces/peer_file_transfer.h"
 #include "shared/base_data.h"
 
