@@ -93,7 +93,7 @@ constexpr Forwarder kForwarders[] = {
     {u"tray/icon/src/common/tray_services.cpp", u"LookUpService", Ask::Service, true},
     {u"misc/agent/src/agents/agent_context.h", u"Service", Ask::Service, true},
     {u"misc/dialogs/src/settings/config_page.h", u"Service", Ask::Service, true},
-    {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
+    {u"chat/sessions/src/kinds/session_sinks.h", u"RegisterAt", Ask::Registration, true},
     {u"chat/sessions/src/kinds/session_kind_base.h", u"SendThroughSessionOf", Ask::Service, true},
     {u"chat/sessions/src/window/talk_dlg.h", u"Service", Ask::Service, true},
     {u"mainwindow/stock/src/charts/view_links.cpp", u"registerSink", Ask::Registration, true},
