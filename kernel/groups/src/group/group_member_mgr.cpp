@@ -33,8 +33,9 @@ CGroupMemberMgr::CGroupMemberMgr(ServiceSource services)
     : m_services(std::move(services)),
       m_pollSink(OwnerTimerSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusPollTimer)),
       m_statusSink(OwnerKeyedSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnStatusReply)),
-      m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::Make(this)),
+      m_statusEvents(CreateMemberSink<CContactStatusSink<CGroupMemberMgr>>(this)),
       m_infoSink(OwnerKeyedSink<CGroupMemberMgr>::Make(this, &CGroupMemberMgr::OnMembersInfoResult)) {
+  m_statusEvents->m_callback1 = &CGroupMemberMgr::OnContactIMStatusEvt;
   m_statusEventsRegistered = CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
                                                       static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
 }
@@ -49,7 +50,7 @@ CGroupMemberMgr::~CGroupMemberMgr() {
     (void)info->CancelBasicInfoRequests(m_infoSink.get());
   m_pollSink->Detach();
   m_statusSink->Detach();
-  m_statusEvents->Detach();
+  ReleaseCallbackSink(m_statusEvents);
   m_infoSink->Detach();
   TellWaitersCancelled();
 }

@@ -6,11 +6,12 @@
 #include <map>
 
 #include "group/group_waiters.h"
-#include "group/status_event_adapter.h"
 #include "interfaces/group_managers.h"
 #include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
 #include "services/service_source.h"
+#include "shared/event_member_sinks.h"
+#include "shared/member_sink.h"
 #include "shared/owner_sinks.h"
 
 struct IIMInfoAspect;
@@ -86,7 +87,7 @@ class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCoun
   ComPtr<IGroup> m_owner;
   ComPtr<OwnerTimerSink<CGroupMemberMgr>> m_pollSink;
   ComPtr<OwnerKeyedSink<CGroupMemberMgr>> m_statusSink;
-  ComPtr<StatusEventAdapter<CGroupMemberMgr>> m_statusEvents;
+  ComPtr<CContactStatusSink<CGroupMemberMgr>> m_statusEvents;
   bool m_statusEventsRegistered = false;
   WaiterList<IGroupRequestCallback> m_infoWaiters;
   ComPtr<OwnerKeyedSink<CGroupMemberMgr>> m_infoSink;
