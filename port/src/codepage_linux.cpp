@@ -22,7 +22,7 @@ class Converter {
   // Converts `in`; on an unconvertible or invalid sequence calls `onBad` with the output so
   // far and skips `skip` input bytes.
   template <typename OnBad>
-  QByteArray convert(const char* in, std::size_t inLeft, std::size_t skip, OnBad onBad) {
+  QByteArray Convert(const char* in, std::size_t inLeft, std::size_t skip, OnBad onBad) {
     std::lock_guard lock(m_mutex);
     QByteArray out;
     if (m_cd == reinterpret_cast<iconv_t>(-1)) return out;
@@ -86,13 +86,13 @@ QByteArray toCp936(const QString& text) {
   const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   // A surrogate pair that cannot convert is skipped as one unit by skipping two bytes twice;
   // each skipped unit yields one '?'.
-  return encoder().convert(utf16.constData(), std::size_t(utf16.size()), 2, [](QByteArray& out) { out.append('?'); });
+  return encoder().Convert(utf16.constData(), std::size_t(utf16.size()), 2, [](QByteArray& out) { out.append('?'); });
 }
 
 QString fromCp936(const char* bytes, qsizetype size) {
   if (size <= 0) return bytes ? QString(u""_s) : QString();
   if (IsAscii(bytes, size)) return QString::fromLatin1(bytes, size);
-  const QByteArray utf16 = decoder().convert(bytes, std::size_t(size), 1, [](QByteArray& out) {
+  const QByteArray utf16 = decoder().Convert(bytes, std::size_t(size), 1, [](QByteArray& out) {
     out.append("\xFD\xFF", 2);  // U+FFFD, little-endian
   });
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);

@@ -30,8 +30,8 @@ class XConnection {
   ~XConnection() {
     if (m_display) XCloseDisplay(m_display);
   }
-  Display* display() const { return m_display; }
-  bool hasScreenSaver() const { return m_hasScreenSaver; }
+  Display* Handle() const { return m_display; }
+  bool HasScreenSaver() const { return m_hasScreenSaver; }
 
  private:
   Display* m_display;
@@ -94,10 +94,10 @@ class LinuxDesktop final : public DesktopActivity {
  public:
   bool IdleMilliseconds(DWORD* idle) override {
     XConnection& x = Connection();
-    if (!idle || !x.hasScreenSaver()) return false;
+    if (!idle || !x.HasScreenSaver()) return false;
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     if (!info) return false;
-    const bool known = XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info) != 0;
+    const bool known = XScreenSaverQueryInfo(x.Handle(), DefaultRootWindow(x.Handle()), info) != 0;
     if (known) *idle = DWORD(info->idle);
     XFree(info);
     return known;
@@ -113,7 +113,7 @@ class LinuxDesktop final : public DesktopActivity {
   }
 
   bool ActiveFullScreenWindow(FullScreenWindow* window) override {
-    Display* display = Connection().display();
+    Display* display = Connection().Handle();
     if (!window || !display) return false;
     const ::Window root = DefaultRootWindow(display);
     unsigned char* data = nullptr;

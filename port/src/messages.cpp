@@ -31,7 +31,7 @@ struct SendWait {
   bool finished = false;
   LRESULT result = 0;
 
-  void finish(LRESULT value) {
+  void Finish(LRESULT value) {
     std::lock_guard lock(mutex);
     if (finished) return;
     result = value;
@@ -46,7 +46,7 @@ class MessageEvent : public QEvent {
       : QEvent(kMessageEvent), message(message), wParam(wParam), lParam(lParam), wait(std::move(wait)) {}
   // A discarded event (window gone) still releases a waiting sender.
   ~MessageEvent() override {
-    if (wait) wait->finish(0);
+    if (wait) wait->Finish(0);
   }
   const UINT message;
   const WPARAM wParam;
@@ -59,7 +59,7 @@ class MessageWindow : public QObject {
   MessageWindow(HWND handle, WNDPROC proc) : handle(handle), proc(proc) {}
 
   // Runs the window procedure. The window is not deleted while a procedure call is running.
-  LRESULT call(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT Call(UINT message, WPARAM wParam, LPARAM lParam) {
     ++running;
     const LRESULT result = proc(handle, message, wParam, lParam);
     --running;
@@ -69,9 +69,9 @@ class MessageWindow : public QObject {
   bool event(QEvent* e) override {
     if (e->type() == kMessageEvent) {
       auto* m = static_cast<MessageEvent*>(e);
-      const LRESULT result = destroyed ? 0 : call(m->message, m->wParam, m->lParam);
-      if (m->wait) m->wait->finish(result);
-      deleteLaterIfDone();
+      const LRESULT result = destroyed ? 0 : Call(m->message, m->wParam, m->lParam);
+      if (m->wait) m->wait->Finish(result);
+      DeleteLaterIfDone();
       return true;
     }
     return QObject::event(e);
@@ -79,7 +79,7 @@ class MessageWindow : public QObject {
 
   // A window destroyed from inside its own procedure goes once that call has returned. Here
   // Qt is still delivering an event to it, so it leaves through Qt's deferred deletion.
-  void deleteLaterIfDone() {
+  void DeleteLaterIfDone() {
     if (!destroyed || running != 0 || deleteQueued) return;
     deleteQueued = true;
     deleteLater();
@@ -98,12 +98,12 @@ class MessageWindow : public QObject {
 // the window object itself is touched only on its own thread.
 class WindowTable {
  public:
-  static WindowTable& instance() {
+  static WindowTable& Instance() {
     static WindowTable table;
     return table;
   }
 
-  MessageWindow* add(const QString& className, WNDPROC proc, void* userData) {
+  MessageWindow* Add(const QString& className, WNDPROC proc, void* userData) {
     std::lock_guard lock(m_mutex);
     auto handle = reinterpret_cast<HWND>(++m_lastHandle);
     auto* window = new MessageWindow(handle, proc);
@@ -112,24 +112,24 @@ class WindowTable {
     return window;
   }
 
-  void remove(HWND handle) {
+  void Remove(HWND handle) {
     std::lock_guard lock(m_mutex);
     m_windows.erase(handle);
   }
 
-  bool contains(HWND handle) {
+  bool Contains(HWND handle) {
     std::lock_guard lock(m_mutex);
     return m_windows.count(handle) != 0;
   }
 
   // The window when it lives on the calling thread, else null.
-  MessageWindow* onThisThread(HWND handle) {
+  MessageWindow* OnThisThread(HWND handle) {
     std::lock_guard lock(m_mutex);
     const auto it = m_windows.find(handle);
     return it != m_windows.end() && it->second.thread == QThread::currentThread() ? it->second.window : nullptr;
   }
 
-  HWND findByClass(const QString& className) {
+  HWND FindByClass(const QString& className) {
     std::lock_guard lock(m_mutex);
     HWND best = nullptr;
     for (const auto& [handle, entry] : m_windows)
@@ -137,7 +137,7 @@ class WindowTable {
     return best;
   }
 
-  std::intptr_t userData(HWND handle, const std::intptr_t* replacement) {
+  std::intptr_t UserData(HWND handle, const std::intptr_t* replacement) {
     std::lock_guard lock(m_mutex);
     const auto it = m_windows.find(handle);
     if (it == m_windows.end()) return 0;
@@ -147,7 +147,7 @@ class WindowTable {
   }
 
   // Posting under the table's lock: a window cannot be removed between the look-up and the post.
-  bool post(HWND handle, QEvent* event) {
+  bool Post(HWND handle, QEvent* event) {
     std::unique_lock lock(m_mutex);
     const auto it = m_windows.find(handle);
     if (it == m_windows.end()) {
@@ -176,8 +176,8 @@ class WindowTable {
 
 HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData) {
   if (!proc) return nullptr;
-  MessageWindow* window = WindowTable::instance().add(toQString(className), proc, userData);
-  window->call(WM_CREATE, 0, 0);
+  MessageWindow* window = WindowTable::Instance().Add(toQString(className), proc, userData);
+  window->Call(WM_CREATE, 0, 0);
   if (window->destroyed) {  // destroyed itself while being created
     delete window;
     return nullptr;
@@ -186,12 +186,12 @@ HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData
 }
 
 BOOL DestroyWindow(HWND handle) {
-  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  MessageWindow* window = WindowTable::Instance().OnThisThread(handle);
   if (!window || window->destroyed) return FALSE;
-  window->call(WM_DESTROY, 0, 0);
+  window->Call(WM_DESTROY, 0, 0);
   window->destroyed = true;
   port::timerScheduler().StopAll(handle);
-  WindowTable::instance().remove(handle);
+  WindowTable::Instance().Remove(handle);
   // Messages still queued for the window are discarded with it, releasing any waiting
   // sender. From inside its own procedure it goes once that call has returned (see
   // deleteLaterIfDone and SendMessage); otherwise at once, so that no event loop is needed.
@@ -199,35 +199,35 @@ BOOL DestroyWindow(HWND handle) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND handle) { return WindowTable::instance().contains(handle) ? TRUE : FALSE; }
+BOOL IsWindow(HWND handle) { return WindowTable::Instance().Contains(handle) ? TRUE : FALSE; }
 
-HWND FindMessageWindow(const char16_t* className) { return WindowTable::instance().findByClass(toQString(className)); }
+HWND FindMessageWindow(const char16_t* className) { return WindowTable::Instance().FindByClass(toQString(className)); }
 
 std::intptr_t GetWindowLongPtr(HWND handle, int index) {
   if (index != GWLP_USERDATA) return 0;
-  return WindowTable::instance().userData(handle, nullptr);
+  return WindowTable::Instance().UserData(handle, nullptr);
 }
 
 std::intptr_t SetWindowLongPtr(HWND handle, int index, std::intptr_t value) {
   if (index != GWLP_USERDATA) return 0;
-  return WindowTable::instance().userData(handle, &value);
+  return WindowTable::Instance().UserData(handle, &value);
 }
 
 BOOL PostMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  return WindowTable::instance().post(handle, new MessageEvent(message, wParam, lParam)) ? TRUE : FALSE;
+  return WindowTable::Instance().Post(handle, new MessageEvent(message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MessageWindow* window = WindowTable::instance().onThisThread(handle)) {
+  if (MessageWindow* window = WindowTable::Instance().OnThisThread(handle)) {
     if (window->destroyed) return 0;
-    const LRESULT result = window->call(message, wParam, lParam);
+    const LRESULT result = window->Call(message, wParam, lParam);
     // Destroyed by this call, and no other call of its procedure runs below this one.
     if (window->destroyed && window->running == 0) delete window;
     return result;
   }
 
   auto wait = std::make_shared<SendWait>();
-  if (!WindowTable::instance().post(handle, new MessageEvent(message, wParam, lParam, wait))) return 0;
+  if (!WindowTable::Instance().Post(handle, new MessageEvent(message, wParam, lParam, wait))) return 0;
   std::unique_lock lock(wait->mutex);
   wait->done.wait(lock, [&] { return wait->finished; });
   return wait->result;
@@ -237,7 +237,7 @@ namespace {
 
 // A window timer's call: WM_TIMER to the procedure, or the timer's own procedure.
 void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
-  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  MessageWindow* window = WindowTable::Instance().OnThisThread(handle);
   if (!window || window->destroyed) return;
   ++window->running;
   if (proc)
@@ -252,14 +252,14 @@ void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
 }  // namespace
 
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  MessageWindow* window = WindowTable::Instance().OnThisThread(handle);
   if (!window || window->destroyed || id == 0) return 0;
   port::timerScheduler().Start(handle, id, elapse, [handle, id, proc] { fireTimer(handle, id, proc); });
   return id;
 }
 
 BOOL KillTimer(HWND handle, UINT_PTR id) {
-  if (!WindowTable::instance().onThisThread(handle)) return FALSE;
+  if (!WindowTable::Instance().OnThisThread(handle)) return FALSE;
   return port::timerScheduler().Stop(handle, id) ? TRUE : FALSE;
 }
 

@@ -39,15 +39,15 @@ class AlsaMixer final : public Mixer {
 
   std::optional<DWORD> ControlMaximum(MixerLine line, MixerControlType type) override {
     const Element element = elementOf(line);
-    snd_mixer_elem_t* elem = find(element);
+    snd_mixer_elem_t* elem = Find(element);
     if (!elem) return std::nullopt;
     if (type == MixerControlType::Mute) {
-      if (!hasSwitch(elem, element.capture)) return std::nullopt;
+      if (!HasSwitch(elem, element.capture)) return std::nullopt;
       return 1;
     }
     long min = 0;
     long max = 0;
-    if (!hasVolume(elem, element.capture)) return std::nullopt;
+    if (!HasVolume(elem, element.capture)) return std::nullopt;
     const int rc = element.capture ? snd_mixer_selem_get_capture_volume_range(elem, &min, &max)
                                    : snd_mixer_selem_get_playback_volume_range(elem, &min, &max);
     if (rc < 0 || max < min) return std::nullopt;
@@ -56,18 +56,18 @@ class AlsaMixer final : public Mixer {
 
   std::optional<DWORD> ReadControl(MixerLine line, MixerControlType type) override {
     const Element element = elementOf(line);
-    snd_mixer_elem_t* elem = find(element);
+    snd_mixer_elem_t* elem = Find(element);
     if (!elem) return std::nullopt;
     const auto channel = SND_MIXER_SCHN_FRONT_LEFT;
     if (type == MixerControlType::Mute) {
-      if (!hasSwitch(elem, element.capture)) return std::nullopt;
+      if (!HasSwitch(elem, element.capture)) return std::nullopt;
       int on = 0;
       const int rc = element.capture ? snd_mixer_selem_get_capture_switch(elem, channel, &on)
                                      : snd_mixer_selem_get_playback_switch(elem, channel, &on);
       if (rc < 0) return std::nullopt;
       return on ? 0u : 1u;
     }
-    if (!hasVolume(elem, element.capture)) return std::nullopt;
+    if (!HasVolume(elem, element.capture)) return std::nullopt;
     long min = 0;
     long max = 0;
     long value = 0;
@@ -81,15 +81,15 @@ class AlsaMixer final : public Mixer {
 
   bool WriteControl(MixerLine line, MixerControlType type, DWORD value) override {
     const Element element = elementOf(line);
-    snd_mixer_elem_t* elem = find(element);
+    snd_mixer_elem_t* elem = Find(element);
     if (!elem) return false;
     if (type == MixerControlType::Mute) {
-      if (!hasSwitch(elem, element.capture)) return false;
+      if (!HasSwitch(elem, element.capture)) return false;
       const int on = value ? 0 : 1;
       return (element.capture ? snd_mixer_selem_set_capture_switch_all(elem, on)
                               : snd_mixer_selem_set_playback_switch_all(elem, on)) >= 0;
     }
-    if (!hasVolume(elem, element.capture)) return false;
+    if (!HasVolume(elem, element.capture)) return false;
     long min = 0;
     long max = 0;
     if ((element.capture ? snd_mixer_selem_get_capture_volume_range(elem, &min, &max)
@@ -102,7 +102,7 @@ class AlsaMixer final : public Mixer {
   }
 
  private:
-  snd_mixer_elem_t* find(const Element& element) const {
+  snd_mixer_elem_t* Find(const Element& element) const {
     snd_mixer_selem_id_t* id = nullptr;
     snd_mixer_selem_id_alloca(&id);
     snd_mixer_selem_id_set_index(id, 0);
@@ -114,10 +114,10 @@ class AlsaMixer final : public Mixer {
       return nullptr;
     return elem;
   }
-  static bool hasVolume(snd_mixer_elem_t* elem, bool capture) {
+  static bool HasVolume(snd_mixer_elem_t* elem, bool capture) {
     return capture ? snd_mixer_selem_has_capture_volume(elem) : snd_mixer_selem_has_playback_volume(elem);
   }
-  static bool hasSwitch(snd_mixer_elem_t* elem, bool capture) {
+  static bool HasSwitch(snd_mixer_elem_t* elem, bool capture) {
     return capture ? snd_mixer_selem_has_capture_switch(elem) : snd_mixer_selem_has_playback_switch(elem);
   }
 

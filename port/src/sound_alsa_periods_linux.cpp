@@ -72,12 +72,12 @@ class AlsaPeriodStream final : public PeriodStream {
 
   bool Start() override {
     const std::lock_guard guard(m_lock);
-    clearWake();
+    ClearWake();
     const snd_pcm_state_t state = snd_pcm_state(m_pcm);
     if (state == SND_PCM_STATE_RUNNING) return m_running = true;
     if (state != SND_PCM_STATE_PREPARED && snd_pcm_prepare(m_pcm) < 0) return false;
     // A playback stream with nothing written starts at its first period.
-    if (Direction() == SoundDirection::Capture || queuedFrames() > 0) {
+    if (Direction() == SoundDirection::Capture || QueuedFrames() > 0) {
       if (snd_pcm_start(m_pcm) < 0) return false;
     }
     return m_running = true;
@@ -110,7 +110,7 @@ class AlsaPeriodStream final : public PeriodStream {
         const std::lock_guard guard(m_lock);
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(m_pcm);
         if (avail < 0) {
-          if (!recover(int(avail))) return PeriodWait::Failed;
+          if (!Recover(int(avail))) return PeriodWait::Failed;
           continue;
         }
         if (snd_pcm_uframes_t(avail) >= m_periodFrames) {
@@ -119,8 +119,8 @@ class AlsaPeriodStream final : public PeriodStream {
         }
       }
       // A device ahead of its sound is not waited on: it would answer at once.
-      if (ahead > PeriodPacer::Clock::duration::zero() ? !waitWake(ahead) : !pollDevice()) return PeriodWait::Failed;
-      if (clearWake()) return PeriodWait::Stopped;
+      if (ahead > PeriodPacer::Clock::duration::zero() ? !WaitWake(ahead) : !PollDevice()) return PeriodWait::Failed;
+      if (ClearWake()) return PeriodWait::Stopped;
     }
   }
 
@@ -133,7 +133,7 @@ class AlsaPeriodStream final : public PeriodStream {
     if (m_pacer.Delay(now) > PeriodPacer::Clock::duration::zero()) return false;
     const snd_pcm_sframes_t read = snd_pcm_readi(m_pcm, period.data(), m_periodFrames);
     if (read < 0) {
-      recover(int(read));
+      Recover(int(read));
       return false;
     }
     m_pacer.Moved(now);
@@ -144,7 +144,7 @@ class AlsaPeriodStream final : public PeriodStream {
   bool WriteSamples(std::span<const std::int16_t> samples) override {
     const std::lock_guard guard(m_lock);
     snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, samples.data(), m_periodFrames);
-    if (written < 0 && written != -EAGAIN && recover(int(written)))
+    if (written < 0 && written != -EAGAIN && Recover(int(written)))
       written = snd_pcm_writei(m_pcm, samples.data(), m_periodFrames);
     if (written < 0) return false;
     m_pacer.Moved(PeriodPacer::Clock::now());
@@ -153,21 +153,21 @@ class AlsaPeriodStream final : public PeriodStream {
   }
 
  private:
-  snd_pcm_sframes_t queuedFrames() {
+  snd_pcm_sframes_t QueuedFrames() {
     snd_pcm_sframes_t delay = 0;
     return snd_pcm_delay(m_pcm, &delay) < 0 ? 0 : delay;
   }
 
   // Restores a lost buffer; a capture stream records again at once, a playback stream at its
   // next period.
-  bool recover(int error) {
+  bool Recover(int error) {
     if (snd_pcm_recover(m_pcm, error, 1) < 0) return false;
     if (Direction() == SoundDirection::Capture && m_running) return snd_pcm_start(m_pcm) >= 0;
     return true;
   }
 
   // Waits for the device or the wake event; false when the device cannot be waited on.
-  bool pollDevice() {
+  bool PollDevice() {
     std::vector<pollfd> fds;
     {
       const std::lock_guard guard(m_lock);
@@ -186,7 +186,7 @@ class AlsaPeriodStream final : public PeriodStream {
   }
 
   // Waits for the wake event alone, up to `timeout`; false when it cannot be waited on.
-  bool waitWake(PeriodPacer::Clock::duration timeout) {
+  bool WaitWake(PeriodPacer::Clock::duration timeout) {
     pollfd wake{.fd = m_wakeFd, .events = POLLIN, .revents = 0};
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
     while (::poll(&wake, 1, int(ms)) < 0)
@@ -195,7 +195,7 @@ class AlsaPeriodStream final : public PeriodStream {
   }
 
   // True when the wake event was set; clears it.
-  bool clearWake() {
+  bool ClearWake() {
     std::uint64_t count = 0;
     return ::read(m_wakeFd, &count, sizeof count) == ssize_t(sizeof count) && count > 0;
   }

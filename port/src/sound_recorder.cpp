@@ -93,7 +93,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
 
   PeriodWait WaitPeriod() override {
     std::unique_lock guard(m_device->m_lock);
-    m_device->m_changed.wait(guard, [this] { return !m_running || m_woken || periodReady(); });
+    m_device->m_changed.wait(guard, [this] { return !m_running || m_woken || PeriodReady(); });
     if (!m_running || std::exchange(m_woken, false)) return PeriodWait::Stopped;
     return PeriodWait::Ready;
   }
@@ -110,7 +110,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
   }
 
   // Under the device's lock: the clock moved.
-  void advance(int milliseconds, PcmSource* source) {
+  void Advance(int milliseconds, PcmSource* source) {
     if (!m_running) return;
     m_elapsedMs += milliseconds;
     const std::int64_t due = m_elapsedMs * Format().sampleRate / 1000 - m_framesMoved;
@@ -139,7 +139,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
   }
 
  private:
-  bool periodReady() const {
+  bool PeriodReady() const {
     if (Direction() == SoundDirection::Capture) return m_buffer.size() >= m_periodSamples;
     return m_capacity - m_buffer.size() >= m_periodSamples;
   }
@@ -213,7 +213,7 @@ void RecordingSoundDevice::SetCaptureSource(std::shared_ptr<PcmSource> source) {
 void RecordingSoundDevice::Advance(int milliseconds) {
   {
     const std::lock_guard guard(m_lock);
-    for (Periods* stream : m_periodStreams) stream->advance(milliseconds, m_source.get());
+    for (Periods* stream : m_periodStreams) stream->Advance(milliseconds, m_source.get());
   }
   m_changed.notify_all();
 }

@@ -36,7 +36,7 @@ class QtTimerScheduler final : public TimerScheduler {
       previous = std::move(entry);
       entry = Entry{std::move(timer), std::move(callback), elapseMs};
     }
-    retire(std::move(previous.timer));
+    Retire(std::move(previous.timer));
   }
 
   bool Stop(const void* owner, UINT_PTR id) override {
@@ -48,13 +48,13 @@ class QtTimerScheduler final : public TimerScheduler {
       taken = std::move(it->second);
       m_timers.erase(it);
     }
-    retire(std::move(taken.timer));
+    Retire(std::move(taken.timer));
     return true;
   }
 
   void StopAll(const void* owner) override {
-    for (auto& [key, entry] : take([owner](const Key&k, const Entry&) { return k.first == owner; }))
-      retire(std::move(entry.timer));
+    for (auto& [key, entry] : Take([owner](const Key&k, const Entry&) { return k.first == owner; }))
+      Retire(std::move(entry.timer));
   }
 
   bool IsRunning(const void* owner, UINT_PTR id) const override {
@@ -65,8 +65,8 @@ class QtTimerScheduler final : public TimerScheduler {
   std::vector<Timer> TakeAll() override {
     QThread* thread = QThread::currentThread();
     std::vector<Timer> handed;
-    for (auto& [key, entry] : take([thread](const Key&, const Entry& e) { return e.timer->thread() == thread; })) {
-      retire(std::move(entry.timer));
+    for (auto& [key, entry] : Take([thread](const Key&, const Entry& e) { return e.timer->thread() == thread; })) {
+      Retire(std::move(entry.timer));
       handed.push_back(Timer{key.first, key.second, entry.elapseMs, [callback = entry.callback] { (*callback)(); }});
     }
     return handed;
@@ -82,7 +82,7 @@ class QtTimerScheduler final : public TimerScheduler {
 
   // Removes the matching timers from the table.
   template <typename Pred>
-  std::vector<std::pair<Key, Entry>> take(Pred pred) {
+  std::vector<std::pair<Key, Entry>> Take(Pred pred) {
     std::vector<std::pair<Key, Entry>> taken;
     std::lock_guard lock(m_mutex);
     for (auto it = m_timers.begin(); it != m_timers.end();) {
@@ -97,7 +97,7 @@ class QtTimerScheduler final : public TimerScheduler {
   }
 
   // A timer stopped from inside its own timeout goes once the timeout has returned.
-  static void retire(std::unique_ptr<QTimer> timer) {
+  static void Retire(std::unique_ptr<QTimer> timer) {
     if (!timer) return;
     timer->stop();
     if (std::find(t_firing.begin(), t_firing.end(), timer.get()) != t_firing.end()) timer.release()->deleteLater();

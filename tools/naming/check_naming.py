@@ -5,8 +5,9 @@ Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and
 
 - A `case` label spells a hexadecimal number (`case 0xFF07:`). Numbers written in hexadecimal
   are the ones a protocol or a file format assigns; each gets a named constant.
-- A class or struct declared in a header has an own method in camelCase whose name is not one
-  the design gives (given_names.txt beside this script): every other own method is PascalCase.
+- A class or struct (a header's or a source file's own) has an own method in camelCase whose name
+  is not one the design gives (given_names.txt beside this script): every other own method is
+  PascalCase.
   Not own names, so not checked: constructors, destructors, operators, methods marked
   `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the names
   the standard library's protocols call (`begin`, `end`, `lock`, ...).
@@ -24,7 +25,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from source_tree import blank, line_of, listed_paths, main_of, product_sources  # noqa: E402
 
 GIVEN_NAMES = "tools/naming/given_names.txt"
-HEADERS = (".h", ".hpp")
 
 # Names another library's protocol gives: the standard containers, locks and smart pointers,
 # Qt's event handlers and size hints.
@@ -37,7 +37,7 @@ KEYWORDS = {"void", "int", "bool", "char", "auto", "decltype", "sizeof", "aligno
             "return", "if", "while", "for", "switch", "static_assert", "requires", "explicit", "throw"}
 
 HEX_CASE = re.compile(r"\bcase\s+\(?\s*0[xX][0-9A-Fa-f]+[uUlL]*\s*\)?\s*:(?!:)")
-CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*(\w+)\s*(?:final\s*)?"
+CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*(?:\w+::)*(\w+)\s*(?:final\s*)?"
                         r"(?::(?!:)[^;{}]*)?\{")
 ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
                     r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
@@ -137,8 +137,6 @@ def check(root):
         for match in HEX_CASE.finditer(text):
             problems.append(f"{rel}:{line_of(text, match.start())}: `{match.group(0).strip()}` spells a number; "
                             "name it with a constant")
-        if not rel.endswith(HEADERS):
-            continue
         for line, name, camel in camel_case_methods(text, given):
             problems.append(f"{rel}:{line}: class {name} has camelCase methods ({', '.join(camel[:3])}); "
                             "our own methods are PascalCase")

@@ -72,8 +72,11 @@ METHOD_CASES = [
     ("chat/x/src/i2.h", "class Map {\n public:\n  explicit Map(Clock now = [] { return Tick(); })\n"
      "      : m_now(now), m_cleanUp([this] { CleanUp(); }) {}\n  void CleanUp();\n private:\n  Clock m_now;\n};\n",
      None),
-    # Only headers of product code.
-    ("chat/x/src/j.cpp", MIXED.format(name="CDlg", more=""), None),
+    # A nested class defined outside its outer class, and a source file's own classes.
+    ("port/ui/src/j.h", "class ZV_LOCAL CList::Painter {\n public:\n  void paint(CDC* dc);\n};\n",
+     f"1: class Painter has camelCase methods (paint); {CAMEL}"),
+    ("chat/x/src/j.cpp", MIXED.format(name="CDlg", more=""), f"1: class CDlg has camelCase methods (layout); {CAMEL}"),
+    # Only product code.
     ("chat/x/tests/k_test.h", MIXED.format(name="CDlg", more=""), None),
     ("testing/include/testing/l.h", MIXED.format(name="CDlg", more=""), None),
 ]

@@ -60,7 +60,7 @@ struct CHttpDownload::Transfer {
   bool full = false;  // the segment holds all its bytes; the rest of the body is not ours
 
   // Decides from the status whether the body is taken; false stops the transfer.
-  bool acceptHeaders() {
+  bool AcceptHeaders() {
     (void)curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (segment < 0) {
       curl_off_t size = -1;
@@ -89,7 +89,7 @@ struct CHttpDownload::Transfer {
     return true;
   }
 
-  size_t write(const char* data, size_t size) {
+  size_t Write(const char* data, size_t size) {
     auto& received = owner->m_record.received[static_cast<std::size_t>(segment)];
     std::uint32_t room = 0;
     {
@@ -115,14 +115,14 @@ namespace {
 size_t onHeader(char* line, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<CHttpDownload::Transfer*>(context);
   const size_t length = size * count;
-  if (endOfHeaders(line, length) && !transfer->acceptHeaders()) return 0;
+  if (endOfHeaders(line, length) && !transfer->AcceptHeaders()) return 0;
   return length;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<CHttpDownload::Transfer*>(context);
   if (transfer->segment < 0) return 0;
-  return transfer->write(data, size * count);
+  return transfer->Write(data, size * count);
 }
 
 int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);

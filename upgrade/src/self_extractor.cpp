@@ -43,7 +43,7 @@ class Inflater {
 
   // Inflates the stream at the package's position into `out`; true only when the stream
   // reached its end within the size limit.
-  bool run(QFile& package, QIODevice& out) {
+  bool Run(QFile& package, QIODevice& out) {
     if (!m_ok) return false;
     char input[kBufferSize];
     char output[kBufferSize];
@@ -148,7 +148,7 @@ int CSelfExtractor::ExtractEntry(QFile& package, std::size_t index, const QStrin
   QSaveFile out(entry.outputPath);
   if (!out.open(QIODevice::WriteOnly)) return kEntryFailed;
   Inflater inflater;
-  if (!package.seek(entry.dataOffset) || !inflater.run(package, out)) {
+  if (!package.seek(entry.dataOffset) || !inflater.Run(package, out)) {
     out.cancelWriting();
     return kEntryFailed;
   }

@@ -23,7 +23,7 @@ struct RegionTable {
   std::map<DWORD, std::set<DWORD>> children;
   bool loaded = false;
 
-  void add(DWORD code, const QString& name) {
+  void Add(DWORD code, const QString& name) {
     if (names.count(code)) Assert(u"duplicate area key");
     names[code] = name;
     if (code % 10000 == 0)
@@ -33,7 +33,7 @@ struct RegionTable {
     else
       Assert(u"现在木有这个吧？！");
   }
-  QString nameOf(DWORD code) const {
+  QString NameOf(DWORD code) const {
     const auto it = names.find(code);
     return it == names.end() ? QString() : it->second;
   }
@@ -73,7 +73,7 @@ BOOL LoadRegionTable() {
     if (FAILED(area->GetDword(u"n", &code))) code = 0xFFFFFFFF;
     (void)BaseData::GetStr(area.get(), u"v", name);
     if (code == 0xFFFFFFFF || name.isEmpty()) continue;
-    table.add(code, name);
+    table.Add(code, name);
   }
   table.loaded = true;
   return TRUE;
@@ -83,14 +83,14 @@ BOOL IsAreaCodeValid(DWORD code) { return Table().names.count(code) != 0; }
 
 QString GetAreaName(DWORD code) {
   if (!LoadRegionTable()) return {};
-  return Table().nameOf(code);
+  return Table().NameOf(code);
 }
 
 QString GetAreaFullName(DWORD code) {
   if (!LoadRegionTable()) return {};
   const RegionTable& table = Table();
-  QString text = table.nameOf(code - code % 10000);
-  if (const QString city = table.nameOf(code - code % 100); !city.isEmpty() && city != text) text += city;
+  QString text = table.NameOf(code - code % 10000);
+  if (const QString city = table.NameOf(code - code % 100); !city.isEmpty() && city != text) text += city;
   return text;
 }
 

@@ -20,33 +20,33 @@ class Reader {
  public:
   Reader(const BYTE* bytes, qsizetype size) : m_bytes(bytes), m_size(size) {}
 
-  bool byte(BYTE& out) {
-    if (left() < 1) return false;
+  bool Byte(BYTE& out) {
+    if (Left() < 1) return false;
     out = m_bytes[m_pos++];
     return true;
   }
-  bool word(WORD& out) {
-    if (left() < 2) return false;
+  bool Word(WORD& out) {
+    if (Left() < 2) return false;
     out = WORD(m_bytes[m_pos] | m_bytes[m_pos + 1] << 8);
     m_pos += 2;
     return true;
   }
-  bool dword(DWORD& out) {
+  bool Dword(DWORD& out) {
     WORD low = 0, high = 0;
-    if (left() < 4) return false;
-    (void)word(low);
-    (void)word(high);
+    if (Left() < 4) return false;
+    (void)Word(low);
+    (void)Word(high);
     out = DWORD(low) | DWORD(high) << 16;
     return true;
   }
   // `length` bytes at the cursor, which moves past them.
-  const BYTE* take(qsizetype length) {
-    if (left() < length) return nullptr;
+  const BYTE* Take(qsizetype length) {
+    if (Left() < length) return nullptr;
     const BYTE* at = m_bytes + m_pos;
     m_pos += length;
     return at;
   }
-  qsizetype left() const { return m_size - m_pos; }
+  qsizetype Left() const { return m_size - m_pos; }
 
  private:
   const BYTE* m_bytes;
@@ -193,16 +193,16 @@ HRESULT CIMMsgPack::Encode(IBuffer** buffer) {
 
 bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
   Reader in(bytes, size);
-  const BYTE* magic = in.take(3);
+  const BYTE* magic = in.Take(3);
   if (!magic || magic[0] != 'M' || magic[1] != 'S' || magic[2] != 'G') return false;
   DWORD time = 0, random = 0, color = 0;
   BYTE fontSize = 0, effect = 0, charSet = 0, pitch = 0;
   WORD fontLength = 0;
-  if (!in.byte(m_reservedByte) || !in.dword(m_reservedDword) || !in.dword(time) || !in.dword(random) ||
-      !in.dword(color) || !in.byte(fontSize) || !in.byte(effect) || !in.byte(charSet) || !in.byte(pitch) ||
-      !in.word(fontLength))
+  if (!in.Byte(m_reservedByte) || !in.Dword(m_reservedDword) || !in.Dword(time) || !in.Dword(random) ||
+      !in.Dword(color) || !in.Byte(fontSize) || !in.Byte(effect) || !in.Byte(charSet) || !in.Byte(pitch) ||
+      !in.Word(fontLength))
     return false;
-  const BYTE* font = in.take(fontLength);
+  const BYTE* font = in.Take(fontLength);
   if (!font) return false;
   IBaseData* header = m_header.get();
   (void)header->SetDword(u"dwTime", time);
@@ -215,15 +215,15 @@ bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
   (void)header->SetStr(u"strFontName", BaseData::Wide(fromUtf16le(font, fontLength)));
 
   WORD blockLength = 0;
-  if (!in.word(blockLength)) return false;
-  const BYTE* block = in.take(blockLength);
+  if (!in.Word(blockLength)) return false;
+  const BYTE* block = in.Take(blockLength);
   if (!block) return false;
   Reader fields(block, blockLength);
-  while (fields.left() > 0) {
+  while (fields.Left() > 0) {
     BYTE tag = 0;
     WORD length = 0;
-    if (!fields.byte(tag) || !fields.word(length)) return false;
-    const BYTE* value = fields.take(length);
+    if (!fields.Byte(tag) || !fields.Word(length)) return false;
+    const BYTE* value = fields.Take(length);
     if (!value) return false;
     if (length == 0 || tag != 0) continue;
     ComPtr<IBaseData> custom;
@@ -234,11 +234,11 @@ bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
 
   // Whatever Encode writes reads back: a pack without parts, and a part without fields (an
   // empty text), which stays in the list as it was.
-  while (in.left() > 0) {
+  while (in.Left() > 0) {
     BYTE type = 0;
     WORD partSize = 0;
-    if (!in.byte(type) || !in.word(partSize)) return false;
-    const BYTE* partBytes = in.take(partSize);
+    if (!in.Byte(type) || !in.Word(partSize)) return false;
+    const BYTE* partBytes = in.Take(partSize);
     if (!partBytes) return false;
     MsgPart* impl = nullptr;
     ComPtr<IIMMsgElement> part = createMsgPart(type, &impl);

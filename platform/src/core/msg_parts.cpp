@@ -126,14 +126,14 @@ class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
       const BYTE tag = bytes[cursor];
       const qsizetype length = bytes[cursor + 1] | (bytes[cursor + 2] << 8);
       if (size - cursor - 3 < length) break;
-      readField(tag, bytes + cursor + 3, length);
+      ReadField(tag, bytes + cursor + 3, length);
       cursor += 3 + length;
     }
     return cursor == size;
   }
 
  protected:
-  virtual void readField(BYTE tag, const BYTE* value, qsizetype length) = 0;
+  virtual void ReadField(BYTE tag, const BYTE* value, qsizetype length) = 0;
 };
 
 class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
@@ -182,7 +182,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
   }
 
  protected:
-  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+  void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1) {
       m_text = fromUtf16le(value, length);
     } else if (tag == 2 && length >= 16) {
@@ -228,7 +228,7 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
   }
 
  protected:
-  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+  void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     // As SetIndex: an index beyond the faces is passed over.
     if (tag == 1 && length >= 1 && value[0] < kFaceCount) m_index = value[0];
   }
@@ -254,13 +254,13 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
     return S_OK;
   }
   HRESULT SetGuid(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
-    m_picture = fromWords(w0, w1, w2, w3);
+    m_picture = FromWords(w0, w1, w2, w3);
     return S_OK;
   }
   HRESULT GetPath(BSTR* path) override { return get(m_path, path); }
-  HRESULT SetPath(LPCWSTR path) override { return set(m_path, path); }
+  HRESULT SetPath(LPCWSTR path) override { return Set(m_path, path); }
   HRESULT GetText2(BSTR* text) override { return get(m_text2, text); }
-  HRESULT SetText2(LPCWSTR text) override { return set(m_text2, text); }
+  HRESULT SetText2(LPCWSTR text) override { return Set(m_text2, text); }
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
@@ -270,7 +270,7 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
   }
 
   // Four 32-bit words in memory order.
-  static GUID fromWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
+  static GUID FromWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
     QByteArray bytes;
     for (DWORD w : {w0, w1, w2, w3}) appendDword(bytes, w);
     return guidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
@@ -280,13 +280,13 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
     *out = toBSTR(value.isNull() ? QStringLiteral("") : value);
     return S_OK;
   }
-  static HRESULT set(QString& value, LPCWSTR text) {
+  static HRESULT Set(QString& value, LPCWSTR text) {
     value = QString::fromUtf16(text ? text : u"");
     return S_OK;
   }
 
  protected:
-  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+  void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1)
       m_picture = guidFrom(value, length);
     else if (tag == 2)
@@ -317,11 +317,11 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
     return S_OK;
   }
   HRESULT SetRecord(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
-    m_record = CIMMsgImage::fromWords(w0, w1, w2, w3);
+    m_record = CIMMsgImage::FromWords(w0, w1, w2, w3);
     return S_OK;
   }
   HRESULT GetName(BSTR* name) override { return CIMMsgImage::get(m_name, name); }
-  HRESULT SetName(LPCWSTR name) override { return CIMMsgImage::set(m_name, name); }
+  HRESULT SetName(LPCWSTR name) override { return CIMMsgImage::Set(m_name, name); }
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
@@ -331,7 +331,7 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
   }
 
  protected:
-  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+  void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1)
       m_record = guidFrom(value, length);
     else if (tag == 2)

@@ -24,14 +24,14 @@ class GifWalker {
   GifWalker(const BYTE* data, std::size_t size) : m_data(data), m_size(size) {}
 
   // The right and bottom edges of the frames walked.
-  int right() const { return m_right; }
-  int bottom() const { return m_bottom; }
+  int Right() const { return m_right; }
+  int Bottom() const { return m_bottom; }
 
-  DWORD countFrames() {
+  DWORD CountFrames() {
     constexpr std::size_t kHeaderAndScreen = 6 + 7;
     if (m_size < kHeaderAndScreen) return 0;
     m_pos = kHeaderAndScreen;
-    if (!skipColorTable(m_data[10])) return 0;
+    if (!SkipColorTable(m_data[10])) return 0;
     DWORD frames = 0;
     while (m_pos < m_size) {
       const BYTE block = m_data[m_pos++];
@@ -40,12 +40,12 @@ class GifWalker {
         const BYTE* place = m_data + m_pos;
         m_right = std::max(m_right, littleEndian16(place) + littleEndian16(place + 4));
         m_bottom = std::max(m_bottom, littleEndian16(place + 2) + littleEndian16(place + 6));
-        if (!skip(8) || m_pos >= m_size) break;
+        if (!Skip(8) || m_pos >= m_size) break;
         const BYTE flags = m_data[m_pos++];
         ++frames;
-        if (!skipColorTable(flags) || !skip(1) || !skipSubBlocks()) break;  // code size, image data
+        if (!SkipColorTable(flags) || !Skip(1) || !SkipSubBlocks()) break;  // code size, image data
       } else if (block == 0x21) {                                           // extension: label, then sub-blocks
-        if (!skip(1) || !skipSubBlocks()) break;
+        if (!Skip(1) || !SkipSubBlocks()) break;
       } else {
         break;  // trailer or damage
       }
@@ -54,17 +54,17 @@ class GifWalker {
   }
 
  private:
-  bool skip(std::size_t n) {
+  bool Skip(std::size_t n) {
     if (n > m_size - m_pos) return false;
     m_pos += n;
     return true;
   }
-  bool skipColorTable(BYTE flags) { return !(flags & 0x80) || skip(3u << ((flags & 7) + 1)); }
-  bool skipSubBlocks() {
+  bool SkipColorTable(BYTE flags) { return !(flags & 0x80) || Skip(3u << ((flags & 7) + 1)); }
+  bool SkipSubBlocks() {
     while (m_pos < m_size) {
       const BYTE length = m_data[m_pos++];
       if (length == 0) return true;
-      if (!skip(length)) return false;
+      if (!Skip(length)) return false;
     }
     return false;
   }
@@ -111,9 +111,9 @@ bool GetImageExtByData(IBuffer* buffer, QString& ext) {
 QSize GifCanvasSize(const BYTE* data, std::size_t size) {
   if (DetectImageType(data, size) != IMAGE_TYPE_GIF) return {};
   GifWalker walker(data, size);
-  (void)walker.countFrames();
-  return {std::max<int>(littleEndian16(data + 6), walker.right()),
-          std::max<int>(littleEndian16(data + 8), walker.bottom())};
+  (void)walker.CountFrames();
+  return {std::max<int>(littleEndian16(data + 6), walker.Right()),
+          std::max<int>(littleEndian16(data + 8), walker.Bottom())};
 }
 
 DWORD GetPictureType(QIODevice* file, DWORD* count) {
@@ -129,7 +129,7 @@ DWORD GetPictureType(QIODevice* file, DWORD* count) {
   } else if (type == IMAGE_TYPE_GIF) {
     const qint64 rest = file->isSequential() ? file->bytesAvailable() : file->size() - file->pos();
     const QByteArray whole = file->peek(std::max<qint64>(rest, 0));
-    *count = GifWalker(reinterpret_cast<const BYTE*>(whole.constData()), std::size_t(whole.size())).countFrames();
+    *count = GifWalker(reinterpret_cast<const BYTE*>(whole.constData()), std::size_t(whole.size())).CountFrames();
   }
   return type;
 }

@@ -16,7 +16,7 @@ class CIMTaskScheduler::Adapter : public ComObject<Adapter, SingleThreadCount, I
     (m_owner->*m_member)(id);
     return S_OK;
   }
-  void detach() {
+  void Detach() {
     m_owner = nullptr;
     m_member = nullptr;
   }
@@ -35,7 +35,7 @@ CIMTaskScheduler::CIMTaskScheduler()
       m_nothingSink(Adapter::Make(nullptr, nullptr)) {}
 
 CIMTaskScheduler::~CIMTaskScheduler() {
-  for (Adapter* adapter : {m_delaySink.get(), m_runSink.get(), m_nothingSink.get()}) adapter->detach();
+  for (Adapter* adapter : {m_delaySink.get(), m_runSink.get(), m_nothingSink.get()}) adapter->Detach();
   m_delaySink.reset();
   m_runSink.reset();
   m_nothingSink.reset();

@@ -46,7 +46,7 @@ class CComboBox::Box : public QComboBox {
 
   // The window is going: the box may still be hidden while its widget goes, and then tells
   // nobody.
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
 
   void showPopup() override {
     if (!m_owner) return QComboBox::showPopup();
@@ -81,7 +81,7 @@ class CComboBox::Box : public QComboBox {
 };
 
 CComboBox::~CComboBox() {
-  if (m_box) m_box->detach();
+  if (m_box) m_box->Detach();
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -118,7 +118,7 @@ class CEdit::InputFilter : public QObject {
     if (m_forwarding) return false;
     switch (event->type()) {
       case QEvent::KeyPress:
-        return keyPress(static_cast<QKeyEvent*>(event));
+        return KeyPress(static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
         const UINT vk = VirtualKeyFromQtKey(static_cast<QKeyEvent*>(event)->key());
         if (vk) m_edit->Dispatch(WM_KEYUP, vk, 1);
@@ -128,13 +128,13 @@ class CEdit::InputFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return mouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return Mouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
       case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const WPARAM wnd = reinterpret_cast<WPARAM>(m_edit->m_hWnd);
         const LPARAM pos = port::ui::pointParam(e->globalPos());
         if (preTranslate(m_edit, WM_CONTEXTMENU, wnd, pos)) return true;
-        return !run(WM_CONTEXTMENU, wnd, pos);
+        return !Run(WM_CONTEXTMENU, wnd, pos);
       }
       case QEvent::FocusIn:
         m_edit->Dispatch(WM_SETFOCUS, 0, 0);
@@ -149,18 +149,18 @@ class CEdit::InputFilter : public QObject {
 
  private:
   // Dispatches the message; true when the base handling ran (the field may act).
-  bool run(UINT message, WPARAM wParam, LPARAM lParam) {
+  bool Run(UINT message, WPARAM wParam, LPARAM lParam) {
     QPointer<QWidget> field = m_edit->Field();
     m_edit->m_defaultRan = false;
     m_edit->Dispatch(message, wParam, lParam);
     return field && m_edit->m_defaultRan;
   }
 
-  bool keyPress(QKeyEvent* e) {
+  bool KeyPress(QKeyEvent* e) {
     QPointer<QWidget> line = m_edit->Field();
     m_edit->m_shiftHeld = e->modifiers() & Qt::ShiftModifier;
     const UINT vk = VirtualKeyFromQtKey(e->key());
-    if (vk && !run(WM_KEYDOWN, vk, 1)) return true;
+    if (vk && !Run(WM_KEYDOWN, vk, 1)) return true;
     if (!line) return true;
     const QString chars = typedCharacters(e);
     if (!chars.isEmpty()) {
@@ -184,7 +184,7 @@ class CEdit::InputFilter : public QObject {
     return true;
   }
 
-  bool mouse(QWidget* receiver, QMouseEvent* e) {
+  bool Mouse(QWidget* receiver, QMouseEvent* e) {
     // The system's edit has no middle-button paste of the X11 selection.
     if (e->button() == Qt::MiddleButton || (e->buttons() & Qt::MiddleButton)) return true;
     UINT message = WM_MOUSEMOVE;
@@ -203,7 +203,7 @@ class CEdit::InputFilter : public QObject {
         break;
     }
     const QPoint client = receiver->mapTo(m_edit->Widget(), e->position().toPoint());
-    return !run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
+    return !Run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
   }
 
   CEdit* m_edit;

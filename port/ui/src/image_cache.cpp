@@ -39,11 +39,11 @@ struct Blend {
 class KeyMask {
  public:
   KeyMask(int width, int height) : m_width(std::size_t(width)), m_keyed(m_width * std::size_t(height), false) {}
-  bool at(int x, int y) const { return m_keyed[index(x, y)]; }
-  void set(int x, int y, bool keyed) { m_keyed[index(x, y)] = keyed; }
+  bool At(int x, int y) const { return m_keyed[Index(x, y)]; }
+  void Set(int x, int y, bool keyed) { m_keyed[Index(x, y)] = keyed; }
 
  private:
-  std::size_t index(int x, int y) const { return std::size_t(y) * m_width + std::size_t(x); }
+  std::size_t Index(int x, int y) const { return std::size_t(y) * m_width + std::size_t(x); }
   std::size_t m_width;
   std::vector<bool> m_keyed;
 };
@@ -62,7 +62,7 @@ Blend unmix(const QImage& image, const KeyMask& keyed, int x, int y, QRgb key) {
     for (int dx = -2; dx <= 2; ++dx) {
       const int nx = x + dx, ny = y + dy;
       if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height()) continue;
-      if (keyed.at(nx, ny)) continue;
+      if (keyed.At(nx, ny)) continue;
       const QRgb c = image.pixel(nx, ny);
       const double cr = qRed(c) - kr, cg = qGreen(c) - kg, cb = qBlue(c) - kb;
       const double reach = cr * cr + cg * cg + cb * cb;
@@ -87,13 +87,13 @@ void applyKeyColour(QImage& image, COLORREF key) {
   KeyMask keyed(w, h);
   for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) keyed.set(x, y, (line[x] & 0xFFFFFF) == keyRgb);
+    for (int x = 0; x < w; ++x) keyed.Set(x, y, (line[x] & 0xFFFFFF) == keyRgb);
   }
   const auto nextToKey = [&](int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && ny >= 0 && nx < w && ny < h && keyed.at(nx, ny)) return true;
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h && keyed.At(nx, ny)) return true;
       }
     return false;
   };
@@ -101,14 +101,14 @@ void applyKeyColour(QImage& image, COLORREF key) {
   std::vector<std::pair<QPoint, Blend>> edges;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (!keyed.at(x, y) && nextToKey(x, y))
+      if (!keyed.At(x, y) && nextToKey(x, y))
         if (const Blend blend = unmix(image, keyed, x, y, keyRgb); blend.alpha < 0.97) edges.push_back({{x, y}, blend});
   for (const auto& [point, blend] : edges)
     image.setPixel(point, (blend.colour & 0xFFFFFF) | (QRgb(qRound(blend.alpha * 255)) << 24));
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x)
-      if (keyed.at(x, y)) line[x] = 0;
+      if (keyed.At(x, y)) line[x] = 0;
   }
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -366,7 +366,7 @@ LRESULT CListCtrl::ListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOLUMNORDERARRAY:
     case LVM_SETCOLUMNORDERARRAY:
     case LVM_GETHEADER:
-      return Columns(*this).answer(message, wParam, lParam);
+      return Columns(*this).Answer(message, wParam, lParam);
     case LVM_GETITEMRECT:
     case LVM_GETSUBITEMRECT:
     case LVM_HITTEST:
@@ -429,7 +429,7 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_painter->EraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
     case WM_PAINT:
-      m_painter->paint(reinterpret_cast<CDC*>(wParam));
+      m_painter->Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_CONTEXTMENU:
       if (GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
@@ -441,7 +441,7 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  const LRESULT input = Input(*this).answer(message, wParam, lParam);
+  const LRESULT input = Input(*this).Answer(message, wParam, lParam);
   if (input != Input::kNotInput) return input;
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -492,7 +492,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return TRUE;
     case LVM_SETBKIMAGEW:
-      return m_painter->setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
+      return m_painter->SetBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
     case LVM_GETHOTITEM:
       return m_hot;
     case LVM_SETHOTITEM:
@@ -509,7 +509,7 @@ LRESULT CListCtrl::ItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_EDITLABELW:
       return reinterpret_cast<LRESULT>(m_labels->begin(index));
     case LVM_GETEDITCONTROL:
-      return reinterpret_cast<LRESULT>(m_labels->control());
+      return reinterpret_cast<LRESULT>(m_labels->Control());
     case LVM_CANCELEDITLABEL:
       m_labels->end(true);
       return 0;
@@ -544,7 +544,7 @@ LRESULT CListCtrl::InsertRow(const LVITEMW* item) {
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
   // An open label editor and a press that may open one stay with their row.
-  m_labels->rowInserted(at);
+  m_labels->RowInserted(at);
   m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
   UpdateScrollBar();
   Invalidate();
@@ -553,13 +553,13 @@ LRESULT CListCtrl::InsertRow(const LVITEMW* item) {
 
 LRESULT CListCtrl::DeleteRow(int index) {
   if (!ValidRow(index)) return FALSE;
-  if (m_labels->row() == index) m_labels->end(true);
+  if (m_labels->Row() == index) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = index;
   nm.lParam = m_rows[std::size_t(index)].data;
   Notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
-  m_labels->rowRemoved(index);
+  m_labels->RowRemoved(index);
   m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
   ScrollTo(m_top);
@@ -569,7 +569,7 @@ LRESULT CListCtrl::DeleteRow(int index) {
 }
 
 LRESULT CListCtrl::DeleteAllRows() {
-  if (m_labels->control()) m_labels->end(true);
+  if (m_labels->Control()) m_labels->end(true);
   NMLISTVIEW nm;
   nm.iItem = -1;
   const bool quiet = Notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;

@@ -53,27 +53,27 @@ HDITEMW newHeaderItem(const LVCOLUMNW& column) {
 
 }  // namespace
 
-LRESULT CListCtrl::Columns::answer(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::Columns::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
   const int column = int(wParam);
   switch (message) {
     case LVM_GETHEADER:
       return reinterpret_cast<LRESULT>(m_list.m_header);
     case LVM_INSERTCOLUMNW:
-      return insertColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
+      return InsertColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN:
-      return deleteColumn(column);
+      return DeleteColumn(column);
     case LVM_GETCOLUMNW:
-      return readColumn(column, reinterpret_cast<LVCOLUMNW*>(lParam));
+      return ReadColumn(column, reinterpret_cast<LVCOLUMNW*>(lParam));
     case LVM_SETCOLUMNW:
-      return writeColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
+      return WriteColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNWIDTH:
       return m_list.ValidColumn(column) ? m_list.ColWidth(column) : 0;
     case LVM_SETCOLUMNWIDTH:
-      return writeColumnWidth(column, GET_X_LPARAM(lParam));
+      return WriteColumnWidth(column, GET_X_LPARAM(lParam));
     case LVM_GETCOLUMNORDERARRAY:
-      return readColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
+      return ReadColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
     case LVM_SETCOLUMNORDERARRAY:
-      return writeColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
+      return WriteColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
     default:
       return 0;
   }
@@ -85,7 +85,7 @@ void CListCtrl::Column::Take(const LVCOLUMNW& description) {
   if (description.mask & LVCF_SUBITEM) subItem = description.iSubItem;
 }
 
-LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
+LRESULT CListCtrl::Columns::InsertColumn(int at, const LVCOLUMNW* description) {
   if (!description || !m_list.m_header || at < 0) return -1;
   const int index = std::min(at, m_list.ColumnCount());
   HDITEMW item = newHeaderItem(*description);
@@ -100,7 +100,7 @@ LRESULT CListCtrl::Columns::insertColumn(int at, const LVCOLUMNW* description) {
   return index;
 }
 
-LRESULT CListCtrl::Columns::deleteColumn(int column) {
+LRESULT CListCtrl::Columns::DeleteColumn(int column) {
   if (!m_list.ValidColumn(column) || !m_list.m_header->DeleteItem(column)) return FALSE;
   m_list.m_columns.erase(m_list.m_columns.begin() + column);
   for (Row& row : m_list.m_rows) row.cells.erase(row.cells.begin() + column);
@@ -109,7 +109,7 @@ LRESULT CListCtrl::Columns::deleteColumn(int column) {
   return TRUE;
 }
 
-LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
+LRESULT CListCtrl::Columns::ReadColumn(int column, LVCOLUMNW* description) {
   if (!description || !m_list.ValidColumn(column)) return FALSE;
   std::vector<char16_t> buffer(std::max(1, description->cchTextMax));
   HDITEMW item;
@@ -129,7 +129,7 @@ LRESULT CListCtrl::Columns::readColumn(int column, LVCOLUMNW* description) {
   return TRUE;
 }
 
-LRESULT CListCtrl::Columns::writeColumn(int column, const LVCOLUMNW* description) {
+LRESULT CListCtrl::Columns::WriteColumn(int column, const LVCOLUMNW* description) {
   if (!description || !m_list.ValidColumn(column)) return FALSE;
   m_list.m_columns[std::size_t(column)].Take(*description);
   HDITEMW item = changedHeaderItem(*description);
@@ -139,10 +139,10 @@ LRESULT CListCtrl::Columns::writeColumn(int column, const LVCOLUMNW* description
   return TRUE;
 }
 
-LRESULT CListCtrl::Columns::writeColumnWidth(int column, int width) {
+LRESULT CListCtrl::Columns::WriteColumnWidth(int column, int width) {
   if (!m_list.ValidColumn(column)) return FALSE;
   if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
-    width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
+    width = AutoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
   HDITEMW item;
   item.mask = HDI_WIDTH;
   item.cxy = std::max(0, width);
@@ -152,21 +152,21 @@ LRESULT CListCtrl::Columns::writeColumnWidth(int column, int width) {
   return TRUE;
 }
 
-LRESULT CListCtrl::Columns::readColumnOrder(int capacity, int* out) {
+LRESULT CListCtrl::Columns::ReadColumnOrder(int capacity, int* out) {
   if (!out || capacity < m_list.ColumnCount()) return FALSE;
   const std::vector<int> order = m_list.DisplayOrder();
   std::copy(order.begin(), order.end(), out);
   return TRUE;
 }
 
-LRESULT CListCtrl::Columns::writeColumnOrder(int count, int* in) {
+LRESULT CListCtrl::Columns::WriteColumnOrder(int count, int* in) {
   if (!in || count != m_list.ColumnCount()) return FALSE;
   if (!m_list.m_header->SetOrderArray(count, in)) return FALSE;
   m_list.Invalidate();
   return TRUE;
 }
 
-int CListCtrl::Columns::autoWidth(int column, bool withHeader) {
+int CListCtrl::Columns::AutoWidth(int column, bool withHeader) {
   QFont font = m_list.GetFont() ? m_list.GetFont()->GetQFont() : m_list.Widget()->font();
   const QFontMetrics metrics(font);
   int width = 0;

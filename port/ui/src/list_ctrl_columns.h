@@ -10,17 +10,17 @@ class ZV_LOCAL CListCtrl::Columns {
  public:
   explicit Columns(CListCtrl& list) : m_list(list) {}
 
-  LRESULT answer(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  LRESULT insertColumn(int at, const LVCOLUMNW* description);
-  LRESULT deleteColumn(int column);
-  LRESULT readColumn(int column, LVCOLUMNW* description);
-  LRESULT writeColumn(int column, const LVCOLUMNW* description);
-  LRESULT writeColumnWidth(int column, int width);
-  LRESULT readColumnOrder(int capacity, int* out);
-  LRESULT writeColumnOrder(int count, int* in);
-  int autoWidth(int column, bool withHeader);
+  LRESULT InsertColumn(int at, const LVCOLUMNW* description);
+  LRESULT DeleteColumn(int column);
+  LRESULT ReadColumn(int column, LVCOLUMNW* description);
+  LRESULT WriteColumn(int column, const LVCOLUMNW* description);
+  LRESULT WriteColumnWidth(int column, int width);
+  LRESULT ReadColumnOrder(int capacity, int* out);
+  LRESULT WriteColumnOrder(int count, int* in);
+  int AutoWidth(int column, bool withHeader);
 
   CListCtrl& m_list;
 };

@@ -12,7 +12,7 @@ POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 
 }  // namespace
 
-LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListCtrl::Input::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -20,13 +20,13 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      onButtonUp(message == WM_RBUTTONUP, pointOf(lParam));
+      OnButtonUp(message == WM_RBUTTONUP, pointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
-      onDoubleClick(pointOf(lParam));
+      OnDoubleClick(pointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      onMouseMove(pointOf(lParam));
+      OnMouseMove(pointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
       if (m_list.m_hot >= 0) {
@@ -40,13 +40,13 @@ LRESULT CListCtrl::Input::answer(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_VSCROLL:
-      onVScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
+      OnVScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
       return 0;
     case WM_HSCROLL:
-      onHScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
+      OnHScroll(LOWORD(DWORD(wParam)), SHORT(HIWORD(DWORD(wParam))));
       return 0;
     case WM_KEYDOWN:
-      onKeyDown(wParam);
+      OnKeyDown(wParam);
       return 0;
     case WM_KEYUP:
       return 0;
@@ -90,7 +90,7 @@ void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
 }
 
 // A click is reported to the parent with the item and sub-item under it.
-void CListCtrl::Input::onButtonUp(bool right, POINT point) {
+void CListCtrl::Input::OnButtonUp(bool right, POINT point) {
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
   hit.pt = point;
@@ -102,7 +102,7 @@ void CListCtrl::Input::onButtonUp(bool right, POINT point) {
   if (!right && pending >= 0 && pending == nm.iItem) m_list.EditLabel(pending);
 }
 
-void CListCtrl::Input::onDoubleClick(POINT point) {
+void CListCtrl::Input::OnDoubleClick(POINT point) {
   m_list.m_pendingEdit = -1;
   NMLISTVIEW nm;
   LVHITTESTINFO hit;
@@ -115,7 +115,7 @@ void CListCtrl::Input::onDoubleClick(POINT point) {
   m_list.Notify(&nm.hdr, NM_DBLCLK);
 }
 
-void CListCtrl::Input::onMouseMove(POINT point) {
+void CListCtrl::Input::OnMouseMove(POINT point) {
   if (!(m_list.m_exStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE))) return;
   LVHITTESTINFO hit;
   hit.pt = point;
@@ -130,7 +130,7 @@ void CListCtrl::Input::onMouseMove(POINT point) {
   TrackMouseEvent(&track);
 }
 
-void CListCtrl::Input::onVScroll(UINT code, int position) {
+void CListCtrl::Input::OnVScroll(UINT code, int position) {
   const int page = std::max(1, m_list.GetCountPerPage());
   switch (code) {
     case SB_LINEUP:
@@ -160,7 +160,7 @@ void CListCtrl::Input::onVScroll(UINT code, int position) {
   }
 }
 
-void CListCtrl::Input::onHScroll(UINT code, int position) {
+void CListCtrl::Input::OnHScroll(UINT code, int position) {
   RECT client;
   m_list.GetClientRect(&client);
   const int limit = std::max(0, m_list.TotalWidth() - m_list.RowsRight());
@@ -190,7 +190,7 @@ void CListCtrl::Input::onHScroll(UINT code, int position) {
   m_list.Invalidate();
 }
 
-void CListCtrl::Input::onKeyDown(WPARAM key) {
+void CListCtrl::Input::OnKeyDown(WPARAM key) {
   const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
   const int count = int(m_list.m_rows.size());
   const int page = std::max(1, m_list.GetCountPerPage());

@@ -12,16 +12,16 @@ class ZV_LOCAL CListCtrl::Input {
 
   explicit Input(CListCtrl& list) : m_list(list) {}
 
-  LRESULT answer(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   void OnButtonDown(bool right, WPARAM keys, POINT point);
-  void onButtonUp(bool right, POINT point);
-  void onDoubleClick(POINT point);
-  void onMouseMove(POINT point);
-  void onVScroll(UINT code, int position);
-  void onHScroll(UINT code, int position);
-  void onKeyDown(WPARAM key);
+  void OnButtonUp(bool right, POINT point);
+  void OnDoubleClick(POINT point);
+  void OnMouseMove(POINT point);
+  void OnVScroll(UINT code, int position);
+  void OnHScroll(UINT code, int position);
+  void OnKeyDown(WPARAM key);
 
   CListCtrl& m_list;
 };

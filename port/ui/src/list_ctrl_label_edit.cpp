@@ -32,11 +32,11 @@ CListCtrl::LabelEditor::LabelEditor(CListCtrl& list) : m_list(list) {}
 
 CListCtrl::LabelEditor::~LabelEditor() = default;
 
-CEdit* CListCtrl::LabelEditor::control() const { return m_edit.get(); }
+CEdit* CListCtrl::LabelEditor::Control() const { return m_edit.get(); }
 
-void CListCtrl::LabelEditor::rowInserted(int at) { m_row = port::ui::indexAfterInsert(m_row, at); }
+void CListCtrl::LabelEditor::RowInserted(int at) { m_row = port::ui::indexAfterInsert(m_row, at); }
 
-void CListCtrl::LabelEditor::rowRemoved(int index) { m_row = port::ui::indexAfterRemove(m_row, index); }
+void CListCtrl::LabelEditor::RowRemoved(int index) { m_row = port::ui::indexAfterRemove(m_row, index); }
 
 void CListCtrl::LabelEditor::clear() {
   m_edit.reset();

@@ -18,10 +18,10 @@ class ZV_LOCAL CListCtrl::LabelEditor {
   CEdit* begin(int row);
   void end(bool cancel);
   // The open editor, or null.
-  CEdit* control() const;
-  int row() const { return m_row; }
-  void rowInserted(int at);
-  void rowRemoved(int index);
+  CEdit* Control() const;
+  int Row() const { return m_row; }
+  void RowInserted(int at);
+  void RowRemoved(int index);
   // Frees the editors with the list's window.
   void clear();
 

@@ -6,7 +6,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
-LRESULT CListCtrl::Painter::customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
+LRESULT CListCtrl::Painter::CustomDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text,
                                        COLORREF* back) {
   NMLVCUSTOMDRAW nm;
   nm.nmcd.dwDrawStage = stage;
@@ -29,13 +29,13 @@ LRESULT CListCtrl::Painter::customDraw(CDC* dc, DWORD stage, int row, int column
   return result;
 }
 
-void CListCtrl::Painter::drawCheck(CDC* dc, const RECT& rect, bool checked) {
+void CListCtrl::Painter::DrawCheck(CDC* dc, const RECT& rect, bool checked) {
   const int y = (rect.top + rect.bottom - 13) / 2;
   port::ui::DrawCheckMark(dc, RECT{rect.left + 1, y, rect.left + 14, y + 13}, checked ? BST_CHECKED : BST_UNCHECKED,
                           false, port::ui::ButtonLook::Normal);
 }
 
-void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {
+void CListCtrl::Painter::PaintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {
   const Row& r = m_list.m_rows[std::size_t(row)];
   const bool focus = m_list.Widget() && m_list.Widget()->hasFocus();
   const bool shownSelected = (r.state & LVIS_SELECTED) && (focus || (m_list.GetStyle() & LVS_SHOWSELALWAYS));
@@ -50,7 +50,7 @@ void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cel
     if (stateImage && m_list.m_stateImages)
       m_list.m_stateImages->Draw(dc, int(stateImage) - 1, POINT{state.left, state.top});
     else if (stateImage && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
-      drawCheck(dc, state, stateImage == 2);
+      DrawCheck(dc, state, stateImage == 2);
     if (m_list.m_small && r.cells[0].image >= 0)
       m_list.m_small->Draw(dc, r.cells[0].image,
                            POINT{icon.left, (icon.top + icon.bottom - m_list.m_small->GetImageSize().cy) / 2});
@@ -75,7 +75,7 @@ void CListCtrl::Painter::paintCell(CDC* dc, int row, int column, const RECT& cel
                align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void CListCtrl::Painter::paint(CDC* dc) {
+void CListCtrl::Painter::Paint(CDC* dc) {
   RECT client;
   m_list.GetClientRect(&client);
   CFont* oldFont = m_list.GetFont() ? dc->SelectObject(m_list.GetFont()) : nullptr;
@@ -101,12 +101,12 @@ void CListCtrl::Painter::paint(CDC* dc) {
       m_list.DrawItem(&draw);
     }
   } else {
-    const LRESULT pre = customDraw(dc, CDDS_PREPAINT, -1, 0, client, nullptr, nullptr);
+    const LRESULT pre = CustomDraw(dc, CDDS_PREPAINT, -1, 0, client, nullptr, nullptr);
     const std::vector<int> order = m_list.DisplayOrder();
     for (int row = m_list.m_top; row <= last && !(pre & CDRF_SKIPDEFAULT); ++row) {
       const RECT bounds = m_list.RowBounds(row);
       const LRESULT item =
-          (pre & CDRF_NOTIFYITEMDRAW) ? customDraw(dc, CDDS_ITEMPREPAINT, row, 0, bounds, nullptr, nullptr) : 0;
+          (pre & CDRF_NOTIFYITEMDRAW) ? CustomDraw(dc, CDDS_ITEMPREPAINT, row, 0, bounds, nullptr, nullptr) : 0;
       if (item & CDRF_SKIPDEFAULT) continue;
       for (const int column : order) {
         const int left = m_list.ColumnLeft(column);
@@ -116,24 +116,24 @@ void CListCtrl::Painter::paint(CDC* dc) {
         COLORREF back = m_list.m_bkColour;
         LRESULT sub = 0;
         if (item & CDRF_NOTIFYSUBITEMDRAW)
-          sub = customDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, cell, &text, &back);
-        if (!(sub & CDRF_SKIPDEFAULT)) paintCell(dc, row, column, cell, text, back);
+          sub = CustomDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, cell, &text, &back);
+        if (!(sub & CDRF_SKIPDEFAULT)) PaintCell(dc, row, column, cell, text, back);
         if (sub & CDRF_NOTIFYPOSTPAINT)
-          customDraw(dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, row, column, cell, nullptr, nullptr);
+          CustomDraw(dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, row, column, cell, nullptr, nullptr);
       }
-      if (item & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_ITEMPOSTPAINT, row, 0, bounds, nullptr, nullptr);
+      if (item & CDRF_NOTIFYPOSTPAINT) CustomDraw(dc, CDDS_ITEMPOSTPAINT, row, 0, bounds, nullptr, nullptr);
       if (focus && (m_list.m_rows[std::size_t(row)].state & LVIS_FOCUSED)) {
         CBrush brush(GetSysColor(COLOR_WINDOWTEXT));
         const RECT frame = (m_list.m_exStyle & LVS_EX_FULLROWSELECT) ? bounds : m_list.SubItemRect(row, 0, LVIR_LABEL);
         dc->FrameRect(frame, &brush);
       }
     }
-    if (pre & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_POSTPAINT, -1, 0, client, nullptr, nullptr);
+    if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(dc, CDDS_POSTPAINT, -1, 0, client, nullptr, nullptr);
   }
   if (oldFont) dc->SelectObject(oldFont);
 }
 
-LRESULT CListCtrl::Painter::setBkImage(const LVBKIMAGEW* image) {
+LRESULT CListCtrl::Painter::SetBkImage(const LVBKIMAGEW* image) {
   if (!image) return FALSE;
   if ((image->ulFlags & LVBKIF_SOURCE_MASK) == LVBKIF_SOURCE_URL && image->pszImage) {
     QImage picture = port::ui::loadImage(QString::fromUtf16(image->pszImage), std::nullopt);

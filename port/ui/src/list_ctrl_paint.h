@@ -12,14 +12,14 @@ class ZV_LOCAL CListCtrl::Painter {
   // The list owns its painter and outlives it.
   explicit Painter(CListCtrl& list) : m_list(list) {}
 
-  void paint(CDC* dc);
+  void Paint(CDC* dc);
   void EraseBackground(CDC* dc);
-  LRESULT setBkImage(const LVBKIMAGEW* image);
+  LRESULT SetBkImage(const LVBKIMAGEW* image);
 
  private:
-  LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
-  void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
-  void drawCheck(CDC* dc, const RECT& rect, bool checked);
+  LRESULT CustomDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
+  void PaintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
+  void DrawCheck(CDC* dc, const RECT& rect, bool checked);
 
   CListCtrl& m_list;
   QImage m_bkImage;

@@ -49,7 +49,7 @@ class PreTranslateFilter : public QObject {
     if (!key && !mouse) return false;
     auto* widget = static_cast<QWidget*>(object);
     if (!asWndWidget(widget->window())) return false;
-    if (propagated(static_cast<QInputEvent*>(event), widget)) return false;
+    if (Propagated(static_cast<QInputEvent*>(event), widget)) return false;
     CWnd* target = port::ui::windowOf(widget);
     if (!target || !target->Widget()) return false;
     MSG msg;
@@ -61,7 +61,7 @@ class PreTranslateFilter : public QObject {
       msg.message = type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
       msg.wParam = VirtualKeyFromQtKey(k->key());
       msg.lParam = 1;
-    } else if (!mouseMessage(static_cast<QInputEvent*>(event), widget, target->Widget(), msg)) {
+    } else if (!MouseMessage(static_cast<QInputEvent*>(event), widget, target->Widget(), msg)) {
       return false;
     }
     // The windows asked may go while they look at the message (a box they open); they are freed
@@ -77,7 +77,7 @@ class PreTranslateFilter : public QObject {
  private:
   // The mouse message of an event: client coordinates of the target window, the screen
   // point for the wheel. False for buttons the messages do not name.
-  static bool mouseMessage(const QInputEvent* event, QWidget* receiver, QWidget* target, MSG& msg) {
+  static bool MouseMessage(const QInputEvent* event, QWidget* receiver, QWidget* target, MSG& msg) {
     if (event->type() == QEvent::Wheel) {
       const auto* wheel = static_cast<const QWheelEvent*>(event);
       msg.message = WM_MOUSEWHEEL;
@@ -109,7 +109,7 @@ class PreTranslateFilter : public QObject {
 
   // An input event that a widget left travels on to its parents: translate it once, at the
   // first widget that got it.
-  bool propagated(const QInputEvent* event, QWidget* widget) {
+  bool Propagated(const QInputEvent* event, QWidget* widget) {
     QPointF where;
     if (event->type() == QEvent::Wheel)
       where = static_cast<const QWheelEvent*>(event)->globalPosition();

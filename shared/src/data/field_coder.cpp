@@ -211,7 +211,7 @@ struct Decoded {
   UINT64 bits = 0;
   const BYTE* data = nullptr;
   DWORD size = 0;
-  QByteArray bytes() const { return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)); }
+  QByteArray Bytes() const { return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)); }
 };
 
 bool ReadRun(CByteStream& in, DWORD count, Decoded& out) {
@@ -291,7 +291,7 @@ HRESULT StoreBytes(IBaseData& data, LPCWSTR name, const QByteArray& bytes) {
 template <typename Data>
 HRESULT StoreField(Data& data, LPCWSTR name, const Descriptor& d, const Decoded& v) {
   if (IsTextKind(d.kind)) return StoreText(data, name, DecodeText(v, d.utf8));
-  if (d.kind != kScalar) return StoreBytes(data, name, v.bytes());
+  if (d.kind != kScalar) return StoreBytes(data, name, v.Bytes());
   switch (d.param) {
     case BVT_BOOL:
       return data.SetBool(name, v.bits ? 1 : 0);
@@ -404,16 +404,16 @@ struct CPacketFieldCoder::State {
     failed = false;
   }
 
-  Descriptor describe(int kind, int param, LPCWSTR member = nullptr) const {
+  Descriptor Describe(int kind, int param, LPCWSTR member = nullptr) const {
     return Descriptor{kind, param, boolAsByte, bigEndian, utf8, member ? QString::fromUtf16(member) : QString()};
   }
-  bool encoding() const { return !failed && writer; }
-  bool decoding() const { return !failed && reader; }
-  bool fail() {
+  bool Encoding() const { return !failed && writer; }
+  bool Decoding() const { return !failed && reader; }
+  bool Fail() {
     failed = true;
     return false;
   }
-  void closeArray() {
+  void CloseArray() {
     arrayMode = ArrayMode::None;
     arrayName.clear();
     members.clear();
@@ -486,37 +486,37 @@ void CPacketFieldCoder::SetByteOrder(BOOL bigEndian, BOOL boolAsByte) {
 namespace {
 template <typename State>
 bool EncodeBodyField(State& s, LPCWSTR name, const Descriptor& d) {
-  if (!s.encoding()) return false;
-  if (!name || !EncodeValue(*s.writer, s.request, name, d)) return s.fail();
+  if (!s.Encoding()) return false;
+  if (!name || !EncodeValue(*s.writer, s.request, name, d)) return s.Fail();
   return true;
 }
 }  // namespace
 
 bool CPacketFieldCoder::EncodeField(LPCWSTR name, BYTE type) {
-  if (m_state->encoding() && !IsCodedScalar(type)) return m_state->fail();
-  return EncodeBodyField(*m_state, name, m_state->describe(kScalar, type));
+  if (m_state->Encoding() && !IsCodedScalar(type)) return m_state->Fail();
+  return EncodeBodyField(*m_state, name, m_state->Describe(kScalar, type));
 }
 
 bool CPacketFieldCoder::EncodeStrZ(LPCWSTR name, BYTE terminator) {
-  return EncodeBodyField(*m_state, name, m_state->describe(kTextZ, terminator));
+  return EncodeBodyField(*m_state, name, m_state->Describe(kTextZ, terminator));
 }
 
 bool CPacketFieldCoder::EncodeMemZ(LPCWSTR name, BYTE terminator) {
-  return EncodeBodyField(*m_state, name, m_state->describe(kBytesZ, terminator));
+  return EncodeBodyField(*m_state, name, m_state->Describe(kBytesZ, terminator));
 }
 
 bool CPacketFieldCoder::EncodeMemCounted(LPCWSTR name, int width) {
-  return EncodeBodyField(*m_state, name, m_state->describe(kBytesCounted, width));
+  return EncodeBodyField(*m_state, name, m_state->Describe(kBytesCounted, width));
 }
 
 bool CPacketFieldCoder::EncodeMemRaw(LPCWSTR name) {
-  return EncodeBodyField(*m_state, name, m_state->describe(kBytesFixed, -1));
+  return EncodeBodyField(*m_state, name, m_state->Describe(kBytesFixed, -1));
 }
 
 bool CPacketFieldCoder::EncodeBeginArray(LPCWSTR name, int countWidth, BOOL ofObjects) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::None || !name) return s.fail();
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::None || !name) return s.Fail();
   s.arrayMode = ofObjects ? ArrayMode::EncodeObjects : ArrayMode::EncodeScalars;
   s.countBigEndian = s.bigEndian;
   s.countWidth = countWidth;
@@ -527,51 +527,51 @@ bool CPacketFieldCoder::EncodeBeginArray(LPCWSTR name, int countWidth, BOOL ofOb
 
 bool CPacketFieldCoder::EncodeArrayMember(LPCWSTR name, BYTE type) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::EncodeObjects || !name || !IsCodedScalar(type)) return s.fail();
-  s.members.push_back(s.describe(kScalar, type, name));
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name || !IsCodedScalar(type)) return s.Fail();
+  s.members.push_back(s.Describe(kScalar, type, name));
   return true;
 }
 
 bool CPacketFieldCoder::EncodeArrayMemberMem(LPCWSTR name, int width) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.fail();
-  s.members.push_back(s.describe(kBytesCounted, width, name));
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.Fail();
+  s.members.push_back(s.Describe(kBytesCounted, width, name));
   return true;
 }
 
 bool CPacketFieldCoder::EncodeArrayMemberStrZ(LPCWSTR name, BYTE terminator) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.fail();
-  s.members.push_back(s.describe(kTextZ, terminator, name));
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.Fail();
+  s.members.push_back(s.Describe(kTextZ, terminator, name));
   return true;
 }
 
 bool CPacketFieldCoder::EncodeArrayElement(BYTE type) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::EncodeScalars || !IsCodedScalar(type)) return s.fail();
-  s.members.push_back(s.describe(kScalar, type));
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeScalars || !IsCodedScalar(type)) return s.Fail();
+  s.members.push_back(s.Describe(kScalar, type));
   return true;
 }
 
 bool CPacketFieldCoder::EncodeArrayElementStrZ(BYTE terminator) {
   State& s = *m_state;
-  if (!s.encoding()) return false;
-  if (s.arrayMode != ArrayMode::EncodeScalars) return s.fail();
-  s.members.push_back(s.describe(kTextZ, terminator));
+  if (!s.Encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeScalars) return s.Fail();
+  s.members.push_back(s.Describe(kTextZ, terminator));
   return true;
 }
 
 bool CPacketFieldCoder::EncodeEndArray() {
   State& s = *m_state;
-  if (!s.encoding()) return false;
+  if (!s.Encoding()) return false;
   const bool ofObjects = s.arrayMode == ArrayMode::EncodeObjects;
-  if ((!ofObjects && s.arrayMode != ArrayMode::EncodeScalars) || s.members.empty()) return s.fail();
+  if ((!ofObjects && s.arrayMode != ArrayMode::EncodeScalars) || s.members.empty()) return s.Fail();
   ComPtr<IBaseArray> array;
-  if (FAILED(s.request->GetSubArray(BaseData::Wide(s.arrayName), array.Put()))) return s.fail();
+  if (FAILED(s.request->GetSubArray(BaseData::Wide(s.arrayName), array.Put()))) return s.Fail();
   UINT count = 0;
   (void)array->GetCount(&count);
 
@@ -582,21 +582,21 @@ bool CPacketFieldCoder::EncodeEndArray() {
       ComPtr<IBaseData> element;
       if (FAILED(array->GetSubData(i, element.Put()))) continue;  // not a data object: skipped
       for (const Descriptor& d : s.members)
-        if (!EncodeValue(scratch, element.get(), BaseData::Wide(d.member), d)) return s.fail();
+        if (!EncodeValue(scratch, element.get(), BaseData::Wide(d.member), d)) return s.Fail();
       ++written;
     }
   } else {
-    if (s.members.size() != 1) return s.fail();
+    if (s.members.size() != 1) return s.Fail();
     // Element after element until the end or the first one that cannot be written.
     for (UINT i = 0; i < count && EncodeValue(scratch, array.get(), i, s.members.front()); ++i) ++written;
   }
 
   if (IsCountWidth(s.countWidth)) {
-    if (!FitsWidth(written, s.countWidth)) return s.fail();
-    if (!WriteUnsigned(*s.writer, written, s.countWidth, s.countBigEndian)) return s.fail();
+    if (!FitsWidth(written, s.countWidth)) return s.Fail();
+    if (!WriteUnsigned(*s.writer, written, s.countWidth, s.countBigEndian)) return s.Fail();
   }
-  if (!s.writer->WriteBytes(scratch.WrittenData(), scratch.WrittenLength())) return s.fail();
-  s.closeArray();
+  if (!s.writer->WriteBytes(scratch.WrittenData(), scratch.WrittenLength())) return s.Fail();
+  s.CloseArray();
   return true;
 }
 
@@ -605,43 +605,43 @@ bool CPacketFieldCoder::EncodeEndArray() {
 namespace {
 template <typename State>
 bool DecodeBodyField(State& s, LPCWSTR name, const Descriptor& d) {
-  if (!s.decoding()) return false;
-  if (!name) return s.fail();
+  if (!s.Decoding()) return false;
+  if (!name) return s.Fail();
   const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
-  if (!value || FAILED(StoreField(*s.reply, name, d, *value))) return s.fail();
+  if (!value || FAILED(StoreField(*s.reply, name, d, *value))) return s.Fail();
   return true;
 }
 }  // namespace
 
 bool CPacketFieldCoder::DecodeField(LPCWSTR name, BYTE type) {
-  if (m_state->decoding() && !IsCodedScalar(type)) return m_state->fail();
-  return DecodeBodyField(*m_state, name, m_state->describe(kScalar, type));
+  if (m_state->Decoding() && !IsCodedScalar(type)) return m_state->Fail();
+  return DecodeBodyField(*m_state, name, m_state->Describe(kScalar, type));
 }
 
 bool CPacketFieldCoder::DecodeStrZ(LPCWSTR name, BYTE terminator) {
-  return DecodeBodyField(*m_state, name, m_state->describe(kTextZ, terminator));
+  return DecodeBodyField(*m_state, name, m_state->Describe(kTextZ, terminator));
 }
 
 bool CPacketFieldCoder::DecodeStrFixed(LPCWSTR name, int width) {
-  return DecodeBodyField(*m_state, name, m_state->describe(kTextFixed, width));
+  return DecodeBodyField(*m_state, name, m_state->Describe(kTextFixed, width));
 }
 
 bool CPacketFieldCoder::DecodeMemCounted(LPCWSTR name, int width) {
-  return DecodeBodyField(*m_state, name, m_state->describe(kBytesCounted, width));
+  return DecodeBodyField(*m_state, name, m_state->Describe(kBytesCounted, width));
 }
 
 bool CPacketFieldCoder::DecodeMemFixed(LPCWSTR name, int width) {
-  return DecodeBodyField(*m_state, name, m_state->describe(kBytesFixed, width));
+  return DecodeBodyField(*m_state, name, m_state->Describe(kBytesFixed, width));
 }
 
 bool CPacketFieldCoder::DecodeMemZ(LPCWSTR name, BYTE terminator) {
-  return DecodeBodyField(*m_state, name, m_state->describe(kBytesZ, terminator));
+  return DecodeBodyField(*m_state, name, m_state->Describe(kBytesZ, terminator));
 }
 
 bool CPacketFieldCoder::DecodeBeginArray(LPCWSTR name, int countWidth, BOOL ofObjects) {
   State& s = *m_state;
-  if (!s.decoding()) return false;
-  if (s.arrayMode != ArrayMode::None || !name) return s.fail();
+  if (!s.Decoding()) return false;
+  if (s.arrayMode != ArrayMode::None || !name) return s.Fail();
   s.arrayMode = ofObjects ? ArrayMode::DecodeObjects : ArrayMode::DecodeScalars;
   s.countBigEndian = s.bigEndian;
   s.countWidth = countWidth;
@@ -653,10 +653,10 @@ bool CPacketFieldCoder::DecodeBeginArray(LPCWSTR name, int countWidth, BOOL ofOb
 namespace {
 template <typename State>
 bool AddDecodeMember(State& s, ArrayMode mode, int kind, int param, LPCWSTR name) {
-  if (!s.decoding()) return false;
-  if (s.arrayMode != mode || (mode == ArrayMode::DecodeObjects && !name)) return s.fail();
-  if (kind == kScalar && !IsCodedScalar(param)) return s.fail();
-  s.members.push_back(s.describe(kind, param, name));
+  if (!s.Decoding()) return false;
+  if (s.arrayMode != mode || (mode == ArrayMode::DecodeObjects && !name)) return s.Fail();
+  if (kind == kScalar && !IsCodedScalar(param)) return s.Fail();
+  s.members.push_back(s.Describe(kind, param, name));
   return true;
 }
 }  // namespace
@@ -683,34 +683,34 @@ bool CPacketFieldCoder::DecodeArrayElement(BYTE type) {
 
 bool CPacketFieldCoder::DecodeEndArray() {
   State& s = *m_state;
-  if (!s.decoding()) return false;
+  if (!s.Decoding()) return false;
   const bool ofObjects = s.arrayMode == ArrayMode::DecodeObjects;
-  if ((!ofObjects && s.arrayMode != ArrayMode::DecodeScalars) || s.members.empty()) return s.fail();
+  if ((!ofObjects && s.arrayMode != ArrayMode::DecodeScalars) || s.members.empty()) return s.Fail();
   ComPtr<IBaseArray> array;
-  if (FAILED(s.reply->CreateArray(BaseData::Wide(s.arrayName), array.Put()))) return s.fail();
-  if (!IsCountWidth(s.countWidth)) return s.fail();
+  if (FAILED(s.reply->CreateArray(BaseData::Wide(s.arrayName), array.Put()))) return s.Fail();
+  if (!IsCountWidth(s.countWidth)) return s.Fail();
   const std::optional<UINT64> count = ReadUnsigned(*s.reader, s.countWidth, s.countBigEndian);
-  if (!count) return s.fail();
+  if (!count) return s.Fail();
   // A count the rest of the body cannot hold is refused before anything is made for it.
   const DWORD minimum = MinimumElementBytes(s.members);
-  if (minimum ? *count > s.reader->Remaining() / minimum : *count > kMaxEmptyElements) return s.fail();
+  if (minimum ? *count > s.reader->Remaining() / minimum : *count > kMaxEmptyElements) return s.Fail();
 
   for (UINT64 i = 0; i < *count; ++i) {
     if (ofObjects) {
       ComPtr<IBaseData> element;
-      if (FAILED(array->CreateData(element.Put()))) return s.fail();
+      if (FAILED(array->CreateData(element.Put()))) return s.Fail();
       for (const Descriptor& d : s.members) {
         const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
-        if (!value || FAILED(StoreField(*element, BaseData::Wide(d.member), d, *value))) return s.fail();
+        if (!value || FAILED(StoreField(*element, BaseData::Wide(d.member), d, *value))) return s.Fail();
       }
     } else {
       for (const Descriptor& d : s.members) {
         const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/true);
-        if (!value || FAILED(StoreElement(array.get(), d, *value))) return s.fail();
+        if (!value || FAILED(StoreElement(array.get(), d, *value))) return s.Fail();
       }
     }
   }
-  s.closeArray();
+  s.CloseArray();
   return true;
 }
 
@@ -721,12 +721,12 @@ template <typename State>
 INT64 NumberOf(State& s, IBaseData* data, LPCWSTR name) {
   BYTE type = 0;
   if (!data || !name || FAILED(data->GetType(name, &type)) || !IsCodedScalar(type)) {
-    s.fail();
+    s.Fail();
     return 0;
   }
   const std::optional<UINT64> bits = GetScalarBits(data, name, type);
   if (!bits) {
-    s.fail();
+    s.Fail();
     return 0;
   }
   // bool, byte, word, dword and int are taken as unsigned 32-bit.
@@ -737,13 +737,13 @@ INT64 NumberOf(State& s, IBaseData* data, LPCWSTR name) {
 
 INT64 CPacketFieldCoder::GetRequestNumber(LPCWSTR name) {
   State& s = *m_state;
-  if (!s.encoding()) return 0;
+  if (!s.Encoding()) return 0;
   return NumberOf(s, s.request, name);
 }
 
 INT64 CPacketFieldCoder::GetReplyNumber(LPCWSTR name) {
   State& s = *m_state;
-  if (!s.decoding()) return 0;
+  if (!s.Decoding()) return 0;
   return NumberOf(s, s.reply.get(), name);
 }
 
@@ -753,6 +753,6 @@ bool CPacketFieldCoder::DecodeReplyHead(LPCWSTR code, LPCWSTR message) {
 
 DWORD CPacketFieldCoder::DecodeRemaining() {
   State& s = *m_state;
-  if (!s.decoding() || !s.reader) return 0;
+  if (!s.Decoding() || !s.reader) return 0;
   return s.reader->Remaining();
 }

@@ -31,7 +31,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
     if (size == 0) {
       Clear();
     } else {
-      if (size > m_capacity && !grow(size, m_size)) return E_OUTOFMEMORY;
+      if (size > m_capacity && !Grow(size, m_size)) return E_OUTOFMEMORY;
       // Bytes that come into view again after a shrink start as zero, like fresh ones.
       if (size > m_size) std::memset(m_data + m_size, 0, size - m_size);
       m_size = size;
@@ -68,7 +68,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
     if (data && data == m_data) return S_OK;
     if (!data || size == 0) return Clear();
     if (size > m_capacity) {
-      BYTE* block = allocate(size);
+      BYTE* block = Allocate(size);
       if (!block) return E_OUTOFMEMORY;
       std::memcpy(block, data, size);  // data may lie inside the old block
       std::free(m_data);
@@ -141,7 +141,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
       const std::size_t offset = own ? std::size_t(data - m_data) : 0;
       if (total > m_capacity) {
         BYTE* old = m_data;
-        if (!grow(total, m_size, /*keepOld=*/own)) return E_OUTOFMEMORY;
+        if (!Grow(total, m_size, /*keepOld=*/own)) return E_OUTOFMEMORY;
         if (own) {
           std::memcpy(m_data + m_size, old + offset, size);
           std::free(old);
@@ -180,7 +180,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
   static constexpr DWORD kMaxSize = 0xFFFFFFFFu - 2;
 
   // A zeroed block for a capacity of `size` rounded up to the unit; m_capacity is set.
-  BYTE* allocate(DWORD size) {
+  BYTE* Allocate(DWORD size) {
     const std::uint64_t rounded = (std::uint64_t(size) + m_unit - 1) / m_unit * m_unit;
     if (rounded > kMaxSize) return nullptr;
     auto* block = static_cast<BYTE*>(std::calloc(std::size_t(rounded) + 2, 1));
@@ -189,9 +189,9 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
   }
 
   // Replaces the block with a larger one holding the first `keep` bytes.
-  bool grow(DWORD size, DWORD keep, bool keepOld = false) {
+  bool Grow(DWORD size, DWORD keep, bool keepOld = false) {
     const DWORD oldCapacity = m_capacity;
-    BYTE* block = allocate(size);
+    BYTE* block = Allocate(size);
     if (!block) {
       m_capacity = oldCapacity;
       return false;

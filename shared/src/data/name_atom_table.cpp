@@ -22,14 +22,14 @@ struct TakeHash {
 // separate allocation, and none is ever removed.
 class CNameAtomTable {
  public:
-  const NameEntry* find(std::u16string_view name, std::size_t hash) {
+  const NameEntry* Find(std::u16string_view name, std::size_t hash) {
     std::shared_lock lock(m_mutex);
     const auto it = m_entries.find(PrehashedName{name, hash});
     return it == m_entries.end() ? nullptr : it->second.get();
   }
 
   // Null when the table is full.
-  const NameEntry* add(std::u16string_view name, std::size_t hash) {
+  const NameEntry* Add(std::u16string_view name, std::size_t hash) {
     std::unique_lock lock(m_mutex);
     if (const auto it = m_entries.find(PrehashedName{name, hash}); it != m_entries.end()) return it->second.get();
     if (m_entries.size() >= kMaxInternedNames) return nullptr;
@@ -89,8 +89,8 @@ std::size_t HashName(std::u16string_view name) noexcept {
 NameAtom NameAtom::Intern(std::u16string_view name, std::size_t hash) {
   const NameEntry*& slot = t_recent[(hash ^ (hash >> 17)) % kRecentNames];
   if (slot && slot->hash == hash && slot->text == name) return NameAtom(slot, false);
-  const NameEntry* entry = table().find(name, hash);
-  if (!entry) entry = table().add(name, hash);
+  const NameEntry* entry = table().Find(name, hash);
+  if (!entry) entry = table().Add(name, hash);
   if (!entry) return NameAtom(new NameEntry{std::u16string(name), hash}, true);
   slot = entry;
   return NameAtom(entry, false);

@@ -47,31 +47,31 @@ class PackWriter {
   explicit PackWriter(std::size_t expected) : m_expected(expected) {}
   ~PackWriter() { std::free(m_block); }
 
-  bool append(const void* data, std::size_t count) {
-    BYTE* at = reserve(count);
+  bool Append(const void* data, std::size_t count) {
+    BYTE* at = Reserve(count);
     if (!at) return false;
     if (count) std::memcpy(at, data, count);
     return true;
   }
-  bool appendU8(BYTE v) { return append(&v, 1); }
-  bool appendU16(WORD v) {
+  bool AppendU8(BYTE v) { return Append(&v, 1); }
+  bool AppendU16(WORD v) {
     BYTE b[2];
     qToLittleEndian(v, b);
-    return append(b, 2);
+    return Append(b, 2);
   }
-  bool appendU32(DWORD v) {
+  bool AppendU32(DWORD v) {
     BYTE b[4];
     qToLittleEndian(v, b);
-    return append(b, 4);
+    return Append(b, 4);
   }
   // Appends count uninitialised bytes and returns where they start.
-  BYTE* reserve(std::size_t count) {
-    if (m_failed || count > kMaxForm - m_length) return fail();
+  BYTE* Reserve(std::size_t count) {
+    if (m_failed || count > kMaxForm - m_length) return Fail();
     if (m_length + count + 2 > m_capacity) {
       std::size_t capacity = m_capacity ? m_capacity : std::max<std::size_t>(m_expected + 2, 64);
       while (m_length + count + 2 > capacity) capacity *= 2;
       auto* block = static_cast<BYTE*>(std::realloc(m_block, capacity));
-      if (!block) return fail();
+      if (!block) return Fail();
       m_block = block;
       m_capacity = capacity;
     }
@@ -81,11 +81,11 @@ class PackWriter {
     m_block[m_length + 1] = 0;
     return at;
   }
-  void patchU16(std::size_t offset, WORD v) { qToLittleEndian(v, m_block + offset); }
-  void patchU32(std::size_t offset, DWORD v) { qToLittleEndian(v, m_block + offset); }
-  bool failed() const { return m_failed; }
+  void PatchU16(std::size_t offset, WORD v) { qToLittleEndian(v, m_block + offset); }
+  void PatchU32(std::size_t offset, DWORD v) { qToLittleEndian(v, m_block + offset); }
+  bool Failed() const { return m_failed; }
 
-  HRESULT finish(IBuffer** out) {
+  HRESULT Finish(IBuffer** out) {
     if (m_failed) return E_OUTOFMEMORY;
     ComPtr<IBuffer> buffer;
     if (!CreateBuffer(buffer.Put())) return E_OUTOFMEMORY;
@@ -100,7 +100,7 @@ class PackWriter {
   // Lengths are 32-bit in the form and in buffers.
   static constexpr std::size_t kMaxForm = 0xFFFFFFF0u;
 
-  BYTE* fail() {
+  BYTE* Fail() {
     m_failed = true;
     return nullptr;
   }
@@ -120,7 +120,7 @@ class PackDepthGuard {
  public:
   PackDepthGuard() { ++t_packDepth; }
   ~PackDepthGuard() { --t_packDepth; }
-  bool tooDeep() const { return t_packDepth > kMaxDepth + 1; }
+  bool TooDeep() const { return t_packDepth > kMaxDepth + 1; }
 };
 
 // Writes the length and bytes of a nested form made by the child's own SaveToBuffer.
@@ -131,7 +131,7 @@ bool AppendNested(PackWriter& w, Child* child) {
   BYTE* data = nullptr;
   DWORD size = 0;
   if (FAILED(nested->GetData(&data)) || FAILED(nested->GetSize(&size))) return false;
-  return w.appendU32(size) && w.append(data, size);
+  return w.AppendU32(size) && w.Append(data, size);
 }
 
 // The V and value bytes a value takes in a form; nested forms are guessed small.
@@ -159,18 +159,18 @@ bool AppendValue(PackWriter& w, BYTE type, const Value& value, bool scramble) {
     case BVT_BOOL:
     case BVT_DWORD:
     case BVT_INT:
-      return w.appendU32(4) && w.appendU32(std::get<DWORD>(value));
+      return w.AppendU32(4) && w.AppendU32(std::get<DWORD>(value));
     case BVT_BYTE:
     case BVT_CHAR:
-      return w.appendU32(1) && w.appendU8(BYTE(std::get<DWORD>(value)));
+      return w.AppendU32(1) && w.AppendU8(BYTE(std::get<DWORD>(value)));
     case BVT_WORD:
     case BVT_SHORT:
-      return w.appendU32(2) && w.appendU16(WORD(std::get<DWORD>(value)));
+      return w.AppendU32(2) && w.AppendU16(WORD(std::get<DWORD>(value)));
     case BVT_STR: {
       const QString& text = std::get<QString>(value);
       const DWORD length = DWORD(text.size()) * 2;
-      if (!w.appendU32(length)) return false;
-      BYTE* at = w.reserve(length);
+      if (!w.AppendU32(length)) return false;
+      BYTE* at = w.Reserve(length);
       if (!at) return false;
       qToLittleEndian<quint16>(text.utf16(), text.size(), at);
       if (scramble) Scramble(at, length);
@@ -179,8 +179,8 @@ bool AppendValue(PackWriter& w, BYTE type, const Value& value, bool scramble) {
     case BVT_MEM: {
       const QByteArray& bytes = std::get<QByteArray>(value);
       const DWORD length = DWORD(bytes.size());
-      if (!w.appendU32(length)) return false;
-      BYTE* at = w.reserve(length);
+      if (!w.AppendU32(length)) return false;
+      BYTE* at = w.Reserve(length);
       if (!at) return false;
       if (length) std::memcpy(at, bytes.constData(), length);
       if (scramble) Scramble(at, length);
@@ -192,13 +192,13 @@ bool AppendValue(PackWriter& w, BYTE type, const Value& value, bool scramble) {
       return AppendNested(w, std::get<ComPtr<IBaseArray>>(value).get());
     case BVT_GUID: {
       const GUID& g = std::get<GUID>(value);
-      return w.appendU32(16) && w.appendU32(g.Data1) && w.appendU16(g.Data2) && w.appendU16(g.Data3) &&
-             w.append(g.Data4, 8);
+      return w.AppendU32(16) && w.AppendU32(g.Data1) && w.AppendU16(g.Data2) && w.AppendU16(g.Data3) &&
+             w.Append(g.Data4, 8);
     }
     case BVT_INT64: {
       BYTE b[8];
       qToLittleEndian(quint64(std::get<INT64>(value)), b);
-      return w.appendU32(8) && w.append(b, 8);
+      return w.AppendU32(8) && w.Append(b, 8);
     }
     default:
       return false;
@@ -292,52 +292,52 @@ ReadValue ReadValueBytes(BYTE type, const BYTE* p, DWORD v, bool scrambled, int 
 
 HRESULT PackData(const CBaseData& data, IBuffer** out) {
   PackDepthGuard depth;
-  if (depth.tooDeep()) return E_FAIL;
+  if (depth.TooDeep()) return E_FAIL;
   std::size_t expected = 6;
   for (const Field& field : data.Fields())
     expected += 3 + field.name.Text().size() * 2 + ValueBytes(field.type, field.value);
   PackWriter w(expected);
-  w.append(kObjectMagic, 4);
-  w.appendU16(0);
+  w.Append(kObjectMagic, 4);
+  w.AppendU16(0);
   WORD written = 0;
   for (const Field& field : data.Fields()) {
     const std::u16string& name = field.name.Text();
     if (field.type == BVT_UNKNOWN || (!name.empty() && name.front() == u'@')) continue;
     const DWORD nameLength = DWORD(name.size()) * 2;
-    w.appendU8(field.type);
-    w.appendU16(WORD(nameLength));
-    if (BYTE* at = w.reserve(nameLength)) {
+    w.AppendU8(field.type);
+    w.AppendU16(WORD(nameLength));
+    if (BYTE* at = w.Reserve(nameLength)) {
       qToLittleEndian<quint16>(name.data(), qsizetype(name.size()), at);
       Scramble(at, nameLength);
     }
     if (!AppendValue(w, field.type, field.value, /*scramble=*/true)) return E_FAIL;
     ++written;
   }
-  if (w.failed()) return E_OUTOFMEMORY;
-  w.patchU16(4, written);
-  return w.finish(out);
+  if (w.Failed()) return E_OUTOFMEMORY;
+  w.PatchU16(4, written);
+  return w.Finish(out);
 }
 
 HRESULT PackArray(const CBaseArray& array, IBuffer** out) {
   PackDepthGuard depth;
-  if (depth.tooDeep()) return E_FAIL;
+  if (depth.TooDeep()) return E_FAIL;
   std::size_t expected = 8;
   for (const Value& value : array.Items()) expected += 1 + ValueBytes(array.Type(), value);
   PackWriter w(expected);
-  w.append(kArrayMagic, 4);
-  w.appendU32(0);
+  w.Append(kArrayMagic, 4);
+  w.AppendU32(0);
   DWORD written = 0;
   const BYTE type = array.Type();
   if (IsValidType(type) && type != BVT_UNKNOWN) {
     for (const Value& value : array.Items()) {
-      w.appendU8(type);
+      w.AppendU8(type);
       if (!AppendValue(w, type, value, /*scramble=*/false)) return E_FAIL;
       ++written;
     }
   }
-  if (w.failed()) return E_OUTOFMEMORY;
-  w.patchU32(4, written);
-  return w.finish(out);
+  if (w.Failed()) return E_OUTOFMEMORY;
+  w.PatchU32(4, written);
+  return w.Finish(out);
 }
 
 HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {

@@ -34,31 +34,31 @@ int HexDigit(char16_t c) {
 class Cursor {
  public:
   explicit Cursor(LPCWSTR p) : m_p(p) {}
-  char16_t peek() const { return *m_p; }
-  char16_t peekNext() const { return *m_p ? m_p[1] : u'\0'; }
-  void step() {
+  char16_t Peek() const { return *m_p; }
+  char16_t PeekNext() const { return *m_p ? m_p[1] : u'\0'; }
+  void Step() {
     if (*m_p) ++m_p;
   }
-  bool take(char16_t c) {
+  bool Take(char16_t c) {
     if (*m_p != c || c == u'\0') return false;
     ++m_p;
     return true;
   }
-  LPCWSTR position() const { return m_p; }
+  LPCWSTR Position() const { return m_p; }
 
   // White space and comments.
-  void skip() {
+  void Skip() {
     for (;;) {
-      if (IsSpace(peek())) {
-        step();
-      } else if (peek() == u'/' && peekNext() == u'/') {
-        while (peek() && peek() != u'\r' && peek() != u'\n') step();
-      } else if (peek() == u'/' && peekNext() == u'*') {
-        step();
-        step();
-        while (peek() && !(peek() == u'*' && peekNext() == u'/')) step();
-        step();
-        step();
+      if (IsSpace(Peek())) {
+        Step();
+      } else if (Peek() == u'/' && PeekNext() == u'/') {
+        while (Peek() && Peek() != u'\r' && Peek() != u'\n') Step();
+      } else if (Peek() == u'/' && PeekNext() == u'*') {
+        Step();
+        Step();
+        while (Peek() && !(Peek() == u'*' && PeekNext() == u'/')) Step();
+        Step();
+        Step();
       } else {
         return;
       }
@@ -66,21 +66,21 @@ class Cursor {
   }
 
   // A double-quoted string with escapes; nullopt when it is not one.
-  std::optional<QString> quoted() {
-    if (!take(u'"')) return std::nullopt;
+  std::optional<QString> Quoted() {
+    if (!Take(u'"')) return std::nullopt;
     QString text;
     for (;;) {
-      const char16_t c = peek();
+      const char16_t c = Peek();
       if (c == u'\0') return std::nullopt;
-      step();
+      Step();
       if (c == u'"') return text;
       if (c != u'\\') {
         text.append(QChar(c));
         continue;
       }
-      const char16_t e = peek();
+      const char16_t e = Peek();
       if (e == u'\0') return std::nullopt;
-      step();
+      Step();
       switch (e) {
         case u'n':
           text.append(QChar(u'\n'));
@@ -94,7 +94,7 @@ class Cursor {
         case u'x':
         case u'X': {
           int value = 0, digits = 0;
-          for (int d; digits < 4 && (d = HexDigit(peek())) >= 0; ++digits, step()) value = value * 16 + d;
+          for (int d; digits < 4 && (d = HexDigit(Peek())) >= 0; ++digits, Step()) value = value * 16 + d;
           if (digits == 0) return std::nullopt;
           text.append(QChar(char16_t(value)));
           break;
@@ -102,8 +102,8 @@ class Cursor {
         default:
           if (e >= u'0' && e <= u'7') {
             int value = e - u'0';
-            for (int digits = 1; digits < 3 && peek() >= u'0' && peek() <= u'7'; ++digits, step())
-              value = value * 8 + (peek() - u'0');
+            for (int digits = 1; digits < 3 && Peek() >= u'0' && Peek() <= u'7'; ++digits, Step())
+              value = value * 8 + (Peek() - u'0');
             text.append(QChar(char16_t(value)));
           } else {
             text.append(QChar(e));  // \\, \" and any other character stand for themselves
@@ -113,10 +113,10 @@ class Cursor {
   }
 
   // A type name: a letter or "_", then letters, digits or "_".
-  QStringView typeName() {
+  QStringView TypeName() {
     LPCWSTR start = m_p;
-    if (!IsAsciiLetter(peek()) && peek() != u'_') return {};
-    while (IsAsciiLetter(peek()) || IsDigit(peek()) || peek() == u'_') step();
+    if (!IsAsciiLetter(Peek()) && Peek() != u'_') return {};
+    while (IsAsciiLetter(Peek()) || IsDigit(Peek()) || Peek() == u'_') Step();
     return QStringView(start, m_p - start);
   }
 
@@ -193,9 +193,9 @@ struct Typed {
 
 // type-name ":" quoted-string, with nothing between the three.
 std::optional<Typed> ReadTyped(Cursor& c) {
-  const QStringView name = c.typeName();
-  if (name.isEmpty() || !c.take(u':')) return std::nullopt;
-  std::optional<QString> text = c.quoted();
+  const QStringView name = c.TypeName();
+  if (name.isEmpty() || !c.Take(u':')) return std::nullopt;
+  std::optional<QString> text = c.Quoted();
   if (!text) return std::nullopt;
   for (const TypeName& entry : kTypeNameTable) {
     if (entry.name != name) continue;
@@ -222,30 +222,30 @@ HRESULT ReadNested(Cursor& c, int depth, ComPtr<Child> child, Store store, Parse
 
 HRESULT ReadFieldValue(CBaseData& data, const QString& name, Cursor& c, int depth) {
   const LPCWSTR n = Wide(name);
-  if (StartsTyped(c.peek())) {
+  if (StartsTyped(c.Peek())) {
     std::optional<Typed> typed = ReadTyped(c);
     if (!typed) return E_FAIL;
     return data.Set(n, typed->type, std::move(typed->value));
   }
-  if (c.peek() == u'[')
+  if (c.Peek() == u'[')
     return ReadNested(
         c, depth, NewArray(), [&](auto& a) { return data.SetArray(n, a.get()); }, ParseArrayAt);
-  if (c.peek() == u'{')
+  if (c.Peek() == u'{')
     return ReadNested(
         c, depth, NewData(), [&](auto& d) { return data.SetData(n, d.get()); }, ParseObjectAt);
   return E_FAIL;
 }
 
 HRESULT ReadElement(CBaseArray& array, Cursor& c, int depth) {
-  if (StartsTyped(c.peek())) {
+  if (StartsTyped(c.Peek())) {
     std::optional<Typed> typed = ReadTyped(c);
     if (!typed) return E_FAIL;
     return array.Add(typed->type, std::move(typed->value));
   }
-  if (c.peek() == u'[')
+  if (c.Peek() == u'[')
     return ReadNested(
         c, depth, NewArray(), [&](auto& a) { return array.AddArray(a.get()); }, ParseArrayAt);
-  if (c.peek() == u'{')
+  if (c.Peek() == u'{')
     return ReadNested(
         c, depth, NewData(), [&](auto& d) { return array.AddData(d.get()); }, ParseObjectAt);
   return E_FAIL;
@@ -253,42 +253,42 @@ HRESULT ReadElement(CBaseArray& array, Cursor& c, int depth) {
 
 HRESULT ParseObjectAt(CBaseData& data, Cursor& c, int depth) {
   data.ClearFields();
-  c.skip();
-  if (!c.take(u'{')) return E_FAIL;
-  c.skip();
-  while (c.peek() == u'"') {
-    std::optional<QString> name = c.quoted();
+  c.Skip();
+  if (!c.Take(u'{')) return E_FAIL;
+  c.Skip();
+  while (c.Peek() == u'"') {
+    std::optional<QString> name = c.Quoted();
     if (!name) return E_FAIL;
-    c.skip();
-    if (!c.take(u'=')) return E_FAIL;
-    c.skip();
+    c.Skip();
+    if (!c.Take(u'=')) return E_FAIL;
+    c.Skip();
     if (const HRESULT hr = ReadFieldValue(data, *name, c, depth); FAILED(hr)) return hr;
-    c.skip();
-    if (!c.take(u',')) break;
-    c.skip();
+    c.Skip();
+    if (!c.Take(u',')) break;
+    c.Skip();
   }
-  return c.take(u'}') ? S_OK : E_FAIL;
+  return c.Take(u'}') ? S_OK : E_FAIL;
 }
 
 HRESULT ParseArrayAt(CBaseArray& array, Cursor& c, int depth) {
-  c.skip();
-  if (!c.take(u'[')) return E_FAIL;
-  c.skip();
-  while (c.peek() != u']') {
+  c.Skip();
+  if (!c.Take(u'[')) return E_FAIL;
+  c.Skip();
+  while (c.Peek() != u']') {
     if (const HRESULT hr = ReadElement(array, c, depth); FAILED(hr)) return hr;
-    c.skip();
-    if (!c.take(u',')) break;
-    c.skip();
+    c.Skip();
+    if (!c.Take(u',')) break;
+    c.Skip();
   }
-  return c.take(u']') ? S_OK : E_FAIL;
+  return c.Take(u']') ? S_OK : E_FAIL;
 }
 
 template <typename Target, typename Parse>
 HRESULT ParseWhole(Target& target, LPCWSTR text, Parse parse) {
   Cursor c(text);
   if (const HRESULT hr = parse(target, c, 0); FAILED(hr)) return hr;
-  c.skip();
-  return c.peek() == u'\0' ? S_OK : E_FAIL;
+  c.Skip();
+  return c.Peek() == u'\0' ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -297,7 +297,7 @@ HRESULT ParseObjectText(CBaseData& data, LPCWSTR position, LPCWSTR* end, int dep
   if (!position) return E_INVALIDARG;
   Cursor c(position);
   const HRESULT hr = ParseObjectAt(data, c, depth);
-  if (SUCCEEDED(hr) && end) *end = c.position();
+  if (SUCCEEDED(hr) && end) *end = c.Position();
   return hr;
 }
 
@@ -305,7 +305,7 @@ HRESULT ParseArrayText(CBaseArray& array, LPCWSTR position, LPCWSTR* end, int de
   if (!position) return E_INVALIDARG;
   Cursor c(position);
   const HRESULT hr = ParseArrayAt(array, c, depth);
-  if (SUCCEEDED(hr) && end) *end = c.position();
+  if (SUCCEEDED(hr) && end) *end = c.Position();
   return hr;
 }
 

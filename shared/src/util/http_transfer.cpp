@@ -110,21 +110,21 @@ struct CHttpTransfer::Impl {
   int totalAttempts = 0;
   bool saw416 = false;
 
-  void notify(DWORD bit, HttpEvent event) {
+  void Notify(DWORD bit, HttpEvent event) {
     if (bit != 0 && !(mask & bit)) return;
     HttpNotifyWindow::Post(id, std::move(event));
   }
-  void setResult(int newStatus, int newCode) {
+  void SetResult(int newStatus, int newCode) {
     std::lock_guard lock(mutex);
     status = newStatus;
     code = newCode;
   }
-  QString currentUrl() const {
+  QString CurrentUrl() const {
     std::lock_guard lock(mutex);
     return url;
   }
 
-  void stop() {
+  void Stop() {
     stopRequested = true;
     if (worker.joinable()) worker.join();
     stopRequested = false;
@@ -134,17 +134,17 @@ struct CHttpTransfer::Impl {
     }
   }
 
-  void run();
-  Outcome attempt(CURL* curl);
-  void onHeadersComplete(Attempt& a, CURL* curl);
-  bool flush(Attempt& a);
+  void Run();
+  Outcome TryOnce(CURL* curl);
+  void OnHeadersComplete(Attempt& a, CURL* curl);
+  bool Flush(Attempt& a);
 
-  static size_t headerCallback(char* data, size_t size, size_t count, void* user);
-  static size_t writeCallback(char* data, size_t size, size_t count, void* user);
-  static int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static size_t HeaderCallback(char* data, size_t size, size_t count, void* user);
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* user);
+  static int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 };
 
-void CHttpTransfer::Impl::run() {
+void CHttpTransfer::Impl::Run() {
   api = LoadCurl();
   perUrl = 0;
   totalAttempts = 0;
@@ -152,7 +152,7 @@ void CHttpTransfer::Impl::run() {
   CURL* curl = api ? api->easy_init() : nullptr;
   Outcome outcome = Outcome::Stopped;
   while (curl && !stopRequested) {
-    outcome = attempt(curl);
+    outcome = TryOnce(curl);
     if (outcome != Outcome::NextAttempt && outcome != Outcome::Reconnect) break;
   }
   if (curl) api->easy_cleanup(curl);
@@ -167,18 +167,18 @@ void CHttpTransfer::Impl::run() {
     }
     finalCode = code;
   }
-  if (outcome != Outcome::Done) notify(HTTP_NOTIFY_ERROR, {WM_HTTP_ERROR, finalCode, 0, {}});
-  notify(HTTP_NOTIFY_COMPLETE, {WM_HTTP_COMPLETE, finalCode, 0, {}});
+  if (outcome != Outcome::Done) Notify(HTTP_NOTIFY_ERROR, {WM_HTTP_ERROR, finalCode, 0, {}});
+  Notify(HTTP_NOTIFY_COMPLETE, {WM_HTTP_COMPLETE, finalCode, 0, {}});
 }
 
-Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
-  const QUrl target(currentUrl());
-  notify(HTTP_NOTIFY_HOST, {WM_HTTP_HOST, 0, 0, target.host()});
+Outcome CHttpTransfer::Impl::TryOnce(CURL* curl) {
+  const QUrl target(CurrentUrl());
+  Notify(HTTP_NOTIFY_HOST, {WM_HTTP_HOST, 0, 0, target.host()});
   if (++perUrl > retryLimit || ++totalAttempts > kMaxTotalAttempts) return Outcome::Exhausted;
 
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite)) {
-    setResult(3, HTTP_RESULT_FILE_ERROR);
+    SetResult(3, HTTP_RESULT_FILE_ERROR);
     return Outcome::Reconnect;
   }
   const INT64 size = file.size();
@@ -228,12 +228,12 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
     api->easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
   }
 
-  api->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
+  api->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::HeaderCallback);
   api->easy_setopt(curl, CURLOPT_HEADERDATA, &a);
-  api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::writeCallback);
+  api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::WriteCallback);
   api->easy_setopt(curl, CURLOPT_WRITEDATA, &a);
   api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::progressCallback);
+  api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::ProgressCallback);
   api->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
 
   const CURLcode result = api->easy_perform(curl);
@@ -242,21 +242,21 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
   if (stopRequested) return Outcome::Stopped;
   if (a.decided) return *a.decided;
   if (!a.acceptBody) return Outcome::Reconnect;  // no usable response
-  if (!flush(a)) return Outcome::NextAttempt;
+  if (!Flush(a)) return Outcome::NextAttempt;
   if (result != CURLE_OK) {
-    setResult(3, HTTP_RESULT_INCOMPLETE);
+    SetResult(3, HTTP_RESULT_INCOMPLETE);
     return Outcome::NextAttempt;
   }
   if (a.total < 0 || a.total == a.received) {
-    setResult(2, HTTP_RESULT_OK);
+    SetResult(2, HTTP_RESULT_OK);
     return Outcome::Done;
   }
   // The body broke off: the next attempt resumes with a range.
-  setResult(3, HTTP_RESULT_INCOMPLETE);
+  SetResult(3, HTTP_RESULT_INCOMPLETE);
   return Outcome::NextAttempt;
 }
 
-void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
+void CHttpTransfer::Impl::OnHeadersComplete(Attempt& a, CURL* curl) {
   long statusCode = 500;
   if (api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode) != CURLE_OK) statusCode = 500;
 
@@ -295,7 +295,7 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
   if (firstQuote >= 0 && lastQuote > firstQuote)
     name = disposition.mid(firstQuote + 1, lastQuote - firstQuote - 1);
   else
-    name = PathUtil::GetFileName(QUrl(currentUrl()).path());
+    name = PathUtil::GetFileName(QUrl(CurrentUrl()).path());
   if (!PathUtil::IsValidFileName(name)) name.clear();
 
   {
@@ -305,18 +305,18 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
     remoteName = name;
     lastModified = modified;
   }
-  notify(HTTP_NOTIFY_HEADERS, {WM_HTTP_HEADERS, 0, 0, {}});
+  Notify(HTTP_NOTIFY_HEADERS, {WM_HTTP_HEADERS, 0, 0, {}});
 
   auto startBody = [&](INT64 from, INT64 total) {
     if (!a.file->resize(from) || !a.file->seek(from)) {
-      setResult(3, HTTP_RESULT_FILE_ERROR);
+      SetResult(3, HTTP_RESULT_FILE_ERROR);
       a.decided = Outcome::NextAttempt;
       return;
     }
     a.received = from;
     a.total = total;
     a.acceptBody = true;
-    notify(HTTP_NOTIFY_BEGIN, {WM_HTTP_BEGIN, from, total, {}});
+    Notify(HTTP_NOTIFY_BEGIN, {WM_HTTP_BEGIN, from, total, {}});
   };
 
   switch (statusCode) {
@@ -346,7 +346,7 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
     case 307: {
       perUrl = 0;
       if (!location.isEmpty()) {
-        const QString next = QUrl(currentUrl()).resolved(QUrl(location)).toString();
+        const QString next = QUrl(CurrentUrl()).resolved(QUrl(location)).toString();
         {
           std::lock_guard lock(mutex);
           url = next;
@@ -357,7 +357,7 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
       return;
     }
     case 304:
-      setResult(2, HTTP_RESULT_NOT_MODIFIED);
+      SetResult(2, HTTP_RESULT_NOT_MODIFIED);
       a.decided = Outcome::Done;
       return;
     case 401:
@@ -365,37 +365,37 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
       a.decided = Outcome::HttpError;
       return;
     case 404:
-      setResult(3, HTTP_RESULT_NOT_FOUND);
+      SetResult(3, HTTP_RESULT_NOT_FOUND);
       a.decided = Outcome::HttpError;
       return;
     case 503:
-      setResult(3, HTTP_RESULT_UNAVAILABLE);
+      SetResult(3, HTTP_RESULT_UNAVAILABLE);
       a.decided = Outcome::HttpError;
       return;
     case 416:
-      setResult(3, HTTP_RESULT_FAILED);
+      SetResult(3, HTTP_RESULT_FAILED);
       a.decided = saw416 ? Outcome::HttpError : Outcome::NextAttempt;
       saw416 = true;
       return;
     default:
-      setResult(3, HTTP_RESULT_FAILED);
+      SetResult(3, HTTP_RESULT_FAILED);
       a.decided = Outcome::Reconnect;
       return;
   }
 }
 
-bool CHttpTransfer::Impl::flush(Attempt& a) {
+bool CHttpTransfer::Impl::Flush(Attempt& a) {
   if (a.pending.isEmpty()) return true;
   const bool ok = a.file->write(a.pending) == a.pending.size();
   a.pending.clear();
   if (!ok) {
-    setResult(3, HTTP_RESULT_FILE_ERROR);
+    SetResult(3, HTTP_RESULT_FILE_ERROR);
     a.writeFailed = true;
   }
   return ok;
 }
 
-size_t CHttpTransfer::Impl::headerCallback(char* data, size_t size, size_t count, void* user) {
+size_t CHttpTransfer::Impl::HeaderCallback(char* data, size_t size, size_t count, void* user) {
   auto& a = *static_cast<Attempt*>(user);
   const size_t length = size * count;
   const QByteArray line(data, qsizetype(length));
@@ -410,29 +410,29 @@ size_t CHttpTransfer::Impl::headerCallback(char* data, size_t size, size_t count
     a.impl->api->easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &statusCode);
     if (statusCode >= 100 && statusCode < 200) return length;
     a.headersDone = true;
-    a.impl->onHeadersComplete(a, a.curl);
+    a.impl->OnHeadersComplete(a, a.curl);
   }
   return length;
 }
 
-size_t CHttpTransfer::Impl::writeCallback(char* data, size_t size, size_t count, void* user) {
+size_t CHttpTransfer::Impl::WriteCallback(char* data, size_t size, size_t count, void* user) {
   auto& a = *static_cast<Attempt*>(user);
   Impl* impl = a.impl;
   const size_t length = size * count;
   if (impl->stopRequested) return 0;
   if (a.decided) return a.decided == Outcome::Reconnect || a.decided == Outcome::NextAttempt ? 0 : length;
   if (!a.acceptBody) return length;
-  if (a.pending.size() + qsizetype(length) > kWriteBuffer && !impl->flush(a)) {
+  if (a.pending.size() + qsizetype(length) > kWriteBuffer && !impl->Flush(a)) {
     a.decided = Outcome::NextAttempt;
     return 0;
   }
   a.pending.append(data, qsizetype(length));
   a.received += INT64(length);
-  impl->notify(HTTP_NOTIFY_PROGRESS, {WM_HTTP_PROGRESS, a.received, a.total, {}});
+  impl->Notify(HTTP_NOTIFY_PROGRESS, {WM_HTTP_PROGRESS, a.received, a.total, {}});
   return length;
 }
 
-int CHttpTransfer::Impl::progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int CHttpTransfer::Impl::ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Impl*>(user)->stopRequested ? 1 : 0;
 }
 
@@ -440,7 +440,7 @@ CHttpTransfer::CHttpTransfer() : m_impl(std::make_unique<Impl>()) {
   m_impl->tempFolder = PathUtil::GetCacheRoot() + u"Temp/"_s;
 }
 
-CHttpTransfer::~CHttpTransfer() { m_impl->stop(); }
+CHttpTransfer::~CHttpTransfer() { m_impl->Stop(); }
 
 void CHttpTransfer::SetMethodPost(bool post) { m_impl->post = post; }
 void CHttpTransfer::SetReferrer(const QString& referrer) { m_impl->referrer = referrer; }
@@ -457,7 +457,7 @@ void CHttpTransfer::SetSink(IHttpTransferSink* sink) { m_impl->sink = sink; }
 
 bool CHttpTransfer::Start(const QString& url, const QDateTime& ifModifiedSince) {
   Impl& d = *m_impl;
-  d.stop();
+  d.Stop();
   const QUrl parsed(url, QUrl::StrictMode);
   if (!parsed.isValid() || parsed.scheme() != u"http"_s || parsed.host().isEmpty()) return false;
 
@@ -484,11 +484,11 @@ bool CHttpTransfer::Start(const QString& url, const QDateTime& ifModifiedSince) 
     d.remoteName.clear();
     d.lastModified = {};
   }
-  d.worker = std::thread([&d] { d.run(); });
+  d.worker = std::thread([&d] { d.Run(); });
   return true;
 }
 
-void CHttpTransfer::Stop() { m_impl->stop(); }
+void CHttpTransfer::Stop() { m_impl->Stop(); }
 
 bool CHttpTransfer::GetResultPath(QString& path) const {
   std::lock_guard lock(m_impl->mutex);
@@ -505,7 +505,7 @@ int CHttpTransfer::GetHttpStatus() const {
   std::lock_guard lock(m_impl->mutex);
   return m_impl->httpStatus;
 }
-QString CHttpTransfer::GetUrl() const { return m_impl->currentUrl(); }
+QString CHttpTransfer::GetUrl() const { return m_impl->CurrentUrl(); }
 QString CHttpTransfer::GetResponseHeaders() const {
   std::lock_guard lock(m_impl->mutex);
   return m_impl->responseHeaders;

@@ -16,18 +16,18 @@ struct Span {
 class ShadowCanvas {
  public:
   ShadowCanvas(int width, int height) : m_image(width, height, QImage::Format_ARGB32_Premultiplied) { m_image.fill(0); }
-  QImage& image() { return m_image; }
+  QImage& Image() { return m_image; }
 
-  void set(int x, int y, QRgb value) {
-    if (inside(x, y)) pixel(x, y) = value;
+  void Set(int x, int y, QRgb value) {
+    if (Inside(x, y)) Pixel(x, y) = value;
   }
-  void raise(int x, int y, QRgb value) {
-    if (inside(x, y) && value > pixel(x, y)) pixel(x, y) = value;
+  void Raise(int x, int y, QRgb value) {
+    if (Inside(x, y) && value > Pixel(x, y)) Pixel(x, y) = value;
   }
 
  private:
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height(); }
-  QRgb& pixel(int x, int y) { return reinterpret_cast<QRgb*>(m_image.scanLine(y))[x]; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height(); }
+  QRgb& Pixel(int x, int y) { return reinterpret_cast<QRgb*>(m_image.scanLine(y))[x]; }
   QImage m_image;
 };
 
@@ -98,7 +98,7 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
     }
   const auto stamp = [&](int x, int r) {
     for (int dy = -kr; dy <= kr; ++dy)
-      for (int dx = -kr; dx <= kr; ++dx) canvas.raise(x + dx, r + dy, kernelAt(dx, dy));
+      for (int dx = -kr; dx <= kr; ++dx) canvas.Raise(x + dx, r + dy, kernelAt(dx, dy));
   };
   const int shift = 1 + std::max(-s, 0);
   const auto span = [&](int r) {
@@ -123,16 +123,16 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
     const Span cur = span(r);
     const int parentRow = r + p.offsetY - s;
     if (parentRow < 0 || parentRow >= hp) {
-      for (int x = cur.start; x < cur.end; ++x) canvas.set(x, r, solid);
+      for (int x = cur.start; x < cur.end; ++x) canvas.Set(x, r, solid);
       continue;
     }
     const int holeStart = o[std::size_t(parentRow)].start - p.offsetX + s;
     const int holeEnd = o[std::size_t(parentRow)].end - p.offsetX + s;
-    for (int x = cur.start; x < std::min(holeStart, cur.end); ++x) canvas.set(x, r, solid);
-    for (int x = std::max(holeStart, 0); x < std::min(holeEnd, ws); ++x) canvas.set(x, r, 0);
-    for (int x = std::max(holeEnd, cur.start); x < cur.end; ++x) canvas.set(x, r, solid);
+    for (int x = cur.start; x < std::min(holeStart, cur.end); ++x) canvas.Set(x, r, solid);
+    for (int x = std::max(holeStart, 0); x < std::min(holeEnd, ws); ++x) canvas.Set(x, r, 0);
+    for (int x = std::max(holeEnd, cur.start); x < cur.end; ++x) canvas.Set(x, r, solid);
   }
-  return canvas.image();
+  return canvas.Image();
 }
 
 }  // namespace lookkit

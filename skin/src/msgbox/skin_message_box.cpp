@@ -51,20 +51,20 @@ class SkinMessageBox : public CCommonDlg {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
     // Wide enough for the buttons and the text up to 400 pixels a line, then wrapped.
     const QFontMetrics metrics(m_font.GetQFont());
-    const int textLeft = kMargin + (hasIcon() ? kIconSize + 12 : 0);
+    const int textLeft = kMargin + (HasIcon() ? kIconSize + 12 : 0);
     const int buttons = int(m_choices.size()) * (kButtonSize.cx + kButtonGap) - kButtonGap;
     const int lineWidth = std::clamp(metrics.horizontalAdvance(text) + 2, 160, 400);
     const QRect textBox = metrics.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, text);
     m_textRect =
         CRect(textLeft, kCaptionBand + kMargin, textLeft + lineWidth, kCaptionBand + kMargin + textBox.height());
-    if (hasIcon() && textBox.height() < kIconSize) m_textRect.OffsetRect(0, (kIconSize - textBox.height()) / 2);
+    if (HasIcon() && textBox.height() < kIconSize) m_textRect.OffsetRect(0, (kIconSize - textBox.height()) / 2);
     const int width = std::max(m_textRect.right + kMargin, buttons + 2 * kMargin);
-    const int contentBottom = std::max<int>(m_textRect.bottom, kCaptionBand + kMargin + (hasIcon() ? kIconSize : 0));
+    const int contentBottom = std::max<int>(m_textRect.bottom, kCaptionBand + kMargin + (HasIcon() ? kIconSize : 0));
     m_templateSize = CSize(std::max(width, 240), contentBottom + kMargin + kButtonSize.cy + 12);
   }
 
-  int answer() const { return m_answer; }
-  bool topmost() const { return m_type & MB_TOPMOST; }
+  int Answer() const { return m_answer; }
+  bool Topmost() const { return m_type & MB_TOPMOST; }
 
   BOOL OnInitDialog() override {
     CCommonDlg::OnInitDialog();
@@ -85,7 +85,7 @@ class SkinMessageBox : public CCommonDlg {
       button->SetDefaultBitmaps();
       left += kButtonSize.cx + kButtonGap;
     }
-    if (topmost()) SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (Topmost()) SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     return TRUE;  // the first button has the focus
   }
 
@@ -93,11 +93,11 @@ class SkinMessageBox : public CCommonDlg {
     // Enter and Escape keep their dialog meaning here: the focused (or first) button, cancel.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
       if (msg->wParam == VK_ESCAPE) {
-        if (port::ui::ClosedBoxAnswer(m_type) != IDNO) finish(port::ui::ClosedBoxAnswer(m_type));
+        if (port::ui::ClosedBoxAnswer(m_type) != IDNO) Finish(port::ui::ClosedBoxAnswer(m_type));
         return TRUE;
       }
       CWnd* focus = GetFocus();
-      finish(focus && IsChild(focus) && focus->GetDlgCtrlID() != int(kIdText) ? focus->GetDlgCtrlID()
+      Finish(focus && IsChild(focus) && focus->GetDlgCtrlID() != int(kIdText) ? focus->GetDlgCtrlID()
                                                                               : m_choices.front().answer);
       return TRUE;
     }
@@ -108,14 +108,14 @@ class SkinMessageBox : public CCommonDlg {
     if (HIWORD(DWORD(wParam)) == BN_CLICKED)
       for (const Choice& choice : m_choices)
         if (int(LOWORD(DWORD(wParam))) == choice.answer) {
-          finish(choice.answer);
+          Finish(choice.answer);
           return TRUE;
         }
     return CCommonDlg::OnCommand(wParam, lParam);
   }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PAINT && hasIcon()) {
+    if (message == WM_PAINT && HasIcon()) {
       return port::ui::AfterBase(CCommonDlg::WindowProc(message, wParam, lParam), [&] {
         const int top = kCaptionBand + kMargin;
         lookkit::DrawMessageIcon(reinterpret_cast<CDC*>(wParam),
@@ -123,23 +123,23 @@ class SkinMessageBox : public CCommonDlg {
       });
     }
     if (message == WM_CLOSE) {
-      finish(port::ui::ClosedBoxAnswer(m_type));
+      Finish(port::ui::ClosedBoxAnswer(m_type));
       return 0;
     }
     return CCommonDlg::WindowProc(message, wParam, lParam);
   }
 
  protected:
-  void CloseDialog() override { finish(port::ui::ClosedBoxAnswer(m_type)); }
+  void CloseDialog() override { Finish(port::ui::ClosedBoxAnswer(m_type)); }
   void OnOK() override {}
   void OnCancel() override {}
 
  private:
-  bool hasIcon() const {
+  bool HasIcon() const {
     const UINT icon = m_type & MB_ICONMASK;
     return icon == MB_ICONERROR || icon == MB_ICONQUESTION || icon == MB_ICONWARNING || icon == MB_ICONINFORMATION;
   }
-  void finish(int answer) {
+  void Finish(int answer) {
     m_answer = answer;
     EndDialog(answer);
   }
@@ -160,7 +160,7 @@ class SkinMessageBoxService : public port::ui::MessageBoxService {
   int Show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     SkinMessageBox box(CWnd::FromHandle(owner), text, caption, type);
     const INT_PTR result = *box.DoModal();
-    return result == -1 ? port::ui::ClosedBoxAnswer(type) : box.answer();
+    return result == -1 ? port::ui::ClosedBoxAnswer(type) : box.Answer();
   }
 };
 

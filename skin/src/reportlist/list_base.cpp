@@ -450,7 +450,7 @@ LRESULT CListBase::OnSetExtendedStyle(WPARAM wParam, LPARAM lParam) {
   const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
   const DWORD old = m_extendedStyle;
   m_extendedStyle = DWORD(lParam) & mask;
-  m_tips->takeStyle(mask, DWORD(lParam));
+  m_tips->TakeStyle(mask, DWORD(lParam));
   DWORD copy = m_extendedStyle & ~(LVS_EX_INFOTIP | LVS_EX_LABELTIP);
   if (OwnerDrawn() && (mask & kHotStyles)) {
     copy &= ~kHotStyles;
@@ -555,7 +555,7 @@ void CListBase::UpdateHot(POINT point) {
 
 void CListBase::OnMouseMove(WPARAM, LPARAM lParam) {
   UpdateHot(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-  m_tips->relay(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  m_tips->Relay(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   TRACKMOUSEEVENT track;
   track.dwFlags = TME_LEAVE;
   track.hwndTrack = m_list->m_hWnd;
@@ -563,7 +563,7 @@ void CListBase::OnMouseMove(WPARAM, LPARAM lParam) {
 }
 
 void CListBase::OnMouseLeave() {
-  m_tips->refresh();
+  m_tips->Refresh();
   if (m_hotItem < 0) return;
   m_hotItem = -1;
   if (!OwnerDrawn()) Default(LVM_SETHOTITEM, WPARAM(-1), 0);
@@ -623,7 +623,7 @@ QString CListBase::GetToolTip(int, int, UINT, BOOL&) { return {}; }
 
 QString CListBase::GetToolTip(int) { return {}; }
 
-void CListBase::OnMouseWheel() { m_tips->refresh(); }
+void CListBase::OnMouseWheel() { m_tips->Refresh(); }
 
 void CListBase::OnSetFocus() {
   const int first = int(Default(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
@@ -641,7 +641,7 @@ void CListBase::OnKillFocus() {
     state.stateMask = LVIS_FOCUSED;
     Default(LVM_SETITEMSTATE, WPARAM(first), reinterpret_cast<LPARAM>(&state));
   }
-  m_tips->hideLabel();
+  m_tips->HideLabel();
 }
 
 LRESULT CListBase::OnSetBkImage(WPARAM wParam, LPARAM lParam) {
@@ -701,7 +701,7 @@ LRESULT CListBase::OnInsertItem(WPARAM, LPARAM lParam) {
     delete r;
     return -1;
   }
-  m_tips->refresh();
+  m_tips->Refresh();
   return index;
 }
 
@@ -749,7 +749,7 @@ LRESULT CListBase::OnSetItem(WPARAM, LPARAM lParam) {
       s.text = s.callback || !given->pszText ? QString() : QString::fromUtf16(given->pszText);
     }
   }
-  m_tips->refresh();
+  m_tips->Refresh();
   return 1;
 }
 
@@ -841,7 +841,7 @@ LRESULT CListBase::OnSortItems(WPARAM wParam, LPARAM lParam) {
   const LRESULT result =
       Default(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&CListBase::CompareFunc));
   m_sortIdle = true;
-  if (result) m_tips->refresh();
+  if (result) m_tips->Refresh();
   return result;
 }
 
@@ -948,7 +948,7 @@ LRESULT CListBase::OnHitTest(UINT message, WPARAM wParam, LPARAM lParam) {
 void CListBase::OnDestroy() {
   if (Default(LVM_GETEDITCONTROL, 0, 0)) Default(LVM_CANCELEDITLABEL, 0, 0);
   if (!OwnerData()) OnDeleteAllItems(0, 0);
-  m_tips->destroy();
+  m_tips->Destroy();
 }
 
 int CListBase::SaveState(const QString& section, const QString& entry) const {
@@ -964,22 +964,22 @@ int CListBase::RestoreState(const QString& section, const QString& entry) {
   return SetState(*state);
 }
 
-QByteArray CListBase::GetState() const { return SavedLayout::encode(*this); }
+QByteArray CListBase::GetState() const { return SavedLayout::Encode(*this); }
 
-int CListBase::SetState(const QByteArray& state) { return SavedLayout::apply(*this, state); }
+int CListBase::SetState(const QByteArray& state) { return SavedLayout::Apply(*this, state); }
 
 void CListBase::InitializeSubCtrls() { m_tips->Create(); }
 
-lookkit::ListTipWindow* CListBase::ApplicationTip() const { return m_tips->application(); }
+lookkit::ListTipWindow* CListBase::ApplicationTip() const { return m_tips->Application(); }
 
-lookkit::ListTipWindow* CListBase::LabelTip() const { return m_tips->label(); }
+lookkit::ListTipWindow* CListBase::LabelTip() const { return m_tips->Label(); }
 
-int CListBase::TipItem() const { return m_tips->item(); }
+int CListBase::TipItem() const { return m_tips->Item(); }
 
-int CListBase::TipSubItem() const { return m_tips->subItem(); }
+int CListBase::TipSubItem() const { return m_tips->SubItem(); }
 
-LRESULT CListBase::OnCustomDraw(NMHDR* header) { return Painter(*this).customDraw(header); }
+LRESULT CListBase::OnCustomDraw(NMHDR* header) { return Painter(*this).CustomDraw(header); }
 
-void CListBase::DrawItem(DRAWITEMSTRUCT* draw) { Painter(*this).drawItem(draw); }
+void CListBase::DrawItem(DRAWITEMSTRUCT* draw) { Painter(*this).DrawItem(draw); }
 
-void CListBase::OnPaint(CDC* dc) { Painter(*this).drawSeparators(dc); }
+void CListBase::OnPaint(CDC* dc) { Painter(*this).DrawSeparators(dc); }

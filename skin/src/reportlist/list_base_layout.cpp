@@ -7,7 +7,7 @@
 #include "port/ui/list_ctrl.h"
 #include "reportlist/list_base_records.h"
 
-QByteArray CListBase::SavedLayout::encode(const CListBase& base) {
+QByteArray CListBase::SavedLayout::Encode(const CListBase& base) {
   const int n = base.GetColumnCount();
   if (n == 0) return {};
   QByteArray state(8 + 9 * n, 0);
@@ -25,7 +25,7 @@ QByteArray CListBase::SavedLayout::encode(const CListBase& base) {
   return state;
 }
 
-int CListBase::SavedLayout::apply(CListBase& base, const QByteArray& state) {
+int CListBase::SavedLayout::Apply(CListBase& base, const QByteArray& state) {
   const int n = base.GetColumnCount();
   if (state.size() < 8 || state.size() != 8 + 9 * qsizetype(n) || qFromLittleEndian<qint32>(state.constData()) != n)
     return 1;

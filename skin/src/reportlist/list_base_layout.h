@@ -9,7 +9,7 @@
 
 class ZV_LOCAL CListBase::SavedLayout {
  public:
-  static QByteArray encode(const CListBase& base);
+  static QByteArray Encode(const CListBase& base);
   // 1 when taken or when the layout is of another column count, 0 when it is damaged.
-  static int apply(CListBase& base, const QByteArray& state);
+  static int Apply(CListBase& base, const QByteArray& state);
 };

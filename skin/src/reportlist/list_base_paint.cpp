@@ -9,7 +9,7 @@
 #include "port/ui/list_ctrl.h"
 #include "reportlist/list_base_records.h"
 
-LRESULT CListBase::Painter::customDraw(NMHDR* header) {
+LRESULT CListBase::Painter::CustomDraw(NMHDR* header) {
   auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -26,13 +26,13 @@ LRESULT CListBase::Painter::customDraw(NMHDR* header) {
       return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
     }
     case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
-      return subItemPostPaint(draw);
+      return SubItemPostPaint(draw);
     default:
       return 0;
   }
 }
 
-void CListBase::Painter::drawItem(DRAWITEMSTRUCT* draw) {
+void CListBase::Painter::DrawItem(DRAWITEMSTRUCT* draw) {
   CDC* dc = draw->hDC;
   const int item = int(draw->itemID);
   const bool focus = m_list->Widget() && m_list->Widget()->hasFocus();
@@ -129,7 +129,7 @@ void CListBase::Painter::drawItem(DRAWITEMSTRUCT* draw) {
   if (oldFont) dc->SelectObject(oldFont);
 }
 
-void CListBase::Painter::drawSeparators(CDC* dc) {
+void CListBase::Painter::DrawSeparators(CDC* dc) {
   if (!m_base.m_columnSeparators) return;
   CHeaderCtrl* header = m_list->GetHeaderCtrl();
   if (!header) return;
@@ -155,7 +155,7 @@ void CListBase::Painter::drawSeparators(CDC* dc) {
 
 // After the control drew a sub-item, its icon area is drawn again: the selection fill of a
 // full-row select, the state icon of the first sub-item and the sub-item's small image.
-LRESULT CListBase::Painter::subItemPostPaint(NMLVCUSTOMDRAW* draw) {
+LRESULT CListBase::Painter::SubItemPostPaint(NMLVCUSTOMDRAW* draw) {
   CDC* dc = draw->nmcd.hdc;
   CHeaderCtrl* header = m_list->GetHeaderCtrl();
   if (!dc || !header) return 0;

@@ -9,12 +9,12 @@ class ZV_LOCAL CListBase::Painter {
  public:
   explicit Painter(CListBase& base) : m_base(base), m_list(base.m_list) {}
 
-  LRESULT customDraw(NMHDR* header);
-  void drawItem(DRAWITEMSTRUCT* draw);
-  void drawSeparators(CDC* dc);
+  LRESULT CustomDraw(NMHDR* header);
+  void DrawItem(DRAWITEMSTRUCT* draw);
+  void DrawSeparators(CDC* dc);
 
  private:
-  LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
+  LRESULT SubItemPostPaint(NMLVCUSTOMDRAW* draw);
 
   CListBase& m_base;
   CListCtrl* m_list;

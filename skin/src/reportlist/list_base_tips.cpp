@@ -29,7 +29,7 @@ void CListBase::Tips::Hide() {
   if (m_appTip) m_appTip->Hide();
 }
 
-void CListBase::Tips::refresh() {
+void CListBase::Tips::Refresh() {
   Hide();
   m_tipItem = -1;
   m_tipSubItem = -1;
@@ -37,7 +37,7 @@ void CListBase::Tips::refresh() {
 }
 
 // The label tip lies over the label, its text where the cell's text is.
-void CListBase::Tips::showLabel(int item, int subItem) {
+void CListBase::Tips::ShowLabel(int item, int subItem) {
   RECT label;
   if (!m_labelTip || !m_list->GetSubItemRect(item, subItem, LVIR_LABEL, label)) return;
   const bool labelColumn = m_base.PhysicalIndex(subItem) == 0;
@@ -48,10 +48,10 @@ void CListBase::Tips::showLabel(int item, int subItem) {
   m_labelTip->ShowAt(label);
 }
 
-void CListBase::Tips::relay(POINT point) {
+void CListBase::Tips::Relay(POINT point) {
   if (!m_appTip) return;
   if (!QApplication::activeWindow()) {
-    refresh();
+    Refresh();
     return;
   }
   if (!m_base.m_sortIdle) return;
@@ -59,7 +59,7 @@ void CListBase::Tips::relay(POINT point) {
   hit.pt = point;
   const int item = int(m_list->SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (item < 0 || hit.iSubItem < 0) {
-    refresh();
+    Refresh();
     return;
   }
   if (item == m_tipItem && hit.iSubItem == m_tipSubItem && hit.flags == m_tipFlags) return;
@@ -93,7 +93,7 @@ void CListBase::Tips::relay(POINT point) {
   m_tipItem = item;
   m_tipSubItem = hit.iSubItem;
   m_tipFlags = hit.flags;
-  if (!m_labelTipText.isEmpty()) showLabel(item, hit.iSubItem);
+  if (!m_labelTipText.isEmpty()) ShowLabel(item, hit.iSubItem);
   if (m_tipText.isEmpty() || !(m_base.m_subItemTips || itemChanged)) {
     if (m_base.m_subItemTips || itemChanged) m_appTip->Hide();
     return;
@@ -104,17 +104,17 @@ void CListBase::Tips::relay(POINT point) {
   m_appTip->ShowLater(screen);
 }
 
-void CListBase::Tips::takeStyle(DWORD mask, DWORD style) {
+void CListBase::Tips::TakeStyle(DWORD mask, DWORD style) {
   if (mask & LVS_EX_INFOTIP) m_infoTips = (style & LVS_EX_INFOTIP) ? 1 : 0;
   if (mask & LVS_EX_LABELTIP) m_labelTips = (style & LVS_EX_LABELTIP) ? 1 : 0;
 }
 
-void CListBase::Tips::hideLabel() {
+void CListBase::Tips::HideLabel() {
   if (m_labelTip) m_labelTip->Hide();
   m_labelTipText.clear();
 }
 
-void CListBase::Tips::destroy() {
+void CListBase::Tips::Destroy() {
   for (auto* tip : {m_appTip.get(), m_labelTip.get()})
     if (tip) tip->DestroyWindow();
   m_appTip.reset();

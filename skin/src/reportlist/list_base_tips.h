@@ -19,21 +19,21 @@ class ZV_LOCAL CListBase::Tips {
   // Made once the list's window is there.
   void Create();
   // Takes the info-tip and label-tip bits of an extended-style change.
-  void takeStyle(DWORD mask, DWORD style);
-  void relay(POINT point);
+  void TakeStyle(DWORD mask, DWORD style);
+  void Relay(POINT point);
   // Forgets what the tips describe, so the next mouse move asks again.
-  void refresh();
-  void hideLabel();
-  void destroy();
+  void Refresh();
+  void HideLabel();
+  void Destroy();
 
-  lookkit::ListTipWindow* application() const { return m_appTip.get(); }
-  lookkit::ListTipWindow* label() const { return m_labelTip.get(); }
-  int item() const { return m_tipItem; }
-  int subItem() const { return m_tipSubItem; }
+  lookkit::ListTipWindow* Application() const { return m_appTip.get(); }
+  lookkit::ListTipWindow* Label() const { return m_labelTip.get(); }
+  int Item() const { return m_tipItem; }
+  int SubItem() const { return m_tipSubItem; }
 
  private:
   void Hide();
-  void showLabel(int item, int subItem);
+  void ShowLabel(int item, int subItem);
 
   CListBase& m_base;
   CListCtrl* m_list;

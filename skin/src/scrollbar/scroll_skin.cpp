@@ -11,7 +11,7 @@ namespace {
 // A slice of the skin bitmap as (x, y, width, height).
 struct Slice {
   int x, y, w, h;
-  CRect rect() const { return {x, y, x + w, y + h}; }
+  CRect Rect() const { return {x, y, x + w, y + h}; }
 };
 using SliceTable = std::array<Slice, 10>;
 
@@ -75,25 +75,25 @@ const QImage& ScrollBarSkin() { return skin(); }
 
 std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect) {
   const CRect r(rect);
-  if (bar == SB_BOTH) return {{kSizeBox.rect(), r}};
+  if (bar == SB_BOTH) return {{kSizeBox.Rect(), r}};
   if (bar != SB_HORZ && bar != SB_VERT) return {};
   const SliceTable& table = (bar == SB_HORZ ? kHorizontal : kVertical)[stateIndex(state)];
   if (part >= table.size()) return {};
-  if (part != HTSCROLL_THUMB) return {{table[part].rect(), r}};
+  if (part != HTSCROLL_THUMB) return {{table[part].Rect(), r}};
 
   const int w = r.Width();
   const int h = r.Height();
   if (bar == SB_VERT)
-    return {{table[5].rect(), box(r.left, r.top, w, 2)},
-            {table[6].rect(), box(r.left, r.top + 2, w, h - 2)},
-            {table[9].rect(), box(r.left, r.bottom - 2, w, 2)}};
+    return {{table[5].Rect(), box(r.left, r.top, w, 2)},
+            {table[6].Rect(), box(r.left, r.top + 2, w, h - 2)},
+            {table[9].Rect(), box(r.left, r.bottom - 2, w, 2)}};
   // The horizontal thumb: two ends, two bodies and a grip, overlapping by two pixels.
   const int half = (w - 13) / 2;
-  return {{table[5].rect(), box(r.left, r.top, 2, h)},
-          {table[6].rect(), box(r.left + 2, r.top, half, h)},
-          {table[7].rect(), box(r.left + half, r.top, 10, h)},
-          {table[8].rect(), box(r.left + half + 10, r.top, (w - 8) / 2 + 3, h)},
-          {table[9].rect(), box(r.right - 2, r.top, 2, h)}};
+  return {{table[5].Rect(), box(r.left, r.top, 2, h)},
+          {table[6].Rect(), box(r.left + 2, r.top, half, h)},
+          {table[7].Rect(), box(r.left + half, r.top, 10, h)},
+          {table[8].Rect(), box(r.left + half + 10, r.top, (w - 8) / 2 + 3, h)},
+          {table[9].Rect(), box(r.right - 2, r.top, 2, h)}};
 }
 
 }  // namespace lookkit

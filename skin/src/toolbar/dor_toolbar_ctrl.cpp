@@ -510,12 +510,12 @@ void CDORToolBarCtrl::DrawButton(int index) {
 
 void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& rect, int mode, int edge, int cut) {
   if (!image) return;
-  Painter(*this).paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
+  Painter(*this).PaintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
 }
 
 void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
                                          int edge, int cut) {
-  Painter(*this).paintTiles(dc, image, rect, mode, first, last, edge, cut);
+  Painter(*this).PaintTiles(dc, image, rect, mode, first, last, edge, cut);
 }
 
 void CDORToolBarCtrl::CalcButtonSize() {
@@ -937,28 +937,28 @@ CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) { return lookki
 
 // --- Painting: the steps a derived toolbar may replace ------------------------------------
 
-BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rect) { return Painter(*this).paintAll(dc, rect); }
+BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rect) { return Painter(*this).PaintAll(dc, rect); }
 
-void CDORToolBarCtrl::PaintBackground(CDC* dc, const RECT& rect) { Painter(*this).paintBackground(dc, rect); }
+void CDORToolBarCtrl::PaintBackground(CDC* dc, const RECT& rect) { Painter(*this).PaintBackground(dc, rect); }
 
-void CDORToolBarCtrl::PaintGripper(CDC* dc) { Painter(*this).paintGripper(dc); }
+void CDORToolBarCtrl::PaintGripper(CDC* dc) { Painter(*this).PaintGripper(dc); }
 
-void CDORToolBarCtrl::PaintButtons(CDC* dc) { Painter(*this).paintButtons(dc); }
+void CDORToolBarCtrl::PaintButtons(CDC* dc) { Painter(*this).PaintButtons(dc); }
 
-void CDORToolBarCtrl::DrawItem(CDC* dc, tagDORButtonInfo* button) { Painter(*this).drawItem(dc, button); }
+void CDORToolBarCtrl::DrawItem(CDC* dc, tagDORButtonInfo* button) { Painter(*this).DrawItem(dc, button); }
 
 BOOL CDORToolBarCtrl::PrepareButtonState(tagDORButtonInfo* button, tagButtonPaintInfo* info) {
-  return Painter(*this).prepareButtonState(button, info);
+  return Painter(*this).PrepareButtonState(button, info);
 }
 
-void CDORToolBarCtrl::DrawButtonBk(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonBk(dc, info); }
+void CDORToolBarCtrl::DrawButtonBk(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).DrawButtonBk(dc, info); }
 
 void CDORToolBarCtrl::DrawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour) {
-  Painter(*this).drawButtonBorder(dc, info, colour);
+  Painter(*this).DrawButtonBorder(dc, info, colour);
 }
 
-void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).drawButtonFore(dc, info); }
+void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) { Painter(*this).DrawButtonFore(dc, info); }
 
 void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state) {
-  Painter(*this).paintDropDownArrow(dc, area, button, colour, state);
+  Painter(*this).PaintDropDownArrow(dc, area, button, colour, state);
 }

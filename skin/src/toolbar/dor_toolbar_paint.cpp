@@ -7,7 +7,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
-BOOL CDORToolBarCtrl::Painter::paintAll(CDC* dc, const RECT& rectIn) {
+BOOL CDORToolBarCtrl::Painter::PaintAll(CDC* dc, const RECT& rectIn) {
   const CRect rect(rectIn);
   if (!dc || rect.IsRectEmpty()) return 0;
   CBitmap bitmap;
@@ -25,7 +25,7 @@ BOOL CDORToolBarCtrl::Painter::paintAll(CDC* dc, const RECT& rectIn) {
   return 1;
 }
 
-void CDORToolBarCtrl::Painter::paintBackground(CDC* dc, const RECT& rectIn) {
+void CDORToolBarCtrl::Painter::PaintBackground(CDC* dc, const RECT& rectIn) {
   const CRect rect(rectIn);
   CDib* skin = m_bar.m_skins[0];
   if ((m_bar.m_dwStyle & DTBS_SKINBACKGROUND) && skin) {
@@ -66,7 +66,7 @@ void CDORToolBarCtrl::Painter::paintBackground(CDC* dc, const RECT& rectIn) {
   }
 }
 
-void CDORToolBarCtrl::Painter::paintGripper(CDC* dc) {
+void CDORToolBarCtrl::Painter::PaintGripper(CDC* dc) {
   CRect gripper;
   if (!(m_bar.m_dwStyle & DTBS_GRIPPER) || !m_bar.GetGripperRect(&gripper)) return;
   gripper.top += 1;
@@ -76,7 +76,7 @@ void CDORToolBarCtrl::Painter::paintGripper(CDC* dc) {
   dc->Draw3dRect(gripper, m_bar.m_colours[kSeparatorLight], m_bar.m_colours[kSeparatorDark]);
 }
 
-void CDORToolBarCtrl::Painter::paintButtons(CDC* dc) {
+void CDORToolBarCtrl::Painter::PaintButtons(CDC* dc) {
   CFont* previous = dc->SelectObject(g_DefaultFont.GetFont());
   for (auto& b : m_bar.m_buttons)
     if (!m_bar.IsButtonHided(b.get())) m_bar.DrawItem(dc, b.get());
@@ -85,7 +85,7 @@ void CDORToolBarCtrl::Painter::paintButtons(CDC* dc) {
   if (previous) dc->SelectObject(previous);
 }
 
-void CDORToolBarCtrl::Painter::paintSeparator(CDC* dc, const tagDORButtonInfo& b) {
+void CDORToolBarCtrl::Painter::PaintSeparator(CDC* dc, const tagDORButtonInfo& b) {
   CRect client;
   m_bar.GetClientRect(&client);
   const CRect r(b.rect);
@@ -102,13 +102,13 @@ void CDORToolBarCtrl::Painter::paintSeparator(CDC* dc, const tagDORButtonInfo& b
   }
 }
 
-void CDORToolBarCtrl::Painter::drawItem(CDC* dc, tagDORButtonInfo* button) {
+void CDORToolBarCtrl::Painter::DrawItem(CDC* dc, tagDORButtonInfo* button) {
   if (!dc || !button) return;
   const int saved = dc->SaveDC();
   dc->SelectObject(g_DefaultFont.GetFont());
   dc->SetBkMode(TRANSPARENT);
   if (button->dwFlags & DTBB_SEPARATOR) {
-    paintSeparator(dc, *button);
+    PaintSeparator(dc, *button);
     dc->RestoreDC(saved);
     return;
   }
@@ -135,7 +135,7 @@ void CDORToolBarCtrl::Painter::drawItem(CDC* dc, tagDORButtonInfo* button) {
   dc->RestoreDC(saved);
 }
 
-BOOL CDORToolBarCtrl::Painter::prepareButtonState(tagDORButtonInfo* b, tagButtonPaintInfo* info) {
+BOOL CDORToolBarCtrl::Painter::PrepareButtonState(tagDORButtonInfo* b, tagButtonPaintInfo* info) {
   if (!b || !info) return 0;
   const DWORD f = b->dwFlags;
   info->pImageList =
@@ -186,7 +186,7 @@ BOOL CDORToolBarCtrl::Painter::prepareButtonState(tagDORButtonInfo* b, tagButton
   return 1;
 }
 
-void CDORToolBarCtrl::Painter::drawButtonBk(CDC* dc, tagButtonPaintInfo* info) {
+void CDORToolBarCtrl::Painter::DrawButtonBk(CDC* dc, tagButtonPaintInfo* info) {
   const bool blinkDark = info->nImage < 0 && info->bBlinkBk;
   if (info->bSkin && info->pSkin) {
     CDib* skin = (blinkDark && info->pSkinAlt) ? info->pSkinAlt : info->pSkin;
@@ -208,7 +208,7 @@ void CDORToolBarCtrl::Painter::drawButtonBk(CDC* dc, tagButtonPaintInfo* info) {
   }
 }
 
-void CDORToolBarCtrl::Painter::drawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour) {
+void CDORToolBarCtrl::Painter::DrawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour) {
   CPen pen(PS_SOLID, 1, colour);
   CPen* previous = dc->SelectObject(&pen);
   const int l = info->rect.left;
@@ -222,7 +222,7 @@ void CDORToolBarCtrl::Painter::drawButtonBorder(CDC* dc, const tagButtonPaintInf
   dc->SelectObject(previous);
 }
 
-void CDORToolBarCtrl::Painter::drawButtonFore(CDC* dc, tagButtonPaintInfo* info) {
+void CDORToolBarCtrl::Painter::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) {
   const CRect rect(info->rect);
   int iw = 0;
   int ih = 0;
@@ -275,7 +275,7 @@ void CDORToolBarCtrl::Painter::drawButtonFore(CDC* dc, tagButtonPaintInfo* info)
   }
 }
 
-void CDORToolBarCtrl::Painter::paintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour,
+void CDORToolBarCtrl::Painter::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour,
                                                   int state) {
   if (!m_bar.m_strDropIconPath.isEmpty()) {
     if (state < BRD_NORMAL || state > BRD_PRESSED) return;
@@ -294,7 +294,7 @@ void CDORToolBarCtrl::Painter::paintDropDownArrow(CDC* dc, const RECT& area, con
   dc->FillSolidRect(area.left + 4, y + 2, 1, 1, colour);
 }
 
-void CDORToolBarCtrl::Painter::paintTiles(CDC* dc, const CDib* image, const RECT& rectIn, int mode, int first, int last,
+void CDORToolBarCtrl::Painter::PaintTiles(CDC* dc, const CDib* image, const RECT& rectIn, int mode, int first, int last,
                                           int edge, int cut) {
   if (!dc || !image || image->IsNull()) return;
   const CRect rect(rectIn);

@@ -10,20 +10,20 @@ class ZV_LOCAL CDORToolBarCtrl::Painter {
  public:
   explicit Painter(CDORToolBarCtrl& bar) : m_bar(bar) {}
 
-  BOOL paintAll(CDC* dc, const RECT& rect);
-  void paintBackground(CDC* dc, const RECT& rect);
-  void paintGripper(CDC* dc);
-  void paintButtons(CDC* dc);
-  void drawItem(CDC* dc, tagDORButtonInfo* button);
-  BOOL prepareButtonState(tagDORButtonInfo* button, tagButtonPaintInfo* info);
-  void drawButtonBk(CDC* dc, tagButtonPaintInfo* info);
-  void drawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour);
-  void drawButtonFore(CDC* dc, tagButtonPaintInfo* info);
-  void paintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state);
-  void paintTiles(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge, int cut);
+  BOOL PaintAll(CDC* dc, const RECT& rect);
+  void PaintBackground(CDC* dc, const RECT& rect);
+  void PaintGripper(CDC* dc);
+  void PaintButtons(CDC* dc);
+  void DrawItem(CDC* dc, tagDORButtonInfo* button);
+  BOOL PrepareButtonState(tagDORButtonInfo* button, tagButtonPaintInfo* info);
+  void DrawButtonBk(CDC* dc, tagButtonPaintInfo* info);
+  void DrawButtonBorder(CDC* dc, const tagButtonPaintInfo* info, COLORREF colour);
+  void DrawButtonFore(CDC* dc, tagButtonPaintInfo* info);
+  void PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state);
+  void PaintTiles(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last, int edge, int cut);
 
  private:
-  void paintSeparator(CDC* dc, const tagDORButtonInfo& button);
+  void PaintSeparator(CDC* dc, const tagDORButtonInfo& button);
 
   CDORToolBarCtrl& m_bar;
 };

@@ -37,7 +37,7 @@ class RoutingPage final : public WebPage {
  public:
   explicit RoutingPage(QWidget* parent) : m_host(new QWidget(parent)), m_stack(new QStackedLayout(m_host)) {
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_local = adopt(CreateTextBrowserPage(m_host));
+    m_local = Adopt(CreateTextBrowserPage(m_host));
     m_active = m_local.get();
   }
 
@@ -46,12 +46,12 @@ class RoutingPage final : public WebPage {
   void Navigate(const QUrl& url) override {
     if (isRemote(url) && !m_remote)
       if (const EngineFactory make = engineFactory())
-        if (WebPage* made = make(m_host)) m_remote = adopt(std::unique_ptr<WebPage>(made));
-    activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
+        if (WebPage* made = make(m_host)) m_remote = Adopt(std::unique_ptr<WebPage>(made));
+    Activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
     m_active->Navigate(url);
   }
   void SetHtml(const QString& html, const QUrl& base) override {
-    activate(m_local.get());
+    Activate(m_local.get());
     m_local->SetHtml(html, base);
   }
   QUrl Url() const override { return m_active->Url(); }
@@ -66,7 +66,7 @@ class RoutingPage final : public WebPage {
 
  private:
   // A backend whose events are this page's.
-  std::unique_ptr<WebPage> adopt(std::unique_ptr<WebPage> page) {
+  std::unique_ptr<WebPage> Adopt(std::unique_ptr<WebPage> page) {
     page->linkActivated = [this](const QUrl& url) {
       if (linkActivated) linkActivated(url);
     };
@@ -90,7 +90,7 @@ class RoutingPage final : public WebPage {
     m_stack->addWidget(page->Widget());
     return page;
   }
-  void activate(WebPage* page) {
+  void Activate(WebPage* page) {
     m_active = page;
     m_stack->setCurrentWidget(page->Widget());
   }

@@ -22,12 +22,12 @@ struct ShareEntry {
 // The opens of this process per file (device and inode), for the Windows sharing rules.
 class ShareTable {
  public:
-  static ShareTable& instance() {
+  static ShareTable& Instance() {
     static ShareTable table;
     return table;
   }
 
-  std::uintptr_t add(const port::FileIdentity& file, const ShareEntry& wanted) {
+  std::uintptr_t Add(const port::FileIdentity& file, const ShareEntry& wanted) {
     std::lock_guard lock(m_mutex);
     auto& opens = m_files[file];
     for (const ShareEntry& e : opens) {
@@ -42,7 +42,7 @@ class ShareTable {
     return entry.token;
   }
 
-  void remove(std::uintptr_t token) {
+  void Remove(std::uintptr_t token) {
     std::lock_guard lock(m_mutex);
     const auto key = m_keys.find(token);
     if (key == m_keys.end()) return;
@@ -90,7 +90,7 @@ bool CWindowsFile::Open(const QString& path, const QString& name, DWORD flags) {
   const DWORD share = flags & FileOpen::ShareMask;
   const ShareEntry wanted{0, mode.read, mode.write, share == FileOpen::ShareRead || share == FileOpen::ShareReadWrite,
                           share == FileOpen::ShareWrite || share == FileOpen::ShareReadWrite};
-  m_shareToken = ShareTable::instance().add(m_file.Identity(), wanted);
+  m_shareToken = ShareTable::Instance().Add(m_file.Identity(), wanted);
   if (m_shareToken == 0) {
     m_file.Close();
     return false;
@@ -100,7 +100,7 @@ bool CWindowsFile::Open(const QString& path, const QString& name, DWORD flags) {
 
 HRESULT CWindowsFile::Close() {
   m_file.Close();
-  if (m_shareToken) ShareTable::instance().remove(std::exchange(m_shareToken, 0));
+  if (m_shareToken) ShareTable::Instance().Remove(std::exchange(m_shareToken, 0));
   m_fullPath.clear();
   return S_OK;
 }

@@ -34,7 +34,7 @@ class CRegistryArray : public ComObject<Derived, AtomicCount, Own> {
  protected:
   ~CRegistryArray() override = default;
 
-  HRESULT checkIndex(DWORD index) const {
+  HRESULT CheckIndex(DWORD index) const {
     if (!m_array) return E_FAIL;
     UINT n = 0;
     if (FAILED(m_array->GetCount(&n))) return E_FAIL;
@@ -50,7 +50,7 @@ class CIMRegistryDWordArray final : public CRegistryArray<CIMRegistryDWordArray,
   using CRegistryArray::CRegistryArray;
   HRESULT Add(DWORD value) override { return m_array ? m_array->AddDword(value) : E_FAIL; }
   HRESULT GetAt(DWORD index, DWORD* value) override {
-    if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
+    if (const HRESULT hr = CheckIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetDword(index, value) : E_POINTER;
   }
 
@@ -63,7 +63,7 @@ class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArra
   using CRegistryArray::CRegistryArray;
   HRESULT Add(BSTR value) override { return m_array ? m_array->AddStr(value ? value : u"") : E_FAIL; }
   HRESULT GetAt(DWORD index, BSTR* value) override {
-    if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
+    if (const HRESULT hr = CheckIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetStr(index, value) : E_POINTER;
   }
 
@@ -76,7 +76,7 @@ class CIMRegistryBufferArray final : public CRegistryArray<CIMRegistryBufferArra
   using CRegistryArray::CRegistryArray;
   HRESULT Add(IBuffer* value) override { return m_array ? m_array->AddMem(value) : E_FAIL; }
   HRESULT GetAt(DWORD index, IBuffer** value) override {
-    if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
+    if (const HRESULT hr = CheckIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetMem(index, value) : E_POINTER;
   }
 

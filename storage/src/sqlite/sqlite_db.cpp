@@ -50,10 +50,10 @@ struct CppSQLite3DB::Locks {
   std::string mutexName;
   std::shared_ptr<NamedLock> named;
 
-  void enterAll() {
+  void EnterAll() {
     for (auto& s : sections) s.lock();
   }
-  void leaveAll() {
+  void LeaveAll() {
     for (auto it = sections.rbegin(); it != sections.rend(); ++it) it->unlock();
   }
 };
@@ -94,8 +94,8 @@ bool CppSQLite3DB::ExitInitLock() {
 
 void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexName, const char* key) {
   if (m_open) close();
-  m_locks->enterAll();
-  const auto leave = qScopeGuard([this] { m_locks->leaveAll(); });
+  m_locks->EnterAll();
+  const auto leave = qScopeGuard([this] { m_locks->LeaveAll(); });
 
   const std::string name = mutexNameFrom(mutexName);
   if (!name.empty()) {
@@ -133,13 +133,13 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
 }
 
 void CppSQLite3DB::close() {
-  m_locks->enterAll();
+  m_locks->EnterAll();
   (void)Lock();
   if (m_open && m_db) sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_open = false;
   (void)UnLock();
-  m_locks->leaveAll();
+  m_locks->LeaveAll();
 }
 
 void CppSQLite3DB::checkDB() const {

@@ -30,7 +30,7 @@ class DialogReply final : public ComObject<DialogReply, SingleThreadCount, ISink
  public:
   using Handler = void (CGiftDlg::*)(LONG code, IBaseData* data);
   DialogReply(CGiftDlg* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
   HRESULT OnResult(LONG code, IBaseData* data) override {
     if (m_owner) (m_owner->*m_handler)(code, data);
     return S_OK;
@@ -87,8 +87,8 @@ CGiftDlg::CGiftDlg(std::shared_ptr<talkpane::gift::GiftServices> services)
 }
 
 CGiftDlg::~CGiftDlg() {
-  m_reply->detach();
-  m_balanceReply->detach();
+  m_reply->Detach();
+  m_balanceReply->Detach();
   DestroyWindow();
 }
 

@@ -9,7 +9,7 @@ namespace talkpane::members {
 class StatusSink final : public ComObject<StatusSink, SingleThreadCount, IContactIMStatusEvt> {
  public:
   explicit StatusSink(CMemberList* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
   HRESULT OnContactIMStatusEvt(LONG, DWORD, IBaseData*) override {
     return m_owner ? MemberListSinks::OnStatus(m_owner) : 0;
   }
@@ -23,7 +23,7 @@ class StatusSink final : public ComObject<StatusSink, SingleThreadCount, IContac
 class FoundUserSink final : public ComObject<FoundUserSink, SingleThreadCount, IKeyedCallbackSink> {
  public:
   explicit FoundUserSink(CMemberList* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
   HRESULT OnResult(LONG code, DWORD, IBaseData* data) override {
     return m_owner ? MemberListSinks::OnFoundUser(m_owner, code, data) : 0;
   }
@@ -46,8 +46,8 @@ MemberListSinks::MemberListSinks(CMemberList* owner)
     : m_status(StatusSink::Make(owner)), m_foundUser(FoundUserSink::Make(owner)) {}
 
 MemberListSinks::~MemberListSinks() {
-  m_status->detach();
-  m_foundUser->detach();
+  m_status->Detach();
+  m_foundUser->Detach();
 }
 
 IContactIMStatusEvt* MemberListSinks::Status() const { return m_status.get(); }

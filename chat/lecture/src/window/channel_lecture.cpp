@@ -42,17 +42,17 @@ class HostCall {
  public:
   explicit HostCall(std::function<std::any()> question) : m_question(std::move(question)) {}
   // The window's thread.
-  void answer() { finish(m_question()); }
-  void release() { finish({}); }
+  void Answer() { Finish(m_question()); }
+  void release() { Finish({}); }
   // The worker's thread: the answer, empty when released unanswered.
-  std::any wait() {
+  std::any Wait() {
     std::unique_lock lock(m_lock);
     m_finished.wait(lock, [this] { return m_done; });
     return m_answer;
   }
 
  private:
-  void finish(std::any answer) {
+  void Finish(std::any answer) {
     const std::lock_guard guard(m_lock);
     if (m_done) return;
     m_answer = std::move(answer);
@@ -84,10 +84,10 @@ class WindowRecordHost final : public RecordHost {
       const std::lock_guard guard(m_lock);
       if (m_closed) return false;
     }
-    return ::IsWindow(window()) != FALSE;
+    return ::IsWindow(Window()) != FALSE;
   }
   LONG RecordRole() override {
-    return ask<LONG>(
+    return Ask<LONG>(
         [this] {
           const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
           return model && model->Lesson().dwTeacherUin == ContactUtil::GetSelfUin(m_window.Services()) ? kRecordTeacher
@@ -96,10 +96,10 @@ class WindowRecordHost final : public RecordHost {
         kRecordStudent);
   }
   QString ChooseRecordFile() override {
-    return ask<QString>([this] { return m_window.ChooseRecordFile(); }, QString());
+    return Ask<QString>([this] { return m_window.ChooseRecordFile(); }, QString());
   }
   void SetRecordLook(RecordLook look, bool enabled) override {
-    (void)ask<bool>(
+    (void)Ask<bool>(
         [this, look, enabled] {
           m_window.SetRecordLook(look, enabled);
           return true;
@@ -107,15 +107,15 @@ class WindowRecordHost final : public RecordHost {
         false);
   }
   bool AskInstallComponents() override {
-    return ask<bool>(
+    return Ask<bool>(
         [this] { return m_window.AskRecordBox(u"系统缺少组件，无法进行录制,是否安装组件？"_s, homedeck::kBoxYesNo); },
         false);
   }
   void TellComponentsInstalled() override {
-    (void)ask<bool>([this] { return m_window.AskRecordBox(u"组件安装完成！"_s, homedeck::kBoxOk); }, false);
+    (void)Ask<bool>([this] { return m_window.AskRecordBox(u"组件安装完成！"_s, homedeck::kBoxOk); }, false);
   }
   ComPtr<IClipvaultMgr> Recorder() override {
-    return ask<ComPtr<IClipvaultMgr>>(
+    return Ask<ComPtr<IClipvaultMgr>>(
         [this] {
           if (!m_lecture.recorder) m_lecture.recorder = m_lecture.links.recorder();
           return m_lecture.recorder;
@@ -136,7 +136,7 @@ class WindowRecordHost final : public RecordHost {
       m_calls.pop_front();
       m_open = call;
     }
-    call->answer();
+    call->Answer();
     const std::lock_guard guard(m_lock);
     m_open.reset();
   }
@@ -158,21 +158,21 @@ class WindowRecordHost final : public RecordHost {
   void Adopt(std::unique_ptr<RecordWorker> worker) { m_orphan = std::move(worker); }
 
  private:
-  HWND window() const { return handle.load(); }
+  HWND Window() const { return handle.load(); }
   template <typename T>
-  T ask(std::function<T()> question, T unanswered) {
+  T Ask(std::function<T()> question, T unanswered) {
     auto call = std::make_shared<HostCall>([question = std::move(question)] { return std::any(question()); });
     {
       const std::lock_guard guard(m_lock);
       if (m_closed) return unanswered;
       m_calls.push_back(call);
     }
-    if (!::PostMessage(window(), kMsgRunOnWindow, 0, 0)) {
+    if (!::PostMessage(Window(), kMsgRunOnWindow, 0, 0)) {
       const std::lock_guard guard(m_lock);
       std::erase(m_calls, call);
       return unanswered;
     }
-    const std::any answer = call->wait();
+    const std::any answer = call->Wait();
     return answer.has_value() ? std::any_cast<T>(answer) : unanswered;
   }
 

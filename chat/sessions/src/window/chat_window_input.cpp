@@ -36,7 +36,7 @@ class DropFilter : public QObject {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (hasFiles(drag->mimeData())) {
+        if (HasFiles(drag->mimeData())) {
           drag->setDropAction(Qt::CopyAction);
           drag->accept();
         } else {
@@ -46,7 +46,7 @@ class DropFilter : public QObject {
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!hasFiles(drop->mimeData())) return false;
+        if (!HasFiles(drop->mimeData())) return false;
         for (const QUrl& url : drop->mimeData()->urls()) {
           const QString path = url.toLocalFile();
           if (!path.isEmpty() && path.size() <= kMaxDroppedPath)
@@ -61,7 +61,7 @@ class DropFilter : public QObject {
   }
 
  private:
-  static bool hasFiles(const QMimeData* data) {
+  static bool HasFiles(const QMimeData* data) {
     if (!data || !data->hasUrls()) return false;
     for (const QUrl& url : data->urls())
       if (url.isLocalFile()) return true;

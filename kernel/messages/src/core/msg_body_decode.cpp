@@ -157,7 +157,7 @@ class BodyDecoder {
   BodyDecoder(IIMMsgPack* pack, bool withDescriptors, IBaseArray* descriptors)
       : m_pack(pack), m_withDescriptors(withDescriptors), m_descriptors(descriptors) {}
 
-  bool decode(const BYTE* body, qsizetype size) {
+  bool Decode(const BYTE* body, qsizetype size) {
     if (size < kHeaderSize) return false;
     Reader in(body, size, true);
     (void)in.Take(8);  // "MSG", the format byte and word: the pack keeps its own
@@ -195,11 +195,11 @@ class BodyDecoder {
       if (length == 0) return true;
       switch (type) {
         case kElemText:
-          return text(payload, length);
+          return Text(payload, length);
         case kElemFace:
-          return face(payload, length);
+          return Face(payload, length);
         case kElemImage:
-          return picture(payload, length);
+          return Picture(payload, length);
         default:
           return true;
       }
@@ -207,7 +207,7 @@ class BodyDecoder {
   }
 
  private:
-  bool text(const BYTE* payload, qsizetype size) {
+  bool Text(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgText> element;
     if (FAILED(m_pack->AddElem(kElemText, element.Put())) || !element) return false;
     QString all;
@@ -220,7 +220,7 @@ class BodyDecoder {
     return ok && SUCCEEDED(element->SetText(reinterpret_cast<LPCWSTR>(all.utf16())));
   }
 
-  bool face(const BYTE* payload, qsizetype size) {
+  bool Face(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgSysFace> element;
     if (FAILED(m_pack->AddElem(kElemFace, element.Put())) || !element) return false;
     return forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
@@ -231,7 +231,7 @@ class BodyDecoder {
     });
   }
 
-  bool picture(const BYTE* payload, qsizetype size) {
+  bool Picture(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgImage> element;
     if (FAILED(m_pack->AddElem(kElemImage, element.Put())) || !element) return false;
     PictureFields fields;
@@ -266,7 +266,7 @@ BOOL decode(const BYTE* body, qsizetype size, IIMMsgPack* pack, bool withDescrip
     msglog::Assert(u"错误的消息包"_s);
     return 0;
   }
-  return BodyDecoder(pack, withDescriptors, descriptors).decode(body, size) ? 1 : 0;
+  return BodyDecoder(pack, withDescriptors, descriptors).Decode(body, size) ? 1 : 0;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class BodyEncoder {
   BodyEncoder(bool withDescriptors, IBaseArray* descriptors)
       : m_withDescriptors(withDescriptors), m_descriptors(descriptors) {}
 
-  std::optional<QByteArray> encode(const BYTE* form, qsizetype size) {
+  std::optional<QByteArray> Encode(const BYTE* form, qsizetype size) {
     if (size < kHeaderSize) return std::nullopt;
     Reader in(form, size, false);
     QByteArray out(reinterpret_cast<const char*>(form), 4);
@@ -94,13 +94,13 @@ class BodyEncoder {
       std::optional<QByteArray> converted;
       switch (type) {
         case kElemText:
-          converted = text(payload, length);
+          converted = Text(payload, length);
           break;
         case kElemFace:
-          converted = face(payload, length);
+          converted = Face(payload, length);
           break;
         case kElemImage:
-          converted = picture(payload, length);
+          converted = Picture(payload, length);
           break;
         default:
           return true;
@@ -112,7 +112,7 @@ class BodyEncoder {
   }
 
  private:
-  static std::optional<QByteArray> text(const BYTE* payload, qsizetype size) {
+  static std::optional<QByteArray> Text(const BYTE* payload, qsizetype size) {
     QByteArray out;
     const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
@@ -123,7 +123,7 @@ class BodyEncoder {
     return out;
   }
 
-  static std::optional<QByteArray> face(const BYTE* payload, qsizetype size) {
+  static std::optional<QByteArray> Face(const BYTE* payload, qsizetype size) {
     std::optional<BYTE> index;
     const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
@@ -139,7 +139,7 @@ class BodyEncoder {
     return out;
   }
 
-  std::optional<QByteArray> picture(const BYTE* payload, qsizetype size) {
+  std::optional<QByteArray> Picture(const BYTE* payload, qsizetype size) {
     QString path, second;
     const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag == 2) path = fromUtf16le(value, length);
@@ -154,11 +154,11 @@ class BodyEncoder {
       firstIndex = m_seenPaths.size();
       m_seenPaths.append(path);
     }
-    return m_withDescriptors ? pictureWithDescriptor(path, secondText, repeated, firstIndex)
-                             : plainPicture(path, secondText, repeated, firstIndex);
+    return m_withDescriptors ? PictureWithDescriptor(path, secondText, repeated, firstIndex)
+                             : PlainPicture(path, secondText, repeated, firstIndex);
   }
 
-  static std::optional<QByteArray> plainPicture(const QString& path, const QByteArray& second, bool repeated,
+  static std::optional<QByteArray> PlainPicture(const QString& path, const QByteArray& second, bool repeated,
                                                 qsizetype index) {
     CBuffer digest;
     if (!StrUtil::FileNameToHash(aliasTitle(path), &digest)) return std::nullopt;
@@ -173,7 +173,7 @@ class BodyEncoder {
     return out;
   }
 
-  ComPtr<IBaseData> findDescriptor(const QString& path) const {
+  ComPtr<IBaseData> FindDescriptor(const QString& path) const {
     UINT count = 0;
     if (!m_descriptors || FAILED(m_descriptors->GetCount(&count))) return {};
     for (UINT i = 0; i < count; ++i) {
@@ -186,9 +186,9 @@ class BodyEncoder {
     return {};
   }
 
-  std::optional<QByteArray> pictureWithDescriptor(const QString& path, const QByteArray& second, bool repeated,
+  std::optional<QByteArray> PictureWithDescriptor(const QString& path, const QByteArray& second, bool repeated,
                                                   qsizetype index) const {
-    const ComPtr<IBaseData> descriptor = findDescriptor(path);
+    const ComPtr<IBaseData> descriptor = FindDescriptor(path);
     if (!descriptor) return std::nullopt;
     const auto dword = [&](const char16_t* key) {
       DWORD value = 0;
@@ -270,7 +270,7 @@ BOOL encode(IIMMsgPack* pack, CBuffer& body, bool withDescriptors, IBaseArray* d
   if (FAILED(pack->Encode(form.Put())) || !form || FAILED(form->GetData(&bytes)) || FAILED(form->GetSize(&size)) ||
       !bytes)
     return 0;
-  const auto out = BodyEncoder(withDescriptors, descriptors).encode(bytes, qsizetype(size));
+  const auto out = BodyEncoder(withDescriptors, descriptors).Encode(bytes, qsizetype(size));
   if (!out) return 0;
   return body.SetData(out->constData(), DWORD(out->size())) ? 1 : 0;
 }

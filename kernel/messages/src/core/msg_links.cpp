@@ -24,8 +24,8 @@ bool isNameChar(char16_t c) {
 struct Span {
   const char16_t* text;
   qsizetype length;
-  char16_t at(qsizetype i) const { return i < length ? text[i] : 0; }
-  bool startsWith(const char16_t* prefix) const {
+  char16_t At(qsizetype i) const { return i < length ? text[i] : 0; }
+  bool StartsWith(const char16_t* prefix) const {
     qsizetype i = 0;
     for (; prefix[i]; ++i)
       if (i >= length || lower(text[i]) != prefix[i]) return false;
@@ -35,16 +35,16 @@ struct Span {
 
 // The length of "mailto:name@domain" at the start, or 0.
 qsizetype mailtoStart(const Span& s) {
-  if (!s.startsWith(u"mailto:")) return 0;
+  if (!s.StartsWith(u"mailto:")) return 0;
   qsizetype i = 7;
-  if (!isNameChar(s.at(i))) return 0;
-  while (isNameChar(s.at(i)) || s.at(i) == u'.') ++i;
-  if (s.at(i) != u'@') return 0;
+  if (!isNameChar(s.At(i))) return 0;
+  while (isNameChar(s.At(i)) || s.At(i) == u'.') ++i;
+  if (s.At(i) != u'@') return 0;
   ++i;
   const qsizetype domainStart = i;
   bool dot = false;
-  while (isNameChar(s.at(i)) || s.at(i) == u'.') {
-    dot = dot || s.at(i) == u'.';
+  while (isNameChar(s.At(i)) || s.At(i) == u'.') {
+    dot = dot || s.At(i) == u'.';
     ++i;
   }
   return (i > domainStart && dot) ? i : 0;
@@ -52,8 +52,8 @@ qsizetype mailtoStart(const Span& s) {
 
 qsizetype recognisedStart(const Span& s) {
   for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"file://", u"ftp.", u"www."})
-    if (s.startsWith(scheme)) return qsizetype(std::char_traits<char16_t>::length(scheme));
-  if (s.at(0) == u'\\' && s.at(1) == u'\\' && isLetter(s.at(2))) return 2;
+    if (s.StartsWith(scheme)) return qsizetype(std::char_traits<char16_t>::length(scheme));
+  if (s.At(0) == u'\\' && s.At(1) == u'\\' && isLetter(s.At(2))) return 2;
   return mailtoStart(s);
 }
 
@@ -91,7 +91,7 @@ qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator) 
   while (end < length && text[end] && (terminator == 0 || text[end] != terminator)) ++end;
   const Span s{text, end};
   const qsizetype start = recognisedStart(s);
-  if (start == 0 || !isPrintable(s.at(start))) return 0;
+  if (start == 0 || !isPrintable(s.At(start))) return 0;
   qsizetype i = start;
   while (i < s.length && isPrintable(s.text[i])) ++i;
   while (i > 0 && isTrailing(s.text[i - 1])) --i;

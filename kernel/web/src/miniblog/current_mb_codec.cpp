@@ -12,26 +12,26 @@ class Reader {
  public:
   Reader(const BYTE* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
 
-  bool number(int width, UINT64& value) {
+  bool Number(int width, UINT64& value) {
     if (m_size - m_pos < std::size_t(width)) return false;
     value = 0;
     for (int i = 0; i < width; ++i) value = (value << 8) | m_bytes[m_pos++];
     return true;
   }
-  bool dword(DWORD& value) {
+  bool Dword(DWORD& value) {
     UINT64 wide = 0;
-    if (!number(4, wide)) return false;
+    if (!Number(4, wide)) return false;
     value = DWORD(wide);
     return true;
   }
-  bool int64(INT64& value) {
+  bool Int64(INT64& value) {
     UINT64 wide = 0;
-    if (!number(8, wide)) return false;
+    if (!Number(8, wide)) return false;
     value = INT64(wide);
     return true;
   }
   // UTF-8 text ending in a zero byte.
-  bool text(QString& value) {
+  bool Text(QString& value) {
     for (std::size_t end = m_pos; end < m_size; ++end) {
       if (m_bytes[end] != 0) continue;
       value = QString::fromUtf8(reinterpret_cast<const char*>(m_bytes + m_pos), qsizetype(end - m_pos));
@@ -55,8 +55,8 @@ bool ReadItem(Reader& in, IBaseData* item) {
   DWORD transmits = 0;
   DWORD type = 0;
   DWORD collected = 0;
-  if (!in.int64(id) || !in.text(content) || !in.dword(postTime) || !in.int64(source) || !in.dword(transmits) ||
-      !in.dword(type) || !in.dword(collected))
+  if (!in.Int64(id) || !in.Text(content) || !in.Dword(postTime) || !in.Int64(source) || !in.Dword(transmits) ||
+      !in.Dword(type) || !in.Dword(collected))
     return false;
   if (!item) return true;
   item->SetInt64(u"u64ItemId", id);
@@ -87,11 +87,11 @@ bool DecodeBlockList(const BYTE* bytes, std::size_t size, std::vector<CurrentBlo
   blocks.clear();
   Reader in(bytes, size);
   DWORD blockCount = 0;
-  if (!in.dword(blockCount)) return false;
+  if (!in.Dword(blockCount)) return false;
   for (DWORD b = 0; b < blockCount; ++b) {
     CurrentBlock block;
     DWORD itemCount = 0;
-    if (!in.dword(block.uin) || !in.dword(itemCount)) return false;
+    if (!in.Dword(block.uin) || !in.Dword(itemCount)) return false;
     for (DWORD i = 0; i < itemCount; ++i) {
       ComPtr<IBaseData> item;
       if (i == 0 && !BaseData::CreateData(item.Put())) return false;

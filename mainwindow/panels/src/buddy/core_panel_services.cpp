@@ -256,7 +256,7 @@ class CorePanelServices final : public PanelServices {
   }
 
   std::optional<GroupFacts> Group(DWORD group) override {
-    const ComPtr<IGroup> object = groupObject(group);
+    const ComPtr<IGroup> object = GroupObject(group);
     if (!object) return std::nullopt;
     GroupFacts facts;
     ComPtr<IBaseData> info;
@@ -272,27 +272,27 @@ class CorePanelServices final : public PanelServices {
   }
   BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(m_services); }
   HRESULT SetGroupRecvMode(DWORD group, BYTE type) override {
-    const ComPtr<IGroup> object = groupObject(group);
+    const ComPtr<IGroup> object = GroupObject(group);
     return object ? object->SetRecvMsgType(type) : E_FAIL;
   }
   HRESULT QuitGroup(DWORD group) override {
-    const ComPtr<IGroup> object = groupObject(group);
+    const ComPtr<IGroup> object = GroupObject(group);
     return object ? object->QuitGroup(nullptr) : E_FAIL;
   }
   void ShowGroupOption(LONG page, DWORD group) override {
     if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
   }
-  bool HasDiscuss(DWORD discussion) override { return bool(discussObject(discussion)); }
+  bool HasDiscuss(DWORD discussion) override { return bool(DiscussObject(discussion)); }
   QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(m_services, discussion); }
   DWORD DiscussRecvMsgType(DWORD discussion) override {
     return ContactUtil::GetDiscussMsgRecvType(m_services, discussion);
   }
   HRESULT SetDiscussRecvMode(DWORD discussion, BYTE type) override {
-    const ComPtr<IDiscuss> object = discussObject(discussion);
+    const ComPtr<IDiscuss> object = DiscussObject(discussion);
     return object ? object->SetMsgRecvType(type) : E_FAIL;
   }
   HRESULT QuitDiscuss(DWORD discussion) override {
-    const ComPtr<IDiscuss> object = discussObject(discussion);
+    const ComPtr<IDiscuss> object = DiscussObject(discussion);
     if (!object) {
       (void)MessageBox(u"提示"_s, u"讨论组不存在！"_s, 1);
       return E_FAIL;
@@ -337,13 +337,13 @@ class CorePanelServices final : public PanelServices {
   INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->RunModal(dialog); }
 
  private:
-  ComPtr<IGroup> groupObject(DWORD group) {
+  ComPtr<IGroup> GroupObject(DWORD group) {
     const auto groups = m_core->Service<IGroupMgr>();
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.Put()))) return {};
     return object;
   }
-  ComPtr<IDiscuss> discussObject(DWORD discussion) {
+  ComPtr<IDiscuss> DiscussObject(DWORD discussion) {
     const auto discussions = m_core->Service<IDiscussMgr>();
     ComPtr<IDiscuss> object;
     if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put()))) return {};

@@ -25,7 +25,7 @@ class ContactCardSink final
     : public ComObject<ContactCardSink, SingleThreadCount, IContactIMStatusEvt, IContactIMInfoEvt> {
  public:
   explicit ContactCardSink(ContactCard* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
 
   HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData*) override {
     if (m_owner) m_owner->OnStatusEvent(event, uin);
@@ -89,8 +89,8 @@ ContactCard::ContactCard(const ContactCardKind& kind, std::shared_ptr<CardServic
 }
 
 ContactCard::~ContactCard() {
-  m_statusSink->detach();
-  m_infoSink->detach();
+  m_statusSink->Detach();
+  m_infoSink->Detach();
   if (m_sinksRegistered) {
     (void)m_services->UnregisterExtension(uuidof<IContactIMStatusEvt>(),
                                           static_cast<IContactIMStatusEvt*>(m_statusSink.get()));

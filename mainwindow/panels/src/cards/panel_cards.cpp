@@ -10,7 +10,7 @@ namespace {
 class PersonCard final : public panels::HoverCard {
  public:
   explicit PersonCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
-  bool create() { return m_card.CreateCard() != FALSE; }
+  bool Create() { return m_card.CreateCard() != FALSE; }
 
   void SetId(DWORD id) override { m_card.m_uin = id; }
   DWORD Id() const override { return m_card.m_uin; }
@@ -31,7 +31,7 @@ class PersonCard final : public panels::HoverCard {
 class GroupHoverCard final : public panels::HoverCard {
  public:
   explicit GroupHoverCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
-  bool create() { return m_card.CreateCard() != FALSE; }
+  bool Create() { return m_card.CreateCard() != FALSE; }
 
   void SetId(DWORD id) override { m_card.m_group = id; }
   DWORD Id() const override { return m_card.m_group; }
@@ -73,7 +73,7 @@ class GroupPanelCard final : public group::GroupCard {
 template <typename Card>
 std::unique_ptr<panels::HoverCard> made(std::shared_ptr<CardServices> services) {
   auto card = std::make_unique<Card>(std::move(services));
-  if (!card->create()) return nullptr;
+  if (!card->Create()) return nullptr;
   return card;
 }
 

@@ -19,21 +19,21 @@ class Bytes {
   explicit Bytes(const QByteArray& data) : m_data(data), m_size(std::size_t(data.size())) {}
   std::size_t size() const { return m_size; }
   // The byte at `at`; the caller has checked that it lies inside.
-  BYTE at(std::size_t at) const { return BYTE(m_data[qsizetype(at)]); }
-  bool holds(std::size_t end) const { return end <= m_size; }
+  BYTE At(std::size_t at) const { return BYTE(m_data[qsizetype(at)]); }
+  bool Holds(std::size_t end) const { return end <= m_size; }
 
  private:
   const QByteArray& m_data;
   std::size_t m_size;
 };
 
-inline WORD ReadWord(const Bytes& bytes, std::size_t at) { return WORD(bytes.at(at) | (bytes.at(at + 1) << 8)); }
+inline WORD ReadWord(const Bytes& bytes, std::size_t at) { return WORD(bytes.At(at) | (bytes.At(at + 1) << 8)); }
 
 std::size_t ColourTableSize(BYTE packed) { return (packed & 0x80) ? std::size_t(3) << ((packed & 7) + 1) : 0; }
 
 Block BlockAt(const Bytes& bytes, std::size_t pos) {
-  if (!bytes.holds(pos + 1)) return Block::Unknown;
-  switch (bytes.at(pos)) {
+  if (!bytes.Holds(pos + 1)) return Block::Unknown;
+  switch (bytes.At(pos)) {
     case ',':
       return Block::Image;
     case ';':
@@ -43,8 +43,8 @@ Block BlockAt(const Bytes& bytes, std::size_t pos) {
     default:
       return Block::Unknown;
   }
-  if (!bytes.holds(pos + 2)) return Block::Unknown;
-  switch (bytes.at(pos + 1)) {
+  if (!bytes.Holds(pos + 2)) return Block::Unknown;
+  switch (bytes.At(pos + 1)) {
     case kPlainTextLabel:
       return Block::PlainText;
     case kGraphicControlLabel:
@@ -62,8 +62,8 @@ Block BlockAt(const Bytes& bytes, std::size_t pos) {
 // that many bytes, the chain ends with a zero byte. None when it runs past the data.
 std::optional<std::size_t> SkipSubBlocks(const Bytes& bytes, std::size_t pos) {
   for (;;) {
-    if (!bytes.holds(pos + 1)) return std::nullopt;
-    const BYTE length = bytes.at(pos);
+    if (!bytes.Holds(pos + 1)) return std::nullopt;
+    const BYTE length = bytes.At(pos);
     pos += 1;
     if (length == 0) return pos;
     pos += length;
@@ -73,7 +73,7 @@ std::optional<std::size_t> SkipSubBlocks(const Bytes& bytes, std::size_t pos) {
 // The end of the block of `kind` at `pos`; none when it would pass the data's end.
 std::optional<std::size_t> BlockEnd(const Bytes& bytes, std::size_t pos, Block kind) {
   const auto fixedThenChain = [&](std::size_t fixed) -> std::optional<std::size_t> {
-    if (!bytes.holds(pos + fixed)) return std::nullopt;
+    if (!bytes.Holds(pos + fixed)) return std::nullopt;
     return SkipSubBlocks(bytes, pos + fixed);
   };
   switch (kind) {
@@ -84,11 +84,11 @@ std::optional<std::size_t> BlockEnd(const Bytes& bytes, std::size_t pos, Block k
     case Block::PlainText:
       return fixedThenChain(15);
     case Block::Control:
-      if (!bytes.holds(pos + 8)) return std::nullopt;
+      if (!bytes.Holds(pos + 8)) return std::nullopt;
       return pos + 8;
     case Block::Image:
-      if (!bytes.holds(pos + 10)) return std::nullopt;
-      return fixedThenChain(11 + ColourTableSize(bytes.at(pos + 9)));
+      if (!bytes.Holds(pos + 10)) return std::nullopt;
+      return fixedThenChain(11 + ColourTableSize(bytes.At(pos + 9)));
     case Block::Trailer:
       return pos + 1;
     case Block::Unknown:
@@ -112,7 +112,7 @@ std::optional<FrameBlocks> NextFrame(const Bytes& bytes, std::size_t& pos) {
       case Block::Control:
         if (!begin) begin = pos;
         frame.hasControl = true;
-        frame.disposal = BYTE((bytes.at(pos + 3) >> 2) & 7);
+        frame.disposal = BYTE((bytes.At(pos + 3) >> 2) & 7);
         frame.delay = ReadWord(bytes, pos + 4);
         break;
       case Block::Image:
@@ -139,11 +139,11 @@ bool IsGif(const QByteArray& data) { return data.startsWith("GIF87a") || data.st
 
 std::optional<Layout> Walk(const QByteArray& data) {
   const Bytes bytes(data);
-  if (!IsGif(data) || !bytes.holds(kScreenEnd)) return std::nullopt;
+  if (!IsGif(data) || !bytes.Holds(kScreenEnd)) return std::nullopt;
   Layout layout;
   layout.width = ReadWord(bytes, 6);
   layout.height = ReadWord(bytes, 8);
-  layout.headerSize = kScreenEnd + ColourTableSize(bytes.at(10));
+  layout.headerSize = kScreenEnd + ColourTableSize(bytes.At(10));
   std::size_t pos = layout.headerSize;
   while (const std::optional<FrameBlocks> frame = NextFrame(bytes, pos)) layout.frames.push_back(*frame);
   return layout;

@@ -28,7 +28,7 @@ namespace homedeck {
 class HeadSink final : public ComObject<HeadSink, SingleThreadCount, IContactIMInfoEvt, IContactIMStatusEvt> {
  public:
   explicit HeadSink(CHeaderStatic* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
 
   HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
     return m_owner ? m_owner->OnContactIMInfoEvt(event, uin) : 0;
@@ -78,8 +78,8 @@ CHeaderStatic::~CHeaderStatic() {
   (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(),
                                    static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
-  m_infoSink->detach();
-  m_statusSink->detach();
+  m_infoSink->Detach();
+  m_statusSink->Detach();
 }
 
 BOOL CHeaderStatic::Create(const RECT& rect, CWnd* parent, UINT id) {

@@ -37,7 +37,7 @@ namespace {
 class UploadSink final : public ComObject<UploadSink, SingleThreadCount, ISinkHelper> {
  public:
   explicit UploadSink(std::function<void(LONG)> done) : m_done(std::move(done)) {}
-  void detach() { m_done = nullptr; }
+  void Detach() { m_done = nullptr; }
   HRESULT OnResult(LONG code, IBaseData*) override {
     if (auto done = std::exchange(m_done, nullptr)) done(code);
     return S_OK;
@@ -122,7 +122,7 @@ class CoreMainServices final : public MainServices {
   void CancelUploads() override {
     const auto service = FindService<ILongNickName>(m_services);
     for (const ComPtr<UploadSink>& sink : m_uploads) {
-      sink->detach();
+      sink->Detach();
       if (service) (void)service->CancelUploadLongNick(sink.get());
     }
     m_uploads.clear();

@@ -33,7 +33,7 @@ namespace homedeck {
 class MainTabSink final : public ComObject<MainTabSink, SingleThreadCount, IIMMsgChainSink> {
  public:
   explicit MainTabSink(CMainTabCtrl* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
+  void Detach() { m_owner = nullptr; }
   HRESULT OnMsgAdded(BSTR mainType, BSTR, BSTR key, DWORD, DWORD) override {
     return m_owner ? m_owner->OnItemQueued(toQString(mainType), toQString(key)) : 0;
   }
@@ -89,7 +89,7 @@ CMainTabCtrl::CMainTabCtrl(std::unique_ptr<homedeck::MainTabSources> sources)
 
 CMainTabCtrl::~CMainTabCtrl() {
   if (m_registered) (void)CsCmd::UnregisterExtension(uuidof<IIMMsgChainSink>(), m_sink.get());
-  m_sink->detach();
+  m_sink->Detach();
 }
 
 HRESULT CMainTabCtrl::OnItemQueued(const QString& mainType, const QString& key) {

@@ -20,28 +20,28 @@ constexpr CSize kCardSize{280, 210};
 class PlaceholderPanels final : public MainPanels {
  public:
   void CreateBuddyPanel(CWnd* parent) override {
-    create(pane(BuddyList), parent, kBuddyListId, kListStyle | WS_CLIPCHILDREN);
-    create(pane(RecentList), &pane(BuddyList), kRecentListId, WS_CHILD | WS_VISIBLE);
+    Create(PaneWnd(BuddyList), parent, kBuddyListId, kListStyle | WS_CLIPCHILDREN);
+    Create(PaneWnd(RecentList), &PaneWnd(BuddyList), kRecentListId, WS_CHILD | WS_VISIBLE);
   }
   bool BuddyPanelExists() const override { return m_panes[BuddyList].GetSafeHwnd() != nullptr; }
   void LoadBuddyList() override {}
   void ReloadRecentList() override {}
   void CreateGroupPanel(CWnd* parent) override {
-    create(pane(GroupList), parent, kGroupListId, kListStyle);
-    create(pane(DiscussionList), parent, kGroupListId, kListStyle);
+    Create(PaneWnd(GroupList), parent, kGroupListId, kListStyle);
+    Create(PaneWnd(DiscussionList), parent, kGroupListId, kListStyle);
   }
   void Layout(const CRect& area) override {
     // Both panels put their lists at (left + 1, top + 171) down to 40 above the bottom.
     const CRect list(area.left + 1, area.top + 171, area.right, area.bottom - 40);
     for (Pane p : {BuddyList, GroupList, DiscussionList})
-      if (pane(p).GetSafeHwnd()) pane(p).MoveWindow(list);
-    if (pane(RecentList).GetSafeHwnd()) pane(RecentList).MoveWindow(CRect(0, 0, list.Width(), list.Height()));
+      if (PaneWnd(p).GetSafeHwnd()) PaneWnd(p).MoveWindow(list);
+    if (PaneWnd(RecentList).GetSafeHwnd()) PaneWnd(RecentList).MoveWindow(CRect(0, 0, list.Width(), list.Height()));
   }
   void Show(Pane p, bool visible) override {
-    if (pane(p).GetSafeHwnd()) pane(p).ShowWindow(visible ? SW_SHOW : SW_HIDE);
+    if (PaneWnd(p).GetSafeHwnd()) PaneWnd(p).ShowWindow(visible ? SW_SHOW : SW_HIDE);
   }
   void Focus(Pane p) override {
-    if (pane(p).GetSafeHwnd()) pane(p).SetFocus();
+    if (PaneWnd(p).GetSafeHwnd()) PaneWnd(p).SetFocus();
   }
   void HideAll() override {
     for (Pane p : {BuddyList, RecentList, GroupList, DiscussionList}) Show(p, false);
@@ -85,8 +85,8 @@ class PlaceholderPanels final : public MainPanels {
   }
 
  private:
-  CWnd& pane(Pane p) { return m_panes[std::size_t(p)]; }
-  static void create(CWnd& window, CWnd* parent, UINT id, DWORD style) {
+  CWnd& PaneWnd(Pane p) { return m_panes[std::size_t(p)]; }
+  static void Create(CWnd& window, CWnd* parent, UINT id, DWORD style) {
     if (!window.GetSafeHwnd()) window.CreateEx(0, u"PlaceholderList"_s, {}, style, RECT{}, parent, id);
   }
 

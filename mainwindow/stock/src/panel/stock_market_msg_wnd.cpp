@@ -25,7 +25,7 @@ class CNewsView final : public CWYWebView {
                          BOOL* cancel) override {
     if (cancel && !isWebAddress(QUrl(url))) *cancel = TRUE;
   }
-  void guardPage() {
+  void GuardPage() {
     if (!Page()) return;
     Page()->beforeNavigate = [](const QUrl& url) { return isWebAddress(url); };
     Page()->newWindowRequested = [](const QUrl& url) { (void)lookkit::OpenUrl(url.toString()); };
@@ -60,7 +60,7 @@ void CStockMarketMsgWnd::OnCreate() {
   (void)m_right.LoadFromFile(lookkit::SkinPath(u"main\\markMsgright.bmp"_s));
   auto view = std::make_unique<CNewsView>();
   if (view->Create(WS_CHILD, ViewRect(), this, kViewId)) {
-    view->guardPage();
+    view->GuardPage();
     m_view = std::move(view);
   }
 }

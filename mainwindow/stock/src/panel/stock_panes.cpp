@@ -19,18 +19,18 @@ class StockPanes final : public ForwardingPanels {
 
   // The main window passes itself and the origin (0, 0).
   void EnsureStockPanel(CWnd* parent) override {
-    if (!panel().Created()) panel().Create(parent, 0, 0);
+    if (!Panel().Created()) Panel().Create(parent, 0, 0);
   }
   void LayoutStockPanel(const CRect& area, bool withSearch) override {
-    panel().Layout(area, withSearch ? TRUE : FALSE);
+    Panel().Layout(area, withSearch ? TRUE : FALSE);
   }
-  void ShowStockPanel(bool visible) override { panel().Show(visible); }
-  void HideStockDropDown() override { panel().HideDropDown(); }
-  void FocusStockSearch() override { panel().FocusSearch(); }
+  void ShowStockPanel(bool visible) override { Panel().Show(visible); }
+  void HideStockDropDown() override { Panel().HideDropDown(); }
+  void FocusStockSearch() override { Panel().FocusSearch(); }
   void DestroyStockPanel() override { m_panel.reset(); }
 
  private:
-  CStockPanel& panel() {
+  CStockPanel& Panel() {
     if (!m_panel) m_panel = std::make_unique<CStockPanel>(m_core);
     return *m_panel;
   }

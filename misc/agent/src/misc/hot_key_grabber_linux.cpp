@@ -38,7 +38,7 @@ class X11HotKeyGrabber final : public HotKeyGrabber {
   // Once the application has gone, its connection and the grabs went with it.
   ~X11HotKeyGrabber() override {
     if (!m_keys) return;
-    while (!m_grabs.empty()) ungrab(m_grabs.size() - 1);
+    while (!m_grabs.empty()) Ungrab(m_grabs.size() - 1);
     m_keys->Flush();
   }
 
@@ -52,7 +52,7 @@ class X11HotKeyGrabber final : public HotKeyGrabber {
     const bool granted = m_keys->Grab(entry.codes, x11::LockVariants(mask, m_numLockMask));
     m_grabs.push_back(std::move(entry));
     if (!granted) {  // held by another program: give back the forms that were taken
-      ungrab(m_grabs.size() - 1);
+      Ungrab(m_grabs.size() - 1);
       m_keys->Sync();
       return false;
     }
@@ -60,10 +60,10 @@ class X11HotKeyGrabber final : public HotKeyGrabber {
   }
 
   void Release(HWND window, int id) override {
-    releaseWhere([&](const Entry& entry) { return entry.window == window && entry.id == id; });
+    ReleaseWhere([&](const Entry& entry) { return entry.window == window && entry.id == id; });
   }
   void ReleaseAll(HWND window) override {
-    releaseWhere([&](const Entry& entry) { return entry.window == window; });
+    ReleaseWhere([&](const Entry& entry) { return entry.window == window; });
   }
 
  private:
@@ -89,17 +89,17 @@ class X11HotKeyGrabber final : public HotKeyGrabber {
   }
 
   template <typename Match>
-  void releaseWhere(Match match) {
+  void ReleaseWhere(Match match) {
     bool released = false;
     for (std::size_t i = m_grabs.size(); i-- > 0;)
       if (match(m_grabs[i])) {
-        ungrab(i);
+        Ungrab(i);
         released = true;
       }
     if (released) m_keys->Sync();
   }
 
-  void ungrab(std::size_t index) {
+  void Ungrab(std::size_t index) {
     const Entry& entry = m_grabs[index];
     m_keys->Ungrab(entry.codes, x11::LockVariants(entry.mask, m_numLockMask));
     m_grabs.erase(m_grabs.begin() + std::ptrdiff_t(index));

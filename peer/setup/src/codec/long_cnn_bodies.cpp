@@ -103,28 +103,28 @@ class CLongCnnBodyCoder final : public CPeerBodyCoder {
 
   HRESULT Decode(IBuffer* body, IBaseData** result, IBaseData* header) override {
     const HRESULT hr = CPeerBodyCoder::Decode(body, result, header);
-    if (SUCCEEDED(hr) && m_info.carriesContext && decodesBody()) AttachContext(*result, header);
+    if (SUCCEEDED(hr) && m_info.carriesContext && DecodesBody()) AttachContext(*result, header);
     return hr;
   }
 
  protected:
   void DescribeRequest() override {
-    if (codesBody())
+    if (CodesBody())
       (void)EncodeFields(m_info.fields);
     else
       AssertWrongDirection(m_info.wrongDirection);
   }
 
   void DescribeReply(IBaseData*) override {
-    if (decodesBody())
+    if (DecodesBody())
       (void)DecodeFields(m_info.fields);
     else
       (void)DecodeAcknowledgement();
   }
 
  private:
-  bool codesBody() const { return m_role == BodyRole::Sending || m_info.twoWay; }
-  bool decodesBody() const { return m_role == BodyRole::Receiving || m_info.twoWay; }
+  bool CodesBody() const { return m_role == BodyRole::Sending || m_info.twoWay; }
+  bool DecodesBody() const { return m_role == BodyRole::Receiving || m_info.twoWay; }
 
   // The extension records as a data object, and the sender's version word from the push
   // header when one is given.
