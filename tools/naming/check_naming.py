@@ -7,10 +7,9 @@ Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and
   are the ones a protocol or a file format assigns; each gets a named constant.
 - A class or struct (a header's or a source file's own) has an own method in camelCase whose name
   is not one the design gives (given_names.txt beside this script): every other own method is
-  PascalCase.
-  Not own names, so not checked: constructors, destructors, operators, methods marked
-  `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the names
-  the standard library's protocols call (`begin`, `end`, `lock`, ...).
+  PascalCase. Not own names, so not checked: constructors, destructors, operators, methods
+  marked `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the
+  names the standard library's protocols call (`begin`, `end`, `lock`, ...).
 
     check_naming.py <source root>
 

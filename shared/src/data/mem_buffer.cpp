@@ -136,7 +136,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
     if (data && size) {
       if (size > kMaxSize - m_size) return E_OUTOFMEMORY;
       const DWORD total = m_size + size;
-      // The source may be this buffer's own block, which grow() frees.
+      // The source may be this buffer's own block, which Grow() frees.
       const bool own = m_data && data >= m_data && data < m_data + m_capacity;
       const std::size_t offset = own ? std::size_t(data - m_data) : 0;
       if (total > m_capacity) {
@@ -150,7 +150,7 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
           return S_OK;
         }
       }
-      // m_data is null only while m_capacity is 0, and then grow() above has made the block.
+      // m_data is null only while m_capacity is 0, and then Grow() above has made the block.
       // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker)
       std::memmove(m_data + m_size, own ? m_data + offset : data, size);
       m_size = total;
