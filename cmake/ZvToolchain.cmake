@@ -14,6 +14,10 @@ endif()
 # fewer symbols at start-up. Data (singletons, type information) stays shared across modules.
 add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>)
 
+# Debug information is stored compressed: the test build's programs are large, and disk is not
+# always plentiful where they are built.
+add_link_options(LINKER:--compress-debug-sections=zlib)
+
 # `$<LINK_LIBRARY:zv_keep_needed,lib>` links a library even when nothing refers to its symbols
 # (the compiler driver links --as-needed).
 set(CMAKE_LINK_LIBRARY_USING_zv_keep_needed "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
@@ -33,6 +37,10 @@ if(ZV_SANITIZE)
       -fno-sanitize-recover=undefined)
   add_compile_options(${zv_san})
   add_link_options(${zv_san})
+  # The sanitizers' per-check data holds addresses; a position-independent program carries a
+  # load-time relocation for each one, a third of every test program's size. Test programs are
+  # linked at a fixed address instead (libraries stay position-independent).
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(ZV_FUZZ)
